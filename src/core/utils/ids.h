@@ -1,0 +1,18 @@
+#pragma once
+
+// Row ids: every row the system creates carries a 36-character lower-case UUID text, so that rows
+// made offline on several computers of one organisation merge on the account server without
+// renumbering. No other id form exists in the database.
+
+#include <QString>
+
+// A fresh, time-ordered id (UUID version 7): 48 bits of wall-clock milliseconds, then 74 random
+// bits from the platform's secure source. Ids made in different milliseconds sort as text in
+// creation order; within one millisecond their order is undefined. Stateless, never fails, safe on
+// any thread.
+QString newId();
+
+// The id of a reference row (UUID version 5 in the URL namespace) computed from its kind
+// ("activity", "module", "permission") and its code ("general_trade", "sales", "sales.create").
+// Every computer and every version computes the same text for the same arguments.
+QString stableId(const QString& kind, const QString& code);

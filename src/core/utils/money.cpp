@@ -1,0 +1,157 @@
+#include "core/utils/money.h"
+
+#include <QChar>
+
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+const QChar kNarrowNoBreakSpace(0x202F);
+const QChar kNoBreakSpace(0x00A0);
+
+// Magnitude of a signed count as unsigned, exact for the most negative value too.
+quint64 magnitude(qint64 value)
+{
+    return value < 0 ? quint64(0) - static_cast<quint64>(value) : static_cast<quint64>(value);
+}
+
+QString groupDigits(const QString& digits, QChar separator)
+{
+    QString grouped;
+    grouped.reserve(digits.size() + digits.size() / 3);
+    const qsizetype lead = digits.size() % 3;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i != 0 && (i - lead) % 3 == 0)
+            grouped.append(separator);
+        grouped.append(digits.at(i));
+    }
+    return grouped;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+} // namespace
+
+const QList<Currency>& Currency::known()
+{
+    static const QList<Currency> currencies = {
+        {QStringLiteral("XAF"), QStringLiteral("FCFA"), 0},
+        {QStringLiteral("XOF"), QStringLiteral("FCFA"), 0},
+        {QStringLiteral("EUR"), QStringLiteral("€"), 2},
+        {QStringLiteral("USD"), QStringLiteral("$"), 2},
+        {QStringLiteral("NGN"), QStringLiteral("₦"), 2},
+        {QStringLiteral("GHS"), QStringLiteral("GH₵"), 2},
+    };
+    return currencies;
+}
+
+Currency Currency::of(const QString& code)
+{
+    for (const Currency& currency : known()) {
+        if (currency.code == code)
+            return currency;
+    }
+    return Currency{code, code, 2};
+}
+
+QString Currency::format(qint64 amountMinor, const QString& locale) const
+{
+    // Split the decimal digits of the magnitude as text, so that no power of ten is ever computed
+    // and any number of decimals works.
+    const int fractionDigits = qMax(decimals, 0);
+    QString digits = QString::number(magnitude(amountMinor));
+    if (digits.size() <= fractionDigits)
+        digits = QString(fractionDigits + 1 - digits.size(), QLatin1Char('0')) + digits;
+    const QString whole = digits.left(digits.size() - fractionDigits);
+    const QString fraction = digits.right(fractionDigits);
+    const QString sign = amountMinor < 0 ? QStringLiteral("-") : QString();
+
+    if (locale == QLatin1String("en_US")) {
+        QString number = groupDigits(whole, QLatin1Char(','));
+        if (fractionDigits > 0)
+            number += QLatin1Char('.') + fraction;
+        return sign + symbol + number;
+    }
+
+    QString number = groupDigits(whole, kNarrowNoBreakSpace);
+    if (fractionDigits > 0)
+        number += QLatin1Char(',') + fraction;
+    return sign + number + kNoBreakSpace + symbol;
+}
+
+std::optional<qint64> Currency::parse(const QString& text) const
+{
+    QString cleaned;
+    cleaned.reserve(text.size());
+    for (QChar c : text) {
+        if (c.isSpace())
+            continue;
+        cleaned.append(c == QLatin1Char(',') ? QLatin1Char('.') : c);
+    }
+    if (cleaned.isEmpty())
+        return std::nullopt;
+
+    const bool negative = cleaned.startsWith(QLatin1Char('-'));
+    qsizetype pos = negative ? 1 : 0;
+
+    const qsizetype wholeStart = pos;
+    while (pos < cleaned.size() && isAsciiDigit(cleaned.at(pos)))
+        ++pos;
+    const QStringView whole = QStringView(cleaned).mid(wholeStart, pos - wholeStart);
+    if (whole.isEmpty())
+        return std::nullopt;
+
+    QStringView fraction;
+    if (pos < cleaned.size()) {
+        if (cleaned.at(pos) != QLatin1Char('.'))
+            return std::nullopt;
+        const qsizetype fractionStart = ++pos;
+        while (pos < cleaned.size() && isAsciiDigit(cleaned.at(pos)))
+            ++pos;
+        if (pos != cleaned.size() || pos == fractionStart)
+            return std::nullopt;
+        fraction = QStringView(cleaned).mid(fractionStart);
+    }
+    if (fraction.size() > qMax(decimals, 0))
+        return std::nullopt;
+
+    // The magnitude may reach 2^63 for a negative amount; anything larger is refused rather than
+    // wrapped, since a wrapped amount would be silently recorded as another one.
+    const quint64 limit = negative ? quint64(1) << 63
+                                   : static_cast<quint64>(std::numeric_limits<qint64>::max());
+    quint64 value = 0;
+    auto pushDigit = [&](int digit) {
+        if (value > (limit - digit) / 10)
+            return false;
+        value = value * 10 + digit;
+        return true;
+    };
+    for (QChar c : whole) {
+        if (!pushDigit(c.unicode() - '0'))
+            return std::nullopt;
+    }
+    for (int i = 0; i < decimals; ++i) {
+        const int digit = i < fraction.size() ? fraction.at(i).unicode() - '0' : 0;
+        if (!pushDigit(digit))
+            return std::nullopt;
+    }
+    return negative ? static_cast<qint64>(quint64(0) - value) : static_cast<qint64>(value);
+}
+
+qint64 divRoundHalfUp(qint64 a, qint64 b)
+{
+    if (b == 0)
+        throw std::domain_error("divRoundHalfUp: division by zero");
+    if (b < 0)
+        throw std::domain_error("divRoundHalfUp: divisor must be positive");
+
+    // |a| + b / 2 is at most 2^63 + 2^62, so it fits in the unsigned range; the quotient is at most
+    // 2^63 and only reaches it for a = INT64_MIN, b = 1, whose negation is representable.
+    const quint64 divisor = static_cast<quint64>(b);
+    const quint64 quotient = (magnitude(a) + divisor / 2) / divisor;
+    return a < 0 ? static_cast<qint64>(quint64(0) - quotient) : static_cast<qint64>(quotient);
+}

@@ -1,0 +1,29 @@
+#include "runner/app_loader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+
+QString AppLoader::dataFolder()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
+}
+
+OstrelCreateRootView AppLoader::load()
+{
+#ifdef Q_OS_WIN
+    const QString fileName = QStringLiteral("app.dll");
+#else
+    const QString fileName = QStringLiteral("app.so");
+#endif
+    // Deliberately not deleted: unloading the library would pull the code from under its widgets.
+    auto* library = new QLibrary(QDir(dataFolder()).filePath(fileName));
+    if (!library->load()) {
+        m_errorText = library->errorString();
+        return nullptr;
+    }
+    auto entry = reinterpret_cast<OstrelCreateRootView>(library->resolve(ostrelCreateRootViewSymbol));
+    if (!entry)
+        m_errorText = library->errorString();
+    return entry;
+}

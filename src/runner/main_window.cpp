@@ -1,0 +1,57 @@
+#include "runner/main_window.h"
+
+#include "runner/app_loader.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+}
+
+QRect MainWindow::placement(const QRect& workArea, const QSize& requested)
+{
+    const int width = std::min(workArea.width(), requested.width());
+    const int height = std::min(workArea.height(), requested.height());
+    return { workArea.left() + (workArea.width() - width) / 2, workArea.top() + (workArea.height() - height) / 2,
+             width, height };
+}
+
+bool MainWindow::open(const QString& title, const QPoint& origin, const QSize& logicalSize, const QStringList& arguments)
+{
+    AppLoader loader;
+    const OstrelCreateRootView createRootView = loader.load();
+    if (!createRootView) {
+        m_errorText = loader.errorText();
+        return false;
+    }
+    QWidget* view = createRootView(this, arguments);
+    if (!view) {
+        m_errorText = QStringLiteral("the application did not create its view");
+        return false;
+    }
+    setCentralWidget(view);
+    setWindowTitle(title);
+
+    // Qt sizes widgets in logical pixels and scales them by the screen's ratio itself; the origin
+    // only chooses the screen.
+    QScreen* screen = QGuiApplication::screenAt(origin);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect frame = placement(screen->availableGeometry(), logicalSize);
+    setMinimumSize(frame.size());
+    setGeometry(frame);
+    show();
+    return true;
+}
+
+void MainWindow::bringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}

@@ -1,0 +1,88 @@
+// The runner: window placement on the work area, and one running copy per user session.
+
+#include "runner/main_window.h"
+#include "support/temp_folder_test.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+namespace {
+
+TEST(MainWindowPlacement, CentresAndCapsToTheWorkArea)
+{
+    struct Case {
+        QRect workArea;
+        QSize requested;
+        QRect expected;
+    };
+    const Case cases[] = {
+        { { 0, 0, 1920, 1040 }, { 1366, 800 }, { 277, 120, 1366, 800 } },
+        { { 0, 0, 1920, 1040 }, { 2049, 1200 }, { 0, 0, 1920, 1040 } },
+        { { 1920, 40, 1280, 680 }, { 1366, 800 }, { 1920, 40, 1280, 680 } },
+        { { 100, 50, 1367, 801 }, { 1366, 800 }, { 100, 50, 1366, 800 } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MainWindow::placement(c.workArea, c.requested), c.expected) << c.workArea.width();
+}
+
+class SingleInstanceTest : public TempFolderTest
+{
+protected:
+    void startRunner(QProcess& process)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.path());
+        environment.insert(QStringLiteral("HOME"), m_folder.path());
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(OSTREL_RUNNER), {});
+        ASSERT_TRUE(process.waitForStarted(10000));
+    }
+
+    bool waitForListening()
+    {
+        const QString socket = pathOf(QStringLiteral("OStrel-6B0F1C1E-instance"));
+        for (int i = 0; i < 200 && !QFileInfo::exists(socket); ++i)
+            QTest::qWait(50);
+        return QFileInfo::exists(socket);
+    }
+};
+
+TEST_F(SingleInstanceTest, SecondStartDefersToTheFirstAndExitsZero)
+{
+    QProcess first;
+    startRunner(first);
+    ASSERT_TRUE(waitForListening());
+
+    QProcess second;
+    startRunner(second);
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    first.waitForFinished(10000);
+}
+
+TEST_F(SingleInstanceTest, LockOfACrashedCopyIsTakenOver)
+{
+    QProcess crashed;
+    startRunner(crashed);
+    ASSERT_TRUE(waitForListening());
+    crashed.kill();
+    crashed.waitForFinished(10000);
+
+    QProcess next;
+    startRunner(next);
+    // The new copy keeps running instead of deferring to a copy that is gone.
+    EXPECT_FALSE(next.waitForFinished(1500));
+    EXPECT_EQ(next.state(), QProcess::Running);
+    next.terminate();
+    next.waitForFinished(10000);
+}
+
+} // namespace
