@@ -1,0 +1,42 @@
+#pragma once
+
+// The one database object of the run: every service reads and writes through it.
+//
+// The table accessors (organizations(), syncQueue(), …) come from the generated base class,
+// one per declared table, each built on first use and then kept. This class adds the
+// connection, transactions, custom statements and watched queries.
+
+#include "core/database/database_connection.h"
+#include "core/database/generated/app_database_tables.h"
+
+#include <memory>
+
+class WatchedQuery;
+class QObject;
+
+class AppDatabase final : public AppDatabaseTables
+{
+public:
+    static constexpr int schemaVersion = 13;
+
+    explicit AppDatabase(std::unique_ptr<DatabaseConnection> connection);
+    ~AppDatabase();
+
+    DatabaseConnection& connection() { return *m_connection; }
+
+    // Runs `body` in one transaction; an operation already inside one joins it (savepoint).
+    template <typename Body>
+    auto transaction(Body&& body) -> decltype(body())
+    {
+        return m_connection->transaction(std::forward<Body>(body));
+    }
+
+    int customStatement(const QString& sql, const SqlParams& params = {}) { return m_connection->execute(sql, params); }
+    SqlRows customSelect(const QString& sql, const SqlParams& params = {}) { return m_connection->select(sql, params); }
+
+    // A query that re-runs after every committed write to a table it reads (see WatchedQuery).
+    WatchedQuery* watch(const QString& sql, const SqlParams& params, QObject* parent);
+
+private:
+    std::unique_ptr<DatabaseConnection> m_connection;
+};

@@ -1,0 +1,41 @@
+#include "core/database/app_settings.h"
+
+#include "core/database/app_database.h"
+#include "core/database/watched_query.h"
+
+namespace {
+
+const QString selectValue = QStringLiteral("SELECT value FROM app_settings WHERE key = ? AND establishment_id = ?");
+
+} // namespace
+
+AppSettings::AppSettings(AppDatabase& database)
+    : m_database(database)
+{
+}
+
+std::optional<QString> AppSettings::read(const QString& key, const QString& establishmentId) const
+{
+    const QVariant value = m_database.connection().selectValue(selectValue, { key, establishmentId });
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toString();
+}
+
+void AppSettings::write(const QString& key, const QString& value, const QString& establishmentId)
+{
+    AppSettingsCompanion row = AppSettingsCompanion::insert(key, value);
+    row.establishmentId = establishmentId;
+    row.updatedAt = QDateTime::currentDateTime();
+    m_database.appSettings().upsert(row);
+}
+
+void AppSettings::remove(const QString& key, const QString& establishmentId)
+{
+    m_database.appSettings().deleteWhere(QStringLiteral("key = ? AND establishment_id = ?"), { key, establishmentId });
+}
+
+WatchedQuery* AppSettings::watch(const QString& key, const QString& establishmentId, QObject* parent) const
+{
+    return m_database.watch(selectValue, { key, establishmentId }, parent);
+}

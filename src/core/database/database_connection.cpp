@@ -1,0 +1,346 @@
+#include "core/database/database_connection.h"
+
+#include "core/database/database_error.h"
+#include "core/database/date_time_codec.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+namespace {
+
+QString keyStatement(const QString& key)
+{
+    QString escaped = key;
+    escaped.replace(u'\'', QStringLiteral("''"));
+    return QStringLiteral("PRAGMA key = '%1'").arg(escaped);
+}
+
+QVariant columnValue(sqlite3_stmt* statement, int index)
+{
+    switch (sqlite3_column_type(statement, index)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qint64>(sqlite3_column_int64(statement, index)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, index));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, index)),
+                                          sqlite3_column_bytes(statement, index)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, index)),
+                                   sqlite3_column_bytes(statement, index)));
+    default:
+        return QVariant();
+    }
+}
+
+int collectReadTables(void* target, int action, const char* table, const char*, const char*, const char*)
+{
+    if (action == SQLITE_READ && table)
+        static_cast<QSet<QString>*>(target)->insert(QString::fromUtf8(table));
+    return SQLITE_OK;
+}
+
+} // namespace
+
+DatabaseConnection::DatabaseConnection(std::function<QString()> path, QString key, OpeningHook onOpen)
+    : m_path(std::move(path))
+    , m_key(std::move(key))
+    , m_onOpen(std::move(onOpen))
+    , m_changes(std::make_unique<DatabaseChanges>())
+{
+}
+
+DatabaseConnection::~DatabaseConnection()
+{
+    for (auto& [sql, statement] : m_statements)
+        sqlite3_finalize(statement);
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+void DatabaseConnection::ensureOpen()
+{
+    if (m_db && !m_opening)
+        return;
+    if (m_openFailure)
+        throw DatabaseError(QString::fromUtf8(m_openFailure->what()), SQLITE_ERROR);
+    if (m_opening)
+        return;  // statements of the opening hook itself
+    open();
+}
+
+void DatabaseConnection::open()
+{
+    const QByteArray file = QFile::encodeName(m_path());
+    const int rc = sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        m_openFailure = std::make_unique<std::runtime_error>(message.toStdString());
+        throw DatabaseError(message, rc);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    m_opening = true;
+    try {
+        if (!m_key.isEmpty())
+            runPlain(keyStatement(m_key).toUtf8().constData());
+        if (m_onOpen)
+            m_onOpen(*this);
+        runPlain("PRAGMA journal_mode = WAL");
+        runPlain("PRAGMA synchronous = NORMAL");
+        sqlite3_busy_timeout(m_db, 5000);
+    } catch (const std::exception& error) {
+        m_opening = false;
+        for (auto& [sql, statement] : m_statements)
+            sqlite3_finalize(statement);
+        m_statements.clear();
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        m_openFailure = std::make_unique<std::runtime_error>(error.what());
+        throw;
+    }
+    m_opening = false;
+    sqlite3_update_hook(m_db, &DatabaseConnection::onUpdate, this);
+}
+
+void DatabaseConnection::runPlain(const char* sql)
+{
+    char* error = nullptr;
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
+        sqlite3_free(error);
+        throw DatabaseError(message, sqlite3_extended_errcode(m_db));
+    }
+}
+
+void DatabaseConnection::fail(int code)
+{
+    Q_UNUSED(code);
+    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
+}
+
+sqlite3_stmt* DatabaseConnection::prepare(const QString& sql)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    const std::string text(utf8.constData(), static_cast<size_t>(utf8.size()));
+    if (const auto it = m_statements.find(text); it != m_statements.end())
+        return it->second;
+    sqlite3_stmt* statement = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &statement, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    if (!statement)
+        throw DatabaseError(QStringLiteral("empty statement"), SQLITE_MISUSE);
+    m_statements.emplace(text, statement);
+    return statement;
+}
+
+void DatabaseConnection::bind(sqlite3_stmt* statement, const SqlParams& params)
+{
+    if (params.size() != sqlite3_bind_parameter_count(statement))
+        throw DatabaseError(QStringLiteral("%1 values given for %2 parameters")
+                                .arg(params.size())
+                                .arg(sqlite3_bind_parameter_count(statement)),
+                            SQLITE_RANGE);
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& value = params.at(i);
+        const int index = i + 1;
+        int rc = SQLITE_OK;
+        if (value.isNull()) {
+            rc = sqlite3_bind_null(statement, index);
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(statement, index, value.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Long:
+                rc = sqlite3_bind_int64(statement, index, value.toLongLong());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(statement, index, value.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = value.toByteArray();
+                rc = sqlite3_bind_blob64(statement, index, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDateTime: {
+                const QByteArray text = DateTimeCodec::toSql(value.toDateTime()).toUtf8();
+                rc = sqlite3_bind_text64(statement, index, text.constData(), static_cast<sqlite3_uint64>(text.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            default: {
+                const QByteArray text = value.toString().toUtf8();
+                rc = sqlite3_bind_text64(statement, index, text.constData(), static_cast<sqlite3_uint64>(text.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail(rc);
+    }
+}
+
+int DatabaseConnection::execute(const QString& sql, const SqlParams& params)
+{
+    std::lock_guard guard(m_lock);
+    ensureOpen();
+    sqlite3_stmt* statement = prepare(sql);
+    struct Reset {
+        sqlite3_stmt* s;
+        ~Reset() { sqlite3_reset(s); sqlite3_clear_bindings(s); }
+    } reset { statement };
+    bind(statement, params);
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        if (m_depth == 0)
+            m_touched.clear();
+        fail(rc);
+    }
+    const int changed = sqlite3_changes(m_db);
+    announceIfCommitted();
+    return changed;
+}
+
+SqlRows DatabaseConnection::select(const QString& sql, const SqlParams& params)
+{
+    std::lock_guard guard(m_lock);
+    ensureOpen();
+    sqlite3_stmt* statement = prepare(sql);
+    struct Reset {
+        sqlite3_stmt* s;
+        ~Reset() { sqlite3_reset(s); sqlite3_clear_bindings(s); }
+    } reset { statement };
+    bind(statement, params);
+
+    const int count = sqlite3_column_count(statement);
+    auto columns = std::make_shared<SqlRow::Columns>();
+    for (int i = 0; i < count; ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(statement, i));
+        columns->names.append(name);
+        columns->indexByName.insert(name, i);
+    }
+    SqlRows rows;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        QVariantList values;
+        values.reserve(count);
+        for (int i = 0; i < count; ++i)
+            values.append(columnValue(statement, i));
+        rows.emplace_back(columns, std::move(values));
+    }
+    if (rc != SQLITE_DONE) {
+        if (m_depth == 0)
+            m_touched.clear();
+        fail(rc);
+    }
+    // A query with RETURNING writes too.
+    announceIfCommitted();
+    return rows;
+}
+
+QVariant DatabaseConnection::selectValue(const QString& sql, const SqlParams& params)
+{
+    const SqlRows rows = select(sql, params);
+    if (rows.empty() || rows.front().size() == 0)
+        return {};
+    return rows.front().at(0);
+}
+
+qint64 DatabaseConnection::lastInsertRowId()
+{
+    std::lock_guard guard(m_lock);
+    ensureOpen();
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+QSet<QString> DatabaseConnection::tablesReadBy(const QString& sql)
+{
+    std::lock_guard guard(m_lock);
+    ensureOpen();
+    QSet<QString> tables;
+    sqlite3_set_authorizer(m_db, &collectReadTables, &tables);
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &statement, nullptr);
+    sqlite3_set_authorizer(m_db, nullptr, nullptr);
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    tables.remove(QStringLiteral("sqlite_master"));
+    tables.remove(QStringLiteral("sqlite_schema"));
+    return tables;
+}
+
+void DatabaseConnection::onUpdate(void* self, int, const char*, const char* table, long long)
+{
+    static_cast<DatabaseConnection*>(self)->m_touched.insert(QString::fromUtf8(table));
+}
+
+void DatabaseConnection::announceIfCommitted()
+{
+    if (m_depth > 0 || m_touched.isEmpty())
+        return;
+    QStringList tables(m_touched.cbegin(), m_touched.cend());
+    m_touched.clear();
+    tables.sort();
+    emit m_changes->tablesChanged(tables);
+}
+
+DatabaseConnection::TransactionScope::TransactionScope(DatabaseConnection& connection)
+    : m_connection(connection)
+    , m_guard(connection.m_lock)
+    , m_level(connection.m_depth)
+{
+    m_connection.ensureOpen();
+    m_touchedBefore = m_connection.m_touched;
+    if (m_level == 0)
+        m_connection.runPlain("BEGIN IMMEDIATE");
+    else
+        m_connection.runPlain(QStringLiteral("SAVEPOINT sp%1").arg(m_level).toUtf8().constData());
+    ++m_connection.m_depth;
+}
+
+void DatabaseConnection::TransactionScope::commit()
+{
+    Q_ASSERT(!m_done);
+    if (m_level == 0)
+        m_connection.runPlain("COMMIT");
+    else
+        m_connection.runPlain(QStringLiteral("RELEASE sp%1").arg(m_level).toUtf8().constData());
+    m_done = true;
+    --m_connection.m_depth;
+    m_connection.announceIfCommitted();
+}
+
+DatabaseConnection::TransactionScope::~TransactionScope()
+{
+    if (m_done)
+        return;
+    try {
+        if (m_level == 0) {
+            m_connection.runPlain("ROLLBACK");
+        } else {
+            const QByteArray name = QStringLiteral("sp%1").arg(m_level).toUtf8();
+            m_connection.runPlain(("ROLLBACK TO " + name).constData());
+            m_connection.runPlain(("RELEASE " + name).constData());
+        }
+    } catch (const std::exception&) {
+        // A failed COMMIT already ended the transaction; nothing is left to undo.
+    }
+    --m_connection.m_depth;
+    m_connection.m_touched = m_level == 0 ? QSet<QString>() : m_touchedBefore;
+}

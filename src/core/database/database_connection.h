@@ -1,0 +1,136 @@
+#pragma once
+
+// The one connection of the process to the encrypted database.
+//
+// Design notes
+//   - Opened lazily by the first statement. The first statement run on the open file is the key
+//     statement; then the opening hook runs (schema creation or upgrade, foreign keys), before
+//     any statement of the application. A failed opening closes the file, and every later
+//     statement fails with the same error.
+//   - Statements are serialised by one recursive lock: a statement holds it while it runs, a
+//     transaction holds it from BEGIN to COMMIT or ROLLBACK, so work on another thread waits
+//     and the database sees a single writer.
+//   - Transactions nest: the outermost is BEGIN IMMEDIATE … COMMIT, an inner one a savepoint
+//     that joins it. A failed inner operation rolls back to its savepoint only.
+//   - Change notification: SQLite's update hook records the tables each write touches. The
+//     set is announced through `changes()` after the write is committed (at the end of the
+//     outermost transaction, or of a statement outside any transaction) and discarded when it
+//     is rolled back, so a watched query never sees an uncommitted or undone change.
+//   - Prepared statements are kept per SQL text and reused.
+
+#include "core/database/sql_value.h"
+
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// Announces committed changes; lives on the thread that built the connection (the UI thread).
+class DatabaseChanges final : public QObject
+{
+    Q_OBJECT
+
+signals:
+    // Emitted from the committing thread; connect queued to react on the UI thread.
+    void tablesChanged(const QStringList& tables);
+};
+
+class DatabaseConnection final
+{
+public:
+    using OpeningHook = std::function<void(DatabaseConnection&)>;
+
+    // `path` is asked for when the file is first opened. `key` is the passphrase of the key
+    // statement; an empty key opens a plain file (tests of conversion only). `onOpen` runs once,
+    // right after the key statement.
+    DatabaseConnection(std::function<QString()> path, QString key, OpeningHook onOpen = {});
+    ~DatabaseConnection();
+
+    DatabaseConnection(const DatabaseConnection&) = delete;
+    DatabaseConnection& operator=(const DatabaseConnection&) = delete;
+
+    // Runs one statement; returns the number of rows it changed.
+    int execute(const QString& sql, const SqlParams& params = {});
+    // Runs one query and returns every row.
+    SqlRows select(const QString& sql, const SqlParams& params = {});
+    // The first column of the first row, or an invalid QVariant when there is no row.
+    QVariant selectValue(const QString& sql, const SqlParams& params = {});
+    qint64 lastInsertRowId();
+
+    // The tables that `sql` reads, found by preparing it.
+    QSet<QString> tablesReadBy(const QString& sql);
+
+    // Runs `body` in a transaction (a savepoint when one is already open on this thread):
+    // committed when `body` returns, rolled back when it throws (the exception goes on).
+    template <typename Body>
+    auto transaction(Body&& body) -> decltype(body());
+
+    bool inTransaction() const { return m_depth > 0; }
+    bool isOpen() const { return m_db != nullptr; }
+    DatabaseChanges& changes() { return *m_changes; }
+    std::recursive_mutex& lock() { return m_lock; }
+
+    class TransactionScope;
+
+private:
+    void ensureOpen();
+    void open();
+    sqlite3_stmt* prepare(const QString& sql);
+    void bind(sqlite3_stmt* statement, const SqlParams& params);
+    void runPlain(const char* sql);
+    void announceIfCommitted();
+    [[noreturn]] void fail(int code);
+    static void onUpdate(void* self, int operation, const char* database, const char* table, long long rowid);
+
+    std::function<QString()> m_path;
+    QString m_key;
+    OpeningHook m_onOpen;
+    std::recursive_mutex m_lock;
+    sqlite3* m_db = nullptr;
+    bool m_opening = false;
+    std::unique_ptr<std::runtime_error> m_openFailure;
+    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+    int m_depth = 0;
+    QSet<QString> m_touched;
+    std::unique_ptr<DatabaseChanges> m_changes;
+};
+
+// RAII transaction: begun on construction, committed by commit(), rolled back otherwise.
+class DatabaseConnection::TransactionScope final
+{
+public:
+    explicit TransactionScope(DatabaseConnection& connection);
+    ~TransactionScope();
+
+    TransactionScope(const TransactionScope&) = delete;
+    TransactionScope& operator=(const TransactionScope&) = delete;
+
+    void commit();
+
+private:
+    DatabaseConnection& m_connection;
+    std::unique_lock<std::recursive_mutex> m_guard;
+    QSet<QString> m_touchedBefore;  // restored when a savepoint is rolled back
+    int m_level;
+    bool m_done = false;
+};
+
+template <typename Body>
+auto DatabaseConnection::transaction(Body&& body) -> decltype(body())
+{
+    TransactionScope scope(*this);
+    if constexpr (std::is_void_v<decltype(body())>) {
+        body();
+        scope.commit();
+    } else {
+        auto result = body();
+        scope.commit();
+        return result;
+    }
+}

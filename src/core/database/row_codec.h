@@ -1,0 +1,82 @@
+#pragma once
+
+// Conversions between stored values and the typed fields of rows and companions, shared by the
+// generated classes.
+
+#include "core/database/sql_value.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+// How toJson writes date-times: milliseconds since the epoch, or ISO-8601 text (the form that
+// queued changes carry).
+enum class DateTimeJson { Milliseconds, IsoText };
+
+namespace row_codec {
+
+// Reading a result row. A null in a non-nullable column fails (std::runtime_error naming it).
+QString text(const SqlRow& row, const QString& column);
+std::optional<QString> optionalText(const SqlRow& row, const QString& column);
+qint64 integer(const SqlRow& row, const QString& column);
+std::optional<qint64> optionalInteger(const SqlRow& row, const QString& column);
+bool boolean(const SqlRow& row, const QString& column);
+std::optional<bool> optionalBoolean(const SqlRow& row, const QString& column);
+QDateTime dateTime(const SqlRow& row, const QString& column);
+std::optional<QDateTime> optionalDateTime(const SqlRow& row, const QString& column);
+QByteArray blob(const SqlRow& row, const QString& column);
+std::optional<QByteArray> optionalBlob(const SqlRow& row, const QString& column);
+
+// Stored values (bound as parameters).
+inline QVariant toSql(const QString& v) { return v; }
+inline QVariant toSql(qint64 v) { return v; }
+inline QVariant toSql(bool v) { return static_cast<qint64>(v ? 1 : 0); }
+QVariant toSql(const QDateTime& v);  // date-time text
+inline QVariant toSql(const QByteArray& v) { return v; }
+template <typename T>
+QVariant toSql(const std::optional<T>& v)
+{
+    return v ? toSql(*v) : QVariant();
+}
+
+// JSON forms.
+inline nlohmann::ordered_json toJson(const QString& v, DateTimeJson) { return v.toStdString(); }
+inline nlohmann::ordered_json toJson(qint64 v, DateTimeJson) { return v; }
+inline nlohmann::ordered_json toJson(bool v, DateTimeJson) { return v; }
+nlohmann::ordered_json toJson(const QDateTime& v, DateTimeJson form);
+nlohmann::ordered_json toJson(const QByteArray& v, DateTimeJson);  // Base64 text
+template <typename T>
+nlohmann::ordered_json toJson(const std::optional<T>& v, DateTimeJson form)
+{
+    return v ? toJson(*v, form) : nlohmann::ordered_json(nullptr);
+}
+
+// Text forms for toString.
+inline QString describe(const QString& v) { return v; }
+inline QString describe(qint64 v) { return QString::number(v); }
+inline QString describe(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+QString describe(const QDateTime& v);
+QString describe(const QByteArray& v);
+template <typename T>
+QString describe(const std::optional<T>& v)
+{
+    return v ? describe(*v) : QStringLiteral("null");
+}
+
+// Hash of one field, combined in column order by the row classes.
+size_t hashOf(const QString& v, size_t seed);
+size_t hashOf(qint64 v, size_t seed);
+size_t hashOf(bool v, size_t seed);
+size_t hashOf(const QDateTime& v, size_t seed);
+size_t hashOf(const QByteArray& v, size_t seed);
+template <typename T>
+size_t hashOf(const std::optional<T>& v, size_t seed)
+{
+    return v ? hashOf(*v, seed ^ 0x9e3779b9u) : seed;
+}
+
+} // namespace row_codec

@@ -1,0 +1,28 @@
+#pragma once
+
+// Brings the file to the current schema version when the connection opens.
+//
+//   user version 0         creation: every table, then every statement list in order
+//   1 … 12                 the upgrade steps from+1 … 13, in order
+//   13                     nothing
+//   above 13               nothing (the version is set back to 13)
+//
+// Everything that changes the file — the steps and the version write — runs in one
+// transaction, so a step that fails half-way leaves the file as it was and the next start
+// retries from the same version. Foreign keys are switched on afterwards, at every opening
+// (SQLite ignores the switch inside a transaction, and the steps must run without them).
+
+class DatabaseConnection;
+class Schema;
+
+namespace SchemaMigration {
+
+// The opening hook given to the application's connection.
+void run(DatabaseConnection& connection);
+void run(DatabaseConnection& connection, const Schema& schema, int targetVersion);
+
+// Builds a file as it was at `version` (tables, columns and statements of later steps left
+// out) and records that version; used to test upgrades from older files.
+void createAsOf(DatabaseConnection& connection, int version);
+
+} // namespace SchemaMigration

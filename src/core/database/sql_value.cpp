@@ -1,0 +1,22 @@
+#include "core/database/sql_value.h"
+
+#include <stdexcept>
+
+SqlRow::SqlRow(std::shared_ptr<const Columns> columns, QVariantList values)
+    : m_columns(std::move(columns))
+    , m_values(std::move(values))
+{
+}
+
+bool SqlRow::contains(const QString& column) const
+{
+    return m_columns->indexByName.contains(column);
+}
+
+const QVariant& SqlRow::value(const QString& column) const
+{
+    const auto it = m_columns->indexByName.constFind(column);
+    if (it == m_columns->indexByName.constEnd())
+        throw std::out_of_range("no column " + column.toStdString() + " in the result row");
+    return m_values.at(*it);
+}

@@ -1,0 +1,38 @@
+#include "core/database/watched_query.h"
+
+#include "core/database/database_connection.h"
+
+#include <QTimer>
+
+WatchedQuery::WatchedQuery(DatabaseConnection& connection, QString sql, SqlParams params, QObject* parent)
+    : QObject(parent)
+    , m_connection(connection)
+    , m_sql(std::move(sql))
+    , m_params(std::move(params))
+{
+    m_tables = m_connection.tablesReadBy(m_sql);
+    connect(&m_connection.changes(), &DatabaseChanges::tablesChanged, this, &WatchedQuery::onTablesChanged,
+            Qt::QueuedConnection);
+    refresh();
+}
+
+void WatchedQuery::refresh()
+{
+    m_pending = false;
+    m_rows = m_connection.select(m_sql, m_params);
+    ++m_runs;
+    emit resultsChanged();
+}
+
+void WatchedQuery::onTablesChanged(const QStringList& tables)
+{
+    if (m_pending)
+        return;
+    for (const QString& table : tables) {
+        if (m_tables.contains(table)) {
+            m_pending = true;
+            QTimer::singleShot(0, this, &WatchedQuery::refresh);
+            return;
+        }
+    }
+}

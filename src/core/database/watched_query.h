@@ -1,0 +1,44 @@
+#pragma once
+
+// A query whose result follows the database.
+//
+// The tables it reads are found once, when it is built. After every committed write that
+// touched one of them it runs again on its own thread (the UI thread) and emits
+// `resultsChanged`. Changes arriving in one turn of the event loop are coalesced into one
+// re-run; rolled-back writes are never announced by the connection, so they cause none.
+
+#include "core/database/sql_value.h"
+
+#include <QObject>
+#include <QSet>
+
+class DatabaseConnection;
+
+class WatchedQuery final : public QObject
+{
+    Q_OBJECT
+
+public:
+    WatchedQuery(DatabaseConnection& connection, QString sql, SqlParams params, QObject* parent = nullptr);
+
+    const SqlRows& rows() const { return m_rows; }
+    const QSet<QString>& tables() const { return m_tables; }
+    // How many times the query has run (1 after construction).
+    int runs() const { return m_runs; }
+
+    void refresh();
+
+signals:
+    void resultsChanged();
+
+private:
+    void onTablesChanged(const QStringList& tables);
+
+    DatabaseConnection& m_connection;
+    QString m_sql;
+    SqlParams m_params;
+    QSet<QString> m_tables;
+    SqlRows m_rows;
+    bool m_pending = false;
+    int m_runs = 0;
+};

@@ -1,0 +1,37 @@
+#include "core/synchronization/sync_queue_writer.h"
+
+#include "core/database/app_database.h"
+#include "core/utils/ids.h"
+
+QString syncOperationName(SyncOperation operation)
+{
+    switch (operation) {
+    case SyncOperation::create:
+        return QStringLiteral("create");
+    case SyncOperation::update:
+        return QStringLiteral("update");
+    case SyncOperation::remove:
+        return QStringLiteral("delete");
+    }
+    return QStringLiteral("update");
+}
+
+SyncQueueWriter::SyncQueueWriter(AppDatabase& database, SystemClock clock)
+    : m_database(database)
+    , m_clock(clock)
+{
+}
+
+void SyncQueueWriter::enqueue(const QString& deviceId, const QString& entityId, const QString& entityName,
+                              SyncOperation operation, const nlohmann::ordered_json& payload)
+{
+    SyncQueueCompanion row;
+    row.id = newId();
+    row.deviceId = deviceId;
+    row.entityType = entityName;
+    row.entityId = entityId;
+    row.operation = syncOperationName(operation);
+    row.payload = QString::fromStdString(payload.dump());
+    row.createdAt = m_clock.now();
+    m_database.syncQueue().insert(row);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// Writes the queue of changes waiting for the account server: one `sync_queue` row per local
+// write of a synchronised row, in the caller's transaction, so that the row and its queued
+// change are committed or rolled back together.
+
+#include "core/database/row_codec.h"
+#include "core/utils/clock.h"
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+class AppDatabase;
+
+// Stored by name: "create", "update", "delete".
+enum class SyncOperation { create, update, remove };
+
+QString syncOperationName(SyncOperation operation);
+
+class SyncQueueWriter
+{
+public:
+    explicit SyncQueueWriter(AppDatabase& database, SystemClock clock = {});
+
+    // Queues one change: a new id, the operation's name, the payload as JSON text (key order
+    // kept), created now; status, retries and errors at their defaults.
+    void enqueue(const QString& deviceId, const QString& entityId, const QString& entityName, SyncOperation operation,
+                 const nlohmann::ordered_json& payload);
+
+    // Queues a row object with its date-times as ISO-8601 text.
+    template <typename Row>
+    void enqueueRow(const QString& deviceId, const QString& entityName, const Row& row, const QString& entityId,
+                    SyncOperation operation)
+    {
+        enqueue(deviceId, entityId, entityName, operation, row.toJson(DateTimeJson::IsoText));
+    }
+
+private:
+    AppDatabase& m_database;
+    SystemClock m_clock;
+};

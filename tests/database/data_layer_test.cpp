@@ -1,0 +1,203 @@
+// Generated rows and companions over the real database: integrity checks, defaults, date-time
+// storage, JSON and text forms, equality.
+
+#include "support/database_test.h"
+
+#include "core/database/database_error.h"
+#include "core/database/date_time_codec.h"
+#include "core/utils/ids.h"
+
+#include <QTimeZone>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+class DataLayerTest : public DatabaseTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // A fixed zone an hour ahead of UTC, so that stored offsets are known.
+        qputenv("TZ", "Africa/Lagos");
+        tzset();
+    }
+
+    // The message of the InvalidDataError that inserting `companion` raises, or "" when none.
+    static QString insertFailure(const OrganizationsTable& table, const OrganizationsCompanion& companion)
+    {
+        try {
+            table.insert(companion);
+        } catch (const InvalidDataError& error) {
+            return error.message();
+        }
+        return {};
+    }
+};
+
+TEST_F(DataLayerTest, IntegrityCheckRefusesBeforeAnySqlRuns)
+{
+    const auto& table = m_database->organizations();
+    struct Case {
+        const char* label;
+        OrganizationsCompanion companion;
+        QString expectedLine;  // empty: accepted
+    };
+    OrganizationsCompanion withoutName;
+    withoutName.id = newId();
+    withoutName.currencyCode = QStringLiteral("XAF");
+    const Case cases[] = {
+        { "missing name", withoutName, QStringLiteral("• name: This value was required, but isn't present") },
+        { "empty name", OrganizationsCompanion::insert(newId(), QString(), QStringLiteral("XAF")),
+          QStringLiteral("• name: Must at least be 1 characters long.") },
+        { "name of 201", OrganizationsCompanion::insert(newId(), QString(201, u'a'), QStringLiteral("XAF")),
+          QStringLiteral("• name: Must at most be 200 characters long.") },
+        { "name of 200", OrganizationsCompanion::insert(newId(), QString(200, u'a'), QStringLiteral("XAF")), {} },
+        { "currency of 2", OrganizationsCompanion::insert(newId(), QStringLiteral("A"), QStringLiteral("XA")),
+          QStringLiteral("• currencyCode: Must at least be 3 characters long.") },
+        { "currency of 4", OrganizationsCompanion::insert(newId(), QStringLiteral("A"), QStringLiteral("XAFX")),
+          QStringLiteral("• currencyCode: Must at most be 3 characters long.") },
+    };
+    int accepted = 0;
+    for (const Case& c : cases) {
+        const QString failure = insertFailure(table, c.companion);
+        if (c.expectedLine.isEmpty()) {
+            EXPECT_EQ(failure, QString()) << c.label;
+            ++accepted;
+            continue;
+        }
+        EXPECT_TRUE(failure.startsWith(QStringLiteral("Sorry, OrganizationsCompanion(id: Value("))) << c.label;
+        EXPECT_TRUE(failure.contains(QStringLiteral(" cannot be used for that because: \n"))) << c.label;
+        EXPECT_TRUE(failure.endsWith(c.expectedLine)) << c.label << ": " << failure.toStdString();
+    }
+    EXPECT_EQ(m_database->customSelect(QStringLiteral("SELECT id FROM organizations")).size(), size_t(accepted));
+
+    EXPECT_THROW(table.update(OrganizationsCompanion { .name = QString(201, u'b') }, QStringLiteral("1 = 1")),
+                 InvalidDataError);
+}
+
+TEST_F(DataLayerTest, InsertReadsBackTheDatabaseDefaults)
+{
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-2);
+    const Organization row = m_database->organizations().insertReturning(
+        OrganizationsCompanion::insert(newId(), QStringLiteral("Boutique"), QStringLiteral("XAF")));
+    EXPECT_EQ(row.status, QStringLiteral("active"));
+    EXPECT_EQ(row.version, 1);
+    EXPECT_EQ(row.syncStatus, QStringLiteral("pending"));
+    EXPECT_EQ(row.createdAt.timeSpec(), Qt::UTC);
+    EXPECT_GE(row.createdAt, before);
+    EXPECT_EQ(row.createdAt, row.updatedAt);
+    EXPECT_FALSE(row.deletedAt || row.legalName || row.email || row.phone || row.country || row.taxId || row.logoPath);
+
+    const QString establishmentId = newId();
+    const Establishment shop = m_database->establishments().insertReturning(
+        EstablishmentsCompanion::insert(establishmentId, row.id, QStringLiteral("Centre"), QStringLiteral("EST01")));
+    EXPECT_EQ(shop.timezone, QStringLiteral("Africa/Douala"));
+    EXPECT_EQ(shop.language, QStringLiteral("fr"));
+    EXPECT_TRUE(shop.isActive);
+}
+
+TEST_F(DataLayerTest, DatabaseRefusalsCarryTheEngineMessage)
+{
+    const QString establishmentId = seedEstablishment();
+    const auto organizationId = m_database->establishments().findById(establishmentId)->organizationId;
+    // Same code in the same organisation: the unique key.
+    EXPECT_THROW(m_database->establishments().insert(
+                     EstablishmentsCompanion::insert(newId(), organizationId, QStringLiteral("Autre"), QStringLiteral("EST01"))),
+                 DatabaseError);
+    // A missing organisation: the foreign key.
+    EXPECT_THROW(m_database->establishments().insert(
+                     EstablishmentsCompanion::insert(newId(), newId(), QStringLiteral("Autre"), QStringLiteral("EST02"))),
+                 DatabaseError);
+    EXPECT_EQ(m_database->establishments().select().size(), 1u);
+}
+
+TEST_F(DataLayerTest, LocalDateTimesAreStoredWithTheirOffsetAndComparableInSql)
+{
+    const QDateTime local(QDate(2024, 3, 5), QTime(10, 15, 0, 250), Qt::LocalTime);
+    EXPECT_EQ(DateTimeCodec::toSql(local), QStringLiteral("2024-03-05T10:15:00.250 +01:00"));
+    EXPECT_EQ(DateTimeCodec::toSql(local.toUTC()), QStringLiteral("2024-03-05T09:15:00.250Z"));
+
+    const QString establishmentId = seedEstablishment();
+    EstablishmentModulesCompanion module;
+    m_database->customStatement(QStringLiteral("INSERT INTO modules (id, code, name, version, module_type) VALUES ('m', 'sales', 'Ventes', '1.0.0', 'core')"));
+    module = EstablishmentModulesCompanion::insert(newId(), establishmentId, QStringLiteral("m"));
+    module.activatedAt = local;
+    const EstablishmentModule row = m_database->establishmentModules().insertReturning(module);
+    EXPECT_EQ(row.activatedAt, local);
+    EXPECT_EQ(row.activatedAt->timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(row.configuration, QStringLiteral("{}"));
+
+    // julianday() reads the written form (offset included) and the default form alike.
+    const SqlRows rows = m_database->customSelect(QStringLiteral(
+        "SELECT julianday(activated_at) AS written, julianday('2024-03-05 09:15:00.250') AS utc, "
+        "julianday(created_at) IS NOT NULL AS defaulted FROM establishment_modules"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(rows[0].value(QStringLiteral("written")).toDouble(), rows[0].value(QStringLiteral("utc")).toDouble());
+    EXPECT_EQ(rows[0].value(QStringLiteral("defaulted")).toInt(), 1);
+
+    for (const char* text : { "2024-03-05 09:15:00", "2024-03-05T09:15:00.000Z", "2024-03-05T10:15:00.000 +01:00",
+                              "2024-03-05T04:15:00.000-0500" }) {
+        EXPECT_EQ(DateTimeCodec::fromSql(QString::fromLatin1(text)).toMSecsSinceEpoch(),
+                  QDateTime(QDate(2024, 3, 5), QTime(9, 15), Qt::UTC).toMSecsSinceEpoch())
+            << text;
+    }
+    const QDateTime oddOffset(QDate(2024, 3, 5), QTime(10, 0), QTimeZone(3600 + 30));
+    EXPECT_THROW(DateTimeCodec::toSql(oddOffset), std::invalid_argument);
+}
+
+TEST_F(DataLayerTest, JsonTextAndEqualityForms)
+{
+    const QString establishmentId = seedEstablishment();
+    const Establishment row = *m_database->establishments().findById(establishmentId);
+    const Establishment again = *m_database->establishments().findById(establishmentId);
+    EXPECT_EQ(row, again);
+    EXPECT_EQ(qHash(row), qHash(again));
+
+    const nlohmann::ordered_json json = row.toJson();
+    std::vector<std::string> keys;
+    for (const auto& item : json.items())
+        keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string> { "id", "createdAt", "updatedAt", "deletedAt", "version", "syncStatus",
+                                                "organizationId", "name", "code", "address", "city", "phone", "email",
+                                                "timezone", "language", "isActive" }));
+    EXPECT_TRUE(json["createdAt"].is_number_integer());
+    EXPECT_EQ(json["createdAt"].get<qint64>(), row.createdAt.toMSecsSinceEpoch());
+    EXPECT_TRUE(json["address"].is_null());
+    EXPECT_TRUE(json["isActive"].is_boolean());
+    EXPECT_TRUE(row.toJson(DateTimeJson::IsoText)["createdAt"].is_string());
+
+    EXPECT_TRUE(row.toString().startsWith(QStringLiteral("Establishment(id: ") + row.id + QStringLiteral(", createdAt: ")));
+    EXPECT_TRUE(EstablishmentsCompanion().toString().endsWith(QStringLiteral("rowid: Value.absent())")));
+}
+
+// Triggers on UPDATE OF fire even when the value does not change, so updates must assign only
+// the columns the companion carries.
+TEST_F(DataLayerTest, UpdateAssignsOnlyThePresentColumns)
+{
+    const QString id = newId();
+    AuditLogsCompanion entry;
+    entry.id = id;
+    entry.organizationId = QStringLiteral("org");
+    entry.action = QStringLiteral("login");
+    entry.entityType = QStringLiteral("user");
+    m_database->auditLogs().insert(entry);
+
+    EXPECT_EQ(m_database->auditLogs().update(AuditLogsCompanion { .syncStatus = QStringLiteral("synced") },
+                                             QStringLiteral("id = ?"), { id }),
+              1);
+    const AuditLog stored = *m_database->auditLogs().findById(id);
+    EXPECT_EQ(stored.syncStatus, QStringLiteral("synced"));
+
+    // Re-assigning the stored action is refused all the same.
+    AuditLogsCompanion sameAction = stored.toCompanion();
+    try {
+        m_database->auditLogs().update(sameAction, QStringLiteral("id = ?"), { id });
+        ADD_FAILURE() << "a full-row update of an audit entry must be refused";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Le journal d'audit est immuable."));
+    }
+}
+
+} // namespace

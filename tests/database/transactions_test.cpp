@@ -1,0 +1,131 @@
+// Transactions, savepoints and watched queries: what is announced, and when.
+
+#include "support/database_test.h"
+
+#include "core/database/watched_query.h"
+#include "core/utils/ids.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+class TransactionsTest : public DatabaseTest
+{
+protected:
+    void insertDevice(const QString& code)
+    {
+        DevicesCompanion device = DevicesCompanion::insert(newId(), QStringLiteral("Caisse"), QStringLiteral("linux"), code);
+        m_database->devices().insert(device);
+    }
+
+    int devices() { return m_database->connection().selectValue(QStringLiteral("SELECT count(*) FROM devices")).toInt(); }
+};
+
+TEST_F(TransactionsTest, ThrowingBodyRollsBackAndNestedFailureKeepsTheOuterWork)
+{
+    EXPECT_THROW(m_database->transaction([&] {
+        insertDevice(QStringLiteral("P01"));
+        throw std::runtime_error("refused");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(devices(), 0);
+
+    m_database->transaction([&] {
+        insertDevice(QStringLiteral("P01"));
+        EXPECT_TRUE(m_database->connection().inTransaction());
+        try {
+            m_database->transaction([&] {
+                insertDevice(QStringLiteral("P02"));
+                throw std::runtime_error("inner refused");
+            });
+        } catch (const std::runtime_error&) {
+        }
+        insertDevice(QStringLiteral("P03"));
+    });
+    EXPECT_FALSE(m_database->connection().inTransaction());
+    const SqlRows codes = m_database->customSelect(QStringLiteral("SELECT short_code FROM devices ORDER BY short_code"));
+    ASSERT_EQ(codes.size(), 2u);
+    EXPECT_EQ(codes[0].at(0).toString(), QStringLiteral("P01"));
+    EXPECT_EQ(codes[1].at(0).toString(), QStringLiteral("P03"));
+
+    EXPECT_EQ(m_database->transaction([] { return 42; }), 42);
+}
+
+TEST_F(TransactionsTest, ChangesAreAnnouncedOnceAfterCommitAndNeverAfterRollback)
+{
+    QSignalSpy spy(&m_database->connection().changes(), &DatabaseChanges::tablesChanged);
+
+    m_database->transaction([&] {
+        insertDevice(QStringLiteral("P01"));
+        insertDevice(QStringLiteral("P02"));
+        EXPECT_EQ(spy.count(), 0);  // nothing before the commit
+    });
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.takeFirst().at(0).toStringList(), QStringList { QStringLiteral("devices") });
+
+    EXPECT_THROW(m_database->transaction([&] {
+        insertDevice(QStringLiteral("P03"));
+        throw std::runtime_error("refused");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(spy.count(), 0);
+
+    // A rolled-back savepoint inside a committed transaction announces only what stayed.
+    m_database->transaction([&] {
+        try {
+            m_database->transaction([&] {
+                insertDevice(QStringLiteral("P04"));
+                throw std::runtime_error("inner refused");
+            });
+        } catch (const std::runtime_error&) {
+        }
+        m_database->customStatement(QStringLiteral("INSERT INTO sync_cursors (id, device_id, establishment_id) VALUES ('c', 'd', 'e')"));
+    });
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.takeFirst().at(0).toStringList(), QStringList { QStringLiteral("sync_cursors") });
+
+    // A statement outside any transaction is its own commit.
+    insertDevice(QStringLiteral("P05"));
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(TransactionsTest, WatchedQueryFollowsCommittedChangesOfTheTablesItReads)
+{
+    WatchedQuery* query = m_database->watch(
+        QStringLiteral("SELECT d.short_code FROM devices d LEFT JOIN sync_cursors c ON c.device_id = d.id ORDER BY d.short_code"),
+        {}, nullptr);
+    std::unique_ptr<WatchedQuery> owner(query);
+    EXPECT_EQ(query->tables(), (QSet<QString> { QStringLiteral("devices"), QStringLiteral("sync_cursors") }));
+    EXPECT_EQ(query->runs(), 1);
+    EXPECT_TRUE(query->rows().empty());
+
+    // Two commits in one turn of the event loop: one re-run.
+    insertDevice(QStringLiteral("P01"));
+    insertDevice(QStringLiteral("P02"));
+    QTRY_COMPARE(query->runs(), 2);
+    QTest::qWait(20);
+    EXPECT_EQ(query->runs(), 2);
+    EXPECT_EQ(query->rows().size(), 2u);
+
+    // A rolled-back write and a write to another table cause none.
+    EXPECT_THROW(m_database->transaction([&] {
+        insertDevice(QStringLiteral("P03"));
+        throw std::runtime_error("refused");
+    }),
+                 std::runtime_error);
+    m_database->customStatement(QStringLiteral("INSERT INTO backups (id, backup_type, file_path, status) VALUES ('b', 'local', 'x', 'done')"));
+    QTest::qWait(30);
+    EXPECT_EQ(query->runs(), 2);
+
+    // A write from a worker thread reaches the query on its own thread.
+    std::thread worker([&] { insertDevice(QStringLiteral("P04")); });
+    worker.join();
+    QTRY_COMPARE(query->runs(), 3);
+    EXPECT_EQ(query->rows().size(), 3u);
+}
+
+} // namespace

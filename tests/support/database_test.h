@@ -1,0 +1,28 @@
+#pragma once
+
+// A fixture with a fresh encrypted database in the test's temporary folder, at the current
+// schema version, opened through the same connection, key statement and migration as the
+// application's.
+
+#include "support/temp_folder_test.h"
+
+#include "core/database/app_database.h"
+
+#include <memory>
+
+class DatabaseTest : public TempFolderTest
+{
+protected:
+    void SetUp() override;
+
+    QString databasePath() const { return pathOf(QStringLiteral("ostrel.sqlite")); }
+    // A new database object over the test's file (as a restart would build it).
+    std::unique_ptr<AppDatabase> openDatabase() const;
+
+    // Inserts an organisation and an establishment and returns the establishment's id.
+    QString seedEstablishment();
+
+    static constexpr const char* key = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+
+    std::unique_ptr<AppDatabase> m_database;
+};
