@@ -180,7 +180,7 @@ TEST_F(EncryptedFileTest, PlaintextIsTheSixteenByteHeaderOfAPlainDatabase)
         {"encrypted database", [](const QString& p) { makeEncryptedDatabase(p, sampleKey); }, false},
         {"empty file", [](const QString& p) { writeFile(p, QByteArray()); }, false},
         {"15 bytes", [](const QString& p) { writeFile(p, QByteArray("SQLite format 3")); }, false},
-        {"sixteenth byte not zero", [](const QString& p) { writeFile(p, QByteArray("SQLite format 3 and more")); }, false},
+        {"sixteenth byte not zero", [](const QString& p) { writeFile(p, "SQLite format 3 and more"); }, false},
         {"text file", [](const QString& p) { writeFile(p, QByteArray("just some text, long enough")); }, false},
     };
     int round = 0;
@@ -285,7 +285,8 @@ TEST_F(EncryptedFileTest, EncryptIfPlainConvertsAWalDatabaseWithTheStoredKey)
         EXPECT_FALSE(QFileInfo::exists(database + QString::fromLatin1(suffix))) << suffix;
     EXPECT_EQ(rows(openEncrypted(database, *key, true).get(), "SELECT a, b FROM t ORDER BY a"), sampleRows);
 
-    const ShellResult withKey = shell(database, QStringLiteral("PRAGMA key='%1'; SELECT a, b FROM t ORDER BY a;").arg(*key));
+    const ShellResult withKey =
+        shell(database, QStringLiteral("PRAGMA key='%1'; SELECT a, b FROM t ORDER BY a;").arg(*key));
     EXPECT_EQ(withKey.exitCode, 0);
     EXPECT_EQ(withKey.output, QStringLiteral("ok\n1|un\n2|deux\n3|trois\n"));
     EXPECT_NE(shell(database, QStringLiteral("SELECT a FROM t;")).exitCode, 0) << "unreadable without the key";

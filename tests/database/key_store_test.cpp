@@ -174,7 +174,10 @@ TEST_F(KeyStoreTest, KeyFileOfAnotherUserFailsWithTheProtectionMessage)
     store().write(sampleKey);
 
     const QString message = QStringLiteral("Protection Windows (DPAPI) indisponible pour la clé de la base.");
-    const QString otherUsers[] = {pathOf(QStringLiteral("user-without-secret")), pathOf(QStringLiteral("user-with-secret"))};
+    const QString otherUsers[] = {
+        pathOf(QStringLiteral("user-without-secret")),
+        pathOf(QStringLiteral("user-with-secret")),
+    };
     useConfigFolder(otherUsers[1]);
     DataProtection::protect("makes this user's secret");
     for (const QString& folder : otherUsers) {

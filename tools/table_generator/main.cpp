@@ -1,6 +1,7 @@
 // table_generator: writes the typed table layer from the schema declarations.
 //
 //   table_generator <output folder>
+//   table_generator --ddl          prints the statements that build a new database, one a line
 //
 // For each table group (domain) it writes <domain>_tables.h/.cpp with, per table, the row
 // class, the companion class and the table class; and app_database_tables.h/.cpp with one
@@ -299,10 +300,15 @@ void writeIfChanged(const std::filesystem::path& path, const std::string& conten
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::cerr << "usage: " << argv[0] << " <output folder>\n";
+        std::cerr << "usage: " << argv[0] << " <output folder> | --ddl\n";
         return 2;
     }
     try {
+        if (std::string(argv[1]) == "--ddl") {
+            for (const std::string& sql : Schema::current().creationStatements())
+                std::cout << sql << '\n';
+            return 0;
+        }
         const Schema& schema = Schema::current();
         const std::filesystem::path folder = std::filesystem::path(argv[1]) / "core" / "database" / "generated";
         std::filesystem::create_directories(folder);

@@ -53,8 +53,8 @@ DatabaseConnection::DatabaseConnection(std::function<QString()> path, QString ke
 
 DatabaseConnection::~DatabaseConnection()
 {
-    for (auto& [sql, statement] : m_statements)
-        sqlite3_finalize(statement);
+    for (const Prepared& prepared : std::as_const(m_statements))
+        sqlite3_finalize(prepared.statement);
     if (m_db)
         sqlite3_close_v2(m_db);
 }
@@ -93,8 +93,8 @@ void DatabaseConnection::open()
         sqlite3_busy_timeout(m_db, 5000);
     } catch (const std::exception& error) {
         m_opening = false;
-        for (auto& [sql, statement] : m_statements)
-            sqlite3_finalize(statement);
+        for (const Prepared& prepared : std::as_const(m_statements))
+            sqlite3_finalize(prepared.statement);
         m_statements.clear();
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -122,12 +122,16 @@ void DatabaseConnection::fail(int code)
     throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
 }
 
-sqlite3_stmt* DatabaseConnection::prepare(const QString& sql)
+DatabaseConnection::Prepared& DatabaseConnection::prepare(const QString& sql)
 {
+    if (const auto it = m_statements.find(sql); it != m_statements.end()) {
+        // A schema change makes the engine re-prepare the statement, possibly with other columns.
+        if (it->columns->names.size() == sqlite3_column_count(it->statement))
+            return *it;
+        sqlite3_finalize(it->statement);
+        m_statements.erase(it);
+    }
     const QByteArray utf8 = sql.toUtf8();
-    const std::string text(utf8.constData(), static_cast<size_t>(utf8.size()));
-    if (const auto it = m_statements.find(text); it != m_statements.end())
-        return it->second;
     sqlite3_stmt* statement = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
                                       &statement, nullptr);
@@ -135,8 +139,13 @@ sqlite3_stmt* DatabaseConnection::prepare(const QString& sql)
         fail(rc);
     if (!statement)
         throw DatabaseError(QStringLiteral("empty statement"), SQLITE_MISUSE);
-    m_statements.emplace(text, statement);
-    return statement;
+    auto columns = std::make_shared<SqlRow::Columns>();
+    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(statement, i));
+        columns->names.append(name);
+        columns->indexByName.insert(name, i);
+    }
+    return *m_statements.insert(sql, Prepared { statement, std::move(columns) });
 }
 
 void DatabaseConnection::bind(sqlite3_stmt* statement, const SqlParams& params)
@@ -196,7 +205,7 @@ int DatabaseConnection::execute(const QString& sql, const SqlParams& params)
 {
     std::lock_guard guard(m_lock);
     ensureOpen();
-    sqlite3_stmt* statement = prepare(sql);
+    sqlite3_stmt* statement = prepare(sql).statement;
     struct Reset {
         sqlite3_stmt* s;
         ~Reset() { sqlite3_reset(s); sqlite3_clear_bindings(s); }
@@ -219,7 +228,9 @@ SqlRows DatabaseConnection::select(const QString& sql, const SqlParams& params)
 {
     std::lock_guard guard(m_lock);
     ensureOpen();
-    sqlite3_stmt* statement = prepare(sql);
+    const Prepared& prepared = prepare(sql);
+    sqlite3_stmt* statement = prepared.statement;
+    const std::shared_ptr<const SqlRow::Columns> columns = prepared.columns;
     struct Reset {
         sqlite3_stmt* s;
         ~Reset() { sqlite3_reset(s); sqlite3_clear_bindings(s); }
@@ -227,12 +238,6 @@ SqlRows DatabaseConnection::select(const QString& sql, const SqlParams& params)
     bind(statement, params);
 
     const int count = sqlite3_column_count(statement);
-    auto columns = std::make_shared<SqlRow::Columns>();
-    for (int i = 0; i < count; ++i) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(statement, i));
-        columns->names.append(name);
-        columns->indexByName.insert(name, i);
-    }
     SqlRows rows;
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {

@@ -26,7 +26,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
+#include <QHash>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -81,7 +81,11 @@ public:
 private:
     void ensureOpen();
     void open();
-    sqlite3_stmt* prepare(const QString& sql);
+    struct Prepared {
+        sqlite3_stmt* statement = nullptr;
+        std::shared_ptr<const SqlRow::Columns> columns;  // result columns, read once
+    };
+    Prepared& prepare(const QString& sql);
     void bind(sqlite3_stmt* statement, const SqlParams& params);
     void runPlain(const char* sql);
     void announceIfCommitted();
@@ -95,7 +99,7 @@ private:
     sqlite3* m_db = nullptr;
     bool m_opening = false;
     std::unique_ptr<std::runtime_error> m_openFailure;
-    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+    QHash<QString, Prepared> m_statements;
     int m_depth = 0;
     QSet<QString> m_touched;
     std::unique_ptr<DatabaseChanges> m_changes;

@@ -1,21 +1,123 @@
 #include "core/database/date_time_codec.h"
 
-#include <QRegularExpression>
-
+#include <cstdlib>
 #include <stdexcept>
+
+// Formatting and parsing are written by hand: every stored row goes through them, and Qt's
+// pattern-based conversions cost far more than the statements themselves.
 
 namespace {
 
-QString offsetText(int offsetSeconds)
+void appendDigits(QString& out, int value, int width)
 {
-    const QChar sign = offsetSeconds < 0 ? u'-' : u'+';
-    const int minutes = std::abs(offsetSeconds) / 60;
-    return QStringLiteral("%1%2:%3").arg(sign).arg(minutes / 60, 2, 10, QChar(u'0')).arg(minutes % 60, 2, 10, QChar(u'0'));
+    char digits[12];
+    for (int i = width - 1; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    out.append(QLatin1String(digits, width));
 }
 
-QString wallClockText(const QDateTime& value)
+// "yyyy-MM-ddTHH:mm:ss.zzz" of the value's own wall clock.
+QString wallClockText(const QDate& date, const QTime& time)
 {
-    return value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    QString out;
+    out.reserve(32);
+    appendDigits(out, date.year(), 4);
+    out.append(u'-');
+    appendDigits(out, date.month(), 2);
+    out.append(u'-');
+    appendDigits(out, date.day(), 2);
+    out.append(u'T');
+    appendDigits(out, time.hour(), 2);
+    out.append(u':');
+    appendDigits(out, time.minute(), 2);
+    out.append(u':');
+    appendDigits(out, time.second(), 2);
+    out.append(u'.');
+    appendDigits(out, time.msec(), 3);
+    return out;
+}
+
+void appendOffset(QString& out, int offsetSeconds)
+{
+    out.append(offsetSeconds < 0 ? u'-' : u'+');
+    const int minutes = std::abs(offsetSeconds) / 60;
+    appendDigits(out, minutes / 60, 2);
+    out.append(u':');
+    appendDigits(out, minutes % 60, 2);
+}
+
+// Reads `count` digits at `pos`; -1 when any is not a digit.
+int digitsAt(QStringView text, qsizetype pos, int count)
+{
+    if (pos + count > text.size())
+        return -1;
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = text[pos + i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+struct WallClock {
+    QDate date;
+    QTime time;
+    qsizetype end = 0;  // index after the time (and its fraction)
+};
+
+// "YYYY-MM-DD[T| ]HH:MM[:SS[.fff…]]" at the start of `text`.
+std::optional<WallClock> readWallClock(QStringView text)
+{
+    const int year = digitsAt(text, 0, 4);
+    const int month = digitsAt(text, 5, 2);
+    const int day = digitsAt(text, 8, 2);
+    if (year < 0 || month < 0 || day < 0 || text[4] != u'-' || text[7] != u'-')
+        return std::nullopt;
+    WallClock result;
+    result.date = QDate(year, month, day);
+    if (!result.date.isValid())
+        return std::nullopt;
+    if (text.size() == 10) {
+        result.time = QTime(0, 0);
+        result.end = 10;
+        return result;
+    }
+    if (text[10] != u'T' && text[10] != u' ')
+        return std::nullopt;
+    const int hour = digitsAt(text, 11, 2);
+    const int minute = digitsAt(text, 14, 2);
+    if (hour < 0 || minute < 0 || text[13] != u':')
+        return std::nullopt;
+    int second = 0;
+    int msec = 0;
+    qsizetype pos = 16;
+    if (pos < text.size() && text[pos] == u':') {
+        second = digitsAt(text, pos + 1, 2);
+        if (second < 0)
+            return std::nullopt;
+        pos += 3;
+        if (pos < text.size() && text[pos] == u'.') {
+            ++pos;
+            int scale = 100;
+            const qsizetype start = pos;
+            while (pos < text.size() && text[pos].isDigit()) {
+                msec += (text[pos].unicode() - u'0') * scale;  // digits past milliseconds are dropped
+                scale /= 10;
+                ++pos;
+            }
+            if (pos == start)
+                return std::nullopt;
+        }
+    }
+    result.time = QTime(hour, minute, second, msec);
+    if (!result.time.isValid())
+        return std::nullopt;
+    result.end = pos;
+    return result;
 }
 
 } // namespace
@@ -24,43 +126,51 @@ namespace DateTimeCodec {
 
 QString toSql(const QDateTime& value)
 {
-    if (value.timeSpec() == Qt::UTC)
-        return wallClockText(value) + u'Z';
+    QString out = wallClockText(value.date(), value.time());
+    if (value.timeSpec() == Qt::UTC) {
+        out.append(u'Z');
+        return out;
+    }
     const int offset = value.offsetFromUtc();
     if (offset % 60 != 0)
         throw std::invalid_argument("Cannot be mapped to SQL: Invalid UTC offset " + std::to_string(offset) + "s");
-    return wallClockText(value) + u' ' + offsetText(offset);
+    out.append(u' ');
+    appendOffset(out, offset);
+    return out;
 }
 
 QDateTime fromSql(const QString& text)
 {
-    static const QRegularExpression withOffset(
-        QStringLiteral(R"(^(.*?)\s?([+-])(\d{2}):?(\d{2})$)"));
-    const QRegularExpressionMatch match = withOffset.match(text);
-    // A bare date "2024-03-05" ends in "-05" too; an offset only follows a time.
-    if (match.hasMatch() && match.captured(1).contains(u':')) {
-        const int seconds = (match.captured(3).toInt() * 60 + match.captured(4).toInt()) * 60
-            * (match.captured(2) == u"-" ? -1 : 1);
-        QString wallClock = match.captured(1);
-        wallClock.replace(u' ', u'T');
-        const QDateTime asUtc = QDateTime::fromString(wallClock + u'Z', Qt::ISODateWithMs);
-        if (!asUtc.isValid())
-            return {};
-        return asUtc.addSecs(-seconds).toLocalTime();
-    }
-    QString utc = text;
-    utc.replace(u' ', u'T');
-    if (!utc.endsWith(u'Z'))
-        utc += u'Z';
-    QDateTime parsed = QDateTime::fromString(utc, Qt::ISODateWithMs);
-    return parsed.isValid() ? parsed.toUTC() : QDateTime();
+    const std::optional<WallClock> wall = readWallClock(text);
+    if (!wall)
+        return {};
+    QStringView rest = QStringView(text).mid(wall->end);
+    const QDateTime asUtc(wall->date, wall->time, Qt::UTC);
+    if (rest.isEmpty() || rest == u"Z")
+        return asUtc;
+    if (rest.startsWith(u' '))
+        rest = rest.mid(1);
+    // "+hh:mm" or "+hhmm"
+    if (rest.size() != 6 && rest.size() != 5)
+        return {};
+    if (rest[0] != u'+' && rest[0] != u'-')
+        return {};
+    const int hours = digitsAt(rest, 1, 2);
+    const int minutes = digitsAt(rest, rest.size() == 6 ? 4 : 3, 2);
+    if (hours < 0 || minutes < 0 || (rest.size() == 6 && rest[3] != u':'))
+        return {};
+    const int offset = (hours * 60 + minutes) * 60 * (rest[0] == u'-' ? -1 : 1);
+    return asUtc.addSecs(-offset).toLocalTime();
 }
 
 QString toIsoText(const QDateTime& value)
 {
+    QString out = wallClockText(value.date(), value.time());
     if (value.timeSpec() == Qt::UTC)
-        return wallClockText(value) + u'Z';
-    return wallClockText(value) + offsetText(value.offsetFromUtc());
+        out.append(u'Z');
+    else
+        appendOffset(out, value.offsetFromUtc());
+    return out;
 }
 
 } // namespace DateTimeCodec

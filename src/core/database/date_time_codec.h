@@ -15,6 +15,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace DateTimeCodec {
 
 // Throws std::invalid_argument for an offset that is not a whole number of minutes.

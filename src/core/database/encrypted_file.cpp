@@ -210,7 +210,8 @@ SqliteHandle openEncrypted(const QString& path, const QString& key, bool readOnl
         return handle;
     handle.close();
     if (isFileTrouble(code))
-        throw DatabaseFileError(QStringLiteral("Impossible de lire la base « %1 » : %2").arg(shown(path), error), path);
+        throw DatabaseFileError(
+            QStringLiteral("Impossible de lire la base « %1 » : %2").arg(shown(path), error), path);
     throw WrongDatabaseKey();
 }
 

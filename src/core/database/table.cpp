@@ -80,11 +80,8 @@ QMap<QString, QString> Table::validateIntegrity(const ColumnValues& values, bool
     return failures;
 }
 
-void Table::requireIntegrity(const ColumnValues& values, bool isInserting, const QString& companionText) const
+void Table::throwIntegrityFailure(const QMap<QString, QString>& failures, const QString& companionText) const
 {
-    const QMap<QString, QString> failures = validateIntegrity(values, isInserting);
-    if (failures.isEmpty())
-        return;
     QString message = QStringLiteral("Sorry, %1 cannot be used for that because: \n").arg(companionText);
     // Failures in column order, as the companion lists them.
     QStringList lines;

@@ -44,8 +44,15 @@ public:
     // Field name → message for every failing value; empty when the values may be written.
     // With `isInserting`, required columns missing from `values` fail too.
     QMap<QString, QString> validateIntegrity(const ColumnValues& values, bool isInserting) const;
-    // Throws InvalidDataError with the layer's text when validateIntegrity finds anything.
-    void requireIntegrity(const ColumnValues& values, bool isInserting, const QString& companionText) const;
+    // Throws InvalidDataError with the layer's text when validateIntegrity finds anything;
+    // `describe` gives the companion's text, built only for the message.
+    template <typename Describe>
+    void requireIntegrity(const ColumnValues& values, bool isInserting, Describe&& describe) const
+    {
+        const QMap<QString, QString> failures = validateIntegrity(values, isInserting);
+        if (!failures.isEmpty())
+            throwIntegrityFailure(failures, describe());
+    }
 
     // Statement texts over this table.
     QString insertSql(const ColumnValues& values, bool returning) const;
@@ -53,6 +60,8 @@ public:
     QString upsertSql(const ColumnValues& values) const;
 
 private:
+    [[noreturn]] void throwIntegrityFailure(const QMap<QString, QString>& failures, const QString& companionText) const;
+
     AppDatabase* m_database;
     const TableDeclaration* m_declaration;
     QString m_name;
@@ -107,7 +116,7 @@ template <typename R, typename C>
 R TypedTable<R, C>::insertReturning(const C& companion) const
 {
     const ColumnValues values = companion.toColumns(false);
-    requireIntegrity(values, true, companion.toString());
+    requireIntegrity(values, true, [&] { return companion.toString(); });
     const SqlRows rows = table_io::select(*this, insertSql(values, true), table_io::valuesOf(values));
     return R::fromRow(rows.at(0), {});
 }
@@ -116,7 +125,7 @@ template <typename R, typename C>
 qint64 TypedTable<R, C>::insert(const C& companion) const
 {
     const ColumnValues values = companion.toColumns(false);
-    requireIntegrity(values, true, companion.toString());
+    requireIntegrity(values, true, [&] { return companion.toString(); });
     table_io::execute(*this, insertSql(values, false), table_io::valuesOf(values));
     return table_io::lastInsertRowId(*this);
 }
@@ -125,7 +134,7 @@ template <typename R, typename C>
 void TypedTable<R, C>::upsert(const C& companion) const
 {
     const ColumnValues values = companion.toColumns(false);
-    requireIntegrity(values, true, companion.toString());
+    requireIntegrity(values, true, [&] { return companion.toString(); });
     table_io::execute(*this, upsertSql(values), table_io::valuesOf(values));
 }
 
@@ -135,7 +144,7 @@ int TypedTable<R, C>::update(const C& companion, const QString& where, const Sql
     const ColumnValues values = companion.toColumns(false);
     if (values.empty())
         return 0;
-    requireIntegrity(values, false, companion.toString());
+    requireIntegrity(values, false, [&] { return companion.toString(); });
     SqlParams all = table_io::valuesOf(values);
     all.append(params);
     return table_io::execute(*this, updateSql(values, where), all);
@@ -147,7 +156,7 @@ std::vector<R> TypedTable<R, C>::updateReturning(const C& companion, const QStri
     const ColumnValues values = companion.toColumns(false);
     if (values.empty())
         return select(where, params);
-    requireIntegrity(values, false, companion.toString());
+    requireIntegrity(values, false, [&] { return companion.toString(); });
     SqlParams all = table_io::valuesOf(values);
     all.append(params);
     std::vector<R> result;

@@ -32,7 +32,10 @@ public:
     {
     }
 
-    static QString message() { return QStringLiteral("Protection Windows (DPAPI) indisponible pour la clé de la base."); }
+    static QString message()
+    {
+        return QStringLiteral("Protection Windows (DPAPI) indisponible pour la clé de la base.");
+    }
 };
 
 namespace DataProtection {

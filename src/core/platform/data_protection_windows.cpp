@@ -25,6 +25,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <io.h>
@@ -133,7 +134,8 @@ bool DataProtection::writeOwnerOnlyFile(const QString& path, const QByteArray& c
     const auto* name = reinterpret_cast<const wchar_t*>(native.utf16());
     if (_wremove(name) != 0 && errno != ENOENT)
         return false;
-    const int descriptor = _wopen(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    const int descriptor =
+        _wopen(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (descriptor < 0)
         return false;
     bool ok = true;

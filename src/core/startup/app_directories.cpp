@@ -26,8 +26,9 @@ void AppDirectories::ensureCreated() const
 {
     QDir here;
     for (const QString& folder : {data(), backups(), logs(), documents()}) {
-        if (!here.mkpath(folder))
-            throw std::runtime_error(
-                QStringLiteral("Impossible de créer le dossier « %1 ».").arg(QDir::toNativeSeparators(folder)).toStdString());
+        if (!here.mkpath(folder)) {
+            const QString message = QStringLiteral("Impossible de créer le dossier « %1 ».");
+            throw std::runtime_error(message.arg(QDir::toNativeSeparators(folder)).toStdString());
+        }
     }
 }

@@ -1,0 +1,6 @@
+#include "core/i18n/translation.h"
+
+QString tr(const QString& french)
+{
+    return french;
+}
