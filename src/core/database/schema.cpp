@@ -12,6 +12,20 @@ std::vector<TableGroup> declaredTableGroups()
         securityTables(),
         syncTables(),
         attachmentTables(),
+        catalogTables(),
+        inventoryTables(),
+        partnerTables(),
+        purchaseTables(),
+        tradeTables(),
+        salesTables(),
+        financeTables(),
+        retailTables(),
+        restaurantTables(),
+        hotelTables(),
+        pharmacyTables(),
+        workshopTables(),
+        servicesTables(),
+        staffTables(),
     };
 }
 

@@ -1,0 +1,1 @@
+// Database rules of the restaurant and hotel tables.

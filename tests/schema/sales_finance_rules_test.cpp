@@ -1,0 +1,1 @@
+// Database rules of the sales and finance tables.

@@ -1,0 +1,1 @@
+// Database rules of the services and staff tables.
