@@ -4,6 +4,8 @@
 
 #include "core/database/database_error.h"
 #include "core/database/schema.h"
+#include "core/database/encrypted_file.h"
+#include "core/database/open_database_connection.h"
 #include "core/database/schema_migration.h"
 
 #include <QFile>
@@ -121,6 +123,26 @@ TEST_F(SchemaTest, OpeningFailureRepeatsForEveryLaterStatement)
     m_database = openDatabase();
     EXPECT_THROW(m_database->customSelect(QStringLiteral("SELECT 1")), DatabaseError);
     EXPECT_THROW(m_database->customSelect(QStringLiteral("SELECT 1")), DatabaseError);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TempFolderTest, ConnectionOpensOnlyAtTheFirstStatementAndEncryptsTheFile)
+{
+    const AppDirectories directories(m_folder.path());
+    directories.ensureCreated();
+    const QString key = QStringLiteral("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
+    AppDatabase database(openDatabaseConnection(directories, key));
+    EXPECT_FALSE(database.connection().isOpen());
+    EXPECT_FALSE(QFile::exists(directories.databaseFile()));
+
+    EXPECT_EQ(database.connection().selectValue(QStringLiteral("PRAGMA user_version")).toInt(), 13);
+    EXPECT_TRUE(database.connection().isOpen());
+    EXPECT_FALSE(isPlaintext(directories.databaseFile()));
+    EXPECT_THROW(openEncrypted(directories.databaseFile(), QStringLiteral("ff") + key.mid(2), true), WrongDatabaseKey);
+    EXPECT_TRUE(openEncrypted(directories.databaseFile(), key, true));
 }
 
 } // namespace

@@ -1,20 +1,18 @@
 #include "support/database_test.h"
 
-#include "core/database/schema_migration.h"
+#include "core/database/open_database_connection.h"
 #include "core/utils/ids.h"
 
 void DatabaseTest::SetUp()
 {
     TempFolderTest::SetUp();
+    directories().ensureCreated();
     m_database = openDatabase();
 }
 
 std::unique_ptr<AppDatabase> DatabaseTest::openDatabase() const
 {
-    const QString path = databasePath();
-    return std::make_unique<AppDatabase>(std::make_unique<DatabaseConnection>(
-        [path] { return path; }, QString::fromLatin1(key),
-        [](DatabaseConnection& connection) { SchemaMigration::run(connection); }));
+    return std::make_unique<AppDatabase>(openDatabaseConnection(directories(), QString::fromLatin1(key)));
 }
 
 QString DatabaseTest::seedEstablishment()

@@ -7,6 +7,7 @@
 #include "support/temp_folder_test.h"
 
 #include "core/database/app_database.h"
+#include "core/startup/app_directories.h"
 
 #include <memory>
 
@@ -15,7 +16,8 @@ class DatabaseTest : public TempFolderTest
 protected:
     void SetUp() override;
 
-    QString databasePath() const { return pathOf(QStringLiteral("ostrel.sqlite")); }
+    AppDirectories directories() const { return AppDirectories(m_folder.path()); }
+    QString databasePath() const { return directories().databaseFile(); }
     // A new database object over the test's file (as a restart would build it).
     std::unique_ptr<AppDatabase> openDatabase() const;
 

@@ -2,19 +2,13 @@
 
 #include "core/database/database_error.h"
 #include "core/database/date_time_codec.h"
+#include "core/database/encrypted_file.h"
 
 #include <QFile>
 
 #include <sqlite3.h>
 
 namespace {
-
-QString keyStatement(const QString& key)
-{
-    QString escaped = key;
-    escaped.replace(u'\'', QStringLiteral("''"));
-    return QStringLiteral("PRAGMA key = '%1'").arg(escaped);
-}
 
 QVariant columnValue(sqlite3_stmt* statement, int index)
 {
@@ -85,7 +79,7 @@ void DatabaseConnection::open()
     m_opening = true;
     try {
         if (!m_key.isEmpty())
-            runPlain(keyStatement(m_key).toUtf8().constData());
+            runPlain(keyPragma(m_key).toUtf8().constData());
         if (m_onOpen)
             m_onOpen(*this);
         runPlain("PRAGMA journal_mode = WAL");
