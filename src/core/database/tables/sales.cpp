@@ -4,5 +4,207 @@
 
 TableGroup salesTables()
 {
-    return { .domain = "sales" };
+    TableGroup group { .domain = "sales" };
+
+    // One checkout of an establishment: the document behind the receipt and the invoice, with
+    // what was paid and what is still due. A sale leaves the business through its status only.
+    group.tables.push_back({
+        .name = "sales",
+        .columns = withSyncColumns({
+            { .name = "establishment_id", .type = ColumnType::Text, .references = "establishments" },
+            // Empty for a counter sale; a sale that leaves a balance due always names one.
+            { .name = "customer_id", .type = ColumnType::Text, .nullable = true, .references = "customers" },
+            { .name = "user_id", .type = ColumnType::Text, .references = "users" },
+            // The seller's open session at checkout; empty only for a sale that took no cash.
+            { .name = "cash_session_id", .type = ColumnType::Text, .nullable = true, .references = "cash_sessions" },
+            // The warehouse the goods left, as a plain id without a reference.
+            { .name = "warehouse_id", .type = ColumnType::Text, .nullable = true },
+            { .name = "invoice_number", .type = ColumnType::Text },
+            { .name = "sale_date", .type = ColumnType::DateTime },
+            { .name = "currency_code", .type = ColumnType::Text, .minLength = 3, .maxLength = 3 },
+            // Amounts in minor units, tax included; total = subtotal - discount.
+            { .name = "subtotal", .type = ColumnType::Integer },
+            { .name = "discount_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
+            { .name = "tax_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
+            { .name = "total_amount", .type = ColumnType::Integer },
+            { .name = "paid_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
+            { .name = "balance_due", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
+            // "draft", "validated", "partially_paid", "paid", "cancelled" or "refunded"; no default.
+            { .name = "status", .type = ColumnType::Text },
+            { .name = "notes", .type = ColumnType::Text, .nullable = true },
+        }),
+        .uniqueKeys = { { "establishment_id", "invoice_number" } },
+        .entityName = "sale",
+    });
+
+    // The sold lines of a sale, with the label and prices as they were at checkout.
+    group.tables.push_back({
+        .name = "sale_items",
+        .columns = withSyncColumns({
+            { .name = "sale_id", .type = ColumnType::Text, .references = "sales" },
+            { .name = "product_id", .type = ColumnType::Text, .references = "products" },
+            // A variant's id without a reference; the sale engine leaves it empty.
+            { .name = "variant_id", .type = ColumnType::Text, .nullable = true },
+            { .name = "product_name_snapshot", .type = ColumnType::Text },
+            { .name = "sku_snapshot", .type = ColumnType::Text, .nullable = true },
+            // Thousandths of the product's unit.
+            { .name = "quantity", .type = ColumnType::Integer },
+            { .name = "unit_price", .type = ColumnType::Integer },
+            // The line's own discount plus its share of the sale-wide discount.
+            { .name = "discount_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
+            { .name = "tax_rate_bp", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
+            // The tax contained in line_total.
+            { .name = "tax_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
+            { .name = "line_total", .type = ColumnType::Integer },
+        }),
+        .entityName = "sale_item",
+    });
+
+    // The part of each payment that counts for a sale: positive when received, negative when paid back.
+    group.tables.push_back({
+        .name = "sale_payments",
+        .columns = withSyncColumns({
+            { .name = "sale_id", .type = ColumnType::Text, .references = "sales" },
+            { .name = "payment_id", .type = ColumnType::Text, .references = "payments" },
+            { .name = "amount", .type = ColumnType::Integer },
+        }),
+        .entityName = "sale_payment",
+    });
+
+    // The invoice issued for a sale at its checkout, following whether it is paid or cancelled.
+    group.tables.push_back({
+        .name = "invoices",
+        .columns = withSyncColumns({
+            { .name = "sale_id", .type = ColumnType::Text, .references = "sales" },
+            // The sale's own number again; unique neither here nor with the sale.
+            { .name = "invoice_number", .type = ColumnType::Text },
+            { .name = "issue_date", .type = ColumnType::DateTime },
+            { .name = "due_date", .type = ColumnType::DateTime, .nullable = true },
+            { .name = "document_path", .type = ColumnType::Text, .nullable = true },
+            // "issued", "paid" or "cancelled"; no default.
+            { .name = "status", .type = ColumnType::Text },
+        }),
+        .entityName = "invoice",
+    });
+
+    // A customer return of goods of one sale: a credit note, first set against the sale's
+    // balance due, the rest paid back through the refund payment.
+    group.tables.push_back({
+        .name = "sale_returns",
+        .columns = withSyncColumns({
+            { .name = "establishment_id", .type = ColumnType::Text, .references = "establishments" },
+            { .name = "sale_id", .type = ColumnType::Text, .references = "sales" },
+            // "AV-…" from the document numbering; not unique in the table.
+            { .name = "return_number", .type = ColumnType::Text },
+            { .name = "return_date", .type = ColumnType::DateTime },
+            { .name = "total_amount", .type = ColumnType::Integer },
+            { .name = "tax_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
+            // credited + refunded = total.
+            { .name = "credited_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
+            { .name = "refunded_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
+            // Empty when nothing was paid back.
+            { .name = "refund_payment_id", .type = ColumnType::Text, .nullable = true, .references = "payments" },
+            { .name = "reason", .type = ColumnType::Text },
+            { .name = "user_id", .type = ColumnType::Text, .references = "users" },
+        }),
+        .createdIn = 9,
+        .entityName = "sale_return",
+    });
+
+    // The quantity of one sale line that came back in one return, with its value and tax.
+    group.tables.push_back({
+        .name = "sale_return_items",
+        .columns = withSyncColumns({
+            { .name = "return_id", .type = ColumnType::Text, .references = "sale_returns" },
+            { .name = "sale_item_id", .type = ColumnType::Text, .references = "sale_items" },
+            { .name = "product_id", .type = ColumnType::Text, .references = "products" },
+            // Thousandths; over all returns of the line, never above the quantity sold.
+            { .name = "quantity", .type = ColumnType::Integer },
+            { .name = "amount", .type = ColumnType::Integer },
+            { .name = "tax_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
+            // False for damaged goods and for lines that never left stock.
+            { .name = "restocked", .type = ColumnType::Boolean, .defaultValue = defaultBoolean(true) },
+        }),
+        .createdIn = 9,
+        .entityName = "sale_return_item",
+    });
+
+    // The sales of an establishment over a period.
+    group.statements.push_back({
+        .name = "idx_sales_est_date",
+        .sql = "CREATE INDEX idx_sales_est_date ON sales (establishment_id, sale_date);",
+    });
+    group.statements.push_back({
+        .name = "idx_sale_items_sale",
+        .sql = "CREATE INDEX idx_sale_items_sale ON sale_items (sale_id);",
+    });
+    group.statements.push_back({
+        .name = "trg_sales_no_delete",
+        .sql = "CREATE TRIGGER trg_sales_no_delete BEFORE DELETE ON sales "
+               "BEGIN SELECT RAISE(ABORT, 'Une vente ne peut pas être supprimée.'); END;",
+    });
+    group.statements.push_back({
+        .name = "trg_sale_items_no_delete",
+        .sql = "CREATE TRIGGER trg_sale_items_no_delete BEFORE DELETE ON sale_items "
+               "BEGIN SELECT RAISE(ABORT, 'Une ligne de vente ne peut pas être supprimée.'); END;",
+    });
+    // The money-bearing columns of a line change only while its sale is a draft; a line whose
+    // sale cannot be found is not guarded.
+    group.statements.push_back({
+        .name = "trg_sale_items_frozen",
+        .sql = "CREATE TRIGGER trg_sale_items_frozen BEFORE UPDATE OF product_id, quantity, unit_price, "
+               "discount_amount, tax_rate_bp, tax_amount, line_total, product_name_snapshot ON sale_items "
+               "WHEN (SELECT status FROM sales WHERE id = OLD.sale_id) <> 'draft' "
+               "BEGIN SELECT RAISE(ABORT, 'Les lignes d''une vente validée sont immuables.'); END;",
+    });
+
+    // The returns of one sale, and the returns list of an establishment over a period.
+    group.statements.push_back({
+        .name = "idx_sale_returns_sale",
+        .sql = "CREATE INDEX idx_sale_returns_sale ON sale_returns (sale_id);",
+    });
+    group.statements.push_back({
+        .name = "idx_sale_returns_est_date",
+        .sql = "CREATE INDEX idx_sale_returns_est_date ON sale_returns (establishment_id, return_date);",
+    });
+    // The quantities already returned of a sale line.
+    group.statements.push_back({
+        .name = "idx_sale_return_items_item",
+        .sql = "CREATE INDEX idx_sale_return_items_item ON sale_return_items (sale_item_id);",
+    });
+    group.statements.push_back({
+        .name = "trg_sale_returns_no_delete",
+        .sql = "CREATE TRIGGER trg_sale_returns_no_delete BEFORE DELETE ON sale_returns "
+               "BEGIN SELECT RAISE(ABORT, 'Un retour ne peut pas être supprimé.'); END;",
+    });
+    group.statements.push_back({
+        .name = "trg_sale_returns_immutable",
+        .sql = "CREATE TRIGGER trg_sale_returns_immutable BEFORE UPDATE OF sale_id, total_amount, "
+               "credited_amount, refunded_amount ON sale_returns "
+               "BEGIN SELECT RAISE(ABORT, 'Un retour validé est immuable.'); END;",
+    });
+    group.statements.push_back({
+        .name = "trg_sale_return_items_no_delete",
+        .sql = "CREATE TRIGGER trg_sale_return_items_no_delete BEFORE DELETE ON sale_return_items "
+               "BEGIN SELECT RAISE(ABORT, 'Une ligne de retour ne peut pas être supprimée.'); END;",
+    });
+    group.statements.push_back({
+        .name = "trg_sale_return_items_immutable",
+        .sql = "CREATE TRIGGER trg_sale_return_items_immutable BEFORE UPDATE OF sale_item_id, quantity, amount "
+               "ON sale_return_items "
+               "BEGIN SELECT RAISE(ABORT, 'Une ligne de retour est immuable.'); END;",
+    });
+    // Every return line of a sale line counts, whatever its return; a sale line that cannot be
+    // found sets no limit.
+    group.statements.push_back({
+        .name = "trg_sale_return_items_qty",
+        .sql = "CREATE TRIGGER trg_sale_return_items_qty BEFORE INSERT ON sale_return_items "
+               "WHEN NEW.quantity <= 0 "
+               "OR NEW.quantity + (SELECT COALESCE(SUM(quantity), 0) FROM sale_return_items "
+               "WHERE sale_item_id = NEW.sale_item_id) "
+               "> (SELECT quantity FROM sale_items WHERE id = NEW.sale_item_id) "
+               "BEGIN SELECT RAISE(ABORT, 'Quantité retournée supérieure à la quantité vendue.'); END;",
+    });
+
+    return group;
 }

@@ -1,0 +1,113 @@
+#include "core/modules/module_registry.h"
+
+#include "core/errors/failures.h"
+#include "core/i18n/translation.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+ModuleRegistry::ModuleRegistry(ModuleList modules)
+    : m_modules(std::move(modules))
+{
+    for (const ModulePointer& module : m_modules) {
+        Q_ASSERT(module);
+        if (m_byCode.contains(module->id()))
+            throw std::logic_error(QStringLiteral("Module en double : %1").arg(module->id()).toStdString());
+        m_byCode.insert(module->id(), module.get());
+    }
+    for (const ModulePointer& module : m_modules) {
+        for (const QString& dependency : module->dependencies()) {
+            if (!m_byCode.contains(dependency))
+                throw std::logic_error(QStringLiteral("Le module %1 dépend du module inconnu %2")
+                                           .arg(module->id(), dependency)
+                                           .toStdString());
+        }
+    }
+}
+
+ModuleList ModuleRegistry::mandatory() const
+{
+    ModuleList result;
+    for (const ModulePointer& module : m_modules) {
+        if (module->mandatory())
+            result.push_back(module);
+    }
+    return result;
+}
+
+const BusinessModule* ModuleRegistry::byId(const QString& code) const
+{
+    return m_byCode.value(code, nullptr);
+}
+
+void ModuleRegistry::visit(const QString& code, QStringList& taken, QSet<QString>& seen) const
+{
+    const BusinessModule* module = byId(code);
+    if (module == nullptr || seen.contains(code))
+        return;
+    seen.insert(code);
+    taken.append(code);
+    for (const QString& dependency : module->dependencies())
+        visit(dependency, taken, seen);
+}
+
+QStringList ModuleRegistry::resolve(const QStringList& codes) const
+{
+    QStringList taken;
+    QSet<QString> seen;
+    for (const ModulePointer& module : m_modules) {
+        if (module->mandatory())
+            visit(module->id(), taken, seen);
+    }
+    for (const QString& code : codes)
+        visit(code, taken, seen);
+    return taken;
+}
+
+QStringList ModuleRegistry::recommendedFor(const QSet<QString>& activities) const
+{
+    QStringList wanted;
+    for (const ModulePointer& module : m_modules) {
+        if (module->type() == ModuleType::advanced)
+            continue;
+        const QStringList& own = module->activities();
+        const bool recommended = own.isEmpty() || std::any_of(own.cbegin(), own.cend(), [&activities](const QString& activity) {
+            return activities.contains(activity);
+        });
+        if (recommended)
+            wanted.append(module->id());
+    }
+    return resolve(wanted);
+}
+
+void ModuleRegistry::ensureCanDisable(const QString& code, const QStringList& enabledCodes) const
+{
+    const BusinessModule* module = byId(code);
+    if (module == nullptr)
+        return;
+    const QString name = tr(module->name());
+    if (module->mandatory())
+        throw BusinessException(tr(QStringLiteral("Le module « {a} » est obligatoire.")).replace(QStringLiteral("{a}"), name));
+
+    QStringList dependents;
+    for (const QString& enabled : enabledCodes) {
+        const BusinessModule* other = byId(enabled);
+        if (other != nullptr && other->dependencies().contains(code))
+            dependents.append(tr(other->name()));
+    }
+    if (dependents.isEmpty())
+        return;
+    // {a} is filled first, then {b}, as every placeholder text is filled in its names' order.
+    throw BusinessException(tr(QStringLiteral("Le module « {a} » est requis par : {b}."))
+                                .replace(QStringLiteral("{a}"), name)
+                                .replace(QStringLiteral("{b}"), dependents.join(QStringLiteral(", "))));
+}
+
+QStringList ModuleRegistry::permissionCatalog() const
+{
+    QStringList codes;
+    for (const ModulePointer& module : m_modules)
+        codes.append(module->permissionCodes());
+    return codes;
+}

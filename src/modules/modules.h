@@ -1,0 +1,24 @@
+#pragma once
+
+// The module catalogue of the product: 16 core modules, the common base of every installation,
+// followed by 11 business (trade) modules. Each module is one ModuleDescriptor in
+// core_modules.cpp or business_modules.cpp; those files hold data and route wiring only, no
+// SQL and no rule.
+//
+// Texts of the descriptors (names, descriptions, menu labels) are French literals; whoever
+// shows them passes them through tr, and the reference-data seeding stores them in French.
+
+#include "core/modules/module_registry.h"
+
+// The core modules in catalogue order: dashboard, sales, catalog, inventory, purchases,
+// customers, suppliers, cash, finance, staff, reports, users, audit, sync, backup, settings.
+// Built on first use and kept for the run.
+const ModuleList& coreModules();
+
+// The business modules in catalogue order: retail, supermarket, restaurant, hotel, pharmacy,
+// workshop, beauty, laundry, services, wholesale, production. Built on first use and kept.
+const ModuleList& businessModules();
+
+// The registry over coreModules() followed by businessModules(). A fault in the catalogue (a
+// duplicate code, an unknown dependency) throws std::logic_error, see ModuleRegistry.
+ModuleRegistry buildModuleRegistry();

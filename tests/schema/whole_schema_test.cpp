@@ -1,0 +1,189 @@
+// The whole schema: a new file, and files of older versions brought up to date.
+
+#include "support/database_test.h"
+
+#include "core/database/database_error.h"
+#include "core/database/schema.h"
+#include "core/database/schema_migration.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <map>
+
+namespace {
+
+// Names and definitions of what a file holds, to compare an upgraded file with a new one.
+struct SchemaShape {
+    std::map<QString, QSet<QString>> columns;  // table → column names (order may differ)
+    std::map<QString, QString> indexes;        // name → SQL
+    std::map<QString, QString> triggers;       // name → SQL
+
+    bool operator==(const SchemaShape&) const = default;
+};
+
+SchemaShape shapeOf(DatabaseConnection& connection)
+{
+    SchemaShape shape;
+    for (const SqlRow& row : connection.select(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL"))) {
+        const QString type = row.value(QStringLiteral("type")).toString();
+        const QString name = row.value(QStringLiteral("name")).toString();
+        if (type == u"table") {
+            for (const SqlRow& column : connection.select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), { name }))
+                shape.columns[name].insert(column.at(0).toString());
+        } else if (type == u"index") {
+            shape.indexes[name] = row.value(QStringLiteral("sql")).toString();
+        } else if (type == u"trigger") {
+            shape.triggers[name] = row.value(QStringLiteral("sql")).toString();
+        }
+    }
+    return shape;
+}
+
+class WholeSchemaTest : public DatabaseTest
+{
+protected:
+    // Builds the test's file as it was at `version`, with no rows.
+    std::unique_ptr<DatabaseConnection> createOldFile(int version)
+    {
+        m_database.reset();
+        QFile::remove(databasePath());
+        auto connection = std::make_unique<DatabaseConnection>([this] { return databasePath(); }, QString::fromLatin1(key));
+        SchemaMigration::createAsOf(*connection, version);
+        return connection;
+    }
+
+    // Inserts a row of `table` with every required column of `version` filled: the given values,
+    // else a neutral value of the column's type.
+    static void insertRow(DatabaseConnection& connection, const std::string& tableName, int version,
+                          const std::map<std::string, QVariant>& values)
+    {
+        const TableDeclaration& table = *Schema::current().table(tableName);
+        QStringList names;
+        QStringList marks;
+        SqlParams params;
+        for (const ColumnDeclaration& column : table.columns) {
+            if (column.addedIn > version)
+                continue;
+            QVariant value;
+            if (const auto given = values.find(column.name); given != values.end())
+                value = given->second;
+            else if (!column.required())
+                continue;
+            else if (column.type == ColumnType::Integer || column.type == ColumnType::Boolean)
+                value = 1;
+            else if (column.type == ColumnType::DateTime)
+                value = QStringLiteral("2024-01-01 10:00:00");
+            else
+                value = QString::fromStdString(column.name) + QStringLiteral("-value");
+            names.append(QString::fromStdString(column.name));
+            marks.append(QStringLiteral("?"));
+            params.append(value);
+        }
+        connection.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(QString::fromStdString(tableName), names.join(u','), marks.join(u',')),
+                           params);
+    }
+
+    SchemaShape newFileShape()
+    {
+        const QString path = pathOf(QStringLiteral("new.sqlite"));
+        DatabaseConnection fresh([path] { return path; }, QString::fromLatin1(key),
+                                 [](DatabaseConnection& c) { SchemaMigration::run(c); });
+        return shapeOf(fresh);
+    }
+};
+
+TEST_F(WholeSchemaTest, NewFileHasTheWholeSchema)
+{
+    DatabaseConnection& db = m_database->connection();
+    auto count = [&](const char* sql) { return db.selectValue(QString::fromLatin1(sql)).toInt(); };
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table'"), 103);
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), 80);
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql LIKE 'CREATE UNIQUE INDEX%'"), 11);
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), 109);
+    EXPECT_EQ(count("PRAGMA foreign_keys"), 1);
+    EXPECT_EQ(count("PRAGMA user_version"), 13);
+    EXPECT_EQ(m_database->allTables().size(), 103u);
+
+    // Every listed statement is declared, and every name follows the house prefixes.
+    size_t statements = 0;
+    for (const Schema::StatementList& list : Schema::current().statementLists()) {
+        statements += list.statements.size();
+        for (const StatementDeclaration* statement : list.statements) {
+            const bool named = statement->name.rfind("idx_", 0) == 0 || statement->name.rfind("uq_", 0) == 0
+                || statement->name.rfind("trg_", 0) == 0;
+            EXPECT_TRUE(named) << statement->name;
+        }
+    }
+    EXPECT_EQ(statements, 189u);
+}
+
+// Upgrades end with what a new file has; the rows already there take the added columns' defaults.
+TEST_F(WholeSchemaTest, UpgradesReachTheShapeOfANewFile)
+{
+    const SchemaShape expected = newFileShape();
+    for (const int version : { 1, 2, 3, 4, 5, 7, 8, 12 }) {
+        {
+            auto old = createOldFile(version);
+            insertRow(*old, "purchases", version, { { "id", QStringLiteral("p1") } });
+            insertRow(*old, "purchase_items", version, { { "id", QStringLiteral("pi1") }, { "purchase_id", QStringLiteral("p1") } });
+            insertRow(*old, "expense_categories", version, { { "id", QStringLiteral("ec1") } });
+            insertRow(*old, "categories", version, { { "id", QStringLiteral("c1") } });
+            insertRow(*old, "customers", version, { { "id", QStringLiteral("cu1") } });
+        }
+        m_database = openDatabase();
+        DatabaseConnection& db = m_database->connection();
+        EXPECT_EQ(db.selectValue(QStringLiteral("PRAGMA user_version")).toInt(), 13) << version;
+        EXPECT_TRUE(shapeOf(db) == expected) << "upgrade from " << version;
+
+        const SqlRows rows = db.select(QStringLiteral(
+            "SELECT p.received_amount, p.returned_amount, i.quantity_returned, e.is_active, c.aisle_id, u.price_list_id "
+            "FROM purchases p, purchase_items i, expense_categories e, categories c, customers u"));
+        ASSERT_EQ(rows.size(), 1u) << version;
+        EXPECT_EQ(rows[0].at(0).toInt(), 0) << version;
+        EXPECT_EQ(rows[0].at(1).toInt(), 0) << version;
+        EXPECT_EQ(rows[0].at(2).toInt(), 0) << version;
+        EXPECT_EQ(rows[0].at(3).toInt(), 1) << version;
+        EXPECT_TRUE(rows[0].at(4).isNull()) << version;
+        EXPECT_TRUE(rows[0].at(5).isNull()) << version;
+    }
+}
+
+TEST_F(WholeSchemaTest, RowsOfVersionSevenGetTheStepEightDefaults)
+{
+    {
+        auto old = createOldFile(7);
+        insertRow(*old, "hotel_reservations", 7, { { "id", QStringLiteral("r1") } });
+        insertRow(*old, "pharmacy_products", 7, { { "id", QStringLiteral("m1") } });
+        insertRow(*old, "work_order_tasks", 7, { { "id", QStringLiteral("t1") } });
+        insertRow(*old, "restaurant_order_items", 7, { { "id", QStringLiteral("o1") } });
+    }
+    m_database = openDatabase();
+    const SqlRows rows = m_database->customSelect(QStringLiteral(
+        "SELECT r.rate_plan, m.is_narcotic, t.time_spent_minutes, o.hotel_charge_id "
+        "FROM hotel_reservations r, pharmacy_products m, work_order_tasks t, restaurant_order_items o"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at(0).toString(), QStringLiteral("fixed"));
+    EXPECT_EQ(rows[0].at(1).toInt(), 0);
+    EXPECT_EQ(rows[0].at(2).toInt(), 0);
+    EXPECT_TRUE(rows[0].at(3).isNull());
+}
+
+TEST_F(WholeSchemaTest, CurrentFileIsNotRewrittenWhenOpened)
+{
+    m_database->customSelect(QStringLiteral("SELECT 1"));
+    m_database.reset();
+    auto digest = [this] {
+        QFile file(databasePath());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    };
+    const QByteArray before = digest();
+    m_database = openDatabase();
+    EXPECT_EQ(m_database->connection().selectValue(QStringLiteral("PRAGMA user_version")).toInt(), 13);
+    m_database.reset();
+    EXPECT_EQ(digest(), before);
+}
+
+} // namespace
