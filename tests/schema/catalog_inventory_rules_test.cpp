@@ -3,6 +3,7 @@
 // column added with the aisles, and the defaults read back through the row classes.
 
 #include "support/database_test.h"
+#include "support/refusals.h"
 
 #include "core/database/database_error.h"
 #include "core/database/schema_migration.h"
@@ -20,28 +21,6 @@ const QString invalidMovement = QStringLiteral("Mouvement de stock invalide.");
 const QString movementNotDeletable = QStringLiteral("Un mouvement de stock ne peut pas être supprimé.");
 const QString movementImmutable = QStringLiteral("Un mouvement de stock est immuable.");
 const QString foreignKeyFailed = QStringLiteral("FOREIGN KEY constraint failed");
-
-// The message of the DatabaseError that `write` raises, or "" when the write passes.
-QString refusalOf(const std::function<void()>& write)
-{
-    try {
-        write();
-    } catch (const DatabaseError& error) {
-        return error.message();
-    }
-    return {};
-}
-
-// The message of the InvalidDataError that `write` raises, or "" when the write passes.
-QString invalidDataOf(const std::function<void()>& write)
-{
-    try {
-        write();
-    } catch (const InvalidDataError& error) {
-        return error.message();
-    }
-    return {};
-}
 
 // The balance upsert, the one statement that writes stock balances.
 const QString balanceUpsert = QStringLiteral(

@@ -4,6 +4,7 @@
 // defaults read back through the row classes, and the columns that upgrade step 8 adds.
 
 #include "support/database_test.h"
+#include "support/refusals.h"
 
 #include "core/database/database_connection.h"
 #include "core/database/database_error.h"
@@ -46,17 +47,6 @@ const QString seasonInvalid = QStringLiteral("Saison invalide.");
 const QString moveImmutable = QStringLiteral("Un changement de chambre ne se modifie pas.");
 const QString moveNoDelete = QStringLiteral("Un changement de chambre ne peut pas être supprimé.");
 
-// The engine's message when `write` is refused; an empty text when it passes.
-QString refusal(const std::function<void()>& write)
-{
-    try {
-        write();
-    } catch (const DatabaseError& error) {
-        return error.message();
-    }
-    return {};
-}
-
 bool isUniqueFailure(const QString& message)
 {
     return message.startsWith(QStringLiteral("UNIQUE constraint failed"));
@@ -88,7 +78,7 @@ void expectUpdate(const TableT& table, const QString& id, const typename TableT:
     const auto before = table.findById(id);
     ASSERT_TRUE(before.has_value()) << label;
     int changed = 0;
-    const QString failure = refusal([&] { changed = table.update(change, QStringLiteral("id = ?"), { id }); });
+    const QString failure = refusalOf([&] { changed = table.update(change, QStringLiteral("id = ?"), { id }); });
     EXPECT_EQ(failure.toStdString(), expected.toStdString()) << label;
     if (expected.isEmpty())
         EXPECT_EQ(changed, 1) << label;
@@ -331,7 +321,7 @@ TEST_F(RestaurantHotelRulesTest, DiningTableHoldsAtMostOneOpenOrder)
           true },
     };
     for (const Step& step : steps) {
-        const QString failure = refusal(step.write);
+        const QString failure = refusalOf(step.write);
         if (step.accepted)
             EXPECT_EQ(failure.toStdString(), "") << step.label;
         else
@@ -378,7 +368,7 @@ TEST_F(RestaurantHotelRulesTest, NewLinesAndChargesNeedAPositiveQuantityAndAPric
     for (const Target& target : targets) {
         for (const Case& c : cases) {
             QString id;
-            const QString failure = refusal([&] { id = target.insert(c.quantity, c.unitPrice); });
+            const QString failure = refusalOf([&] { id = target.insert(c.quantity, c.unitPrice); });
             EXPECT_EQ(failure.toStdString(), c.accepted ? "" : lineValues.toStdString())
                 << target.table << " quantity " << c.quantity << " price " << c.unitPrice;
         }
@@ -482,15 +472,15 @@ TEST_F(RestaurantHotelRulesTest, OneRecipeRowPerDishForTheLifeOfTheFile)
     first.deletedAt = at(9, 0);  // withdrawn
     recipes.insert(first);
 
-    const QString again = refusal([&] { recipes.insert(RestaurantRecipesCompanion::insert(newId(), QStringLiteral("product-ndole"))); });
+    const QString again = refusalOf([&] { recipes.insert(RestaurantRecipesCompanion::insert(newId(), QStringLiteral("product-ndole"))); });
     EXPECT_TRUE(isUniqueFailure(again)) << again.toStdString();
-    EXPECT_EQ(refusal([&] { recipes.insert(RestaurantRecipesCompanion::insert(newId(), QStringLiteral("product-poulet"))); }), QString());
+    EXPECT_EQ(refusalOf([&] { recipes.insert(RestaurantRecipesCompanion::insert(newId(), QStringLiteral("product-poulet"))); }), QString());
 
     // The ingredient list is the writer's to check: twice the same ingredient, zero or a negative
     // quantity all pass the database.
     const auto& items = m_database->restaurantRecipeItems();
     for (qint64 quantity : { 250, 250, 0, -5 }) {
-        EXPECT_EQ(refusal([&] {
+        EXPECT_EQ(refusalOf([&] {
                       items.insert(RestaurantRecipeItemsCompanion::insert(newId(), first.id.value(),
                                                                           QStringLiteral("product-feuilles"), quantity));
                   }),
@@ -513,7 +503,7 @@ TEST_F(RestaurantHotelRulesTest, NewBookingNeedsGuestsAndAQuarterOfAnHour)
     for (const Case& c : cases) {
         RestaurantReservationsCompanion row = booking(std::nullopt, at(19, 0), c.minutes);
         row.covers = c.covers;
-        EXPECT_EQ(refusal([&] { addBooking(row); }).toStdString(), c.accepted ? "" : bookingValues.toStdString())
+        EXPECT_EQ(refusalOf([&] { addBooking(row); }).toStdString(), c.accepted ? "" : bookingValues.toStdString())
             << c.covers << " covers for " << c.minutes << " minutes";
         EXPECT_EQ(rowCount("restaurant_reservations", row.id.value()), c.accepted ? 1 : 0);
     }
@@ -562,7 +552,7 @@ TEST_F(RestaurantHotelRulesTest, BookedSlotsOfOneTableMayNotOverlapOnInsert)
         else if (c.where == Where::OtherTable)
             where = addDiningTable();
         const RestaurantReservationsCompanion candidate = booking(where, c.start, c.minutes, QString::fromLatin1(c.status));
-        EXPECT_EQ(refusal([&] { addBooking(candidate); }).toStdString(), c.refused ? tableOverlap.toStdString() : "")
+        EXPECT_EQ(refusalOf([&] { addBooking(candidate); }).toStdString(), c.refused ? tableOverlap.toStdString() : "")
             << c.label;
         EXPECT_EQ(rowCount("restaurant_reservations", candidate.id.value()), c.refused ? 0 : 1) << c.label;
     }
@@ -594,7 +584,7 @@ TEST_F(RestaurantHotelRulesTest, OnlyBookedLiveRowsBlockATable)
         if (c.deleted)
             existing.deletedAt = at(10, 0);
         addBooking(existing);
-        EXPECT_EQ(refusal([&] { addBooking(booking(table, at(20, 0))); }).toStdString(), c.blocks ? tableOverlap.toStdString() : "")
+        EXPECT_EQ(refusalOf([&] { addBooking(booking(table, at(20, 0))); }).toStdString(), c.blocks ? tableOverlap.toStdString() : "")
             << c.label;
     }
 }
@@ -702,7 +692,7 @@ TEST_F(RestaurantHotelRulesTest, ReservationNeedsADepartureAfterTheArrival)
         HotelReservationsCompanion row = reservation(addRoom(), c.checkIn, c.checkOut);
         row.nightlyRate = c.nightlyRate;
         row.expectedAmount = c.expectedAmount;
-        EXPECT_EQ(refusal([&] { addReservation(row); }).toStdString(), c.accepted ? "" : reservationValues.toStdString())
+        EXPECT_EQ(refusalOf([&] { addReservation(row); }).toStdString(), c.accepted ? "" : reservationValues.toStdString())
             << c.checkIn << " to " << c.checkOut << " at " << c.nightlyRate << " for " << c.expectedAmount;
         EXPECT_EQ(rowCount("hotel_reservations", row.id.value()), c.accepted ? 1 : 0);
     }
@@ -769,7 +759,7 @@ TEST_F(RestaurantHotelRulesTest, LiveReservationsOfOneRoomMayNotShareANightOnIns
         addReservation(existing);
         const HotelReservationsCompanion candidate =
             reservation(c.sameRoom ? room : addRoom(), c.checkIn, c.checkOut, QString::fromLatin1(c.status));
-        EXPECT_EQ(refusal([&] { addReservation(candidate); }).toStdString(), c.refused ? roomOverlap.toStdString() : "")
+        EXPECT_EQ(refusalOf([&] { addReservation(candidate); }).toStdString(), c.refused ? roomOverlap.toStdString() : "")
             << c.label;
         EXPECT_EQ(rowCount("hotel_reservations", candidate.id.value()), c.refused ? 0 : 1) << c.label;
     }
@@ -779,7 +769,7 @@ TEST_F(RestaurantHotelRulesTest, LiveReservationsOfOneRoomMayNotShareANightOnIns
     addReservation(reservation(room, "2025-03-10", "2025-03-12"));
     HotelReservationsCompanion withdrawn = reservation(room, "2025-03-11", "2025-03-13");
     withdrawn.deletedAt = at(9, 0);
-    EXPECT_EQ(refusal([&] { addReservation(withdrawn); }), roomOverlap);
+    EXPECT_EQ(refusalOf([&] { addReservation(withdrawn); }), roomOverlap);
 }
 
 TEST_F(RestaurantHotelRulesTest, LiveReservationsOfOneRoomMayNotShareANightOnUpdate)
@@ -890,7 +880,7 @@ TEST_F(RestaurantHotelRulesTest, CheckedOutStayIsClosedAndAReservationHasOneStay
     const QString firstId = addStay();
     const HotelStay first = *stays.findById(firstId);
     expectUpdate(stays, firstId, { .deletedAt = at(12, 0) }, {}, "first stay withdrawn");
-    const QString second = refusal([&] {
+    const QString second = refusalOf([&] {
         stays.insert(C::insert(newId(), m_establishmentId, first.reservationId, at(15, 0), m_userId));
     });
     EXPECT_TRUE(isUniqueFailure(second)) << second.toStdString();
@@ -949,7 +939,7 @@ TEST_F(RestaurantHotelRulesTest, DepositIsPositiveAndFrozenOnceNoLongerHeld)
 {
     for (qint64 amount : { 0, -1, -20000 }) {
         const HotelDepositsCompanion row = deposit(amount);
-        EXPECT_EQ(refusal([&] { m_database->hotelDeposits().insert(row); }), depositAmount) << amount;
+        EXPECT_EQ(refusalOf([&] { m_database->hotelDeposits().insert(row); }), depositAmount) << amount;
         EXPECT_EQ(rowCount("hotel_deposits", row.id.value()), 0) << amount;
     }
     const HotelDeposit smallest = m_database->hotelDeposits().insertReturning(deposit(1));
@@ -1013,7 +1003,7 @@ TEST_F(RestaurantHotelRulesTest, SeasonEndsNoEarlierThanItStartsAndCostsNothingN
     };
     for (const InsertCase& c : inserts) {
         const HotelSeasonsCompanion row = season(c.startDay, c.endDay, c.price);
-        EXPECT_EQ(refusal([&] { m_database->hotelSeasons().insert(row); }).toStdString(), c.accepted ? "" : seasonInvalid.toStdString())
+        EXPECT_EQ(refusalOf([&] { m_database->hotelSeasons().insert(row); }).toStdString(), c.accepted ? "" : seasonInvalid.toStdString())
             << c.startDay << " to " << c.endDay << " at " << c.price;
         EXPECT_EQ(rowCount("hotel_seasons", row.id.value()), c.accepted ? 1 : 0);
     }
@@ -1079,7 +1069,7 @@ TEST_F(RestaurantHotelRulesTest, RoomMoveNeverChangesButStaysSynchronisable)
     C sameRoom = move(QStringLiteral("room-1"), QStringLiteral("room-1"));
     sameRoom.keepRate = true;
     sameRoom.rateAfter = 15000;
-    EXPECT_EQ(refusal([&] { moves.insert(sameRoom); }), QString());
+    EXPECT_EQ(refusalOf([&] { moves.insert(sameRoom); }), QString());
 }
 
 // --- Across the tables -----------------------------------------------------------------------------
@@ -1139,7 +1129,7 @@ TEST_F(RestaurantHotelRulesTest, ProtectedRowsAreNeverDeleted)
         { "hotel_seasons", seasonRow.id.value(), {} },
     };
     for (const Case& c : cases) {
-        const QString failure = refusal([&] {
+        const QString failure = refusalOf([&] {
             m_database->customStatement(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(QLatin1String(c.table)), { c.id });
         });
         EXPECT_EQ(failure.toStdString(), c.expected.toStdString()) << c.table;
@@ -1195,7 +1185,7 @@ TEST_F(RestaurantHotelRulesTest, ReferencesKeepTheRowsThatOthersName)
         { "hotel_rooms", freeRoom, false },
     };
     for (const Case& c : cases) {
-        const QString failure = refusal([&] {
+        const QString failure = refusalOf([&] {
             m_database->customStatement(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(QLatin1String(c.table)), { c.id });
         });
         if (c.named)
@@ -1207,7 +1197,7 @@ TEST_F(RestaurantHotelRulesTest, ReferencesKeepTheRowsThatOthersName)
 
     const auto& items = m_database->restaurantOrderItems();
     expectUpdate(items, sentLine.id.value(), { .hotelChargeId = QStringLiteral("no-such-charge") }, {}, "charge id naming nothing");
-    const QString unknownTicket = refusal([&] {
+    const QString unknownTicket = refusalOf([&] {
         items.update({ .ticketId = QStringLiteral("no-such-ticket") }, QStringLiteral("id = ?"), { sentLine.id.value() });
     });
     EXPECT_TRUE(isReferenceFailure(unknownTicket)) << unknownTicket.toStdString();

@@ -2,6 +2,7 @@
 // deposits and their tags, quotes, contract invoices, employees, attendance and payslips.
 
 #include "support/database_test.h"
+#include "support/refusals.h"
 
 #include "core/database/database_error.h"
 #include "core/database/date_time_codec.h"
@@ -21,28 +22,6 @@ const QString overlapRefusal = QStringLiteral("staff_overlap: cet employé a dé
 QDateTime at(int hour, int minute, int offsetHours = 1, int second = 0)
 {
     return QDateTime(QDate(2024, 6, 3), QTime(hour, minute, second), QTimeZone(offsetHours * 3600));
-}
-
-// The engine's message when `write` is refused, "" when it passes.
-QString refusalOf(const std::function<void()>& write)
-{
-    try {
-        write();
-    } catch (const DatabaseError& error) {
-        return error.message();
-    }
-    return {};
-}
-
-// The integrity check's message when `write` is refused before any SQL, "" when it passes.
-QString invalidDataOf(const std::function<void()>& write)
-{
-    try {
-        write();
-    } catch (const InvalidDataError& error) {
-        return error.message();
-    }
-    return {};
 }
 
 struct Undo {
