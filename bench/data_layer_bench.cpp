@@ -1,6 +1,7 @@
 // Cost of the data layer against the same statements written with the raw SQLite API: a
 // tracked insert (returning insert + queue insert) and a tracked update (version statement,
-// returning update, queue insert), each inside an open transaction.
+// returning update, queue insert), each inside an open transaction. Every run does the same
+// number of writes, so both sides work on files of the same size.
 
 #include "core/database/app_database.h"
 #include "core/database/date_time_codec.h"
@@ -140,7 +141,7 @@ void trackedInsert(benchmark::State& state)
     }
     transaction.commit();
 }
-BENCHMARK(trackedInsert);
+BENCHMARK(trackedInsert)->Iterations(5000)->Repetitions(3);
 
 void rawInsert(benchmark::State& state)
 {
@@ -153,7 +154,7 @@ void rawInsert(benchmark::State& state)
         raw.insert();
     sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr);
 }
-BENCHMARK(rawInsert);
+BENCHMARK(rawInsert)->Iterations(5000)->Repetitions(3);
 
 void trackedUpdate(benchmark::State& state)
 {
@@ -172,7 +173,7 @@ void trackedUpdate(benchmark::State& state)
     }
     transaction.commit();
 }
-BENCHMARK(trackedUpdate);
+BENCHMARK(trackedUpdate)->Iterations(5000)->Repetitions(3);
 
 void rawUpdate(benchmark::State& state)
 {
@@ -187,6 +188,6 @@ void rawUpdate(benchmark::State& state)
         raw.update(id, std::to_string(++n));
     sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr);
 }
-BENCHMARK(rawUpdate);
+BENCHMARK(rawUpdate)->Iterations(5000)->Repetitions(3);
 
 } // namespace
