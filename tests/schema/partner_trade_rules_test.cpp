@@ -3,6 +3,7 @@
 // and production orders. Everything runs against the real encrypted database.
 
 #include "support/database_test.h"
+#include "support/declared_rows.h"
 
 #include "core/database/database_error.h"
 #include "core/database/schema.h"
@@ -40,42 +41,27 @@ public:
 
     QString row(const std::string& tableName, const QVariantMap& given = {})
     {
-        const TableDeclaration* table = Schema::current().table(tableName);
-        if (!table) {
+        if (!Schema::current().table(tableName)) {
             ADD_FAILURE() << tableName << " is not declared";
             return {};
         }
         const QString id = given.contains(QStringLiteral("id")) ? given.value(QStringLiteral("id")).toString() : newId();
-        QStringList names;
-        QStringList marks;
-        SqlParams params;
-        for (const ColumnDeclaration& column : table->columns) {
-            if (column.addedIn > m_version)
-                continue;
+        insertDeclaredRow(m_connection, tableName, m_version, [&](const ColumnDeclaration& column) -> std::optional<QVariant> {
             const QString name = QString::fromStdString(column.name);
-            QVariant value;
             if (given.contains(name))
-                value = given.value(name);
-            else if (name == QStringLiteral("id"))
-                value = id;
-            else if (!column.required())
-                continue;
-            else if (name == QStringLiteral("organization_id") && !organizationId.isEmpty())
-                value = organizationId;
-            else if (name == QStringLiteral("establishment_id") && !establishmentId.isEmpty())
-                value = establishmentId;
-            else if (!column.references.empty())
-                value = row(column.references);
-            else
-                value = plainValue(column.type);
-            names << QLatin1Char('"') + name + QLatin1Char('"');
-            marks << QStringLiteral("?");
-            params << value;
-        }
-        m_connection.execute(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                                 .arg(QString::fromStdString(tableName), names.join(QStringLiteral(", ")),
-                                      marks.join(QStringLiteral(", "))),
-                             params);
+                return given.value(name);
+            if (name == QStringLiteral("id"))
+                return id;
+            if (!column.required())
+                return std::nullopt;
+            if (name == QStringLiteral("organization_id") && !organizationId.isEmpty())
+                return organizationId;
+            if (name == QStringLiteral("establishment_id") && !establishmentId.isEmpty())
+                return establishmentId;
+            if (!column.references.empty())
+                return row(column.references);
+            return plainValue(column.type);
+        });
         return id;
     }
 

@@ -4,6 +4,7 @@
 // the table left as it was; the upgrade of older files is checked at the end.
 
 #include "support/database_test.h"
+#include "support/declared_rows.h"
 
 #include "core/database/database_connection.h"
 #include "core/database/database_error.h"
@@ -90,33 +91,20 @@ protected:
     // its type; `values` (by SQL name) override both. Returns the row's id.
     QString seedRow(const std::string& table, const std::map<QString, QVariant>& values = {})
     {
-        const TableDeclaration* declaration = Schema::current().table(table);
-        if (!declaration)
-            throw std::logic_error("the table " + table + " is not declared");
-        QStringList names;
-        QStringList marks;
-        SqlParams params;
         const QString id = newId();
-        for (const ColumnDeclaration& column : declaration->columns) {
-            const QString name = QString::fromStdString(column.name);
-            QVariant value;
-            if (const auto given = values.find(name); given != values.end())
-                value = given->second;
-            else if (column.name == "id")
-                value = id;
-            else if (!column.required())
-                continue;
-            else if (!column.references.empty())
-                value = sharedRow(column.references);
-            else
-                value = placeholder(column.type);
-            names << QStringLiteral("\"%1\"").arg(name);
-            marks << QStringLiteral("?");
-            params << value;
-        }
-        m_database->customStatement(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                                        .arg(QString::fromStdString(table), names.join(", "), marks.join(", ")),
-                                    params);
+        insertDeclaredRow(m_database->connection(), table, Schema::currentVersion,
+                          [&](const ColumnDeclaration& column) -> std::optional<QVariant> {
+                              const QString name = QString::fromStdString(column.name);
+                              if (const auto given = values.find(name); given != values.end())
+                                  return given->second;
+                              if (column.name == "id")
+                                  return id;
+                              if (!column.required())
+                                  return std::nullopt;
+                              if (!column.references.empty())
+                                  return sharedRow(column.references);
+                              return placeholder(column.type);
+                          });
         return values.count(QStringLiteral("id")) ? values.at(QStringLiteral("id")).toString() : id;
     }
 

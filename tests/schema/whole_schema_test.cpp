@@ -1,6 +1,7 @@
 // The whole schema: a new file, and files of older versions brought up to date.
 
 #include "support/database_test.h"
+#include "support/declared_rows.h"
 
 #include "core/database/database_error.h"
 #include "core/database/schema.h"
@@ -58,31 +59,17 @@ protected:
     static void insertRow(DatabaseConnection& connection, const std::string& tableName, int version,
                           const std::map<std::string, QVariant>& values)
     {
-        const TableDeclaration& table = *Schema::current().table(tableName);
-        QStringList names;
-        QStringList marks;
-        SqlParams params;
-        for (const ColumnDeclaration& column : table.columns) {
-            if (column.addedIn > version)
-                continue;
-            QVariant value;
+        insertDeclaredRow(connection, tableName, version, [&](const ColumnDeclaration& column) -> std::optional<QVariant> {
             if (const auto given = values.find(column.name); given != values.end())
-                value = given->second;
-            else if (!column.required())
-                continue;
-            else if (column.type == ColumnType::Integer || column.type == ColumnType::Boolean)
-                value = 1;
-            else if (column.type == ColumnType::DateTime)
-                value = QStringLiteral("2024-01-01 10:00:00");
-            else
-                value = QString::fromStdString(column.name) + QStringLiteral("-value");
-            names.append(QString::fromStdString(column.name));
-            marks.append(QStringLiteral("?"));
-            params.append(value);
-        }
-        connection.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(QString::fromStdString(tableName), names.join(u','), marks.join(u',')),
-                           params);
+                return given->second;
+            if (!column.required())
+                return std::nullopt;
+            if (column.type == ColumnType::Integer || column.type == ColumnType::Boolean)
+                return 1;
+            if (column.type == ColumnType::DateTime)
+                return QStringLiteral("2024-01-01 10:00:00");
+            return QString::fromStdString(column.name) + QStringLiteral("-value");
+        });
     }
 
     SchemaShape newFileShape()
