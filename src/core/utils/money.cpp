@@ -1,8 +1,9 @@
 #include "core/utils/money.h"
 
+#include "core/utils/decimal_text.h"
+
 #include <QChar>
 
-#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -27,11 +28,6 @@ QString groupDigits(const QString& digits, QChar separator)
         grouped.append(digits.at(i));
     }
     return grouped;
-}
-
-bool isAsciiDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
 } // namespace
@@ -94,52 +90,7 @@ std::optional<qint64> Currency::parse(const QString& text) const
     }
     if (cleaned.isEmpty())
         return std::nullopt;
-
-    const bool negative = cleaned.startsWith(QLatin1Char('-'));
-    qsizetype pos = negative ? 1 : 0;
-
-    const qsizetype wholeStart = pos;
-    while (pos < cleaned.size() && isAsciiDigit(cleaned.at(pos)))
-        ++pos;
-    const QStringView whole = QStringView(cleaned).mid(wholeStart, pos - wholeStart);
-    if (whole.isEmpty())
-        return std::nullopt;
-
-    QStringView fraction;
-    if (pos < cleaned.size()) {
-        if (cleaned.at(pos) != QLatin1Char('.'))
-            return std::nullopt;
-        const qsizetype fractionStart = ++pos;
-        while (pos < cleaned.size() && isAsciiDigit(cleaned.at(pos)))
-            ++pos;
-        if (pos != cleaned.size() || pos == fractionStart)
-            return std::nullopt;
-        fraction = QStringView(cleaned).mid(fractionStart);
-    }
-    if (fraction.size() > qMax(decimals, 0))
-        return std::nullopt;
-
-    // The magnitude may reach 2^63 for a negative amount; anything larger is refused rather than
-    // wrapped, since a wrapped amount would be silently recorded as another one.
-    const quint64 limit = negative ? quint64(1) << 63
-                                   : static_cast<quint64>(std::numeric_limits<qint64>::max());
-    quint64 value = 0;
-    auto pushDigit = [&](int digit) {
-        if (value > (limit - digit) / 10)
-            return false;
-        value = value * 10 + digit;
-        return true;
-    };
-    for (QChar c : whole) {
-        if (!pushDigit(c.unicode() - '0'))
-            return std::nullopt;
-    }
-    for (int i = 0; i < decimals; ++i) {
-        const int digit = i < fraction.size() ? fraction.at(i).unicode() - '0' : 0;
-        if (!pushDigit(digit))
-            return std::nullopt;
-    }
-    return negative ? static_cast<qint64>(quint64(0) - value) : static_cast<qint64>(value);
+    return parseScaledDecimal(cleaned, qMax(decimals, 0));
 }
 
 qint64 divRoundHalfUp(qint64 a, qint64 b)
