@@ -1,0 +1,30 @@
+#pragma once
+
+// Users' passwords are stored only as bcrypt hashes ("$2a$12$…", 60 characters). One constant
+// instance serves every caller; hashing at cost 12 takes a noticeable fraction of a second.
+
+#include <QString>
+
+#include <optional>
+
+class PasswordHasher final
+{
+public:
+    explicit constexpr PasswordHasher(int cost = 12) : m_cost(cost) {}
+
+    int cost() const noexcept { return m_cost; }
+
+    // A new hash under a fresh 16-byte salt. Throws std::invalid_argument for a password whose
+    // UTF-8 form is longer than 72 bytes or holds a zero character.
+    QString hash(const QString& password) const;
+
+    // True when `password` hashes to `storedHash` under the revision, cost and salt read from it.
+    // Never throws: a malformed hash or an unhashable password gives false.
+    bool verify(const QString& password, const QString& storedHash) const;
+
+    // The French message of the first rule the password breaks, or nothing when acceptable.
+    static std::optional<QString> validate(const QString& password);
+
+private:
+    int m_cost;
+};
