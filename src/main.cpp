@@ -1,7 +1,8 @@
 // Entry point of the application library, resolved by the runner.
 
-#include "app.h"
 #include "app_entry.h"
+#include "core/startup/app_startup.h"
+#include "core/startup/root_host.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -9,7 +10,9 @@
 extern "C" Q_DECL_EXPORT QWidget* ostrelCreateRootView(QWidget* window, const QStringList& arguments)
 {
     Q_UNUSED(arguments);
-    return new OstrelApp(window);
+    auto* host = new RootHost(window);
+    AppStartup(*host).run();
+    return host;
 }
 
 // Keeps the exported symbol's type in step with the runner's contract.

@@ -1,6 +1,6 @@
 #include "core/platform/data_protection.h"
 
-#include "user_folder_test.h"
+#include "support/user_folder_test.h"
 
 #include <QFile>
 

@@ -3,7 +3,7 @@
 #include "core/database/database_key_store.h"
 #include "core/startup/app_directories.h"
 
-#include "user_folder_test.h"
+#include "support/user_folder_test.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "core/platform/data_protection.h"
 #include "core/startup/app_directories.h"
 
-#include "user_folder_test.h"
+#include "support/user_folder_test.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +48,7 @@ protected:
         try {
             store().read();
             ADD_FAILURE() << content.toStdString() << ": read without failure";
-        } catch (const DatabaseFileError& error) {
+        } catch (const KeyFileFormatError& error) {
             EXPECT_EQ(error.message(), QStringLiteral("Fichier de clé illisible.")) << content.toStdString();
             EXPECT_EQ(error.path(), directories().keyFile());
         }

@@ -40,6 +40,11 @@ std::filesystem::path fileSystemPath(const QString& path)
 
 } // namespace
 
+KeyFileFormatError::KeyFileFormatError(const QString& path)
+    : std::runtime_error(unreadable().toStdString()), m_message(unreadable()), m_path(path)
+{
+}
+
 DatabaseKeyStore::DatabaseKeyStore(AppDirectories directories)
     : m_directories(std::move(directories))
 {
@@ -69,23 +74,23 @@ std::optional<QString> DatabaseKeyStore::read() const
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString content = QString(utf8.decode(file.readAll())).trimmed();
     if (utf8.hasError())
-        throw DatabaseFileError(unreadable(), path);
+        throw KeyFileFormatError(path);
 
     if (content.startsWith(plainPrefix))
         return content.mid(plainPrefix.size());
     if (!content.startsWith(protectedPrefix))
-        throw DatabaseFileError(unreadable(), path);
+        throw KeyFileFormatError(path);
 
     const auto decoded = QByteArray::fromBase64Encoding(content.mid(protectedPrefix.size()).toLatin1(),
                                                         QByteArray::Base64Encoding
                                                             | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
-        throw DatabaseFileError(unreadable(), path);
+        throw KeyFileFormatError(path);
     const QByteArray keyBytes = DataProtection::unprotect(*decoded);
     QStringDecoder keyDecoder(QStringDecoder::Utf8);
     const QString key = keyDecoder.decode(keyBytes);
     if (keyDecoder.hasError())
-        throw DatabaseFileError(unreadable(), path);
+        throw KeyFileFormatError(path);
     return key;
 }
 

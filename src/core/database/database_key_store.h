@@ -23,6 +23,23 @@
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
+
+// A key file whose content is of neither stored form, or whose protected key is not text: the
+// file is there and readable, but holds no key. Not a file-system failure.
+class KeyFileFormatError final : public std::runtime_error
+{
+public:
+    explicit KeyFileFormatError(const QString& path);
+
+    // "Fichier de clé illisible."
+    const QString& message() const noexcept { return m_message; }
+    const QString& path() const noexcept { return m_path; }
+
+private:
+    QString m_message;
+    QString m_path;
+};
 
 class DatabaseKeyStore final
 {
@@ -37,9 +54,9 @@ public:
     // Throws what `read` and `write` throw.
     std::optional<QString> loadOrCreate() const;
 
-    // The stored key, or nothing when there is no key file. Throws DatabaseFileError
-    // "Fichier de clé illisible." for content of neither form (damaged Base64 and bytes that are
-    // not UTF-8 included) or a key file that cannot be read, DataProtectionError when the
+    // The stored key, or nothing when there is no key file. Throws KeyFileFormatError for content
+    // of neither form (damaged Base64 and bytes that are not UTF-8 included), DatabaseFileError
+    // "Fichier de clé illisible." for a key file that cannot be read, DataProtectionError when the
     // protected key was not protected for this user or is damaged.
     std::optional<QString> read() const;
 

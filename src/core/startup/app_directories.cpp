@@ -1,8 +1,11 @@
 #include "core/startup/app_directories.h"
 
-#include <QDir>
+#include "core/constants/app_info.h"
+#include "core/errors/file_system_error.h"
 
-#include <stdexcept>
+#include <QDir>
+#include <QStandardPaths>
+
 #include <utility>
 
 AppDirectories::AppDirectories(QString root)
@@ -28,7 +31,21 @@ void AppDirectories::ensureCreated() const
     for (const QString& folder : {data(), backups(), logs(), documents()}) {
         if (!here.mkpath(folder)) {
             const QString message = QStringLiteral("Impossible de créer le dossier « %1 ».");
-            throw std::runtime_error(message.arg(QDir::toNativeSeparators(folder)).toStdString());
+            throw FileSystemError(message.arg(QDir::toNativeSeparators(folder)), folder);
         }
     }
+}
+
+AppDirectories AppDirectories::resolve()
+{
+#ifdef Q_OS_WIN
+    const QString base = qEnvironmentVariable("APPDATA");
+#else
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#endif
+    if (base.isEmpty())
+        throw FileSystemError(QStringLiteral("Aucun dossier de données utilisateur n'est disponible."), QString());
+    AppDirectories directories(QDir(base).filePath(AppInfo::companyName() + QLatin1Char('/') + AppInfo::productName()));
+    directories.ensureCreated();
+    return directories;
 }

@@ -10,6 +10,12 @@ class AppDirectories final
 public:
     explicit AppDirectories(QString root);
 
+    // The per-user support folder the platform gives the program (the roaming application-data
+    // folder on Windows, the user's data folder on Linux), then the company's and the product's
+    // folders, with the four folders made (ensureCreated). Throws FileSystemError when the
+    // platform gives no folder or one cannot be made.
+    static AppDirectories resolve();
+
     const QString& root() const noexcept { return m_root; }
     QString data() const;
     QString backups() const;
@@ -22,7 +28,7 @@ public:
     QString keyFile() const;
 
     // Creates `data`, `backups`, `logs` and `documents` in that order, with missing parents,
-    // skipping those that exist. Throws std::runtime_error naming the first folder that cannot be
+    // skipping those that exist. Throws FileSystemError naming the first folder that cannot be
     // made (the folders made before it stay).
     void ensureCreated() const;
 

@@ -1,0 +1,15 @@
+#pragma once
+
+// The text form of a thrown value, for the screens that show a failure as it is (the start-up
+// failure screen, "Erreur inattendue : {e}"). Our own failure kinds give their French message;
+// other standard exceptions their what() text read as UTF-8.
+
+#include <QString>
+
+#include <exception>
+
+QString failureText(const std::exception_ptr& failure);
+
+// True for failures of the file system and of the platform's data protection: a folder or file
+// that cannot be made, read or written, or a key the platform refuses to unprotect.
+bool isFileSystemFailure(const std::exception_ptr& failure);

@@ -1,0 +1,56 @@
+#pragma once
+
+// The one provider container of the run. Start-up builds it with the five fixed values (the
+// database, the folders, the database key, the module registry and whether the computer was set
+// up); it holds the notifiers that screens follow and builds each service on first use, once,
+// keeping it until the process ends. Everything here is used on the user-interface thread.
+
+#include "core/modules/module_registry.h"
+#include "core/startup/app_directories.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AppDatabase;
+class AttachmentService;
+class ConfiguredNotifier;
+class PosFullscreen;
+
+class AppContext final
+{
+public:
+    AppContext(std::unique_ptr<AppDatabase> database, AppDirectories directories, std::optional<QString> databaseKey,
+               ModuleRegistry registry, bool initiallyConfigured);
+    ~AppContext();
+
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    // Fixed values.
+    AppDatabase& database() const { return *m_database; }
+    const AppDirectories& directories() const noexcept { return m_directories; }
+    const std::optional<QString>& databaseKey() const noexcept { return m_databaseKey; }
+    const ModuleRegistry& moduleRegistry() const noexcept { return m_registry; }
+    bool initiallyConfigured() const noexcept { return m_initiallyConfigured; }
+
+    // Notifiers.
+    ConfiguredNotifier& configured() const { return *m_configured; }
+    PosFullscreen& posFullscreen() const { return *m_posFullscreen; }
+
+    // Services, each built on first use and kept.
+    AttachmentService& attachmentService();
+
+private:
+    std::unique_ptr<AppDatabase> m_database;
+    AppDirectories m_directories;
+    std::optional<QString> m_databaseKey;
+    ModuleRegistry m_registry;
+    bool m_initiallyConfigured;
+
+    std::unique_ptr<ConfiguredNotifier> m_configured;
+    std::unique_ptr<PosFullscreen> m_posFullscreen;
+
+    std::unique_ptr<AttachmentService> m_attachmentService;
+};
