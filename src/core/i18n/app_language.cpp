@@ -10,6 +10,21 @@ std::atomic<AppLanguage> currentLanguage{AppLanguage::fr};
 
 } // namespace
 
+QString AppLanguages::code(AppLanguage language)
+{
+    return language == AppLanguage::en ? QStringLiteral("en") : QStringLiteral("fr");
+}
+
+QString AppLanguages::displayName(AppLanguage language)
+{
+    return language == AppLanguage::en ? QStringLiteral("English") : QStringLiteral("Français");
+}
+
+AppLanguage AppLanguages::parse(const QString& code)
+{
+    return code == u"en" ? AppLanguage::en : AppLanguage::fr;
+}
+
 AppLanguage I18n::current()
 {
     return currentLanguage.load(std::memory_order_relaxed);
@@ -18,4 +33,9 @@ AppLanguage I18n::current()
 void I18n::setCurrent(AppLanguage language)
 {
     currentLanguage.store(language, std::memory_order_relaxed);
+}
+
+QString I18n::localeName()
+{
+    return isEnglish() ? QStringLiteral("en_US") : QStringLiteral("fr_FR");
 }

@@ -88,7 +88,7 @@ void ModuleRegistry::ensureCanDisable(const QString& code, const QStringList& en
         return;
     const QString name = tr(module->name());
     if (module->mandatory())
-        throw BusinessException(tr(QStringLiteral("Le module « {a} » est obligatoire.")).replace(QStringLiteral("{a}"), name));
+        throw BusinessException(tr(QStringLiteral("Le module « {a} » est obligatoire."), { { QStringLiteral("a"), name } }));
 
     QStringList dependents;
     for (const QString& enabled : enabledCodes) {
@@ -98,10 +98,8 @@ void ModuleRegistry::ensureCanDisable(const QString& code, const QStringList& en
     }
     if (dependents.isEmpty())
         return;
-    // {a} is filled first, then {b}, as every placeholder text is filled in its names' order.
-    throw BusinessException(tr(QStringLiteral("Le module « {a} » est requis par : {b}."))
-                                .replace(QStringLiteral("{a}"), name)
-                                .replace(QStringLiteral("{b}"), dependents.join(QStringLiteral(", "))));
+    throw BusinessException(tr(QStringLiteral("Le module « {a} » est requis par : {b}."),
+                               { { QStringLiteral("a"), name }, { QStringLiteral("b"), dependents.join(QStringLiteral(", ")) } }));
 }
 
 QStringList ModuleRegistry::permissionCatalog() const
