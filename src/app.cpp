@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "core/i18n/app_language.h"
+#include "core/i18n/language_notifier.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/providers/configured_notifier.h"
@@ -16,13 +17,13 @@ OstrelApp::OstrelApp(AppContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&m_context.configured(), &ConfiguredNotifier::changed, this, &OstrelApp::rebuild);
+    connect(&m_context.language(), &LanguageNotifier::languageChanged, this, &OstrelApp::rebuild);
     rebuild();
 }
 
 void OstrelApp::rebuild()
 {
-    const bool english = I18n::current() == AppLanguage::en;
-    const QLocale locale(english ? QStringLiteral("en_US") : QStringLiteral("fr_FR"));
+    const QLocale locale(I18n::localeName());
     QLocale::setDefault(locale);
     setLocale(locale);
     setWindowTitle(::tr(QStringLiteral("OStrel")));

@@ -4,7 +4,14 @@
 #include "core/database/app_database.h"
 #include "core/providers/configured_notifier.h"
 #include "core/providers/pos_fullscreen.h"
+#include "core/i18n/language_notifier.h"
 #include "core/security/audit_logger.h"
+#include "core/security/password_hasher.h"
+#include "features/auth/application/session_notifier.h"
+#include "features/auth/data/auth_service.h"
+#include "features/users/data/user_service.h"
+
+#include <stdexcept>
 
 AppContext::AppContext(std::unique_ptr<AppDatabase> database, AppDirectories directories, std::optional<QString> databaseKey,
                        ModuleRegistry registry, bool initiallyConfigured)
@@ -14,8 +21,32 @@ AppContext::AppContext(std::unique_ptr<AppDatabase> database, AppDirectories dir
       m_registry(std::move(registry)),
       m_initiallyConfigured(initiallyConfigured),
       m_configured(std::make_unique<ConfiguredNotifier>(initiallyConfigured)),
-      m_posFullscreen(std::make_unique<PosFullscreen>())
+      m_posFullscreen(std::make_unique<PosFullscreen>()),
+      m_authService(std::make_unique<AuthService>(*m_database, m_registry, PasswordHasher(12))),
+      m_session(std::make_unique<SessionNotifier>(*m_authService)),
+      m_language(std::make_unique<LanguageNotifier>(*m_database))
 {
+}
+
+const AppSession& AppContext::requireSession() const
+{
+    if (m_session->session())
+        return *m_session->session();
+    if (m_session->lastSession())
+        return *m_session->lastSession();
+    throw std::logic_error("Aucune session");
+}
+
+AuthService& AppContext::authService()
+{
+    return *m_authService;
+}
+
+UserService& AppContext::userService()
+{
+    if (!m_userService)
+        m_userService = std::make_unique<UserService>(*m_database, PasswordHasher(12));
+    return *m_userService;
 }
 
 AppContext::~AppContext() = default;

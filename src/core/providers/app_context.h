@@ -15,8 +15,13 @@
 
 class AppDatabase;
 class AttachmentService;
+class AuthService;
 class ConfiguredNotifier;
+class LanguageNotifier;
 class PosFullscreen;
+class SessionNotifier;
+class UserService;
+struct AppSession;
 
 class AppContext final
 {
@@ -38,9 +43,17 @@ public:
     // Notifiers.
     ConfiguredNotifier& configured() const { return *m_configured; }
     PosFullscreen& posFullscreen() const { return *m_posFullscreen; }
+    SessionNotifier& sessionNotifier() const { return *m_session; }
+    LanguageNotifier& language() const { return *m_language; }
+
+    // The signed-in session, else the last one of the run (screens shown only after sign-in use
+    // it). Throws std::logic_error "Aucune session" when nobody signed in during this run.
+    const AppSession& requireSession() const;
 
     // Services, each built on first use and kept.
     AttachmentService& attachmentService();
+    AuthService& authService();
+    UserService& userService();
 
 private:
     std::unique_ptr<AppDatabase> m_database;
@@ -51,6 +64,10 @@ private:
 
     std::unique_ptr<ConfiguredNotifier> m_configured;
     std::unique_ptr<PosFullscreen> m_posFullscreen;
+    std::unique_ptr<AuthService> m_authService;
+    std::unique_ptr<SessionNotifier> m_session;
+    std::unique_ptr<LanguageNotifier> m_language;
 
     std::unique_ptr<AttachmentService> m_attachmentService;
+    std::unique_ptr<UserService> m_userService;
 };

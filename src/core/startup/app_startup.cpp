@@ -2,12 +2,12 @@
 
 #include "app.h"
 #include "core/database/app_database.h"
-#include "core/database/app_settings.h"
 #include "core/database/database_key_store.h"
 #include "core/database/encrypted_file.h"
 #include "core/database/open_database_connection.h"
 #include "core/database/reference_data_seeder.h"
 #include "core/i18n/app_language.h"
+#include "core/i18n/language_service.h"
 #include "core/providers/app_context.h"
 #include "core/startup/root_host.h"
 #include "core/startup/startup_failure.h"
@@ -94,8 +94,7 @@ void AppStartup::start(const AppDirectories& directories, const QString& key)
     ReferenceDataSeeder(*database, registry).run();
 
     enterStep(15, QStringLiteral("langue de l'interface"));
-    I18n::setCurrent(AppSettings(*database).read(QStringLiteral("ui_language")) == QStringLiteral("en") ? AppLanguage::en
-                                                                                                          : AppLanguage::fr);
+    I18n::setCurrent(LanguageService(*database).load());
 
     enterStep(16, QStringLiteral("état de l'installation"));
     const bool configured = isConfigured(*database);
