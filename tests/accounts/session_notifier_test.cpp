@@ -4,6 +4,7 @@
 #include "accounts_test.h"
 
 #include "features/auth/application/session_notifier.h"
+#include "features/establishments/establishment_service.h"
 
 #include <QSignalSpy>
 
@@ -19,13 +20,37 @@ protected:
         link(m_admin, m_shop, m_adminRole, true);
         m_cashier = addUser(QStringLiteral("caisse"));
         link(m_cashier, m_shop, m_cashierRole, true);
-        m_notifier = std::make_unique<SessionNotifier>(*m_auth);
+        m_shops = std::make_unique<EstablishmentService>(*m_database);
+        m_notifier = std::make_unique<SessionNotifier>(*m_auth, *m_shops);
     }
 
     User m_admin;
     User m_cashier;
+    std::unique_ptr<EstablishmentService> m_shops;
     std::unique_ptr<SessionNotifier> m_notifier;
 };
+
+TEST_F(SessionNotifierTest, SwitchingShopRebuildsTheSessionAndRecordsTheComputersShop)
+{
+    m_notifier->switchTo(m_otherShop.id);  // no session: nothing happens
+    EXPECT_FALSE(m_notifier->session().has_value());
+
+    link(m_admin, m_otherShop, m_adminRole);
+    m_notifier->login(QStringLiteral("admin"), QString::fromLatin1(password1));
+    QSignalSpy changes(m_notifier.get(), &SessionNotifier::sessionChanged);
+    m_notifier->switchTo(m_otherShop.id);
+    ASSERT_TRUE(m_notifier->session().has_value());
+    EXPECT_EQ(m_notifier->session()->establishment.id, m_otherShop.id);
+    EXPECT_EQ(m_database->devices().findById(m_device.id)->establishmentId, std::optional<QString>(m_otherShop.id));
+    EXPECT_EQ(changes.count(), 1);
+
+    // The cashier has no link to the other shop: refused, nothing recorded.
+    m_notifier->login(QStringLiteral("caisse"), QString::fromLatin1(password1));
+    m_notifier->switchTo(m_shop.id);
+    EXPECT_THROW(m_notifier->switchTo(m_otherShop.id), BusinessException);
+    EXPECT_EQ(m_notifier->session()->establishment.id, m_shop.id);
+    EXPECT_EQ(m_database->devices().findById(m_device.id)->establishmentId, std::optional<QString>(m_shop.id));
+}
 
 TEST_F(SessionNotifierTest, StartsWithoutAnySession)
 {

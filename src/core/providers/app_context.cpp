@@ -9,6 +9,10 @@
 #include "core/security/password_hasher.h"
 #include "features/auth/application/session_notifier.h"
 #include "features/auth/data/auth_service.h"
+#include "core/synchronization/sync_queue_writer.h"
+#include "features/establishments/establishment_service.h"
+#include "features/onboarding/data/setup_service.h"
+#include "features/settings/data/email_service.h"
 #include "features/users/data/user_service.h"
 
 #include <stdexcept>
@@ -23,7 +27,8 @@ AppContext::AppContext(std::unique_ptr<AppDatabase> database, AppDirectories dir
       m_configured(std::make_unique<ConfiguredNotifier>(initiallyConfigured)),
       m_posFullscreen(std::make_unique<PosFullscreen>()),
       m_authService(std::make_unique<AuthService>(*m_database, m_registry, PasswordHasher(12))),
-      m_session(std::make_unique<SessionNotifier>(*m_authService)),
+      m_establishmentService(std::make_unique<EstablishmentService>(*m_database)),
+      m_session(std::make_unique<SessionNotifier>(*m_authService, *m_establishmentService)),
       m_language(std::make_unique<LanguageNotifier>(*m_database))
 {
 }
@@ -40,6 +45,26 @@ const AppSession& AppContext::requireSession() const
 AuthService& AppContext::authService()
 {
     return *m_authService;
+}
+
+EmailService& AppContext::emailService()
+{
+    if (!m_emailService)
+        m_emailService = std::make_unique<EmailService>(*m_database);
+    return *m_emailService;
+}
+
+EstablishmentService& AppContext::establishmentService()
+{
+    return *m_establishmentService;
+}
+
+SetupService& AppContext::setupService()
+{
+    if (!m_setupService)
+        m_setupService = std::make_unique<SetupService>(*m_database, m_registry, PasswordHasher(12), SystemClock{},
+                                                        SyncQueueWriter(*m_database));
+    return *m_setupService;
 }
 
 UserService& AppContext::userService()

@@ -17,9 +17,12 @@ class AppDatabase;
 class AttachmentService;
 class AuthService;
 class ConfiguredNotifier;
+class EmailService;
+class EstablishmentService;
 class LanguageNotifier;
 class PosFullscreen;
 class SessionNotifier;
+class SetupService;
 class UserService;
 struct AppSession;
 
@@ -53,6 +56,9 @@ public:
     // Services, each built on first use and kept.
     AttachmentService& attachmentService();
     AuthService& authService();
+    EmailService& emailService();
+    EstablishmentService& establishmentService();
+    SetupService& setupService();
     UserService& userService();
 
 private:
@@ -65,9 +71,12 @@ private:
     std::unique_ptr<ConfiguredNotifier> m_configured;
     std::unique_ptr<PosFullscreen> m_posFullscreen;
     std::unique_ptr<AuthService> m_authService;
+    std::unique_ptr<EstablishmentService> m_establishmentService;
     std::unique_ptr<SessionNotifier> m_session;
     std::unique_ptr<LanguageNotifier> m_language;
 
     std::unique_ptr<AttachmentService> m_attachmentService;
+    std::unique_ptr<EmailService> m_emailService;
+    std::unique_ptr<SetupService> m_setupService;
     std::unique_ptr<UserService> m_userService;
 };

@@ -12,6 +12,9 @@
 #include "core/startup/root_host.h"
 #include "core/startup/startup_failure.h"
 #include "core/startup/startup_failure_app.h"
+#include "core/security/password_hasher.h"
+#include "core/synchronization/sync_queue_writer.h"
+#include "features/onboarding/data/setup_service.h"
 #include "features/settings/data/backup_service.h"
 #include "features/settings/presentation/database_recovery_page.h"
 #include "modules/modules.h"
@@ -22,12 +25,6 @@ namespace {
 
 // The build setting that selects the encrypting engine (cmake/Sqlite3mc.cmake).
 constexpr char cipherBuildSetting[] = "OSTREL_USE_SYSTEM_SQLITE3MC (SQLite3 Multiple Ciphers)";
-
-bool isConfigured(AppDatabase& database)
-{
-    const SqlRows rows = database.customSelect(QStringLiteral("SELECT EXISTS (SELECT 1 FROM organizations)"));
-    return !rows.empty() && rows.front().at(0).toBool();
-}
 
 } // namespace
 
@@ -97,7 +94,8 @@ void AppStartup::start(const AppDirectories& directories, const QString& key)
     I18n::setCurrent(LanguageService(*database).load());
 
     enterStep(16, QStringLiteral("état de l'installation"));
-    const bool configured = isConfigured(*database);
+    const bool configured = SetupService(*database, registry, PasswordHasher(12), SystemClock{}, SyncQueueWriter(*database))
+                                .isConfigured();
 
     enterStep(17, QStringLiteral("conteneur de l'application"));
     auto context = std::make_unique<AppContext>(std::move(database), directories, key, std::move(registry), configured);

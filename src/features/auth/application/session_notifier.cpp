@@ -1,11 +1,22 @@
 #include "features/auth/application/session_notifier.h"
 
 #include "features/auth/data/auth_service.h"
+#include "features/establishments/establishment_service.h"
 
-SessionNotifier::SessionNotifier(AuthService& auth, QObject* parent)
+SessionNotifier::SessionNotifier(AuthService& auth, EstablishmentService& shops, QObject* parent)
     : QObject(parent)
     , m_auth(auth)
+    , m_shops(shops)
 {
+}
+
+void SessionNotifier::switchTo(const QString& establishmentId)
+{
+    if (!m_session)
+        return;
+    AppSession next = m_auth.buildSession(m_session->user.id, establishmentId);
+    m_shops.setDeviceEstablishment(m_session->deviceId, establishmentId);
+    setSession(std::move(next));
 }
 
 void SessionNotifier::login(const QString& identifier, const QString& password)

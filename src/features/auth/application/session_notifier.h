@@ -25,14 +25,15 @@
 #include <optional>
 
 class AuthService;
+class EstablishmentService;
 
 class SessionNotifier final : public QObject
 {
     Q_OBJECT
 
 public:
-    // `auth` is borrowed and must outlive the holder.
-    explicit SessionNotifier(AuthService& auth, QObject* parent = nullptr);
+    // `auth` and `shops` are borrowed and must outlive the holder.
+    SessionNotifier(AuthService& auth, EstablishmentService& shops, QObject* parent = nullptr);
 
     // The current session, or none.
     const std::optional<AppSession>& session() const { return m_session; }
@@ -47,6 +48,10 @@ public:
     void openFor(const QString& userId);
     // Back to no session.
     void logout();
+    // Works for another shop: the session is built again for the same user in that shop, then
+    // the computer records the shop, then the holder takes the new session. Does nothing without
+    // a session; a refusal ("Accès refusé à cet établissement.") changes nothing.
+    void switchTo(const QString& establishmentId);
 
     // Replaces the state: for the holder's own operations and for a flow that built the session
     // elsewhere (the login run on a worker thread, the switch to another shop).
@@ -57,6 +62,7 @@ signals:
 
 private:
     AuthService& m_auth;
+    EstablishmentService& m_shops;
     std::optional<AppSession> m_session;
     std::optional<AppSession> m_lastSession;
 };
