@@ -1,0 +1,35 @@
+#pragma once
+
+// Support for the tests of screens: the application's light theme, a shown window to put
+// widgets in, and a way to answer a modal dialog from inside the test.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// Applies the light theme to the test application, once per process.
+void useApplicationTheme();
+
+// Closes the notice on view, if any, and deletes what was closed.
+void clearNotices();
+
+// Runs `answer` on the modal dialog that the code under test opens next, from inside its event
+// loop. When none shows up, every open dialog is rejected and the test fails, so that a broken
+// test ends instead of waiting.
+void answerNextDialog(std::function<void(QWidget* dialog)> answer);
+
+// A fixture with the theme applied and a shown top-level window of 960 × 640.
+class WidgetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QWidget* window() const { return m_window.get(); }
+
+    std::unique_ptr<QWidget> m_window;
+};
