@@ -2,26 +2,34 @@
 
 #include <QWidget>
 
-class AppContext;
+#include <memory>
 
-// The root view of the application inside the provider container: it applies the interface
-// language's locale and builds the screens below it, and builds them again, whole, when the
-// language changes (what screens held in memory is dropped; the current place is kept).
+class AppContext;
+class AppRouter;
+class RouterView;
+
+// The root view of the application inside the provider container. It holds the router for the
+// whole run and shows what the router shows; when the interface language changes it builds the
+// whole tree below it again (what screens held in memory is dropped; the router, and so the
+// current location, stays).
 class OstrelApp final : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit OstrelApp(AppContext& context, QWidget* parent = nullptr);
+    ~OstrelApp() override;
 
     AppContext& context() const noexcept { return m_context; }
+    AppRouter& router() const noexcept { return *m_router; }
     // The tree below the root, replaced on every rebuild.
-    QWidget* content() const noexcept { return m_content; }
+    RouterView* content() const noexcept { return m_content; }
 
     // Builds the whole tree again in the current language.
     void rebuild();
 
 private:
     AppContext& m_context;
-    QWidget* m_content = nullptr;
+    std::unique_ptr<AppRouter> m_router;
+    RouterView* m_content = nullptr;
 };

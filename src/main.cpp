@@ -3,6 +3,10 @@
 #include "app_entry.h"
 #include "core/startup/app_startup.h"
 #include "core/startup/root_host.h"
+#include "core/theme/app_theme.h"
+
+#include <QApplication>
+#include <QDir>
 
 #include <QStringList>
 #include <QWidget>
@@ -10,6 +14,8 @@
 extern "C" Q_DECL_EXPORT QWidget* ostrelCreateRootView(QWidget* window, const QStringList& arguments)
 {
     Q_UNUSED(arguments);
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        applyLightTheme(*application, QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/assets/fonts")));
     auto* host = new RootHost(window);
     AppStartup(*host).run();
     return host;

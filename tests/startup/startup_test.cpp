@@ -5,6 +5,7 @@
 #include "core/database/encrypted_file.h"
 #include "core/database/schema_migration.h"
 #include "core/providers/app_context.h"
+#include "core/router/router_view.h"
 #include "core/startup/startup_failure_app.h"
 #include "core/utils/ids.h"
 #include "features/settings/presentation/database_recovery_page.h"
@@ -26,7 +27,7 @@ QString screenOf(QWidget* root)
     auto* app = qobject_cast<OstrelApp*>(root);
     if (!app)
         return {};
-    auto* page = qobject_cast<PlaceholderPage*>(app->content());
+    auto* page = qobject_cast<PlaceholderPage*>(app->content()->currentPage());
     return page ? page->screenName() : QString();
 }
 

@@ -3,6 +3,7 @@
 #include "core/attachments/attachment_service.h"
 #include "core/database/app_database.h"
 #include "core/providers/configured_notifier.h"
+#include "core/providers/enabled_modules.h"
 #include "core/providers/pos_fullscreen.h"
 #include "core/i18n/language_notifier.h"
 #include "core/security/audit_logger.h"
@@ -13,6 +14,7 @@
 #include "features/establishments/establishment_service.h"
 #include "features/onboarding/data/setup_service.h"
 #include "features/settings/data/email_service.h"
+#include "features/settings/data/module_service.h"
 #include "features/users/data/user_service.h"
 
 #include <stdexcept>
@@ -31,6 +33,8 @@ AppContext::AppContext(std::unique_ptr<AppDatabase> database, AppDirectories dir
       m_session(std::make_unique<SessionNotifier>(*m_authService, *m_establishmentService)),
       m_language(std::make_unique<LanguageNotifier>(*m_database))
 {
+    // Built now, so that it follows every session change before anything that reads it does.
+    enabledModules();
 }
 
 const AppSession& AppContext::requireSession() const
@@ -52,6 +56,20 @@ EmailService& AppContext::emailService()
     if (!m_emailService)
         m_emailService = std::make_unique<EmailService>(*m_database);
     return *m_emailService;
+}
+
+ModuleService& AppContext::moduleService()
+{
+    if (!m_moduleService)
+        m_moduleService = std::make_unique<ModuleService>(*m_database, m_registry);
+    return *m_moduleService;
+}
+
+EnabledModules& AppContext::enabledModules()
+{
+    if (!m_enabledModules)
+        m_enabledModules = std::make_unique<EnabledModules>(*m_session, moduleService());
+    return *m_enabledModules;
 }
 
 EstablishmentService& AppContext::establishmentService()

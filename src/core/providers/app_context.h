@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -18,8 +19,10 @@ class AttachmentService;
 class AuthService;
 class ConfiguredNotifier;
 class EmailService;
+class EnabledModules;
 class EstablishmentService;
 class LanguageNotifier;
+class ModuleService;
 class PosFullscreen;
 class SessionNotifier;
 class SetupService;
@@ -48,6 +51,12 @@ public:
     PosFullscreen& posFullscreen() const { return *m_posFullscreen; }
     SessionNotifier& sessionNotifier() const { return *m_session; }
     LanguageNotifier& language() const { return *m_language; }
+    // The enabled module codes of the session's establishment, following the session.
+    EnabledModules& enabledModules();
+
+    // How long the shell waits without activity before it locks (900 s; shorter in tests).
+    std::chrono::milliseconds idleTimeout() const noexcept { return m_idleTimeout; }
+    void setIdleTimeout(std::chrono::milliseconds timeout) noexcept { m_idleTimeout = timeout; }
 
     // The signed-in session, else the last one of the run (screens shown only after sign-in use
     // it). Throws std::logic_error "Aucune session" when nobody signed in during this run.
@@ -58,6 +67,7 @@ public:
     AuthService& authService();
     EmailService& emailService();
     EstablishmentService& establishmentService();
+    ModuleService& moduleService();
     SetupService& setupService();
     UserService& userService();
 
@@ -74,6 +84,9 @@ private:
     std::unique_ptr<EstablishmentService> m_establishmentService;
     std::unique_ptr<SessionNotifier> m_session;
     std::unique_ptr<LanguageNotifier> m_language;
+    std::unique_ptr<ModuleService> m_moduleService;
+    std::unique_ptr<EnabledModules> m_enabledModules;
+    std::chrono::milliseconds m_idleTimeout = std::chrono::seconds(900);
 
     std::unique_ptr<AttachmentService> m_attachmentService;
     std::unique_ptr<EmailService> m_emailService;

@@ -1,0 +1,64 @@
+#pragma once
+
+// The screen router: one current location, replaced (never pushed) by each navigation and run
+// through the guard first. Routes are either top-level pages or pages framed by the shell;
+// the route tree never changes during the run.
+
+#include "core/modules/module_route.h"
+#include "core/router/route_guard.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class ModuleRegistry;
+
+struct AppRoute {
+    QString path;
+    ScreenBuilder build;
+    // Shown inside the shell's frame (sidebar, top bar, idle lock).
+    bool inShell = false;
+};
+
+class AppRouter final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using StateSource = std::function<GuardState()>;
+
+    // `registry` is borrowed. `state` is read at every navigation and refresh. Routes are matched
+    // in the order given.
+    AppRouter(const ModuleRegistry& registry, StateSource state, std::vector<AppRoute> routes, QObject* parent = nullptr);
+
+    // Goes to `location` (path and optional query) as the guard allows; no history is kept.
+    void go(const QString& location);
+    // Runs the guard again on the current location (the set-up state, the session or the enabled
+    // modules changed). Counts the refreshes.
+    void refresh();
+
+    // The location shown, with its query; "/" before the first navigation.
+    const QString& location() const noexcept { return m_location; }
+    // The location shown without its query: what the guard and the shell see.
+    QString matchedLocation() const;
+    int refreshCount() const noexcept { return m_refreshes; }
+
+    // The route of the current location (null when none matches) and what it is given.
+    const AppRoute* currentRoute() const;
+    RouteMatch currentMatch() const;
+
+signals:
+    // The location changed, or was confirmed by a refresh: the view shows it again.
+    void navigated();
+
+private:
+    QString guarded(QString location) const;
+
+    const ModuleRegistry& m_registry;
+    StateSource m_state;
+    std::vector<AppRoute> m_routes;
+    QString m_location = QStringLiteral("/");
+    int m_refreshes = 0;
+};

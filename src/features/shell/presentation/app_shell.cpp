@@ -1,0 +1,293 @@
+#include "features/shell/presentation/app_shell.h"
+
+#include "core/i18n/translation.h"
+#include "core/modules/module_registry.h"
+#include "core/providers/app_context.h"
+#include "core/providers/enabled_modules.h"
+#include "core/providers/pos_fullscreen.h"
+#include "core/router/app_router.h"
+#include "features/auth/application/session_notifier.h"
+#include "features/auth/data/auth_service.h"
+#include "features/shell/presentation/lock_screen.h"
+#include "features/shell/presentation/sidebar.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/notices.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+#include <algorithm>
+
+namespace {
+
+const QColor accent = QColor::fromRgba(0xFFE67700);
+
+QIcon avatar(const QString& fullName)
+{
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accent);
+    painter.drawEllipse(pixmap.rect());
+    QFont font = painter.font();
+    font.setPixelSize(30);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, fullName.trimmed().left(1).toUpper());
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+AppShell::AppShell(AppContext& context, AppRouter& router, std::chrono::milliseconds idleTimeout, QWidget* parent)
+    : ShellFrame(parent), m_context(context), m_router(router)
+{
+    setObjectName(QStringLiteral("appShell"));
+
+    m_sidebar = new Sidebar(this);
+    connect(m_sidebar, &Sidebar::entryChosen, this, [this](const QString& path) { m_router.go(path); });
+
+    m_topBar = new QWidget(this);
+    m_topBar->setObjectName(QStringLiteral("topBar"));
+    m_topBar->setAttribute(Qt::WA_StyledBackground);
+    m_topBar->setStyleSheet(QStringLiteral(
+        "#topBar { background: white; border-bottom: 1px solid #E7E3DD; }"
+        "#topBar QLabel#shopName { font-size: 15px; font-weight: 600; color: #1B1B1B; }"
+        "#topBar QLabel#computer { color: #5A5A5A; background: #F2EFEA; border-radius: 12px; padding: 3px 10px; }"
+        "#topBar QToolButton { border: none; border-radius: 8px; padding: 4px 8px; background: transparent; }"
+        "#topBar QToolButton:hover { background: #F2EFEA; }"
+        "#topBar QToolButton::menu-indicator { image: none; }"));
+    auto* bar = new QHBoxLayout(m_topBar);
+    bar->setContentsMargins(20, 10, 16, 10);
+    bar->setSpacing(10);
+    auto* shopIcon = new QLabel(m_topBar);
+    shopIcon->setPixmap(appIcon(AppIconKind::storefront, QColor::fromRgba(0xFF5A5A5A)).pixmap(20, 20));
+    bar->addWidget(shopIcon);
+    m_shopName = new QLabel(m_topBar);
+    m_shopName->setObjectName(QStringLiteral("shopName"));
+    bar->addWidget(m_shopName);
+    bar->addSpacing(6);
+    m_computer = new QLabel(m_topBar);
+    m_computer->setObjectName(QStringLiteral("computer"));
+    m_computer->setToolTip(::tr(QStringLiteral("Fonctionnement local : toutes les opérations sont enregistrées sur ce poste.")));
+    bar->addWidget(m_computer);
+    bar->addStretch(1);
+    auto* lockButton = new QToolButton(m_topBar);
+    lockButton->setObjectName(QStringLiteral("lockButton"));
+    lockButton->setIcon(appIcon(AppIconKind::lock, QColor::fromRgba(0xFF3A3A3A)));
+    lockButton->setIconSize(QSize(20, 20));
+    lockButton->setToolTip(::tr(QStringLiteral("Verrouiller")));
+    connect(lockButton, &QToolButton::clicked, this, &AppShell::lock);
+    bar->addWidget(lockButton);
+    m_account = new QToolButton(m_topBar);
+    m_account->setObjectName(QStringLiteral("accountMenu"));
+    m_account->setToolTip(::tr(QStringLiteral("Compte")));
+    m_account->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_account->setIconSize(QSize(28, 28));
+    m_account->setPopupMode(QToolButton::InstantPopup);
+    bar->addWidget(m_account);
+
+    m_pageArea = new QWidget(this);
+    m_pageArea->setObjectName(QStringLiteral("pageArea"));
+    m_pageLayout = new QVBoxLayout(m_pageArea);
+    m_pageLayout->setContentsMargins(0, 0, 0, 0);
+    markNoticeOverlay(m_pageArea);
+
+    auto* right = new QVBoxLayout;
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    right->addWidget(m_topBar);
+    right->addWidget(m_pageArea, 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_sidebar);
+    layout->addLayout(right, 1);
+
+    connect(&m_context.sessionNotifier(), &SessionNotifier::sessionChanged, this, &AppShell::rebuildFrame);
+    connect(&m_context.enabledModules(), &EnabledModules::changed, this, &AppShell::rebuildFrame);
+    connect(&m_context.posFullscreen(), &PosFullscreen::changed, this, &AppShell::updateFullScreen);
+
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(idleTimeout);
+    connect(&m_idle, &QTimer::timeout, this, &AppShell::lock);
+    qApp->installEventFilter(this);
+    resetIdle();
+    rebuildFrame();
+}
+
+AppShell::~AppShell()
+{
+    qApp->removeEventFilter(this);
+    // Windows hidden by a lock belong to the session that is leaving: they are closed, never
+    // shown again to whoever signs in next.
+    for (const QPointer<QWidget>& window : m_hidden) {
+        if (auto* dialog = qobject_cast<QDialog*>(window.data()))
+            dialog->reject();
+        else if (window)
+            window->close();
+    }
+}
+
+void AppShell::showPage(const QString& matchedLocation, QWidget* page)
+{
+    m_location = matchedLocation;
+    if (m_page) {
+        m_page->hide();
+        m_page->deleteLater();
+    }
+    m_page = page;
+    page->setParent(m_pageArea);
+    m_pageLayout->addWidget(page);
+    page->show();
+    rebuildFrame();
+    if (m_lock)
+        m_lock->raise();
+}
+
+void AppShell::rebuildFrame()
+{
+    const std::optional<AppSession>& session = m_context.sessionNotifier().session();
+    if (!session)
+        return;
+    const QSet<QString> enabled = m_context.enabledModules().codes().value_or(QSet<QString>());
+
+    std::vector<NavigationItem> entries;
+    for (const ModulePointer& module : m_context.moduleRegistry().all()) {
+        if (!enabled.contains(module->id()))
+            continue;
+        for (const NavigationItem& item : module->effectiveNavigation()) {
+            if (session->can(item.permission))
+                entries.push_back(item);
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const NavigationItem& a, const NavigationItem& b) { return a.order < b.order; });
+    m_sidebar->setEntries(entries, m_location);
+
+    m_shopName->setText(session->establishment.name);
+    m_computer->setText(::tr(QStringLiteral("Poste {a}"), {{QStringLiteral("a"), session->deviceShortCode}}));
+    m_account->setText(session->user.fullName);
+    m_account->setIcon(avatar(session->user.fullName));
+
+    auto* menu = new QMenu(m_account);
+    auto* who = new QWidgetAction(menu);
+    auto* label = new QLabel(QStringLiteral("<b>%1</b><br><span style='color:#6B6B6B'>%2</span>")
+                                 .arg(session->user.fullName.toHtmlEscaped(), session->roleName.toHtmlEscaped()),
+                             menu);
+    label->setContentsMargins(12, 8, 12, 8);
+    label->setEnabled(false);
+    who->setDefaultWidget(label);
+    who->setEnabled(false);
+    menu->addAction(who);
+    menu->addSeparator();
+    QAction* signOut = menu->addAction(::tr(QStringLiteral("Se déconnecter")));
+    signOut->setObjectName(QStringLiteral("signOut"));
+    connect(signOut, &QAction::triggered, this, [this] { m_context.sessionNotifier().logout(); });
+    if (QMenu* old = m_account->menu())
+        old->deleteLater();
+    m_account->setMenu(menu);
+
+    updateFullScreen();
+}
+
+void AppShell::updateFullScreen()
+{
+    const std::optional<QSet<QString>>& enabled = m_context.enabledModules().codes();
+    const bool full = m_context.posFullscreen().isOn() && m_location == QStringLiteral("/sales") && enabled
+                      && enabled->contains(QStringLiteral("retail"));
+    m_sidebar->setVisible(!full);
+    m_topBar->setVisible(!full);
+}
+
+void AppShell::resetIdle()
+{
+    m_idle.start();
+}
+
+void AppShell::lock()
+{
+    if (m_lock)
+        return;
+    const std::optional<AppSession>& session = m_context.sessionNotifier().session();
+    const QString userId = session ? session->user.id : QString();
+    m_lock = new LockScreen(session ? session->user.fullName : QString(),
+                            [this, userId](const QString& password) {
+                                return !userId.isEmpty() && m_context.authService().verifyPassword(userId, password);
+                            },
+                            this);
+    connect(m_lock, &LockScreen::unlocked, this, &AppShell::unlocked);
+    connect(m_lock, &LockScreen::switchUserRequested, this, [this] { m_context.sessionNotifier().logout(); });
+    m_lock->setGeometry(rect());
+    m_lock->show();
+    m_lock->raise();
+
+    // Nothing may stay readable or usable beside the lock: every other window of the
+    // application (dialogs included, modal or not) is hidden until the unlock.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget != window() && widget->isVisible() && widget->isWindow() && !qobject_cast<QMenu*>(widget)) {
+            m_hidden.emplace_back(widget);
+            widget->hide();
+        }
+    }
+    if (QMenu* menu = m_account->menu())
+        menu->hide();
+    m_lock->activateWindow();
+}
+
+void AppShell::unlocked()
+{
+    m_lock->hide();
+    m_lock->deleteLater();
+    m_lock = nullptr;
+    const std::vector<QPointer<QWidget>> hidden = std::move(m_hidden);
+    m_hidden.clear();
+    for (const QPointer<QWidget>& widget : hidden) {
+        if (widget)
+            widget->show();
+    }
+    resetIdle();
+}
+
+bool AppShell::isActivity(QObject* watched, QEvent* event) const
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != window())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return true;
+    case QEvent::MouseMove:
+        return static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton;
+    default:
+        return false;
+    }
+}
+
+bool AppShell::eventFilter(QObject* watched, QEvent* event)
+{
+    if (isActivity(watched, event))
+        resetIdle();
+    return ShellFrame::eventFilter(watched, event);
+}
+
+void AppShell::resizeEvent(QResizeEvent* event)
+{
+    ShellFrame::resizeEvent(event);
+    if (m_lock)
+        m_lock->setGeometry(rect());
+}

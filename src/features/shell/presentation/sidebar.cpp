@@ -1,0 +1,110 @@
+#include "features/shell/presentation/sidebar.h"
+
+#include "core/i18n/translation.h"
+#include "features/shell/presentation/navigation_icon.h"
+#include "shared/widgets/about_box.h"
+#include "shared/widgets/ostrel_wordmark.h"
+#include "shared/widgets/product_info.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor accent = QColor::fromRgba(0xFFFF8A00);
+const QColor dimmed = QColor::fromRgba(0xFFA3A3A3);
+
+} // namespace
+
+Sidebar::Sidebar(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("sidebar"));
+    setAttribute(Qt::WA_StyledBackground);
+    setFixedWidth(248);
+    setStyleSheet(QStringLiteral(
+        "#sidebar { background: #0B0B0B; }"
+        "#sidebar QScrollArea, #sidebar #sidebarList { background: transparent; border: none; }"
+        "#sidebar QLabel#sectionHeading { color: #8A8A8A; font-size: 11px; font-weight: 600; letter-spacing: 0.6px;"
+        " padding: 14px 12px 6px 12px; }"
+        "#sidebar QPushButton#navTile { text-align: left; padding: 9px 12px; border: none; border-radius: 10px;"
+        " color: #C9C9C9; background: transparent; font-size: 14px; }"
+        "#sidebar QPushButton#navTile:hover { background: #1C1C1C; }"
+        "#sidebar QPushButton#navTile[selected=\"true\"] { background: rgba(255, 138, 0, 0.20); color: white; font-weight: 600; }"
+        "#sidebar QPushButton#footer { color: #7A7A7A; border: none; background: transparent; font-size: 11px; text-align: left;"
+        " padding: 10px 14px; }"
+        "#sidebar QPushButton#footer:hover { color: #BDBDBD; }"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* header = new QWidget(this);
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(18, 18, 18, 10);
+    headerLayout->addWidget(new OstrelWordmark(34, QColor(Qt::white), header), 0, Qt::AlignLeft);
+    layout->addWidget(header);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget(scroll);
+    list->setObjectName(QStringLiteral("sidebarList"));
+    m_list = new QVBoxLayout(list);
+    m_list->setContentsMargins(10, 0, 10, 10);
+    m_list->setSpacing(2);
+    scroll->setWidget(list);
+    layout->addWidget(scroll, 1);
+
+    auto* footer = new QPushButton(::tr(QStringLiteral("{a} {b} · par {c}"), {{QStringLiteral("a"), ProductInfo::name()},
+                                                                             {QStringLiteral("b"), ProductInfo::version()},
+                                                                             {QStringLiteral("c"), ProductInfo::makerShortName()}}),
+                                   this);
+    footer->setObjectName(QStringLiteral("footer"));
+    footer->setCursor(Qt::PointingHandCursor);
+    connect(footer, &QPushButton::clicked, this, [this] { showAboutOstrel(this); });
+    layout->addWidget(footer);
+}
+
+void Sidebar::setEntries(const std::vector<NavigationItem>& entries, const QString& location)
+{
+    m_entries = entries;
+    m_selected.clear();
+    for (const NavigationItem& item : entries) {
+        if (item.covers(location) && item.path.size() > m_selected.size())
+            m_selected = item.path;
+    }
+
+    while (QLayoutItem* item = m_list->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const NavigationSection section : navigationSections) {
+        bool headed = false;
+        for (const NavigationItem& item : entries) {
+            if (item.section != section)
+                continue;
+            if (!headed) {
+                auto* heading = new QLabel(sectionHeading(section).toUpper(), m_list->parentWidget());
+                heading->setObjectName(QStringLiteral("sectionHeading"));
+                m_list->addWidget(heading);
+                headed = true;
+            }
+            const bool selected = !m_selected.isEmpty() && item.path == m_selected;
+            auto* tile = new QPushButton(navigationIcon(item.icon, selected ? accent : dimmed), ::tr(item.label),
+                                         m_list->parentWidget());
+            tile->setObjectName(QStringLiteral("navTile"));
+            tile->setProperty("selected", selected);
+            tile->setProperty("path", item.path);
+            tile->setIconSize(QSize(20, 20));
+            tile->setCursor(Qt::PointingHandCursor);
+            const QString path = item.path;
+            connect(tile, &QPushButton::clicked, this, [this, path] { emit entryChosen(path); });
+            m_list->addWidget(tile);
+        }
+    }
+    m_list->addStretch(1);
+}
