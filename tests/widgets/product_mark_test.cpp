@@ -6,7 +6,7 @@
 #include "shared/widgets/about_box.h"
 #include "shared/widgets/ostrel_logo.h"
 #include "shared/widgets/ostrel_wordmark.h"
-#include "shared/widgets/product_info.h"
+#include "core/constants/app_info.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -85,8 +85,8 @@ TEST_F(ProductMarkTest, AboutBoxShowsVersionTaglineAndMakerAndCloses)
     EXPECT_TRUE(texts.contains(QStringLiteral("Le logiciel universel de gestion d'entreprise.")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Développé par")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Brevane Soft (BVT)")));
-    EXPECT_EQ(ProductInfo::version(), QStringLiteral("1.0.0"));
-    EXPECT_EQ(ProductInfo::makerShortName(), QStringLiteral("BVT"));
+    EXPECT_EQ(AppInfo::version(), QStringLiteral("1.0.0"));
+    EXPECT_EQ(AppInfo::makerShortName(), QStringLiteral("BVT"));
 }
 
 TEST(AppThemeTest, BothThemesComeFromOneBuilderWithTheBrandColours)

@@ -1,16 +1,23 @@
 #pragma once
 
-// The product's fixed texts, compiled in from the build's product values.
+// The product's name, version, maker and contact points, compiled in from the build's product
+// values. The version is the one people see (the build number is left out).
 
 #include <QString>
 
 namespace AppInfo {
 
-// The version shown to people and compared by the update check (the build number is left out).
-inline QString version() { return QStringLiteral("1.0.0"); }
-inline QString productName() { return QStringLiteral("OStrel"); }
-inline QString companyName() { return QStringLiteral(OSTREL_COMPANY_NAME); }
-inline QString website() { return QStringLiteral(OSTREL_WEBSITE); }
-inline QString supportPhone() { return QStringLiteral(OSTREL_SUPPORT_PHONE); }
+// "OStrel", the same in every language.
+QString name();
+// "1.0.0".
+QString version();
+// "Brevane Soft (BVT)".
+QString maker();
+// The maker's short name, the one in brackets: "BVT".
+QString makerShortName();
+// The address of the product's web site.
+QString website();
+// The support telephone number.
+QString supportPhone();
 
 } // namespace AppInfo

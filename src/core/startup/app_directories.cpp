@@ -45,7 +45,7 @@ AppDirectories AppDirectories::resolve()
 #endif
     if (base.isEmpty())
         throw FileSystemError(QStringLiteral("Aucun dossier de données utilisateur n'est disponible."), QString());
-    AppDirectories directories(QDir(base).filePath(AppInfo::companyName() + QLatin1Char('/') + AppInfo::productName()));
+    AppDirectories directories(QDir(base).filePath(AppInfo::maker() + QLatin1Char('/') + AppInfo::name()));
     directories.ensureCreated();
     return directories;
 }

@@ -29,7 +29,7 @@ bool appendEntry(const QString& folder, const QString& entry, QString* written)
 
 QString StartupFailure::details() const
 {
-    return AppInfo::productName() + QLatin1Char(' ') + AppInfo::version() + QStringLiteral(" · ") + QSysInfo::prettyProductName()
+    return AppInfo::name() + QLatin1Char(' ') + AppInfo::version() + QStringLiteral(" · ") + QSysInfo::prettyProductName()
            + QLatin1Char('\n') + errorText + QStringLiteral("\n\n") + stackTrace;
 }
 

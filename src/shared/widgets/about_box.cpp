@@ -2,7 +2,7 @@
 
 #include "core/i18n/translation.h"
 #include "shared/widgets/ostrel_wordmark.h"
-#include "shared/widgets/product_info.h"
+#include "core/constants/app_info.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,7 +17,7 @@ AboutOstrelDialog::AboutOstrelDialog(QWidget* parent)
 
     auto* wordmark = new OstrelWordmark(40, std::nullopt, this);
 
-    auto* version = new QLabel(::tr(QStringLiteral("Version {a}")).replace(QStringLiteral("{a}"), ProductInfo::version()), this);
+    auto* version = new QLabel(::tr(QStringLiteral("Version {a}")).replace(QStringLiteral("{a}"), AppInfo::version()), this);
     version->setObjectName(QStringLiteral("aboutVersion"));
     version->setProperty("role", "secondary");
 
@@ -27,7 +27,7 @@ AboutOstrelDialog::AboutOstrelDialog(QWidget* parent)
 
     auto* developedBy = new QLabel(::tr(QStringLiteral("Développé par")), this);
     developedBy->setProperty("role", "secondary");
-    auto* maker = new QLabel(ProductInfo::maker(), this);
+    auto* maker = new QLabel(AppInfo::maker(), this);
     maker->setObjectName(QStringLiteral("aboutMaker"));
     QFont bold = maker->font();
     bold.setBold(true);

@@ -4,7 +4,7 @@
 #include "features/shell/presentation/navigation_icon.h"
 #include "shared/widgets/about_box.h"
 #include "shared/widgets/ostrel_wordmark.h"
-#include "shared/widgets/product_info.h"
+#include "core/constants/app_info.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -59,9 +59,9 @@ Sidebar::Sidebar(QWidget* parent)
     scroll->setWidget(list);
     layout->addWidget(scroll, 1);
 
-    auto* footer = new QPushButton(::tr(QStringLiteral("{a} {b} · par {c}"), {{QStringLiteral("a"), ProductInfo::name()},
-                                                                             {QStringLiteral("b"), ProductInfo::version()},
-                                                                             {QStringLiteral("c"), ProductInfo::makerShortName()}}),
+    auto* footer = new QPushButton(::tr(QStringLiteral("{a} {b} · par {c}"), {{QStringLiteral("a"), AppInfo::name()},
+                                                                             {QStringLiteral("b"), AppInfo::version()},
+                                                                             {QStringLiteral("c"), AppInfo::makerShortName()}}),
                                    this);
     footer->setObjectName(QStringLiteral("footer"));
     footer->setCursor(Qt::PointingHandCursor);

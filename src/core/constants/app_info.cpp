@@ -1,8 +1,8 @@
-#include "shared/widgets/product_info.h"
+#include "core/constants/app_info.h"
 
 #include <QRegularExpression>
 
-namespace ProductInfo {
+namespace AppInfo {
 
 QString name() { return QStringLiteral("OStrel"); }
 
@@ -22,4 +22,9 @@ QString makerShortName()
     return match.hasMatch() ? match.captured(1) : maker();
 }
 
-} // namespace ProductInfo
+
+QString website() { return QStringLiteral(OSTREL_WEBSITE); }
+
+QString supportPhone() { return QStringLiteral(OSTREL_SUPPORT_PHONE); }
+
+} // namespace AppInfo
