@@ -14,6 +14,7 @@
 #include "core/router/router_view.h"
 #include "core/security/password_hasher.h"
 #include "core/synchronization/sync_queue_writer.h"
+#include "core/theme/app_theme.h"
 #include "features/auth/application/session_notifier.h"
 #include "features/onboarding/data/setup_service.h"
 #include "features/onboarding/domain/setup_request.h"
@@ -39,6 +40,7 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
+        applyLightTheme(*qApp);
         const ModuleRegistry registry = buildModuleRegistry();
         ReferenceDataSeeder(*m_database, registry).run();
         SetupRequest request;

@@ -20,10 +20,7 @@ QWidget* notFoundPage(const QString& location, AppRouter& router, QWidget* paren
     auto* title = new QLabel(::tr(QStringLiteral("Page introuvable")), page);
     title->setObjectName(QStringLiteral("title"));
     title->setAlignment(Qt::AlignCenter);
-    QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.6);
-    font.setBold(true);
-    title->setFont(font);
+    title->setProperty("role", "title");
     layout->addWidget(title);
     auto* where = new QLabel(location, page);
     where->setAlignment(Qt::AlignCenter);

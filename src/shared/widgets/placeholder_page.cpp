@@ -14,10 +14,7 @@ PlaceholderPage::PlaceholderPage(QString screenName, std::vector<Argument> argum
 
     auto* title = new QLabel(m_screenName, this);
     title->setObjectName(QStringLiteral("placeholderTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    title->setProperty("role", "title");
     title->setAlignment(Qt::AlignCenter);
 
     // ::tr is the application's translation; QObject::tr would hide it inside a widget.

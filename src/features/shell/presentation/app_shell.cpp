@@ -65,7 +65,8 @@ AppShell::AppShell(AppContext& context, AppRouter& router, std::chrono::millisec
     m_topBar->setStyleSheet(QStringLiteral(
         "#topBar { background: white; border-bottom: 1px solid #E7E3DD; }"
         "#topBar QLabel#shopName { font-size: 15px; font-weight: 600; color: #1B1B1B; }"
-        "#topBar QLabel#computer { color: #5A5A5A; background: #F2EFEA; border-radius: 12px; padding: 3px 10px; }"
+        "#topBar #computerChip { background: #F2EFEA; border-radius: 12px; }"
+        "#topBar QLabel#computer { color: #5A5A5A; }"
         "#topBar QToolButton { border: none; border-radius: 8px; padding: 4px 8px; background: transparent; }"
         "#topBar QToolButton:hover { background: #F2EFEA; }"
         "#topBar QToolButton::menu-indicator { image: none; }"));
@@ -79,10 +80,20 @@ AppShell::AppShell(AppContext& context, AppRouter& router, std::chrono::millisec
     m_shopName->setObjectName(QStringLiteral("shopName"));
     bar->addWidget(m_shopName);
     bar->addSpacing(6);
-    m_computer = new QLabel(m_topBar);
+    auto* chip = new QWidget(m_topBar);
+    chip->setObjectName(QStringLiteral("computerChip"));
+    chip->setAttribute(Qt::WA_StyledBackground);
+    chip->setToolTip(::tr(QStringLiteral("Fonctionnement local : toutes les opérations sont enregistrées sur ce poste.")));
+    auto* chipLayout = new QHBoxLayout(chip);
+    chipLayout->setContentsMargins(10, 3, 12, 3);
+    chipLayout->setSpacing(6);
+    auto* offline = new QLabel(chip);
+    offline->setPixmap(appIcon(AppIconKind::cloudOff, QColor::fromRgba(0xFF6B6B6B)).pixmap(16, 16));
+    chipLayout->addWidget(offline);
+    m_computer = new QLabel(chip);
     m_computer->setObjectName(QStringLiteral("computer"));
-    m_computer->setToolTip(::tr(QStringLiteral("Fonctionnement local : toutes les opérations sont enregistrées sur ce poste.")));
-    bar->addWidget(m_computer);
+    chipLayout->addWidget(m_computer);
+    bar->addWidget(chip);
     bar->addStretch(1);
     auto* lockButton = new QToolButton(m_topBar);
     lockButton->setObjectName(QStringLiteral("lockButton"));
