@@ -5,6 +5,7 @@
 #include "core/database/encrypted_file.h"
 #include "core/errors/failures.h"
 #include "core/errors/file_system_error.h"
+#include "core/i18n/translation.h"
 #include "core/platform/data_protection.h"
 
 #include <filesystem>
@@ -30,7 +31,7 @@ QString failureText(const std::exception_ptr& failure)
     } catch (const std::exception& error) {
         return QString::fromUtf8(error.what());
     } catch (...) {
-        return QStringLiteral("Erreur inconnue");
+        return tr(QStringLiteral("exception inconnue"));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shared/widgets/run_guarded.h"
 
+#include "core/errors/failure_text.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "shared/widgets/notices.h"
@@ -27,11 +28,8 @@ bool detail::runGuardedAction(QWidget* place, const std::function<void()>& actio
     } catch (const BusinessException& refusal) {
         notices.show(tr(refusal.message()), { .kind = NoticeKind::error });
         return false;
-    } catch (const std::exception& failure) {
-        showUnexpected(notices, QString::fromUtf8(failure.what()));
-        return false;
     } catch (...) {
-        showUnexpected(notices, tr(QStringLiteral("exception inconnue")));
+        showUnexpected(notices, failureText(std::current_exception()));
         return false;
     }
     if (!success.isEmpty())
