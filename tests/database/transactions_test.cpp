@@ -93,6 +93,20 @@ TEST_F(TransactionsTest, ChangesAreAnnouncedOnceAfterCommitAndNeverAfterRollback
     EXPECT_EQ(spy.count(), 1);
 }
 
+TEST_F(TransactionsTest, AWatchedQueryWhoseRerunFailsKeepsItsRowsAndReportsTheFailure)
+{
+    // The statement fails at run time once the table has a row (malformed JSON).
+    std::unique_ptr<WatchedQuery> query(m_database->watch(
+        QStringLiteral("SELECT CASE WHEN count(*) > 0 THEN json('pas du json') ELSE 'vide' END FROM devices"), {}, nullptr));
+    ASSERT_EQ(query->rows().size(), 1u);
+    QSignalSpy failures(query.get(), &WatchedQuery::failed);
+
+    insertDevice(QStringLiteral("P01"));
+    QTRY_COMPARE(failures.count(), 1);
+    EXPECT_EQ(query->rows().front().at(0).toString(), QStringLiteral("vide"));
+    EXPECT_FALSE(query->errorText().isEmpty());
+}
+
 TEST_F(TransactionsTest, WatchedQueryFollowsCommittedChangesOfTheTablesItReads)
 {
     WatchedQuery* query = m_database->watch(

@@ -2,6 +2,9 @@
 
 #include "core/database/database_connection.h"
 
+#include "core/errors/failure_text.h"
+
+#include <QDebug>
 #include <QTimer>
 
 WatchedQuery::WatchedQuery(DatabaseConnection& connection, QString sql, SqlParams params, QObject* parent)
@@ -20,8 +23,22 @@ void WatchedQuery::refresh()
 {
     m_pending = false;
     m_rows = m_connection.select(m_sql, m_params);
+    m_error.clear();
     ++m_runs;
     emit resultsChanged();
+}
+
+void WatchedQuery::rerun()
+{
+    // A re-run starts from the event loop, where a thrown failure would end the program: the
+    // previous rows stay and the failure is reported instead.
+    try {
+        refresh();
+    } catch (...) {
+        m_error = failureText(std::current_exception());
+        qWarning("Watched query failed: %s", qUtf8Printable(m_error));
+        emit failed();
+    }
 }
 
 void WatchedQuery::onTablesChanged(const QStringList& tables)
@@ -31,7 +48,7 @@ void WatchedQuery::onTablesChanged(const QStringList& tables)
     for (const QString& table : tables) {
         if (m_tables.contains(table)) {
             m_pending = true;
-            QTimer::singleShot(0, this, &WatchedQuery::refresh);
+            QTimer::singleShot(0, this, &WatchedQuery::rerun);
             return;
         }
     }

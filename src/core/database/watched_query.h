@@ -26,19 +26,26 @@ public:
     // How many times the query has run (1 after construction).
     int runs() const { return m_runs; }
 
+    // Runs the query now; throws the database's failure.
     void refresh();
+    // The text of the failure of the last re-run after a change, or empty when it succeeded.
+    const QString& errorText() const { return m_error; }
 
 signals:
     void resultsChanged();
+    // A re-run after a change failed; rows() keeps the previous result.
+    void failed();
 
 private:
     void onTablesChanged(const QStringList& tables);
+    void rerun();
 
     DatabaseConnection& m_connection;
     QString m_sql;
     SqlParams m_params;
     QSet<QString> m_tables;
     SqlRows m_rows;
+    QString m_error;
     bool m_pending = false;
     int m_runs = 0;
 };
