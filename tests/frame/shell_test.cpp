@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,8 +173,14 @@ TEST_F(ShellTest, SwitchingUserFromTheLockLeadsToTheLoginScreen)
 TEST_F(ShellTest, TheLanguageSwitchRebuildsTheScreensAndKeepsThePlace)
 {
     startSignedIn();
+    const auto cancelText = [] {
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Cancel)->text();
+    };
+    EXPECT_TRUE(cancelText().contains(QStringLiteral("Annuler"))) << cancelText().toStdString();
     m_app->router().go(QStringLiteral("/sales/history"));
     m_context->language().set(AppLanguage::en);
+    EXPECT_TRUE(cancelText().contains(QStringLiteral("Cancel"))) << cancelText().toStdString();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(m_app->router().location(), QStringLiteral("/sales/history"));
     const QStringList labels = sidebarLabels();
