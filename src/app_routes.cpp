@@ -3,6 +3,7 @@
 #include "core/modules/module_registry.h"
 #include "core/providers/app_context.h"
 #include "features/auth/application/session_notifier.h"
+#include "features/auth/presentation/login_page.h"
 #include "features/shell/presentation/welcome_page.h"
 #include "shared/widgets/placeholder_page.h"
 
@@ -13,7 +14,7 @@ std::vector<AppRoute> applicationRoutes(AppContext& context)
                       [](const RouteMatch&, QWidget* parent) { return new PlaceholderPage(QStringLiteral("OnboardingPage"), {}, parent); },
                       false});
     routes.push_back({QStringLiteral("/login"),
-                      [](const RouteMatch&, QWidget* parent) { return new PlaceholderPage(QStringLiteral("LoginPage"), {}, parent); },
+                      [&context](const RouteMatch&, QWidget* parent) { return new LoginPage(context, parent); },
                       false});
     routes.push_back({QStringLiteral("/welcome"),
                       [&context](const RouteMatch&, QWidget* parent) {

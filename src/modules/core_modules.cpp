@@ -5,6 +5,8 @@
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
+#include "features/audit/presentation/audit_page.h"
+#include "features/users/presentation/users_page.h"
 #include "modules/placeholder_routes.h"
 
 #include <memory>
@@ -236,7 +238,7 @@ ModuleList buildCoreModules()
                   .section = NavigationSection::administration },
             },
             .routeBuilders = {
-                placeholderRoute(QStringLiteral("/users"), QStringLiteral("UsersPage")),
+                screenRoute<UsersPage>(QStringLiteral("/users")),
             },
         }),
         module({
@@ -253,7 +255,7 @@ ModuleList buildCoreModules()
                   .section = NavigationSection::administration },
             },
             .routeBuilders = {
-                placeholderRoute(QStringLiteral("/audit"), QStringLiteral("AuditPage")),
+                screenRoute<AuditPage>(QStringLiteral("/audit")),
             },
         }),
         module({

@@ -7,6 +7,7 @@
 // becomes a builder returning `new PurchasesPage(match.queryParameter("supplier"), parent)`.
 
 #include "core/modules/module_route.h"
+#include "core/providers/app_context.h"
 #include "shared/widgets/placeholder_page.h"
 
 #include <QString>
@@ -46,6 +47,18 @@ inline RouteBuilder placeholderRoute(QString path, QString screenName, RouteArgu
                 return new PlaceholderPage(screenName, arguments ? arguments(match) : std::vector<PlaceholderPage::Argument> {},
                                            parent);
             },
+        };
+    };
+}
+
+// A route to a screen that has landed: `Screen` is built with the run's provider container.
+template <typename Screen>
+RouteBuilder screenRoute(QString path)
+{
+    return [path = std::move(path)] {
+        return ModuleRoute {
+            .path = path,
+            .build = [](const RouteMatch&, QWidget* parent) -> QWidget* { return new Screen(AppContext::current(), parent); },
         };
     };
 }

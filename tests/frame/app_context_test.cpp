@@ -2,6 +2,7 @@
 // per run, and the enabled modules following the session and the module tables.
 
 #include "support/database_test.h"
+#include "support/installation.h"
 
 #include "core/database/reference_data_seeder.h"
 #include "core/providers/app_context.h"
@@ -35,14 +36,7 @@ protected:
     {
         DatabaseTest::SetUp();
         const ModuleRegistry registry = buildModuleRegistry();
-        ReferenceDataSeeder(*m_database, registry).run();
-        SetupRequest request;
-        request.name = QStringLiteral("Boutique Awa");
-        request.adminFullName = QStringLiteral("Awa Diallo");
-        request.adminPassword = QStringLiteral("secret123");
-        request.currencyCode = QStringLiteral("EUR");
-        request.paymentMethods = {QStringLiteral("cash")};
-        m_adminId = SetupService(*m_database, registry, PasswordHasher(4), SystemClock {}, SyncQueueWriter(*m_database)).setup(request);
+        m_adminId = setUpInstallation(*m_database, registry, {}, QStringLiteral("EUR"));
         m_context = std::make_unique<AppContext>(std::move(m_database), directories(), QString::fromLatin1(key), registry, true);
     }
 

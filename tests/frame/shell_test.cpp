@@ -2,6 +2,7 @@
 // language switch, over a real installation set up in a temporary folder.
 
 #include "support/database_test.h"
+#include "support/installation.h"
 
 #include "app.h"
 #include "core/database/reference_data_seeder.h"
@@ -43,15 +44,7 @@ protected:
         DatabaseTest::SetUp();
         applyLightTheme(*qApp);
         const ModuleRegistry registry = buildModuleRegistry();
-        ReferenceDataSeeder(*m_database, registry).run();
-        SetupRequest request;
-        request.name = QStringLiteral("Boutique Awa");
-        request.country = QStringLiteral("Cameroun");
-        request.modules = {QStringLiteral("hotel")};
-        request.adminFullName = QStringLiteral("Awa Diallo");
-        request.adminPassword = QStringLiteral("secret123");
-        request.paymentMethods = {QStringLiteral("cash")};
-        m_adminId = SetupService(*m_database, registry, PasswordHasher(4), SystemClock {}, SyncQueueWriter(*m_database)).setup(request);
+        m_adminId = setUpInstallation(*m_database, registry, {QStringLiteral("hotel")});
         m_context = std::make_unique<AppContext>(std::move(m_database), directories(), QString::fromLatin1(key), registry, true);
     }
 

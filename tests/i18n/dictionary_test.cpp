@@ -20,9 +20,10 @@ QStringList placeholdersOf(QStringView text)
 
 TEST(DictionaryTest, HoldsEveryEntryOnceInTheHashTable)
 {
-    EXPECT_EQ(dictionaryEntries().size(), 2281u);
+    // The shipped list, and every text added since.
+    EXPECT_GE(dictionaryEntries().size(), 2281u);
     // A key written twice would shrink the table below the entry count.
-    EXPECT_EQ(frenchToEnglish().size(), 2281);
+    EXPECT_EQ(static_cast<std::size_t>(frenchToEnglish().size()), dictionaryEntries().size());
 }
 
 TEST(DictionaryTest, EveryEnglishTextCarriesItsFrenchPlaceholdersInOrder)

@@ -1,9 +1,14 @@
 // The module catalogue as data: each module's name, needs and recommendations, the menu entries
 // and their rights, and the routes with the screen each builds and what it hands to it.
 
+#include "support/database_test.h"
+#include "support/installation.h"
+
 #include "core/constants/activities.h"
 #include "core/modules/module_registry.h"
 #include "core/modules/permission_actions.h"
+#include "core/providers/app_context.h"
+#include "features/auth/application/session_notifier.h"
 #include "modules/modules.h"
 #include "shared/widgets/placeholder_page.h"
 
@@ -222,7 +227,25 @@ TEST_F(ModuleCatalogTest, EveryLocationIsGovernedByTheLongestCoveringEntry)
     }
 }
 
-TEST_F(ModuleCatalogTest, RoutesBuildTheirScreensInModuleOrder)
+// The routes' screens, built as the router builds them: inside a signed-in installation.
+class ModuleScreensTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        const QString admin = setUpInstallation(*m_database, m_registry);
+        m_context = std::make_unique<AppContext>(std::move(m_database), directories(), QString::fromLatin1(key), m_registry, true);
+        m_context->sessionNotifier().openFor(admin);
+    }
+
+    void TearDown() override { m_context.reset(); }
+
+    const ModuleRegistry m_registry = buildModuleRegistry();
+    std::unique_ptr<AppContext> m_context;
+};
+
+TEST_F(ModuleScreensTest, RoutesBuildTheirScreensInModuleOrder)
 {
     const std::vector<std::pair<QString, QString>> expected {
         { "/", "DashboardPage" },
@@ -291,7 +314,7 @@ TEST_F(ModuleCatalogTest, RoutesBuildTheirScreensInModuleOrder)
             ASSERT_NE(page, nullptr);
             EXPECT_EQ(page->parent(), &host);
             const auto* placeholder = qobject_cast<PlaceholderPage*>(page);
-            actual.emplace_back(route.path, placeholder ? placeholder->screenName() : QStringLiteral("?"));
+            actual.emplace_back(route.path, placeholder ? placeholder->screenName() : QString::fromLatin1(page->metaObject()->className()));
         }
     }
     EXPECT_EQ(actual, expected);

@@ -27,8 +27,10 @@ QString screenOf(QWidget* root)
     auto* app = qobject_cast<OstrelApp*>(root);
     if (!app)
         return {};
-    auto* page = qobject_cast<PlaceholderPage*>(app->content()->currentPage());
-    return page ? page->screenName() : QString();
+    QWidget* page = app->content()->currentPage();
+    if (auto* placeholder = qobject_cast<PlaceholderPage*>(page))
+        return placeholder->screenName();
+    return page ? QString::fromLatin1(page->metaObject()->className()) : QString();
 }
 
 void saveScreenshot(QWidget* widget, const QString& name)

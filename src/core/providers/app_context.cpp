@@ -19,6 +19,19 @@
 
 #include <stdexcept>
 
+namespace {
+
+AppContext* currentContext = nullptr;
+
+} // namespace
+
+AppContext& AppContext::current()
+{
+    if (!currentContext)
+        throw std::logic_error("no provider container");
+    return *currentContext;
+}
+
 AppContext::AppContext(std::unique_ptr<AppDatabase> database, AppDirectories directories, std::optional<QString> databaseKey,
                        ModuleRegistry registry, bool initiallyConfigured)
     : m_database(std::move(database)),
@@ -35,6 +48,8 @@ AppContext::AppContext(std::unique_ptr<AppDatabase> database, AppDirectories dir
 {
     // Built now, so that it follows every session change before anything that reads it does.
     enabledModules();
+    if (!currentContext)
+        currentContext = this;
 }
 
 const AppSession& AppContext::requireSession() const
@@ -92,7 +107,11 @@ UserService& AppContext::userService()
     return *m_userService;
 }
 
-AppContext::~AppContext() = default;
+AppContext::~AppContext()
+{
+    if (currentContext == this)
+        currentContext = nullptr;
+}
 
 AttachmentService& AppContext::attachmentService()
 {

@@ -36,6 +36,11 @@ public:
                ModuleRegistry registry, bool initiallyConfigured);
     ~AppContext();
 
+    // The container of the run, for the screens that module routes build. Throws
+    // std::logic_error when none exists (it is registered by its constructor, the first one wins,
+    // and unregistered by its destructor).
+    static AppContext& current();
+
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
 

@@ -271,6 +271,16 @@ void drawIcon(QPainter& p, AppIconKind kind, const QColor& color)
     case AppIconKind::chevronRight:
         p.drawPolyline(QPolygonF({ QPointF(9.5, 6), QPointF(15.5, 12), QPointF(9.5, 18) }));
         break;
+    case AppIconKind::person:
+        p.drawEllipse(QPointF(12, 8), 3.8, 3.8);
+        p.drawArc(QRectF(4.5, 14, 15, 13), 30 * 16, 120 * 16);
+        break;
+    case AppIconKind::personAdd:
+        p.drawEllipse(QPointF(10, 8), 3.8, 3.8);
+        p.drawArc(QRectF(2.5, 14, 15, 13), 30 * 16, 120 * 16);
+        p.drawLine(QPointF(19, 7), QPointF(19, 13));
+        p.drawLine(QPointF(16, 10), QPointF(22, 10));
+        break;
     case AppIconKind::download:
         p.drawLine(QPointF(12, 4), QPointF(12, 15));
         p.drawPolyline(QPolygonF({ QPointF(7.5, 10.5), QPointF(12, 15), QPointF(16.5, 10.5) }));

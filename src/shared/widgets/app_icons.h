@@ -38,6 +38,8 @@ enum class AppIconKind {
     download,
     chevronLeft,
     chevronRight,
+    person,
+    personAdd,
 };
 
 // Paints the icon filling `box` (square or not: the grid is centred and scaled to fit).

@@ -138,3 +138,31 @@ std::vector<UserRow> UserService::rowsOf(const WatchedQuery& query)
     }
     return rows;
 }
+
+WatchedQuery* UserService::watchAudit(const QString& organizationId, QObject* parent)
+{
+    // Date-times are compared through julianday(): the stored texts mix offsets and UTC forms.
+    // Rows of one instant keep their insertion order, newest first.
+    const QString sql = QStringLiteral("SELECT * FROM audit_logs WHERE organization_id = ? "
+                                       "ORDER BY julianday(created_at) DESC, rowid DESC LIMIT %1")
+                            .arg(auditLimit);
+    return m_database.watch(sql, { organizationId }, parent);
+}
+
+std::vector<AuditLog> UserService::auditRowsOf(const WatchedQuery& query)
+{
+    std::vector<AuditLog> rows;
+    rows.reserve(query.rows().size());
+    for (const SqlRow& row : query.rows())
+        rows.push_back(AuditLog::fromRow(row));
+    return rows;
+}
+
+QHash<QString, QString> UserService::userNames(const QString& organizationId)
+{
+    QHash<QString, QString> names;
+    for (const SqlRow& row : m_database.customSelect(
+             QStringLiteral("SELECT id, full_name FROM users WHERE organization_id = ?"), { organizationId }))
+        names.insert(row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("full_name")).toString());
+    return names;
+}

@@ -20,6 +20,7 @@
 #include "core/security/password_hasher.h"
 #include "core/utils/clock.h"
 
+#include <QHash>
 #include <QString>
 
 #include <vector>
@@ -83,6 +84,18 @@ public:
     // `user_establishments` or `roles`. Read its rows with `rowsOf`. Owned by `parent`.
     WatchedQuery* watchUsers(const QString& establishmentId, QObject* parent);
     static std::vector<UserRow> rowsOf(const WatchedQuery& query);
+
+    // The audit journal of the organisation `organizationId`: its newest 300 `audit_logs` rows
+    // (every establishment, failed sign-ins included), newest first; re-runs after every
+    // committed change of `audit_logs`. Read its rows with `auditRowsOf`. Owned by `parent`.
+    WatchedQuery* watchAudit(const QString& organizationId, QObject* parent);
+    static std::vector<AuditLog> auditRowsOf(const WatchedQuery& query);
+    // How many rows the journal lists at most.
+    static constexpr int auditLimit = 300;
+
+    // The full name of every account of the organisation, deleted ones included, by user id:
+    // the journal still names the author of an old row.
+    QHash<QString, QString> userNames(const QString& organizationId);
 
 private:
     AppDatabase& m_database;

@@ -1,0 +1,68 @@
+#pragma once
+
+// The users screen: the accounts linked to the session's establishment, each with its role and
+// last sign-in, a switch to turn it off or on (with "users.update") and the creation of a new
+// account (with "users.create").
+//
+// The list follows the database; the whole screen is built again for the new session when the
+// session changes. Every action goes through runGuarded, so a refusal shows as an error notice
+// and changes nothing.
+
+#include "features/users/data/user_row.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <vector>
+
+class ActiveSwitch;
+class AppContext;
+class PageScaffold;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class WatchedQuery;
+struct AppSession;
+
+class UsersPage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit UsersPage(AppContext& context, QWidget* parent = nullptr);
+
+    // The creation flow of the "Nouvel utilisateur" button: loads the organisation's roles,
+    // opens the form and creates the account when the form is confirmed.
+    void startCreation();
+
+    // The "Nouvel utilisateur" button; null when the session may not create accounts.
+    QPushButton* createButton() const { return m_createButton; }
+    // The switch of the listed account `userId`; null when not listed or without the right.
+    ActiveSwitch* switchOf(const QString& userId) const;
+    // The lines shown, in their order.
+    const std::vector<UserRow>& rows() const { return m_rows; }
+    // The failure shown in place of the list, or "".
+    QString failureMessage() const;
+
+private:
+    void rebuild();
+    void showRows();
+    QWidget* rowWidget(const UserRow& row);
+    void requestActive(const QString& userId, bool active);
+
+    AppContext& m_context;
+    QVBoxLayout* m_layout;
+    PageScaffold* m_scaffold = nullptr;
+    QPushButton* m_createButton = nullptr;
+    QLabel* m_failure = nullptr;
+    QWidget* m_list = nullptr;
+    QVBoxLayout* m_listLayout = nullptr;
+    WatchedQuery* m_query = nullptr;
+    bool m_canUpdate = false;
+    std::vector<UserRow> m_rows;
+    QHash<QString, ActiveSwitch*> m_switches;
+};
+
+// The line under a user's name: identifier, "  •  ", the role's name or "—", then
+// "  •  dernière connexion dd/MM/yyyy HH:mm" when the user has signed in.
+QString userDetailsLine(const UserRow& row);
