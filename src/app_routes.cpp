@@ -4,14 +4,14 @@
 #include "core/providers/app_context.h"
 #include "features/auth/application/session_notifier.h"
 #include "features/auth/presentation/login_page.h"
+#include "features/onboarding/presentation/onboarding_page.h"
 #include "features/shell/presentation/welcome_page.h"
-#include "shared/widgets/placeholder_page.h"
 
 std::vector<AppRoute> applicationRoutes(AppContext& context)
 {
     std::vector<AppRoute> routes;
     routes.push_back({QStringLiteral("/onboarding"),
-                      [](const RouteMatch&, QWidget* parent) { return new PlaceholderPage(QStringLiteral("OnboardingPage"), {}, parent); },
+                      [&context](const RouteMatch&, QWidget* parent) { return new OnboardingPage(context, parent); },
                       false});
     routes.push_back({QStringLiteral("/login"),
                       [&context](const RouteMatch&, QWidget* parent) { return new LoginPage(context, parent); },
