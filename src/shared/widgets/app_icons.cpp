@@ -286,6 +286,22 @@ void drawIcon(QPainter& p, AppIconKind kind, const QColor& color)
         p.drawPolyline(QPolygonF({ QPointF(7.5, 10.5), QPointF(12, 15), QPointF(16.5, 10.5) }));
         p.drawLine(QPointF(5, 19.5), QPointF(19, 19.5));
         break;
+    case AppIconKind::mail:
+        p.drawRoundedRect(QRectF(3, 5.5, 18, 13), 2, 2);
+        p.drawPolyline(QPolygonF({ QPointF(3.8, 7.2), QPointF(12, 12.8), QPointF(20.2, 7.2) }));
+        break;
+    case AppIconKind::send: {
+        // A paper plane flying right, its fold along the middle line.
+        QPainterPath plane;
+        plane.moveTo(3.5, 4.5);
+        plane.lineTo(20.5, 12);
+        plane.lineTo(3.5, 19.5);
+        plane.lineTo(6, 12);
+        plane.closeSubpath();
+        p.drawPath(plane);
+        p.drawLine(QPointF(6, 12), QPointF(12, 12));
+        break;
+    }
     }
 }
 

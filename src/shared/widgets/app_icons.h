@@ -40,6 +40,8 @@ enum class AppIconKind {
     chevronRight,
     person,
     personAdd,
+    mail,
+    send,
 };
 
 // Paints the icon filling `box` (square or not: the grid is centred and scaled to fit).

@@ -1,6 +1,7 @@
 #include "shared/widgets/standard_dialog.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -42,4 +43,13 @@ QPushButton* StandardDialog::addButton(const QString& text, const char* variant,
         button->setProperty("variant", variant);
     m_buttons->addWidget(button);
     return button;
+}
+
+void StandardDialog::setHeadingIcon(const QIcon& icon, int size)
+{
+    auto* image = new QLabel(this);
+    image->setObjectName(QStringLiteral("dialogIcon"));
+    image->setPixmap(icon.pixmap(QSize(size, size)));
+    image->setFixedSize(size, size);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, image, 0, Qt::AlignLeft);
 }

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class QHBoxLayout;
+class QIcon;
 class QPushButton;
 class QVBoxLayout;
 
@@ -23,6 +24,9 @@ public:
     // Adds a button to the row, after those already there. `variant` is the stylesheet's button
     // variant ("filled", "text", or empty for the outlined button).
     QPushButton* addButton(const QString& text, const char* variant, const QString& objectName);
+
+    // Shows `icon` at `size` above the heading, at its left edge.
+    void setHeadingIcon(const QIcon& icon, int size);
 
 private:
     QVBoxLayout* m_body;
