@@ -20,6 +20,7 @@
 #include "shared/widgets/password_field.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -146,7 +147,7 @@ TEST_F(AppFlowTest, TheAdministratorCreatesACashierWhoseMenuHasNoUsersEntry)
         QTest::keyClicks(form->passwordField()->lineEdit(), QStringLiteral("caisse2024"));
         QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("createButton")), Qt::LeftButton);
     });
-    QTest::mouseClick(users->createButton(), Qt::LeftButton);
+    users->createButton()->click();
 
     // Signing out from the account menu.
     auto* account = app()->content()->shell()->findChild<QToolButton*>(QStringLiteral("accountMenu"));

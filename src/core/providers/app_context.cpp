@@ -48,8 +48,7 @@ AppContext::AppContext(std::unique_ptr<AppDatabase> database, AppDirectories dir
 {
     // Built now, so that it follows every session change before anything that reads it does.
     enabledModules();
-    if (!currentContext)
-        currentContext = this;
+    currentContext = this;
 }
 
 const AppSession& AppContext::requireSession() const

@@ -37,8 +37,8 @@ public:
     ~AppContext();
 
     // The container of the run, for the screens that module routes build. Throws
-    // std::logic_error when none exists (it is registered by its constructor, the first one wins,
-    // and unregistered by its destructor).
+    // std::logic_error when none exists (each container registers itself when built and is
+    // unregistered when destroyed; a program builds one).
     static AppContext& current();
 
     AppContext(const AppContext&) = delete;

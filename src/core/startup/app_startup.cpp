@@ -19,6 +19,8 @@
 #include "features/settings/presentation/database_recovery_page.h"
 #include "modules/modules.h"
 
+#include <QCoreApplication>
+
 #include <stdexcept>
 
 namespace {
@@ -47,7 +49,10 @@ void AppStartup::run()
         boot(*directories);
     } catch (...) {
         const std::optional<QString> logs = directories ? std::optional<QString>(directories->logs()) : std::nullopt;
-        m_host.showRoot(new StartupFailureApp(StartupFailure::record(std::current_exception(), m_step, logs)));
+        auto* screen = new StartupFailureApp(StartupFailure::record(std::current_exception(), m_step, logs));
+        // The failure is final: closing its screen ends the program with exit code 1.
+        QObject::connect(screen, &StartupFailureApp::closeRequested, [] { QCoreApplication::exit(1); });
+        m_host.showRoot(screen);
     }
 }
 

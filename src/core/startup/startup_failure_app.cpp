@@ -78,11 +78,7 @@ StartupFailureApp::StartupFailureApp(StartupFailure failure, QWidget* parent)
         if (QClipboard* clipboard = QApplication::clipboard())
             clipboard->setText(m_failure.details());
     });
-    // The failure is final: closing ends the program with exit code 1.
-    connect(close, &QPushButton::clicked, this, [this] {
-        emit closeRequested();
-        QCoreApplication::exit(1);
-    });
+    connect(close, &QPushButton::clicked, this, &StartupFailureApp::closeRequested);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);

@@ -17,7 +17,7 @@ public:
     const StartupFailure& failure() const noexcept { return m_failure; }
 
 signals:
-    // "Fermer" was pressed; the application's event loop is then told to end with code 1.
+    // "Fermer" was pressed: start-up ends the program with exit code 1.
     void closeRequested();
 
 private:
