@@ -1,4 +1,9 @@
+// The drawings of the screens' own marks, arrows, files and controls, and the painting of any
+// kind: each is drawn on a transparent layer of its own, then laid onto the target.
+
 #include "shared/widgets/app_icons.h"
+
+#include "shared/widgets/app_icons_drawing.h"
 
 #include <QIconEngine>
 #include <QPainter>
@@ -10,12 +15,7 @@
 
 namespace {
 
-constexpr qreal stroke = 2.0;
-
-QPen linePen(const QColor& color, qreal width = stroke)
-{
-    return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
+using IconDrawing::linePen;
 
 void circleMark(QPainter& p, const QColor& color)
 {
@@ -24,10 +24,12 @@ void circleMark(QPainter& p, const QColor& color)
     p.drawEllipse(QPointF(12, 12), 9, 9);
 }
 
-void drawIcon(QPainter& p, AppIconKind kind, const QColor& color)
+} // namespace
+
+namespace IconDrawing {
+
+bool drawInterfaceIcon(QPainter& p, AppIconKind kind, const QColor& color)
 {
-    p.setPen(linePen(color));
-    p.setBrush(Qt::NoBrush);
     switch (kind) {
     case AppIconKind::checkCircle:
         circleMark(p, color);
@@ -124,15 +126,10 @@ void drawIcon(QPainter& p, AppIconKind kind, const QColor& color)
         break;
     }
     case AppIconKind::calendar:
-        p.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 2.5, 2.5);
-        p.drawLine(QPointF(3.5, 10), QPointF(20.5, 10));
-        p.drawLine(QPointF(8, 3), QPointF(8, 6.5));
-        p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
+        drawCalendarPage(p);
         for (int row = 0; row < 2; ++row)
             for (int column = 0; column < 3; ++column)
-                p.drawEllipse(QPointF(8 + 4 * column, 13.5 + 3.5 * row), 1.05, 1.05);
+                dot(p, QPointF(8 + 4 * column, 13.5 + 3.5 * row), 1.05, color);
         break;
     case AppIconKind::arrowUp:
         p.drawLine(QPointF(12, 19), QPointF(12, 5.5));
@@ -240,15 +237,7 @@ void drawIcon(QPainter& p, AppIconKind kind, const QColor& color)
         p.drawLine(QPointF(12, 14.5), QPointF(12, 16.5));
         break;
     case AppIconKind::cloudOff: {
-        QPainterPath cloud;
-        cloud.moveTo(7, 18.5);
-        cloud.quadTo(3, 18.5, 3, 14.8);
-        cloud.quadTo(3, 11.3, 6.7, 11);
-        cloud.quadTo(7.5, 6, 12.5, 6);
-        cloud.quadTo(16.8, 6, 17.9, 10.2);
-        cloud.quadTo(21.5, 10.8, 21.5, 14.5);
-        cloud.quadTo(21.5, 18.5, 17.5, 18.5);
-        cloud.closeSubpath();
+        const QPainterPath cloud = cloudPath();
         p.drawPath(cloud);
         p.setCompositionMode(QPainter::CompositionMode_Clear);
         p.setPen(linePen(color, 4.2));
@@ -302,7 +291,23 @@ void drawIcon(QPainter& p, AppIconKind kind, const QColor& color)
         p.drawLine(QPointF(6, 12), QPointF(12, 12));
         break;
     }
+    default:
+        return false;
     }
+    return true;
+}
+
+} // namespace IconDrawing
+
+namespace {
+
+void drawIcon(QPainter& p, AppIconKind kind, const QColor& color)
+{
+    p.setPen(linePen(color));
+    p.setBrush(Qt::NoBrush);
+    const bool drawn = IconDrawing::drawInterfaceIcon(p, kind, color) || IconDrawing::drawCommerceIcon(p, kind, color)
+        || IconDrawing::drawOfficeIcon(p, kind, color) || IconDrawing::drawTradeIcon(p, kind, color);
+    Q_ASSERT_X(drawn, "drawIcon", "an icon kind without drawing");
 }
 
 // Paints on demand at the requested size, so that the icon stays sharp at any scale.
@@ -374,4 +379,16 @@ void paintAppIcon(QPainter& painter, const QRectF& box, AppIconKind kind, const 
 QIcon appIcon(AppIconKind kind, const QColor& color)
 {
     return QIcon(new PaintedIconEngine(kind, color));
+}
+
+const std::vector<AppIconKind>& allAppIconKinds()
+{
+    // robotArm closes the enumeration; a kind added after it takes its place here.
+    static const std::vector<AppIconKind> kinds = [] {
+        std::vector<AppIconKind> all;
+        for (int kind = 0; kind <= static_cast<int>(AppIconKind::robotArm); ++kind)
+            all.push_back(static_cast<AppIconKind>(kind));
+        return all;
+    }();
+    return kinds;
 }
