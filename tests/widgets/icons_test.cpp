@@ -3,7 +3,7 @@
 // goes to the build tree's artefacts folder for review.
 
 #include "core/theme/app_theme.h"
-#include "features/shell/presentation/navigation_icon.h"
+#include "shared/widgets/navigation_icon.h"
 #include "modules/modules.h"
 #include "shared/widgets/app_icons.h"
 

@@ -2,7 +2,8 @@
 
 // The icon of a module, drawn from the name its descriptor gives (a Material Symbols name such
 // as "point_of_sale"), in the outlined style of the application's icons: a 24 × 24 grid with
-// round caps and 2-unit strokes. Names the product's modules do not use are drawn as a box.
+// round caps and 2-unit strokes (the shared drawings of the menu). Names without a drawing
+// show a box.
 
 #include "core/modules/navigation_item.h"
 

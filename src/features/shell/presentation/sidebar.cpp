@@ -1,7 +1,7 @@
 #include "features/shell/presentation/sidebar.h"
 
 #include "core/i18n/translation.h"
-#include "features/shell/presentation/navigation_icon.h"
+#include "shared/widgets/navigation_icon.h"
 #include "shared/widgets/about_box.h"
 #include "shared/widgets/ostrel_wordmark.h"
 #include "core/constants/app_info.h"

@@ -1,4 +1,4 @@
-#include "features/shell/presentation/navigation_icon.h"
+#include "shared/widgets/navigation_icon.h"
 
 #include <QHash>
 
