@@ -5,7 +5,7 @@
 
 #include "features/auth/application/session_notifier.h"
 #include "features/auth/data/auth_service.h"
-#include "features/auth/presentation/busy_spinner.h"
+#include "shared/widgets/progress_circle.h"
 #include "features/auth/presentation/login_page.h"
 
 #include "core/i18n/app_language.h"
@@ -66,7 +66,7 @@ TEST_F(LoginPageTest, EnterSignsInAndTheSessionReachesTheHolder)
     EXPECT_TRUE(m_page->isBusy());
     EXPECT_FALSE(m_page->submitButton()->isEnabled());
     EXPECT_TRUE(m_page->submitButton()->text().isEmpty());
-    EXPECT_TRUE(m_page->findChild<BusySpinner*>()->isVisible());
+    EXPECT_TRUE(m_page->findChild<ProgressCircle*>()->isVisible());
 
     ASSERT_TRUE(waitUntil([&] { return context().sessionNotifier().session().has_value(); }));
     EXPECT_EQ(changed.count(), 1);
@@ -75,7 +75,7 @@ TEST_F(LoginPageTest, EnterSignsInAndTheSessionReachesTheHolder)
     EXPECT_TRUE(m_page->errorText().isEmpty());
     EXPECT_TRUE(m_page->submitButton()->isEnabled());
     EXPECT_EQ(m_page->submitButton()->text(), QStringLiteral("Se connecter"));
-    EXPECT_FALSE(m_page->findChild<BusySpinner*>()->isVisible());
+    EXPECT_FALSE(m_page->findChild<ProgressCircle*>()->isVisible());
     // The texts stay as typed.
     EXPECT_EQ(m_page->identifierField()->text(), QStringLiteral("  Admin "));
     EXPECT_EQ(m_page->passwordField()->text(), QString::fromLatin1(adminPassword));

@@ -3,6 +3,7 @@
 // cashier's narrower menu.
 
 #include "startup_fixture.h"
+#include "support/installation.h"
 #include "widget_test.h"
 
 #include "core/providers/app_context.h"
@@ -10,8 +11,6 @@
 #include "core/router/router_view.h"
 #include "features/auth/application/session_notifier.h"
 #include "features/auth/presentation/login_page.h"
-#include "features/onboarding/data/setup_service.h"
-#include "features/onboarding/domain/setup_request.h"
 #include "features/onboarding/presentation/onboarding_page.h"
 #include "features/shell/presentation/app_shell.h"
 #include "features/shell/presentation/sidebar.h"
@@ -119,12 +118,7 @@ TEST_F(AppFlowTest, ANewComputerIsSetUpThroughTheWizardThenStartsOnTheLoginScree
 TEST_F(AppFlowTest, TheAdministratorCreatesACashierWhoseMenuHasNoUsersEntry)
 {
     start();
-    SetupRequest request;
-    request.name = QStringLiteral("Boutique Awa");
-    request.adminFullName = QStringLiteral("Awa Diallo");
-    request.adminPassword = QStringLiteral("secret123");
-    request.paymentMethods = {QStringLiteral("cash")};
-    app()->context().setupService().setup(request);
+    setUpInstallation(app()->context().database(), app()->context().moduleRegistry());
     m_host.reset();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 

@@ -25,3 +25,18 @@ QString DatabaseTest::seedEstablishment()
         establishmentId, organizationId, QStringLiteral("Boutique Test"), QStringLiteral("EST01")));
     return establishmentId;
 }
+
+AppSession DatabaseTest::seedSession(const QString& roleName, const QSet<QString>& permissions)
+{
+    const Establishment establishment = *m_database->establishments().findById(seedEstablishment());
+    const Organization organization = *m_database->organizations().findById(establishment.organizationId);
+    const User user = m_database->users().insertReturning(UsersCompanion::insert(
+        newId(), organization.id, QStringLiteral("Awa Diallo"), QStringLiteral("awa"), QStringLiteral("$2b$12$hash")));
+    return AppSession { .user = user,
+                        .organization = organization,
+                        .establishment = establishment,
+                        .roleName = roleName,
+                        .permissions = permissions,
+                        .deviceId = newId(),
+                        .deviceShortCode = QStringLiteral("P01") };
+}

@@ -7,6 +7,7 @@
 #include "support/temp_folder_test.h"
 
 #include "core/database/app_database.h"
+#include "core/security/app_session.h"
 #include "core/startup/app_directories.h"
 
 #include <memory>
@@ -23,6 +24,9 @@ protected:
 
     // Inserts an organisation and an establishment and returns the establishment's id.
     QString seedEstablishment();
+    // A session over a seeded establishment for a new user "awa" (Awa Diallo) holding exactly
+    // `permissions`; the device is a new id, short code "P01".
+    AppSession seedSession(const QString& roleName, const QSet<QString>& permissions);
 
     static constexpr const char* key = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 

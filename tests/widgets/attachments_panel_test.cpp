@@ -48,17 +48,7 @@ protected:
     {
         DatabaseTest::SetUp();
         useApplicationTheme();
-        const Establishment establishment = *m_database->establishments().findById(seedEstablishment());
-        const Organization organization = *m_database->organizations().findById(establishment.organizationId);
-        const User user = m_database->users().insertReturning(UsersCompanion::insert(
-            newId(), organization.id, QStringLiteral("Awa Diallo"), QStringLiteral("awa"), QStringLiteral("$2b$12$hash")));
-        m_session = AppSession { .user = user,
-                                 .organization = organization,
-                                 .establishment = establishment,
-                                 .roleName = QStringLiteral("Mécanicien"),
-                                 .permissions = { workshopCreate },
-                                 .deviceId = newId(),
-                                 .deviceShortCode = QStringLiteral("P01") };
+        m_session = seedSession(QStringLiteral("Mécanicien"), { workshopCreate });
         m_service.emplace(*m_database, SystemClock {}, AuditLogger(*m_database));
         m_window = std::make_unique<QWidget>();
         m_window->resize(720, 480);

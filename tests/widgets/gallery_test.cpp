@@ -184,15 +184,7 @@ protected:
     {
         DatabaseTest::SetUp();
         useApplicationTheme();
-        const Establishment establishment = *m_database->establishments().findById(seedEstablishment());
-        const Organization organization = *m_database->organizations().findById(establishment.organizationId);
-        const User user = m_database->users().insertReturning(UsersCompanion::insert(
-            newId(), organization.id, QStringLiteral("Awa Diallo"), QStringLiteral("awa"), QStringLiteral("$2b$12$hash")));
-        m_session = AppSession { .user = user,
-                                 .organization = organization,
-                                 .establishment = establishment,
-                                 .roleName = QStringLiteral("Gérante"),
-                                 .permissions = { QStringLiteral("workshop.create") } };
+        m_session = seedSession(QStringLiteral("Gérante"), { QStringLiteral("workshop.create") });
         m_service.emplace(*m_database, SystemClock {}, AuditLogger(*m_database));
     }
 

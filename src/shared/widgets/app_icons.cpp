@@ -79,18 +79,7 @@ bool drawInterfaceIcon(QPainter& p, AppIconKind kind, const QColor& color)
         break;
     }
     case AppIconKind::pdfFile: {
-        QPainterPath page;
-        page.moveTo(14, 3);
-        page.lineTo(7, 3);
-        page.quadTo(5, 3, 5, 5);
-        page.lineTo(5, 19);
-        page.quadTo(5, 21, 7, 21);
-        page.lineTo(17, 21);
-        page.quadTo(19, 21, 19, 19);
-        page.lineTo(19, 8);
-        page.closeSubpath();
-        p.drawPath(page);
-        p.drawPolyline(QPolygonF({ QPointF(14, 3), QPointF(14, 8), QPointF(19, 8) }));
+        drawFoldedPage(p);
         p.setPen(Qt::NoPen);
         p.setBrush(color);
         p.drawRoundedRect(QRectF(2.5, 11.5, 14, 6.5), 1.5, 1.5);

@@ -2,7 +2,6 @@
 
 #include "features/auth/application/session_notifier.h"
 #include "features/auth/data/auth_service.h"
-#include "features/auth/presentation/busy_spinner.h"
 
 #include "core/constants/app_info.h"
 #include "core/errors/failure_text.h"
@@ -14,7 +13,7 @@
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/ostrel_wordmark.h"
 #include "shared/widgets/password_field.h"
-#include "core/constants/app_info.h"
+#include "shared/widgets/progress_circle.h"
 
 #include <QAction>
 #include <QDebug>
@@ -214,7 +213,7 @@ LoginPage::LoginPage(AppContext& context, QWidget* parent)
     m_submit->setProperty("variant", "filled");
     m_submit->setCursor(Qt::PointingHandCursor);
     form->addWidget(m_submit);
-    m_spinner = new BusySpinner(spinnerSize, theme.onPrimary(), m_submit);
+    m_spinner = new ProgressCircle(spinnerSize, m_submit, theme.onPrimary());
     m_spinner->hide();
 
     auto* formLayout = new QVBoxLayout(formSide);

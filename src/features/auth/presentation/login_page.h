@@ -20,7 +20,7 @@
 #include <optional>
 
 class AppContext;
-class BusySpinner;
+class ProgressCircle;
 class OstrelWordmark;
 class PasswordField;
 class QLabel;
@@ -73,7 +73,7 @@ private:
     PasswordField* m_password = nullptr;
     QLabel* m_error = nullptr;
     QPushButton* m_submit = nullptr;
-    BusySpinner* m_spinner = nullptr;
+    ProgressCircle* m_spinner = nullptr;
     QFutureWatcher<Outcome>* m_watcher = nullptr;
     bool m_busy = false;
 };

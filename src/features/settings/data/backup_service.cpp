@@ -26,17 +26,20 @@ void removeIfPresent(const QString& path)
         throw FileSystemError(QStringLiteral("Impossible de supprimer le fichier « %1 ».").arg(shown(path)), path);
 }
 
-// Copies `source` to `target` through a temporary file renamed over the target, so the target is
-// always either as it was or the whole copy.
-void copyReplacing(const QString& source, const QString& target)
+// Copies `source` to `temporary`, a file beside `target` that is renamed over it afterwards, so
+// that the target is always either as it was or the whole copy.
+void copyBeside(const QString& source, const QString& temporary, const QString& target)
 {
-    const QString temporary = target + QStringLiteral(".copie");
     removeIfPresent(temporary);
     if (!QFile::copy(source, temporary)) {
         QFile::remove(temporary);
         throw FileSystemError(QStringLiteral("Impossible de copier « %1 » vers « %2 ».").arg(shown(source), shown(target)),
                               target);
     }
+}
+
+void renameOver(const QString& temporary, const QString& target)
+{
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()), std::filesystem::path(target.toStdU16String()),
                             error);
@@ -83,19 +86,10 @@ void BackupService::applyPendingRestore(const AppDirectories& directories)
         // The copy goes in beside the live file first; the old journal files go before the
         // rename so that they are never read against the restored file.
         const QString incoming = database + QStringLiteral(".restauration");
-        removeIfPresent(incoming);
-        if (!QFile::copy(copy, incoming)) {
-            QFile::remove(incoming);
-            throw FileSystemError(QStringLiteral("Impossible de copier « %1 » vers « %2 ».").arg(shown(copy), shown(database)),
-                                  database);
-        }
+        copyBeside(copy, incoming, database);
         removeIfPresent(database + QStringLiteral("-wal"));
         removeIfPresent(database + QStringLiteral("-shm"));
-        std::error_code error;
-        std::filesystem::rename(std::filesystem::path(incoming.toStdU16String()),
-                                std::filesystem::path(database.toStdU16String()), error);
-        if (error)
-            throw FileSystemError(QStringLiteral("Impossible de remplacer le fichier « %1 ».").arg(shown(database)), database);
+        renameOver(incoming, database);
     }
     removeIfPresent(marker);
 }
@@ -131,6 +125,8 @@ std::optional<QString> BackupService::backupBeforeMigration(const AppDirectories
                                .filePath(QStringLiteral("ostrel-avant-migration-v%1-vers-v%2.sqlite")
                                              .arg(version)
                                              .arg(AppDatabase::schemaVersion));
-    copyReplacing(database, target);
+    const QString temporary = target + QStringLiteral(".copie");
+    copyBeside(database, temporary, target);
+    renameOver(temporary, target);
     return target;
 }

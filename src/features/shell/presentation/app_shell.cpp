@@ -163,7 +163,9 @@ void AppShell::showPage(const QString& matchedLocation, QWidget* page)
     page->setParent(m_pageArea);
     m_pageLayout->addWidget(page);
     page->show();
-    rebuildFrame();
+    // Moving between pages changes only the selected tile and the full-screen state.
+    m_sidebar->setLocation(matchedLocation);
+    updateFullScreen();
     if (m_lock)
         m_lock->raise();
 }

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,12 +73,6 @@ Sidebar::Sidebar(QWidget* parent)
 void Sidebar::setEntries(const std::vector<NavigationItem>& entries, const QString& location)
 {
     m_entries = entries;
-    m_selected.clear();
-    for (const NavigationItem& item : entries) {
-        if (item.covers(location) && item.path.size() > m_selected.size())
-            m_selected = item.path;
-    }
-
     while (QLayoutItem* item = m_list->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -93,12 +88,10 @@ void Sidebar::setEntries(const std::vector<NavigationItem>& entries, const QStri
                 m_list->addWidget(heading);
                 headed = true;
             }
-            const bool selected = !m_selected.isEmpty() && item.path == m_selected;
-            auto* tile = new QPushButton(navigationIcon(item.icon, selected ? accent : dimmed), ::tr(item.label),
-                                         m_list->parentWidget());
+            auto* tile = new QPushButton(::tr(item.label), m_list->parentWidget());
             tile->setObjectName(QStringLiteral("navTile"));
-            tile->setProperty("selected", selected);
             tile->setProperty("path", item.path);
+            tile->setProperty("iconName", item.icon);
             tile->setIconSize(QSize(20, 20));
             tile->setCursor(Qt::PointingHandCursor);
             const QString path = item.path;
@@ -107,4 +100,23 @@ void Sidebar::setEntries(const std::vector<NavigationItem>& entries, const QStri
         }
     }
     m_list->addStretch(1);
+    setLocation(location);
+}
+
+void Sidebar::setLocation(const QString& location)
+{
+    m_selected.clear();
+    for (const NavigationItem& item : m_entries) {
+        if (item.covers(location) && item.path.size() > m_selected.size())
+            m_selected = item.path;
+    }
+    for (QPushButton* tile : findChildren<QPushButton*>(QStringLiteral("navTile"))) {
+        const bool selected = !m_selected.isEmpty() && tile->property("path").toString() == m_selected;
+        tile->setIcon(navigationIcon(tile->property("iconName").toString(), selected ? accent : dimmed));
+        if (tile->property("selected").toBool() != selected || !tile->property("selected").isValid()) {
+            tile->setProperty("selected", selected);
+            tile->style()->unpolish(tile);
+            tile->style()->polish(tile);
+        }
+    }
 }

@@ -20,6 +20,8 @@ public:
     // `entries` are already filtered and sorted; the tile of the entry that governs `location`
     // is shown selected.
     void setEntries(const std::vector<NavigationItem>& entries, const QString& location);
+    // Selects the tile of the entry that governs `location` (the longest covering path).
+    void setLocation(const QString& location);
 
     const std::vector<NavigationItem>& entries() const noexcept { return m_entries; }
     // The path of the selected entry, or the empty text when none is.
