@@ -1,9 +1,9 @@
 #pragma once
 
 // The module catalogue of the product: 16 core modules, the common base of every installation,
-// followed by 11 business (trade) modules. Each module is one ModuleDescriptor in
-// core_modules.cpp or business_modules.cpp; those files hold data and route wiring only, no
-// SQL and no rule.
+// followed by 11 business (trade) modules. Each feature area declares its own modules
+// (features/<area>/<module>_module.cpp: data and route wiring only, no SQL and no rule); this
+// folder only holds their order. A new module is one include and one line of a list below.
 //
 // Texts of the descriptors (names, descriptions, menu labels) are French literals; whoever
 // shows them passes them through tr, and the reference-data seeding stores them in French.

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app_entry.h"
+#include "app/app_entry.h"
 
 // Finds the application library in the data folder beside the executable and resolves its
 // entry point. The library stays loaded for the rest of the process.

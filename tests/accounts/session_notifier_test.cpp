@@ -3,7 +3,7 @@
 
 #include "accounts_test.h"
 
-#include "features/auth/application/session_notifier.h"
+#include "core/security/session_notifier.h"
 #include "features/establishments/establishment_service.h"
 
 #include <QSignalSpy>
@@ -21,7 +21,15 @@ protected:
         m_cashier = addUser(QStringLiteral("caisse"));
         link(m_cashier, m_shop, m_cashierRole, true);
         m_shops = std::make_unique<EstablishmentService>(*m_database);
-        m_notifier = std::make_unique<SessionNotifier>(*m_auth, *m_shops);
+        m_notifier = std::make_unique<SessionNotifier>(SessionNotifier::Sources {
+            .login = [this](const QString& identifier, const QString& password) { return m_auth->login(identifier, password); },
+            .build = [this](const QString& userId, const std::optional<QString>& shopId) {
+                return m_auth->buildSession(userId, shopId);
+            },
+            .recordShop = [this](const QString& deviceId, const QString& shopId) {
+                m_shops->setDeviceEstablishment(deviceId, shopId);
+            },
+        });
     }
 
     User m_admin;

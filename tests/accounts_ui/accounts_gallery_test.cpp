@@ -4,7 +4,7 @@
 #include "accounts_ui_test.h"
 
 #include "features/audit/presentation/audit_page.h"
-#include "features/auth/application/session_notifier.h"
+#include "core/security/session_notifier.h"
 #include "features/auth/data/auth_service.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/users/presentation/new_user_dialog.h"
@@ -31,12 +31,12 @@ protected:
         addUser(QStringLiteral("Béatrice Ngo Mballa"), QStringLiteral("beatrice"));
         const User jean = addUser(QStringLiteral("Jean-Pierre Fotso"), QStringLiteral("jp.fotso"), QStringLiteral("stock_manager"));
         const User mireille = addUser(QStringLiteral("Mireille Ekane"), QStringLiteral("mireille"), QStringLiteral("accountant"));
-        context().userService().setActive(session(), jean.id, false);
+        context().service<UserService>().setActive(session(), jean.id, false);
         for (const auto& [user, stamp] : { std::pair { m_adminId, QStringLiteral("2025-06-12T08:02:00.000 +01:00") },
                                            std::pair { paul.id, QStringLiteral("2025-06-11T17:45:00.000 +01:00") },
                                            std::pair { mireille.id, QStringLiteral("2025-06-09T09:30:00.000 +01:00") } })
             db().customStatement(QStringLiteral("UPDATE users SET last_login_at = ? WHERE id = ?"), { stamp, user });
-        EXPECT_ANY_THROW(context().authService().login(QStringLiteral("paul"), QStringLiteral("oublie123")));
+        EXPECT_ANY_THROW(context().service<AuthService>().login(QStringLiteral("paul"), QStringLiteral("oublie123")));
         AppSession paulsSession = session();
         paulsSession.user = paul;
         const AuditLogger logger(db());

@@ -1,7 +1,8 @@
 #include "accounts_ui_test.h"
 
+#include "app/app_composition.h"
 #include "core/database/reference_data_seeder.h"
-#include "features/auth/application/session_notifier.h"
+#include "core/security/session_notifier.h"
 #include "features/onboarding/data/setup_service.h"
 #include "features/onboarding/domain/setup_request.h"
 #include "modules/modules.h"
@@ -28,7 +29,7 @@ void AccountsUiTest::SetUp()
     m_adminId = SetupService(*m_database, registry, PasswordHasher(4), SystemClock {}, SyncQueueWriter(*m_database))
                     .setup(request);
 
-    m_context = std::make_unique<AppContext>(std::move(m_database), directories(), QString::fromLatin1(key),
+    m_context = composeApplication(std::move(m_database), directories(), QString::fromLatin1(key),
                                              buildModuleRegistry(), true);
 
     m_window = std::make_unique<QWidget>();

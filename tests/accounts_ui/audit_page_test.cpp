@@ -5,7 +5,7 @@
 
 #include "features/audit/domain/audit_action_label.h"
 #include "features/audit/presentation/audit_page.h"
-#include "features/auth/application/session_notifier.h"
+#include "core/security/session_notifier.h"
 #include "features/auth/data/auth_service.h"
 
 #include "core/i18n/app_language.h"
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(AuditPageTest, ShowsTheRowsNewestFirstWithTheirAuthorAndLabel)
 {
-    EXPECT_ANY_THROW(context().authService().login(QStringLiteral("admin"), QStringLiteral("mauvais123")));
+    EXPECT_ANY_THROW(context().service<AuthService>().login(QStringLiteral("admin"), QStringLiteral("mauvais123")));
     AuditLogger(db()).log(session(), QStringLiteral("purchase_received"), QStringLiteral("purchase"));
     const User gone = addUser(QStringLiteral("Paul Mbarga"), QStringLiteral("paul"));
     AppSession paulsSession = session();

@@ -64,7 +64,7 @@ TEST_F(AuditQueriesTest, ListsNewestFirstByTimeWhateverFormTheTimeIsStoredIn)
     const QString sameFirst = auditAt(m_organizationId, QStringLiteral("2024-03-05 09:50:00"), QStringLiteral("create"));
     const QString sameSecond = auditAt(m_organizationId, QStringLiteral("2024-03-05 09:50:00"), QStringLiteral("update"));
 
-    WatchedQuery* journal = context().userService().watchAudit(m_organizationId, nullptr);
+    WatchedQuery* journal = context().service<UserService>().watchAudit(m_organizationId, nullptr);
     const std::unique_ptr<WatchedQuery> owner(journal);
     EXPECT_EQ(listedIds(*journal), (std::vector<QString> { sameSecond, sameFirst, at0945, at0940, at0930 }));
 }
@@ -83,7 +83,7 @@ TEST_F(AuditQueriesTest, KeepsTheOrganisationsNewest300AndFollowsNewRows)
                                .selectValue(QStringLiteral("SELECT id FROM audit_logs WHERE created_at = '2020-01-01 00:00:00'"))
                                .toString();
 
-    const std::unique_ptr<WatchedQuery> journal(context().userService().watchAudit(m_organizationId, nullptr));
+    const std::unique_ptr<WatchedQuery> journal(context().service<UserService>().watchAudit(m_organizationId, nullptr));
     std::vector<QString> ids = listedIds(*journal);
     ASSERT_EQ(ids.size(), 300u);
     EXPECT_EQ(UserService::auditRowsOf(*journal).front().action, QStringLiteral("setup"));
@@ -92,7 +92,7 @@ TEST_F(AuditQueriesTest, KeepsTheOrganisationsNewest300AndFollowsNewRows)
 
     // A failed sign-in is filed under the account's organisation and shows at the top.
     signInAdmin();
-    EXPECT_ANY_THROW(context().authService().login(QStringLiteral("admin"), QStringLiteral("mauvais123")));
+    EXPECT_ANY_THROW(context().service<AuthService>().login(QStringLiteral("admin"), QStringLiteral("mauvais123")));
     ASSERT_TRUE(waitUntil([&] { return UserService::auditRowsOf(*journal).front().action == QStringLiteral("login_failed"); }));
     EXPECT_EQ(listedIds(*journal).size(), 300u);
     EXPECT_FALSE(UserService::auditRowsOf(*journal).front().userId.has_value());
@@ -107,7 +107,7 @@ TEST_F(AuditQueriesTest, NamesEveryAccountOfTheOrganisationDeletedOnesIncluded)
     db().users().insert(UsersCompanion::insert(stranger, m_otherOrganizationId, QStringLiteral("Autre Personne"),
                                                QStringLiteral("autre"), QStringLiteral("x")));
 
-    const QHash<QString, QString> names = context().userService().userNames(m_organizationId);
+    const QHash<QString, QString> names = context().service<UserService>().userNames(m_organizationId);
     EXPECT_EQ(names, (QHash<QString, QString> { { m_adminId, QStringLiteral("Awa Diallo") },
                                                 { gone.id, QStringLiteral("Paul Mbarga") } }));
 }

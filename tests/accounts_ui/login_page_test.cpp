@@ -3,7 +3,7 @@
 
 #include "accounts_ui_test.h"
 
-#include "features/auth/application/session_notifier.h"
+#include "core/security/session_notifier.h"
 #include "features/auth/data/auth_service.h"
 #include "shared/widgets/progress_circle.h"
 #include "features/auth/presentation/login_page.h"
@@ -95,7 +95,7 @@ TEST_F(LoginPageTest, ShowsEachRefusalAndLeavesTheHolderEmpty)
 {
     signInAdmin();
     addUser(QStringLiteral("Paul Mbarga"), QStringLiteral("paul"));
-    context().userService().setActive(session(), db().users().selectOne(QStringLiteral("username = 'paul'"))->id, false);
+    context().service<UserService>().setActive(session(), db().users().selectOne(QStringLiteral("username = 'paul'"))->id, false);
     context().sessionNotifier().logout();
 
     struct Case {

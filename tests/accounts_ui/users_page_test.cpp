@@ -3,7 +3,7 @@
 
 #include "accounts_ui_test.h"
 
-#include "features/auth/application/session_notifier.h"
+#include "core/security/session_notifier.h"
 #include "features/users/presentation/active_switch.h"
 #include "features/users/presentation/new_user_dialog.h"
 #include "features/users/presentation/users_page.h"
@@ -89,7 +89,7 @@ TEST_F(UsersPageTest, ListsTheShopsAccountsByNameWithTheirRole)
 {
     addUser(QStringLiteral("Paul Mbarga"), QStringLiteral("paul"), QStringLiteral("stock_manager"));
     const User off = addUser(QStringLiteral("Béatrice Ngo"), QStringLiteral("bea"));
-    context().userService().setActive(session(), off.id, false);
+    context().service<UserService>().setActive(session(), off.id, false);
     // An account of the organisation working in another shop only.
     const QString otherShop = newId();
     db().establishments().insert(EstablishmentsCompanion::insert(otherShop, session().organization.id,

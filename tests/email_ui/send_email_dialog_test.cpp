@@ -10,7 +10,7 @@
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/segmented_control.h"
-#include "shared/widgets/send_email_dialog.h"
+#include "features/settings/presentation/send_email_dialog.h"
 
 #include <QDir>
 #include <QLabel>

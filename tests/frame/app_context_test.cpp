@@ -4,13 +4,15 @@
 #include "support/database_test.h"
 #include "support/installation.h"
 
+#include "app/app_composition.h"
+#include "core/attachments/attachment_service.h"
 #include "core/database/reference_data_seeder.h"
 #include "core/providers/app_context.h"
 #include "core/providers/enabled_modules.h"
 #include "core/security/password_hasher.h"
 #include "core/synchronization/sync_queue_writer.h"
 #include "core/utils/ids.h"
-#include "features/auth/application/session_notifier.h"
+#include "core/security/session_notifier.h"
 #include "features/establishments/establishment_service.h"
 #include "features/onboarding/data/setup_service.h"
 #include "features/onboarding/domain/setup_request.h"
@@ -29,6 +31,12 @@ QString plainSpaces(QString text)
     return text.replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
 }
 
+const AppSession* signedIn(AppContext& context)
+{
+    const std::optional<AppSession>& session = context.sessionNotifier().session();
+    return session ? &*session : nullptr;
+}
+
 class AppContextTest : public DatabaseTest
 {
 protected:
@@ -37,7 +45,7 @@ protected:
         DatabaseTest::SetUp();
         const ModuleRegistry registry = buildModuleRegistry();
         m_adminId = setUpInstallation(*m_database, registry, {}, QStringLiteral("EUR"));
-        m_context = std::make_unique<AppContext>(std::move(m_database), directories(), QString::fromLatin1(key), registry, true);
+        m_context = composeApplication(std::move(m_database), directories(), QString::fromLatin1(key), registry, true);
     }
 
     void TearDown() override { m_context.reset(); }
@@ -57,10 +65,10 @@ TEST_F(AppContextTest, RequireSessionFailsBeforeAnySignInAndKeepsTheLastOneAfter
     } catch (const std::logic_error& error) {
         EXPECT_STREQ(error.what(), "Aucune session");
     }
-    EXPECT_EQ(plainSpaces(formatMoney(*m_context, 150000)), QStringLiteral("150 000 FCFA"));
+    EXPECT_EQ(plainSpaces(formatMoney(signedIn(*m_context), 150000)), QStringLiteral("150 000 FCFA"));
 
     m_context->sessionNotifier().openFor(m_adminId);
-    EXPECT_EQ(plainSpaces(formatMoney(*m_context, 150000)), QStringLiteral("1 500,00 €"));
+    EXPECT_EQ(plainSpaces(formatMoney(signedIn(*m_context), 150000)), QStringLiteral("1 500,00 €"));
     m_context->sessionNotifier().logout();
     EXPECT_FALSE(m_context->sessionNotifier().session());
     EXPECT_EQ(m_context->requireSession().user.id, m_adminId);
@@ -68,9 +76,9 @@ TEST_F(AppContextTest, RequireSessionFailsBeforeAnySignInAndKeepsTheLastOneAfter
 
 TEST_F(AppContextTest, EachServiceIsBuiltOnceForTheRun)
 {
-    EXPECT_EQ(&m_context->userService(), &m_context->userService());
-    EXPECT_EQ(&m_context->establishmentService(), &m_context->establishmentService());
-    EXPECT_EQ(&m_context->attachmentService(), &m_context->attachmentService());
+    EXPECT_EQ(&m_context->service<UserService>(), &m_context->service<UserService>());
+    EXPECT_EQ(&m_context->service<EstablishmentService>(), &m_context->service<EstablishmentService>());
+    EXPECT_EQ(&m_context->service<AttachmentService>(), &m_context->service<AttachmentService>());
 }
 
 TEST_F(AppContextTest, EnabledModulesFollowTheModuleTablesAndTheSessionsShop)
@@ -78,7 +86,7 @@ TEST_F(AppContextTest, EnabledModulesFollowTheModuleTablesAndTheSessionsShop)
     m_context->sessionNotifier().openFor(m_adminId);
     const AppSession session = *m_context->sessionNotifier().session();
     // A second shop, made before the hotel module is switched on in the first.
-    const Establishment second = m_context->establishmentService().create(session, QStringLiteral("Boutique Deux"), {}, {}, false);
+    const Establishment second = m_context->service<EstablishmentService>().create(session, QStringLiteral("Boutique Deux"), {}, {}, false);
     const QSet<QString> before = *m_context->enabledModules().codes();
     for (const ModulePointer& module : m_context->moduleRegistry().mandatory())
         EXPECT_TRUE(before.contains(module->id())) << module->id().toStdString();

@@ -4,7 +4,8 @@
 #include "support/database_test.h"
 #include "support/installation.h"
 
-#include "app.h"
+#include "app/app.h"
+#include "app/app_composition.h"
 #include "core/database/reference_data_seeder.h"
 #include "core/i18n/app_language.h"
 #include "core/i18n/language_notifier.h"
@@ -16,7 +17,7 @@
 #include "core/security/password_hasher.h"
 #include "core/synchronization/sync_queue_writer.h"
 #include "core/theme/app_theme.h"
-#include "features/auth/application/session_notifier.h"
+#include "core/security/session_notifier.h"
 #include "features/onboarding/data/setup_service.h"
 #include "features/onboarding/domain/setup_request.h"
 #include "features/shell/presentation/app_shell.h"
@@ -45,7 +46,7 @@ protected:
         applyLightTheme(*qApp);
         const ModuleRegistry registry = buildModuleRegistry();
         m_adminId = setUpInstallation(*m_database, registry, {QStringLiteral("hotel")});
-        m_context = std::make_unique<AppContext>(std::move(m_database), directories(), QString::fromLatin1(key), registry, true);
+        m_context = composeApplication(std::move(m_database), directories(), QString::fromLatin1(key), registry, true);
     }
 
     void TearDown() override

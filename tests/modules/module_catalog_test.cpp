@@ -4,11 +4,12 @@
 #include "support/database_test.h"
 #include "support/installation.h"
 
+#include "app/app_composition.h"
 #include "core/constants/activities.h"
 #include "core/modules/module_registry.h"
 #include "core/modules/permission_actions.h"
 #include "core/providers/app_context.h"
-#include "features/auth/application/session_notifier.h"
+#include "core/security/session_notifier.h"
 #include "modules/modules.h"
 #include "shared/widgets/placeholder_page.h"
 
@@ -235,7 +236,7 @@ protected:
     {
         DatabaseTest::SetUp();
         const QString admin = setUpInstallation(*m_database, m_registry);
-        m_context = std::make_unique<AppContext>(std::move(m_database), directories(), QString::fromLatin1(key), m_registry, true);
+        m_context = composeApplication(std::move(m_database), directories(), QString::fromLatin1(key), m_registry, true);
         m_context->sessionNotifier().openFor(admin);
     }
 
@@ -310,7 +311,7 @@ TEST_F(ModuleScreensTest, RoutesBuildTheirScreensInModuleOrder)
     for (const ModulePointer& module : m_registry.all()) {
         for (const ModuleRoute& route : module->routes()) {
             ASSERT_TRUE(route.build) << route.path.toStdString();
-            QWidget* page = route.build(RouteMatch { .location = route.path }, &host);
+            QWidget* page = route.build(*m_context, RouteMatch { .location = route.path }, &host);
             ASSERT_NE(page, nullptr);
             EXPECT_EQ(page->parent(), &host);
             const auto* placeholder = qobject_cast<PlaceholderPage*>(page);
@@ -320,7 +321,7 @@ TEST_F(ModuleScreensTest, RoutesBuildTheirScreensInModuleOrder)
     EXPECT_EQ(actual, expected);
 }
 
-TEST_F(ModuleCatalogTest, RoutesHandTheirScreensThePathAndQueryParametersTheyTake)
+TEST_F(ModuleScreensTest, RoutesHandTheirScreensThePathAndQueryParametersTheyTake)
 {
     using Arguments = std::vector<PlaceholderPage::Argument>;
     struct Case {
@@ -357,7 +358,7 @@ TEST_F(ModuleCatalogTest, RoutesHandTheirScreensThePathAndQueryParametersTheyTak
         SCOPED_TRACE(c.match.location.toStdString());
         const auto route = routes.find(QString::fromUtf8(c.path));
         ASSERT_NE(route, routes.end());
-        const std::unique_ptr<QWidget> page(route->second.build(c.match, nullptr));
+        const std::unique_ptr<QWidget> page(route->second.build(*m_context, c.match, nullptr));
         const auto* placeholder = qobject_cast<PlaceholderPage*>(page.get());
         ASSERT_NE(placeholder, nullptr);
         EXPECT_EQ(placeholder->arguments(), c.given);

@@ -8,7 +8,7 @@
 #include "features/establishments/establishment_service.h"
 #include "features/establishments/establishments_card.h"
 
-#include "features/auth/application/session_notifier.h"
+#include "core/security/session_notifier.h"
 #include "core/utils/ids.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"
@@ -178,7 +178,7 @@ TEST_F(EstablishmentsCardTest, ARefusedCreationIsANoticeAndCancellingDoesNothing
 
 TEST_F(EstablishmentsCardTest, WorkingHereMovesTheSessionAndTheComputerToThatShop)
 {
-    const Establishment centre = context().establishmentService().create(
+    const Establishment centre = context().service<EstablishmentService>().create(
         context().requireSession(), QStringLiteral("Boutique Centre"), QString(), QString(), false);
     EstablishmentsCard* card = showCard();
 
@@ -215,7 +215,7 @@ TEST_F(EstablishmentsCardTest, WorkingHereMovesTheSessionAndTheComputerToThatSho
 
 TEST_F(EstablishmentsCardTest, EachButtonNeedsItsRight)
 {
-    context().establishmentService().create(context().requireSession(), QStringLiteral("Boutique Centre"), QString(),
+    context().service<EstablishmentService>().create(context().requireSession(), QStringLiteral("Boutique Centre"), QString(),
                                             QString(), false);
     const QString adminId = context().requireSession().user.id;
     const QStringList buttons = { QStringLiteral("newShopButton"), QStringLiteral("compareButton"),

@@ -8,7 +8,7 @@
 #include "features/onboarding/presentation/onboarding_page.h"
 #include "features/onboarding/presentation/steps_pane.h"
 
-#include "features/auth/application/session_notifier.h"
+#include "core/security/session_notifier.h"
 #include "core/database/app_settings.h"
 #include "core/providers/configured_notifier.h"
 

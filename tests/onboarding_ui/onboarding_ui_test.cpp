@@ -2,7 +2,8 @@
 
 #include "widgets/widget_test.h"
 
-#include "features/auth/application/session_notifier.h"
+#include "app/app_composition.h"
+#include "core/security/session_notifier.h"
 #include "features/onboarding/data/setup_service.h"
 #include "features/onboarding/domain/setup_request.h"
 
@@ -20,7 +21,7 @@ void OnboardingUiTest::SetUp()
 {
     DatabaseTest::SetUp();
     useApplicationTheme();
-    m_context = std::make_unique<AppContext>(std::move(m_database), directories(), QString::fromLatin1(key),
+    m_context = composeApplication(std::move(m_database), directories(), QString::fromLatin1(key),
                                              buildModuleRegistry(), false);
     ReferenceDataSeeder(m_context->database(), m_context->moduleRegistry()).run();
 }

@@ -9,7 +9,7 @@
 #include "features/establishments/establishments_card.h"
 #include "features/establishments/shop_comparison_dialog.h"
 
-#include "features/auth/application/session_notifier.h"
+#include "core/security/session_notifier.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/ids.h"
 #include "shared/widgets/session_money.h"
@@ -33,7 +33,7 @@ protected:
         const AppSession& session = installAndSignIn();
         m_adminId = session.user.id;
         m_main = session.establishment.id;
-        EstablishmentService& shops = context().establishmentService();
+        EstablishmentService& shops = context().service<EstablishmentService>();
         m_centre = shops.create(session, QStringLiteral("Boutique Centre"), QString(), QString(), false).id;
         m_depot = shops.create(session, QStringLiteral("Dépôt"), QString(), QString(), false).id;
         m_method = database().paymentMethods().select(QStringLiteral("establishment_id = ?"), { m_main }).at(0).id;

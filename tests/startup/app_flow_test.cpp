@@ -9,7 +9,7 @@
 #include "core/providers/app_context.h"
 #include "core/router/app_router.h"
 #include "core/router/router_view.h"
-#include "features/auth/application/session_notifier.h"
+#include "core/security/session_notifier.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/onboarding/presentation/onboarding_page.h"
 #include "features/shell/presentation/app_shell.h"

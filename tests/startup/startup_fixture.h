@@ -5,10 +5,10 @@
 
 #include "support/user_folder_test.h"
 
-#include "app.h"
+#include "app/app.h"
 #include "core/database/database_connection.h"
 #include "core/startup/app_directories.h"
-#include "core/startup/app_startup.h"
+#include "app/app_startup.h"
 #include "core/startup/root_host.h"
 
 #include <QApplication>

@@ -8,7 +8,8 @@
 //     ":name" that match any one non-empty segment and are handed to the screen as path
 //     parameters. It carries no query.
 //   - The router matches the location's path (its query removed) against `path`, fills a
-//     RouteMatch and calls `build` on the user-interface thread each time the page is shown.
+//     RouteMatch and calls `build`, with the run's provider container, on the user-interface
+//     thread each time the page is shown.
 //     `build` returns a new widget owned by `parent`; it never returns null and never reads the
 //     database itself (the screen it builds does that through its services).
 //   - Routes are flat: "/sales/history" is its own route, not a child of "/sales".
@@ -19,6 +20,7 @@
 #include <functional>
 #include <optional>
 
+class AppContext;
 class QWidget;
 
 // What the router hands to a screen builder for one matched location.
@@ -46,8 +48,8 @@ struct RouteMatch {
     bool operator==(const RouteMatch&) const = default;
 };
 
-// Builds the screen of a matched location as a child of `parent`.
-using ScreenBuilder = std::function<QWidget*(const RouteMatch& match, QWidget* parent)>;
+// Builds the screen of a matched location as a child of `parent`, over the run's container.
+using ScreenBuilder = std::function<QWidget*(AppContext& context, const RouteMatch& match, QWidget* parent)>;
 
 struct ModuleRoute {
     QString path;

@@ -3,7 +3,20 @@
 // The one provider container of the run. Start-up builds it with the five fixed values (the
 // database, the folders, the database key, the module registry and whether the computer was set
 // up); it holds the notifiers that screens follow and builds each service on first use, once,
-// keeping it until the process ends. Everything here is used on the user-interface thread.
+// keeping it until the container goes.
+//
+// Services come from one generic slot: the composition root (src/app) gives the container a
+// factory per service type with `provide<Service>(…)`, and whoever needs it asks for
+// `service<Service>()`. Core never names a feature's service, so a new service touches nothing
+// here. A factory may ask for other services; they are built first.
+//
+// Invariants
+//   (1) Each service is built at most once per container, by the factory given for its type.
+//   (2) Services are destroyed in the reverse order of their building, before the database.
+//   (3) Asking for a service with no factory is a programming error: std::logic_error.
+//
+// Everything here is used on the user-interface thread; a worker thread may use a service that
+// was built before it started.
 
 #include "core/modules/module_registry.h"
 #include "core/startup/app_directories.h"
@@ -11,22 +24,21 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
 
 class AppDatabase;
-class AttachmentService;
-class AuthService;
 class ConfiguredNotifier;
-class EmailService;
 class EnabledModules;
-class EstablishmentService;
 class LanguageNotifier;
-class ModuleService;
 class PosFullscreen;
 class SessionNotifier;
-class SetupService;
-class UserService;
 struct AppSession;
 
 class AppContext final
@@ -35,11 +47,6 @@ public:
     AppContext(std::unique_ptr<AppDatabase> database, AppDirectories directories, std::optional<QString> databaseKey,
                ModuleRegistry registry, bool initiallyConfigured);
     ~AppContext();
-
-    // The container of the run, for the screens that module routes build. Throws
-    // std::logic_error when none exists (each container registers itself when built and is
-    // unregistered when destroyed; a program builds one).
-    static AppContext& current();
 
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
@@ -51,11 +58,12 @@ public:
     const ModuleRegistry& moduleRegistry() const noexcept { return m_registry; }
     bool initiallyConfigured() const noexcept { return m_initiallyConfigured; }
 
-    // Notifiers.
+    // Notifiers. The session holder and the enabled modules depend on services, so they come
+    // from the generic slot like a service (the composition root provides them).
     ConfiguredNotifier& configured() const { return *m_configured; }
     PosFullscreen& posFullscreen() const { return *m_posFullscreen; }
-    SessionNotifier& sessionNotifier() const { return *m_session; }
     LanguageNotifier& language() const { return *m_language; }
+    SessionNotifier& sessionNotifier();
     // The enabled module codes of the session's establishment, following the session.
     EnabledModules& enabledModules();
 
@@ -65,18 +73,32 @@ public:
 
     // The signed-in session, else the last one of the run (screens shown only after sign-in use
     // it). Throws std::logic_error "Aucune session" when nobody signed in during this run.
-    const AppSession& requireSession() const;
+    const AppSession& requireSession();
 
-    // Services, each built on first use and kept.
-    AttachmentService& attachmentService();
-    AuthService& authService();
-    EmailService& emailService();
-    EstablishmentService& establishmentService();
-    ModuleService& moduleService();
-    SetupService& setupService();
-    UserService& userService();
+    template <typename Service>
+    using Factory = std::function<std::unique_ptr<Service>(AppContext&)>;
+
+    // Gives the factory of `Service`, replacing any earlier one. A service already built stays.
+    template <typename Service>
+    void provide(Factory<Service> factory)
+    {
+        std::lock_guard lock(m_servicesMutex);
+        m_factories[std::type_index(typeid(Service))] = [factory = std::move(factory)](AppContext& context) {
+            return std::shared_ptr<void>(factory(context));
+        };
+    }
+
+    // The service of type `Service` (a complete type here), built on first use through its
+    // factory and kept.
+    template <typename Service>
+    Service& service()
+    {
+        return *static_cast<Service*>(serviceOf(std::type_index(typeid(Service)), typeid(Service).name()));
+    }
 
 private:
+    void* serviceOf(std::type_index type, const char* typeName);
+
     std::unique_ptr<AppDatabase> m_database;
     AppDirectories m_directories;
     std::optional<QString> m_databaseKey;
@@ -85,16 +107,13 @@ private:
 
     std::unique_ptr<ConfiguredNotifier> m_configured;
     std::unique_ptr<PosFullscreen> m_posFullscreen;
-    std::unique_ptr<AuthService> m_authService;
-    std::unique_ptr<EstablishmentService> m_establishmentService;
-    std::unique_ptr<SessionNotifier> m_session;
     std::unique_ptr<LanguageNotifier> m_language;
-    std::unique_ptr<ModuleService> m_moduleService;
-    std::unique_ptr<EnabledModules> m_enabledModules;
     std::chrono::milliseconds m_idleTimeout = std::chrono::seconds(900);
 
-    std::unique_ptr<AttachmentService> m_attachmentService;
-    std::unique_ptr<EmailService> m_emailService;
-    std::unique_ptr<SetupService> m_setupService;
-    std::unique_ptr<UserService> m_userService;
+    // A factory may ask for other services from inside the lock.
+    std::recursive_mutex m_servicesMutex;
+    std::unordered_map<std::type_index, std::function<std::shared_ptr<void>(AppContext&)>> m_factories;
+    std::unordered_map<std::type_index, void*> m_services;
+    // Built services in building order; destroyed from the back.
+    std::vector<std::shared_ptr<void>> m_built;
 };

@@ -1,11 +1,10 @@
 #include "core/providers/enabled_modules.h"
 
 #include "core/database/watched_query.h"
-#include "features/auth/application/session_notifier.h"
-#include "features/settings/data/module_service.h"
+#include "core/security/session_notifier.h"
 
-EnabledModules::EnabledModules(SessionNotifier& session, const ModuleService& modules, QObject* parent)
-    : QObject(parent), m_session(session), m_modules(modules)
+EnabledModules::EnabledModules(SessionNotifier& session, Sources sources, QObject* parent)
+    : QObject(parent), m_session(session), m_sources(std::move(sources))
 {
     connect(&m_session, &SessionNotifier::sessionChanged, this, &EnabledModules::follow);
     follow();
@@ -19,9 +18,9 @@ void EnabledModules::follow()
         publish({});
         return;
     }
-    m_query = m_modules.watchEnabled(m_session.session()->establishment.id, this);
-    connect(m_query, &WatchedQuery::resultsChanged, this, [this] { publish(m_modules.enabledCodes(*m_query)); });
-    publish(m_modules.enabledCodes(*m_query));
+    m_query = m_sources.watch(m_session.session()->establishment.id, this);
+    connect(m_query, &WatchedQuery::resultsChanged, this, [this] { publish(m_sources.codes(*m_query)); });
+    publish(m_sources.codes(*m_query));
 }
 
 void EnabledModules::publish(QSet<QString> codes)

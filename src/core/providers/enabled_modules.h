@@ -7,9 +7,9 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
-class ModuleService;
 class SessionNotifier;
 class WatchedQuery;
 
@@ -18,8 +18,16 @@ class EnabledModules final : public QObject
     Q_OBJECT
 
 public:
-    // Both are borrowed and must outlive this object.
-    EnabledModules(SessionNotifier& session, const ModuleService& modules, QObject* parent = nullptr);
+    // What this object asks of the module service; the composition root fills it.
+    struct Sources {
+        // A query over the establishment's enabled modules, re-run when they change; owned by `parent`.
+        std::function<WatchedQuery*(const QString& establishmentId, QObject* parent)> watch;
+        // The codes the query's rows stand for, mandatory modules included.
+        std::function<QSet<QString>(const WatchedQuery& query)> codes;
+    };
+
+    // `session` is borrowed and must outlive this object.
+    EnabledModules(SessionNotifier& session, Sources sources, QObject* parent = nullptr);
 
     // Nothing until a first set is known.
     const std::optional<QSet<QString>>& codes() const noexcept { return m_codes; }
@@ -33,7 +41,7 @@ private:
     void publish(QSet<QString> codes);
 
     SessionNotifier& m_session;
-    const ModuleService& m_modules;
+    Sources m_sources;
     WatchedQuery* m_query = nullptr;
     std::optional<QSet<QString>> m_codes;
 };

@@ -17,7 +17,9 @@ class ModuleRegistry;
 
 struct AppRoute {
     QString path;
-    ScreenBuilder build;
+    // Builds the page of a matched location as a child of the given widget; the application's
+    // route table binds each module route's builder to the run's container.
+    std::function<QWidget*(const RouteMatch& match, QWidget* parent)> build;
     // Shown inside the shell's frame (sidebar, top bar, idle lock).
     bool inShell = false;
 };

@@ -1,16 +1,20 @@
 #pragma once
 
 // Users' passwords are stored only as bcrypt hashes ("$2a$12$…", 60 characters). One constant
-// instance serves every caller; hashing at cost 12 takes a noticeable fraction of a second.
+// instance serves every caller; hashing at the program's cost takes a noticeable fraction of a
+// second, so screens hash on a worker thread.
 
 #include <QString>
 
 #include <optional>
 
+// The bcrypt cost of every hash the program writes (tests hash at the cheapest cost, 4).
+inline constexpr int passwordHashCost = 12;
+
 class PasswordHasher final
 {
 public:
-    explicit constexpr PasswordHasher(int cost = 12) : m_cost(cost) {}
+    explicit constexpr PasswordHasher(int cost = passwordHashCost) : m_cost(cost) {}
 
     int cost() const noexcept { return m_cost; }
 

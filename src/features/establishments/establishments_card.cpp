@@ -4,7 +4,7 @@
 #include "features/establishments/new_shop_dialog.h"
 #include "features/establishments/shop_comparison_dialog.h"
 
-#include "features/auth/application/session_notifier.h"
+#include "core/security/session_notifier.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
@@ -137,7 +137,7 @@ void EstablishmentsCard::refresh()
 {
     const AppSession& session = m_context.requireSession();
     try {
-        m_shops = m_context.establishmentService().accessible(session.user.id);
+        m_shops = m_context.service<EstablishmentService>().accessible(session.user.id);
     } catch (const std::exception& failure) {
         qWarning().noquote() << "The shops of the user could not be read:" << failure.what();
         m_shops.clear();
@@ -215,7 +215,7 @@ void EstablishmentsCard::createShop()
     runGuarded(
         this,
         [this, &answers] {
-            m_context.establishmentService().create(m_context.requireSession(), answers->name, answers->city,
+            m_context.service<EstablishmentService>().create(m_context.requireSession(), answers->name, answers->city,
                                                     answers->phone, answers->copyCatalog);
             refresh();
         },

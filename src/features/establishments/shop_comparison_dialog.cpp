@@ -207,7 +207,7 @@ void ShopComparisonDialog::load()
     m_periodButton->setText(periodText(m_start.date(), m_end.date()));
     m_periodButton->setEnabled(false);
     m_content->setCurrentIndex(0);
-    const EstablishmentService& service = m_context.establishmentService();
+    const EstablishmentService& service = m_context.service<EstablishmentService>();
     // Every shop costs four reads over whole rows: done away from the screen, which shows the
     // loading band meanwhile. The data layer serialises the statements.
     m_loading.setFuture(QtConcurrent::run([&service, session = m_session, start = m_start, lastDay = m_end.date()] {

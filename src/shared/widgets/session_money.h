@@ -8,7 +8,6 @@
 #include <QString>
 #include <QtGlobal>
 
-class AppContext;
 struct AppSession;
 
 // The organisation's currency, or XAF ("FCFA", no decimals) when no one is signed in.
@@ -16,7 +15,3 @@ Currency currentCurrency(const AppSession* session);
 
 // `amountMinor` in currentCurrency(session), formatted in "fr_FR".
 QString formatMoney(const AppSession* session, qint64 amountMinor);
-
-// The same, for the session the provider container holds now.
-Currency currentCurrency(const AppContext& context);
-QString formatMoney(const AppContext& context, qint64 amountMinor);

@@ -1,7 +1,7 @@
 #include "features/audit/presentation/audit_page.h"
 
 #include "features/audit/domain/audit_action_label.h"
-#include "features/auth/application/session_notifier.h"
+#include "core/security/session_notifier.h"
 #include "features/users/data/user_service.h"
 
 #include "core/database/watched_query.h"
@@ -72,10 +72,10 @@ void AuditPage::rebuild()
     QString failure;
     try {
         const QString organizationId = m_context.requireSession().organization.id;
-        m_query = m_context.userService().watchAudit(organizationId, body);
+        m_query = m_context.service<UserService>().watchAudit(organizationId, body);
         // Without the names the journal still reads: every author shows as "—".
         try {
-            m_userNames = m_context.userService().userNames(organizationId);
+            m_userNames = m_context.service<UserService>().userNames(organizationId);
         } catch (...) {
             qWarning().noquote() << "The audit journal could not read the users' names:"
                                  << failureText(std::current_exception());

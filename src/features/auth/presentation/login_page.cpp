@@ -1,6 +1,6 @@
 #include "features/auth/presentation/login_page.h"
 
-#include "features/auth/application/session_notifier.h"
+#include "core/security/session_notifier.h"
 #include "features/auth/data/auth_service.h"
 
 #include "core/constants/app_info.h"
@@ -265,7 +265,7 @@ void LoginPage::submit()
     setBusy(true);
     showError(QString());
 
-    AuthService& auth = m_context.authService();
+    AuthService& auth = m_context.service<AuthService>();
     const QString identifier = m_identifier->text();
     const QString password = m_password->text();
     m_watcher = new QFutureWatcher<Outcome>(this);

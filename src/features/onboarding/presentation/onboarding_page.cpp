@@ -8,7 +8,7 @@
 #include "features/onboarding/presentation/modules_step.h"
 #include "features/onboarding/presentation/steps_pane.h"
 
-#include "features/auth/application/session_notifier.h"
+#include "core/security/session_notifier.h"
 #include "core/errors/failure_text.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
@@ -243,7 +243,7 @@ void OnboardingPage::startSetup()
 {
     setBusy(true);
     const SetupRequest request = toSetupRequest(m_answers);
-    SetupService& service = m_context.setupService();
+    SetupService& service = m_context.service<SetupService>();
     // Hashing the password at cost 12 takes a noticeable moment: the set-up runs on a worker
     // thread so that the screen keeps drawing. The data layer serialises its statements, so the
     // service may be used from there.

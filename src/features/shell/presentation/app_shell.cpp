@@ -6,7 +6,7 @@
 #include "core/providers/enabled_modules.h"
 #include "core/providers/pos_fullscreen.h"
 #include "core/router/app_router.h"
-#include "features/auth/application/session_notifier.h"
+#include "core/security/session_notifier.h"
 #include "features/auth/data/auth_service.h"
 #include "features/shell/presentation/lock_screen.h"
 #include "features/shell/presentation/sidebar.h"
@@ -238,7 +238,7 @@ void AppShell::lock()
     const QString userId = session ? session->user.id : QString();
     m_lock = new LockScreen(session ? session->user.fullName : QString(),
                             [this, userId](const QString& password) {
-                                return !userId.isEmpty() && m_context.authService().verifyPassword(userId, password);
+                                return !userId.isEmpty() && m_context.service<AuthService>().verifyPassword(userId, password);
                             },
                             this);
     connect(m_lock, &LockScreen::unlocked, this, &AppShell::unlocked);

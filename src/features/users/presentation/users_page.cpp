@@ -1,6 +1,6 @@
 #include "features/users/presentation/users_page.h"
 
-#include "features/auth/application/session_notifier.h"
+#include "core/security/session_notifier.h"
 #include "features/users/data/user_service.h"
 #include "features/users/presentation/active_switch.h"
 #include "features/users/presentation/new_user_dialog.h"
@@ -171,7 +171,7 @@ void UsersPage::rebuild()
     if (session) {
         m_canUpdate = session->can(QStringLiteral("users.update"));
         try {
-            m_query = m_context.userService().watchUsers(session->establishment.id, body);
+            m_query = m_context.service<UserService>().watchUsers(session->establishment.id, body);
         } catch (...) {
             failure = failureText(std::current_exception());
         }
@@ -261,7 +261,7 @@ QWidget* UsersPage::rowWidget(const UserRow& row)
 void UsersPage::requestActive(const QString& userId, bool active)
 {
     // No success notice: the switch moves when the list reads the stored value back.
-    runGuarded(this, [&] { m_context.userService().setActive(m_context.requireSession(), userId, active); });
+    runGuarded(this, [&] { m_context.service<UserService>().setActive(m_context.requireSession(), userId, active); });
 }
 
 void UsersPage::startCreation()
@@ -270,7 +270,7 @@ void UsersPage::startCreation()
     std::optional<AppSession> session;
     const std::optional<std::vector<Role>> roles = runGuarded(this, [&] {
         session = m_context.requireSession();
-        return m_context.userService().roles(session->organization.id);
+        return m_context.service<UserService>().roles(session->organization.id);
     });
     if (!roles || !alive)
         return;
@@ -288,5 +288,5 @@ void UsersPage::startCreation()
             return;
         values = dialog.values();
     }
-    runGuarded(this, [&] { m_context.userService().create(*session, values); }, ::tr(QStringLiteral("Utilisateur créé.")));
+    runGuarded(this, [&] { m_context.service<UserService>().create(*session, values); }, ::tr(QStringLiteral("Utilisateur créé.")));
 }

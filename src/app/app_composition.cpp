@@ -1,0 +1,72 @@
+#include "app/app_composition.h"
+
+#include "core/attachments/attachment_service.h"
+#include "core/database/app_database.h"
+#include "core/providers/app_context.h"
+#include "core/providers/enabled_modules.h"
+#include "core/security/audit_logger.h"
+#include "core/security/password_hasher.h"
+#include "core/security/session_notifier.h"
+#include "core/synchronization/sync_queue_writer.h"
+#include "core/utils/clock.h"
+#include "features/auth/data/auth_service.h"
+#include "features/establishments/establishment_service.h"
+#include "features/onboarding/data/setup_service.h"
+#include "features/settings/data/email_service.h"
+#include "features/settings/data/module_service.h"
+#include "features/users/data/user_service.h"
+
+std::unique_ptr<AppContext> composeApplication(std::unique_ptr<AppDatabase> database, AppDirectories directories,
+                                               std::optional<QString> databaseKey, ModuleRegistry registry,
+                                               bool initiallyConfigured)
+{
+    auto context = std::make_unique<AppContext>(std::move(database), std::move(directories), std::move(databaseKey),
+                                                std::move(registry), initiallyConfigured);
+    provideServices(*context);
+    // Built now, so that it follows every session change before anything that reads it does.
+    context->enabledModules();
+    return context;
+}
+
+void provideServices(AppContext& context)
+{
+    context.provide<AttachmentService>([](AppContext& c) {
+        return std::make_unique<AttachmentService>(c.database(), SystemClock {}, AuditLogger(c.database()));
+    });
+    context.provide<AuthService>([](AppContext& c) {
+        return std::make_unique<AuthService>(c.database(), c.moduleRegistry(), PasswordHasher());
+    });
+    context.provide<EmailService>([](AppContext& c) { return std::make_unique<EmailService>(c.database()); });
+    context.provide<EstablishmentService>([](AppContext& c) { return std::make_unique<EstablishmentService>(c.database()); });
+    context.provide<ModuleService>([](AppContext& c) {
+        return std::make_unique<ModuleService>(c.database(), c.moduleRegistry());
+    });
+    context.provide<SetupService>([](AppContext& c) {
+        return std::make_unique<SetupService>(c.database(), c.moduleRegistry(), PasswordHasher(), SystemClock {},
+                                              SyncQueueWriter(c.database()));
+    });
+    context.provide<UserService>([](AppContext& c) { return std::make_unique<UserService>(c.database(), PasswordHasher()); });
+
+    context.provide<SessionNotifier>([](AppContext& c) {
+        return std::make_unique<SessionNotifier>(SessionNotifier::Sources {
+            .login = [&c](const QString& identifier, const QString& password) {
+                return c.service<AuthService>().login(identifier, password);
+            },
+            .build = [&c](const QString& userId, const std::optional<QString>& establishmentId) {
+                return c.service<AuthService>().buildSession(userId, establishmentId);
+            },
+            .recordShop = [&c](const QString& deviceId, const QString& establishmentId) {
+                c.service<EstablishmentService>().setDeviceEstablishment(deviceId, establishmentId);
+            },
+        });
+    });
+    context.provide<EnabledModules>([](AppContext& c) {
+        const ModuleService& modules = c.service<ModuleService>();
+        return std::make_unique<EnabledModules>(c.sessionNotifier(), EnabledModules::Sources {
+            .watch = [&modules](const QString& establishmentId, QObject* parent) {
+                return modules.watchEnabled(establishmentId, parent);
+            },
+            .codes = [&modules](const WatchedQuery& query) { return modules.enabledCodes(query); },
+        });
+    });
+}

@@ -1,0 +1,113 @@
+#include "app/app_startup.h"
+
+#include "app/app.h"
+#include "app/app_composition.h"
+#include "core/database/app_database.h"
+#include "core/database/database_key_store.h"
+#include "core/database/encrypted_file.h"
+#include "core/database/open_database_connection.h"
+#include "core/database/reference_data_seeder.h"
+#include "core/i18n/app_language.h"
+#include "core/i18n/language_service.h"
+#include "core/providers/app_context.h"
+#include "core/startup/root_host.h"
+#include "core/startup/startup_failure.h"
+#include "core/startup/startup_failure_app.h"
+#include "core/security/password_hasher.h"
+#include "core/synchronization/sync_queue_writer.h"
+#include "features/onboarding/data/setup_service.h"
+#include "features/settings/data/backup_service.h"
+#include "features/settings/presentation/database_recovery_page.h"
+#include "modules/modules.h"
+
+#include <QCoreApplication>
+
+#include <stdexcept>
+
+namespace {
+
+// The build setting that selects the encrypting engine (cmake/Sqlite3mc.cmake).
+constexpr char cipherBuildSetting[] = "OSTREL_USE_SYSTEM_SQLITE3MC (SQLite3 Multiple Ciphers)";
+
+} // namespace
+
+AppStartup::AppStartup(RootHost& host, FolderResolver resolve)
+    : m_host(host), m_resolve(std::move(resolve))
+{
+}
+
+void AppStartup::enterStep(int number, const QString& name)
+{
+    m_step = QStringLiteral("Étape de démarrage %1 : %2").arg(number).arg(name);
+}
+
+void AppStartup::run()
+{
+    std::optional<AppDirectories> directories;
+    try {
+        enterStep(2, QStringLiteral("dossiers de l'application"));
+        directories = m_resolve();
+        boot(*directories);
+    } catch (...) {
+        const std::optional<QString> logs = directories ? std::optional<QString>(directories->logs()) : std::nullopt;
+        auto* screen = new StartupFailureApp(StartupFailure::record(std::current_exception(), m_step, logs));
+        // The failure is final: closing its screen ends the program with exit code 1.
+        QObject::connect(screen, &StartupFailureApp::closeRequested, [] { QCoreApplication::exit(1); });
+        m_host.showRoot(screen);
+    }
+}
+
+void AppStartup::boot(const AppDirectories& directories)
+{
+    enterStep(4, QStringLiteral("contrôle du chiffrement"));
+    if (!cipherAvailable())
+        throw std::logic_error(QStringLiteral("SQLite sans chiffrement : %1").arg(QLatin1String(cipherBuildSetting)).toStdString());
+
+    enterStep(5, QStringLiteral("clé de la base"));
+    const std::optional<QString> key = DatabaseKeyStore(directories).loadOrCreate();
+    if (!key) {
+        // The screen outlives this object: its continuation runs the rest with a start-up of its own.
+        RootHost* host = &m_host;
+        m_host.showRoot(new DatabaseRecoveryApp(directories, [host, directories](const QString& accepted) {
+            AppStartup(*host).start(directories, accepted);
+        }));
+        return;
+    }
+    start(directories, *key);
+}
+
+void AppStartup::start(const AppDirectories& directories, const QString& key)
+{
+    enterStep(8, QStringLiteral("restauration en attente"));
+    BackupService::applyPendingRestore(directories);
+
+    enterStep(9, QStringLiteral("chiffrement d'une base en clair"));
+    encryptIfPlain(directories.databaseFile(), key);
+
+    enterStep(10, QStringLiteral("copie avant mise à niveau"));
+    BackupService::backupBeforeMigration(directories, key);
+
+    enterStep(11, QStringLiteral("connexion à la base"));
+    auto database = std::make_unique<AppDatabase>(openDatabaseConnection(directories, key));
+
+    enterStep(13, QStringLiteral("catalogue des modules"));
+    ModuleRegistry registry = buildModuleRegistry();
+
+    enterStep(14, QStringLiteral("ouverture de la base et données de référence"));
+    ReferenceDataSeeder(*database, registry).run();
+
+    enterStep(15, QStringLiteral("langue de l'interface"));
+    I18n::setCurrent(LanguageService(*database).load());
+
+    enterStep(16, QStringLiteral("état de l'installation"));
+    const bool configured = SetupService(*database, registry, PasswordHasher(), SystemClock{}, SyncQueueWriter(*database))
+                                .isConfigured();
+
+    enterStep(17, QStringLiteral("conteneur de l'application"));
+    auto context = composeApplication(std::move(database), directories, key, std::move(registry), configured);
+    AppContext& shared = *context;
+    m_host.keepContext(std::move(context));
+
+    enterStep(18, QStringLiteral("vue principale"));
+    m_host.showRoot(new OstrelApp(shared));
+}

@@ -1,0 +1,33 @@
+// The "suppliers" module of the catalogue: what it is, what it needs, its rights, menu entries and
+// routes. Data and route wiring only; every rule over modules lives in ModuleRegistry.
+
+#include "features/suppliers/suppliers_module.h"
+
+#include "core/modules/declarative_module.h"
+#include "core/modules/permission_actions.h"
+#include "shared/widgets/placeholder_routes.h"
+
+#include <memory>
+
+ModulePointer suppliersModule()
+{
+    return std::make_shared<const DeclarativeModule>(ModuleDescriptor {
+        .id = QStringLiteral("suppliers"),
+        .name = QStringLiteral("Fournisseurs"),
+        .description = QStringLiteral("Fiches fournisseurs, dettes et avances."),
+        .type = ModuleType::core,
+        .icon = QStringLiteral("local_shipping"),
+        .activities = { QStringLiteral("general_trade"), QStringLiteral("shop"), QStringLiteral("supermarket"),
+                        QStringLiteral("restaurant"), QStringLiteral("bar"), QStringLiteral("pharmacy"),
+                        QStringLiteral("wholesale"), QStringLiteral("production"), QStringLiteral("workshop") },
+        .actions = allPermissionActions(),
+        .navigation = {
+            { .label = QStringLiteral("Fournisseurs"), .icon = QStringLiteral("local_shipping"),
+              .path = QStringLiteral("/suppliers"), .permission = QStringLiteral("suppliers.view"), .order = 31,
+              .section = NavigationSection::main },
+        },
+        .routeBuilders = {
+            placeholderRoute(QStringLiteral("/suppliers"), QStringLiteral("SuppliersPage")),
+        },
+    });
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "core/modules/module_registry.h"
+
+// The "wholesale" module, built anew at each call; the catalogue keeps one for the run.
+ModulePointer wholesaleModule();

@@ -1,0 +1,48 @@
+// The "workshop" module of the catalogue: what it is, what it needs, its rights, menu entries and
+// routes. Data and route wiring only; every rule over modules lives in ModuleRegistry.
+
+#include "features/workshop/workshop_module.h"
+
+#include "core/modules/declarative_module.h"
+#include "core/modules/permission_actions.h"
+#include "shared/widgets/placeholder_routes.h"
+
+#include <memory>
+
+ModulePointer workshopModule()
+{
+    return std::make_shared<const DeclarativeModule>(ModuleDescriptor {
+        .id = QStringLiteral("workshop"),
+        .name = QStringLiteral("Atelier et garage"),
+        .description = QStringLiteral("Réception des véhicules, devis, ordres de travail, tâches des techniciens, "
+                                      "pièces consommées et facture."),
+        .type = ModuleType::business,
+        .icon = QStringLiteral("build"),
+        .dependencies = { QStringLiteral("sales"), QStringLiteral("inventory"), QStringLiteral("customers") },
+        .activities = { QStringLiteral("workshop") },
+        .actions = allPermissionActions(),
+        .navigation = {
+            { .label = QStringLiteral("Atelier"), .icon = QStringLiteral("build"),
+              .path = QStringLiteral("/workshop"), .permission = QStringLiteral("workshop.view"), .order = 30,
+              .section = NavigationSection::business },
+            { .label = QStringLiteral("Ordres de travail"), .icon = QStringLiteral("assignment"),
+              .path = QStringLiteral("/workshop/orders"), .permission = QStringLiteral("workshop.view"),
+              .order = 31, .section = NavigationSection::business },
+            { .label = QStringLiteral("Tâches"), .icon = QStringLiteral("checklist"),
+              .path = QStringLiteral("/workshop/tasks"), .permission = QStringLiteral("workshop.view"),
+              .order = 32, .section = NavigationSection::business },
+            { .label = QStringLiteral("Véhicules"), .icon = QStringLiteral("directions_car"),
+              .path = QStringLiteral("/workshop/assets"), .permission = QStringLiteral("workshop.view"),
+              .order = 33, .section = NavigationSection::business },
+        },
+        .routeBuilders = {
+            placeholderRoute(QStringLiteral("/workshop"), QStringLiteral("WorkshopBoardPage")),
+            placeholderRoute(QStringLiteral("/workshop/orders"), QStringLiteral("WorkOrdersPage")),
+            placeholderRoute(QStringLiteral("/workshop/tasks"), QStringLiteral("WorkshopTasksPage")),
+            placeholderRoute(QStringLiteral("/workshop/assets"), QStringLiteral("WorkshopAssetsPage")),
+            // Governed by "Atelier" ("/workshop"): "/workshop/orders" does not cover it.
+            placeholderRoute(QStringLiteral("/workshop/order/:id"), QStringLiteral("WorkOrderPage"),
+                             pathArgument(QStringLiteral("id"))),
+        },
+    });
+}
