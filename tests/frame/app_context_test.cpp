@@ -104,3 +104,58 @@ TEST_F(AppContextTest, EnabledModulesFollowTheModuleTablesAndTheSessionsShop)
     EXPECT_EQ(m_context->sessionNotifier().session()->establishment.id, second.id);
     EXPECT_FALSE(m_context->enabledModules().codes()->contains(QStringLiteral("hotel")));
 }
+
+namespace {
+
+// Two services of a test's own: the second asks for the first when it is built, and both note
+// when they go.
+struct Journal {
+    std::vector<std::string> events;
+};
+
+struct FirstService {
+    explicit FirstService(Journal& journal) : journal(journal) { journal.events.push_back("first built"); }
+    ~FirstService() { journal.events.push_back("first gone"); }
+    Journal& journal;
+};
+
+struct SecondService {
+    SecondService(Journal& journal, FirstService& first) : journal(journal), first(first)
+    {
+        journal.events.push_back("second built");
+    }
+    ~SecondService() { journal.events.push_back("second gone"); }
+    Journal& journal;
+    FirstService& first;
+};
+
+} // namespace
+
+TEST_F(AppContextTest, TheGenericSlotBuildsOnFirstUseAndDestroysInReverseOrder)
+{
+    Journal journal;
+    int firstBuilds = 0;
+    m_context->provide<FirstService>([&](AppContext&) {
+        ++firstBuilds;
+        return std::make_unique<FirstService>(journal);
+    });
+    m_context->provide<SecondService>([&](AppContext& context) {
+        return std::make_unique<SecondService>(journal, context.service<FirstService>());
+    });
+    EXPECT_TRUE(journal.events.empty());  // nothing is built before it is asked for
+
+    SecondService& second = m_context->service<SecondService>();
+    EXPECT_EQ(&second.first, &m_context->service<FirstService>());
+    EXPECT_EQ(firstBuilds, 1);
+    EXPECT_EQ(journal.events, (std::vector<std::string> { "first built", "second built" }));
+
+    m_context.reset();
+    EXPECT_EQ(journal.events,
+              (std::vector<std::string> { "first built", "second built", "second gone", "first gone" }));
+}
+
+TEST_F(AppContextTest, AServiceWithoutFactoryIsAProgrammingError)
+{
+    struct Unprovided {};
+    EXPECT_THROW(m_context->service<Unprovided>(), std::logic_error);
+}
