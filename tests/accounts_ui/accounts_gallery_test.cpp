@@ -58,7 +58,10 @@ TEST_F(AccountsGalleryTest, LoginScreen)
     QSignalSpy finished(page, &LoginPage::submissionFinished);
     page->submit();
     saveScreen(m_window.get(), QStringLiteral("login_busy.png"));
-    ASSERT_TRUE(finished.wait(20000));
+    // The check may have ended while the busy screen was drawn.
+    if (finished.isEmpty()) {
+        ASSERT_TRUE(finished.wait(20000));
+    }
     saveScreen(m_window.get(), QStringLiteral("login_error.png"));
 
     m_window->resize(760, 720);

@@ -56,7 +56,7 @@ protected:
     UsersPage* openPage() { return showPage(new UsersPage(context())); }
 
     // Presses "Nouvel utilisateur" and fills the form that opens; `create` presses "Créer",
-    // otherwise "Annuler".
+    // otherwise "Annuler". Returns once the account's creation, run off the UI thread, has ended.
     void createThroughForm(UsersPage* page, const QString& fullName, const QString& username, const QString& password,
                            bool create = true)
     {
@@ -79,6 +79,12 @@ protected:
         QTest::mouseClick(page->createButton(), Qt::LeftButton);
         m_roleNames = roleNames;
         m_preselected = preselected;
+        if (page->isCreating()) {
+            // The button stays disabled until the account exists or is refused.
+            EXPECT_FALSE(page->createButton()->isEnabled());
+            ASSERT_TRUE(waitUntil([page] { return !page->isCreating(); }));
+        }
+        EXPECT_TRUE(page->createButton()->isEnabled());
     }
 
     QStringList m_roleNames;

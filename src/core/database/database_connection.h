@@ -10,6 +10,9 @@
 //   - Statements are serialised by one recursive lock: a statement holds it while it runs, a
 //     transaction holds it from BEGIN to COMMIT or ROLLBACK, so work on another thread waits
 //     and the database sees a single writer.
+//   - Jobs on a worker thread commit in bounded transactions: one per unit of work (a record, a
+//     batch of rows), never one held open across a long loop. The interface thread waits on the
+//     same lock for every statement it runs, so a long transaction freezes the screens.
 //   - Transactions nest: the outermost is BEGIN IMMEDIATE … COMMIT, an inner one a savepoint
 //     that joins it. A failed inner operation rolls back to its savepoint only.
 //   - Change notification: SQLite's update hook records the tables each write touches. The

@@ -3,12 +3,12 @@
 #include "features/establishments/establishment_service.h"
 #include "features/establishments/period_picker_dialog.h"
 
-#include "core/errors/failure_text.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/run_in_background.h"
 #include "shared/widgets/session_money.h"
 
 #include <QHBoxLayout>
@@ -20,7 +20,6 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -29,6 +28,9 @@ namespace {
 constexpr int contentWidth = 860;
 constexpr int loadingBandHeight = 120;
 constexpr int visibleRowsAtMost = 10;
+
+// What the stacked content shows, in the order its pages are added.
+enum Shown { loadingShown, failureShown, tableShown };
 
 enum Column { shopColumn, salesColumn, revenueColumn, basketColumn, collectedColumn, expensesColumn, balanceColumn, stockColumn, columnCount };
 
@@ -167,19 +169,13 @@ ShopComparisonDialog::ShopComparisonDialog(AppContext& context, QWidget* parent)
 
     connect(m_periodButton, &QPushButton::clicked, this, &ShopComparisonDialog::choosePeriod);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(&m_loading, &QFutureWatcher<Reading>::finished, this, &ShopComparisonDialog::showReading);
 
     load();
 }
 
-ShopComparisonDialog::~ShopComparisonDialog()
-{
-    m_loading.waitForFinished();
-}
-
 QString ShopComparisonDialog::failureText() const
 {
-    return m_content->currentIndex() == 1 ? m_failure->text() : QString();
+    return m_content->currentIndex() == failureShown ? m_failure->text() : QString();
 }
 
 void ShopComparisonDialog::setPeriod(const QDate& first, const QDate& last)
@@ -206,30 +202,31 @@ void ShopComparisonDialog::load()
 {
     m_periodButton->setText(periodText(m_start.date(), m_end.date()));
     m_periodButton->setEnabled(false);
-    m_content->setCurrentIndex(0);
+    m_content->setCurrentIndex(loadingShown);
+    m_loading = true;
     const EstablishmentService& service = m_context.service<EstablishmentService>();
     // Every shop costs four reads over whole rows: done away from the screen, which shows the
     // loading band meanwhile. The data layer serialises the statements.
-    m_loading.setFuture(QtConcurrent::run([&service, session = m_session, start = m_start, lastDay = m_end.date()] {
-        try {
-            return Reading { service.compare(session, start, lastDay), nullptr };
-        } catch (...) {
-            return Reading { {}, std::current_exception() };
-        }
-    }));
+    runInBackground(
+        this,
+        [&service, session = m_session, start = m_start, lastDay = m_end.date()] {
+            return service.compare(session, start, lastDay);
+        },
+        [this](const std::vector<ShopStats>& stats) {
+            fillTable(stats);
+            endLoading(tableShown);
+        },
+        [this](const QString& failure) {
+            m_failure->setText(failure);
+            endLoading(failureShown);
+        });
 }
 
-void ShopComparisonDialog::showReading()
+void ShopComparisonDialog::endLoading(int page)
 {
-    const Reading reading = m_loading.result();
+    m_loading = false;
     m_periodButton->setEnabled(true);
-    if (reading.failure) {
-        m_failure->setText(::tr(::failureText(reading.failure)));
-        m_content->setCurrentIndex(1);
-    } else {
-        fillTable(reading.stats);
-        m_content->setCurrentIndex(2);
-    }
+    m_content->setCurrentIndex(page);
     emit loaded();
 }
 

@@ -20,9 +20,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDialog>
-#include <QFutureWatcher>
 
-#include <exception>
 #include <vector>
 
 class AppContext;
@@ -37,9 +35,8 @@ class ShopComparisonDialog final : public QDialog
 
 public:
     // `context` is borrowed and must outlive the dialog; it reads the session when opened.
+    // Destroying the dialog waits for a reading still running.
     explicit ShopComparisonDialog(AppContext& context, QWidget* parent = nullptr);
-    // Waits for a reading still running.
-    ~ShopComparisonDialog() override;
 
     const QDateTime& periodStart() const { return m_start; }
     QDate periodLastDay() const { return m_end.date(); }
@@ -49,7 +46,7 @@ public:
     // Opens the period picker; a chosen period replaces this one and reloads.
     void choosePeriod();
 
-    bool isLoading() const { return m_loading.isRunning(); }
+    bool isLoading() const { return m_loading; }
     QTableWidget* table() const { return m_table; }
     // The failure shown in place of the table, or the empty text.
     QString failureText() const;
@@ -60,13 +57,9 @@ signals:
     void loaded();
 
 private:
-    struct Reading {
-        std::vector<ShopStats> stats;
-        std::exception_ptr failure;
-    };
-
     void load();
-    void showReading();
+    // Ends a reading with the stacked page `page` on view.
+    void endLoading(int page);
     void fillTable(const std::vector<ShopStats>& stats);
 
     AppContext& m_context;
@@ -78,5 +71,5 @@ private:
     QStackedWidget* m_content;
     QLabel* m_failure;
     QTableWidget* m_table;
-    QFutureWatcher<Reading> m_loading;
+    bool m_loading = false;
 };

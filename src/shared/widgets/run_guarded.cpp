@@ -9,27 +9,26 @@
 
 #include <exception>
 
-namespace {
-
-void showUnexpected(const Notices& notices, const QString& failure)
+QString guardedFailureText(const std::exception_ptr& failure)
 {
-    qWarning().noquote() << "Unexpected failure of a screen action:" << failure;
-    notices.show(tr(QStringLiteral("Erreur inattendue : {e}")).replace(QStringLiteral("{e}"), failure),
-                 { .kind = NoticeKind::error });
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BusinessException& refusal) {
+        return tr(refusal.message());
+    } catch (...) {
+        const QString text = failureText(std::current_exception());
+        qWarning().noquote() << "Unexpected failure of a screen action:" << text;
+        return tr(QStringLiteral("Erreur inattendue : {e}")).replace(QStringLiteral("{e}"), text);
+    }
 }
-
-} // namespace
 
 bool detail::runGuardedAction(QWidget* place, const std::function<void()>& action, const QString& success)
 {
     const Notices notices = Notices::of(place);
     try {
         action();
-    } catch (const BusinessException& refusal) {
-        notices.show(tr(refusal.message()), { .kind = NoticeKind::error });
-        return false;
     } catch (...) {
-        showUnexpected(notices, failureText(std::current_exception()));
+        notices.show(guardedFailureText(std::current_exception()), { .kind = NoticeKind::error });
         return false;
     }
     if (!success.isEmpty())

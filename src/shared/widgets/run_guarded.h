@@ -16,9 +16,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <type_traits>
+
+// The error notice's text for `failure` (not null), as described above: tr of a refusal's
+// message, else "Erreur inattendue : {e}", which is also logged. Shared with runInBackground,
+// which carries failures back from a worker thread.
+QString guardedFailureText(const std::exception_ptr& failure);
 
 namespace detail {
 bool runGuardedAction(QWidget* place, const std::function<void()>& action, const QString& success);

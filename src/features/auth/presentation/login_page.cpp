@@ -4,8 +4,6 @@
 #include "features/auth/data/auth_service.h"
 
 #include "core/constants/app_info.h"
-#include "core/errors/failure_text.h"
-#include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
@@ -14,9 +12,9 @@
 #include "shared/widgets/ostrel_wordmark.h"
 #include "shared/widgets/password_field.h"
 #include "shared/widgets/progress_circle.h"
+#include "shared/widgets/run_in_background.h"
 
 #include <QAction>
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,13 +25,6 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
-
-struct LoginPage::Outcome {
-    std::optional<AppSession> session;
-    std::optional<QString> refusal;
-    std::exception_ptr failure;
-};
 
 namespace {
 
@@ -245,14 +236,6 @@ LoginPage::LoginPage(AppContext& context, QWidget* parent)
     setTabOrder(m_password->lineEdit(), m_submit);
 }
 
-LoginPage::~LoginPage()
-{
-    // The worker uses the container's service: it must not outlive the screen that started it,
-    // which the container outlives. At most one password check to wait for.
-    if (m_watcher)
-        m_watcher->waitForFinished();
-}
-
 QString LoginPage::errorText() const
 {
     return m_error->isHidden() ? QString() : m_error->text();
@@ -268,43 +251,23 @@ void LoginPage::submit()
     AuthService& auth = m_context.service<AuthService>();
     const QString identifier = m_identifier->text();
     const QString password = m_password->text();
-    m_watcher = new QFutureWatcher<Outcome>(this);
-    connect(m_watcher, &QFutureWatcherBase::finished, this, &LoginPage::onSubmissionEnded);
     // The worker only reads and writes through the service; the session reaches the holder on
-    // this thread, in onSubmissionEnded. When the screen goes away first, its watcher goes with
-    // it and the outcome is dropped.
-    m_watcher->setFuture(QtConcurrent::run([&auth, identifier, password]() -> Outcome {
-        try {
-            return { .session = auth.login(identifier, password), .refusal = std::nullopt, .failure = nullptr };
-        } catch (const BusinessException& refusal) {
-            return { .session = std::nullopt, .refusal = refusal.message(), .failure = nullptr };
-        } catch (...) {
-            return { .session = std::nullopt, .refusal = std::nullopt, .failure = std::current_exception() };
-        }
-    }));
+    // this thread. A refusal, or any other failure (a damaged database, a bug), is said on the
+    // screen, where the user looks.
+    runInBackground(
+        this, [&auth, identifier, password] { return auth.login(identifier, password); },
+        [this](const AppSession& session) { endSubmission(session, QString()); },
+        [this](const QString& failure) { endSubmission(std::nullopt, failure); });
 }
 
-void LoginPage::onSubmissionEnded()
+void LoginPage::endSubmission(const std::optional<AppSession>& session, const QString& error)
 {
-    const Outcome outcome = m_watcher->result();
-    m_watcher->deleteLater();
-    m_watcher = nullptr;
     setBusy(false);
-
-    if (outcome.refusal) {
-        showError(*outcome.refusal);
-    } else if (outcome.failure) {
-        // Not a refusal: a damaged database or a bug. Said on the screen, where the user looks,
-        // rather than thrown into the event loop.
-        const QString text = failureText(outcome.failure);
-        qWarning().noquote() << "Sign-in failed unexpectedly:" << text;
-        showError(::tr(QStringLiteral("Erreur inattendue : {e}"), { { QStringLiteral("e"), text } }));
-    }
-
+    showError(error);
     QPointer<LoginPage> alive(this);
     // The router may take this screen away as soon as the session is set.
-    if (outcome.session)
-        m_context.sessionNotifier().setSession(*outcome.session);
+    if (session)
+        m_context.sessionNotifier().setSession(*session);
     if (alive)
         emit submissionFinished();
 }

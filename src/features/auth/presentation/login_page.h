@@ -13,10 +13,8 @@
 // The two texts are kept after a submission, whatever its outcome, while the screen stays on
 // view; once the screen is hidden (left for the shell) the password is cleared.
 
-#include <QFutureWatcher>
 #include <QWidget>
 
-#include <exception>
 #include <optional>
 
 class AppContext;
@@ -34,7 +32,6 @@ class LoginPage final : public QWidget
 
 public:
     explicit LoginPage(AppContext& context, QWidget* parent = nullptr);
-    ~LoginPage() override;
 
     // The action of the button and of Enter in either field: signs in with both texts as typed
     // (the service trims and lower-cases the identifier). Ignored while a submission runs.
@@ -58,10 +55,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // What the worker hands back: a session, a refusal's message, or another failure.
-    struct Outcome;
-
-    void onSubmissionEnded();
+    // Back on the UI thread: the session of a sign-in, or the text of its refusal or failure.
+    void endSubmission(const std::optional<AppSession>& session, const QString& error);
     void setBusy(bool busy);
     void showError(const QString& message);
     void placeSpinner();
@@ -74,6 +69,5 @@ private:
     QLabel* m_error = nullptr;
     QPushButton* m_submit = nullptr;
     ProgressCircle* m_spinner = nullptr;
-    QFutureWatcher<Outcome>* m_watcher = nullptr;
     bool m_busy = false;
 };

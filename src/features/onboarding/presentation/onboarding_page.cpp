@@ -10,12 +10,12 @@
 
 #include "core/security/session_notifier.h"
 #include "core/errors/failure_text.h"
-#include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/providers/configured_notifier.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/run_in_background.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -29,7 +29,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -173,17 +172,11 @@ OnboardingPage::OnboardingPage(AppContext& context, QWidget* parent)
 
     connect(m_next, &QPushButton::clicked, this, &OnboardingPage::next);
     connect(m_previous, &QPushButton::clicked, this, &OnboardingPage::previous);
-    connect(&m_setup, &QFutureWatcher<SetupOutcome>::finished, this, &OnboardingPage::finishSetup);
     // Enter in a one-line field moves on as the forward button would.
     for (QLineEdit* field : findChildren<QLineEdit*>())
         connect(field, &QLineEdit::returnPressed, this, &OnboardingPage::next);
 
     goTo(wizard::companyStep);
-}
-
-OnboardingPage::~OnboardingPage()
-{
-    m_setup.waitForFinished();
 }
 
 QString OnboardingPage::errorText() const
@@ -247,38 +240,23 @@ void OnboardingPage::startSetup()
     // Hashing the password at cost 12 takes a noticeable moment: the set-up runs on a worker
     // thread so that the screen keeps drawing. The data layer serialises its statements, so the
     // service may be used from there.
-    m_setup.setFuture(QtConcurrent::run([&service, request]() -> SetupOutcome {
-        try {
-            return { service.setup(request), nullptr };
-        } catch (...) {
-            return { QString(), std::current_exception() };
-        }
-    }));
+    runInBackground(
+        this, [&service, request] { return service.setup(request); },
+        [this](const QString& userId) { finishSetup(userId); },
+        [this](const QString& failure) {
+            // Nothing was written (the set-up rolls back); the user may correct and retry.
+            showError(failure);
+            setBusy(false);
+        });
 }
 
-void OnboardingPage::finishSetup()
+void OnboardingPage::finishSetup(const QString& userId)
 {
-    const SetupOutcome outcome = m_setup.result();
-    if (outcome.failure) {
-        try {
-            std::rethrow_exception(outcome.failure);
-        } catch (const BusinessException& refusal) {
-            showError(::tr(refusal.message()));
-        } catch (...) {
-            // Nothing was written (the set-up rolls back); the user may correct and retry.
-            const QString failure = failureText(outcome.failure);
-            qWarning().noquote() << "The first-run set-up failed:" << failure;
-            showError(::tr(QStringLiteral("Erreur inattendue : {e}"), { { QStringLiteral("e"), failure } }));
-        }
-        setBusy(false);
-        return;
-    }
-
     // The installation exists from here on: whatever happens to the sign-in, the computer is
     // configured, or the wizard would offer a set-up that can only be refused. Without a session
     // the router sends the administrator to the login screen instead of the dashboard.
     try {
-        m_context.sessionNotifier().openFor(outcome.userId);
+        m_context.sessionNotifier().openFor(userId);
     } catch (...) {
         qWarning().noquote() << "Signing the new administrator in failed:" << failureText(std::current_exception());
     }

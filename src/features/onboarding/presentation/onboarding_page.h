@@ -19,11 +19,8 @@
 
 #include "features/onboarding/domain/wizard_answers.h"
 
-#include <QFutureWatcher>
 #include <QString>
 #include <QWidget>
-
-#include <exception>
 
 class ActivityStep;
 class AppContext;
@@ -41,10 +38,9 @@ class OnboardingPage final : public QWidget
     Q_OBJECT
 
 public:
-    // `context` is borrowed and must outlive the page.
+    // `context` is borrowed and must outlive the page. Destroying the page waits for a set-up
+    // still running, so that it never outlives the services it uses.
     explicit OnboardingPage(AppContext& context, QWidget* parent = nullptr);
-    // Waits for a set-up still running, so that it never outlives the services it uses.
-    ~OnboardingPage() override;
 
     int currentStep() const { return m_step; }
     bool isBusy() const { return m_busy; }
@@ -65,15 +61,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The set-up's result, carried back from the worker thread.
-    struct SetupOutcome {
-        QString userId;
-        std::exception_ptr failure;
-    };
-
     void goTo(int step);
     void startSetup();
-    void finishSetup();
+    // Back on the UI thread once the installation exists: signs `userId` in.
+    void finishSetup(const QString& userId);
     void setBusy(bool busy);
     void showError(const QString& message);
 
@@ -97,5 +88,4 @@ private:
     QProgressBar* m_progress;
     QPushButton* m_previous;
     QPushButton* m_next;
-    QFutureWatcher<SetupOutcome> m_setup;
 };

@@ -1,6 +1,5 @@
 #include "features/settings/presentation/send_email_dialog.h"
 
-#include "core/errors/failure_text.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
@@ -9,8 +8,10 @@
 #include "features/settings/domain/email_settings.h"
 #include "features/settings/domain/recipients.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/notices.h"
 #include "shared/widgets/progress_circle.h"
 #include "shared/widgets/run_guarded.h"
+#include "shared/widgets/run_in_background.h"
 #include "shared/widgets/segmented_control.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -22,7 +23,6 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -61,12 +61,6 @@ QStringList labelsOf(const std::vector<ExportFormat>& formats)
 }
 
 } // namespace
-
-// What the loading thread hands back: the settings, or why they could not be read.
-struct SendEmailDialog::Loaded {
-    std::optional<EmailSettings> settings;
-    std::exception_ptr failure;
-};
 
 SendEmailDialog::SendEmailDialog(EmailService& service, SessionSource session, SendEmailRequest request,
                                  QWidget* parent)
@@ -117,25 +111,12 @@ SendEmailDialog::SendEmailDialog(EmailService& service, SessionSource session, S
     connect(m_cancel, &QPushButton::clicked, this, &SendEmailDialog::reject);
     connect(m_send, &QPushButton::clicked, this, &SendEmailDialog::send);
     connect(m_sendingTurn, &QVariantAnimation::valueChanged, this, &SendEmailDialog::showSendingFrame);
-    connect(&m_loadWatcher, &QFutureWatcherBase::finished, this, &SendEmailDialog::onSettingsLoaded);
-    connect(&m_sendWatcher, &QFutureWatcherBase::finished, this, &SendEmailDialog::onSendingEnded);
 
     refresh();
-    m_loadWatcher.setFuture(QtConcurrent::run([&service = m_service] {
-        auto loaded = std::make_shared<Loaded>();
-        try {
-            loaded->settings = service.load();
-        } catch (...) {
-            loaded->failure = std::current_exception();
-        }
-        return loaded;
-    }));
-}
-
-SendEmailDialog::~SendEmailDialog()
-{
-    m_loadWatcher.waitForFinished();
-    m_sendWatcher.waitForFinished();
+    runInBackground(
+        this, [&service = m_service] { return service.load(); },
+        [this](const EmailSettings& settings) { onSettingsLoaded(settings, QString()); },
+        [this](const QString& failure) { onSettingsLoaded(std::nullopt, failure); });
 }
 
 QWidget* SendEmailDialog::buildForm()
@@ -223,17 +204,16 @@ void SendEmailDialog::fitMessageHeight()
     m_message->setFixedHeight(text + margins.top() + margins.bottom());
 }
 
-void SendEmailDialog::onSettingsLoaded()
+void SendEmailDialog::onSettingsLoaded(const std::optional<EmailSettings>& settings, const QString& failure)
 {
-    const std::shared_ptr<Loaded> loaded = m_loadWatcher.result();
-    if (loaded->settings) {
+    if (settings) {
         m_settingsLoaded = true;
-        m_configured = loaded->settings->isConfigured();
+        m_configured = settings->isConfigured();
         if (m_recipients->text().trimmed().isEmpty() && !m_request.initialRecipients)
-            m_recipients->setText(loaded->settings->reportRecipients);
+            m_recipients->setText(settings->reportRecipients);
     } else {
         // Shown where the form says what keeps it from sending; "Envoyer" stays disabled.
-        m_notConfigured->setText(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), ::tr(failureText(loaded->failure)) } }));
+        m_notConfigured->setText(failure);
     }
     m_loading->parentWidget()->hide();
     m_form->show();
@@ -259,40 +239,31 @@ void SendEmailDialog::send()
         return;
     }
 
-    // Everything the worker needs is copied now: the dialog may change while it runs.
-    m_sendWatcher.setFuture(QtConcurrent::run(
+    // Everything the worker needs is copied now: the dialog may change while it runs. The dialog
+    // closes on success, so that notice goes to the screen that opened it; a refusal or a failure
+    // shows on the dialog, which stays open.
+    runInBackground(
+        this,
         [&service = m_service, signedIn = *session, recipients = m_recipients->text(),
          subject = m_subject->text().trimmed(), body = m_message->toPlainText(), format = m_format,
          build = m_request.build, entityType = m_request.entityType, entityId = m_request.entityId,
-         permission = m_request.permission]() -> std::exception_ptr {
-            try {
-                OutgoingEmail email { .to = parseRecipients(recipients), .subject = subject, .body = body };
-                if (build)
-                    email.attachments = build(format);
-                service.send(signedIn, email, entityType, entityId, permission);
-                return nullptr;
-            } catch (...) {
-                return std::current_exception();
-            }
-        }));
-}
-
-void SendEmailDialog::onSendingEnded()
-{
-    const std::exception_ptr failure = m_sendWatcher.result();
-    setSending(false);
-    // The dialog closes on success, so the notice goes to the screen that opened it; a refusal
-    // stays on the dialog, which stays open.
-    QWidget* place = (failure || !parentWidget()) ? static_cast<QWidget*>(this) : parentWidget();
-    const bool sent = runGuarded(
-        place, [&failure] {
-            if (failure)
-                std::rethrow_exception(failure);
+         permission = m_request.permission] {
+            OutgoingEmail email { .to = parseRecipients(recipients), .subject = subject, .body = body };
+            if (build)
+                email.attachments = build(format);
+            service.send(signedIn, email, entityType, entityId, permission);
         },
-        ::tr(QStringLiteral("E-mail envoyé.")));
-    if (sent)
-        accept();
-    emit sendingFinished(sent);
+        [this] {
+            setSending(false);
+            showNotice(parentWidget() ? parentWidget() : this, ::tr(QStringLiteral("E-mail envoyé.")));
+            accept();
+            emit sendingFinished(true);
+        },
+        [this](const QString& failure) {
+            setSending(false);
+            showNotice(this, failure, { .kind = NoticeKind::error });
+            emit sendingFinished(false);
+        });
 }
 
 void SendEmailDialog::reject()

@@ -27,12 +27,9 @@
 #include "features/reports/export/export_format.h"
 #include "shared/widgets/standard_dialog.h"
 
-#include <QFutureWatcher>
 #include <QString>
 
-#include <exception>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -80,10 +77,9 @@ public:
     // The signed-in session of the moment; may throw when there is none.
     using SessionSource = std::function<AppSession()>;
 
-    // `service` must outlive the dialog. Loading the settings starts at once.
+    // `service` must outlive the dialog. Loading the settings starts at once. Destroying the
+    // dialog (the parent was destroyed mid-way) waits for a loading or a sending under way.
     SendEmailDialog(EmailService& service, SessionSource session, SendEmailRequest request, QWidget* parent);
-    // Waits for a loading or a sending still under way (the parent was destroyed mid-way).
-    ~SendEmailDialog() override;
 
     // The send button's action; does nothing while "Envoyer" is disabled.
     void send();
@@ -112,11 +108,9 @@ signals:
     void sendingFinished(bool sent);
 
 private:
-    struct Loaded;
-
     QWidget* buildForm();
-    void onSettingsLoaded();
-    void onSendingEnded();
+    // The settings, or the text of why they could not be read, have arrived: the form shows.
+    void onSettingsLoaded(const std::optional<EmailSettings>& settings, const QString& failure);
     void setSending(bool sending);
     void refresh();
     void fitMessageHeight();
@@ -141,8 +135,6 @@ private:
     QPushButton* m_cancel;
     QPushButton* m_send;
     QVariantAnimation* m_sendingTurn;
-    QFutureWatcher<std::shared_ptr<Loaded>> m_loadWatcher;
-    QFutureWatcher<std::exception_ptr> m_sendWatcher;
 };
 
 // Opens the dialog over `place`'s window and returns true once the e-mail was sent, false when

@@ -17,6 +17,7 @@
 #include "shared/widgets/notices.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/run_guarded.h"
+#include "shared/widgets/run_in_background.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -159,6 +160,7 @@ void UsersPage::rebuild()
         m_createButton->setProperty("variant", "filled");
         m_createButton->setIcon(appIcon(AppIconKind::personAdd, AppTheme::light().onPrimary()));
         m_createButton->setIconSize(QSize(18, 18));
+        m_createButton->setEnabled(!m_creating);
         connect(m_createButton, &QPushButton::clicked, this, &UsersPage::startCreation);
         actions.append(m_createButton);
     }
@@ -266,6 +268,8 @@ void UsersPage::requestActive(const QString& userId, bool active)
 
 void UsersPage::startCreation()
 {
+    if (m_creating)
+        return;
     QPointer<UsersPage> alive(this);
     std::optional<AppSession> session;
     const std::optional<std::vector<Role>> roles = runGuarded(this, [&] {
@@ -288,5 +292,23 @@ void UsersPage::startCreation()
             return;
         values = dialog.values();
     }
-    runGuarded(this, [&] { m_context.service<UserService>().create(*session, values); }, ::tr(QStringLiteral("Utilisateur créé.")));
+    setCreating(true);
+    UserService& service = m_context.service<UserService>();
+    runInBackground(
+        this, [&service, signedIn = *session, values] { service.create(signedIn, values); },
+        [this] {
+            setCreating(false);
+            showNotice(this, ::tr(QStringLiteral("Utilisateur créé.")));
+        },
+        [this](const QString& failure) {
+            setCreating(false);
+            showNotice(this, failure, { .kind = NoticeKind::error });
+        });
+}
+
+void UsersPage::setCreating(bool creating)
+{
+    m_creating = creating;
+    if (m_createButton)
+        m_createButton->setEnabled(!creating);
 }

@@ -5,8 +5,9 @@
 // account (with "users.create").
 //
 // The list follows the database; the whole screen is built again for the new session when the
-// session changes. Every action goes through runGuarded, so a refusal shows as an error notice
-// and changes nothing.
+// session changes. Every action goes through runGuarded, or runInBackground for the creation of
+// an account (its password is hashed with bcrypt, a noticeable moment, with "Nouvel utilisateur"
+// disabled until it ends), so a refusal shows as an error notice and changes nothing.
 
 #include "features/users/data/user_row.h"
 
@@ -32,8 +33,11 @@ public:
     explicit UsersPage(AppContext& context, QWidget* parent = nullptr);
 
     // The creation flow of the "Nouvel utilisateur" button: loads the organisation's roles,
-    // opens the form and creates the account when the form is confirmed.
+    // opens the form and, when the form is confirmed, starts creating the account. Ignored
+    // while a creation runs.
     void startCreation();
+    // A confirmed form's account is being created.
+    bool isCreating() const { return m_creating; }
 
     // The "Nouvel utilisateur" button; null when the session may not create accounts.
     QPushButton* createButton() const { return m_createButton; }
@@ -49,6 +53,7 @@ private:
     void showRows();
     QWidget* rowWidget(const UserRow& row);
     void requestActive(const QString& userId, bool active);
+    void setCreating(bool creating);
 
     AppContext& m_context;
     QVBoxLayout* m_layout;
@@ -59,6 +64,7 @@ private:
     QVBoxLayout* m_listLayout = nullptr;
     WatchedQuery* m_query = nullptr;
     bool m_canUpdate = false;
+    bool m_creating = false;
     std::vector<UserRow> m_rows;
     QHash<QString, ActiveSwitch*> m_switches;
 };

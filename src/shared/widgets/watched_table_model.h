@@ -1,0 +1,121 @@
+#pragma once
+
+// The table model of a list screen over a watched query: one line per row the screen reads out
+// of the query, one column per column the screen declares, read-only.
+//
+//   1. The lines follow the query: each time it has run (resultsChanged) they are read anew and
+//      the model is reset, so views drop their rows and take the new ones at once.
+//   2. A re-run that fails emits no resultsChanged (WatchedQuery reports it with `failed`): the
+//      lines on view stay. A reader that throws on a re-run leaves them too; its failure goes on
+//      to the query, which reports it the same way.
+//   3. Headers and values are the columns' own: the screen translates the header text and
+//      formats each value; alignment applies to the header and to every cell of the column.
+//
+// `Row` is what a screen's reader builds from the query (a generated row, a value with its
+// joins); with SqlRow the reader may be left out and the query's rows are taken as they are.
+
+#include "core/database/sql_value.h"
+#include "core/database/watched_query.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+#include <functional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+template <typename Row>
+struct WatchedColumn {
+    // Shown as given: the screen translates it.
+    QString header;
+    // The text (or number) shown for a line.
+    std::function<QVariant(const Row&)> display;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+// What does not depend on the row type: the columns' looks, the reset, the Qt model API.
+class WatchedTableModelBase : public QAbstractTableModel
+{
+public:
+    int rowCount(const QModelIndex& parent = {}) const final;
+    int columnCount(const QModelIndex& parent = {}) const final;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const final;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const final;
+
+protected:
+    struct ColumnLook {
+        QString header;
+        Qt::Alignment alignment;
+    };
+
+    // Follows `query` from now on; the derived constructor reads the first lines.
+    WatchedTableModelBase(WatchedQuery& query, std::vector<ColumnLook> looks, QObject* parent);
+
+    // Null once the query is gone.
+    const WatchedQuery* query() const { return m_query.data(); }
+    // Runs `replace` (which swaps the stored lines, and must not throw) inside a model reset.
+    void resetLines(const std::function<void()>& replace);
+
+    // Reads the lines again from query() (not null); may throw before changing anything.
+    virtual void reload() = 0;
+    virtual int lineCount() const = 0;
+    virtual QVariant display(int line, int column) const = 0;
+
+private:
+    QPointer<WatchedQuery> m_query;
+    std::vector<ColumnLook> m_looks;
+};
+
+template <typename Row = SqlRow>
+class WatchedTableModel final : public WatchedTableModelBase
+{
+public:
+    using Reader = std::function<std::vector<Row>(const WatchedQuery&)>;
+
+    // Reads the first lines at once (a throwing reader throws from here).
+    WatchedTableModel(WatchedQuery& query, std::vector<WatchedColumn<Row>> columns, Reader read = {},
+                      QObject* parent = nullptr)
+        : WatchedTableModelBase(query, looksOf(columns), parent)
+        , m_columns(std::move(columns))
+        , m_read(std::move(read))
+    {
+        if constexpr (std::is_same_v<Row, SqlRow>) {
+            if (!m_read)
+                m_read = [](const WatchedQuery& watched) { return watched.rows(); };
+        }
+        Q_ASSERT(m_read);
+        reload();
+    }
+
+    // The lines on view, in the query's order.
+    const std::vector<Row>& lines() const { return m_lines; }
+    const Row& lineAt(int line) const { return m_lines.at(static_cast<std::size_t>(line)); }
+
+private:
+    static std::vector<ColumnLook> looksOf(const std::vector<WatchedColumn<Row>>& columns)
+    {
+        std::vector<ColumnLook> looks;
+        looks.reserve(columns.size());
+        for (const WatchedColumn<Row>& column : columns)
+            looks.push_back({ column.header, column.alignment });
+        return looks;
+    }
+
+    void reload() override
+    {
+        std::vector<Row> fresh = m_read(*query());
+        resetLines([this, &fresh] { m_lines.swap(fresh); });
+    }
+
+    int lineCount() const override { return static_cast<int>(m_lines.size()); }
+
+    QVariant display(int line, int column) const override
+    {
+        return m_columns.at(static_cast<std::size_t>(column)).display(lineAt(line));
+    }
+
+    std::vector<WatchedColumn<Row>> m_columns;
+    Reader m_read;
+    std::vector<Row> m_lines;
+};
