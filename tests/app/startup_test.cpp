@@ -1,4 +1,5 @@
 #include "support/fixtures/startup_fixture.h"
+#include "support/screenshots.h"
 
 #include "core/database/app_database.h"
 #include "core/database/database_key_store.h"
@@ -31,15 +32,6 @@ QString screenOf(QWidget* root)
     if (auto* placeholder = qobject_cast<PlaceholderPage*>(page))
         return placeholder->screenName();
     return page ? QString::fromLatin1(page->metaObject()->className()) : QString();
-}
-
-void saveScreenshot(QWidget* widget, const QString& name)
-{
-    widget->resize(1100, 720);
-    widget->show();
-    QApplication::processEvents();
-    QDir().mkpath(QStringLiteral(OSTREL_TEST_ARTEFACTS));
-    widget->grab().save(QStringLiteral(OSTREL_TEST_ARTEFACTS "/") + name + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -92,7 +84,9 @@ TEST_F(StartupTest, AnUnreadableKeyFileEndsOnTheFailureScreenAndIsLogged)
     ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(logFile.readAll()).contains(QStringLiteral("Fichier de clé illisible.")));
 
-    saveScreenshot(m_host.get(), QStringLiteral("startup-failure"));
+    m_host->resize(1100, 720);
+    m_host->show();
+    saveScreenshot(m_host.get(), QStringLiteral("startup-failure.png"));
 }
 
 TEST_F(StartupTest, AKeyThatDoesNotOpenTheDatabaseFailsWithoutOfferingRecovery)
@@ -133,7 +127,9 @@ TEST_F(StartupTest, ALostKeyIsRecoveredOnTheRecoveryScreenWithoutARestart)
     EXPECT_EQ(page->errorText(), QStringLiteral("Cette clé n'ouvre pas la base de données de ce poste."));
     EXPECT_FALSE(QFile::exists(directories().keyFile()));
     EXPECT_FALSE(page->isBusy());
-    saveScreenshot(m_host.get(), QStringLiteral("database-recovery"));
+    m_host->resize(1100, 720);
+    m_host->show();
+    saveScreenshot(m_host.get(), QStringLiteral("database-recovery.png"));
 
     // The recovery key as noted, spread over two lines: the application starts.
     const QString noted = DatabaseKeyStore::formatRecovery(key);

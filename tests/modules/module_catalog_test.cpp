@@ -3,6 +3,7 @@
 
 #include "support/database_test.h"
 #include "support/installation.h"
+#include "support/sessions.h"
 
 #include "core/constants/activities.h"
 #include "core/modules/module_registry.h"
@@ -236,7 +237,7 @@ protected:
         DatabaseTest::SetUp();
         const QString admin = setUpInstallation(*m_database, m_registry);
         m_context = std::make_unique<AppContext>(std::move(m_database), directories(), QString::fromLatin1(key), m_registry, true);
-        m_context->sessionNotifier().openFor(admin);
+        seedSession(*m_context, admin);
     }
 
     void TearDown() override { m_context.reset(); }

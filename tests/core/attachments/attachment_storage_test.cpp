@@ -3,6 +3,7 @@
 // the database's refusal to delete or alter a stored file.
 
 #include "support/database_test.h"
+#include "support/wait.h"
 
 #include "core/attachments/attachment_service.h"
 #include "core/database/database_error.h"
@@ -501,7 +502,7 @@ TEST_F(AttachmentStorageTest, WatchedListHoldsTheRecordsLiveFilesOldestFirst)
     };
     auto waitForRerun = [&] {
         const int runs = query->runs();
-        return QTest::qWaitFor([&] { return query->runs() > runs; }, 2000);
+        return waitUntil([&] { return query->runs() > runs; }, std::chrono::seconds(2));
     };
     // Every establishment's files are listed.
     EXPECT_EQ(names(), QStringList({ QStringLiteral("first"), QStringLiteral("second") }));

@@ -89,7 +89,7 @@ protected:
 
     QString failureOf(EmailService& service, const OutgoingEmail& email)
     {
-        return refusal([&] { send(service, email); });
+        return businessRefusalOf([&] { send(service, email); });
     }
 
     size_t sentAuditRows() const

@@ -3,6 +3,7 @@
 
 #include "support/database_test.h"
 #include "support/installation.h"
+#include "support/sessions.h"
 
 #include "core/database/reference_data_seeder.h"
 #include "core/providers/app_context.h"
@@ -59,7 +60,7 @@ TEST_F(AppContextTest, RequireSessionFailsBeforeAnySignInAndKeepsTheLastOneAfter
     }
     EXPECT_EQ(plainSpaces(formatMoney(*m_context, 150000)), QStringLiteral("150 000 FCFA"));
 
-    m_context->sessionNotifier().openFor(m_adminId);
+    seedSession(*m_context, m_adminId);
     EXPECT_EQ(plainSpaces(formatMoney(*m_context, 150000)), QStringLiteral("1 500,00 €"));
     m_context->sessionNotifier().logout();
     EXPECT_FALSE(m_context->sessionNotifier().session());
@@ -75,8 +76,7 @@ TEST_F(AppContextTest, EachServiceIsBuiltOnceForTheRun)
 
 TEST_F(AppContextTest, EnabledModulesFollowTheModuleTablesAndTheSessionsShop)
 {
-    m_context->sessionNotifier().openFor(m_adminId);
-    const AppSession session = *m_context->sessionNotifier().session();
+    const AppSession session = seedSession(*m_context, m_adminId);
     // A second shop, made before the hotel module is switched on in the first.
     const Establishment second = m_context->establishmentService().create(session, QStringLiteral("Boutique Deux"), {}, {}, false);
     const QSet<QString> before = *m_context->enabledModules().codes();

@@ -1,6 +1,7 @@
 // Creating a shop from the one the user works in, the shop lists, and the computer's shop.
 
 #include "support/fixtures/onboarding_test.h"
+#include "support/refusals.h"
 
 #include "features/establishments/establishment_service.h"
 
@@ -296,13 +297,7 @@ TEST_F(ShopsTest, RefusedCreationsWriteNothing)
     };
     const auto before = snapshot();
     for (const Case& c : cases) {
-        QString message;
-        try {
-            c.create();
-        } catch (const BusinessException& refusal) {
-            message = refusal.message();
-        }
-        EXPECT_EQ(message, c.message) << c.label;
+        EXPECT_EQ(businessRefusalOf(c.create), c.message) << c.label;
         EXPECT_EQ(snapshot(), before) << c.label;
     }
 

@@ -3,6 +3,7 @@
 
 #include "support/fixtures/onboarding_ui_test.h"
 
+#include "support/sessions.h"
 #include "support/widget_test.h"
 
 #include "features/establishments/establishment_service.h"
@@ -223,7 +224,7 @@ TEST_F(EstablishmentsCardTest, EachButtonNeedsItsRight)
     const QStringList rights = { QStringLiteral("settings.update"), QStringLiteral("reports.view"),
                                  QStringLiteral("inventory.view") };
     for (int withdrawn = 0; withdrawn < rights.size(); ++withdrawn) {
-        context().sessionNotifier().openFor(adminId);
+        seedSession(context(), adminId);
         withdrawPermission(rights.at(withdrawn));
         EstablishmentsCard card(context());
         for (int index = 0; index < buttons.size(); ++index)

@@ -3,6 +3,7 @@
 
 #include "support/fixtures/onboarding_ui_test.h"
 
+#include "support/wait.h"
 #include "support/widget_test.h"
 
 #include "features/establishments/establishment_service.h"
@@ -196,8 +197,7 @@ TEST_F(ShopComparisonDialogTest, AChosenPeriodReplacesTheMonthAndCancellingKeeps
         clickButton(picker, QStringLiteral("applyButton"));
     });
     dialog.choosePeriod();
-    while (loaded.count() < 2)
-        ASSERT_TRUE(loaded.wait(30000));
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() >= 2; }, std::chrono::seconds(30)));
 
     EXPECT_EQ(dialog.periodStart(), QDateTime(first, QTime(0, 0)));
     EXPECT_EQ(dialog.periodLastDay(), last);

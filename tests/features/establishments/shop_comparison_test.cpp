@@ -2,6 +2,7 @@
 // count, where the period ends, and the stock value.
 
 #include "support/fixtures/onboarding_test.h"
+#include "support/refusals.h"
 
 #include "features/establishments/establishment_service.h"
 
@@ -182,12 +183,9 @@ TEST_F(ShopComparisonTest, RequiresTheRightToSeeReports)
     AppSession withoutReports = m_session;
     withoutReports.permissions.remove(QStringLiteral("reports.view"));
 
-    try {
-        m_service->compare(withoutReports, at(3, 1), QDate(2024, 3, 31));
-        FAIL() << "compared without reports.view";
-    } catch (const PermissionDeniedException& refusal) {
-        EXPECT_EQ(refusal.message(), QStringLiteral("Action non autorisée (reports.view)."));
-    }
+    EXPECT_EQ(businessRefusalOf<PermissionDeniedException>(
+                  [&] { m_service->compare(withoutReports, at(3, 1), QDate(2024, 3, 31)); }),
+              QStringLiteral("Action non autorisée (reports.view)."));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // pressing the foot buttons; the set-up it ends with runs against the real database.
 
 #include "support/fixtures/onboarding_ui_test.h"
+#include "support/wait.h"
 
 #include "features/onboarding/presentation/activity_card.h"
 #include "features/onboarding/presentation/choice_chip.h"
@@ -77,13 +78,11 @@ protected:
     // Presses "Créer mon entreprise" and waits for the set-up to end.
     static void create(OnboardingPage* page)
     {
-        QSignalSpy busy(page, &OnboardingPage::busyChanged);
         forward(page);
         ASSERT_TRUE(page->isBusy());
         EXPECT_FALSE(page->findChild<QPushButton*>(QStringLiteral("nextButton"))->isEnabled());
         EXPECT_FALSE(page->findChild<QPushButton*>(QStringLiteral("previousButton"))->isEnabled());
-        while (page->isBusy())
-            ASSERT_TRUE(busy.wait(30000)) << "the set-up never ended";
+        ASSERT_TRUE(waitUntil([page] { return !page->isBusy(); }, std::chrono::seconds(30))) << "the set-up never ended";
     }
 };
 

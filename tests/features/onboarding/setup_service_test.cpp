@@ -2,6 +2,7 @@
 // server, and that every refusal or failure leaves the database as it was.
 
 #include "support/fixtures/onboarding_test.h"
+#include "support/refusals.h"
 
 #include "core/database/database_error.h"
 #include "core/errors/failures.h"
@@ -21,18 +22,6 @@ QStringList column(const SqlRows& rows, int index = 0)
     for (const SqlRow& row : rows)
         values << row.at(index).toString();
     return values;
-}
-
-// The message of the BusinessException (or kind of it) that `action` throws, "" when none.
-template <typename Action>
-QString refusalOf(Action&& action)
-{
-    try {
-        action();
-    } catch (const BusinessException& refusal) {
-        return refusal.message();
-    }
-    return {};
 }
 
 class DefaultSetUpTest : public OnboardingTest
@@ -280,7 +269,7 @@ TEST_F(DefaultSetUpTest, ASecondSetUpIsRefusedAndChangesNothing)
     SetupRequest another = wizardRequest();
     another.name = QStringLiteral("Autre société");
     another.adminUsername = QStringLiteral("autre");
-    EXPECT_EQ(refusalOf([&] { setupService().setup(another); }), QStringLiteral("OStrel est déjà configuré sur ce poste."));
+    EXPECT_EQ(businessRefusalOf([&] { setupService().setup(another); }), QStringLiteral("OStrel est déjà configuré sur ce poste."));
 
     EXPECT_EQ(snapshot(), before);
 }
@@ -370,7 +359,7 @@ TEST_F(OnboardingTest, RefusedRequestsWriteNothing)
     for (const Case& c : cases) {
         SetupRequest request = wizardRequest();
         c.change(request);
-        EXPECT_EQ(refusalOf([&] { setupService().setup(request); }), c.message) << c.label;
+        EXPECT_EQ(businessRefusalOf([&] { setupService().setup(request); }), c.message) << c.label;
         EXPECT_EQ(snapshot(), before) << c.label;
     }
     EXPECT_FALSE(setupService().isConfigured());

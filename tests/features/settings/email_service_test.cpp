@@ -99,7 +99,7 @@ TEST_F(EmailServiceTest, ChecksComeBeforeAnyConnection)
         OutgoingEmail email = report();
         email.to = testCase.to;
 
-        EXPECT_EQ(refusal([&] {
+        EXPECT_EQ(businessRefusalOf([&] {
                       m_service->send(session, email, QStringLiteral("report"), std::nullopt,
                                       QStringLiteral("reports.export"));
                   }),
@@ -131,7 +131,7 @@ TEST_F(EmailServiceTest, EveryFailureOfTheExchangeHasItsMessageAndNothingIsAudit
     };
     for (const auto& testCase : cases) {
         m_transport.outcome = [&] { throw SmtpFailure(testCase.kind, QStringLiteral("554 5.7.1 Message refusé")); };
-        EXPECT_EQ(refusal([&] { sendReport(report()); }), testCase.message);
+        EXPECT_EQ(businessRefusalOf([&] { sendReport(report()); }), testCase.message);
     }
     EXPECT_EQ(m_transport.calls.size(), std::size(cases));
     EXPECT_TRUE(sentRows().empty());
@@ -144,7 +144,7 @@ TEST_F(EmailServiceTest, UnreachableNamesTheHostAsStored)
     configure(settings);
     m_transport.outcome = [] { throw SmtpFailure(SmtpFailure::Kind::unreachable, QStringLiteral("Connection refused")); };
 
-    EXPECT_EQ(refusal([&] { sendReport(report()); }),
+    EXPECT_EQ(businessRefusalOf([&] { sendReport(report()); }),
               QStringLiteral("Serveur d'envoi injoignable ( smtp.exemple.test :2525) : vérifiez la connexion Internet."));
 }
 
@@ -199,7 +199,7 @@ TEST_F(EmailServiceTest, NoAuditRowEverHoldsThePassword)
     configure(configured());
     sendReport(report());
     m_transport.outcome = [] { throw SmtpFailure(SmtpFailure::Kind::authenticationRefused, QStringLiteral("535")); };
-    EXPECT_NE(refusal([&] { sendReport(report()); }), QString());
+    EXPECT_NE(businessRefusalOf([&] { sendReport(report()); }), QString());
 
     const QString password = configured().password;
     ASSERT_EQ(auditRows().size(), 2u);

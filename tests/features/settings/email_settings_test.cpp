@@ -207,7 +207,7 @@ TEST_F(EmailSettingsTest, RefusedSettingsWriteNothing)
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.label);
-        EXPECT_EQ(refusal<ValidationException>([&] { m_service->save(m_session, testCase.settings); }), testCase.message);
+        EXPECT_EQ(businessRefusalOf<ValidationException>([&] { m_service->save(m_session, testCase.settings); }), testCase.message);
         EXPECT_EQ(settingsRows().at(0).value, stored);
     }
     EXPECT_EQ(auditRows().size(), 1u);
@@ -245,7 +245,7 @@ TEST_F(EmailSettingsTest, SaveNeedsTheSettingsRight)
 {
     m_session.permissions = { QStringLiteral("settings.view"), QStringLiteral("reports.export") };
 
-    EXPECT_EQ(refusal<PermissionDeniedException>([&] { m_service->save(m_session, configured()); }),
+    EXPECT_EQ(businessRefusalOf<PermissionDeniedException>([&] { m_service->save(m_session, configured()); }),
               QStringLiteral("Action non autorisée (settings.update)."));
     EXPECT_TRUE(settingsRows().empty());
     EXPECT_TRUE(auditRows().empty());

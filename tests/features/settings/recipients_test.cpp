@@ -1,5 +1,7 @@
 // Typed recipient lists and the address check shared with the sender address.
 
+#include "support/refusals.h"
+
 #include "core/errors/failures.h"
 #include "features/settings/domain/recipients.h"
 
@@ -44,13 +46,9 @@ TEST(RecipientsTest, RefusalsNameWhatIsWrong)
         { "a@b@exemple.test", "Adresse e-mail invalide : a@b@exemple.test." },
     };
     for (const auto& testCase : cases) {
-        QString message;
-        try {
-            parseRecipients(QString::fromUtf8(testCase.text));
-        } catch (const ValidationException& refusal) {
-            message = refusal.message();
-        }
-        EXPECT_EQ(message, QString::fromUtf8(testCase.message)) << testCase.text;
+        EXPECT_EQ(businessRefusalOf<ValidationException>([&] { parseRecipients(QString::fromUtf8(testCase.text)); }),
+                  QString::fromUtf8(testCase.message))
+            << testCase.text;
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "support/fixtures/email_test.h"
 #include "support/loopback/loopback_smtp_server.h"
+#include "support/screenshots.h"
+#include "support/wait.h"
 #include "support/widget_test.h"
 
 #include "core/security/app_session.h"
@@ -12,7 +14,6 @@
 #include "shared/widgets/segmented_control.h"
 #include "shared/widgets/send_email_dialog.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,8 +31,8 @@
 namespace {
 
 // Generous guards so that a broken test ends; never assertions on time.
-constexpr int settleMs = 30000;
-constexpr int sendingMs = 120000;
+constexpr std::chrono::milliseconds settle = std::chrono::seconds(30);
+constexpr std::chrono::milliseconds sending = std::chrono::minutes(2);
 
 const QString user = QStringLiteral("compta@boutique.test");
 const QString password = QStringLiteral("S3cret-du-serveur!");
@@ -148,7 +149,7 @@ protected:
         auto dialog = std::make_unique<SendEmailDialog>(service, session(), std::move(request), window());
         QSignalSpy arrived(dialog.get(), &SendEmailDialog::settingsArrived);
         dialog->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return arrived.count() == 1; }, settleMs)) << "the settings never arrived";
+        EXPECT_TRUE(waitUntil([&] { return arrived.count() == 1; }, settle)) << "the settings never arrived";
         return dialog;
     }
 
@@ -157,7 +158,7 @@ protected:
     {
         QSignalSpy finished(&dialog, &SendEmailDialog::sendingFinished);
         QTest::mouseClick(dialog.sendButton(), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, sendingMs)) << "the sending never ended";
+        EXPECT_TRUE(waitUntil([&] { return finished.count() == 1; }, sending)) << "the sending never ended";
         return !finished.isEmpty() && finished.first().first().toBool();
     }
 
@@ -186,7 +187,7 @@ TEST_F(SendEmailDialogTest, DeliversTheChosenFormatToEveryRecipientAndReportsItO
     answerNextDialog([&](QWidget* shown) {
         auto* dialog = qobject_cast<SendEmailDialog*>(shown);
         ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->hasSettings(); }, settleMs));
+        ASSERT_TRUE(waitUntil([&] { return dialog->hasSettings(); }, settle));
         proposed = dialog->recipientsField()->text();
         dialog->recipientsField()->setText(proposed + QStringLiteral("; associe@boutique.test"));
         dialog->subjectField()->setText(QStringLiteral("  Rapport de mars \t"));
@@ -382,7 +383,7 @@ TEST_F(SendEmailDialogTest, WithoutConfiguredSettingsSaysSoAndCannotSend)
     EXPECT_FALSE(dialog->sendButton()->isEnabled());
     QSignalSpy arrived(dialog.get(), &SendEmailDialog::settingsArrived);
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.count() == 1; }, settleMs));
+    ASSERT_TRUE(waitUntil([&] { return arrived.count() == 1; }, settle));
 
     EXPECT_FALSE(dialog->isConfigured());
     EXPECT_TRUE(dialog->notConfiguredNotice()->isVisible());
@@ -463,7 +464,7 @@ TEST_F(SendEmailDialogTest, WhileSendingEverythingIsLockedAndTheDialogCannotBeDi
     QSemaphore letGo;
     EmailService service(*m_database, [&](const EmailSettings&, const OutgoingEmail&) {
         reached.release();
-        if (!letGo.tryAcquire(1, sendingMs))
+        if (!letGo.tryAcquire(1, int(sending.count())))
             throw std::runtime_error("the test never let the e-mail go");
     });
     service.save(m_session, configured());
@@ -472,7 +473,7 @@ TEST_F(SendEmailDialogTest, WhileSendingEverythingIsLockedAndTheDialogCannotBeDi
     QSignalSpy finished(dialog.get(), &SendEmailDialog::sendingFinished);
 
     QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reached.available() == 1; }, sendingMs));
+    ASSERT_TRUE(waitUntil([&] { return reached.available() == 1; }, sending));
 
     EXPECT_TRUE(dialog->isSending());
     for (QWidget* control : std::initializer_list<QWidget*> { dialog->recipientsField(), dialog->subjectField(),
@@ -487,7 +488,7 @@ TEST_F(SendEmailDialogTest, WhileSendingEverythingIsLockedAndTheDialogCannotBeDi
     dialog->send();
 
     letGo.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, sendingMs));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, sending));
     EXPECT_TRUE(finished.first().first().toBool());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_FALSE(dialog->isVisible());
@@ -501,13 +502,9 @@ class SendEmailDialogPictures : public SendEmailDialogTest
 protected:
     static void save(QWidget* widget, const QString& name)
     {
-        const QString folder = QStringLiteral(OSTREL_TEST_ARTEFACTS_DIR "/email");
-        QDir().mkpath(folder);
         // Layout changes travel up one parent per pass of the event loop: let them settle.
         QTest::qWait(200);
-        const QImage image = widget->grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(QDir(folder).filePath(name))) << name.toStdString();
+        saveScreenshot(widget, name);
     }
 };
 
@@ -556,16 +553,16 @@ TEST_F(SendEmailDialogPictures, ReadyNotConfiguredAndRefused)
     QSemaphore letGo;
     EmailService held(*m_database, [&](const EmailSettings&, const OutgoingEmail&) {
         reached.release();
-        letGo.tryAcquire(1, sendingMs);
+        letGo.tryAcquire(1, int(sending.count()));
     });
     {
         const auto dialog = openDialog(held, invoice);
         QSignalSpy finished(dialog.get(), &SendEmailDialog::sendingFinished);
         QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return reached.available() == 1; }, sendingMs));
+        ASSERT_TRUE(waitUntil([&] { return reached.available() == 1; }, sending));
         save(dialog.get(), QStringLiteral("send_email_sending.png"));
         letGo.release();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, sendingMs));
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, sending));
     }
     QTest::qWait(600);
     save(window(), QStringLiteral("send_email_sent.png"));

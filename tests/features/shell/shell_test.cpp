@@ -3,6 +3,8 @@
 
 #include "support/database_test.h"
 #include "support/installation.h"
+#include "support/screenshots.h"
+#include "support/sessions.h"
 
 #include "app.h"
 #include "core/database/reference_data_seeder.h"
@@ -28,7 +30,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,7 +63,7 @@ protected:
         m_app = std::make_unique<OstrelApp>(*m_context);
         m_app->resize(1366, 800);
         m_app->show();
-        m_context->sessionNotifier().openFor(m_adminId);
+        seedSession(*m_context, m_adminId);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -78,13 +79,6 @@ protected:
                                                               : qobject_cast<QPushButton*>(child)->text());
         }
         return labels;
-    }
-
-    void saveScreenshot(const QString& name)
-    {
-        QApplication::processEvents();
-        QDir().mkpath(QStringLiteral(OSTREL_TEST_ARTEFACTS));
-        m_app->grab().save(QStringLiteral(OSTREL_TEST_ARTEFACTS "/") + name + QStringLiteral(".png"));
     }
 
     QString m_adminId;
@@ -110,13 +104,11 @@ TEST_F(ShellTest, TheSidebarListsThePermittedEntriesOfTheEnabledModulesInTheirSe
     EXPECT_GT(administration, business);
     EXPECT_GT(admin.indexOf(QStringLiteral("Réception")), business);
     EXPECT_LT(admin.indexOf(QStringLiteral("Réception")), administration);
-    saveScreenshot(QStringLiteral("shell-fr"));
+    saveScreenshot(m_app.get(), QStringLiteral("shell-fr.png"));
 
     // The same user with fewer rights: only the entries of those rights, and a section left
     // without entries loses its heading.
-    AppSession narrow = *m_context->sessionNotifier().session();
-    narrow.permissions = {QStringLiteral("sales.create"), QStringLiteral("sales.view"), QStringLiteral("hotel.view")};
-    m_context->sessionNotifier().setSession(narrow);
+    narrowSession(*m_context, {QStringLiteral("sales.create"), QStringLiteral("sales.view"), QStringLiteral("hotel.view")});
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(m_app->router().location(), QStringLiteral("/welcome"));
     EXPECT_EQ(sidebarLabels(), (QStringList {QStringLiteral("# GESTION"), QStringLiteral("Caisse"), QStringLiteral("Ventes"),
@@ -179,5 +171,5 @@ TEST_F(ShellTest, TheLanguageSwitchRebuildsTheScreensAndKeepsThePlace)
     const QStringList labels = sidebarLabels();
     EXPECT_EQ(labels.first(), QStringLiteral("# MANAGEMENT"));
     EXPECT_TRUE(labels.contains(QStringLiteral("Front desk")));
-    saveScreenshot(QStringLiteral("shell-en"));
+    saveScreenshot(m_app.get(), QStringLiteral("shell-en.png"));
 }

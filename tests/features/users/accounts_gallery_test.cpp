@@ -51,25 +51,25 @@ protected:
 TEST_F(AccountsGalleryTest, LoginScreen)
 {
     auto* page = showPage(new LoginPage(context()));
-    saveScreen(m_window.get(), QStringLiteral("login.png"));
+    saveScreenshot(m_window.get(), QStringLiteral("login.png"));
 
     page->identifierField()->setText(QStringLiteral("admin"));
     page->passwordField()->setText(QStringLiteral("mauvais123"));
     QSignalSpy finished(page, &LoginPage::submissionFinished);
     page->submit();
-    saveScreen(m_window.get(), QStringLiteral("login_busy.png"));
+    saveScreenshot(m_window.get(), QStringLiteral("login_busy.png"));
     ASSERT_TRUE(finished.wait(20000));
-    saveScreen(m_window.get(), QStringLiteral("login_error.png"));
+    saveScreenshot(m_window.get(), QStringLiteral("login_error.png"));
 
     m_window->resize(760, 720);
-    saveScreen(m_window.get(), QStringLiteral("login_narrow.png"));
+    saveScreenshot(m_window.get(), QStringLiteral("login_narrow.png"));
 }
 
 TEST_F(AccountsGalleryTest, UsersScreenAndItsForm)
 {
     populate();
     auto* page = showPage(new UsersPage(context()));
-    saveScreen(m_window.get(), QStringLiteral("users.png"));
+    saveScreenshot(m_window.get(), QStringLiteral("users.png"));
 
     answerNextDialog([](QWidget* dialog) {
         auto* form = qobject_cast<NewUserDialog*>(dialog);
@@ -77,7 +77,7 @@ TEST_F(AccountsGalleryTest, UsersScreenAndItsForm)
         form->fullNameField()->setText(QStringLiteral("Aline Tchoumi"));
         form->usernameField()->setText(QStringLiteral("aline"));
         form->passwordField()->setText(QStringLiteral("caisse2024"));
-        saveScreen(form, QStringLiteral("new_user_dialog.png"));
+        saveScreenshot(form, QStringLiteral("new_user_dialog.png"));
         form->reject();
     });
     page->startCreation();
@@ -87,7 +87,7 @@ TEST_F(AccountsGalleryTest, AuditJournal)
 {
     populate();
     showPage(new AuditPage(context()));
-    saveScreen(m_window.get(), QStringLiteral("audit.png"));
+    saveScreenshot(m_window.get(), QStringLiteral("audit.png"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // and on, and the lists the users screen reads.
 
 #include "support/fixtures/accounts_test.h"
+#include "support/wait.h"
 
 #include "features/users/data/user_service.h"
 
@@ -346,7 +347,7 @@ TEST_F(UserServiceTest, TheUsersListFollowsTheEstablishmentsAccounts)
     std::unique_ptr<WatchedQuery> query(m_service->watchUsers(m_shop.id, nullptr));
     auto waitForRerun = [&] {
         const int runs = query->runs();
-        return QTest::qWaitFor([&] { return query->runs() > runs; }, 2000);
+        return waitUntil([&] { return query->runs() > runs; }, std::chrono::seconds(2));
     };
     std::vector<UserRow> rows = UserService::rowsOf(*query);
     ASSERT_EQ(rows.size(), 2u);

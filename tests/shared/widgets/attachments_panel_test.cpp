@@ -4,6 +4,8 @@
 #include "support/widget_test.h"
 
 #include "support/database_test.h"
+#include "support/sessions.h"
+#include "support/wait.h"
 
 #include "core/attachments/attachment_service.h"
 #include "core/security/app_session.h"
@@ -48,7 +50,7 @@ protected:
     {
         DatabaseTest::SetUp();
         useApplicationTheme();
-        m_session = seedSession(QStringLiteral("Mécanicien"), { workshopCreate });
+        m_session = seedSession(*m_database, QStringLiteral("Mécanicien"), { workshopCreate });
         m_service.emplace(*m_database, SystemClock {}, AuditLogger(*m_database));
         m_window = std::make_unique<QWidget>();
         m_window->resize(720, 480);
@@ -96,7 +98,7 @@ protected:
 
     static bool waitForThumbnails(const AttachmentsPanel* panel, int count)
     {
-        return QTest::qWaitFor([&] { return panel->thumbnails().size() == count; }, 5000);
+        return waitUntil([&] { return panel->thumbnails().size() == count; }, std::chrono::seconds(5));
     }
 
     static std::optional<QString> noticeText()

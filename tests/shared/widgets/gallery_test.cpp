@@ -5,6 +5,8 @@
 #include "support/widget_test.h"
 
 #include "support/database_test.h"
+#include "support/screenshots.h"
+#include "support/sessions.h"
 
 #include "core/attachments/attachment_service.h"
 #include "core/security/app_session.h"
@@ -30,7 +32,6 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,28 +45,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-QString artefactPath(const QString& name)
-{
-    const QString folder = QStringLiteral(OSTREL_TEST_ARTEFACTS_DIR "/widgets");
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(name);
-}
-
-// Saves the widget's picture and checks that it holds more than one colour.
-void saveGrab(QWidget* widget, const QString& name)
-{
-    QCoreApplication::processEvents();
-    const QImage image = widget->grab().toImage();
-    ASSERT_FALSE(image.isNull()) << name.toStdString();
-    EXPECT_TRUE(image.save(artefactPath(name))) << name.toStdString();
-    const QRgb first = image.pixel(0, 0);
-    bool varied = false;
-    for (int y = 0; y < image.height() && !varied; y += 7)
-        for (int x = 0; x < image.width() && !varied; x += 7)
-            varied = image.pixel(x, y) != first;
-    EXPECT_TRUE(varied) << name.toStdString() << " is blank";
-}
 
 QFrame* card(QWidget* parent = nullptr)
 {
@@ -184,7 +163,7 @@ protected:
     {
         DatabaseTest::SetUp();
         useApplicationTheme();
-        m_session = seedSession(QStringLiteral("Gérante"), { QStringLiteral("workshop.create") });
+        m_session = seedSession(*m_database, QStringLiteral("Gérante"), { QStringLiteral("workshop.create") });
         m_service.emplace(*m_database, SystemClock {}, AuditLogger(*m_database));
     }
 
@@ -432,12 +411,12 @@ protected:
 TEST_F(GalleryTest, Dashboard)
 {
     showFramed(dashboard());
-    saveGrab(m_window.get(), QStringLiteral("dashboard.png"));
+    saveScreenshot(m_window.get(), QStringLiteral("dashboard.png"));
 
     showNotice(m_window.get(), QStringLiteral("Vente V-2025-0412 enregistrée."),
                { .kind = NoticeKind::success, .actionLabel = QStringLiteral("Imprimer le ticket"), .duration = 60s });
     QTest::qWait(450); // past the fade-in
-    saveGrab(m_window.get(), QStringLiteral("dashboard_notice.png"));
+    saveScreenshot(m_window.get(), QStringLiteral("dashboard_notice.png"));
 }
 
 TEST_F(GalleryTest, ErrorAndInfoNotices)
@@ -446,37 +425,37 @@ TEST_F(GalleryTest, ErrorAndInfoNotices)
     showNotice(m_window.get(), QStringLiteral("Stock insuffisant pour « Huile moteur 5W30 » : 2 en stock, 5 demandés."),
                { .kind = NoticeKind::error, .duration = 60s });
     QTest::qWait(450);
-    saveGrab(m_window.get(), QStringLiteral("notice_error.png"));
+    saveScreenshot(m_window.get(), QStringLiteral("notice_error.png"));
     showNotice(m_window.get(), QStringLiteral("Synchronisation terminée."), { .kind = NoticeKind::info, .duration = 60s });
     QTest::qWait(450);
-    saveGrab(m_window.get(), QStringLiteral("notice_info.png"));
+    saveScreenshot(m_window.get(), QStringLiteral("notice_info.png"));
 }
 
 TEST_F(GalleryTest, FormWithAttachments)
 {
     showFramed(workOrderForm());
-    saveGrab(m_window.get(), QStringLiteral("work_order_form.png"));
+    saveScreenshot(m_window.get(), QStringLiteral("work_order_form.png"));
 }
 
 TEST_F(GalleryTest, Dialogs)
 {
     showFramed(dashboard());
     answerNextDialog([](QWidget* dialog) {
-        saveGrab(dialog, QStringLiteral("dialog_confirm.png"));
+        saveScreenshot(dialog, QStringLiteral("dialog_confirm.png"));
         static_cast<QDialog*>(dialog)->reject();
     });
     confirm(m_window.get(), QStringLiteral("Retirer le fichier"),
             QStringLiteral("Retirer « compteur.png » ? Il reste conservé dans l'historique."), QStringLiteral("Retirer"));
 
     answerNextDialog([](QWidget* dialog) {
-        saveGrab(dialog, QStringLiteral("dialog_prompt.png"));
+        saveScreenshot(dialog, QStringLiteral("dialog_prompt.png"));
         static_cast<QDialog*>(dialog)->reject();
     });
     promptText(m_window.get(), QStringLiteral("Mettre le ticket en attente"), QStringLiteral("Nom du ticket"),
                { .initial = QStringLiteral("Table 4") });
 
     answerNextDialog([](QWidget* dialog) {
-        saveGrab(dialog, QStringLiteral("dialog_about.png"));
+        saveScreenshot(dialog, QStringLiteral("dialog_about.png"));
         static_cast<QDialog*>(dialog)->reject();
     });
     showAboutOstrel(m_window.get());
@@ -484,7 +463,7 @@ TEST_F(GalleryTest, Dialogs)
     auto* due = new DayField({ .label = QStringLiteral("Date d'échéance") }, m_window.get());
     due->setText(QStringLiteral("05/03/2025"));
     answerNextDialog([](QWidget* dialog) {
-        saveGrab(dialog, QStringLiteral("dialog_day_picker.png"));
+        saveScreenshot(dialog, QStringLiteral("dialog_day_picker.png"));
         static_cast<QDialog*>(dialog)->reject();
     });
     due->openPicker();
@@ -541,7 +520,7 @@ TEST_F(GalleryTest, ProductMarks)
     m_window->resize(980, 620);
     m_window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    saveGrab(m_window.get(), QStringLiteral("product_marks.png"));
+    saveScreenshot(m_window.get(), QStringLiteral("product_marks.png"));
 }
 
 } // namespace

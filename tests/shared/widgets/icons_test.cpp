@@ -2,12 +2,13 @@
 // paints something of its own, and a gallery of the whole set (light and on the sidebar's dark)
 // goes to the build tree's artefacts folder for review.
 
+#include "support/screenshots.h"
+
 #include "core/theme/app_theme.h"
 #include "shared/widgets/navigation_icon.h"
 #include "modules/modules.h"
 #include "shared/widgets/app_icons.h"
 
-#include <QDir>
 #include <QHash>
 #include <QImage>
 #include <QMap>
@@ -144,11 +145,9 @@ QImage iconSheet(int side, int columns)
 
 TEST(AppIconsTest, Gallery)
 {
-    const QString folder = QStringLiteral(OSTREL_TEST_ARTEFACTS_DIR "/widgets");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    EXPECT_TRUE(iconSheet(40, 10).save(QDir(folder).filePath(QStringLiteral("icons.png"))));
+    EXPECT_TRUE(iconSheet(40, 10).save(artefactPath(QStringLiteral("icons.png"))));
     // The same at a size where every stroke can be judged.
-    EXPECT_TRUE(iconSheet(96, 8).save(QDir(folder).filePath(QStringLiteral("icons_large.png"))));
+    EXPECT_TRUE(iconSheet(96, 8).save(artefactPath(QStringLiteral("icons_large.png"))));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Notices: how long each one stays, one at a time in the process, closing once whatever closes
 // it, the action after the close, the end of the duration, and the overlay it covers.
 
+#include "support/wait.h"
 #include "support/widget_test.h"
 
 #include "core/theme/app_theme.h"
@@ -148,9 +149,9 @@ TEST_F(NoticesTest, ClosesItselfAtTheEndOfItsDurationWithTheBarRunningDown)
     const QPointer<NoticeView> watched(notice);
     EXPECT_DOUBLE_EQ(notice->timeLeft(), 1.0);
     QSignalSpy closed(notice, &NoticeView::closed);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return closed.count() == 1; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return closed.count() == 1; }, std::chrono::seconds(5)));
     EXPECT_EQ(Notices::current(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return watched.isNull(); }, std::chrono::seconds(5)));
 }
 
 TEST_F(NoticesTest, NoticeOnAWindowThatIsNotShownIsDropped)
