@@ -1,6 +1,7 @@
 // Settings rows: one value per key and scope.
 
 #include "support/database_test.h"
+#include "support/fixed_clock.h"
 
 #include "core/database/app_settings.h"
 #include "core/database/watched_query.h"
@@ -18,14 +19,17 @@ TEST_F(AppSettingsTest, OneValuePerKeyAndScopeWithoutFallback)
     AppSettings settings(*m_database);
     EXPECT_EQ(settings.read(QStringLiteral("ui_language")), std::nullopt);
 
+    // The row takes the clock's time at each write, to the millisecond.
+    const QDateTime firstWrite(QDate(2026, 3, 1), QTime(9, 15, 30, 250));
+    FixedClock clock(firstWrite);
     settings.write(QStringLiteral("ui_language"), QStringLiteral("fr"));
-    const QDateTime firstWrite = m_database->appSettings().select()[0].updatedAt;
-    QTest::qWait(5);
+    EXPECT_EQ(m_database->appSettings().select()[0].updatedAt, firstWrite);
+    clock.fixAt(firstWrite.addMSecs(90001));
     settings.write(QStringLiteral("ui_language"), QStringLiteral("en"));
     const auto rows = m_database->appSettings().select();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].value, QStringLiteral("en"));
-    EXPECT_GT(rows[0].updatedAt, firstWrite);
+    EXPECT_EQ(rows[0].updatedAt, firstWrite.addMSecs(90001));
     EXPECT_EQ(rows[0].updatedAt.timeSpec(), Qt::LocalTime);
 
     settings.write(QStringLiteral("receipt_footer"), QStringLiteral("Merci"), QStringLiteral("e1"));
