@@ -58,7 +58,8 @@ TEST_F(AccountsGalleryTest, LoginScreen)
     QSignalSpy finished(page, &LoginPage::submissionFinished);
     page->submit();
     saveScreenshot(m_window.get(), QStringLiteral("login_busy.png"));
-    ASSERT_TRUE(finished.wait(20000));
+    // Taking the picture runs the event loop, in which the sign-in may already have ended.
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
     saveScreenshot(m_window.get(), QStringLiteral("login_error.png"));
 
     m_window->resize(760, 720);
