@@ -9,7 +9,6 @@
 #include "core/modules/module_registry.h"
 #include "core/modules/permission_actions.h"
 #include "core/providers/app_context.h"
-#include "features/auth/application/session_notifier.h"
 #include "modules/modules.h"
 #include "shared/widgets/placeholder_page.h"
 

@@ -18,7 +18,6 @@
 #include "core/security/password_hasher.h"
 #include "core/synchronization/sync_queue_writer.h"
 #include "core/theme/app_theme.h"
-#include "features/auth/application/session_notifier.h"
 #include "features/onboarding/data/setup_service.h"
 #include "features/onboarding/domain/setup_request.h"
 #include "features/shell/presentation/app_shell.h"
