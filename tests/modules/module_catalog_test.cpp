@@ -3,13 +3,13 @@
 
 #include "support/database_test.h"
 #include "support/installation.h"
+#include "support/sessions.h"
 
 #include "app/app_composition.h"
 #include "core/constants/activities.h"
 #include "core/modules/module_registry.h"
 #include "core/modules/permission_actions.h"
 #include "core/providers/app_context.h"
-#include "core/security/session_notifier.h"
 #include "modules/modules.h"
 #include "shared/widgets/placeholder_page.h"
 
@@ -237,7 +237,7 @@ protected:
         DatabaseTest::SetUp();
         const QString admin = setUpInstallation(*m_database, m_registry);
         m_context = composeApplication(std::move(m_database), directories(), QString::fromLatin1(key), m_registry, true);
-        m_context->sessionNotifier().openFor(admin);
+        seedSession(*m_context, admin);
     }
 
     void TearDown() override { m_context.reset(); }

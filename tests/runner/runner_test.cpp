@@ -2,6 +2,7 @@
 
 #include "runner/main_window.h"
 #include "support/temp_folder_test.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,9 +46,7 @@ protected:
     bool waitForListening()
     {
         const QString socket = pathOf(QStringLiteral("OStrel-6B0F1C1E-instance"));
-        for (int i = 0; i < 200 && !QFileInfo::exists(socket); ++i)
-            QTest::qWait(50);
-        return QFileInfo::exists(socket);
+        return waitUntil([&] { return QFileInfo::exists(socket); }, std::chrono::seconds(10));
     }
 };
 

@@ -7,10 +7,12 @@
 #include "support/temp_folder_test.h"
 
 #include "core/database/app_database.h"
-#include "core/security/app_session.h"
 #include "core/startup/app_directories.h"
 
 #include <memory>
+
+// Inserts an organisation "Boutique Test" (XAF) and its shop "EST01"; returns the shop's id.
+QString seedEstablishment(AppDatabase& database);
 
 class DatabaseTest : public TempFolderTest
 {
@@ -22,11 +24,7 @@ protected:
     // A new database object over the test's file (as a restart would build it).
     std::unique_ptr<AppDatabase> openDatabase() const;
 
-    // Inserts an organisation and an establishment and returns the establishment's id.
     QString seedEstablishment();
-    // A session over a seeded establishment for a new user "awa" (Awa Diallo) holding exactly
-    // `permissions`; the device is a new id, short code "P01".
-    AppSession seedSession(const QString& roleName, const QSet<QString>& permissions);
 
     static constexpr const char* key = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 

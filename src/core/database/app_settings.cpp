@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/watched_query.h"
+#include "core/utils/clock.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void AppSettings::write(const QString& key, const QString& value, const QString&
 {
     AppSettingsCompanion row = AppSettingsCompanion::insert(key, value);
     row.establishmentId = establishmentId;
-    row.updatedAt = QDateTime::currentDateTime();
+    row.updatedAt = SystemClock().now();
     m_database.appSettings().upsert(row);
 }
 

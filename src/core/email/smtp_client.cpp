@@ -1,6 +1,7 @@
 #include "core/email/smtp_client.h"
 
 #include "core/email/smtp_failure.h"
+#include "core/utils/clock.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -225,7 +226,7 @@ void SmtpClient::send(const SmtpServer& server, const MailSender& from, const Ou
     CURL* curl = handle.get();
 
     Exchange exchange;
-    exchange.message = composeMimeMessage(from, email, QDateTime::currentDateTime());
+    exchange.message = composeMimeMessage(from, email, SystemClock().now());
     char errorText[CURL_ERROR_SIZE] = {};
 
     set(curl, CURLOPT_URL, url.constData());

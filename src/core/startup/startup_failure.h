@@ -4,6 +4,8 @@
 // was when it happened, and the log file that received it. The same entry is appended to
 // "demarrage.log", the program's one log file.
 
+#include "core/utils/clock.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -27,7 +29,7 @@ struct StartupFailure {
     // set, then "OStrel/logs". Never throws; `logFile` is left empty when no folder worked.
     static StartupFailure record(const std::exception_ptr& error, const QString& stackTrace,
                                  const std::optional<QString>& logsFolder,
-                                 const QDateTime& at = QDateTime::currentDateTime());
+                                 const QDateTime& at = SystemClock().now());
 
     static QString fallbackLogsFolder();
 };

@@ -1,10 +1,27 @@
 #pragma once
 
+#include <QDate>
 #include <QDateTime>
 
-// The time source every service receives: the computer's current local time.
+#include <chrono>
+
+// The time source every service receives, and the one place the application reads the time:
+// the computer's current local time.
+//
+// Tests may set a process-wide mode instead, which every SystemClock object follows at once:
+//   system time  (the default)  now() is the computer's local time;
+//   fixed        fixAt(t)       now() is always t, in local time;
+//   shifted      shiftBy(d)     now() is the computer's local time plus d.
+// Each setter replaces the mode in force. Reads and changes are thread-safe, so work on worker
+// threads sees the same time as the interface thread.
 class SystemClock
 {
 public:
-    QDateTime now() const { return QDateTime::currentDateTime(); }
+    QDateTime now() const;
+    // The local calendar day of now().
+    QDate today() const { return now().date(); }
+
+    static void fixAt(const QDateTime& at);
+    static void shiftBy(std::chrono::milliseconds offset);
+    static void useSystemTime();
 };

@@ -1,5 +1,7 @@
 #include "core/utils/ids.h"
 
+#include "core/utils/clock.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -44,7 +46,7 @@ void setVersionAndVariant(std::array<unsigned char, 16>& bytes, unsigned char ve
 
 QString newId()
 {
-    const auto millis = static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
+    const auto millis = static_cast<std::uint64_t>(SystemClock().now().toMSecsSinceEpoch());
 
     std::array<unsigned char, 16> bytes{};
     for (int i = 0; i < 6; ++i)

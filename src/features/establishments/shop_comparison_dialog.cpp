@@ -6,6 +6,7 @@
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/clock.h"
 #include "core/utils/money.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/run_in_background.h"
@@ -68,8 +69,8 @@ ShopComparisonDialog::ShopComparisonDialog(AppContext& context, QWidget* parent)
     : QDialog(parent)
     , m_context(context)
     , m_session(context.requireSession())
-    , m_start(QDateTime(QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1), QTime(0, 0)))
-    , m_end(QDateTime::currentDateTime())
+    , m_start(QDateTime(QDate(SystemClock().today().year(), SystemClock().today().month(), 1), QTime(0, 0)))
+    , m_end(SystemClock().now())
     , m_periodButton(new QPushButton(this))
     , m_content(new QStackedWidget(this))
     , m_failure(new QLabel(this))
@@ -191,7 +192,7 @@ void ShopComparisonDialog::choosePeriod()
 {
     if (isLoading())
         return;
-    const QDate today = QDate::currentDate();
+    const QDate today = SystemClock().today();
     const std::optional<DayPeriod> chosen =
         PeriodPickerDialog::ask(this, { m_start.date(), m_end.date() }, QDate(2020, 1, 1), today);
     if (chosen)

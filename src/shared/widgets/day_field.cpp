@@ -4,6 +4,7 @@
 #include "core/i18n/translation.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/calendar_day.h"
+#include "core/utils/clock.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/standard_dialog.h"
 
@@ -89,12 +90,12 @@ void DayField::setText(const QString& text) { m_edit->setText(text); }
 
 QDate DayField::firstDay() const
 {
-    return m_options.firstDay.value_or(QDate(QDate::currentDate().year() - 10, 1, 1));
+    return m_options.firstDay.value_or(QDate(SystemClock().today().year() - 10, 1, 1));
 }
 
 QDate DayField::lastDay() const
 {
-    return m_options.lastDay.value_or(QDate(QDate::currentDate().year() + 15, 1, 1));
+    return m_options.lastDay.value_or(QDate(SystemClock().today().year() + 15, 1, 1));
 }
 
 QDate DayField::pickerStartDay(const QString& text, const QDate& today)
@@ -117,7 +118,7 @@ void DayField::openPicker()
     calendar->setGridVisible(false);
     calendar->setDateRange(firstDay(), lastDay());
     styleCalendar(*calendar);
-    calendar->setSelectedDate(pickerStartDay(m_edit->text(), QDate::currentDate()));
+    calendar->setSelectedDate(pickerStartDay(m_edit->text(), SystemClock().today()));
     dialog.body()->addWidget(calendar);
 
     QPushButton* cancel = dialog.addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));

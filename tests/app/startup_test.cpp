@@ -1,0 +1,176 @@
+#include "support/fixtures/startup_fixture.h"
+#include "support/screenshots.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_key_store.h"
+#include "core/database/encrypted_file.h"
+#include "core/database/schema_migration.h"
+#include "core/providers/app_context.h"
+#include "core/router/router_view.h"
+#include "core/startup/startup_failure_app.h"
+#include "core/utils/ids.h"
+#include "features/settings/presentation/database_recovery_page.h"
+#include "shared/widgets/placeholder_page.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr char otherKey[] = "fedcba9876543210fedcba9876543210fedcba9876543210fedcba9876543210";
+
+QString screenOf(QWidget* root)
+{
+    auto* app = qobject_cast<OstrelApp*>(root);
+    if (!app)
+        return {};
+    QWidget* page = app->content()->currentPage();
+    if (auto* placeholder = qobject_cast<PlaceholderPage*>(page))
+        return placeholder->screenName();
+    return page ? QString::fromLatin1(page->metaObject()->className()) : QString();
+}
+
+} // namespace
+
+TEST_F(StartupTest, FirstRunMakesTheFoldersKeyAndDatabaseThenShowsOnboarding)
+{
+    QWidget* root = start();
+    ASSERT_TRUE(qobject_cast<OstrelApp*>(root)) << root->metaObject()->className();
+    EXPECT_EQ(screenOf(root), QStringLiteral("OnboardingPage"));
+
+    const AppDirectories folders = directories();
+    for (const QString& folder : {folders.data(), folders.backups(), folders.logs(), folders.documents()})
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+    const std::optional<QString> key = DatabaseKeyStore(folders).read();
+    ASSERT_TRUE(key);
+    EXPECT_FALSE(isPlaintext(folders.databaseFile()));
+    EXPECT_EQ(m_host->context()->databaseKey(), key);
+    EXPECT_FALSE(m_host->context()->initiallyConfigured());
+
+    m_host.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(userVersion(*rawConnection(*key)), 13);
+}
+
+TEST_F(StartupTest, ASetUpComputerGoesToTheLoginScreen)
+{
+    start();
+    m_host->context()->database().organizations().insert(
+        OrganizationsCompanion::insert(newId(), QStringLiteral("Boutique"), QStringLiteral("XAF")));
+    QWidget* root = start();
+    EXPECT_EQ(screenOf(root), QStringLiteral("LoginPage"));
+    EXPECT_TRUE(m_host->context()->initiallyConfigured());
+}
+
+TEST_F(StartupTest, AnUnreadableKeyFileEndsOnTheFailureScreenAndIsLogged)
+{
+    directories().ensureCreated();
+    QFile keyFile(directories().keyFile());
+    ASSERT_TRUE(keyFile.open(QIODevice::WriteOnly));
+    keyFile.write("n'importe quoi");
+    keyFile.close();
+
+    auto* failure = qobject_cast<StartupFailureApp*>(start());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->failure().errorText, QStringLiteral("Fichier de clé illisible."));
+    EXPECT_TRUE(failure->failure().hint().startsWith(QStringLiteral("Relancez OStrel.")));
+    const QString log = QDir(directories().logs()).filePath(QStringLiteral("demarrage.log"));
+    EXPECT_EQ(failure->failure().logFile, log);
+    QFile logFile(log);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(logFile.readAll()).contains(QStringLiteral("Fichier de clé illisible.")));
+
+    m_host->resize(1100, 720);
+    m_host->show();
+    saveScreenshot(m_host.get(), QStringLiteral("startup-failure.png"));
+}
+
+TEST_F(StartupTest, AKeyThatDoesNotOpenTheDatabaseFailsWithoutOfferingRecovery)
+{
+    start();
+    m_host.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DatabaseKeyStore(directories()).write(QString::fromLatin1(otherKey));
+
+    auto* failure = qobject_cast<StartupFailureApp*>(start());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->failure().errorText, QStringLiteral("Clé de chiffrement incorrecte pour cette base."));
+}
+
+TEST_F(StartupTest, ALostKeyIsRecoveredOnTheRecoveryScreenWithoutARestart)
+{
+    start();
+    const QString key = *m_host->context()->databaseKey();
+    m_host.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(QFile::remove(directories().keyFile()));
+
+    auto* recovery = qobject_cast<DatabaseRecoveryApp*>(start());
+    ASSERT_TRUE(recovery);
+    DatabaseRecoveryPage* page = recovery->page();
+    auto* field = page->findChild<QPlainTextEdit*>(QStringLiteral("recoveryKey"));
+    ASSERT_TRUE(field);
+
+    // 63 digits: the format message, nothing touched.
+    field->setPlainText(key.left(63));
+    page->submit();
+    EXPECT_EQ(page->errorText(), QStringLiteral("La clé compte 64 caractères (chiffres 0-9 et lettres A-F), tirets facultatifs."));
+    EXPECT_FALSE(QFile::exists(directories().keyFile()));
+
+    // Another computer's key: refused, no key file written.
+    field->setPlainText(DatabaseKeyStore::formatRecovery(QString::fromLatin1(otherKey)));
+    page->submit();
+    EXPECT_EQ(page->errorText(), QStringLiteral("Cette clé n'ouvre pas la base de données de ce poste."));
+    EXPECT_FALSE(QFile::exists(directories().keyFile()));
+    EXPECT_FALSE(page->isBusy());
+    m_host->resize(1100, 720);
+    m_host->show();
+    saveScreenshot(m_host.get(), QStringLiteral("database-recovery.png"));
+
+    // The recovery key as noted, spread over two lines: the application starts.
+    const QString noted = DatabaseKeyStore::formatRecovery(key);
+    field->setPlainText(noted.left(40) + QLatin1Char('\n') + noted.mid(40));
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("unlock")), Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(qobject_cast<OstrelApp*>(m_host->root()));
+    EXPECT_EQ(DatabaseKeyStore(directories()).read(), key);
+}
+
+TEST_F(StartupTest, APlainDatabaseWithoutKeyFileIsEncryptedUnderANewKey)
+{
+    directories().ensureCreated();
+    sqlite3* plain = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(directories().databaseFile()).constData(), &plain), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(plain, "CREATE TABLE notes (text TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(plain);
+    ASSERT_TRUE(isPlaintext(directories().databaseFile()));
+
+    EXPECT_TRUE(qobject_cast<OstrelApp*>(start()));
+    EXPECT_FALSE(isPlaintext(directories().databaseFile()));
+    EXPECT_TRUE(DatabaseKeyStore(directories()).read());
+}
+
+TEST_F(StartupTest, ADatabaseOfAnOlderSchemaIsCopiedBeforeItsUpgrade)
+{
+    directories().ensureCreated();
+    const QString key = QString::fromLatin1("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+    DatabaseKeyStore(directories()).write(key);
+    SchemaMigration::createAsOf(*rawConnection(key), 9);
+
+    EXPECT_TRUE(qobject_cast<OstrelApp*>(start()));
+    const QString copy = QDir(directories().backups()).filePath(QStringLiteral("ostrel-avant-migration-v9-vers-v13.sqlite"));
+    ASSERT_TRUE(QFile::exists(copy));
+    {
+        const SqliteHandle handle = openEncrypted(copy, key, true);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(handle.get(), "PRAGMA user_version", -1, &statement, nullptr);
+        ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(statement, 0), 9);
+        sqlite3_finalize(statement);
+    }
+    EXPECT_EQ(userVersion(m_host->context()->database().connection()), 13);
+}

@@ -1,0 +1,157 @@
+// The audit journal screen: what each column shows, that it follows new rows while open, that
+// it reads the authors' names once, and the screen of an organisation without any row.
+
+#include "support/fixtures/accounts_ui_test.h"
+
+#include "features/audit/domain/audit_action_label.h"
+#include "features/audit/presentation/audit_page.h"
+#include "core/security/session_notifier.h"
+#include "features/auth/data/auth_service.h"
+
+#include "core/i18n/app_language.h"
+#include "core/security/audit_logger.h"
+#include "core/utils/ids.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTableWidget>
+
+namespace {
+
+class AuditPageTest : public AccountsUiTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountsUiTest::SetUp();
+        signInAdmin();
+    }
+
+    void TearDown() override
+    {
+        I18n::setCurrent(AppLanguage::fr);
+        AccountsUiTest::TearDown();
+    }
+
+    static QStringList line(const QTableWidget& table, int row)
+    {
+        QStringList cells;
+        for (int column = 0; column < table.columnCount(); ++column)
+            cells << table.item(row, column)->text();
+        return cells;
+    }
+
+    static QStringList headers(const QTableWidget& table)
+    {
+        QStringList texts;
+        for (int column = 0; column < table.columnCount(); ++column)
+            texts << table.horizontalHeaderItem(column)->text();
+        return texts;
+    }
+};
+
+TEST_F(AuditPageTest, ShowsTheRowsNewestFirstWithTheirAuthorAndLabel)
+{
+    EXPECT_ANY_THROW(context().service<AuthService>().login(QStringLiteral("admin"), QStringLiteral("mauvais123")));
+    AuditLogger(db()).log(session(), QStringLiteral("purchase_received"), QStringLiteral("purchase"));
+    const User gone = addUser(QStringLiteral("Paul Mbarga"), QStringLiteral("paul"));
+    AppSession paulsSession = session();
+    paulsSession.user = gone;
+    AuditLogger(db()).log(paulsSession, QStringLiteral("stock_in"), QStringLiteral("stock_movement"));
+    db().customStatement(QStringLiteral("UPDATE users SET deleted_at = '2024-01-01 00:00:00' WHERE id = ?"), { gone.id });
+
+    AuditPage* page = showPage(new AuditPage(context()));
+    QTableWidget* table = page->table();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(headers(*table), (QStringList { QStringLiteral("Date"), QStringLiteral("Utilisateur"),
+                                              QStringLiteral("Action"), QStringLiteral("Objet") }));
+    ASSERT_EQ(table->rowCount(), 5);
+    // A deleted account still names its rows; a failed sign-in has no author; a code without a
+    // label shows as it is.
+    EXPECT_EQ(line(*table, 0).mid(1), (QStringList { QStringLiteral("Paul Mbarga"), QStringLiteral("Entrée de stock"),
+                                                     QStringLiteral("stock_movement") }));
+    EXPECT_EQ(line(*table, 1).mid(1), (QStringList { QStringLiteral("Awa Diallo"), QStringLiteral("Création"),
+                                                     QStringLiteral("user") }));
+    EXPECT_EQ(line(*table, 2).mid(1), (QStringList { QStringLiteral("Awa Diallo"), QStringLiteral("purchase_received"),
+                                                     QStringLiteral("purchase") }));
+    EXPECT_EQ(line(*table, 3).mid(1), (QStringList { QStringLiteral("—"), QStringLiteral("Échec de connexion"),
+                                                     QStringLiteral("user") }));
+    EXPECT_EQ(line(*table, 4).mid(1), (QStringList { QStringLiteral("Awa Diallo"), QStringLiteral("Configuration initiale"),
+                                                     QStringLiteral("organization") }));
+
+    const AuditLog setup = *db().auditLogs().selectOne(QStringLiteral("action = 'setup'"));
+    EXPECT_EQ(table->item(4, 0)->text(),
+              QLocale(QStringLiteral("fr_FR")).toString(setup.createdAt.toLocalTime(), QStringLiteral("dd/MM/yyyy HH:mm")));
+}
+
+TEST_F(AuditPageTest, FollowsNewRowsAndReadsTheNamesOnlyWhenOpened)
+{
+    AuditPage* page = showPage(new AuditPage(context()));
+    ASSERT_EQ(page->table()->rowCount(), 1);
+
+    const User paul = addUser(QStringLiteral("Paul Mbarga"), QStringLiteral("paul"));
+    AppSession paulsSession = session();
+    paulsSession.user = paul;
+    AuditLogger(db()).log(paulsSession, QStringLiteral("cash_open"), QStringLiteral("cash_session"));
+    ASSERT_TRUE(waitUntil([&] { return page->table()->rowCount() == 3; }));
+    // Paul's account is newer than the screen's list of names.
+    EXPECT_EQ(line(*page->table(), 0).mid(1), (QStringList { QStringLiteral("—"), QStringLiteral("Ouverture de caisse"),
+                                                             QStringLiteral("cash_session") }));
+    EXPECT_EQ(line(*page->table(), 1)[1], QStringLiteral("Awa Diallo"));
+
+    // Opened again, the screen knows him.
+    page = showPage(new AuditPage(context()));
+    EXPECT_EQ(line(*page->table(), 0)[1], QStringLiteral("Paul Mbarga"));
+}
+
+TEST_F(AuditPageTest, AnOrganisationWithoutRowsShowsTheHeadersOnly)
+{
+    AppSession elsewhere = session();
+    elsewhere.organization = db().organizations().insertReturning(
+        OrganizationsCompanion::insert(newId(), QStringLiteral("Nouvelle"), QStringLiteral("XAF")));
+    AuditPage* page = showPage(new AuditPage(context()));
+    ASSERT_EQ(page->table()->rowCount(), 1);
+
+    // The screen follows the session.
+    context().sessionNotifier().setSession(elsewhere);
+    QCoreApplication::processEvents();
+    ASSERT_NE(page->table(), nullptr);
+    EXPECT_EQ(page->table()->rowCount(), 0);
+    EXPECT_TRUE(page->table()->horizontalHeader()->isVisible());
+    EXPECT_EQ(page->failureMessage(), QString());
+}
+
+TEST_F(AuditPageTest, HeadersFollowTheLanguageAndLabelsStayAsWritten)
+{
+    I18n::setCurrent(AppLanguage::en);
+    AuditPage* page = showPage(new AuditPage(context()));
+    EXPECT_EQ(headers(*page->table()), (QStringList { QStringLiteral("Date"), QStringLiteral("User"),
+                                                      QStringLiteral("Action"), QStringLiteral("Object") }));
+    EXPECT_EQ(line(*page->table(), 0)[2], QStringLiteral("Configuration initiale"));
+}
+
+TEST(AuditActionLabelTest, LabelsTheKnownActionsAndKeepsTheOthersCodes)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "setup", "Configuration initiale" },   { "login", "Connexion" },
+        { "login_failed", "Échec de connexion" }, { "create", "Création" },
+        { "update", "Modification" },            { "activate", "Activation" },
+        { "deactivate", "Désactivation" },       { "sale_validated", "Vente validée" },
+        { "sale_cancelled", "Vente annulée" },   { "customer_payment", "Règlement client" },
+        { "stock_in", "Entrée de stock" },       { "stock_loss", "Perte de stock" },
+        { "stock_adjust", "Ajustement de stock" }, { "cash_open", "Ouverture de caisse" },
+        { "cash_close", "Clôture de caisse" },   { "cash_in", "Entrée d'espèces" },
+        { "cash_out", "Sortie d'espèces" },      { "module_enable", "Module activé" },
+        { "module_disable", "Module désactivé" }, { "backup", "Sauvegarde" },
+        { "purchase_received", "purchase_received" }, { "", "" },
+    };
+    for (const auto& [action, label] : cases)
+        EXPECT_EQ(auditActionLabel(QString::fromUtf8(action)), QString::fromUtf8(label)) << action;
+    // Shown as written whatever the interface language.
+    I18n::setCurrent(AppLanguage::en);
+    EXPECT_EQ(auditActionLabel(QStringLiteral("login")), QStringLiteral("Connexion"));
+    I18n::setCurrent(AppLanguage::fr);
+}
+
+} // namespace

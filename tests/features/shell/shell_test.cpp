@@ -1,0 +1,175 @@
+// The application after sign-in: the router's shell with its sidebar, the idle lock and the
+// language switch, over a real installation set up in a temporary folder.
+
+#include "support/database_test.h"
+#include "support/installation.h"
+#include "support/screenshots.h"
+#include "support/sessions.h"
+
+#include "app/app.h"
+#include "app/app_composition.h"
+#include "core/database/reference_data_seeder.h"
+#include "core/i18n/app_language.h"
+#include "core/i18n/language_notifier.h"
+#include "core/modules/module_registry.h"
+#include "core/providers/app_context.h"
+#include "core/providers/enabled_modules.h"
+#include "core/router/app_router.h"
+#include "core/router/router_view.h"
+#include "core/security/password_hasher.h"
+#include "core/synchronization/sync_queue_writer.h"
+#include "core/theme/app_theme.h"
+#include "features/onboarding/data/setup_service.h"
+#include "features/onboarding/domain/setup_request.h"
+#include "features/shell/presentation/app_shell.h"
+#include "features/shell/presentation/lock_screen.h"
+#include "features/shell/presentation/sidebar.h"
+#include "modules/modules.h"
+#include "shared/widgets/password_field.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class ShellTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        applyLightTheme(*qApp);
+        const ModuleRegistry registry = buildModuleRegistry();
+        m_adminId = setUpInstallation(*m_database, registry, {QStringLiteral("hotel")});
+        m_context = composeApplication(std::move(m_database), directories(), QString::fromLatin1(key), registry, true);
+    }
+
+    void TearDown() override
+    {
+        m_app.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_context.reset();
+        I18n::setCurrent(AppLanguage::fr);
+    }
+
+    // The root view in a window of the usual size, signed in as the administrator.
+    void startSignedIn()
+    {
+        m_app = std::make_unique<OstrelApp>(*m_context);
+        m_app->resize(1366, 800);
+        m_app->show();
+        seedSession(*m_context, m_adminId);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    AppShell* shell() const { return qobject_cast<AppShell*>(m_app->content()->shell()); }
+
+    QStringList sidebarLabels() const
+    {
+        QStringList labels;
+        for (QWidget* child : shell()->sidebar()->findChildren<QWidget*>()) {
+            if (child->objectName() == u"sectionHeading" || child->objectName() == u"navTile")
+                labels << (child->objectName() == u"sectionHeading" ? QStringLiteral("# ") : QString())
+                              + (qobject_cast<QLabel*>(child) ? qobject_cast<QLabel*>(child)->text()
+                                                              : qobject_cast<QPushButton*>(child)->text());
+        }
+        return labels;
+    }
+
+    QString m_adminId;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<OstrelApp> m_app;
+};
+
+} // namespace
+
+TEST_F(ShellTest, TheSidebarListsThePermittedEntriesOfTheEnabledModulesInTheirSections)
+{
+    startSignedIn();
+    ASSERT_TRUE(shell());
+    EXPECT_EQ(m_app->router().location(), QStringLiteral("/"));
+
+    const QStringList admin = sidebarLabels();
+    EXPECT_EQ(admin.first(), QStringLiteral("# GESTION"));
+    EXPECT_TRUE(admin.contains(QStringLiteral("Réception")));
+    EXPECT_FALSE(admin.contains(QStringLiteral("Délivrance")));  // pharmacy not enabled
+    const qsizetype business = admin.indexOf(QStringLiteral("# MODULES MÉTIERS"));
+    const qsizetype administration = admin.indexOf(QStringLiteral("# ADMINISTRATION"));
+    ASSERT_GT(business, 0);
+    EXPECT_GT(administration, business);
+    EXPECT_GT(admin.indexOf(QStringLiteral("Réception")), business);
+    EXPECT_LT(admin.indexOf(QStringLiteral("Réception")), administration);
+    saveScreenshot(m_app.get(), QStringLiteral("shell-fr.png"));
+
+    // The same user with fewer rights: only the entries of those rights, and a section left
+    // without entries loses its heading.
+    narrowSession(*m_context, {QStringLiteral("sales.create"), QStringLiteral("sales.view"), QStringLiteral("hotel.view")});
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(m_app->router().location(), QStringLiteral("/welcome"));
+    EXPECT_EQ(sidebarLabels(), (QStringList {QStringLiteral("# GESTION"), QStringLiteral("Caisse"), QStringLiteral("Ventes"),
+                                             QStringLiteral("# MODULES MÉTIERS"), QStringLiteral("Réception"),
+                                             QStringLiteral("Planning"), QStringLiteral("Réservations")}));
+
+    m_app->router().go(QStringLiteral("/sales/history"));
+    EXPECT_EQ(shell()->sidebar()->selectedPath(), QStringLiteral("/sales/history"));
+}
+
+TEST_F(ShellTest, TheIdleLockCoversOpenDialogsAndLiftsOnlyOnTheRightPassword)
+{
+    m_context->setIdleTimeout(std::chrono::milliseconds(80));
+    startSignedIn();
+    auto* dialog = new QDialog(m_app.get());
+    dialog->setWindowTitle(QStringLiteral("Nouvelle vente"));
+    dialog->show();
+    ASSERT_TRUE(dialog->isVisible());
+
+    QTRY_VERIFY_WITH_TIMEOUT(shell()->isLocked(), 2000);
+    EXPECT_FALSE(dialog->isVisible());
+    LockScreen* lock = shell()->lockScreen();
+    EXPECT_TRUE(lock->isVisible());
+
+    lock->passwordField()->setText(QStringLiteral("mauvais1"));
+    QTest::keyClick(lock->passwordField()->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(shell()->isLocked());
+    EXPECT_EQ(lock->errorText(), QStringLiteral("Mot de passe incorrect."));
+    EXPECT_FALSE(dialog->isVisible());
+
+    lock->passwordField()->setText(QStringLiteral("secret123"));
+    QTest::mouseClick(lock->findChild<QPushButton*>(QStringLiteral("unlock")), Qt::LeftButton);
+    EXPECT_FALSE(shell()->isLocked());
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(ShellTest, SwitchingUserFromTheLockLeadsToTheLoginScreen)
+{
+    startSignedIn();
+    shell()->lock();
+    QTest::mouseClick(shell()->lockScreen()->findChild<QPushButton*>(QStringLiteral("switchUser")), Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(m_app->router().location(), QStringLiteral("/login"));
+    EXPECT_FALSE(m_app->content()->shell());
+}
+
+TEST_F(ShellTest, TheLanguageSwitchRebuildsTheScreensAndKeepsThePlace)
+{
+    startSignedIn();
+    const auto cancelText = [] {
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Cancel)->text();
+    };
+    EXPECT_TRUE(cancelText().contains(QStringLiteral("Annuler"))) << cancelText().toStdString();
+    m_app->router().go(QStringLiteral("/sales/history"));
+    m_context->language().set(AppLanguage::en);
+    EXPECT_TRUE(cancelText().contains(QStringLiteral("Cancel"))) << cancelText().toStdString();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(m_app->router().location(), QStringLiteral("/sales/history"));
+    const QStringList labels = sidebarLabels();
+    EXPECT_EQ(labels.first(), QStringLiteral("# MANAGEMENT"));
+    EXPECT_TRUE(labels.contains(QStringLiteral("Front desk")));
+    saveScreenshot(m_app.get(), QStringLiteral("shell-en.png"));
+}

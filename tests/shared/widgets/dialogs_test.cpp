@@ -1,0 +1,139 @@
+// confirm and promptText, answered the way a user would: buttons, Enter and Escape.
+
+#include "support/widget_test.h"
+
+#include "shared/widgets/confirm.h"
+#include "shared/widgets/prompt_text.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using Answer = std::function<void(QWidget* dialog)>;
+
+void clickButton(QWidget* dialog, const char* name)
+{
+    auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void press(QWidget* dialog, Qt::Key key)
+{
+    QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+    QTest::keyClick(target, key);
+}
+
+class DialogsTest : public WidgetTest
+{
+};
+
+TEST_F(DialogsTest, ConfirmIsTrueOnlyWhenConfirmed)
+{
+    struct Case {
+        const char* name;
+        Answer answer;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        { "ok button", [](QWidget* d) { clickButton(d, "okButton"); }, true },
+        { "Enter", [](QWidget* d) { press(d, Qt::Key_Return); }, true },
+        { "cancel button", [](QWidget* d) { clickButton(d, "cancelButton"); }, false },
+        { "Escape", [](QWidget* d) { press(d, Qt::Key_Escape); }, false },
+        { "window closed", [](QWidget* d) { d->close(); }, false },
+    };
+    for (const Case& c : cases) {
+        answerNextDialog(c.answer);
+        EXPECT_EQ(confirm(window(), QStringLiteral("Supprimer"), QStringLiteral("Supprimer cet article ?")), c.expected)
+            << c.name;
+    }
+}
+
+TEST_F(DialogsTest, ConfirmShowsItsTextsAndTheOkLabel)
+{
+    QString title;
+    QString message;
+    QString ok;
+    QString cancel;
+    answerNextDialog([&](QWidget* dialog) {
+        title = dialog->windowTitle();
+        message = dialog->findChild<QLabel*>(QStringLiteral("confirmMessage"))->text();
+        ok = dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->text();
+        cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->text();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    confirm(window(), QStringLiteral("Retirer le fichier"), QStringLiteral("Retirer ce fichier ?"),
+            QStringLiteral("Retirer"));
+    EXPECT_EQ(title, QStringLiteral("Retirer le fichier"));
+    EXPECT_EQ(message, QStringLiteral("Retirer ce fichier ?"));
+    EXPECT_EQ(ok, QStringLiteral("Retirer"));
+    EXPECT_EQ(cancel, QStringLiteral("Annuler"));
+
+    answerNextDialog([&](QWidget* dialog) {
+        ok = dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->text();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    confirm(window(), QStringLiteral("Titre"), QStringLiteral("Message"));
+    EXPECT_EQ(ok, QStringLiteral("Confirmer"));
+}
+
+TEST_F(DialogsTest, PromptTextGivesTheTextAsTypedOrNothing)
+{
+    struct Case {
+        const char* name;
+        QString initial;
+        Answer answer;
+        std::optional<QString> expected;
+    };
+    const auto typeThen = [](const QString& text, Answer then) {
+        return [text, then](QWidget* dialog) {
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("promptField"));
+            field->clear();
+            QTest::keyClicks(field, text);
+            then(dialog);
+        };
+    };
+    const std::vector<Case> cases = {
+        { "ok with spaces kept", {}, typeThen(QStringLiteral("  Table 4 "), [](QWidget* d) { clickButton(d, "okButton"); }),
+          QStringLiteral("  Table 4 ") },
+        { "Enter in the field", {}, typeThen(QStringLiteral("Remise"), [](QWidget* d) { press(d, Qt::Key_Enter); }),
+          QStringLiteral("Remise") },
+        { "empty field confirmed", QStringLiteral("x"), typeThen({}, [](QWidget* d) { clickButton(d, "okButton"); }),
+          QString() },
+        { "initial text kept", QStringLiteral("Client comptoir"), [](QWidget* d) { clickButton(d, "okButton"); },
+          QStringLiteral("Client comptoir") },
+        { "cancel", QStringLiteral("Client"), [](QWidget* d) { clickButton(d, "cancelButton"); }, std::nullopt },
+        { "Escape", QStringLiteral("Client"), [](QWidget* d) { press(d, Qt::Key_Escape); }, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        answerNextDialog(c.answer);
+        const std::optional<QString> result =
+            promptText(window(), QStringLiteral("Nom du ticket"), QStringLiteral("Nom"), { .initial = c.initial });
+        EXPECT_EQ(result, c.expected) << c.name;
+    }
+}
+
+TEST_F(DialogsTest, PromptFieldHasTheFocusTheKeyboardAndTheLabels)
+{
+    bool focused = false;
+    Qt::InputMethodHints hints;
+    QString ok;
+    answerNextDialog([&](QWidget* dialog) {
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("promptField"));
+        focused = field->hasFocus();
+        hints = field->inputMethodHints();
+        ok = dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->text();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    promptText(window(), QStringLiteral("Quantité"), QStringLiteral("Quantité"),
+               { .keyboard = Qt::ImhDigitsOnly });
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(hints, Qt::ImhDigitsOnly);
+    EXPECT_EQ(ok, QStringLiteral("Valider"));
+}
+
+} // namespace

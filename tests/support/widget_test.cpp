@@ -1,0 +1,66 @@
+#include "support/widget_test.h"
+
+#include "core/theme/app_theme.h"
+#include "shared/widgets/notice_view.h"
+#include "shared/widgets/notices.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
+
+void useApplicationTheme()
+{
+    static bool applied = false;
+    if (applied)
+        return;
+    applied = true;
+    applyLightTheme(*qApp);
+}
+
+void clearNotices()
+{
+    if (NoticeView* notice = Notices::current())
+        notice->closeNotice();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void answerNextDialog(std::function<void(QWidget* dialog)> answer)
+{
+    auto* timer = new QTimer;
+    auto attempts = std::make_shared<int>(0);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, attempts, answer = std::move(answer)] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(dialog);
+            return;
+        }
+        if (++*attempts > 500) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no modal dialog was shown";
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+                    dialog->reject();
+            }
+        }
+    });
+    timer->start();
+}
+
+void WidgetTest::SetUp()
+{
+    useApplicationTheme();
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(960, 640);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void WidgetTest::TearDown()
+{
+    clearNotices();
+    m_window.reset();
+}
