@@ -53,12 +53,15 @@ function(ostrel_add_area area)
     add_library(${target} STATIC ${ARG_SOURCES})
   else()
     add_library(${target} OBJECT ${ARG_SOURCES})
-    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    # moc waits only for the generated table headers, not for the libraries the area links (the
+    # engine amalgamation alone takes a minute to compile).
+    set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOGEN_ORIGIN_DEPENDS OFF)
     target_link_libraries(${target} PUBLIC
       Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Concurrent nlohmann_json::nlohmann_json)
     # The generated table headers must exist before anything that may include them compiles.
     if(NOT area STREQUAL "core/database")
       add_dependencies(${target} ostrel_generated_tables)
+      set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ostrel_generated_tables)
     endif()
     set_property(GLOBAL APPEND PROPERTY OSTREL_APP_AREAS ${target})
   endif()
