@@ -1,5 +1,7 @@
 # Build helpers shared by every area.
 
+include(GoogleTest)
+
 # Warnings applied to the project's own code.
 function(ostrel_apply_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
@@ -75,7 +77,7 @@ endfunction()
 
 # ostrel_add_test(<name> SOURCES <files...> [LIBRARIES <targets...>])
 # One test executable per area, linked to the application library and the shared test support,
-# registered with CTest under the offscreen platform.
+# its cases registered with CTest under the offscreen platform.
 function(ostrel_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
@@ -88,8 +90,12 @@ function(ostrel_add_test name)
   ostrel_apply_warnings(${name})
   target_link_libraries(${name} PRIVATE ostrel_test_support app ${ARG_LIBRARIES})
   target_compile_options(${name} PRIVATE -include "${PROJECT_SOURCE_DIR}/tests/support/qt_printers.h")
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    TIMEOUT 600)
+  # CTest sees each case, so that `ctest -j` spreads them over the cores; each case runs in a
+  # process of its own with its fixture. The list is read when the tests run, not at build time.
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    TEST_PREFIX "${name}."
+    EXTRA_ARGS --gtest_color=no
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()
