@@ -7,6 +7,16 @@ function(ostrel_apply_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 endfunction()
 
+# The one precompiled header of the application's areas, built by a small target of its own and
+# reused by every area (same compiler flags, Qt and JSON usage requirements).
+function(ostrel_add_precompiled_header)
+  add_library(ostrel_pch OBJECT "${PROJECT_SOURCE_DIR}/cmake/pch/ostrel_pch.cpp")
+  target_link_libraries(ostrel_pch PUBLIC
+    Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Concurrent nlohmann_json::nlohmann_json)
+  ostrel_apply_warnings(ostrel_pch)
+  target_precompile_headers(ostrel_pch PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/ostrel_pch.h")
+endfunction()
+
 # ostrel_describe_area(<area> TARGET <target> SOURCES <files...> [DEPENDS <areas...>])
 # Records an area for the layering check: its name (its folder under src/, e.g. "features/sales"),
 # the files it owns and the areas whose headers it may include. Called by ostrel_add_area, and
@@ -65,6 +75,7 @@ function(ostrel_add_area area)
       add_dependencies(${target} ostrel_generated_tables)
       set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ostrel_generated_tables)
     endif()
+    target_precompile_headers(${target} REUSE_FROM ostrel_pch)
     set_property(GLOBAL APPEND PROPERTY OSTREL_APP_AREAS ${target})
   endif()
   ostrel_apply_warnings(${target})
