@@ -100,7 +100,8 @@ function(ostrel_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   ostrel_apply_warnings(${name})
   target_link_libraries(${name} PRIVATE ostrel_test_support app ${ARG_LIBRARIES})
-  target_compile_options(${name} PRIVATE -include "${PROJECT_SOURCE_DIR}/tests/support/qt_printers.h")
+  # The shared precompiled header brings GoogleTest and the printers of Qt values.
+  target_precompile_headers(${name} REUSE_FROM ostrel_test_pch)
   # CTest sees each case, so that `ctest -j` spreads them over the cores; each case runs in a
   # process of its own with its fixture. The list is read when the tests run, not at build time.
   gtest_discover_tests(${name}
