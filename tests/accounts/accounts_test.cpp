@@ -1,5 +1,8 @@
 #include "accounts_test.h"
 
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/security_tables.h"
+#include "core/database/generated/sync_tables.h"
 #include "core/database/reference_data_seeder.h"
 #include "core/utils/ids.h"
 

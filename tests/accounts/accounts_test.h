@@ -8,6 +8,9 @@
 
 #include "features/auth/data/auth_service.h"
 
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/security_tables.h"
+#include "core/database/generated/sync_tables.h"
 #include "core/modules/module_registry.h"
 #include "core/security/password_hasher.h"
 #include "modules/modules.h"

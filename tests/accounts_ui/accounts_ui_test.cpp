@@ -1,5 +1,6 @@
 #include "accounts_ui_test.h"
 
+#include "core/database/generated/security_tables.h"
 #include "core/database/reference_data_seeder.h"
 #include "features/auth/application/session_notifier.h"
 #include "features/onboarding/data/setup_service.h"

@@ -10,6 +10,7 @@
 
 #include "widget_test.h"
 
+#include "core/database/generated/security_tables.h"
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
 #include "features/users/data/user_service.h"

@@ -3,6 +3,7 @@
 #include "support/database_test.h"
 
 #include "core/database/app_settings.h"
+#include "core/database/generated/organization_tables.h"
 #include "core/database/watched_query.h"
 
 #include <QTest>

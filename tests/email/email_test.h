@@ -6,6 +6,8 @@
 
 #include "support/database_test.h"
 
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/security_tables.h"
 #include "core/errors/failures.h"
 #include "core/security/app_session.h"
 #include "core/utils/ids.h"

@@ -8,6 +8,8 @@
 #include "loopback_smtp_server.h"
 #include "test_certificate.h"
 
+#include "core/database/generated/security_tables.h"
+
 #include <QTcpServer>
 
 #include <chrono>

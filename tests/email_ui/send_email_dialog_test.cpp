@@ -6,6 +6,7 @@
 #include "email/loopback_smtp_server.h"
 #include "widgets/widget_test.h"
 
+#include "core/database/generated/security_tables.h"
 #include "core/security/app_session.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"

@@ -4,6 +4,7 @@
 #include "support/database_test.h"
 #include "support/installation.h"
 
+#include "core/database/generated/organization_tables.h"
 #include "core/database/reference_data_seeder.h"
 #include "core/providers/app_context.h"
 #include "core/providers/enabled_modules.h"

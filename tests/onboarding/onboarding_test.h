@@ -8,6 +8,10 @@
 #include "features/onboarding/data/setup_service.h"
 #include "features/onboarding/domain/setup_request.h"
 
+#include "core/database/generated/catalog_tables.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/security_tables.h"
+#include "core/database/generated/sync_tables.h"
 #include "core/database/reference_data_seeder.h"
 #include "core/database/schema.h"
 #include "core/modules/module_registry.h"

@@ -4,6 +4,11 @@
 #include "onboarding/onboarding_test.h"
 
 #include "core/database/database_error.h"
+#include "core/database/generated/finance_tables.h"
+#include "core/database/generated/inventory_tables.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/security_tables.h"
+#include "core/database/generated/sync_tables.h"
 #include "core/errors/failures.h"
 #include "core/utils/ids.h"
 

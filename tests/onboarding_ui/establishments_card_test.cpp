@@ -9,6 +9,9 @@
 #include "features/establishments/establishments_card.h"
 
 #include "features/auth/application/session_notifier.h"
+#include "core/database/generated/catalog_tables.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/sync_tables.h"
 #include "core/utils/ids.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"

@@ -5,6 +5,13 @@
 
 #include "core/database/database_connection.h"
 #include "core/database/database_error.h"
+#include "core/database/generated/catalog_tables.h"
+#include "core/database/generated/finance_tables.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/partner_tables.h"
+#include "core/database/generated/retail_tables.h"
+#include "core/database/generated/sales_tables.h"
+#include "core/database/generated/security_tables.h"
 #include "core/database/schema_migration.h"
 #include "core/utils/ids.h"
 

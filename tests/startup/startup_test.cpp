@@ -3,6 +3,8 @@
 #include "core/database/app_database.h"
 #include "core/database/database_key_store.h"
 #include "core/database/encrypted_file.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/sync_tables.h"
 #include "core/database/schema_migration.h"
 #include "core/providers/app_context.h"
 #include "core/router/router_view.h"

@@ -6,6 +6,7 @@
 #include "support/database_test.h"
 
 #include "core/attachments/attachment_service.h"
+#include "core/database/generated/attachment_tables.h"
 #include "core/security/app_session.h"
 #include "core/utils/ids.h"
 #include "shared/widgets/attachment_opener.h"

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/encrypted_file.h"
+#include "core/database/generated/sync_tables.h"
 #include "core/errors/file_system_error.h"
 
 #include <QDir>

@@ -5,6 +5,7 @@
 #include "features/users/presentation/active_switch.h"
 #include "features/users/presentation/new_user_dialog.h"
 
+#include "core/database/generated/security_tables.h"
 #include "core/database/watched_query.h"
 #include "core/errors/failure_text.h"
 #include "core/i18n/app_language.h"
