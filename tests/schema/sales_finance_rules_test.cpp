@@ -12,6 +12,7 @@
 #include "core/database/generated/retail_tables.h"
 #include "core/database/generated/sales_tables.h"
 #include "core/database/generated/security_tables.h"
+#include "core/database/schema.h"
 #include "core/database/schema_migration.h"
 #include "core/utils/ids.h"
 
@@ -1114,7 +1115,7 @@ TEST_F(SalesFinanceUpgradeTest, EachStepBringsItsTablesColumnsAndRules)
 
         m_database = openDatabase();
         DatabaseConnection& upgraded = m_database->connection();
-        EXPECT_EQ(upgraded.selectValue(QStringLiteral("PRAGMA user_version")).toInt(), 13);
+        EXPECT_EQ(upgraded.selectValue(QStringLiteral("PRAGMA user_version")).toInt(), Schema::currentVersion);
         for (const auto& t : tables)
             EXPECT_TRUE(exists(upgraded, QString::fromLatin1(t.name))) << t.name;
         for (const auto& c : columns)

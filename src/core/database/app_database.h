@@ -20,8 +20,6 @@ class QObject;
 class AppDatabase final : public AppDatabaseTables
 {
 public:
-    static constexpr int schemaVersion = 13;
-
     explicit AppDatabase(std::unique_ptr<DatabaseConnection> connection);
     ~AppDatabase();
 
