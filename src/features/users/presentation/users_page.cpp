@@ -64,7 +64,7 @@ protected:
         font.setPixelSize(17);
         font.setBold(true);
         painter.setFont(font);
-        painter.setPen(m_active ? QColor::fromRgba(0xFF6B3500) : theme.secondaryText());
+        painter.setPen(m_active ? theme.onPrimaryContainer() : theme.secondaryText());
         painter.drawText(rect(), Qt::AlignCenter, m_initial);
     }
 
