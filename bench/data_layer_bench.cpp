@@ -5,6 +5,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/date_time_codec.h"
+#include "core/database/generated/organization_tables.h"
 #include "core/database/schema_migration.h"
 #include "core/database/tracked_writes.h"
 #include "core/utils/ids.h"

@@ -3,6 +3,8 @@
 #include "core/database/app_database.h"
 #include "core/database/database_key_store.h"
 #include "core/database/encrypted_file.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/schema.h"
 #include "core/database/schema_migration.h"
 #include "core/providers/app_context.h"
 #include "core/utils/ids.h"
@@ -81,12 +83,13 @@ TEST_F(BackupBeforeStartTest, OnlyVersionsOneToTwelveAreCopiedBeforeTheUpgrade)
         SchemaMigration::createAsOf(*rawConnection(QString::fromLatin1(testKey)), version);
         const auto copy = BackupService::backupBeforeMigration(directories(), QString::fromLatin1(testKey));
         ASSERT_TRUE(copy) << version;
-        EXPECT_TRUE(copy->endsWith(QStringLiteral("ostrel-avant-migration-v%1-vers-v13.sqlite").arg(version)));
+        EXPECT_TRUE(copy->endsWith(
+            QStringLiteral("ostrel-avant-migration-v%1-vers-v%2.sqlite").arg(version).arg(Schema::currentVersion)));
         // The copy opens with the same key and holds the old version's tables.
         EXPECT_NO_THROW(openEncrypted(*copy, QString::fromLatin1(testKey), true));
     }
 
-    start();  // upgrades to 13
+    start();  // upgrades to the current version
     m_host.reset();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(BackupService::backupBeforeMigration(directories(), QString::fromLatin1(testKey)), std::nullopt);

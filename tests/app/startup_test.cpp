@@ -4,6 +4,8 @@
 #include "core/database/app_database.h"
 #include "core/database/database_key_store.h"
 #include "core/database/encrypted_file.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/schema.h"
 #include "core/database/schema_migration.h"
 #include "core/providers/app_context.h"
 #include "core/router/router_view.h"
@@ -53,7 +55,7 @@ TEST_F(StartupTest, FirstRunMakesTheFoldersKeyAndDatabaseThenShowsOnboarding)
 
     m_host.reset();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(userVersion(*rawConnection(*key)), 13);
+    EXPECT_EQ(userVersion(*rawConnection(*key)), Schema::currentVersion);
 }
 
 TEST_F(StartupTest, ASetUpComputerGoesToTheLoginScreen)
@@ -162,7 +164,8 @@ TEST_F(StartupTest, ADatabaseOfAnOlderSchemaIsCopiedBeforeItsUpgrade)
     SchemaMigration::createAsOf(*rawConnection(key), 9);
 
     EXPECT_TRUE(qobject_cast<OstrelApp*>(start()));
-    const QString copy = QDir(directories().backups()).filePath(QStringLiteral("ostrel-avant-migration-v9-vers-v13.sqlite"));
+    const QString copy = QDir(directories().backups())
+                             .filePath(QStringLiteral("ostrel-avant-migration-v9-vers-v%1.sqlite").arg(Schema::currentVersion));
     ASSERT_TRUE(QFile::exists(copy));
     {
         const SqliteHandle handle = openEncrypted(copy, key, true);
@@ -172,5 +175,5 @@ TEST_F(StartupTest, ADatabaseOfAnOlderSchemaIsCopiedBeforeItsUpgrade)
         EXPECT_EQ(sqlite3_column_int(statement, 0), 9);
         sqlite3_finalize(statement);
     }
-    EXPECT_EQ(userVersion(m_host->context()->database().connection()), 13);
+    EXPECT_EQ(userVersion(m_host->context()->database().connection()), Schema::currentVersion);
 }

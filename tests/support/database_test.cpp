@@ -1,5 +1,7 @@
 #include "support/database_test.h"
 
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/security_tables.h"
 #include "core/database/open_database_connection.h"
 #include "core/utils/ids.h"
 

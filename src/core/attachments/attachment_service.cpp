@@ -1,5 +1,6 @@
 #include "core/attachments/attachment_service.h"
 
+#include "core/database/generated/attachment_tables.h"
 #include "core/database/watched_query.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"

@@ -14,6 +14,7 @@
 //   (4) Every add and remove writes its row and its audit entry in one transaction.
 
 #include "core/database/app_database.h"
+#include "core/database/generated/attachment_tables.h"
 #include "core/security/audit_logger.h"
 #include "core/utils/clock.h"
 

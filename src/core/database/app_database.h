@@ -3,8 +3,11 @@
 // The one database object of the run: every service reads and writes through it.
 //
 // The table accessors (organizations(), syncQueue(), …) come from the generated base class,
-// one per declared table, each built on first use and then kept. This class adds the
-// connection, transactions, custom statements and watched queries.
+// one per declared table, each built on first use and then kept. That base only declares the
+// table classes: a file that uses a table includes its domain's header,
+// core/database/generated/<domain>_tables.h, so that a change to one domain's declarations
+// rebuilds only the files that use that domain. This class adds the connection, transactions,
+// custom statements and watched queries.
 
 #include "core/database/database_connection.h"
 #include "core/database/generated/app_database_tables.h"
@@ -17,8 +20,6 @@ class QObject;
 class AppDatabase final : public AppDatabaseTables
 {
 public:
-    static constexpr int schemaVersion = 13;
-
     explicit AppDatabase(std::unique_ptr<DatabaseConnection> connection);
     ~AppDatabase();
 

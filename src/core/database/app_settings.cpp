@@ -1,6 +1,7 @@
 #include "core/database/app_settings.h"
 
 #include "core/database/app_database.h"
+#include "core/database/generated/organization_tables.h"
 #include "core/database/watched_query.h"
 #include "core/utils/clock.h"
 

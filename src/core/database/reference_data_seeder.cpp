@@ -2,6 +2,8 @@
 
 #include "core/constants/activities.h"
 #include "core/database/app_database.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/security_tables.h"
 #include "core/i18n/translation.h"
 #include "core/modules/module_registry.h"
 #include "core/modules/permission_actions.h"

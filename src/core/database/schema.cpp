@@ -44,6 +44,8 @@ void checkTable(const TableDeclaration& table)
             fail(table.name + "." + column.name + " is declared twice");
         if (column.addedIn != 0 && column.addedIn <= table.createdIn)
             fail(table.name + "." + column.name + " is added by a step that does not follow the table's creation");
+        if (column.addedIn > Schema::currentVersion)
+            fail(table.name + "." + column.name + " is added by a step after the current version");
     }
     auto checkKey = [&](const std::vector<std::string>& key) {
         for (const std::string& name : key) {
@@ -54,6 +56,8 @@ void checkTable(const TableDeclaration& table)
     checkKey(table.primaryKey);
     for (const auto& key : table.uniqueKeys)
         checkKey(key);
+    if (table.createdIn > Schema::currentVersion)
+        fail(table.name + " is created by a step after the current version");
 }
 
 } // namespace
@@ -93,6 +97,8 @@ Schema::Schema(std::vector<TableGroup> groups)
 
     std::set<std::string> listed;
     for (const StatementListOrder& order : statementListOrder()) {
+        if (order.step > currentVersion)
+            fail(order.name + " belongs to a step after the current version");
         StatementList list { order.name, order.step, {} };
         for (const std::string& name : order.statements) {
             if (!listed.insert(name).second)
@@ -106,6 +112,8 @@ Schema::Schema(std::vector<TableGroup> groups)
         if (!listed.count(name))
             fail(name + " is in no statement list");
     }
+    if (m_lists.empty() || m_lists.back().step != currentVersion)
+        fail("the last statement list is not that of the current version");
 }
 
 const TableDeclaration* Schema::table(const std::string& name) const

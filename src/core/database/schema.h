@@ -7,7 +7,9 @@
 // at build time, and the program at start-up):
 //   1. every declared table is named once in the creation order;
 //   2. every declared statement is named once in exactly one statement list;
-//   3. column names are unique within a table, and keys name declared columns.
+//   3. column names are unique within a table, and keys name declared columns;
+//   4. no table, column or statement list belongs to a step after currentVersion, and the last
+//      statement list is that of currentVersion (a new step cannot be declared without it).
 // Names in the creation order or the lists that no declaration provides yet are skipped.
 
 #include "core/database/tables/common.h"
@@ -19,10 +21,12 @@
 class Schema final
 {
 public:
+    // The schema version of this program: the last upgrade step, recorded in the file's
+    // user_version by the creation or an upgrade. Whatever means "the current version" reads it.
     static constexpr int currentVersion = 13;
 
     struct StatementList {
-        std::string name;  // "baseIndexes", "baseTriggers", "v2Statements" … "v13Statements"
+        std::string name;  // "baseIndexes", "baseTriggers", "v2Statements" … "v<currentVersion>Statements"
         int step = 1;      // the upgrade step that runs it; 1 for the first schema's lists
         std::vector<const StatementDeclaration*> statements;
     };

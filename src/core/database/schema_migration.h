@@ -3,9 +3,10 @@
 // Brings the file to the current schema version when the connection opens.
 //
 //   user version 0         creation: every table, then every statement list in order
-//   1 … 12                 the upgrade steps from+1 … 13, in order
-//   13                     nothing
-//   above 13               nothing (the version is set back to 13)
+//   1 … current − 1        the upgrade steps from+1 … current, in order
+//   current                nothing
+//   above current          nothing (the version is set back to current)
+// where current is Schema::currentVersion.
 //
 // Everything that changes the file — the steps and the version write — runs in one
 // transaction, so a step that fails half-way leaves the file as it was and the next start

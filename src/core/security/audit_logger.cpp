@@ -1,5 +1,6 @@
 #include "core/security/audit_logger.h"
 
+#include "core/database/generated/security_tables.h"
 #include "core/security/app_session.h"
 #include "core/utils/ids.h"
 

@@ -1,6 +1,7 @@
 #include "core/synchronization/sync_queue_writer.h"
 
 #include "core/database/app_database.h"
+#include "core/database/generated/sync_tables.h"
 #include "core/utils/ids.h"
 
 QString syncOperationName(SyncOperation operation)

@@ -167,6 +167,7 @@ AppTheme::AppTheme(Brightness brightness)
     m_primary = light ? argb(0xFFE67700) : argb(0xFFFFB400);
     m_onPrimary = light ? argb(0xFFFFFFFF) : argb(0xFF452B00);
     m_primaryContainer = light ? argb(0xFFFFE8D2) : argb(0xFF5C3A00);
+    m_onPrimaryContainer = light ? argb(0xFF6B3500) : argb(0xFFFFDDB3);
     m_secondary = light ? argb(0xFF0B0B0B) : argb(0xFFFFFFFF);
     m_tertiary = argb(0xFF0A7CFF);
     m_error = argb(0xFFF2231F);
@@ -177,6 +178,44 @@ AppTheme::AppTheme(Brightness brightness)
     m_secondaryText = light ? argb(0xFF5F5750) : argb(0xFFC9BFB7);
     m_outline = light ? argb(0xFFCFC7C0) : argb(0xFF5E5650);
     m_outlineVariant = light ? argb(0xFFE7E2DC) : argb(0xFF3A3531);
+}
+
+AppTheme::SaleStatusColours AppTheme::saleStatuses()
+{
+    return {
+        .draft = argb(0xFF9E9E9E),
+        .validated = argb(0xFFFF5722),
+        .partiallyPaid = argb(0xFFFFC107),
+        .paid = argb(0xFF4CAF50),
+        .cancelled = argb(0xFFF44336),
+        .refunded = argb(0xFF9C27B0),
+    };
+}
+
+AppTheme::FrameColours AppTheme::frame()
+{
+    QColor selected = brandOrange();
+    selected.setAlphaF(0.20f);
+    return {
+        .sidebarHover = argb(0xFF1C1C1C),
+        .sidebarSelected = selected,
+        .sidebarHeading = argb(0xFF8A8A8A),
+        .sidebarText = argb(0xFFC9C9C9),
+        .sidebarIcon = argb(0xFFA3A3A3),
+        .sidebarFooter = argb(0xFF7A7A7A),
+        .sidebarFooterHover = argb(0xFFBDBDBD),
+        .title = argb(0xFF1B1B1B),
+        .text = argb(0xFF5A5A5A),
+        .quietText = argb(0xFF6B6B6B),
+        .icon = argb(0xFF3A3A3A),
+        .topBarBorder = argb(0xFFE7E3DD),
+        .chip = argb(0xFFF2EFEA),
+        .fieldLabel = argb(0xFF4A4A4A),
+        .fieldBorder = argb(0xFFD8D3CC),
+        .fineText = argb(0xFF7A7A7A),
+        .actionDisabled = argb(0xFFF2C28F),
+        .lockVeil = QColor(10, 10, 10, 240),
+    };
 }
 
 QPalette AppTheme::palette() const
@@ -232,7 +271,7 @@ QString AppTheme::styleSheet() const
         { QStringLiteral("primary"), m_primary },
         { QStringLiteral("onPrimary"), m_onPrimary },
         { QStringLiteral("primaryContainer"), m_primaryContainer },
-        { QStringLiteral("onPrimaryContainer"), light ? argb(0xFF6B3500) : argb(0xFFFFDDB3) },
+        { QStringLiteral("onPrimaryContainer"), m_onPrimaryContainer },
         { QStringLiteral("primaryStrong"), light ? argb(0xFFD56D00) : argb(0xFFFFC233) },
         { QStringLiteral("primaryStronger"), light ? argb(0xFFC26300) : argb(0xFFFFCC55) },
         { QStringLiteral("primaryHover"), blend(m_surface, m_primary, 0.08) },

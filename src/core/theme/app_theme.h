@@ -29,10 +29,64 @@ public:
 
     // The brand orange, the seed of the scheme and the fixed accent of the product mark.
     static QColor brandOrange() { return QColor::fromRgba(0xFFFF8A00); }
+    // The product's dark surfaces (the sidebar, the sign-in panel, the wizard's steps pane) and
+    // the mark drawn on a light surface. Like the orange, fixed whatever the brightness.
+    static QColor brandBlack() { return QColor::fromRgba(0xFF0B0B0B); }
+    // Where the sign-in panel's gradient ends: brandBlack warmed towards the orange.
+    static QColor brandBlackWarm() { return QColor::fromRgba(0xFF16120E); }
+    // Text, the wordmark and drawn marks on the dark surfaces.
+    static QColor onBrandBlack() { return QColor::fromRgba(0xFFFFFFFF); }
+    // Letters and marks drawn on a coloured fill: the PDF badge of an icon, a switch's knob.
+    static QColor onColour() { return QColor::fromRgba(0xFFFFFFFF); }
+    // Black at `alpha` (0 … 255): the veil under a modal notice and the shadows under raised shapes.
+    static QColor shade(int alpha) { return QColor(0, 0, 0, alpha); }
+    // Behind a picture in the image viewer.
+    static QColor imageBackdrop() { return QColor::fromRgba(0xFFF0EEEB); }
+    // A change for the better, and for the worse, in the trend chips.
+    static QColor trendGood() { return QColor::fromRgba(0xFF2E7D32); }
+    static QColor trendBad() { return QColor::fromRgba(0xFFC62828); }
+
+    // The chips of the sale statuses; `draft` also serves a status the program does not know.
+    struct SaleStatusColours {
+        QColor draft;
+        QColor validated;      // sold on credit, nothing paid yet
+        QColor partiallyPaid;  // a light amber: its chip text takes a deeper shade
+        QColor paid;
+        QColor cancelled;
+        QColor refunded;
+    };
+    static SaleStatusColours saleStatuses();
+
+    // The frame around the pages (the dark sidebar, the top bar, the lock screen) and the
+    // database recovery screen shown before any page. They keep their own fixed values, near the
+    // roles below but not equal to them, whatever the brightness.
+    struct FrameColours {
+        QColor sidebarHover;        // a sidebar tile under the pointer, on brandBlack
+        QColor sidebarSelected;     // the selected tile: brandOrange at 20 %
+        QColor sidebarHeading;      // the section headings
+        QColor sidebarText;         // the tiles not selected (the selected one: onBrandBlack)
+        QColor sidebarIcon;         // their icons (the selected one: brandOrange)
+        QColor sidebarFooter;       // the version line under the tiles
+        QColor sidebarFooterHover;  // the same under the pointer
+        QColor title;               // titles on the light frame: shop name, lock card, recovery screen
+        QColor text;                // the computer chip's text, the shop icon, the locked user's name
+        QColor quietText;           // the role under the account's name, the offline icon
+        QColor icon;                // the lock button's icon
+        QColor topBarBorder;        // the line under the top bar
+        QColor chip;                // the computer chip, and a top-bar button under the pointer
+        QColor fieldLabel;          // the recovery screen's field label
+        QColor fieldBorder;         // the recovery key's field
+        QColor fineText;            // the recovery screen's folder line
+        QColor actionDisabled;      // the recovery screen's unlock button while it is disabled
+        QColor lockVeil;            // laid over the whole window while the session is locked
+    };
+    static FrameColours frame();
 
     QColor primary() const { return m_primary; }
     QColor onPrimary() const { return m_onPrimary; }
     QColor primaryContainer() const { return m_primaryContainer; }
+    // Text and icons on primaryContainer, and the accent of a chosen card, chip or row.
+    QColor onPrimaryContainer() const { return m_onPrimaryContainer; }
     QColor secondary() const { return m_secondary; }
     QColor tertiary() const { return m_tertiary; }
     QColor error() const { return m_error; }
@@ -58,6 +112,7 @@ private:
     QColor m_primary;
     QColor m_onPrimary;
     QColor m_primaryContainer;
+    QColor m_onPrimaryContainer;
     QColor m_secondary;
     QColor m_tertiary;
     QColor m_error;

@@ -4,6 +4,11 @@
 #include "features/establishments/shop_codes.h"
 #include "features/establishments/shop_comparison.h"
 
+#include "core/database/generated/finance_tables.h"
+#include "core/database/generated/inventory_tables.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/security_tables.h"
+#include "core/database/generated/sync_tables.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"

@@ -11,6 +11,7 @@
 #include "features/establishments/shop_stats.h"
 
 #include "core/database/app_database.h"
+#include "core/database/generated/organization_tables.h"
 #include "core/database/tracked_writes.h"
 #include "core/utils/clock.h"
 

@@ -93,7 +93,7 @@ EstablishmentsCard::EstablishmentsCard(AppContext& context, QWidget* parent)
     explanation->setWordWrap(true);
     m_newShop->setObjectName(QStringLiteral("newShopButton"));
     m_newShop->setProperty("variant", "tonal");
-    m_newShop->setIcon(appIcon(AppIconKind::add, QColor::fromRgba(0xFF6B3500)));
+    m_newShop->setIcon(appIcon(AppIconKind::add, AppTheme::light().onPrimaryContainer()));
     m_compare->setObjectName(QStringLiteral("compareButton"));
     m_compare->setIcon(appIcon(AppIconKind::barChart, theme.primary()));
     m_transfers->setObjectName(QStringLiteral("transfersButton"));

@@ -1,6 +1,7 @@
 #include "features/establishments/shop_comparison.h"
 
 #include "core/database/app_database.h"
+#include "core/database/generated/organization_tables.h"
 #include "core/utils/money.h"
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include "features/establishments/shop_stats.h"
 
+#include "core/database/generated/organization_tables.h"
+
 #include <QDateTime>
 
 class AppDatabase;

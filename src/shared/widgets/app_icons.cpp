@@ -5,6 +5,8 @@
 
 #include "shared/widgets/app_icons_drawing.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -87,7 +89,7 @@ bool drawInterfaceIcon(QPainter& p, AppIconKind kind, const QColor& color)
         font.setPixelSize(5);
         font.setBold(true);
         p.setFont(font);
-        p.setPen(Qt::white);
+        p.setPen(AppTheme::onColour());
         p.drawText(QRectF(2.5, 11.5, 14, 6.5), Qt::AlignCenter, QStringLiteral("PDF"));
         break;
     }

@@ -56,10 +56,15 @@ AttachmentThumbnail::AttachmentThumbnail(Attachment attachment, int size, bool r
         m_remove->setFixedSize(22, 22);
         m_remove->setCursor(Qt::ArrowCursor);
         m_remove->setToolTip(::tr(QStringLiteral("Retirer")));
-        m_remove->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255, 255, 255, 230); border: 1px solid %1;"
+        // A surface that lets the picture show through a little, opaque under the pointer.
+        const AppTheme theme = AppTheme::light();
+        QColor resting = theme.surface();
+        resting.setAlpha(230);
+        m_remove->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2;"
                                                " border-radius: 11px; padding: 0px; }"
-                                               "QToolButton:hover { background: white; border-color: %2; }")
-                                    .arg(cssColor(AppTheme::light().outline()), cssColor(AppTheme::light().secondaryText())));
+                                               "QToolButton:hover { background: %3; border-color: %4; }")
+                                    .arg(cssColor(resting), cssColor(theme.outline()), cssColor(theme.surface()),
+                                         cssColor(theme.secondaryText())));
         m_remove->move(size - 22 - 4, 4);
         connect(m_remove, &QToolButton::clicked, this, [this] { emit removeRequested(m_attachment); });
     }

@@ -1,6 +1,7 @@
 #include "shared/widgets/notice_view.h"
 
 #include "core/i18n/translation.h"
+#include "core/theme/app_theme.h"
 #include "shared/widgets/app_icons.h"
 
 #include <QEvent>
@@ -241,7 +242,7 @@ bool NoticeView::eventFilter(QObject* watched, QEvent* event)
 void NoticeView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 64));
+    painter.fillRect(rect(), AppTheme::shade(64));
     // A soft shadow under the card, painted here: a graphics effect on the card inside the fading
     // veil's own effect would be nested, which Qt cannot render into a grab.
     painter.setRenderHint(QPainter::Antialiasing);
@@ -249,7 +250,7 @@ void NoticeView::paintEvent(QPaintEvent*)
     const QRectF card = QRectF(m_card->geometry()).translated(0, 8);
     constexpr int layers = 14;
     for (int layer = layers; layer > 0; --layer) {
-        painter.setBrush(QColor(0, 0, 0, 5));
+        painter.setBrush(AppTheme::shade(5));
         const qreal spread = layer * 1.5;
         painter.drawRoundedRect(card.adjusted(-spread, -spread, spread, spread), 12 + spread, 12 + spread);
     }

@@ -1,6 +1,7 @@
 #include "shared/widgets/status_chip.h"
 
 #include "core/i18n/translation.h"
+#include "core/theme/app_theme.h"
 
 #include <QPainter>
 
@@ -59,21 +60,23 @@ QColor StatusChip::textColor() const
 
 SaleStatusLook saleStatusLook(const QString& statusCode)
 {
+    using Colours = AppTheme::SaleStatusColours;
     struct Entry {
         const char* code;
         const char* label;
-        QRgb color;
+        QColor Colours::*color;
     };
     static const Entry entries[] = {
-        { "draft", "Brouillon", 0xFF9E9E9E },      { "validated", "À crédit", 0xFFFF5722 },
-        { "partially_paid", "Partiel", 0xFFFFC107 }, { "paid", "Payée", 0xFF4CAF50 },
-        { "cancelled", "Annulée", 0xFFF44336 },    { "refunded", "Remboursée", 0xFF9C27B0 },
+        { "draft", "Brouillon", &Colours::draft },          { "validated", "À crédit", &Colours::validated },
+        { "partially_paid", "Partiel", &Colours::partiallyPaid }, { "paid", "Payée", &Colours::paid },
+        { "cancelled", "Annulée", &Colours::cancelled },    { "refunded", "Remboursée", &Colours::refunded },
     };
+    const Colours colours = AppTheme::saleStatuses();
     for (const Entry& entry : entries) {
         if (statusCode == QLatin1String(entry.code))
-            return { QString::fromUtf8(entry.label), QColor::fromRgba(entry.color) };
+            return { QString::fromUtf8(entry.label), colours.*entry.color };
     }
-    return { statusCode, QColor::fromRgba(0xFF9E9E9E) };
+    return { statusCode, colours.draft };
 }
 
 StatusChip* saleStatusChip(const QString& statusCode, QWidget* parent)

@@ -32,7 +32,7 @@ QColor trendColor(const Trend& trend)
     if (!trend.changePerMille || *trend.changePerMille == 0)
         return AppTheme::light().secondaryText();
     const bool rise = *trend.changePerMille > 0;
-    return rise == trend.higherIsBetter ? QColor::fromRgba(0xFF2E7D32) : QColor::fromRgba(0xFFC62828);
+    return rise == trend.higherIsBetter ? AppTheme::trendGood() : AppTheme::trendBad();
 }
 
 AppIconKind trendArrow(qint64 changePerMille)

@@ -29,7 +29,7 @@ struct Trend {
 // "+12,5 %" in French, "+12.5 %" in English; "−4,0 %" with the minus sign U+2212; "+0,0 %" for 0.
 QString trendChangeText(qint64 changePerMille, AppLanguage language);
 
-// Green 0xFF2E7D32 for good news, red 0xFFC62828 for bad news, the secondary text colour for no
+// AppTheme::trendGood() for good news, trendBad() for bad news, the secondary text colour for no
 // change or an absent one.
 QColor trendColor(const Trend& trend);
 

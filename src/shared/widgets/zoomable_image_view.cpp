@@ -1,5 +1,7 @@
 #include "shared/widgets/zoomable_image_view.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QGraphicsPixmapItem>
 #include <QPixmap>
 #include <QWheelEvent>
@@ -26,7 +28,7 @@ ZoomableImageView::ZoomableImageView(const QImage& image, QWidget* parent)
     setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
     setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     setFrameShape(QFrame::NoFrame);
-    setBackgroundBrush(QColor(0xF0, 0xEE, 0xEB));
+    setBackgroundBrush(AppTheme::imageBackdrop());
     setStyleSheet(QStringLiteral("QGraphicsView { border: none; border-radius: 0px; }"));
 }
 

@@ -7,6 +7,9 @@
 
 #include "core/attachments/attachment_service.h"
 #include "core/database/database_error.h"
+#include "core/database/generated/attachment_tables.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/security_tables.h"
 #include "core/database/watched_query.h"
 #include "core/errors/failures.h"
 #include "core/security/app_session.h"

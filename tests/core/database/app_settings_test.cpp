@@ -4,6 +4,7 @@
 #include "support/fixed_clock.h"
 
 #include "core/database/app_settings.h"
+#include "core/database/generated/organization_tables.h"
 #include "core/database/watched_query.h"
 
 #include <QTest>

@@ -5,6 +5,8 @@
 
 #include "core/database/database_error.h"
 #include "core/database/date_time_codec.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/security_tables.h"
 #include "core/utils/ids.h"
 
 #include <QTimeZone>

@@ -5,6 +5,8 @@
 
 #include "core/constants/activities.h"
 #include "core/database/database_error.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/security_tables.h"
 #include "core/database/reference_data_seeder.h"
 #include "core/modules/module_registry.h"
 #include "core/utils/ids.h"

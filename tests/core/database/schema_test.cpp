@@ -3,6 +3,8 @@
 #include "support/database_test.h"
 
 #include "core/database/database_error.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/sync_tables.h"
 #include "core/database/schema.h"
 #include "core/database/encrypted_file.h"
 #include "core/database/open_database_connection.h"
@@ -29,7 +31,7 @@ class SchemaTest : public DatabaseTest
 TEST_F(SchemaTest, NewFileHoldsEveryDeclaredTableAtTheCurrentVersion)
 {
     AppDatabase& db = *m_database;
-    EXPECT_EQ(count(db, QStringLiteral("PRAGMA user_version")), 13);
+    EXPECT_EQ(count(db, QStringLiteral("PRAGMA user_version")), Schema::currentVersion);
     EXPECT_EQ(count(db, QStringLiteral("PRAGMA foreign_keys")), 1);
     EXPECT_EQ(count(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")),
               static_cast<int>(Schema::current().tables().size()));
@@ -79,7 +81,7 @@ TEST_F(SchemaTest, VersionAboveCurrentIsSetBackWithoutSteps)
     m_database->customStatement(QStringLiteral("PRAGMA user_version = 20"));
     m_database.reset();
     m_database = openDatabase();
-    EXPECT_EQ(count(*m_database, QStringLiteral("PRAGMA user_version")), 13);
+    EXPECT_EQ(count(*m_database, QStringLiteral("PRAGMA user_version")), Schema::currentVersion);
 }
 
 // A step that fails half-way must leave the file as it was, so that the next start can retry.
@@ -107,7 +109,7 @@ TEST_F(SchemaTest, FailedUpgradeLeavesTheFileAsItWasAndCanBeRetried)
     }
 
     m_database = openDatabase();
-    EXPECT_EQ(count(*m_database, QStringLiteral("PRAGMA user_version")), 13);
+    EXPECT_EQ(count(*m_database, QStringLiteral("PRAGMA user_version")), Schema::currentVersion);
     EXPECT_EQ(count(*m_database, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'attachments'")), 1);
     EXPECT_EQ(count(*m_database, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'idx_attachments_entity'")), 1);
 }
@@ -138,7 +140,7 @@ TEST_F(TempFolderTest, ConnectionOpensOnlyAtTheFirstStatementAndEncryptsTheFile)
     EXPECT_FALSE(database.connection().isOpen());
     EXPECT_FALSE(QFile::exists(directories.databaseFile()));
 
-    EXPECT_EQ(database.connection().selectValue(QStringLiteral("PRAGMA user_version")).toInt(), 13);
+    EXPECT_EQ(database.connection().selectValue(QStringLiteral("PRAGMA user_version")).toInt(), Schema::currentVersion);
     EXPECT_TRUE(database.connection().isOpen());
     EXPECT_FALSE(isPlaintext(directories.databaseFile()));
     EXPECT_THROW(openEncrypted(directories.databaseFile(), QStringLiteral("ff") + key.mid(2), true), WrongDatabaseKey);

@@ -3,6 +3,8 @@
 #include "support/database_test.h"
 
 #include "core/database/database_error.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/sync_tables.h"
 #include "core/database/tracked_writes.h"
 #include "core/utils/ids.h"
 

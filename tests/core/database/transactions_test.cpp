@@ -2,6 +2,7 @@
 
 #include "support/database_test.h"
 
+#include "core/database/generated/sync_tables.h"
 #include "core/database/watched_query.h"
 #include "core/utils/ids.h"
 

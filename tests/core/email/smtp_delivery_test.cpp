@@ -8,6 +8,8 @@
 #include "support/loopback/loopback_smtp_server.h"
 #include "support/loopback/test_certificate.h"
 
+#include "core/database/generated/security_tables.h"
+
 #include <QTcpServer>
 
 #include <chrono>

@@ -7,6 +7,8 @@
 
 #include "app/app_composition.h"
 #include "core/attachments/attachment_service.h"
+
+#include "core/database/generated/organization_tables.h"
 #include "core/database/reference_data_seeder.h"
 #include "core/providers/app_context.h"
 #include "core/providers/enabled_modules.h"

@@ -4,6 +4,8 @@
 #include "support/database_test.h"
 
 #include "core/database/database_error.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/security_tables.h"
 #include "core/security/app_session.h"
 #include "core/security/audit_logger.h"
 #include "core/utils/ids.h"

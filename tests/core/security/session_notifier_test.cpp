@@ -6,6 +6,9 @@
 #include "core/security/session_notifier.h"
 #include "features/establishments/establishment_service.h"
 
+#include "core/database/generated/security_tables.h"
+#include "core/database/generated/sync_tables.h"
+
 #include <QSignalSpy>
 
 namespace {

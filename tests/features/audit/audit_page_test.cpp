@@ -8,6 +8,8 @@
 #include "core/security/session_notifier.h"
 #include "features/auth/data/auth_service.h"
 
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/security_tables.h"
 #include "core/i18n/app_language.h"
 #include "core/security/audit_logger.h"
 #include "core/utils/ids.h"

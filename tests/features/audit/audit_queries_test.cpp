@@ -6,6 +6,8 @@
 #include "features/auth/data/auth_service.h"
 
 #include "core/database/date_time_codec.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/security_tables.h"
 #include "core/database/watched_query.h"
 #include "core/security/audit_logger.h"
 #include "core/utils/ids.h"

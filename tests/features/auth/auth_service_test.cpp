@@ -3,6 +3,8 @@
 
 #include "support/fixtures/accounts_test.h"
 
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/security_tables.h"
 #include "core/utils/ids.h"
 
 #include <QDateTime>

@@ -8,6 +8,7 @@
 #include "shared/widgets/progress_circle.h"
 #include "features/auth/presentation/login_page.h"
 
+#include "core/database/generated/security_tables.h"
 #include "core/i18n/app_language.h"
 #include "shared/widgets/ostrel_wordmark.h"
 #include "shared/widgets/password_field.h"

@@ -6,6 +6,12 @@
 #include "features/establishments/establishment_service.h"
 
 #include "core/database/database_error.h"
+#include "core/database/generated/catalog_tables.h"
+#include "core/database/generated/finance_tables.h"
+#include "core/database/generated/inventory_tables.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/security_tables.h"
+#include "core/database/generated/sync_tables.h"
 #include "core/errors/failures.h"
 #include "core/utils/ids.h"
 

@@ -10,6 +10,10 @@
 #include "features/establishments/establishments_card.h"
 
 #include "core/security/session_notifier.h"
+
+#include "core/database/generated/catalog_tables.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/sync_tables.h"
 #include "core/utils/ids.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"

@@ -11,6 +11,11 @@
 #include "features/establishments/shop_comparison_dialog.h"
 
 #include "core/security/session_notifier.h"
+
+#include "core/database/generated/catalog_tables.h"
+#include "core/database/generated/finance_tables.h"
+#include "core/database/generated/inventory_tables.h"
+#include "core/database/generated/sales_tables.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/ids.h"
 #include "shared/widgets/session_money.h"

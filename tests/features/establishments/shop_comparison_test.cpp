@@ -6,6 +6,11 @@
 
 #include "features/establishments/establishment_service.h"
 
+#include "core/database/generated/catalog_tables.h"
+#include "core/database/generated/finance_tables.h"
+#include "core/database/generated/inventory_tables.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/sales_tables.h"
 #include "core/errors/failures.h"
 #include "core/utils/ids.h"
 

@@ -5,6 +5,11 @@
 #include "support/refusals.h"
 
 #include "core/database/database_error.h"
+#include "core/database/generated/finance_tables.h"
+#include "core/database/generated/inventory_tables.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/security_tables.h"
+#include "core/database/generated/sync_tables.h"
 #include "core/errors/failures.h"
 #include "core/utils/ids.h"
 

@@ -3,6 +3,8 @@
 
 #include "support/fixtures/email_test.h"
 
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/security_tables.h"
 #include "core/email/smtp_failure.h"
 
 #include <stdexcept>

@@ -4,6 +4,8 @@
 #include "support/fixtures/email_test.h"
 
 #include "core/database/database_error.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/security_tables.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "support/wait.h"
 #include "support/widget_test.h"
 
+#include "core/database/generated/security_tables.h"
 #include "core/security/app_session.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"

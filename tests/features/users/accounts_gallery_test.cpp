@@ -10,6 +10,7 @@
 #include "features/users/presentation/new_user_dialog.h"
 #include "features/users/presentation/users_page.h"
 
+#include "core/database/generated/security_tables.h"
 #include "core/security/audit_logger.h"
 #include "shared/widgets/password_field.h"
 

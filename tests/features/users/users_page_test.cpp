@@ -8,6 +8,8 @@
 #include "features/users/presentation/new_user_dialog.h"
 #include "features/users/presentation/users_page.h"
 
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/security_tables.h"
 #include "core/i18n/app_language.h"
 #include "core/utils/ids.h"
 #include "shared/widgets/notice_view.h"

@@ -8,6 +8,7 @@
 #include "support/wait.h"
 
 #include "core/attachments/attachment_service.h"
+#include "core/database/generated/attachment_tables.h"
 #include "core/security/app_session.h"
 #include "core/utils/ids.h"
 #include "shared/widgets/attachment_opener.h"

@@ -3,6 +3,7 @@
 
 #include "support/database_test.h"
 
+#include "core/database/generated/catalog_tables.h"
 #include "core/database/watched_query.h"
 #include "core/utils/ids.h"
 #include "shared/widgets/watched_table_model.h"

@@ -1,6 +1,10 @@
 #pragma once
 
 // The table groups of each domain, one declaration file each.
+//
+// This is the one list of domains: the build reads it (src/CMakeLists.txt) to name the generated
+// files core/database/generated/<domain>_tables.h/.cpp, so each line keeps the form
+// "TableGroup <domain>Tables();", and the group's `domain` is that same word.
 
 #include "core/database/tables/common.h"
 

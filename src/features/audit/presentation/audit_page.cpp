@@ -4,6 +4,7 @@
 #include "core/security/session_notifier.h"
 #include "features/users/data/user_service.h"
 
+#include "core/database/generated/security_tables.h"
 #include "core/database/watched_query.h"
 #include "core/errors/failure_text.h"
 #include "core/i18n/app_language.h"

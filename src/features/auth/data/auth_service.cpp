@@ -2,6 +2,9 @@
 
 #include "features/users/domain/username.h"
 
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/security_tables.h"
+#include "core/database/generated/sync_tables.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/modules/module_registry.h"

@@ -20,6 +20,8 @@
 // std::runtime_error: a damaged database, not a user's mistake.
 
 #include "core/database/app_database.h"
+#include "core/database/generated/security_tables.h"
+#include "core/database/generated/sync_tables.h"
 #include "core/security/app_session.h"
 #include "core/security/audit_logger.h"
 #include "core/security/password_hasher.h"

@@ -35,7 +35,7 @@ constexpr int spinnerSize = 20;
 
 QColor whiteAt(qreal opacity)
 {
-    QColor color(Qt::white);
+    QColor color = AppTheme::onBrandBlack();
     color.setAlphaF(static_cast<float>(opacity));
     return color;
 }
@@ -70,8 +70,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF area = rect();
         QLinearGradient base(area.topLeft(), area.bottomRight());
-        base.setColorAt(0, QColor::fromRgba(0xFF0B0B0B));
-        base.setColorAt(1, QColor::fromRgba(0xFF16120E));
+        base.setColorAt(0, AppTheme::brandBlack());
+        base.setColorAt(1, AppTheme::brandBlackWarm());
         painter.fillRect(area, base);
 
         QColor glow = AppTheme::brandOrange();
@@ -111,7 +111,7 @@ LoginPage::LoginPage(AppContext& context, QWidget* parent)
     brandLayout->setContentsMargins(72, 56, 64, 56);
     brandLayout->setSpacing(0);
     brandLayout->addStretch(1);
-    brandLayout->addWidget(new OstrelWordmark(72, QColor(Qt::white), m_brand), 0, Qt::AlignLeft);
+    brandLayout->addWidget(new OstrelWordmark(72, AppTheme::onBrandBlack(), m_brand), 0, Qt::AlignLeft);
     brandLayout->addSpacing(36);
     QLabel* tagline = brandLine(::tr(QStringLiteral("Le logiciel universel de gestion d'entreprise.")), 22, 1.0,
                                 QFont::Light, m_brand);

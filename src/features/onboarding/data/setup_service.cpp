@@ -5,6 +5,12 @@
 #include "features/onboarding/domain/starter_data.h"
 #include "features/onboarding/domain/system_roles.h"
 
+#include "core/database/generated/catalog_tables.h"
+#include "core/database/generated/finance_tables.h"
+#include "core/database/generated/inventory_tables.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/security_tables.h"
+#include "core/database/generated/sync_tables.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/modules/module_registry.h"

@@ -91,7 +91,7 @@ void ActivityCard::paintEvent(QPaintEvent*)
     const QFont title = labelFont(font());
     const QFontMetrics titleMetrics(title);
     painter.setFont(title);
-    painter.setPen(chosen ? QColor::fromRgba(0xFF6B3500) : theme.onSurface());
+    painter.setPen(chosen ? theme.onPrimaryContainer() : theme.onSurface());
     const QRect titleBox(padding, padding, textRight - padding, titleMetrics.height());
     painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
                      titleMetrics.elidedText(m_label, Qt::ElideRight, titleBox.width()));

@@ -18,6 +18,6 @@ ChoiceChip::ChoiceChip(const QString& label, QWidget* parent)
                       "QPushButton:disabled { color: %8; }")
                       .arg(cssColor(theme.surface()), cssColor(theme.onSurface()), cssColor(theme.outline()),
                            cssColor(theme.surfaceContainer()), cssColor(theme.primaryContainer()),
-                           cssColor(QColor::fromRgba(0xFF6B3500)), cssColor(theme.primary()),
+                           cssColor(theme.onPrimaryContainer()), cssColor(theme.primary()),
                            cssColor(theme.secondaryText())));
 }

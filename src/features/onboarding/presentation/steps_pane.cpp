@@ -16,7 +16,7 @@ QColor paneColor() { return AppTheme::light().secondary(); }
 
 QColor quiet(qreal opacity)
 {
-    QColor color(Qt::white);
+    QColor color = AppTheme::onBrandBlack();
     color.setAlphaF(static_cast<float>(opacity));
     return color;
 }
@@ -58,7 +58,7 @@ protected:
         number.setPixelSize(13);
         number.setWeight(QFont::Bold);
         painter.setFont(number);
-        painter.setPen(m_state == State::current ? QColor(Qt::white) : quiet(0.6));
+        painter.setPen(m_state == State::current ? AppTheme::onBrandBlack() : quiet(0.6));
         painter.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
     }
 
@@ -75,7 +75,7 @@ StepsPane::StepsPane(const QStringList& names, QWidget* parent)
     setObjectName(QStringLiteral("stepsPane"));
     setFixedWidth(280);
 
-    auto* wordmark = new OstrelWordmark(40, QColor(Qt::white), this);
+    auto* wordmark = new OstrelWordmark(40, AppTheme::onBrandBlack(), this);
     auto* caption = new QLabel(::tr(QStringLiteral("Configuration initiale")), this);
     caption->setObjectName(QStringLiteral("paneCaption"));
     caption->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600; letter-spacing: 0.4px;")
@@ -122,7 +122,7 @@ void StepsPane::setCurrentStep(int step)
         const bool current = index == step;
         m_names.at(index)->setStyleSheet(
             QStringLiteral("color: %1; font-size: 14px; font-weight: %2;")
-                .arg(cssColor(current ? QColor(Qt::white) : quiet(index < step ? 0.78 : 0.5)),
+                .arg(cssColor(current ? AppTheme::onBrandBlack() : quiet(index < step ? 0.78 : 0.5)),
                      current ? QStringLiteral("700") : QStringLiteral("500")));
     }
 }

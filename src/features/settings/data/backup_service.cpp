@@ -1,7 +1,7 @@
 #include "features/settings/data/backup_service.h"
 
-#include "core/database/app_database.h"
 #include "core/database/encrypted_file.h"
+#include "core/database/schema.h"
 #include "core/errors/file_system_error.h"
 
 #include <QDir>
@@ -105,7 +105,7 @@ std::optional<QString> BackupService::backupBeforeMigration(const AppDirectories
         const SqliteHandle handle = openEncrypted(database, key, true);
         version = userVersion(handle, database);
     }
-    if (version <= 0 || version >= AppDatabase::schemaVersion)
+    if (version <= 0 || version >= Schema::currentVersion)
         return std::nullopt;
 
     {
@@ -124,7 +124,7 @@ std::optional<QString> BackupService::backupBeforeMigration(const AppDirectories
     const QString target = QDir(directories.backups())
                                .filePath(QStringLiteral("ostrel-avant-migration-v%1-vers-v%2.sqlite")
                                              .arg(version)
-                                             .arg(AppDatabase::schemaVersion));
+                                             .arg(Schema::currentVersion));
     const QString temporary = target + QStringLiteral(".copie");
     copyBeside(database, temporary, target);
     renameOver(temporary, target);

@@ -21,10 +21,11 @@ public:
     // or removed.
     static void applyPendingRestore(const AppDirectories& directories);
 
-    // Before a schema upgrade: a database of schema version 1 to 12 is copied, with every
-    // committed change folded into its main file, to the backups folder as
-    // "ostrel-avant-migration-v<version>-vers-v13.sqlite" (replacing a file of that name). Returns
-    // the copy, or nothing when no database exists or its version is 0 or 13 and above.
+    // Before a schema upgrade: a database of schema version 1 to Schema::currentVersion − 1 is
+    // copied, with every committed change folded into its main file, to the backups folder as
+    // "ostrel-avant-migration-v<version>-vers-v<current version>.sqlite" (replacing a file of
+    // that name). Returns the copy, or nothing when no database exists or its version is 0 or
+    // the current one and above.
     // Throws WrongDatabaseKey when the key does not open the file, DatabaseFileError or
     // FileSystemError when it cannot be read or copied.
     static std::optional<QString> backupBeforeMigration(const AppDirectories& directories, const QString& key);

@@ -4,6 +4,7 @@
 #include "core/database/encrypted_file.h"
 #include "core/errors/failure_text.h"
 #include "core/i18n/translation.h"
+#include "core/theme/app_theme.h"
 #include "shared/widgets/ostrel_logo.h"
 
 #include <QDir>
@@ -42,7 +43,7 @@ DatabaseRecoveryPage::DatabaseRecoveryPage(AppDirectories directories, StartupCo
     auto* layout = new QVBoxLayout(column);
     layout->setSpacing(14);
 
-    auto* logo = new OstrelLogo(56, QColor(0xFF0B0B0B), column);
+    auto* logo = new OstrelLogo(56, AppTheme::brandBlack(), column);
     layout->addWidget(logo, 0, Qt::AlignHCenter);
 
     auto* title = new QLabel(::tr(QStringLiteral("Base de données verrouillée")), column);
@@ -108,16 +109,21 @@ DatabaseRecoveryPage::DatabaseRecoveryPage(AppDirectories directories, StartupCo
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
 
+    const AppTheme theme = AppTheme::light();
+    const AppTheme::FrameColours colours = AppTheme::frame();
     setStyleSheet(QStringLiteral(
-        "#databaseRecovery, #databaseRecovery QScrollArea, #databaseRecovery QScrollArea > QWidget > QWidget { background: #F6F6F4; }"
-        "#title { font-size: 22px; font-weight: 700; color: #1B1B1B; }"
-        "#fieldLabel { color: #4A4A4A; font-weight: 600; }"
-        "#recoveryKey { background: white; border: 1px solid #D8D3CC; border-radius: 8px; padding: 6px; }"
-        "#recoveryKey:focus { border: 2px solid #E67700; }"
-        "#error { color: #F2231F; }"
-        "#folder { color: #7A7A7A; font-size: 11px; }"
-        "#unlock { background: #E67700; color: white; border: none; border-radius: 8px; padding: 9px 18px; font-weight: 600; }"
-        "#unlock:disabled { background: #F2C28F; }"));
+        "#databaseRecovery, #databaseRecovery QScrollArea, #databaseRecovery QScrollArea > QWidget > QWidget { background: %1; }"
+        "#title { font-size: 22px; font-weight: 700; color: %2; }"
+        "#fieldLabel { color: %3; font-weight: 600; }"
+        "#recoveryKey { background: %4; border: 1px solid %5; border-radius: 8px; padding: 6px; }"
+        "#recoveryKey:focus { border: 2px solid %6; }"
+        "#error { color: %7; }"
+        "#folder { color: %8; font-size: 11px; }"
+        "#unlock { background: %6; color: %9; border: none; border-radius: 8px; padding: 9px 18px; font-weight: 600; }")
+                      .arg(cssColor(theme.pageBackground()), cssColor(colours.title), cssColor(colours.fieldLabel),
+                           cssColor(theme.surface()), cssColor(colours.fieldBorder), cssColor(theme.primary()),
+                           cssColor(theme.error()), cssColor(colours.fineText), cssColor(theme.onPrimary()))
+                  + QStringLiteral("#unlock:disabled { background: %1; }").arg(cssColor(colours.actionDisabled)));
 
     m_keyField->setFocus();
 }

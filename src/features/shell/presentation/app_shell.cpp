@@ -7,6 +7,8 @@
 #include "core/providers/pos_fullscreen.h"
 #include "core/router/app_router.h"
 #include "core/security/session_notifier.h"
+
+#include "core/theme/app_theme.h"
 #include "features/auth/data/auth_service.h"
 #include "features/shell/presentation/lock_screen.h"
 #include "features/shell/presentation/sidebar.h"
@@ -29,22 +31,21 @@
 
 namespace {
 
-const QColor accent = QColor::fromRgba(0xFFE67700);
-
 QIcon avatar(const QString& fullName)
 {
     QPixmap pixmap(64, 64);
     pixmap.fill(Qt::transparent);
+    const AppTheme theme = AppTheme::light();
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(accent);
+    painter.setBrush(theme.primary());
     painter.drawEllipse(pixmap.rect());
     QFont font = painter.font();
     font.setPixelSize(30);
     font.setBold(true);
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(theme.onPrimary());
     painter.drawText(pixmap.rect(), Qt::AlignCenter, fullName.trimmed().left(1).toUpper());
     return QIcon(pixmap);
 }
@@ -62,19 +63,22 @@ AppShell::AppShell(AppContext& context, AppRouter& router, std::chrono::millisec
     m_topBar = new QWidget(this);
     m_topBar->setObjectName(QStringLiteral("topBar"));
     m_topBar->setAttribute(Qt::WA_StyledBackground);
+    const AppTheme::FrameColours colours = AppTheme::frame();
     m_topBar->setStyleSheet(QStringLiteral(
-        "#topBar { background: white; border-bottom: 1px solid #E7E3DD; }"
-        "#topBar QLabel#shopName { font-size: 15px; font-weight: 600; color: #1B1B1B; }"
-        "#topBar #computerChip { background: #F2EFEA; border-radius: 12px; }"
-        "#topBar QLabel#computer { color: #5A5A5A; }"
+        "#topBar { background: %1; border-bottom: 1px solid %2; }"
+        "#topBar QLabel#shopName { font-size: 15px; font-weight: 600; color: %3; }"
+        "#topBar #computerChip { background: %4; border-radius: 12px; }"
+        "#topBar QLabel#computer { color: %5; }"
         "#topBar QToolButton { border: none; border-radius: 8px; padding: 4px 8px; background: transparent; }"
-        "#topBar QToolButton:hover { background: #F2EFEA; }"
-        "#topBar QToolButton::menu-indicator { image: none; }"));
+        "#topBar QToolButton:hover { background: %4; }"
+        "#topBar QToolButton::menu-indicator { image: none; }")
+                                .arg(cssColor(AppTheme::light().surface()), cssColor(colours.topBarBorder),
+                                     cssColor(colours.title), cssColor(colours.chip), cssColor(colours.text)));
     auto* bar = new QHBoxLayout(m_topBar);
     bar->setContentsMargins(20, 10, 16, 10);
     bar->setSpacing(10);
     auto* shopIcon = new QLabel(m_topBar);
-    shopIcon->setPixmap(appIcon(AppIconKind::storefront, QColor::fromRgba(0xFF5A5A5A)).pixmap(20, 20));
+    shopIcon->setPixmap(appIcon(AppIconKind::storefront, colours.text).pixmap(20, 20));
     bar->addWidget(shopIcon);
     m_shopName = new QLabel(m_topBar);
     m_shopName->setObjectName(QStringLiteral("shopName"));
@@ -88,7 +92,7 @@ AppShell::AppShell(AppContext& context, AppRouter& router, std::chrono::millisec
     chipLayout->setContentsMargins(10, 3, 12, 3);
     chipLayout->setSpacing(6);
     auto* offline = new QLabel(chip);
-    offline->setPixmap(appIcon(AppIconKind::cloudOff, QColor::fromRgba(0xFF6B6B6B)).pixmap(16, 16));
+    offline->setPixmap(appIcon(AppIconKind::cloudOff, colours.quietText).pixmap(16, 16));
     chipLayout->addWidget(offline);
     m_computer = new QLabel(chip);
     m_computer->setObjectName(QStringLiteral("computer"));
@@ -97,7 +101,7 @@ AppShell::AppShell(AppContext& context, AppRouter& router, std::chrono::millisec
     bar->addStretch(1);
     auto* lockButton = new QToolButton(m_topBar);
     lockButton->setObjectName(QStringLiteral("lockButton"));
-    lockButton->setIcon(appIcon(AppIconKind::lock, QColor::fromRgba(0xFF3A3A3A)));
+    lockButton->setIcon(appIcon(AppIconKind::lock, colours.icon));
     lockButton->setIconSize(QSize(20, 20));
     lockButton->setToolTip(::tr(QStringLiteral("Verrouiller")));
     connect(lockButton, &QToolButton::clicked, this, &AppShell::lock);
@@ -197,8 +201,9 @@ void AppShell::rebuildFrame()
 
     auto* menu = new QMenu(m_account);
     auto* who = new QWidgetAction(menu);
-    auto* label = new QLabel(QStringLiteral("<b>%1</b><br><span style='color:#6B6B6B'>%2</span>")
-                                 .arg(session->user.fullName.toHtmlEscaped(), session->roleName.toHtmlEscaped()),
+    auto* label = new QLabel(QStringLiteral("<b>%1</b><br><span style='color:%2'>%3</span>")
+                                 .arg(session->user.fullName.toHtmlEscaped(), cssColor(AppTheme::frame().quietText),
+                                      session->roleName.toHtmlEscaped()),
                              menu);
     label->setContentsMargins(12, 8, 12, 8);
     label->setEnabled(false);

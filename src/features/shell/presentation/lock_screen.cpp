@@ -1,6 +1,7 @@
 #include "features/shell/presentation/lock_screen.h"
 
 #include "core/i18n/translation.h"
+#include "core/theme/app_theme.h"
 #include "shared/widgets/ostrel_logo.h"
 #include "shared/widgets/password_field.h"
 
@@ -20,15 +21,16 @@ LockScreen::LockScreen(const QString& fullName, std::function<bool(const QString
     card->setObjectName(QStringLiteral("lockCard"));
     card->setAttribute(Qt::WA_StyledBackground);
     card->setFixedWidth(400);
+    const AppTheme::FrameColours colours = AppTheme::frame();
     card->setStyleSheet(QStringLiteral(
-        "#lockCard { background: white; border-radius: 16px; }"
-        "#lockCard QLabel#title { font-size: 20px; font-weight: 700; color: #1B1B1B; }"
-        "#lockCard QLabel#userName { color: #5A5A5A; }"
-        ""));
+        "#lockCard { background: %1; border-radius: 16px; }"
+        "#lockCard QLabel#title { font-size: 20px; font-weight: 700; color: %2; }"
+        "#lockCard QLabel#userName { color: %3; }")
+                            .arg(cssColor(AppTheme::light().surface()), cssColor(colours.title), cssColor(colours.text)));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(32, 28, 32, 24);
     column->setSpacing(12);
-    column->addWidget(new OstrelLogo(64, QColor::fromRgba(0xFF0B0B0B), card), 0, Qt::AlignHCenter);
+    column->addWidget(new OstrelLogo(64, AppTheme::brandBlack(), card), 0, Qt::AlignHCenter);
     auto* title = new QLabel(::tr(QStringLiteral("Session verrouillée")), card);
     title->setObjectName(QStringLiteral("title"));
     title->setAlignment(Qt::AlignCenter);
@@ -96,5 +98,5 @@ void LockScreen::unlock()
 void LockScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(10, 10, 10, 240));
+    painter.fillRect(rect(), AppTheme::frame().lockVeil);
 }

@@ -1,6 +1,7 @@
 #include "features/shell/presentation/sidebar.h"
 
 #include "core/i18n/translation.h"
+#include "core/theme/app_theme.h"
 #include "shared/widgets/navigation_icon.h"
 #include "shared/widgets/about_box.h"
 #include "shared/widgets/ostrel_wordmark.h"
@@ -12,31 +13,29 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace {
-
-const QColor accent = QColor::fromRgba(0xFFFF8A00);
-const QColor dimmed = QColor::fromRgba(0xFFA3A3A3);
-
-} // namespace
-
 Sidebar::Sidebar(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("sidebar"));
     setAttribute(Qt::WA_StyledBackground);
     setFixedWidth(248);
+    const AppTheme::FrameColours colours = AppTheme::frame();
     setStyleSheet(QStringLiteral(
-        "#sidebar { background: #0B0B0B; }"
+        "#sidebar { background: %1; }"
         "#sidebar QScrollArea, #sidebar #sidebarList { background: transparent; border: none; }"
-        "#sidebar QLabel#sectionHeading { color: #8A8A8A; font-size: 11px; font-weight: 600; letter-spacing: 0.6px;"
+        "#sidebar QLabel#sectionHeading { color: %2; font-size: 11px; font-weight: 600; letter-spacing: 0.6px;"
         " padding: 14px 12px 6px 12px; }"
         "#sidebar QPushButton#navTile { text-align: left; padding: 9px 12px; border: none; border-radius: 10px;"
-        " color: #C9C9C9; background: transparent; font-size: 14px; }"
-        "#sidebar QPushButton#navTile:hover { background: #1C1C1C; }"
-        "#sidebar QPushButton#navTile[selected=\"true\"] { background: rgba(255, 138, 0, 0.20); color: white; font-weight: 600; }"
-        "#sidebar QPushButton#footer { color: #7A7A7A; border: none; background: transparent; font-size: 11px; text-align: left;"
+        " color: %3; background: transparent; font-size: 14px; }"
+        "#sidebar QPushButton#navTile:hover { background: %4; }"
+        "#sidebar QPushButton#navTile[selected=\"true\"] { background: %5; color: %6; font-weight: 600; }"
+        "#sidebar QPushButton#footer { color: %7; border: none; background: transparent; font-size: 11px; text-align: left;"
         " padding: 10px 14px; }"
-        "#sidebar QPushButton#footer:hover { color: #BDBDBD; }"));
+        "#sidebar QPushButton#footer:hover { color: %8; }")
+                      .arg(cssColor(AppTheme::brandBlack()), cssColor(colours.sidebarHeading), cssColor(colours.sidebarText),
+                           cssColor(colours.sidebarHover), cssColor(colours.sidebarSelected),
+                           cssColor(AppTheme::onBrandBlack()), cssColor(colours.sidebarFooter),
+                           cssColor(colours.sidebarFooterHover)));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -45,7 +44,7 @@ Sidebar::Sidebar(QWidget* parent)
     auto* header = new QWidget(this);
     auto* headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(18, 18, 18, 10);
-    headerLayout->addWidget(new OstrelWordmark(34, QColor(Qt::white), header), 0, Qt::AlignLeft);
+    headerLayout->addWidget(new OstrelWordmark(34, AppTheme::onBrandBlack(), header), 0, Qt::AlignLeft);
     layout->addWidget(header);
 
     auto* scroll = new QScrollArea(this);
@@ -112,7 +111,8 @@ void Sidebar::setLocation(const QString& location)
     }
     for (QPushButton* tile : findChildren<QPushButton*>(QStringLiteral("navTile"))) {
         const bool selected = !m_selected.isEmpty() && tile->property("path").toString() == m_selected;
-        tile->setIcon(navigationIcon(tile->property("iconName").toString(), selected ? accent : dimmed));
+        tile->setIcon(navigationIcon(tile->property("iconName").toString(),
+                                     selected ? AppTheme::brandOrange() : AppTheme::frame().sidebarIcon));
         if (tile->property("selected").toBool() != selected || !tile->property("selected").isValid()) {
             tile->setProperty("selected", selected);
             tile->style()->unpolish(tile);

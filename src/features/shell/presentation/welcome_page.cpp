@@ -1,6 +1,7 @@
 #include "features/shell/presentation/welcome_page.h"
 
 #include "core/i18n/translation.h"
+#include "core/theme/app_theme.h"
 #include "shared/widgets/ostrel_logo.h"
 
 #include <QLabel>
@@ -12,7 +13,7 @@ WelcomePage::WelcomePage(const QString& fullName, QWidget* parent)
     setObjectName(QStringLiteral("welcomePage"));
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
-    layout->addWidget(new OstrelLogo(96, QColor::fromRgba(0xFF0B0B0B), this), 0, Qt::AlignHCenter);
+    layout->addWidget(new OstrelLogo(96, AppTheme::brandBlack(), this), 0, Qt::AlignHCenter);
     layout->addSpacing(16);
     auto* title = new QLabel(::tr(QStringLiteral("Bienvenue {a}"), {{QStringLiteral("a"), fullName}}), this);
     title->setObjectName(QStringLiteral("title"));

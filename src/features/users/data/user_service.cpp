@@ -2,6 +2,7 @@
 
 #include "features/users/domain/username.h"
 
+#include "core/database/generated/security_tables.h"
 #include "core/database/watched_query.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"

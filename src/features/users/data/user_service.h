@@ -15,6 +15,7 @@
 #include "features/users/data/user_row.h"
 
 #include "core/database/app_database.h"
+#include "core/database/generated/security_tables.h"
 #include "core/database/tracked_writes.h"
 #include "core/security/audit_logger.h"
 #include "core/security/password_hasher.h"

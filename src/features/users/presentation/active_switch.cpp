@@ -49,9 +49,9 @@ void ActiveSwitch::paintEvent(QPaintEvent*)
     const qreal knob = track.height() - 6;
     const qreal x = m_on ? track.right() - 3 - knob : track.left() + 3;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 40));
+    painter.setBrush(AppTheme::shade(40));
     painter.drawEllipse(QRectF(x, track.top() + 3.8, knob, knob));
-    painter.setBrush(Qt::white);
+    painter.setBrush(AppTheme::onColour());
     painter.drawEllipse(QRectF(x, track.top() + 3, knob, knob));
 }
 

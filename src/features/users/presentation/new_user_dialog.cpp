@@ -1,5 +1,6 @@
 #include "features/users/presentation/new_user_dialog.h"
 
+#include "core/database/generated/security_tables.h"
 #include "core/i18n/translation.h"
 #include "shared/widgets/password_field.h"
 

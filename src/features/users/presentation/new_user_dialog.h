@@ -7,6 +7,8 @@
 
 #include "features/users/data/user_service.h"
 
+#include "core/database/generated/security_tables.h"
+
 #include <vector>
 
 class PasswordField;

@@ -5,6 +5,7 @@
 #include "features/users/presentation/active_switch.h"
 #include "features/users/presentation/new_user_dialog.h"
 
+#include "core/database/generated/security_tables.h"
 #include "core/database/watched_query.h"
 #include "core/errors/failure_text.h"
 #include "core/i18n/app_language.h"
@@ -64,7 +65,7 @@ protected:
         font.setPixelSize(17);
         font.setBold(true);
         painter.setFont(font);
-        painter.setPen(m_active ? QColor::fromRgba(0xFF6B3500) : theme.secondaryText());
+        painter.setPen(m_active ? theme.onPrimaryContainer() : theme.secondaryText());
         painter.drawText(rect(), Qt::AlignCenter, m_initial);
     }
 

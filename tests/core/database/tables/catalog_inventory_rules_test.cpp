@@ -6,6 +6,8 @@
 #include "support/refusals.h"
 
 #include "core/database/database_error.h"
+#include "core/database/generated/catalog_tables.h"
+#include "core/database/generated/inventory_tables.h"
 #include "core/database/schema_migration.h"
 #include "core/utils/ids.h"
 

@@ -6,6 +6,10 @@
 #include "support/declared_rows.h"
 
 #include "core/database/database_error.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/partner_tables.h"
+#include "core/database/generated/purchase_tables.h"
+#include "core/database/generated/trade_tables.h"
 #include "core/database/schema.h"
 #include "core/database/schema_migration.h"
 #include "core/utils/ids.h"

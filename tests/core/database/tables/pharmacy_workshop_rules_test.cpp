@@ -8,6 +8,9 @@
 
 #include "core/database/database_connection.h"
 #include "core/database/database_error.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/pharmacy_tables.h"
+#include "core/database/generated/workshop_tables.h"
 #include "core/database/schema.h"
 #include "core/database/schema_migration.h"
 #include "core/utils/ids.h"

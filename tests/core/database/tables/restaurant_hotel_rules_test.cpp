@@ -9,6 +9,10 @@
 #include "core/database/database_connection.h"
 #include "core/database/database_error.h"
 #include "core/database/date_time_codec.h"
+#include "core/database/generated/hotel_tables.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/restaurant_tables.h"
+#include "core/database/generated/security_tables.h"
 #include "core/database/schema_migration.h"
 #include "core/utils/ids.h"
 

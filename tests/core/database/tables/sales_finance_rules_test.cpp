@@ -5,6 +5,14 @@
 
 #include "core/database/database_connection.h"
 #include "core/database/database_error.h"
+#include "core/database/generated/catalog_tables.h"
+#include "core/database/generated/finance_tables.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/partner_tables.h"
+#include "core/database/generated/retail_tables.h"
+#include "core/database/generated/sales_tables.h"
+#include "core/database/generated/security_tables.h"
+#include "core/database/schema.h"
 #include "core/database/schema_migration.h"
 #include "core/utils/ids.h"
 
@@ -1107,7 +1115,7 @@ TEST_F(SalesFinanceUpgradeTest, EachStepBringsItsTablesColumnsAndRules)
 
         m_database = openDatabase();
         DatabaseConnection& upgraded = m_database->connection();
-        EXPECT_EQ(upgraded.selectValue(QStringLiteral("PRAGMA user_version")).toInt(), 13);
+        EXPECT_EQ(upgraded.selectValue(QStringLiteral("PRAGMA user_version")).toInt(), Schema::currentVersion);
         for (const auto& t : tables)
             EXPECT_TRUE(exists(upgraded, QString::fromLatin1(t.name))) << t.name;
         for (const auto& c : columns)

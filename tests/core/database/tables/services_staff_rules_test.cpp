@@ -6,6 +6,13 @@
 
 #include "core/database/database_error.h"
 #include "core/database/date_time_codec.h"
+#include "core/database/generated/catalog_tables.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/partner_tables.h"
+#include "core/database/generated/sales_tables.h"
+#include "core/database/generated/security_tables.h"
+#include "core/database/generated/services_tables.h"
+#include "core/database/generated/staff_tables.h"
 #include "core/database/schema.h"
 #include "core/utils/ids.h"
 

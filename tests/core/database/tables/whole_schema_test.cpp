@@ -90,7 +90,7 @@ TEST_F(WholeSchemaTest, NewFileHasTheWholeSchema)
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql LIKE 'CREATE UNIQUE INDEX%'"), 11);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), 109);
     EXPECT_EQ(count("PRAGMA foreign_keys"), 1);
-    EXPECT_EQ(count("PRAGMA user_version"), 13);
+    EXPECT_EQ(count("PRAGMA user_version"), Schema::currentVersion);
     EXPECT_EQ(m_database->allTables().size(), 103u);
 
     // Every listed statement is declared, and every name follows the house prefixes.
@@ -121,7 +121,7 @@ TEST_F(WholeSchemaTest, UpgradesReachTheShapeOfANewFile)
         }
         m_database = openDatabase();
         DatabaseConnection& db = m_database->connection();
-        EXPECT_EQ(db.selectValue(QStringLiteral("PRAGMA user_version")).toInt(), 13) << version;
+        EXPECT_EQ(db.selectValue(QStringLiteral("PRAGMA user_version")).toInt(), Schema::currentVersion) << version;
         EXPECT_TRUE(shapeOf(db) == expected) << "upgrade from " << version;
 
         const SqlRows rows = db.select(QStringLiteral(
@@ -168,7 +168,7 @@ TEST_F(WholeSchemaTest, CurrentFileIsNotRewrittenWhenOpened)
     };
     const QByteArray before = digest();
     m_database = openDatabase();
-    EXPECT_EQ(m_database->connection().selectValue(QStringLiteral("PRAGMA user_version")).toInt(), 13);
+    EXPECT_EQ(m_database->connection().selectValue(QStringLiteral("PRAGMA user_version")).toInt(), Schema::currentVersion);
     m_database.reset();
     EXPECT_EQ(digest(), before);
 }
