@@ -1,12 +1,15 @@
-// Benchmarks of the data layer and the helpers; each file adds its own BENCHMARK()s.
+// Benchmarks of the data layer, the helpers and start-up; each file adds its own BENCHMARK()s.
+// A Qt application on the offscreen platform, so that screens can be built without a display.
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     ::benchmark::Initialize(&argc, argv);
     if (::benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
