@@ -84,11 +84,15 @@ void AppStartup::start(const AppDirectories& directories, const QString& key)
     enterStep(9, QStringLiteral("chiffrement d'une base en clair"));
     encryptIfPlain(directories.databaseFile(), key);
 
-    enterStep(10, QStringLiteral("copie avant mise à niveau"));
-    BackupService::backupBeforeMigration(directories, key);
-
+    // The copy before an upgrade runs when the connection opens (step 14), through it, so that
+    // the file is opened and keyed once; a failure there still names its own step.
     enterStep(11, QStringLiteral("connexion à la base"));
-    auto database = std::make_unique<AppDatabase>(openDatabaseConnection(directories, key));
+    auto database = std::make_unique<AppDatabase>(
+        openDatabaseConnection(directories, key, [this, directories](DatabaseConnection& connection) {
+            enterStep(10, QStringLiteral("copie avant mise à niveau"));
+            BackupService::backupBeforeMigration(directories, connection);
+            enterStep(14, QStringLiteral("ouverture de la base et données de référence"));
+        }));
 
     enterStep(13, QStringLiteral("catalogue des modules"));
     ModuleRegistry registry = buildModuleRegistry();

@@ -156,6 +156,26 @@ TEST_F(StartupTest, APlainDatabaseWithoutKeyFileIsEncryptedUnderANewKey)
     EXPECT_TRUE(DatabaseKeyStore(directories()).read());
 }
 
+TEST_F(StartupTest, ACopyBeforeTheUpgradeThatFailsLeavesTheOldFileAndNamesItsStep)
+{
+    directories().ensureCreated();
+    const QString key = QString::fromLatin1("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+    DatabaseKeyStore(directories()).write(key);
+    SchemaMigration::createAsOf(*rawConnection(key), 9);
+    // A folder where the copy's temporary file should go: the copy cannot be made.
+    const QString copy = QDir(directories().backups())
+                             .filePath(QStringLiteral("ostrel-avant-migration-v9-vers-v%1.sqlite").arg(Schema::currentVersion));
+    ASSERT_TRUE(QDir().mkpath(copy + QStringLiteral(".copie")));
+
+    auto* failure = qobject_cast<StartupFailureApp*>(start());
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->failure().stackTrace.startsWith(QStringLiteral("Étape de démarrage 10 ")))
+        << failure->failure().stackTrace.toStdString();
+    m_host.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(userVersion(*rawConnection(key)), 9);
+}
+
 TEST_F(StartupTest, ADatabaseOfAnOlderSchemaIsCopiedBeforeItsUpgrade)
 {
     directories().ensureCreated();

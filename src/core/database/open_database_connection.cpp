@@ -3,8 +3,14 @@
 #include "core/database/schema_migration.h"
 #include "core/startup/app_directories.h"
 
-std::unique_ptr<DatabaseConnection> openDatabaseConnection(const AppDirectories& directories, const QString& key)
+std::unique_ptr<DatabaseConnection> openDatabaseConnection(const AppDirectories& directories, const QString& key,
+                                                           DatabaseConnection::OpeningHook beforeUpgrade)
 {
-    return std::make_unique<DatabaseConnection>([directories] { return directories.databaseFile(); }, key,
-                                                [](DatabaseConnection& connection) { SchemaMigration::run(connection); });
+    return std::make_unique<DatabaseConnection>(
+        [directories] { return directories.databaseFile(); }, key,
+        [beforeUpgrade = std::move(beforeUpgrade)](DatabaseConnection& connection) {
+            if (beforeUpgrade)
+                beforeUpgrade(connection);
+            SchemaMigration::run(connection);
+        });
 }

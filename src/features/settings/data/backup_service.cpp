@@ -1,5 +1,7 @@
 #include "features/settings/data/backup_service.h"
 
+#include "core/database/database_connection.h"
+#include "core/database/database_error.h"
 #include "core/database/encrypted_file.h"
 #include "core/database/schema.h"
 #include "core/errors/file_system_error.h"
@@ -49,18 +51,17 @@ void renameOver(const QString& temporary, const QString& target)
     }
 }
 
-int userVersion(const SqliteHandle& handle, const QString& path)
+// The file's schema version, read through `connection`: the first read decrypts page 1, so a key
+// that does not fit shows here.
+int userVersion(DatabaseConnection& connection, const QString& path)
 {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(handle.get(), "PRAGMA user_version", -1, &statement, nullptr) != SQLITE_OK
-        || sqlite3_step(statement) != SQLITE_ROW) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(handle.get()));
-        sqlite3_finalize(statement);
-        throw DatabaseFileError(QStringLiteral("Impossible de lire la version de la base : %1").arg(message), path);
+    try {
+        return connection.selectValue(QStringLiteral("PRAGMA user_version")).toInt();
+    } catch (const DatabaseError& error) {
+        if ((error.extendedCode() & 0xff) == SQLITE_NOTADB)
+            throw WrongDatabaseKey();
+        throw DatabaseFileError(QStringLiteral("Impossible de lire la version de la base : %1").arg(error.message()), path);
     }
-    const int version = sqlite3_column_int(statement, 0);
-    sqlite3_finalize(statement);
-    return version;
 }
 
 } // namespace
@@ -99,23 +100,22 @@ std::optional<QString> BackupService::backupBeforeMigration(const AppDirectories
     const QString database = directories.databaseFile();
     if (!QFileInfo(database).isFile())
         return std::nullopt;
+    DatabaseConnection connection([database] { return database; }, key);
+    return backupBeforeMigration(directories, connection);
+}
 
-    int version = 0;
-    {
-        const SqliteHandle handle = openEncrypted(database, key, true);
-        version = userVersion(handle, database);
-    }
+std::optional<QString> BackupService::backupBeforeMigration(const AppDirectories& directories, DatabaseConnection& connection)
+{
+    const QString database = directories.databaseFile();
+    const int version = userVersion(connection, database);
     if (version <= 0 || version >= Schema::currentVersion)
         return std::nullopt;
 
-    {
-        const SqliteHandle handle = openEncrypted(database, key, false);
-        char* message = nullptr;
-        if (sqlite3_exec(handle.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, &message) != SQLITE_OK) {
-            const QString text = QString::fromUtf8(message ? message : "");
-            sqlite3_free(message);
-            throw DatabaseFileError(QStringLiteral("Impossible de préparer la copie de la base : %1").arg(text), database);
-        }
+    // Every committed change folded into the main file, which is then copied as it stands.
+    try {
+        connection.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    } catch (const DatabaseError& error) {
+        throw DatabaseFileError(QStringLiteral("Impossible de préparer la copie de la base : %1").arg(error.message()), database);
     }
 
     if (!QDir().mkpath(directories.backups()))

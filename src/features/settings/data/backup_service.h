@@ -1,14 +1,16 @@
 #pragma once
 
 // Copies of the computer's encrypted database. For now the two operations that start-up runs
-// before the application's database object exists; they take only the folders and the key and
-// open short connections of their own.
+// before the application's database object exists: the restore, on the folders alone, and the
+// copy before an upgrade, through the connection start-up is opening.
 
 #include "core/startup/app_directories.h"
 
 #include <QString>
 
 #include <optional>
+
+class DatabaseConnection;
 
 class BackupService final
 {
@@ -26,8 +28,13 @@ public:
     // "ostrel-avant-migration-v<version>-vers-v<current version>.sqlite" (replacing a file of
     // that name). Returns the copy, or nothing when no database exists or its version is 0 or
     // the current one and above.
+    // The version is read through `connection`, which is open on the folders' database and keyed
+    // (start-up calls this from the connection's opening, before the upgrade, so that the file is
+    // opened and keyed once).
     // Throws WrongDatabaseKey when the key does not open the file, DatabaseFileError or
     // FileSystemError when it cannot be read or copied.
+    static std::optional<QString> backupBeforeMigration(const AppDirectories& directories, DatabaseConnection& connection);
+    // The same over a connection of its own with `key`; nothing when no database file exists.
     static std::optional<QString> backupBeforeMigration(const AppDirectories& directories, const QString& key);
 
     // "restore.pending" in the data folder.
