@@ -1,5 +1,7 @@
 #include "core/database/encrypted_file.h"
 
+#include "core/platform/private_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -253,7 +255,7 @@ bool encryptIfPlain(const QString& path, const QString& key)
     for (const QString& leftover :
          {copy, copy + QStringLiteral("-journal"), copy + QStringLiteral("-wal"), copy + QStringLiteral("-shm")})
         removeIfPresent(leftover, cannotRemove);
-    if (!QFile::copy(path, copy)) {
+    if (!QFile::copy(path, copy) || !PrivateFiles::restrictToOwner(copy)) {
         throw DatabaseFileError(
             QStringLiteral("Impossible de copier la base « %1 » vers « %2 ».").arg(shown(path), shown(copy)), copy);
     }
