@@ -13,6 +13,7 @@
 #include "shared/widgets/placeholder_page.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -165,6 +166,27 @@ TEST_F(StartupTest, ALostKeyIsRecoveredOnTheRecoveryScreenWithoutARestart)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(qobject_cast<OstrelApp*>(m_host->root()));
     EXPECT_EQ(DatabaseKeyStore(directories()).read(), key);
+}
+
+TEST_F(StartupTest, TheRecoveryPageShowsEveryTextWholeInTheProgramsWindow)
+{
+    DatabaseRecoveryApp recovery(directories(), [](const QString&) {});
+    // The program's window, and a smaller one.
+    for (const QSize size : {QSize(1366, 800), QSize(1100, 720)}) {
+        recovery.resize(size);
+        recovery.show();
+        QApplication::processEvents();
+        for (QLabel* label : recovery.findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            const QRect shown(label->mapTo(&recovery, QPoint(0, 0)), label->size());
+            EXPECT_TRUE(recovery.rect().contains(shown)) << label->text().toStdString() << " at " << size.width();
+            if (label->wordWrap())
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString() << " at "
+                                                                                   << size.width();
+        }
+        saveScreenshot(&recovery, QStringLiteral("database-recovery-%1x%2.png").arg(size.width()).arg(size.height()));
+    }
 }
 
 TEST_F(StartupTest, APlainDatabaseWithoutKeyFileIsEncryptedUnderANewKey)

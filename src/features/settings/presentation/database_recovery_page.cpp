@@ -36,9 +36,11 @@ DatabaseRecoveryPage::DatabaseRecoveryPage(AppDirectories directories, StartupCo
 {
     setObjectName(QStringLiteral("databaseRecovery"));
 
+    // One width for the column: the wrapped texts' heights are then computed for the width they
+    // get, so no line of them is cut (a range let the centring give a width other than the one
+    // the heights were computed for).
     auto* column = new QWidget;
-    column->setMaximumWidth(560);
-    column->setMinimumWidth(480);
+    column->setFixedWidth(520);
     auto* layout = new QVBoxLayout(column);
     layout->setSpacing(14);
 
