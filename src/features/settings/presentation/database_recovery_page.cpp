@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -36,9 +37,9 @@ DatabaseRecoveryPage::DatabaseRecoveryPage(AppDirectories directories, StartupCo
 {
     setObjectName(QStringLiteral("databaseRecovery"));
 
-    // One width for the column: the wrapped texts' heights are then computed for the width they
-    // get, so no line of them is cut (a range let the centring give a width other than the one
-    // the heights were computed for).
+    // One width for the column, centred between stretches rather than by alignment: an aligned
+    // item is asked its height for the whole width of the page, so the wrapped explanation got
+    // the height of fewer lines than it has at the column's width, and was cut.
     auto* column = new QWidget;
     column->setFixedWidth(520);
     auto* layout = new QVBoxLayout(column);
@@ -99,8 +100,12 @@ DatabaseRecoveryPage::DatabaseRecoveryPage(AppDirectories directories, StartupCo
     auto* content = new QWidget;
     auto* centred = new QVBoxLayout(content);
     centred->setContentsMargins(24, 32, 24, 32);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(column);
+    row->addStretch(1);
     centred->addStretch(1);
-    centred->addWidget(column, 0, Qt::AlignHCenter);
+    centred->addLayout(row);
     centred->addStretch(1);
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(content);
