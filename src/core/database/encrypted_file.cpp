@@ -42,7 +42,7 @@ void requireKey(const QString& key)
     // An empty passphrase means "no encryption" to the engine: re-keying with it would decrypt
     // the file. No caller has a reason to pass one.
     if (key.isEmpty())
-        throw std::invalid_argument("empty database key");
+        throw std::invalid_argument("Clé de la base vide : une base ne s'ouvre ni ne se chiffre sans clé.");
 }
 
 // Opens `path` without a key. `flags` are the engine's open flags.
