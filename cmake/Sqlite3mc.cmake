@@ -90,6 +90,8 @@ target_compile_definitions(ostrel_sqlite
   PRIVATE
     SQLITE_DQS=0
     SQLITE_DEFAULT_MEMSTATUS=0
+    # The database and its -wal, -shm and journal files hold the business's private data.
+    SQLITE_DEFAULT_FILE_PERMISSIONS=0600
     SQLITE_DEFAULT_WAL_SYNCHRONOUS=1
     SQLITE_LIKE_DOESNT_MATCH_BLOBS
     SQLITE_OMIT_DEPRECATED

@@ -3,12 +3,17 @@
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QSysInfo>
+#include <QThread>
 
 namespace {
 
 constexpr char instanceName[] = "OStrel-6B0F1C1E-instance";
 constexpr int answerTimeoutMs = 1000;
 constexpr int takeOverWaitMs = 5000;
+// A starting copy creates its lock file and writes it at once: a lock still unreadable after this
+// pause was left half-made (by a power cut between the two) or written by something else.
+constexpr int unreadableLockPauseMs = 200;
 
 QString runtimeFolder()
 {
@@ -67,11 +72,30 @@ SingleInstance::Outcome SingleInstance::acquire()
         return Outcome::Deferred;
     }
 
+    // Nobody answered. A lock that names no process of this computer (empty, damaged, another
+    // host's) cannot belong to a copy that is starting or closing here, and would otherwise keep
+    // every later start out for good: it is stale.
+    if (!heldByThisComputer()) {
+        QThread::msleep(unreadableLockPauseMs);
+        if (!heldByThisComputer() && m_lock->removeStaleLockFile() && m_lock->tryLock(0)) {
+            listen();
+            return Outcome::Primary;
+        }
+    }
+
     if (m_lock->tryLock(takeOverWaitMs)) {
         listen();
         return Outcome::Primary;
     }
     return Outcome::Deferred;
+}
+
+bool SingleInstance::heldByThisComputer() const
+{
+    qint64 pid = 0;
+    QString hostName;
+    QString application;
+    return m_lock->getLockInfo(&pid, &hostName, &application) && pid > 0 && hostName == QSysInfo::machineHostName();
 }
 
 void SingleInstance::listen()

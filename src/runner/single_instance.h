@@ -13,7 +13,8 @@
 // window and ends. When the socket does not answer (the first copy is still starting or is
 // closing), the later copy waits up to five seconds for the lock: it takes over when the first
 // copy ended meanwhile, and ends otherwise. A lock left by a crashed copy is recognised by its
-// dead process and taken over at once.
+// dead process and taken over at once; so is, when nobody answers on the socket, a lock that
+// names no process of this computer (empty after a power cut, damaged, another host's).
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -34,6 +35,8 @@ signals:
     void raiseRequested();
 
 private:
+    // The lock file names a process of this computer (it may be dead; QLockFile tells that).
+    bool heldByThisComputer() const;
     void listen();
 
     QString m_serverName;

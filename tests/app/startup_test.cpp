@@ -15,11 +15,15 @@
 #include "shared/widgets/placeholder_page.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -36,7 +40,31 @@ QString screenOf(QWidget* root)
     return page ? QString::fromLatin1(page->metaObject()->className()) : QString();
 }
 
+// The permission bits of a file or folder, 0 when it does not exist.
+unsigned modeOf(const QString& path)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? unsigned(status.st_mode & 07777) : 0u;
+}
+
 } // namespace
+
+TEST_F(StartupTest, FirstRunMakesTheFoldersAndFilesOfTheDataTheOwnersAlone)
+{
+    // The usual mask, under which files are made readable by everyone unless the program says otherwise.
+    const mode_t savedMask = ::umask(022);
+    ASSERT_TRUE(qobject_cast<OstrelApp*>(start()));
+    ::umask(savedMask);
+
+    const AppDirectories folders = directories();
+    for (const QString& folder :
+         {pathOf(QStringLiteral("support")), folders.data(), folders.backups(), folders.logs(), folders.documents()})
+        EXPECT_EQ(modeOf(folder), 0700u) << folder.toStdString();
+    // The connection is open: its write-ahead log and shared memory files exist beside the database.
+    const QString database = folders.databaseFile();
+    for (const QString& file : {database, database + u"-wal"_s, database + u"-shm"_s, folders.keyFile()})
+        EXPECT_EQ(modeOf(file), 0600u) << file.toStdString();
+}
 
 TEST_F(StartupTest, FirstRunMakesTheFoldersKeyAndDatabaseThenShowsOnboarding)
 {
@@ -142,6 +170,27 @@ TEST_F(StartupTest, ALostKeyIsRecoveredOnTheRecoveryScreenWithoutARestart)
     EXPECT_EQ(DatabaseKeyStore(directories()).read(), key);
 }
 
+TEST_F(StartupTest, TheRecoveryPageShowsEveryTextWholeInTheProgramsWindow)
+{
+    DatabaseRecoveryApp recovery(directories(), [](const QString&) {});
+    // The program's window, and a smaller one.
+    for (const QSize size : {QSize(1366, 800), QSize(1100, 720)}) {
+        recovery.resize(size);
+        recovery.show();
+        QApplication::processEvents();
+        for (QLabel* label : recovery.findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            const QRect shown(label->mapTo(&recovery, QPoint(0, 0)), label->size());
+            EXPECT_TRUE(recovery.rect().contains(shown)) << label->text().toStdString() << " at " << size.width();
+            if (label->wordWrap())
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString() << " at "
+                                                                                   << size.width();
+        }
+        saveScreenshot(&recovery, QStringLiteral("database-recovery-%1x%2.png").arg(size.width()).arg(size.height()));
+    }
+}
+
 TEST_F(StartupTest, APlainDatabaseWithoutKeyFileIsEncryptedUnderANewKey)
 {
     directories().ensureCreated();
@@ -182,11 +231,14 @@ TEST_F(StartupTest, ADatabaseOfAnOlderSchemaIsCopiedBeforeItsUpgrade)
     const QString key = QString::fromLatin1("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
     DatabaseKeyStore(directories()).write(key);
     SchemaMigration::createAsOf(*rawConnection(key), 9);
+    // A database left readable by everyone, as earlier versions made it: its copy is private all the same.
+    QFile::setPermissions(directories().databaseFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
 
     EXPECT_TRUE(qobject_cast<OstrelApp*>(start()));
     const QString copy = QDir(directories().backups())
                              .filePath(QStringLiteral("ostrel-avant-migration-v9-vers-v%1.sqlite").arg(Schema::currentVersion));
     ASSERT_TRUE(QFile::exists(copy));
+    EXPECT_EQ(modeOf(copy), 0600u);
     {
         const SqliteHandle handle = openEncrypted(copy, key, true);
         sqlite3_stmt* statement = nullptr;

@@ -4,7 +4,9 @@
 #include "support/temp_folder_test.h"
 #include "support/wait.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -82,6 +84,36 @@ TEST_F(SingleInstanceTest, LockOfACrashedCopyIsTakenOver)
     EXPECT_EQ(next.state(), QProcess::Running);
     next.terminate();
     next.waitForFinished(10000);
+}
+
+TEST_F(SingleInstanceTest, DamagedLockDoesNotKeepTheProgramFromStarting)
+{
+    const std::pair<const char*, QByteArray> locks[] = {
+        {"empty, as a power cut leaves it", QByteArray()},
+        {"random bytes", QByteArray("\x9c\x01\xff\x00\x42\xe7\n\x13garbage\xfe", 17)},
+        {"another host's", QByteArray::number(QCoreApplication::applicationPid()) + "\nostrel\nanother-host.example\n"},
+    };
+    const QString lockFile = pathOf(QStringLiteral("OStrel-6B0F1C1E-instance.lock"));
+    for (const auto& [what, content] : locks) {
+        // The socket a copy ended by a signal leaves would pass for the next one's.
+        QFile::remove(pathOf(QStringLiteral("OStrel-6B0F1C1E-instance")));
+        QFile file(lockFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << what;
+        file.write(content);
+        file.close();
+
+        QProcess next;
+        startRunner(next);
+        // It becomes the running copy: it listens, and a later start defers to it.
+        EXPECT_TRUE(waitForListening()) << what;
+        QProcess second;
+        startRunner(second);
+        EXPECT_TRUE(second.waitForFinished(10000)) << what;
+        EXPECT_EQ(second.exitCode(), 0) << what;
+        EXPECT_EQ(next.state(), QProcess::Running) << what;
+        next.terminate();
+        next.waitForFinished(10000);
+    }
 }
 
 } // namespace

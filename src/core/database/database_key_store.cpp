@@ -41,7 +41,12 @@ std::filesystem::path fileSystemPath(const QString& path)
 } // namespace
 
 KeyFileFormatError::KeyFileFormatError(const QString& path)
-    : std::runtime_error(unreadable().toStdString()), m_message(unreadable()), m_path(path)
+    : KeyFileFormatError(path, unreadable())
+{
+}
+
+KeyFileFormatError::KeyFileFormatError(const QString& path, const QString& message)
+    : std::runtime_error(message.toStdString()), m_message(message), m_path(path)
 {
 }
 
@@ -76,8 +81,18 @@ std::optional<QString> DatabaseKeyStore::read() const
     if (utf8.hasError())
         throw KeyFileFormatError(path);
 
-    if (content.startsWith(plainPrefix))
-        return content.mid(plainPrefix.size());
+    // An empty key would open the database as a plain one: it is no key.
+    const auto refuseEmpty = [&path] {
+        return KeyFileFormatError(
+            path, QStringLiteral("Le fichier de clé « %1 » ne contient aucune clé après « plain: » ou « dpapi: ».")
+                      .arg(QDir::toNativeSeparators(path)));
+    };
+    if (content.startsWith(plainPrefix)) {
+        const QString key = content.mid(plainPrefix.size());
+        if (key.isEmpty())
+            throw refuseEmpty();
+        return key;
+    }
     if (!content.startsWith(protectedPrefix))
         throw KeyFileFormatError(path);
 
@@ -91,6 +106,8 @@ std::optional<QString> DatabaseKeyStore::read() const
     const QString key = keyDecoder.decode(keyBytes);
     if (keyDecoder.hasError())
         throw KeyFileFormatError(path);
+    if (key.isEmpty())
+        throw refuseEmpty();
     return key;
 }
 

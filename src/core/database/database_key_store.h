@@ -25,14 +25,17 @@
 #include <optional>
 #include <stdexcept>
 
-// A key file whose content is of neither stored form, or whose protected key is not text: the
-// file is there and readable, but holds no key. Not a file-system failure.
+// A key file whose content is of neither stored form, or whose protected key is not text, or
+// that holds an empty key: the file is there and readable, but holds no key. Not a file-system
+// failure.
 class KeyFileFormatError final : public std::runtime_error
 {
 public:
     explicit KeyFileFormatError(const QString& path);
+    KeyFileFormatError(const QString& path, const QString& message);
 
-    // "Fichier de clé illisible."
+    // "Fichier de clé illisible.", or for an empty key
+    // "Le fichier de clé « <path> » ne contient aucune clé après « plain: » ou « dpapi: »."
     const QString& message() const noexcept { return m_message; }
     const QString& path() const noexcept { return m_path; }
 
@@ -55,7 +58,8 @@ public:
     std::optional<QString> loadOrCreate() const;
 
     // The stored key, or nothing when there is no key file. Throws KeyFileFormatError for content
-    // of neither form (damaged Base64 and bytes that are not UTF-8 included), DatabaseFileError
+    // of neither form (damaged Base64 and bytes that are not UTF-8 included) and for an empty
+    // key (with its own message), DatabaseFileError
     // "Fichier de clé illisible." for a key file that cannot be read, DataProtectionError when the
     // protected key was not protected for this user or is damaged.
     std::optional<QString> read() const;

@@ -1,5 +1,7 @@
 #include "core/database/encrypted_file.h"
 
+#include "core/platform/private_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,7 +42,7 @@ void requireKey(const QString& key)
     // An empty passphrase means "no encryption" to the engine: re-keying with it would decrypt
     // the file. No caller has a reason to pass one.
     if (key.isEmpty())
-        throw std::invalid_argument("empty database key");
+        throw std::invalid_argument("Clé de la base vide : une base ne s'ouvre ni ne se chiffre sans clé.");
 }
 
 // Opens `path` without a key. `flags` are the engine's open flags.
@@ -253,7 +255,7 @@ bool encryptIfPlain(const QString& path, const QString& key)
     for (const QString& leftover :
          {copy, copy + QStringLiteral("-journal"), copy + QStringLiteral("-wal"), copy + QStringLiteral("-shm")})
         removeIfPresent(leftover, cannotRemove);
-    if (!QFile::copy(path, copy)) {
+    if (!QFile::copy(path, copy) || !PrivateFiles::restrictToOwner(copy)) {
         throw DatabaseFileError(
             QStringLiteral("Impossible de copier la base « %1 » vers « %2 ».").arg(shown(path), shown(copy)), copy);
     }

@@ -21,14 +21,19 @@
 
 #include <stdexcept>
 
-// The one failure of data protection, whatever its cause (unavailable service, damaged bytes,
-// bytes of another user, per-user secret unreadable or impossible to create). The message is the
-// same on every platform.
+// The one failure of data protection. Unavailable service, damaged bytes and bytes of another
+// user give message(), the same on every platform. On Linux, a per-user secret that cannot be
+// read, is damaged or cannot be made gives a message naming the secret's file instead, since
+// the system's data protection is not what failed there.
 class DataProtectionError final : public std::runtime_error
 {
 public:
     DataProtectionError()
-        : std::runtime_error(message().toStdString())
+        : DataProtectionError(message())
+    {
+    }
+    explicit DataProtectionError(const QString& message)
+        : std::runtime_error(message.toStdString())
     {
     }
 

@@ -62,11 +62,20 @@ struct CipherContextFree
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
+[[noreturn]] void refuseSecret(const QString& path)
+{
+    throw DataProtectionError(
+        QStringLiteral("Le secret de protection de cet utilisateur (« %1 ») est illisible, endommagé ou impossible à créer : "
+                       "la clé de la base ne peut pas être protégée ni lue.")
+            .arg(QDir::toNativeSeparators(path)));
+}
+
 QString secretPath()
 {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (config.isEmpty())
-        throw DataProtectionError();
+        throw DataProtectionError(QStringLiteral(
+            "Aucun dossier de configuration n'est disponible pour le secret de protection de cet utilisateur."));
     return QDir(config).filePath(QStringLiteral("OStrel/data-protection.secret"));
 }
 
@@ -79,11 +88,11 @@ std::optional<QByteArray> readSecret(const QString& path)
     if (!file.exists())
         return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))
-        throw DataProtectionError();
+        refuseSecret(path);
     QByteArray bytes = file.read(secretSize + 1);
     if (bytes.size() != secretSize) {
         OPENSSL_cleanse(bytes.data(), size_t(bytes.size()));
-        throw DataProtectionError();
+        refuseSecret(path);
     }
     return bytes;
 }
@@ -97,7 +106,7 @@ QByteArray createSecret(const QString& path)
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo::exists(folder)) {
         if (!QDir().mkpath(folder))
-            throw DataProtectionError();
+            refuseSecret(path);
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
@@ -109,17 +118,17 @@ QByteArray createSecret(const QString& path)
     OPENSSL_cleanse(fresh.data(), size_t(fresh.size()));
     if (!written) {
         QFile::remove(temporary);
-        throw DataProtectionError();
+        refuseSecret(path);
     }
     const int linked = ::link(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData());
     const int linkError = errno;
     QFile::remove(temporary);
     if (linked != 0 && linkError != EEXIST && !QFileInfo::exists(path))
-        throw DataProtectionError();
+        refuseSecret(path);
 
     std::optional<QByteArray> stored = readSecret(path);
     if (!stored)
-        throw DataProtectionError();
+        refuseSecret(path);
     return *stored;
 }
 

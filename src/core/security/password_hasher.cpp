@@ -4,6 +4,7 @@
 
 #include <crypt.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -11,6 +12,12 @@
 namespace {
 
 constexpr qsizetype maxKeyBytes = 72;
+
+// Salt and digest of a real bcrypt hash (of a text no one types), so that crypt_r accepts the
+// dummy hash as any stored one; only its cost is replaced.
+constexpr char dummySaltAndDigest[] = "uzvAfDfdNu0hUdmkbdgi7OoXvMKV7nUwgnSrUkyaiKFi75cRlvEBe";
+
+std::atomic<quint64> verifications{0};
 
 bool hashable(const QByteArray& key)
 {
@@ -63,6 +70,7 @@ bool PasswordHasher::verify(const QString& password, const QString& storedHash) 
     const QByteArray key = password.toUtf8();
     if (!hashable(key))
         return false;
+    verifications.fetch_add(1, std::memory_order_relaxed);
     const std::optional<QByteArray> computed = bcrypt(key, stored);
     if (!computed || computed->size() != stored.size())
         return false;
@@ -87,4 +95,14 @@ std::optional<QString> PasswordHasher::validate(const QString& password)
     if (!letter || !digit)
         return QStringLiteral("Le mot de passe doit contenir des lettres et des chiffres.");
     return std::nullopt;
+}
+
+QString PasswordHasher::dummyHash() const
+{
+    return QStringLiteral("$2a$%1$").arg(m_cost, 2, 10, QLatin1Char('0')) + QLatin1String(dummySaltAndDigest);
+}
+
+quint64 PasswordHasher::verificationCount() noexcept
+{
+    return verifications.load(std::memory_order_relaxed);
 }

@@ -26,6 +26,16 @@ public:
     // Never throws: a malformed hash or an unhashable password gives false.
     bool verify(const QString& password, const QString& storedHash) const;
 
+    // A well-formed hash of this hasher's cost, the same on every call, for checking a typed
+    // password when no account matches its identifier: the check then costs what a real one
+    // costs, so the time of a refusal tells nobody whether the identifier exists. What the check
+    // answers against it means nothing.
+    QString dummyHash() const;
+
+    // How many checks `verify` has run in this process, by every instance: lets tests and
+    // benchmarks see that a path ran the check without timing it.
+    static quint64 verificationCount() noexcept;
+
     // The French message of the first rule the password breaks, or nothing when acceptable.
     static std::optional<QString> validate(const QString& password);
 

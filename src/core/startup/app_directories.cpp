@@ -2,6 +2,7 @@
 
 #include "core/constants/app_info.h"
 #include "core/errors/file_system_error.h"
+#include "core/platform/private_files.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -28,8 +29,10 @@ QString AppDirectories::keyFile() const { return QDir(data()).filePath(QStringLi
 void AppDirectories::ensureCreated() const
 {
     QDir here;
-    for (const QString& folder : {data(), backups(), logs(), documents()}) {
-        if (!here.mkpath(folder)) {
+    // The folders hold the business's private data: only their owner may enter them, also when
+    // an earlier version made them open to everyone.
+    for (const QString& folder : {m_root, data(), backups(), logs(), documents()}) {
+        if (!here.mkpath(folder) || !PrivateFiles::restrictToOwner(folder)) {
             const QString message = QStringLiteral("Impossible de créer le dossier « %1 ».");
             throw FileSystemError(message.arg(QDir::toNativeSeparators(folder)), folder);
         }

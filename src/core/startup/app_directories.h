@@ -28,7 +28,8 @@ public:
     QString keyFile() const;
 
     // Creates `data`, `backups`, `logs` and `documents` in that order, with missing parents,
-    // skipping those that exist. Throws FileSystemError naming the first folder that cannot be
+    // skipping those that exist, and leaves the root and these four open to their owner only
+    // (0700). Throws FileSystemError naming the first folder that cannot be
     // made (the folders made before it stay).
     void ensureCreated() const;
 

@@ -3,23 +3,34 @@
 #include "core/constants/app_info.h"
 #include "core/errors/failure_text.h"
 #include "core/i18n/translation.h"
+#include "core/platform/private_files.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
 
 namespace {
 
-bool appendEntry(const QString& folder, const QString& entry, QString* written)
+// The fallback folder lies below the temporary folder that every account shares (or below
+// LOCALAPPDATA): its own part is the user's alone, and the log is never opened through a link,
+// so another account can neither read the entries nor make them land in a file of its choice.
+const QString fallbackRelative = QStringLiteral("OStrel/logs");
+
+QString fallbackBase()
 {
-    if (!QDir().mkpath(folder))
+    const QString local = qEnvironmentVariable("LOCALAPPDATA");
+    return local.isEmpty() ? QDir::tempPath() : local;
+}
+
+bool appendEntry(const QString& folder, bool fallback, const QString& entry, QString* written)
+{
+    // The base itself (the temporary folder, or LOCALAPPDATA, the user's) is taken as it is.
+    const bool made = fallback ? QDir().mkpath(fallbackBase()) && PrivateFiles::makeOwnFolder(fallbackBase(), fallbackRelative)
+                               : QDir().mkpath(folder);
+    if (!made)
         return false;
     const QString path = QDir(folder).filePath(QStringLiteral("demarrage.log"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const QByteArray bytes = entry.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush())
+    if (!PrivateFiles::appendToOwnFile(path, entry.toUtf8()))
         return false;
     *written = QFileInfo(path).absoluteFilePath();
     return true;
@@ -52,9 +63,7 @@ QString StartupFailure::hint() const
 
 QString StartupFailure::fallbackLogsFolder()
 {
-    const QString local = qEnvironmentVariable("LOCALAPPDATA");
-    const QString base = local.isEmpty() ? QDir::tempPath() : local;
-    return QDir(base).filePath(QStringLiteral("OStrel/logs"));
+    return QDir(fallbackBase()).filePath(fallbackRelative);
 }
 
 StartupFailure StartupFailure::record(const std::exception_ptr& error, const QString& stackTrace,
@@ -67,16 +76,8 @@ StartupFailure StartupFailure::record(const std::exception_ptr& error, const QSt
 
     const QString entry = QLatin1Char('[') + at.toString(Qt::ISODateWithMs) + QStringLiteral("]\n") + failure.details()
                           + QStringLiteral("\n\n");
-    QStringList folders;
-    if (logsFolder)
-        folders << *logsFolder;
-    folders << fallbackLogsFolder();
-    for (const QString& folder : folders) {
-        QString written;
-        if (appendEntry(folder, entry, &written)) {
-            failure.logFile = written;
-            break;
-        }
-    }
+    QString written;
+    if ((logsFolder && appendEntry(*logsFolder, false, entry, &written)) || appendEntry(fallbackLogsFolder(), true, entry, &written))
+        failure.logFile = written;
     return failure;
 }

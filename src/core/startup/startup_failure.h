@@ -26,7 +26,9 @@ struct StartupFailure {
 
     // Appends the entry to "demarrage.log" in `logsFolder` when given, else (or when that fails)
     // in the fallback folder: LOCALAPPDATA, or the temporary folder when that variable is not
-    // set, then "OStrel/logs". Never throws; `logFile` is left empty when no folder worked.
+    // set, then "OStrel/logs", its folders private to the user (a folder there of another user
+    // is refused). The log is appended to without following a link at its name and made private
+    // to the user. Never throws; `logFile` is left empty when no folder worked.
     static StartupFailure record(const std::exception_ptr& error, const QString& stackTrace,
                                  const std::optional<QString>& logsFolder,
                                  const QDateTime& at = SystemClock().now());

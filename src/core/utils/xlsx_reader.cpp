@@ -2,6 +2,7 @@
 
 #include "core/i18n/translation.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QStringView>
 #include <QXmlStreamReader>
@@ -9,7 +10,9 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -50,6 +53,18 @@ namespace {
 {
     throw ValidationException(
         tr(QStringLiteral("Ce classeur est endommagé : une de ses parties n'est pas un document XML valide.")));
+}
+
+[[noreturn]] void refuseTooDeep()
+{
+    throw ValidationException(tr(QStringLiteral(
+        "Ce classeur est endommagé : une de ses cellules contient des éléments imbriqués trop profondément.")));
+}
+
+[[noreturn]] void refuseTooManyAttributes()
+{
+    throw ValidationException(
+        tr(QStringLiteral("Ce classeur est endommagé : un de ses éléments porte trop d'attributs.")));
 }
 
 static_assert(xlsxMaxPartBytes == qint64(64) * 1024 * 1024 && xlsxMaxTotalBytes == qint64(128) * 1024 * 1024,
@@ -147,20 +162,85 @@ bool advance(QXmlStreamReader& xml)
     return !xml.atEnd();
 }
 
-// The whole text inside the current element, its descendants' included; leaves the reader on the
-// element's end.
-QString elementText(QXmlStreamReader& xml)
+// Refuses a part holding an element with more than xlsxMaxAttributes attributes, before any
+// parsing: the XML parser compares each attribute with every other of its element, so that
+// check costs the square of their number, and one element of a megabyte of attributes would
+// take minutes. The scan is linear: it counts the "=" outside quoted values of each tag. Text,
+// comments, CDATA sections and processing instructions hold no attribute and are passed over;
+// a malformed part is left for the parser to refuse.
+void refuseCrowdedElements(const QByteArray& part)
 {
-    QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-    if (xml.hasError())
-        refuseDamaged();
+    const char* at = part.constData();
+    const char* const end = at + part.size();
+    const auto skipPast = [&](const char* terminator) {
+        const qsizetype length = qsizetype(std::strlen(terminator));
+        const char* found = std::search(at, end, terminator, terminator + length);
+        at = found == end ? end : found + length;
+    };
+    while (at != end) {
+        at = std::find(at, end, '<');
+        if (at == end)
+            break;
+        const QByteArrayView rest(at, end - at);
+        if (rest.startsWith("<!--")) {
+            skipPast("-->");
+        } else if (rest.startsWith("<![CDATA[")) {
+            skipPast("]]>");
+        } else if (rest.startsWith("<?")) {
+            skipPast("?>");
+        } else {
+            ++at;
+            int attributes = 0;
+            char quote = 0;
+            for (; at != end && (quote || *at != '>'); ++at) {
+                if (quote) {
+                    if (*at == quote)
+                        quote = 0;
+                } else if (*at == '"' || *at == '\'') {
+                    quote = *at;
+                } else if (*at == '=' && ++attributes > xlsxMaxAttributes) {
+                    refuseTooManyAttributes();
+                }
+            }
+        }
+    }
+}
+
+// The whole text inside the current element, its descendants' included, read token by token (a
+// recursive reading would let a file of a kilobyte nest deep enough to overflow the stack).
+// `depth` is how deep the element lies below its cell or shared string item (1 for a child);
+// an element nested more than xlsxMaxCellDepth deep is refused. Leaves the reader on the
+// element's end.
+QString elementText(QXmlStreamReader& xml, int depth)
+{
+    QString text;
+    for (int open = 1; open > 0;) {
+        if (!advance(xml))
+            refuseDamaged(); // the document ended inside the element
+        if (xml.isStartElement()) {
+            if (depth + open > xlsxMaxCellDepth)
+                refuseTooDeep();
+            ++open;
+        } else if (xml.isEndElement()) {
+            --open;
+        } else if (xml.isCharacters()) {
+            text += xml.text();
+        }
+    }
     return text;
+}
+
+// Passes over the current element and its content, with the same bound and without recursion.
+void skipElement(QXmlStreamReader& xml, int depth)
+{
+    elementText(xml, depth);
 }
 
 // Relationship id → target, from the workbook's relationships part.
 QHash<QString, QString> relationshipTargets(const QByteArray& part)
 {
     QHash<QString, QString> targets;
+    refuseCrowdedElements(part);
     QXmlStreamReader xml(part);
     while (advance(xml)) {
         if (!xml.isStartElement() || xml.qualifiedName() != u"Relationship")
@@ -182,6 +262,7 @@ struct SheetEntry {
 QList<SheetEntry> workbookSheets(const QByteArray& part)
 {
     QList<SheetEntry> sheets;
+    refuseCrowdedElements(part);
     QXmlStreamReader xml(part);
     while (advance(xml)) {
         if (!xml.isStartElement() || xml.qualifiedName() != u"sheet")
@@ -220,14 +301,17 @@ QByteArray chosenSheetEntry(const QList<SheetEntry>& sheets, const QHash<QString
 QList<QString> sharedStrings(const QByteArray& part)
 {
     QList<QString> strings;
+    refuseCrowdedElements(part);
     QXmlStreamReader xml(part);
     int insideItem = 0; // depth below the current `si`, 0 outside one
     QString text;
     while (advance(xml)) {
         if (xml.isStartElement()) {
             if (insideItem > 0) {
+                if (insideItem > xlsxMaxCellDepth)
+                    refuseTooDeep();
                 if (xml.qualifiedName() == u"t")
-                    text += elementText(xml); // consumes the element, its end included
+                    text += elementText(xml, insideItem); // consumes the element, its end included
                 else
                     ++insideItem;
             } else if (xml.qualifiedName() == u"si") {
@@ -260,8 +344,7 @@ qint64 referenceColumn(QStringView reference)
 }
 
 // A row's `r` as written: a number, or nothing when it is missing or not an integer. An integer too
-// large for 64 bits keeps its sign at the extreme, which the row bound then refuses or, when
-// negative, appends at the end as any number not beyond the rows read.
+// large for 64 bits keeps its sign at the extreme, which the row bounds then refuse.
 std::optional<qint64> rowNumber(QStringView text)
 {
     bool ok = false;
@@ -286,6 +369,7 @@ public:
 
     void read(const QByteArray& part)
     {
+        refuseCrowdedElements(part);
         QXmlStreamReader xml(part);
         while (advance(xml)) {
             if (xml.isStartElement() && xml.qualifiedName() == u"row")
@@ -300,7 +384,7 @@ private:
     void readRow(QXmlStreamReader& xml)
     {
         const std::optional<qint64> number = rowNumber(xml.attributes().value(QLatin1String("r")));
-        if (number && *number > xlsxMaxRows)
+        if (number && (*number < 1 || *number > xlsxMaxRows))
             refuseBeyondExcelLimits();
         if (number && *number - 1 > m_rows.size()) {
             m_rows.resize(qsizetype(*number - 1));
@@ -319,7 +403,7 @@ private:
             if (xml.qualifiedName() == u"c")
                 nextPosition = readCell(xml, row, nextPosition) + 1;
             else
-                skipElement(xml);
+                skipRowContent(xml);
         }
     }
 
@@ -354,11 +438,13 @@ private:
     static std::optional<QString> inlineText(QXmlStreamReader& xml)
     {
         QString text;
-        int depth = 1;
+        int depth = 1; // of the next child below the cell
         while (depth > 0 && advance(xml)) {
             if (xml.isStartElement()) {
+                if (depth > xlsxMaxCellDepth)
+                    refuseTooDeep();
                 if (xml.qualifiedName() == u"t")
-                    text += elementText(xml);
+                    text += elementText(xml, depth);
                 else
                     ++depth;
             } else if (xml.isEndElement()) {
@@ -379,11 +465,11 @@ private:
             if (!xml.isStartElement())
                 continue;
             if (!stored && xml.qualifiedName() == u"v") {
-                stored = elementText(xml);
+                stored = elementText(xml, 1);
                 if (stored->isEmpty())
                     stored.reset(); // <v/> holds no value
             } else {
-                skipElement(xml);
+                skipElement(xml, 1);
             }
         }
         if (!stored)
@@ -400,7 +486,8 @@ private:
         return stored;
     }
 
-    static void skipElement(QXmlStreamReader& xml)
+    // Anything in a row but its cells; the parser's own skipping does not recurse.
+    static void skipRowContent(QXmlStreamReader& xml)
     {
         xml.skipCurrentElement();
         if (xml.hasError())
@@ -414,7 +501,9 @@ private:
 
 } // namespace
 
-QList<XlsxRow> readXlsxSheet(const QByteArray& bytes)
+namespace {
+
+QList<XlsxRow> readSheet(const QByteArray& bytes)
 {
     Archive archive(bytes);
     const std::optional<QByteArray> workbook = archive.entry("xl/workbook.xml");
@@ -439,4 +528,17 @@ QList<XlsxRow> readXlsxSheet(const QByteArray& bytes)
     SheetRows rows(strings);
     rows.read(*sheetPart);
     return rows.take();
+}
+
+} // namespace
+
+QList<XlsxRow> readXlsxSheet(const QByteArray& bytes)
+{
+    try {
+        return readSheet(bytes);
+    } catch (const std::bad_alloc&) {
+        // The bounds keep an honest read far below the memory of any computer that runs the
+        // program; running out anyway is this file's size showing, and is refused as such.
+        refuseTooLarge();
+    }
 }

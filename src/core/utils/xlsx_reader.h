@@ -28,7 +28,12 @@
 //     cell at column XFD in every row would otherwise make billions of absent entries), and the
 //     shared strings at most as many strings;
 //   - a part that declares a DTD is refused (package parts never carry one; its entities could
-//     multiply the text).
+//     multiply the text);
+//   - an element carries at most xlsxMaxAttributes attributes, counted by a linear scan before
+//     the part is parsed (the parser's duplicate check costs the square of their number);
+//   - inside a cell or a shared string, elements nest at most xlsxMaxCellDepth deep below it;
+//     cell text is read without recursion, so no nesting anywhere can exhaust the stack.
+// Nothing but these refusals leaves the reader: running out of memory is refused as too large.
 
 #include "core/errors/failures.h"
 
@@ -61,9 +66,13 @@ inline constexpr qint64 xlsxMaxTotalBytes = qint64(128) * 1024 * 1024;
 inline constexpr qint64 xlsxMaxRows = 1'048'576;
 inline constexpr qint64 xlsxMaxColumns = 16'384;
 inline constexpr qint64 xlsxMaxCellPositions = 5'000'000;
+// Real workbooks use about a dozen attributes on an element (namespace declarations included)
+// and nest four deep inside a cell (c, is, r, t); the bounds leave ample room above both.
+inline constexpr int xlsxMaxAttributes = 64;
+inline constexpr int xlsxMaxCellDepth = 16;
 
 // The rows of the chosen sheet: entry i is the sheet's row i + 1 when its rows are numbered (empty
-// rows fill the gaps); a row whose number does not lie beyond the rows already read, or that has
+// rows fill the gaps; a number below 1 is refused as beyond Excel's limits); a row whose number does not lie beyond the rows already read, or that has
 // no number, is appended after them. Within a row, a cell goes to the column its reference names
 // (absent values fill the gap), a cell without reference to the column after the previous cell's,
 // and a cell whose column is already passed to the end of the row.

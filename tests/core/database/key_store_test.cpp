@@ -147,6 +147,29 @@ TEST_F(KeyStoreTest, KeyFileOfNeitherFormIsUnreadable)
         expectUnreadable(content);
 }
 
+TEST_F(KeyStoreTest, AKeyFileWithAnEmptyKeySaysSoInFrench)
+{
+    const QString message = QStringLiteral("Le fichier de clé « %1 » ne contient aucune clé après « plain: » ou « dpapi: ».")
+                                .arg(directories().keyFile());
+    const QByteArray contents[] = {
+        "plain:",
+        " plain: \r\n",
+        "dpapi:" + DataProtection::protect(QByteArray()).toBase64(),
+    };
+    for (const QByteArray& content : contents) {
+        writeFile(directories().keyFile(), content);
+        try {
+            store().read();
+            ADD_FAILURE() << content.toStdString() << ": read without failure";
+        } catch (const KeyFileFormatError& error) {
+            EXPECT_EQ(error.message(), message) << content.toStdString();
+            EXPECT_EQ(QString::fromUtf8(error.what()), message) << content.toStdString();
+        }
+        // Nothing is made or changed over it.
+        EXPECT_EQ(QDir(directories().data()).entryList(QDir::Files), QStringList{QStringLiteral("ostrel.key")});
+    }
+}
+
 TEST_F(KeyStoreTest, WriteStoresOnlyTheProtectedFormOwnerOnly)
 {
     // The data folder does not exist yet: writing makes it.

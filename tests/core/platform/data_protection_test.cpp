@@ -2,6 +2,7 @@
 
 #include "support/user_folder_test.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -14,14 +15,24 @@ namespace {
 
 const QString protectionMessage = QStringLiteral("Protection Windows (DPAPI) indisponible pour la clé de la base.");
 
-void expectProtectionFailure(const std::function<void()>& action, const char* what)
+void expectProtectionFailure(const std::function<void()>& action, const char* what,
+                             const QString& message = protectionMessage)
 {
     try {
         action();
         ADD_FAILURE() << what << ": no failure";
     } catch (const DataProtectionError& error) {
-        EXPECT_EQ(QString::fromUtf8(error.what()), protectionMessage) << what;
+        EXPECT_EQ(QString::fromUtf8(error.what()), message) << what;
     }
+}
+
+// What a failure of the per-user secret says on Linux: the secret's file, not the system's
+// data protection of Windows.
+QString secretMessage(const QString& secretFile)
+{
+    return QStringLiteral("Le secret de protection de cet utilisateur (« %1 ») est illisible, endommagé ou impossible à "
+                          "créer : la clé de la base ne peut pas être protégée ni lue.")
+        .arg(secretFile);
 }
 
 QByteArray readAll(const QString& path)
@@ -115,8 +126,33 @@ TEST_F(DataProtectionTest, ADamagedSecretFailsAndIsKept)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(damaged);
         file.close();
-        expectProtectionFailure([] { DataProtection::protect("key"); }, "protect over a damaged secret");
+        expectProtectionFailure([] { DataProtection::protect("key"); }, "protect over a damaged secret", secretMessage(secretFile));
         EXPECT_EQ(readAll(secretFile), damaged) << "a damaged secret is never replaced";
+    }
+}
+
+TEST_F(DataProtectionTest, ASecretThatCannotBeReadOrMadeIsNamedInTheFailure)
+{
+    struct Case {
+        const char* what;
+        QString configFolder;
+        std::function<void(const QString& config)> prepare;
+    };
+    const Case cases[] = {
+        {"a folder where the secret should be", pathOf(QStringLiteral("folder-at-secret")),
+         [](const QString& config) { ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/OStrel/data-protection.secret"))); }},
+        {"a file where its folder should be", pathOf(QStringLiteral("file-at-folder")), [](const QString& config) {
+             ASSERT_TRUE(QDir().mkpath(config));
+             QFile blocker(config + QStringLiteral("/OStrel"));
+             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+         }},
+    };
+    for (const Case& c : cases) {
+        c.prepare(c.configFolder);
+        useConfigFolder(c.configFolder);
+        const QString secretFile = c.configFolder + QStringLiteral("/OStrel/data-protection.secret");
+        expectProtectionFailure([] { DataProtection::protect("key"); }, c.what, secretMessage(secretFile));
+        EXPECT_FALSE(QString::fromUtf8(DataProtectionError(secretMessage(secretFile)).what()).contains(QStringLiteral("Windows")));
     }
 }
 

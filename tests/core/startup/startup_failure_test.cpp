@@ -12,7 +12,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <stdexcept>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -72,6 +77,61 @@ TEST_F(StartupTest, TheLogFallsBackWhenTheLogsFolderIsNotUsableAndKeepsEveryEntr
     EXPECT_TRUE(log.startsWith(QStringLiteral("[2026-03-01T09:15:30.250]\nOStrel 1.0.0 · "))) << log.toStdString();
     EXPECT_LT(log.indexOf(QStringLiteral("première\n\nétape 4\n\n")), log.indexOf(QStringLiteral("[2026-03-01T09:16:30.250]")));
     EXPECT_TRUE(log.endsWith(QStringLiteral("seconde\n\nétape 5\n\n")));
+}
+
+TEST_F(StartupTest, TheFallbackLogIsPrivateAndNeverWrittenThroughAPlantedLink)
+{
+    const QString base = pathOf(QStringLiteral("fallback"));
+    const QString victim = pathOf(QStringLiteral("victim.txt"));
+    const QString victimFolder = pathOf(QStringLiteral("victim-folder"));
+    const auto plant = [&](const QString& link, const QString& target) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(link).absolutePath()));
+        ASSERT_TRUE(QFile::link(target, link)) << link.toStdString();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {"the log is a link to another file", [&] { plant(base + u"/OStrel/logs/demarrage.log"_s, victim); }},
+        {"the logs folder is a link to another folder", [&] { plant(base + u"/OStrel/logs"_s, victimFolder); }},
+        {"the program's folder is a link to another folder", [&] { plant(base + u"/OStrel"_s, victimFolder); }},
+    };
+    for (const Case& c : cases) {
+        QDir(base).removeRecursively();
+        QDir(victimFolder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(victimFolder));
+        QFile target(victim);
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        target.close();
+        c.prepare();
+
+        const auto failure = StartupFailure::record(failureOf(std::runtime_error("en panne")), QString(), std::nullopt);
+        EXPECT_FALSE(failure.logFile) << c.what;
+        EXPECT_EQ(QFileInfo(victim).size(), 0) << c.what;
+        EXPECT_TRUE(QDir(victimFolder).isEmpty()) << c.what;
+    }
+
+    // Without a plant, the folders are made the user's alone and the log is private.
+    QDir(base).removeRecursively();
+    const auto failure = StartupFailure::record(failureOf(std::runtime_error("en panne")), QString(), std::nullopt);
+    ASSERT_TRUE(failure.logFile);
+    EXPECT_EQ(QFileInfo(base + u"/OStrel"_s).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                               | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    EXPECT_EQ(QFileInfo(*failure.logFile).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+}
+
+TEST_F(StartupTest, AFallbackFolderOfAnotherUserIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only an administrator can give a folder to another user";
+    const QString folder = pathOf(QStringLiteral("fallback/OStrel"));
+    ASSERT_TRUE(QDir().mkpath(folder + u"/logs"_s));
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+
+    const auto failure = StartupFailure::record(failureOf(std::runtime_error("en panne")), QString(), std::nullopt);
+    EXPECT_FALSE(failure.logFile);
+    EXPECT_FALSE(QFileInfo::exists(folder + u"/logs/demarrage.log"_s));
 }
 
 TEST_F(StartupTest, AFailureBeforeTheFoldersExistIsLoggedInTheFallbackFolder)

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -22,6 +23,7 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <random>
 
 using namespace Qt::StringLiterals;
 
@@ -724,6 +726,110 @@ TEST(XlsxReader, BoundsTheCellPositionsOfAllRowsTogether)
     EXPECT_EQ(rows.size(), 305);
     rows.clear();
     EXPECT_EQ(outcomeOf(oneSheet(sparseRows(306))), refused(tooManyCells));
+}
+
+TEST(XlsxReader, RefusesHostileMarkupAtOnce)
+{
+    const QString tooDeep = QStringLiteral(
+        "Ce classeur est endommagé : une de ses cellules contient des éléments imbriqués trop profondément.");
+    const QString tooManyAttributes =
+        QStringLiteral("Ce classeur est endommagé : un de ses éléments porte trop d'attributs.");
+    const auto nested = [](int depth) { return QString(u"<a>"_s).repeated(depth) + QString(u"</a>"_s).repeated(depth); };
+    const auto withAttributes = [](int count) {
+        QString attributes;
+        for (int i = 0; i < count; ++i)
+            attributes += QStringLiteral(" a%1=\"\"").arg(i);
+        return u"<row><c"_s + attributes + u"><v>1</v></c></row>"_s;
+    };
+    const auto rowNumbered = [](const char* number) {
+        return u"<row r=\""_s + QString::fromLatin1(number) + u"\"><c><v>1</v></c></row>"_s;
+    };
+    // Depths are counted below the cell or the shared string item: its `v` or `is` lies at 1.
+    const int deepest = xlsxMaxCellDepth;
+    struct Case {
+        const char* what;
+        QString sheetData;
+        QStringList sharedStrings;
+        Outcome expected;
+    };
+    const Case cases[] = {
+        {"a value nested as deep as allowed", u"<row><c><v>"_s + nested(deepest - 1) + u"</v></c></row>"_s, {}, accepted},
+        {"a value nested one deeper", u"<row><c><v>"_s + nested(deepest) + u"</v></c></row>"_s, {}, refused(tooDeep)},
+        {"a value nested 50 000 deep", u"<row><c><v>"_s + nested(50'000) + u"</v></c></row>"_s, {}, refused(tooDeep)},
+        {"an inline string nested as deep as allowed",
+         u"<row><c t=\"inlineStr\"><is><t>"_s + nested(deepest - 2) + u"</t></is></c></row>"_s, {}, accepted},
+        {"an inline string nested 50 000 deep",
+         u"<row><c t=\"inlineStr\"><is><t>"_s + nested(50'000) + u"</t></is></c></row>"_s, {}, refused(tooDeep)},
+        {"inline runs nested 50 000 deep around no text",
+         u"<row><c t=\"inlineStr\"><is>"_s + nested(50'000) + u"</is></c></row>"_s, {}, refused(tooDeep)},
+        {"a skipped formula nested 50 000 deep", u"<row><c><f>"_s + nested(50'000) + u"</f></c></row>"_s, {}, refused(tooDeep)},
+        {"a shared string nested 50 000 deep", QStringLiteral("<row><c t=\"s\"><v>0</v></c></row>"),
+         {u"<t>"_s + nested(50'000) + u"</t>"_s}, refused(tooDeep)},
+        {"shared string runs nested 50 000 deep", QStringLiteral("<row><c t=\"s\"><v>0</v></c></row>"),
+         {nested(50'000)}, refused(tooDeep)},
+        {"row 0", rowNumbered("0"), {}, refused(beyondExcel)},
+        {"row -1", rowNumbered("-1"), {}, refused(beyondExcel)},
+        {"the smallest row number of 64 bits", rowNumbered("-9223372036854775808"), {}, refused(beyondExcel)},
+        {"a negative row number beyond 64 bits", rowNumbered("-99999999999999999999"), {}, refused(beyondExcel)},
+        {"as many attributes as allowed", withAttributes(xlsxMaxAttributes), {}, accepted},
+        {"one attribute more", withAttributes(xlsxMaxAttributes + 1), {}, refused(tooManyAttributes)},
+        {"100 000 attributes on one cell", withAttributes(100'000), {}, refused(tooManyAttributes)},
+        {"100 000 attributes on one shared string", QStringLiteral("<row><c t=\"s\"><v>0</v></c></row>"),
+         {withAttributes(100'000)}, refused(tooManyAttributes)},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = workbookOf({{QStringLiteral("Feuil1"), c.sheetData}}, c.sharedStrings);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(outcomeOf(bytes), c.expected) << c.what;
+        // Before the mend a hundred thousand attributes took tens of seconds to parse.
+        EXPECT_LT(timer.elapsed(), 1000) << c.what;
+    }
+
+    // Quoted values may hold "=" and ">" without counting as attributes or ending the tag.
+    QString quoted;
+    for (int i = 0; i < xlsxMaxAttributes; ++i)
+        quoted += QStringLiteral(" a%1=\"x=>'=\"").arg(i);
+    EXPECT_EQ(outcomeOf(oneSheet(u"<row><c"_s + quoted + u"><v>1</v></c></row>"_s)), accepted);
+}
+
+// Any damage to the parts of a valid workbook is either read or refused with a message; nothing
+// else (a crash, an allocation failure, another exception) may come out of the reader.
+TEST(XlsxReader, AnswersDamagedPartsOnlyWithItsRefusals)
+{
+    const QByteArray seed = workbookOf(
+        {{QStringLiteral("Produits"),
+          QStringLiteral("<row r=\"1\" spans=\"1:3\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><r><t>b</t>"
+                         "</r></is></c><c r=\"C1\" t=\"b\"><f>1</f><v>1</v></c></row><row r=\"3\"><c r=\"XFD3\"><v>2.5</v></c></row>")}},
+        {QStringLiteral("<r><t>Th</t></r><r><t>é</t></r>")});
+    const QList<StoredEntry> parts = entriesOf(seed);
+    const QByteArray alphabet = "<>/=\"' &;:-0123456789AXFrcvtsi!?[]";
+    std::mt19937 random(29);
+    for (int round = 0; round < 3000; ++round) {
+        Entries entries;
+        for (const StoredEntry& part : parts) {
+            QByteArray content = part.content;
+            for (int edits = int(random() % 4); edits > 0 && !content.isEmpty(); --edits) {
+                const qsizetype at = qsizetype(random() % zip_uint64_t(content.size()));
+                switch (random() % 4) {
+                case 0: content[at] = alphabet.at(qsizetype(random() % alphabet.size())); break;
+                case 1: content.remove(at, qsizetype(random() % 16)); break;
+                case 2: content.insert(at, content.mid(qsizetype(random() % content.size()), qsizetype(random() % 64))); break;
+                default: content.insert(at, "-9223372036854775808"); break;
+                }
+            }
+            entries.append({part.name, content});
+        }
+        const QByteArray bytes = zipOf(entries);
+        try {
+            readXlsxSheet(bytes);
+        } catch (const ValidationException&) {
+        } catch (const std::exception& other) {
+            ADD_FAILURE() << "round " << round << ": " << other.what();
+        } catch (...) {
+            ADD_FAILURE() << "round " << round << ": an exception of another kind";
+        }
+    }
 }
 
 // ---- Hostile archives, built on disk --------------------------------------------------------

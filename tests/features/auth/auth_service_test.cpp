@@ -88,13 +88,19 @@ TEST_F(AuthServiceTest, UnknownIdentifierReadsLikeAWrongPasswordButOnlyTheLatter
         { "a deleted account", QStringLiteral("parti"), QString::fromLatin1(password1) },
         { "inner spaces are kept", QStringLiteral("ad min"), QString::fromLatin1(password1) },
     };
+    // Both refusals run one password check, so their times tell nothing apart (the benchmark
+    // measures them).
     for (const Case& c : unknown) {
         SCOPED_TRACE(c.label);
+        const quint64 checks = PasswordHasher::verificationCount();
         EXPECT_EQ(businessRefusalOf([&] { m_auth->login(c.identifier, c.password); }), wrongCredentials);
+        EXPECT_EQ(PasswordHasher::verificationCount() - checks, 1u);
         EXPECT_EQ(count(QStringLiteral("audit_logs")), 0);
     }
 
+    const quint64 checks = PasswordHasher::verificationCount();
     EXPECT_EQ(businessRefusalOf([&] { m_auth->login(QStringLiteral("admin"), QStringLiteral("secret124")); }), wrongCredentials);
+    EXPECT_EQ(PasswordHasher::verificationCount() - checks, 1u);
     const std::vector<AuditLog> rows = auditRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].action, QStringLiteral("login_failed"));

@@ -59,8 +59,11 @@ AppSession AuthService::login(const QString& identifier, const QString& password
     // One message for an unknown identifier and a wrong password, so the screen never tells
     // which identifiers exist.
     const QString refusal = tr(QStringLiteral("Identifiant ou mot de passe incorrect."));
-    if (users.empty())
+    if (users.empty()) {
+        // Nor does the time: the typed password is checked all the same, at the same cost.
+        (void)m_hasher.verify(password, m_hasher.dummyHash());
         throw BusinessException(refusal);
+    }
     const User& user = users.front();
 
     // Outside any transaction: the check takes a noticeable time and must not hold the connection.

@@ -50,7 +50,8 @@ public:
     //
     // Refuses, in this order:
     //   - no live user of that identifier: "Identifiant ou mot de passe incorrect.", writing
-    //     nothing;
+    //     nothing, after checking the password against the hasher's dummy hash so that this
+    //     refusal takes as long as the next one;
     //   - a wrong password: the same message, after one "login_failed" audit row;
     //   - an account switched off: "Ce compte est désactivé.", writing nothing;
     //   - the refusals of buildSession, writing nothing (the stamp is written with the

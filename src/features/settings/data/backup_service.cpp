@@ -5,6 +5,7 @@
 #include "core/database/encrypted_file.h"
 #include "core/database/schema.h"
 #include "core/errors/file_system_error.h"
+#include "core/platform/private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,11 +30,12 @@ void removeIfPresent(const QString& path)
 }
 
 // Copies `source` to `temporary`, a file beside `target` that is renamed over it afterwards, so
-// that the target is always either as it was or the whole copy.
+// that the target is always either as it was or the whole copy. The copy is the owner's alone,
+// whatever the source's mode, before it takes the target's name.
 void copyBeside(const QString& source, const QString& temporary, const QString& target)
 {
     removeIfPresent(temporary);
-    if (!QFile::copy(source, temporary)) {
+    if (!QFile::copy(source, temporary) || !PrivateFiles::restrictToOwner(temporary)) {
         QFile::remove(temporary);
         throw FileSystemError(QStringLiteral("Impossible de copier « %1 » vers « %2 ».").arg(shown(source), shown(target)),
                               target);
@@ -118,7 +120,7 @@ std::optional<QString> BackupService::backupBeforeMigration(const AppDirectories
         throw DatabaseFileError(QStringLiteral("Impossible de préparer la copie de la base : %1").arg(error.message()), database);
     }
 
-    if (!QDir().mkpath(directories.backups()))
+    if (!QDir().mkpath(directories.backups()) || !PrivateFiles::restrictToOwner(directories.backups()))
         throw FileSystemError(QStringLiteral("Impossible de créer le dossier « %1 ».").arg(shown(directories.backups())),
                               directories.backups());
     const QString target = QDir(directories.backups())

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -37,9 +38,11 @@ DatabaseRecoveryPage::DatabaseRecoveryPage(AppDirectories directories, StartupCo
 {
     setObjectName(QStringLiteral("databaseRecovery"));
 
+    // One width for the column, centred between stretches rather than by alignment: an aligned
+    // item is asked its height for the whole width of the page, so the wrapped explanation got
+    // the height of fewer lines than it has at the column's width, and was cut.
     auto* column = new QWidget;
-    column->setMaximumWidth(560);
-    column->setMinimumWidth(480);
+    column->setFixedWidth(520);
     auto* layout = new QVBoxLayout(column);
     layout->setSpacing(14);
 
@@ -98,8 +101,12 @@ DatabaseRecoveryPage::DatabaseRecoveryPage(AppDirectories directories, StartupCo
     auto* content = new QWidget;
     auto* centred = new QVBoxLayout(content);
     centred->setContentsMargins(24, 32, 24, 32);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(column);
+    row->addStretch(1);
     centred->addStretch(1);
-    centred->addWidget(column, 0, Qt::AlignHCenter);
+    centred->addLayout(row);
     centred->addStretch(1);
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(content);
