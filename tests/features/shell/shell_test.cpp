@@ -240,3 +240,30 @@ TEST_F(ShellTest, TheLanguageSwitchRebuildsTheScreensAndKeepsThePlace)
     EXPECT_TRUE(labels.contains(QStringLiteral("Front desk")));
     saveScreenshot(m_app.get(), QStringLiteral("shell-en.png"));
 }
+
+TEST_F(ShellTest, AScreenStillInPreparationShowsItsMenuLabelOnly)
+{
+    startSignedIn();
+    const auto shownTexts = [this] {
+        QStringList texts;
+        for (QLabel* label : shell()->page()->findChildren<QLabel*>()) {
+            if (label->isVisible())
+                texts << label->text();
+        }
+        return texts;
+    };
+    struct Case {
+        const char* location;
+        QStringList texts;
+    };
+    const std::vector<Case> cases {
+        { "/", { "Tableau de bord", "Écran en préparation." } },
+        { "/sales/history", { "Ventes", "Écran en préparation." } },
+        { "/hotel/reservation/42", { "Réception", "Écran en préparation." } },
+    };
+    for (const Case& c : cases) {
+        m_app->router().go(QString::fromUtf8(c.location));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(shownTexts(), c.texts) << c.location;
+    }
+}

@@ -73,7 +73,7 @@ AppShell::AppShell(AppContext& context, AppRouter& router, std::chrono::millisec
         "#topBar QLabel#computer { color: #5A5A5A; }"
         "#topBar QToolButton { border: none; border-radius: 8px; padding: 4px 8px; background: transparent; }"
         "#topBar QToolButton:hover { background: #F2EFEA; }"
-        "#topBar QToolButton::menu-indicator { image: none; }"));
+        "#topBar QToolButton#accountMenu { padding-right: 26px; }"));
     auto* bar = new QHBoxLayout(m_topBar);
     bar->setContentsMargins(20, 10, 16, 10);
     bar->setSpacing(10);
