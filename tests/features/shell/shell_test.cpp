@@ -124,6 +124,16 @@ TEST_F(ShellTest, TheSidebarListsThePermittedEntriesOfTheEnabledModulesInTheirSe
 
     m_app->router().go(QStringLiteral("/sales/history"));
     EXPECT_EQ(shell()->sidebar()->selectedPath(), QStringLiteral("/sales/history"));
+
+    // A click selects the tile without leaving a focus frame on it.
+    QPushButton* till = nullptr;
+    for (auto* tile : shell()->sidebar()->findChildren<QPushButton*>(QStringLiteral("navTile")))
+        if (tile->property("path") == QStringLiteral("/sales"))
+            till = tile;
+    ASSERT_TRUE(till);
+    QTest::mouseClick(till, Qt::LeftButton);
+    EXPECT_EQ(m_app->router().location(), QStringLiteral("/sales"));
+    EXPECT_FALSE(till->hasFocus());
 }
 
 class ShellLockTest : public ShellTest, public ::testing::WithParamInterface<AppLanguage>

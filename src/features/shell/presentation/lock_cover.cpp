@@ -9,7 +9,7 @@
 
 namespace {
 
-// The lock screen's own background, so that a covered window reads as part of the lock.
+// The lock screen's own background, so that a covered window reads as belonging to the lock.
 const QColor coverColour = QColor::fromRgb(0x0A, 0x0A, 0x0A);
 
 } // namespace
