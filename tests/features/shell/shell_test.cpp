@@ -207,15 +207,17 @@ TEST_F(ShellTest, SwitchingUserFromTheLockClosesTheOpenDialog)
     m_app->router().go(QStringLiteral("/users"));
     auto* page = qobject_cast<UsersPage*>(shell()->page());
     ASSERT_TRUE(page);
-    int outcome = -1;
+    std::vector<int> outcomes;
     answerNextDialog([&](QWidget* dialog) {
-        QObject::connect(qobject_cast<QDialog*>(dialog), &QDialog::finished, [&outcome](int result) { outcome = result; });
+        QObject::connect(qobject_cast<QDialog*>(dialog), &QDialog::finished,
+                         [&outcomes](int result) { outcomes.push_back(result); });
         QTest::keyClicks(qobject_cast<NewUserDialog*>(dialog)->fullNameField(), QStringLiteral("Awa"));
         shell()->lock();
         QTest::mouseClick(shell()->lockScreen()->findChild<QPushButton*>(QStringLiteral("switchUser")), Qt::LeftButton);
     });
     QTest::mouseClick(page->createButton(), Qt::LeftButton);
-    EXPECT_EQ(outcome, QDialog::Rejected);
+    // Closed once, as cancelled.
+    EXPECT_EQ(outcomes, std::vector<int> { QDialog::Rejected });
     ASSERT_TRUE(waitUntil([&] { return m_app->router().location() == QStringLiteral("/login"); }));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(m_app->content()->shell());

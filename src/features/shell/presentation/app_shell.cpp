@@ -155,7 +155,7 @@ AppShell::~AppShell()
         if (covered == nullptr)
             continue;
         delete cover.data();
-        if (covered == window())
+        if (covered == window() || !covered->isVisible())
             continue;
         if (auto* dialog = qobject_cast<QDialog*>(covered))
             dialog->reject();
@@ -274,11 +274,14 @@ void AppShell::lock()
 
 void AppShell::switchUser()
 {
+    // Only windows still open: a dialog rejected twice would tell its screen twice.
     for (const QPointer<LockCover>& cover : m_covers) {
         QWidget* covered = cover ? cover->parentWidget() : nullptr;
+        if (covered == nullptr || covered == window() || !covered->isVisible())
+            continue;
         if (auto* dialog = qobject_cast<QDialog*>(covered))
             dialog->reject();
-        else if (covered != nullptr && covered != window())
+        else
             covered->close();
     }
     // A dialog in exec() returns into the screen that opened it: the sign-out, which replaces
