@@ -1,5 +1,7 @@
 #include "core/theme/app_theme.h"
 
+#include "core/theme/theme_images.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -73,10 +75,25 @@ QLineEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled {
     color: {disabledText}; border-color: {outlineVariant}; background: {surfaceContainer};
 }
 QLineEdit { lineedit-password-character: 8226; }
-QComboBox::drop-down { border: none; width: 24px; }
+/* The list opens under the field, which stays in sight with its chevron. */
+QComboBox { padding-right: 30px; combobox-popup: 0; }
+QComboBox::drop-down {
+    subcontrol-origin: padding; subcontrol-position: center right; border: none; width: 28px;
+}
+QComboBox::down-arrow { image: url({chevronImage}); width: 12px; height: 12px; }
+QComboBox::down-arrow:disabled { image: url({chevronDisabledImage}); }
+/* One square frame around the open list: the list's own, with none from its container, so no
+   rounded list sits in a second frame. */
+QComboBoxPrivateContainer { background: {surface}; border: none; padding: 0px; margin: 0px; }
 QComboBox QAbstractItemView {
-    background: {surface}; border: 1px solid {outlineVariant}; border-radius: 8px; padding: 4px;
+    background: {surface}; border: 1px solid {outline}; border-radius: 0px; padding: 4px;
     selection-background-color: {primaryHover}; selection-color: {onSurface}; outline: none;
+}
+QComboBox QAbstractItemView::item { padding: 5px 8px; min-height: 20px; }
+QToolButton[popupMode="2"] { padding-right: 22px; }
+QToolButton::menu-indicator {
+    image: url({chevronImage}); subcontrol-origin: padding; subcontrol-position: center right;
+    width: 12px; height: 12px; right: 6px;
 }
 
 QMenu {
@@ -122,6 +139,17 @@ QTabBar::tab:hover { color: {onSurface}; }
 QTabWidget::pane { border: none; }
 
 QCheckBox, QRadioButton { spacing: 8px; color: {onSurface}; }
+QCheckBox:disabled, QRadioButton:disabled { color: {disabledText}; }
+QCheckBox::indicator {
+    width: 16px; height: 16px; border: 1px solid {outline}; border-radius: 4px; background: {surface};
+}
+QCheckBox::indicator:hover { border-color: {primary}; }
+QCheckBox::indicator:checked { background: {primary}; border-color: {primary}; image: url({checkImage}); }
+/* A box that cannot be changed (a mandatory choice) must not look editable. */
+QCheckBox::indicator:disabled { background: {surfaceContainer}; border-color: {outlineVariant}; }
+QCheckBox::indicator:checked:disabled {
+    background: {disabledFill}; border-color: {outlineVariant}; image: url({checkDisabledImage});
+}
 
 QCalendarWidget QWidget#qt_calendar_navigationbar { background: {surface}; }
 QCalendarWidget QToolButton { color: {onSurface}; font-weight: 600; padding: 6px 10px; }
@@ -214,7 +242,7 @@ AppTheme::FrameColours AppTheme::frame()
         .fieldBorder = argb(0xFFD8D3CC),
         .fineText = argb(0xFF7A7A7A),
         .actionDisabled = argb(0xFFF2C28F),
-        .lockVeil = QColor(10, 10, 10, 240),
+        .lockVeil = QColor(10, 10, 10),
     };
 }
 
@@ -288,6 +316,14 @@ QString AppTheme::styleSheet() const
         { QStringLiteral("onTooltip"), light ? argb(0xFFFFFFFF) : argb(0xFF1F1B17) },
     };
     QString sheet = QString::fromUtf8(styleTemplate);
+    const std::vector<std::pair<QString, QString>> images {
+        { QStringLiteral("chevronImage"), themeImagePath(ThemeImage::chevronDown, m_secondaryText) },
+        { QStringLiteral("chevronDisabledImage"), themeImagePath(ThemeImage::chevronDown, withAlpha(m_onSurface, 0.38)) },
+        { QStringLiteral("checkImage"), themeImagePath(ThemeImage::checkMark, m_onPrimary) },
+        { QStringLiteral("checkDisabledImage"), themeImagePath(ThemeImage::checkMark, withAlpha(m_onSurface, 0.45)) },
+    };
+    for (const auto& [name, path] : images)
+        sheet.replace(QLatin1Char('{') + name + QLatin1Char('}'), path);
     for (const auto& [name, colour] : colours)
         sheet.replace(QLatin1Char('{') + name + QLatin1Char('}'), cssColor(colour));
     return sheet;

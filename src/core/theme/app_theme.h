@@ -78,7 +78,7 @@ public:
         QColor fieldBorder;         // the recovery key's field
         QColor fineText;            // the recovery screen's folder line
         QColor actionDisabled;      // the recovery screen's unlock button while it is disabled
-        QColor lockVeil;            // laid over the whole window while the session is locked
+        QColor lockVeil;            // opaque, over the whole window and every covered one while locked
     };
     static FrameColours frame();
 

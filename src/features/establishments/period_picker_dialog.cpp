@@ -1,8 +1,10 @@
 #include "features/establishments/period_picker_dialog.h"
 
+#include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/day_calendar.h"
 
 #include <QCalendarWidget>
 #include <QGridLayout>
@@ -19,9 +21,9 @@ namespace {
 QCalendarWidget* calendar(const QString& objectName, const QDate& first, const QDate& last, const QDate& selected,
                           QWidget* parent)
 {
-    auto* widget = new QCalendarWidget(parent);
+    auto* widget = new DayCalendar(parent);
     widget->setObjectName(objectName);
-    widget->setLocale(QLocale(QStringLiteral("fr_FR")));
+    widget->setLocale(QLocale(I18n::isEnglish() ? QStringLiteral("en_US") : QStringLiteral("fr_FR")));
     widget->setFirstDayOfWeek(Qt::Monday);
     widget->setGridVisible(false);
     widget->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);

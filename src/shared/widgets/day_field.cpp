@@ -6,6 +6,7 @@
 #include "core/utils/calendar_day.h"
 #include "core/utils/clock.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/day_calendar.h"
 #include "shared/widgets/standard_dialog.h"
 
 #include <QAction>
@@ -111,7 +112,7 @@ void DayField::openPicker()
     StandardDialog dialog(m_options.label.isEmpty() ? ::tr(QStringLiteral("JJ/MM/AAAA")) : m_options.label, window());
     dialog.setObjectName(QStringLiteral("dayPicker"));
 
-    auto* calendar = new QCalendarWidget(&dialog);
+    auto* calendar = new DayCalendar(&dialog);
     calendar->setObjectName(QStringLiteral("dayPickerCalendar"));
     calendar->setLocale(QLocale(I18n::current() == AppLanguage::en ? QStringLiteral("en_US") : QStringLiteral("fr_FR")));
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);

@@ -5,6 +5,7 @@
 #include "shared/widgets/app_icons.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -26,6 +27,8 @@ QPointer<NoticeView> currentNotice;
 
 constexpr int cardMinWidth = 320;
 constexpr int cardMaxWidth = 440;
+// The card's body margins on the left and right of the message.
+constexpr int messageSideMargins = 2 * 28;
 constexpr qreal fadeInMs = 180;
 constexpr qreal fadeOutMs = 260;
 
@@ -96,6 +99,29 @@ private:
     const NoticeView* m_notice;
 };
 
+// The narrowest width, at most `width`, at which `text` takes as many lines as at `width`: a
+// wrapped message then ends in a line of its fair share instead of a lone last word.
+int balancedWidth(const QFontMetrics& metrics, const QString& text, int width)
+{
+    const auto height = [&](int candidate) {
+        return metrics.boundingRect(QRect(0, 0, candidate, 1 << 20), Qt::TextWordWrap, text).height();
+    };
+    const int full = height(width);
+    if (full < 2 * metrics.lineSpacing())
+        return width;
+    int low = 1;
+    int high = width;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (height(middle) <= full)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    // A little room for the label's own rounding, which must not bring the lone word back.
+    return std::min(width, high + 4);
+}
+
 } // namespace
 
 NoticeView::NoticeView(QWidget* overlay, Content content, const AppTheme& theme)
@@ -144,7 +170,7 @@ NoticeView::NoticeView(QWidget* overlay, Content content, const AppTheme& theme)
     buttons->addStretch(1);
 
     auto* body = new QVBoxLayout;
-    body->setContentsMargins(28, 26, 28, 14);
+    body->setContentsMargins(messageSideMargins / 2, 26, messageSideMargins / 2, 14);
     body->setSpacing(14);
     body->addWidget(icon, 0, Qt::AlignHCenter);
     body->addWidget(m_text);
@@ -225,6 +251,11 @@ void NoticeView::placeCard(qreal scale)
     const int room = std::max(width() - 48, 200);
     const int fullWidth = std::clamp(m_card->sizeHint().width(), cardMinWidth, std::min(cardMaxWidth, room));
     const int cardWidth = qRound(fullWidth * scale);
+    // The message is centred in the width its lines need, by equal margins on both sides.
+    const int textWidth = cardWidth - messageSideMargins;
+    const int needed = balancedWidth(m_text->fontMetrics(), m_content.message, textWidth);
+    const int left = (textWidth - needed) / 2;
+    m_text->setContentsMargins(left, 0, textWidth - needed - left, 0);
     const int cardHeight = m_card->heightForWidth(cardWidth) > 0 ? m_card->heightForWidth(cardWidth)
                                                                    : m_card->sizeHint().height();
     m_card->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth, cardHeight);

@@ -1,12 +1,15 @@
 #pragma once
 
 // Route builders for screens that have not landed yet: each route builds a PlaceholderPage that
-// names its screen and shows what the route hands to it. The path, and what the screen is
+// carries its screen's name and what the route hands to it, under the label of the menu entry
+// that governs the location. The path, and what the screen is
 // given, are final; only the page built changes when the screen arrives, e.g.
 //   placeholderRoute("/purchases", "PurchasesPage", queryArgument("supplier"))
 // becomes a builder returning `new PurchasesPage(context, match.queryParameter("supplier"), parent)`.
 
 #include "core/modules/module_route.h"
+#include "core/providers/app_context.h"
+#include "core/router/route_guard.h"
 #include "shared/widgets/placeholder_page.h"
 
 #include <QString>
@@ -42,9 +45,10 @@ inline RouteBuilder placeholderRoute(QString path, QString screenName, RouteArgu
     return [path = std::move(path), screenName = std::move(screenName), arguments = std::move(arguments)] {
         return ModuleRoute {
             .path = path,
-            .build = [screenName, arguments](AppContext&, const RouteMatch& match, QWidget* parent) -> QWidget* {
+            .build = [screenName, arguments](AppContext& context, const RouteMatch& match, QWidget* parent) -> QWidget* {
+                const std::optional<GoverningEntry> entry = governingEntry(context.moduleRegistry(), match.location);
                 return new PlaceholderPage(screenName, arguments ? arguments(match) : std::vector<PlaceholderPage::Argument> {},
-                                           parent);
+                                           entry ? entry->item.label : QString(), parent);
             },
         };
     };

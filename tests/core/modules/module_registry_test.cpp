@@ -2,6 +2,7 @@
 // to enable, recommendation by activity, the switch-off check and the permission catalogue.
 
 #include "core/errors/failures.h"
+#include "core/i18n/app_language.h"
 #include "core/modules/declarative_module.h"
 #include "core/modules/module_registry.h"
 #include "modules/modules.h"
@@ -221,6 +222,16 @@ TEST_F(ModuleRegistryTest, RefusesToSwitchOffAMandatoryModuleOrOneThatAnEnabledM
     };
     for (const Case& c : cases)
         EXPECT_EQ(disableRefusal(m_registry, c.code, c.enabled), c.refusal) << c.code.toStdString();
+}
+
+TEST_F(ModuleRegistryTest, NamesTheModulesInEnglishWhenTheInterfaceIsInEnglish)
+{
+    I18n::setCurrent(AppLanguage::en);
+    const std::optional<QString> retail = disableRefusal(m_registry, QStringLiteral("retail"), { "supermarket", "retail" });
+    const std::optional<QString> customers = disableRefusal(m_registry, QStringLiteral("customers"), { "laundry", "customers" });
+    I18n::setCurrent(AppLanguage::fr);
+    EXPECT_EQ(retail, QStringLiteral("The “Retail” module is required by: Supermarket."));
+    EXPECT_EQ(customers, QStringLiteral("The “Customers” module is required by: Dry cleaning."));
 }
 
 TEST_F(ModuleRegistryTest, PermissionCatalogueListsEveryModuleActionOnceInCatalogueOrder)

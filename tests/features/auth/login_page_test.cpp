@@ -13,6 +13,7 @@
 #include "shared/widgets/ostrel_wordmark.h"
 #include "shared/widgets/password_field.h"
 
+#include <QApplication>
 #include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,6 +114,10 @@ TEST_F(LoginPageTest, ShowsEachRefusalAndLeavesTheHolderEmpty)
         { "paul", "secret123", "Ce compte est désactivé.", 0 },
         { "paul", "mauvais123", "Identifiant ou mot de passe incorrect.", 1 },
     };
+    // The error line is reserved: the form does not move when a message appears.
+    const auto buttonPlace = [this] { return m_page->submitButton()->mapTo(m_page, QPoint(0, 0)); };
+    QApplication::processEvents();
+    const QPoint withoutError = buttonPlace();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.identifier);
         const int failedBefore = count(QStringLiteral("audit_logs"), QStringLiteral("action = 'login_failed'"));
@@ -123,6 +128,8 @@ TEST_F(LoginPageTest, ShowsEachRefusalAndLeavesTheHolderEmpty)
         EXPECT_FALSE(context().sessionNotifier().session().has_value());
         EXPECT_FALSE(m_page->isBusy());
         EXPECT_TRUE(m_page->submitButton()->isEnabled());
+        QApplication::processEvents();
+        EXPECT_EQ(buttonPlace(), withoutError);
         EXPECT_EQ(count(QStringLiteral("audit_logs"), QStringLiteral("action = 'login_failed'")) - failedBefore,
                   c.failedLoginRows);
     }

@@ -9,11 +9,14 @@
 #include "features/onboarding/presentation/onboarding_page.h"
 #include "features/onboarding/presentation/steps_pane.h"
 
+#include "core/i18n/app_language.h"
 #include "core/security/session_notifier.h"
 #include "core/database/app_settings.h"
 #include "core/providers/configured_notifier.h"
 
 #include <QCheckBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -177,6 +180,36 @@ TEST_F(OnboardingPageTest, WalkingTheWizardWithItsDefaultsSetsTheComputerUpAndSi
     };
     EXPECT_EQ(setting("default_tax_rate_bp"), QStringLiteral("0"));
     EXPECT_EQ(setting("receipt_footer"), QStringLiteral("Merci pour votre confiance !"));
+}
+
+// The modules step is long enough to scroll, the activity step is not: the step column must
+// stand at the same place on both, in either language.
+TEST_F(OnboardingPageTest, TheStepColumnKeepsItsPlaceWhenAStepNeedsTheScrollBar)
+{
+    for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
+        I18n::setCurrent(language);
+        // Tall enough for the activities to fit without scrolling.
+        auto* page = new OnboardingPage(context());
+        host(page, 1180, 1000);
+        type(page, QStringLiteral("nameField"), QStringLiteral("Boutique Awa"));
+        forward(page);
+        ASSERT_EQ(page->currentStep(), 1);
+        QWidget* heading = page->findChild<QLabel*>(QStringLiteral("stepHeading"));
+        QScrollBar* bar = page->findChild<QScrollArea*>()->verticalScrollBar();
+        ASSERT_FALSE(bar->isVisible());
+        const QRect onActivities(heading->mapTo(page, QPoint(0, 0)), heading->size());
+        forward(page);
+        ASSERT_EQ(page->currentStep(), 2);
+        ASSERT_TRUE(waitUntil([bar] { return bar->isVisible(); }, std::chrono::seconds(2)));
+        const auto place = [page, heading] { return QRect(heading->mapTo(page, QPoint(0, 0)), heading->size()); };
+        // Once the layout has settled after the scroll bar appeared.
+        EXPECT_TRUE(waitUntil([&] { return place() == onActivities; }, std::chrono::seconds(1)))
+            << place().x() << " " << place().width() << " against " << onActivities.x() << " " << onActivities.width();
+        saveScreenshot(page->window(), QStringLiteral("wizard-3-modules-%1.png")
+                                           .arg(language == AppLanguage::en ? QStringLiteral("en") : QStringLiteral("fr")));
+        delete page;
+    }
+    I18n::setCurrent(AppLanguage::fr);
 }
 
 TEST_F(OnboardingPageTest, ARefusedStepShowsItsMessageAndStaysWhereItIs)

@@ -5,12 +5,15 @@
 #include "support/installation.h"
 #include "support/screenshots.h"
 #include "support/sessions.h"
+#include "support/wait.h"
+#include "support/widget_test.h"
 
 #include "app/app.h"
 #include "app/app_composition.h"
 #include "core/database/reference_data_seeder.h"
 #include "core/i18n/app_language.h"
 #include "core/i18n/language_notifier.h"
+#include "core/i18n/translation.h"
 #include "core/modules/module_registry.h"
 #include "core/providers/app_context.h"
 #include "core/providers/enabled_modules.h"
@@ -24,6 +27,8 @@
 #include "features/shell/presentation/app_shell.h"
 #include "features/shell/presentation/lock_screen.h"
 #include "features/shell/presentation/sidebar.h"
+#include "features/users/presentation/new_user_dialog.h"
+#include "features/users/presentation/users_page.h"
 #include "modules/modules.h"
 #include "shared/widgets/password_field.h"
 
@@ -66,6 +71,8 @@ protected:
         seedSession(*m_context, m_adminId);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+    static QString language() { return I18n::isEnglish() ? QStringLiteral("en") : QStringLiteral("fr"); }
 
     AppShell* shell() const { return qobject_cast<AppShell*>(m_app->content()->shell()); }
 
@@ -117,32 +124,104 @@ TEST_F(ShellTest, TheSidebarListsThePermittedEntriesOfTheEnabledModulesInTheirSe
 
     m_app->router().go(QStringLiteral("/sales/history"));
     EXPECT_EQ(shell()->sidebar()->selectedPath(), QStringLiteral("/sales/history"));
+
+    // A click selects the tile without leaving a focus frame on it.
+    QPushButton* till = nullptr;
+    for (auto* tile : shell()->sidebar()->findChildren<QPushButton*>(QStringLiteral("navTile")))
+        if (tile->property("path") == QStringLiteral("/sales"))
+            till = tile;
+    ASSERT_TRUE(till);
+    QTest::mouseClick(till, Qt::LeftButton);
+    EXPECT_EQ(m_app->router().location(), QStringLiteral("/sales"));
+    EXPECT_FALSE(till->hasFocus());
 }
 
-TEST_F(ShellTest, TheIdleLockCoversOpenDialogsAndLiftsOnlyOnTheRightPassword)
+class ShellLockTest : public ShellTest, public ::testing::WithParamInterface<AppLanguage>
 {
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, ShellLockTest, ::testing::Values(AppLanguage::fr, AppLanguage::en),
+                         [](const auto& info) { return info.param == AppLanguage::en ? "English" : "French"; });
+
+TEST_P(ShellLockTest, TheIdleLockCoversAnOpenDialogAndGivesItBackIntactOnlyOnTheRightPassword)
+{
+    m_context->language().set(GetParam());
     m_context->setIdleTimeout(std::chrono::milliseconds(80));
     startSignedIn();
-    auto* dialog = new QDialog(m_app.get());
-    dialog->setWindowTitle(QStringLiteral("Nouvelle vente"));
-    dialog->show();
-    ASSERT_TRUE(dialog->isVisible());
+    m_app->router().go(QStringLiteral("/users"));
+    auto* page = qobject_cast<UsersPage*>(shell()->page());
+    ASSERT_TRUE(page);
 
-    QTRY_VERIFY_WITH_TIMEOUT(shell()->isLocked(), 2000);
-    EXPECT_FALSE(dialog->isVisible());
-    LockScreen* lock = shell()->lockScreen();
-    EXPECT_TRUE(lock->isVisible());
+    bool answered = false;
+    answerNextDialog([&](QWidget* dialog) {
+        auto* form = qobject_cast<NewUserDialog*>(dialog);
+        ASSERT_TRUE(form);
+        QTest::keyClicks(form->fullNameField(), QStringLiteral("Awa Bello"));
 
-    lock->passwordField()->setText(QStringLiteral("mauvais1"));
-    QTest::keyClick(lock->passwordField()->lineEdit(), Qt::Key_Return);
-    EXPECT_TRUE(shell()->isLocked());
-    EXPECT_EQ(lock->errorText(), QStringLiteral("Mot de passe incorrect."));
-    EXPECT_FALSE(dialog->isVisible());
+        ASSERT_TRUE(waitUntil([&] { return shell()->isLocked(); }, std::chrono::seconds(5)));
+        LockScreen* lock = shell()->lockScreen();
+        // The dialog is still open, running its own loop, under a cover that hides all of it.
+        EXPECT_TRUE(form->isVisible());
+        auto* cover = form->findChild<QWidget*>(QStringLiteral("lockCover"), Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(cover);
+        EXPECT_TRUE(cover->isVisible());
+        EXPECT_EQ(cover->geometry(), form->rect());
+        EXPECT_EQ(QApplication::activeModalWidget(), lock);
+        EXPECT_TRUE(waitUntil([lock] { return lock->passwordField()->lineEdit()->hasFocus(); }, std::chrono::seconds(5)));
+        saveScreenshot(form, QStringLiteral("lock-dialog-") + language() + QStringLiteral(".png"));
+        saveScreenshot(lock, QStringLiteral("lock-shell-") + language() + QStringLiteral(".png"));
 
-    lock->passwordField()->setText(QStringLiteral("secret123"));
-    QTest::mouseClick(lock->findChild<QPushButton*>(QStringLiteral("unlock")), Qt::LeftButton);
-    EXPECT_FALSE(shell()->isLocked());
-    EXPECT_TRUE(dialog->isVisible());
+        // Nothing behind the cover can be reached, not even by events sent to it directly.
+        QTest::keyClicks(form->fullNameField(), QStringLiteral("xyz"));
+        QTest::keyClick(form, Qt::Key_Escape);
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->fullNameField()->text(), QStringLiteral("Awa Bello"));
+
+        QTest::keyClicks(lock->passwordField()->lineEdit(), QStringLiteral("mauvais1"));
+        QTest::keyClick(lock->passwordField()->lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(shell()->isLocked());
+        EXPECT_EQ(lock->errorText(), ::tr(QStringLiteral("Mot de passe incorrect.")));
+
+        lock->passwordField()->setText(QStringLiteral("secret123"));
+        QTest::mouseClick(lock->findChild<QPushButton*>(QStringLiteral("unlock")), Qt::LeftButton);
+        EXPECT_FALSE(shell()->isLocked());
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->fullNameField()->text(), QStringLiteral("Awa Bello"));
+        EXPECT_FALSE(form->findChild<QWidget*>(QStringLiteral("lockCover")));
+        EXPECT_TRUE(m_app->findChildren<QWidget*>(QStringLiteral("lockCover")).isEmpty());
+        EXPECT_EQ(QApplication::activeModalWidget(), form);
+        // Typing goes on where it stopped.
+        QTest::keyClicks(form->fullNameField(), QStringLiteral(" N."));
+        EXPECT_EQ(form->fullNameField()->text(), QStringLiteral("Awa Bello N."));
+        answered = true;
+        form->reject();
+    });
+    QTest::mouseClick(page->createButton(), Qt::LeftButton);
+    EXPECT_TRUE(answered);
+}
+
+TEST_F(ShellTest, SwitchingUserFromTheLockClosesTheOpenDialog)
+{
+    startSignedIn();
+    m_app->router().go(QStringLiteral("/users"));
+    auto* page = qobject_cast<UsersPage*>(shell()->page());
+    ASSERT_TRUE(page);
+    std::vector<int> outcomes;
+    answerNextDialog([&](QWidget* dialog) {
+        QObject::connect(qobject_cast<QDialog*>(dialog), &QDialog::finished,
+                         [&outcomes](int result) { outcomes.push_back(result); });
+        QTest::keyClicks(qobject_cast<NewUserDialog*>(dialog)->fullNameField(), QStringLiteral("Awa"));
+        shell()->lock();
+        QTest::mouseClick(shell()->lockScreen()->findChild<QPushButton*>(QStringLiteral("switchUser")), Qt::LeftButton);
+    });
+    QTest::mouseClick(page->createButton(), Qt::LeftButton);
+    // Closed once, as cancelled.
+    EXPECT_EQ(outcomes, std::vector<int> { QDialog::Rejected });
+    ASSERT_TRUE(waitUntil([&] { return m_app->router().location() == QStringLiteral("/login"); }));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(m_app->content()->shell());
+    EXPECT_TRUE(m_app->findChildren<QWidget*>(QStringLiteral("lockCover")).isEmpty());
 }
 
 TEST_F(ShellTest, SwitchingUserFromTheLockLeadsToTheLoginScreen)
@@ -172,4 +251,31 @@ TEST_F(ShellTest, TheLanguageSwitchRebuildsTheScreensAndKeepsThePlace)
     EXPECT_EQ(labels.first(), QStringLiteral("# MANAGEMENT"));
     EXPECT_TRUE(labels.contains(QStringLiteral("Front desk")));
     saveScreenshot(m_app.get(), QStringLiteral("shell-en.png"));
+}
+
+TEST_F(ShellTest, AScreenStillInPreparationShowsItsMenuLabelOnly)
+{
+    startSignedIn();
+    const auto shownTexts = [this] {
+        QStringList texts;
+        for (QLabel* label : shell()->page()->findChildren<QLabel*>()) {
+            if (label->isVisible())
+                texts << label->text();
+        }
+        return texts;
+    };
+    struct Case {
+        const char* location;
+        QStringList texts;
+    };
+    const std::vector<Case> cases {
+        { "/", { "Tableau de bord", "Écran en préparation." } },
+        { "/sales/history", { "Ventes", "Écran en préparation." } },
+        { "/hotel/reservation/42", { "Réception", "Écran en préparation." } },
+    };
+    for (const Case& c : cases) {
+        m_app->router().go(QString::fromUtf8(c.location));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(shownTexts(), c.texts) << c.location;
+    }
 }

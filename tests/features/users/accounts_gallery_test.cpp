@@ -11,10 +11,15 @@
 #include "features/users/presentation/users_page.h"
 
 #include "core/database/generated/security_tables.h"
+#include "core/i18n/app_language.h"
 #include "core/security/audit_logger.h"
 #include "shared/widgets/password_field.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -83,6 +88,42 @@ TEST_F(AccountsGalleryTest, UsersScreenAndItsForm)
         form->reject();
     });
     page->startCreation();
+}
+
+// The form with its "Profil" list open, in both languages. The open list is a window of its
+// own, so the picture lays it over the form where it stands on screen.
+TEST_F(AccountsGalleryTest, NewUserFormWithItsProfileListOpen)
+{
+    populate();
+    for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
+        I18n::setCurrent(language);
+        auto* page = showPage(new UsersPage(context()));
+        answerNextDialog([language](QWidget* dialog) {
+            auto* form = qobject_cast<NewUserDialog*>(dialog);
+            ASSERT_NE(form, nullptr);
+            form->fullNameField()->setText(QStringLiteral("Aline Tchoumi"));
+            form->roleField()->showPopup();
+            QWidget* list = form->roleField()->view()->window();
+            ASSERT_TRUE(waitUntil([list] { return list->isVisible(); }));
+            const QRect listArea(form->mapFromGlobal(list->mapToGlobal(QPoint(0, 0))), list->size());
+            const QRect area = form->rect().united(listArea);
+            QPixmap picture(area.size());
+            picture.fill(Qt::white);
+            QPainter painter(&picture);
+            painter.drawPixmap(-area.topLeft(), form->grab());
+            painter.drawPixmap(listArea.topLeft() - area.topLeft(), list->grab());
+            painter.end();
+            QLabel shown;
+            shown.setPixmap(picture);
+            shown.resize(picture.size());
+            saveScreenshot(&shown, QStringLiteral("new_user_dialog_profiles-%1.png")
+                                       .arg(language == AppLanguage::en ? QStringLiteral("en") : QStringLiteral("fr")));
+            form->roleField()->hidePopup();
+            form->reject();
+        });
+        page->startCreation();
+    }
+    I18n::setCurrent(AppLanguage::fr);
 }
 
 TEST_F(AccountsGalleryTest, AuditJournal)

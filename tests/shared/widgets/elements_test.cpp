@@ -15,7 +15,11 @@
 #include "shared/widgets/trend_chip.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +28,10 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -193,6 +201,54 @@ TEST_F(ElementsTest, BarTooltipShowsTheDayAndTheFormattedValue)
     EXPECT_EQ(chart.tooltipAt(0), QStringLiteral("Tue, Mar 5\n1500 FCFA"));
     const BarSeries custom({ { QDate(2024, 3, 5), 1 } }, {}, QStringLiteral("dd/MM/yyyy"), QStringLiteral("d MMM"));
     EXPECT_EQ(custom.tooltipAt(0), QStringLiteral("05/03/2024\n1"));
+}
+
+// The pixels of `area` in `widget`'s picture.
+std::vector<QColor> pixelsOf(QWidget& widget, const QRect& area)
+{
+    const QImage picture = widget.grab().toImage();
+    const qreal scale = picture.devicePixelRatio();
+    std::vector<QColor> pixels;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            pixels.push_back(picture.pixelColor(int(x * scale), int(y * scale)));
+    return pixels;
+}
+
+bool holdsColour(const std::vector<QColor>& pixels, const QColor& colour)
+{
+    return std::any_of(pixels.cbegin(), pixels.cend(), [&colour](const QColor& pixel) {
+        return std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green())
+                   + std::abs(pixel.blue() - colour.blue()) < 24;
+    });
+}
+
+TEST_F(ElementsTest, CheckBoxesAndDropDownsDrawTheirIndicators)
+{
+    auto* layout = new QVBoxLayout(window());
+    auto* editable = new QCheckBox(QStringLiteral("Ventes"));
+    auto* fixed = new QCheckBox(QStringLiteral("Tableau de bord"));
+    auto* list = new QComboBox;
+    list->addItems({ QStringLiteral("Caissier"), QStringLiteral("Comptable") });
+    list->setFixedWidth(240);
+    for (QCheckBox* box : { editable, fixed }) {
+        box->setChecked(true);
+        layout->addWidget(box);
+    }
+    // A mandatory choice: ticked and out of reach, and it must look so.
+    fixed->setEnabled(false);
+    layout->addWidget(list);
+    layout->addStretch(1);
+    QApplication::processEvents();
+
+    const QColor accent = AppTheme::light().primary();
+    const QRect indicator(0, 0, 22, editable->height());
+    EXPECT_TRUE(holdsColour(pixelsOf(*editable, indicator), accent));
+    EXPECT_FALSE(holdsColour(pixelsOf(*fixed, indicator), accent));
+
+    // The chevron at the right end of the field: something darker than the field's white.
+    const std::vector<QColor> arrow = pixelsOf(*list, QRect(list->width() - 28, 4, 24, list->height() - 8));
+    EXPECT_TRUE(std::any_of(arrow.cbegin(), arrow.cend(), [](const QColor& pixel) { return pixel.lightness() < 180; }));
 }
 
 TEST(DayFieldTest, PickerStartsOnTheTypedDayElseToday)

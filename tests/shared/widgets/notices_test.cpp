@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 using namespace std::chrono_literals;
@@ -200,6 +201,47 @@ TEST_F(NoticesTest, FollowsTheSizeOfItsOverlay)
     QCoreApplication::processEvents();
     EXPECT_EQ(notice->geometry(), window()->rect());
     EXPECT_TRUE(notice->rect().contains(notice->card()->geometry()));
+}
+
+// The lines `text` takes in `font` at `width`, as a word-wrapping label breaks them.
+QStringList wrappedLines(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+TEST_F(NoticesTest, AWrappedMessageEndsWithMoreThanALoneWord)
+{
+    // Words are added until the message, laid out over the whole width, would leave its last
+    // word alone on the last line; the notice must share the words out instead.
+    QString message = QStringLiteral("Impossible d'enregistrer la vente : le stock de l'article");
+    const QStringList more = QStringLiteral("est insuffisant pour la quantité demandée dans cette boutique ce jour et pour "
+                                            "toutes les autres boutiques de cette entreprise aujourd'hui")
+                                 .split(u' ');
+    bool tried = false;
+    for (const QString& word : more) {
+        message += u' ' + word;
+        NoticeView* notice = show(message, { .kind = NoticeKind::error });
+        auto* label = notice->findChild<QLabel*>(QStringLiteral("noticeMessage"));
+        const QStringList unbalanced = wrappedLines(message, label->font(), label->width());
+        if (unbalanced.size() < 2 || unbalanced.last().contains(u' '))
+            continue;
+        tried = true;
+        const QStringList shown = wrappedLines(message, label->font(), label->contentsRect().width());
+        EXPECT_EQ(shown.size(), unbalanced.size()) << message.toStdString();
+        EXPECT_TRUE(shown.last().contains(u' ')) << shown.join(u'|').toStdString();
+    }
+    EXPECT_TRUE(tried);
 }
 
 TEST(NoticeColorTest, KindsTakeGreenThePrimaryAndTheErrorColour)

@@ -194,6 +194,12 @@ LoginPage::LoginPage(AppContext& context, QWidget* parent)
     m_error->setObjectName(QStringLiteral("loginError"));
     m_error->setProperty("role", "error");
     m_error->setWordWrap(true);
+    // The line is reserved while there is no error, so the form does not jump when one appears.
+    m_error->ensurePolished();
+    m_error->setMinimumHeight(m_error->fontMetrics().lineSpacing());
+    QSizePolicy reserved = m_error->sizePolicy();
+    reserved.setRetainSizeWhenHidden(true);
+    m_error->setSizePolicy(reserved);
     m_error->hide();
     form->addSpacing(14);
     form->addWidget(m_error);

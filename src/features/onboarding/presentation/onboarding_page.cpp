@@ -287,9 +287,12 @@ bool OnboardingPage::eventFilter(QObject* watched, QEvent* event)
 {
     // The step column keeps a readable width, centred in whatever the steps pane leaves; the
     // foot bar's buttons line up with its right edge.
+    // It is centred in the whole scroll area, so that a step long enough to need the scroll bar
+    // does not shift it sideways: the bar takes its width from the right margin only.
     if (watched == m_content && event->type() == QEvent::Resize) {
-        const int side = std::max(sideMargin, (m_content->width() - columnWidth) / 2);
-        m_contentLayout->setContentsMargins(side, 40, side, 32);
+        const int side = std::max(sideMargin, (m_scroll->width() - columnWidth) / 2);
+        const int bar = std::max(0, m_scroll->width() - m_content->width());
+        m_contentLayout->setContentsMargins(side, 40, std::max(0, side - bar), 32);
         m_footRow->setContentsMargins(side, 14, side, 14);
     }
     return QWidget::eventFilter(watched, event);

@@ -10,10 +10,12 @@
 
 #include "core/theme/app_theme.h"
 #include "features/auth/data/auth_service.h"
+#include "features/shell/presentation/lock_cover.h"
 #include "features/shell/presentation/lock_screen.h"
 #include "features/shell/presentation/sidebar.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/notices.h"
+#include "shared/widgets/password_field.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -26,6 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <QThread>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -71,7 +75,7 @@ AppShell::AppShell(AppContext& context, AppRouter& router, std::chrono::millisec
         "#topBar QLabel#computer { color: %5; }"
         "#topBar QToolButton { border: none; border-radius: 8px; padding: 4px 8px; background: transparent; }"
         "#topBar QToolButton:hover { background: %4; }"
-        "#topBar QToolButton::menu-indicator { image: none; }")
+        "#topBar QToolButton#accountMenu { padding-right: 26px; }")
                                 .arg(cssColor(AppTheme::light().surface()), cssColor(colours.topBarBorder),
                                      cssColor(colours.title), cssColor(colours.chip), cssColor(colours.text)));
     auto* bar = new QHBoxLayout(m_topBar);
@@ -139,6 +143,7 @@ AppShell::AppShell(AppContext& context, AppRouter& router, std::chrono::millisec
     m_idle.setInterval(idleTimeout);
     connect(&m_idle, &QTimer::timeout, this, &AppShell::lock);
     qApp->installEventFilter(this);
+    m_loopLevel = QThread::currentThread()->loopLevel();
     resetIdle();
     rebuildFrame();
 }
@@ -146,13 +151,20 @@ AppShell::AppShell(AppContext& context, AppRouter& router, std::chrono::millisec
 AppShell::~AppShell()
 {
     qApp->removeEventFilter(this);
-    // Windows hidden by a lock belong to the session that is leaving: they are closed, never
-    // shown again to whoever signs in next.
-    for (const QPointer<QWidget>& window : m_hidden) {
-        if (auto* dialog = qobject_cast<QDialog*>(window.data()))
+    // Windows left open under a lock belong to the session that is leaving: they are closed,
+    // never shown again to whoever signs in next.
+    // The cover of the shell's own window goes with the shell.
+    for (const QPointer<LockCover>& cover : m_covers) {
+        QWidget* covered = cover ? cover->parentWidget() : nullptr;
+        if (covered == nullptr)
+            continue;
+        delete cover.data();
+        if (covered == window() || !covered->isVisible())
+            continue;
+        if (auto* dialog = qobject_cast<QDialog*>(covered))
             dialog->reject();
-        else if (window)
-            window->close();
+        else
+            covered->close();
     }
 }
 
@@ -170,8 +182,6 @@ void AppShell::showPage(const QString& matchedLocation, QWidget* page)
     // Moving between pages changes only the selected tile and the full-screen state.
     m_sidebar->setLocation(matchedLocation);
     updateFullScreen();
-    if (m_lock)
-        m_lock->raise();
 }
 
 void AppShell::rebuildFrame()
@@ -241,28 +251,57 @@ void AppShell::lock()
         return;
     const std::optional<AppSession>& session = m_context.sessionNotifier().session();
     const QString userId = session ? session->user.id : QString();
+    m_activeBeforeLock = QApplication::activeWindow();
+    while (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+
+    // Nothing may stay readable or usable beside the lock, and nothing may be lost either:
+    // every open window (the shell's own, dialogs modal or not) stays as it is under a cover.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = widget->windowType();
+        if (widget->isVisible() && type != Qt::Popup && type != Qt::ToolTip)
+            m_covers.emplace_back(new LockCover(widget));
+    }
+
     m_lock = new LockScreen(session ? session->user.fullName : QString(),
                             [this, userId](const QString& password) {
                                 return !userId.isEmpty() && m_context.service<AuthService>().verifyPassword(userId, password);
                             },
                             this);
     connect(m_lock, &LockScreen::unlocked, this, &AppShell::unlocked);
-    connect(m_lock, &LockScreen::switchUserRequested, this, [this] { m_context.sessionNotifier().logout(); });
-    m_lock->setGeometry(rect());
+    connect(m_lock, &LockScreen::switchUserRequested, this, &AppShell::switchUser);
+    placeLock();
     m_lock->show();
     m_lock->raise();
-
-    // Nothing may stay readable or usable beside the lock: every other window of the
-    // application (dialogs included, modal or not) is hidden until the unlock.
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget != window() && widget->isVisible() && widget->isWindow() && !qobject_cast<QMenu*>(widget)) {
-            m_hidden.emplace_back(widget);
-            widget->hide();
-        }
-    }
-    if (QMenu* menu = m_account->menu())
-        menu->hide();
     m_lock->activateWindow();
+    m_lock->passwordField()->setFocus();
+}
+
+void AppShell::switchUser()
+{
+    // Only windows still open: a dialog rejected twice would tell its screen twice.
+    for (const QPointer<LockCover>& cover : m_covers) {
+        QWidget* covered = cover ? cover->parentWidget() : nullptr;
+        if (covered == nullptr || covered == window() || !covered->isVisible())
+            continue;
+        if (auto* dialog = qobject_cast<QDialog*>(covered))
+            dialog->reject();
+        else
+            covered->close();
+    }
+    // A dialog in exec() returns into the screen that opened it: the sign-out, which replaces
+    // that screen, waits until every such loop has ended.
+    if (QThread::currentThread()->loopLevel() > m_loopLevel) {
+        QTimer::singleShot(0, this, &AppShell::switchUser);
+        return;
+    }
+    m_context.sessionNotifier().logout();
+}
+
+void AppShell::placeLock()
+{
+    if (m_lock)
+        m_lock->setGeometry(QRect(mapToGlobal(QPoint(0, 0)), size()));
 }
 
 void AppShell::unlocked()
@@ -270,19 +309,20 @@ void AppShell::unlocked()
     m_lock->hide();
     m_lock->deleteLater();
     m_lock = nullptr;
-    const std::vector<QPointer<QWidget>> hidden = std::move(m_hidden);
-    m_hidden.clear();
-    for (const QPointer<QWidget>& widget : hidden) {
-        if (widget)
-            widget->show();
-    }
+    const std::vector<QPointer<LockCover>> covers = std::move(m_covers);
+    m_covers.clear();
+    for (const QPointer<LockCover>& cover : covers)
+        delete cover.data();
+    if (m_activeBeforeLock)
+        m_activeBeforeLock->activateWindow();
+    m_activeBeforeLock.clear();
     resetIdle();
 }
 
 bool AppShell::isActivity(QObject* watched, QEvent* event) const
 {
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != window())
+    if (!widget || (widget->window() != window() && widget->window() != m_lock))
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -296,16 +336,56 @@ bool AppShell::isActivity(QObject* watched, QEvent* event) const
     }
 }
 
+bool AppShell::isInsideLock(QObject* watched) const
+{
+    if (auto* qwindow = qobject_cast<QWindow*>(watched))
+        return qwindow == m_lock->windowHandle();
+    // Actions and shortcuts belong to the widget that holds them.
+    for (QObject* object = watched; object != nullptr; object = object->parent()) {
+        if (object->isWidgetType())
+            return static_cast<QWidget*>(object)->window() == m_lock;
+    }
+    return false;
+}
+
 bool AppShell::eventFilter(QObject* watched, QEvent* event)
 {
     if (isActivity(watched, event))
         resetIdle();
+    if (m_lock) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::InputMethod:
+            // While locked only the lock screen takes input: covered windows, their shortcuts
+            // included, are out of reach even for events sent to them directly.
+            if (!isInsideLock(watched))
+                return true;
+            break;
+        case QEvent::Move:
+            if (watched == window())
+                placeLock();
+            break;
+        default:
+            break;
+        }
+    }
     return ShellFrame::eventFilter(watched, event);
 }
 
 void AppShell::resizeEvent(QResizeEvent* event)
 {
     ShellFrame::resizeEvent(event);
-    if (m_lock)
-        m_lock->setGeometry(rect());
+    placeLock();
 }

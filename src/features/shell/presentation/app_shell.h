@@ -3,8 +3,8 @@
 // The frame around every page after sign-in: the dark sidebar with the entries of the enabled
 // modules the user may use, the top bar (shop, computer, lock button, account menu) and the
 // page. The point of sale can fill the window. After a period without activity, or at once on
-// the lock button, a lock screen hides everything (open dialogs included) until the user types
-// his password again or switches user.
+// the lock button, a lock screen hides everything until the user types his password again or
+// switches user. Open dialogs stay open and alive under an opaque cover, their typing kept.
 
 #include "core/router/shell_frame.h"
 
@@ -16,6 +16,7 @@
 
 class AppContext;
 class AppRouter;
+class LockCover;
 class LockScreen;
 class QLabel;
 class QToolButton;
@@ -51,6 +52,9 @@ private:
     void resetIdle();
     void unlocked();
     bool isActivity(QObject* watched, QEvent* event) const;
+    bool isInsideLock(QObject* watched) const;
+    void placeLock();
+    void switchUser();
 
     AppContext& m_context;
     AppRouter& m_router;
@@ -65,6 +69,10 @@ private:
     QWidget* m_page = nullptr;
     QTimer m_idle;
     LockScreen* m_lock = nullptr;
-    // Windows hidden while locked, shown again on unlock.
-    std::vector<QPointer<QWidget>> m_hidden;
+    // One cover per window open at the lock (the shell's window included), removed on unlock.
+    std::vector<QPointer<LockCover>> m_covers;
+    // The window that had the keyboard before the lock; it gets it back on unlock.
+    QPointer<QWidget> m_activeBeforeLock;
+    // The event loop depth the shell was built at: deeper loops are dialogs run by its screens.
+    int m_loopLevel = 0;
 };

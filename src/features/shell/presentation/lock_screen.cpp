@@ -15,7 +15,12 @@ LockScreen::LockScreen(const QString& fullName, std::function<bool(const QString
     : QWidget(parent), m_check(std::move(check))
 {
     setObjectName(QStringLiteral("lockScreen"));
+    // A window of its own on top of the modal stack: a dialog open in exec() keeps running
+    // underneath, unreachable, and the password field still gets the keyboard.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_NoMousePropagation);
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     auto* card = new QWidget(this);
     card->setObjectName(QStringLiteral("lockCard"));
@@ -98,5 +103,6 @@ void LockScreen::unlock()
 void LockScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // Opaque: not a trace of the page may show through.
     painter.fillRect(rect(), AppTheme::frame().lockVeil);
 }

@@ -7,9 +7,10 @@
 class PasswordField;
 class QLabel;
 
-// The layer that hides the shell while it is locked: the logo, "Session verrouillée", the
-// user's name, the password, and the choice between unlocking and switching user. It takes every
-// click over the frame.
+// The window that hides the shell while it is locked: the logo, "Session verrouillée", the
+// user's name, the password, and the choice between unlocking and switching user. It is a
+// frameless, application-modal window laid over the shell, so that it alone takes input even
+// while a dialog runs its own modal loop underneath.
 class LockScreen final : public QWidget
 {
     Q_OBJECT

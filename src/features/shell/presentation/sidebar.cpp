@@ -93,6 +93,8 @@ void Sidebar::setEntries(const std::vector<NavigationItem>& entries, const QStri
             tile->setProperty("iconName", item.icon);
             tile->setIconSize(QSize(20, 20));
             tile->setCursor(Qt::PointingHandCursor);
+            // Reached by Tab, not focused by a click: the selected tile shows no focus frame.
+            tile->setFocusPolicy(Qt::TabFocus);
             const QString path = item.path;
             connect(tile, &QPushButton::clicked, this, [this, path] { emit entryChosen(path); });
             m_list->addWidget(tile);
