@@ -29,6 +29,7 @@ QDateTime readDateTime(const QVariant& value)
     return DateTimeCodec::fromSql(value.toString());
 }
 
+
 } // namespace
 
 QString text(const SqlRow& row, const QString& column)
@@ -301,6 +302,7 @@ ColumnValues rowColumns(const ColumnTable& table, const void* row, bool nullToAb
 nlohmann::ordered_json rowJson(const ColumnTable& table, const void* row, DateTimeJson dateTimes)
 {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    json.get_ref<nlohmann::ordered_json::object_t&>().reserve(table.count);
     for (size_t i = 0; i < table.count; ++i) {
         const ColumnField& column = table.columns[i];
         json[column.jsonKey] = visitRowField(column, row, [&](const auto& field) { return toJson(field, dateTimes); });
