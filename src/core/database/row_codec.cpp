@@ -12,14 +12,6 @@ namespace row_codec {
 
 namespace {
 
-const QVariant& required(const SqlRow& row, const QString& column)
-{
-    const QVariant& value = row.value(column);
-    if (value.isNull())
-        throw std::runtime_error("Null value read for the non-nullable column " + column.toStdString());
-    return value;
-}
-
 QDateTime readDateTime(const QVariant& value)
 {
     // Written values are always text; an integer is read as seconds since the epoch, as the
@@ -29,63 +21,7 @@ QDateTime readDateTime(const QVariant& value)
     return DateTimeCodec::fromSql(value.toString());
 }
 
-
 } // namespace
-
-QString text(const SqlRow& row, const QString& column)
-{
-    return required(row, column).toString();
-}
-
-std::optional<QString> optionalText(const SqlRow& row, const QString& column)
-{
-    const QVariant& value = row.value(column);
-    return value.isNull() ? std::nullopt : std::optional(value.toString());
-}
-
-qint64 integer(const SqlRow& row, const QString& column)
-{
-    return required(row, column).toLongLong();
-}
-
-std::optional<qint64> optionalInteger(const SqlRow& row, const QString& column)
-{
-    const QVariant& value = row.value(column);
-    return value.isNull() ? std::nullopt : std::optional(value.toLongLong());
-}
-
-bool boolean(const SqlRow& row, const QString& column)
-{
-    return required(row, column).toLongLong() != 0;
-}
-
-std::optional<bool> optionalBoolean(const SqlRow& row, const QString& column)
-{
-    const QVariant& value = row.value(column);
-    return value.isNull() ? std::nullopt : std::optional(value.toLongLong() != 0);
-}
-
-QDateTime dateTime(const SqlRow& row, const QString& column)
-{
-    return readDateTime(required(row, column));
-}
-
-std::optional<QDateTime> optionalDateTime(const SqlRow& row, const QString& column)
-{
-    const QVariant& value = row.value(column);
-    return value.isNull() ? std::nullopt : std::optional(readDateTime(value));
-}
-
-QByteArray blob(const SqlRow& row, const QString& column)
-{
-    return required(row, column).toByteArray();
-}
-
-std::optional<QByteArray> optionalBlob(const SqlRow& row, const QString& column)
-{
-    const QVariant& value = row.value(column);
-    return value.isNull() ? std::nullopt : std::optional(value.toByteArray());
-}
 
 QVariant toSql(const QDateTime& v)
 {

@@ -20,18 +20,6 @@ enum class DateTimeJson { Milliseconds, IsoText };
 
 namespace row_codec {
 
-// Reading a result row. A null in a non-nullable column fails (std::runtime_error naming it).
-QString text(const SqlRow& row, const QString& column);
-std::optional<QString> optionalText(const SqlRow& row, const QString& column);
-qint64 integer(const SqlRow& row, const QString& column);
-std::optional<qint64> optionalInteger(const SqlRow& row, const QString& column);
-bool boolean(const SqlRow& row, const QString& column);
-std::optional<bool> optionalBoolean(const SqlRow& row, const QString& column);
-QDateTime dateTime(const SqlRow& row, const QString& column);
-std::optional<QDateTime> optionalDateTime(const SqlRow& row, const QString& column);
-QByteArray blob(const SqlRow& row, const QString& column);
-std::optional<QByteArray> optionalBlob(const SqlRow& row, const QString& column);
-
 // Stored values (bound as parameters).
 inline QVariant toSql(const QString& v) { return v; }
 inline QVariant toSql(qint64 v) { return v; }
