@@ -17,6 +17,17 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+// Instruction counts of the timed loops alone: run under
+//   valgrind --tool=callgrind --instr-atstart=no ostrel_bench --benchmark_filter=<name>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define OSTREL_COLLECT_START() CALLGRIND_START_INSTRUMENTATION
+#define OSTREL_COLLECT_STOP() CALLGRIND_STOP_INSTRUMENTATION
+#else
+#define OSTREL_COLLECT_START()
+#define OSTREL_COLLECT_STOP()
+#endif
+
 namespace {
 
 const QString benchKey = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
@@ -135,11 +146,13 @@ void trackedInsert(benchmark::State& state)
     BenchDatabase bench;
     TrackedWrites tracked(*bench.database);
     DatabaseConnection::TransactionScope transaction(bench.database->connection());
+    OSTREL_COLLECT_START();
     for (auto _ : state) {
         tracked.insert(bench.database->organizations(),
                        OrganizationsCompanion::insert(newId(), QStringLiteral("Boutique"), QStringLiteral("XAF")),
                        QStringLiteral("device"), QStringLiteral("organization"));
     }
+    OSTREL_COLLECT_STOP();
     transaction.commit();
 }
 BENCHMARK(trackedInsert)->Iterations(5000)->Repetitions(3);
@@ -151,8 +164,10 @@ void rawInsert(benchmark::State& state)
     bench.database.reset();
     RawDatabase raw(path);
     sqlite3_exec(raw.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    OSTREL_COLLECT_START();
     for (auto _ : state)
         raw.insert();
+    OSTREL_COLLECT_STOP();
     sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr);
 }
 BENCHMARK(rawInsert)->Iterations(5000)->Repetitions(3);
@@ -168,10 +183,12 @@ void trackedUpdate(benchmark::State& state)
                            .id;
     DatabaseConnection::TransactionScope transaction(bench.database->connection());
     qint64 n = 0;
+    OSTREL_COLLECT_START();
     for (auto _ : state) {
         tracked.update(bench.database->organizations(), id, OrganizationsCompanion { .name = QString::number(++n) },
                        QStringLiteral("device"), QStringLiteral("organization"));
     }
+    OSTREL_COLLECT_STOP();
     transaction.commit();
 }
 BENCHMARK(trackedUpdate)->Iterations(5000)->Repetitions(3);
@@ -185,8 +202,10 @@ void rawUpdate(benchmark::State& state)
     const std::string id = raw.insert();
     sqlite3_exec(raw.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     qint64 n = 0;
+    OSTREL_COLLECT_START();
     for (auto _ : state)
         raw.update(id, std::to_string(++n));
+    OSTREL_COLLECT_STOP();
     sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr);
 }
 BENCHMARK(rawUpdate)->Iterations(5000)->Repetitions(3);

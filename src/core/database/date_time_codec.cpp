@@ -1,6 +1,8 @@
 #include "core/database/date_time_codec.h"
 
+#include <array>
 #include <cstdlib>
+#include <string>
 #include <stdexcept>
 
 // Formatting and parsing are written by hand: every stored row goes through them, and Qt's
@@ -17,6 +19,10 @@ void appendDigits(QString& out, int value, int width)
     }
     out.append(QLatin1String(digits, width));
 }
+
+QString formatSql(const QDateTime& value);
+QDateTime parseSql(const QString& text);
+QString formatIso(const QDateTime& value);
 
 // "yyyy-MM-ddTHH:mm:ss.zzz" of the value's own wall clock.
 QString wallClockText(const QDate& date, const QTime& time)
@@ -120,11 +126,128 @@ std::optional<WallClock> readWallClock(QStringView text)
     return result;
 }
 
+// The date-times this thread wrote or read last, with their stored and ISO texts. A row read
+// back after a write (RETURNING *) carries the date-times just written and those it kept
+// (created_at, a due date…), and its queued copy writes them again as ISO text: the memo
+// spares parsing a text this thread has just written or read, and formatting again a value
+// it has just formatted. Only local and UTC values are kept: for those the
+// time form and the instant fix the text. Local values depend on the zone, so a change of TZ
+// (which the C library and Qt also follow) empties the memo.
+class DateTimeMemo
+{
+public:
+    DateTimeMemo& current()
+    {
+        const char* zone = std::getenv("TZ");
+        const bool same = zone ? (m_zoneSet && m_zone == zone) : !m_zoneSet;
+        if (!same) {
+            m_entries = {};
+            m_zoneSet = zone != nullptr;
+            m_zone = zone ? zone : "";
+        }
+        return *this;
+    }
+
+    struct Entry {
+        QString stored;
+        QDateTime value;
+        QString iso;  // empty until asked
+    };
+
+    Entry* byStored(const QString& text)
+    {
+        for (Entry& entry : m_entries) {
+            if (!entry.stored.isEmpty() && entry.stored == text)
+                return &entry;
+        }
+        return nullptr;
+    }
+
+    Entry* byValue(const QDateTime& value)
+    {
+        if (!memoizable(value))
+            return nullptr;
+        for (Entry& entry : m_entries) {
+            if (entry.value.isValid() && entry.value.timeSpec() == value.timeSpec() && entry.value == value)
+                return &entry;
+        }
+        return nullptr;
+    }
+
+    Entry& add(QString stored, const QDateTime& value)
+    {
+        Entry& entry = m_entries[m_next];
+        m_next = (m_next + 1) % m_entries.size();
+        entry = { std::move(stored), value, {} };
+        return entry;
+    }
+
+    static bool memoizable(const QDateTime& value)
+    {
+        return value.isValid() && (value.timeSpec() == Qt::LocalTime || value.timeSpec() == Qt::UTC);
+    }
+
+private:
+    std::array<Entry, 4> m_entries;
+    size_t m_next = 0;
+    bool m_zoneSet = false;
+    std::string m_zone;
+};
+
+DateTimeMemo& dateTimeMemo()
+{
+    thread_local DateTimeMemo memo;
+    return memo.current();
+}
+
 } // namespace
 
 namespace DateTimeCodec {
 
 QString toSql(const QDateTime& value)
+{
+    // Always formatted: a remembered stored text may be in another accepted form (a column
+    // default, an offset without colon) that must not be written for this value.
+    QString text = formatSql(value);
+    if (DateTimeMemo::memoizable(value)) {
+        // The ISO form differs from the stored one only by the space before the offset.
+        QString iso = text;
+        if (value.timeSpec() != Qt::UTC)
+            iso.remove(iso.size() - 7, 1);
+        dateTimeMemo().add(text, value).iso = std::move(iso);
+    }
+    return text;
+}
+
+QDateTime fromSql(const QString& text)
+{
+    DateTimeMemo& memo = dateTimeMemo();
+    if (const DateTimeMemo::Entry* known = memo.byStored(text))
+        return known->value;
+    QDateTime value = parseSql(text);
+    if (DateTimeMemo::memoizable(value))
+        memo.add(text, value);
+    return value;
+}
+
+QString toIsoText(const QDateTime& value)
+{
+    if (!DateTimeMemo::memoizable(value))
+        return formatIso(value);
+    DateTimeMemo& memo = dateTimeMemo();
+    DateTimeMemo::Entry* known = memo.byValue(value);
+    if (!known)
+        known = &memo.add({}, value);
+    if (known->iso.isEmpty())
+        known->iso = formatIso(value);
+    return known->iso;
+}
+
+} // namespace DateTimeCodec
+
+namespace {
+
+QString formatSql(const QDateTime& value)
 {
     QString out = wallClockText(value.date(), value.time());
     if (value.timeSpec() == Qt::UTC) {
@@ -139,7 +262,7 @@ QString toSql(const QDateTime& value)
     return out;
 }
 
-QDateTime fromSql(const QString& text)
+QDateTime parseSql(const QString& text)
 {
     const std::optional<WallClock> wall = readWallClock(text);
     if (!wall)
@@ -163,7 +286,7 @@ QDateTime fromSql(const QString& text)
     return asUtc.addSecs(-offset).toLocalTime();
 }
 
-QString toIsoText(const QDateTime& value)
+QString formatIso(const QDateTime& value)
 {
     QString out = wallClockText(value.date(), value.time());
     if (value.timeSpec() == Qt::UTC)
@@ -173,4 +296,4 @@ QString toIsoText(const QDateTime& value)
     return out;
 }
 
-} // namespace DateTimeCodec
+} // namespace

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <optional>
 
 // How toJson writes date-times: milliseconds since the epoch, or ISO-8601 text (the form that
@@ -18,18 +19,6 @@
 enum class DateTimeJson { Milliseconds, IsoText };
 
 namespace row_codec {
-
-// Reading a result row. A null in a non-nullable column fails (std::runtime_error naming it).
-QString text(const SqlRow& row, const QString& column);
-std::optional<QString> optionalText(const SqlRow& row, const QString& column);
-qint64 integer(const SqlRow& row, const QString& column);
-std::optional<qint64> optionalInteger(const SqlRow& row, const QString& column);
-bool boolean(const SqlRow& row, const QString& column);
-std::optional<bool> optionalBoolean(const SqlRow& row, const QString& column);
-QDateTime dateTime(const SqlRow& row, const QString& column);
-std::optional<QDateTime> optionalDateTime(const SqlRow& row, const QString& column);
-QByteArray blob(const SqlRow& row, const QString& column);
-std::optional<QByteArray> optionalBlob(const SqlRow& row, const QString& column);
 
 // Stored values (bound as parameters).
 inline QVariant toSql(const QString& v) { return v; }
@@ -78,5 +67,50 @@ size_t hashOf(const std::optional<T>& v, size_t seed)
 {
     return v ? hashOf(*v, seed ^ 0x9e3779b9u) : seed;
 }
+
+// The column table of a generated table: the generated row and companion classes describe
+// their fields once, as data, and these functions do every per-column conversion by walking
+// it. Fields are found by byte offset (the row and companion classes are standard-layout, which
+// the generated code asserts), so one copy of each loop serves all tables.
+enum class FieldKind : unsigned char {
+    Text,
+    OptionalText,
+    Integer,
+    OptionalInteger,
+    Boolean,
+    OptionalBoolean,
+    DateTime,
+    OptionalDateTime,
+    Blob,
+    OptionalBlob,
+};
+
+struct ColumnField {
+    QString name;       // SQL name
+    QString fieldName;  // lowerCamelCase: the JSON key and the label of toString
+    const char* jsonKey;  // fieldName in UTF-8
+    FieldKind kind;
+    size_t rowOffset;        // of the T field in the row
+    size_t companionOffset;  // of the Value<T> field in the companion
+};
+
+struct ColumnTable {
+    const ColumnField* columns;
+    size_t count;
+    QString rowClass;
+    QString companionClass;
+    size_t companionRowidOffset;  // of the companion's Value<qint64> rowid
+};
+
+// Row: decoded by position (the positions are found by name once per result shape).
+void readRow(const ColumnTable& table, const SqlRow& row, const QString& prefix, void* target);
+ColumnValues rowColumns(const ColumnTable& table, const void* row, bool nullToAbsent);
+nlohmann::ordered_json rowJson(const ColumnTable& table, const void* row, DateTimeJson dateTimes);
+QString rowText(const ColumnTable& table, const void* row);
+size_t rowHash(const ColumnTable& table, const void* row, size_t seed);
+void rowToCompanion(const ColumnTable& table, const void* row, void* companion);
+// Companion.
+ColumnValues companionColumns(const ColumnTable& table, const void* companion, bool nullToAbsent);
+QString companionText(const ColumnTable& table, const void* companion);
 
 } // namespace row_codec

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,17 @@ public:
     struct Columns {
         QStringList names;
         QHash<QString, int> indexByName;
+
+        // Where the columns a reader wants sit in rows of this shape, worked out on the first row
+        // and kept with the shape (the statement's result columns), so a table's reader finds its
+        // columns by position whatever order the result lists them in.
+        struct Layout {
+            const void* reader;
+            QString prefix;
+            std::vector<int> positions;  // -1: the column is not in the result
+        };
+        mutable std::mutex layoutsLock;
+        mutable std::vector<std::unique_ptr<Layout>> layouts;
     };
 
     SqlRow(std::shared_ptr<const Columns> columns, QVariantList values);
@@ -37,6 +49,11 @@ public:
     // The value of `column`; an unknown column is a programming error (std::out_of_range).
     const QVariant& value(const QString& column) const;
     const QStringList& columnNames() const { return m_columns->names; }
+    // The positions of `count` columns named by `nameAt(i)` (each read as "<prefix>.<name>" with
+    // a prefix) in this row, -1 for a missing one; worked out once per result shape, `reader`
+    // and prefix. `reader` identifies the list of names and must outlive the rows.
+    template <typename NameAt>
+    const std::vector<int>& positionsOf(const void* reader, const QString& prefix, size_t count, NameAt&& nameAt) const;
 
 private:
     std::shared_ptr<const Columns> m_columns;
@@ -44,3 +61,21 @@ private:
 };
 
 using SqlRows = std::vector<SqlRow>;
+
+template <typename NameAt>
+const std::vector<int>& SqlRow::positionsOf(const void* reader, const QString& prefix, size_t count, NameAt&& nameAt) const
+{
+    const std::lock_guard guard(m_columns->layoutsLock);
+    for (const auto& layout : m_columns->layouts) {
+        if (layout->reader == reader && layout->prefix == prefix)
+            return layout->positions;
+    }
+    auto layout = std::make_unique<Columns::Layout>(Columns::Layout { reader, prefix, {} });
+    layout->positions.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const QString& name = nameAt(i);
+        layout->positions.push_back(m_columns->indexByName.value(prefix.isEmpty() ? name : QString(prefix + u'.' + name), -1));
+    }
+    m_columns->layouts.push_back(std::move(layout));
+    return m_columns->layouts.back()->positions;
+}

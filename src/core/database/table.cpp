@@ -92,7 +92,61 @@ void Table::throwIntegrityFailure(const QMap<QString, QString>& failures, const 
     throw InvalidDataError(message + lines.join(u'\n'));
 }
 
+std::string Table::statementKey(Statement kind, const ColumnValues& values) const
+{
+    const std::vector<TableColumn>& all = columns();
+    std::string key(1, static_cast<char>(kind));
+    key.reserve(1 + 2 * values.size());
+    // Companions list their values in column order, so the search resumes where the last
+    // value was found and one pass over the columns serves the whole write.
+    size_t next = 0;
+    for (const auto& [name, value] : values) {
+        size_t found = all.size();
+        for (size_t i = next; i < all.size(); ++i) {
+            if (all[i].name == name) {
+                found = i;
+                break;
+            }
+        }
+        for (size_t i = 0; found == all.size() && i < next; ++i) {
+            if (all[i].name == name)
+                found = i;
+        }
+        if (found == all.size()) {
+            // Not a declared column: spelled out, after a marker no position byte pair can hold.
+            key += '\xff';
+            key += name.toStdString();
+            key += '\0';
+            continue;
+        }
+        key += static_cast<char>(found & 0x7f);
+        key += static_cast<char>(found >> 7);
+        next = found + 1;
+    }
+    return key;
+}
+
+template <typename Build>
+QString Table::cachedSql(Statement kind, const ColumnValues& values, Build&& build) const
+{
+    std::string key = statementKey(kind, values);
+    {
+        const std::lock_guard guard(m_statementsLock);
+        if (const auto it = m_statements.find(key); it != m_statements.end())
+            return it->second;
+    }
+    QString sql = build();
+    const std::lock_guard guard(m_statementsLock);
+    return m_statements.try_emplace(std::move(key), std::move(sql)).first->second;
+}
+
 QString Table::insertSql(const ColumnValues& values, bool returning) const
+{
+    return cachedSql(returning ? Statement::InsertReturning : Statement::Insert, values,
+                     [&] { return buildInsertSql(values, returning); });
+}
+
+QString Table::buildInsertSql(const ColumnValues& values, bool returning) const
 {
     QStringList names;
     QStringList marks;
@@ -110,10 +164,12 @@ QString Table::insertSql(const ColumnValues& values, bool returning) const
 
 QString Table::updateSql(const ColumnValues& values, const QString& where) const
 {
-    QStringList assignments;
-    for (const auto& [name, value] : values)
-        assignments.append(quoted(name) + QStringLiteral(" = ?"));
-    QString sql = QStringLiteral("UPDATE %1 SET %2").arg(quoted(m_name), assignments.join(QStringLiteral(", ")));
+    QString sql = cachedSql(Statement::Update, values, [&] {
+        QStringList assignments;
+        for (const auto& [name, value] : values)
+            assignments.append(quoted(name) + QStringLiteral(" = ?"));
+        return QStringLiteral("UPDATE %1 SET %2").arg(quoted(m_name), assignments.join(QStringLiteral(", ")));
+    });
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     return sql;
@@ -121,18 +177,21 @@ QString Table::updateSql(const ColumnValues& values, const QString& where) const
 
 QString Table::upsertSql(const ColumnValues& values) const
 {
-    const QStringList key = primaryKey();
-    QStringList assignments;
-    for (const auto& [name, value] : values) {
-        if (!key.contains(name))
-            assignments.append(QStringLiteral("%1 = excluded.%1").arg(quoted(name)));
-    }
-    QStringList quotedKey;
-    for (const QString& name : key)
-        quotedKey.append(quoted(name));
-    QString sql = insertSql(values, false) + QStringLiteral(" ON CONFLICT (%1) DO ").arg(quotedKey.join(QStringLiteral(", ")));
-    sql += assignments.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + assignments.join(QStringLiteral(", "));
-    return sql;
+    return cachedSql(Statement::Upsert, values, [&] {
+        const QStringList key = primaryKey();
+        QStringList assignments;
+        for (const auto& [name, value] : values) {
+            if (!key.contains(name))
+                assignments.append(QStringLiteral("%1 = excluded.%1").arg(quoted(name)));
+        }
+        QStringList quotedKey;
+        for (const QString& name : key)
+            quotedKey.append(quoted(name));
+        QString sql = buildInsertSql(values, false)
+            + QStringLiteral(" ON CONFLICT (%1) DO ").arg(quotedKey.join(QStringLiteral(", ")));
+        sql += assignments.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + assignments.join(QStringLiteral(", "));
+        return sql;
+    });
 }
 
 namespace table_io {

@@ -11,6 +11,8 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class AppDatabase;
@@ -54,7 +56,8 @@ public:
             throwIntegrityFailure(failures, describe());
     }
 
-    // Statement texts over this table.
+    // Statement texts over this table. Each text depends only on which columns `values` carries
+    // (in its order) and is built once per such set, then served from a cache.
     QString insertSql(const ColumnValues& values, bool returning) const;
     QString updateSql(const ColumnValues& values, const QString& where) const;
     QString upsertSql(const ColumnValues& values) const;
@@ -62,12 +65,23 @@ public:
 private:
     [[noreturn]] void throwIntegrityFailure(const QMap<QString, QString>& failures, const QString& companionText) const;
 
+    enum class Statement : char { Insert, InsertReturning, Upsert, Update };
+    // The key of the texts for the columns `values` names: the column positions, or the names
+    // themselves for a name this table does not declare (rowid).
+    std::string statementKey(Statement kind, const ColumnValues& values) const;
+    template <typename Build>
+    QString cachedSql(Statement kind, const ColumnValues& values, Build&& build) const;
+    QString buildInsertSql(const ColumnValues& values, bool returning) const;
+
     AppDatabase* m_database;
     const TableDeclaration* m_declaration;
     QString m_name;
     QString m_alias;
     mutable std::once_flag m_columnsBuilt;
     mutable std::vector<TableColumn> m_columns;
+    // Services on worker threads share the table objects, hence the lock.
+    mutable std::mutex m_statementsLock;
+    mutable std::unordered_map<std::string, QString> m_statements;
 };
 
 // Typed operations of a generated table. Row provides `static Row fromRow(const SqlRow&,

@@ -46,10 +46,10 @@ public:
                                 SyncOperation operation = SyncOperation::update)
     {
         return m_database.transaction([&] {
-            m_database.customStatement(
-                QStringLiteral("UPDATE \"%1\" SET version = version + 1, updated_at = ?, sync_status = 'pending' WHERE id = ?")
-                    .arg(table.actualTableName()),
-                { m_clock.now(), id });
+            m_database.customStatement(QStringLiteral("UPDATE \"") + table.actualTableName()
+                                           + QStringLiteral("\" SET version = version + 1, updated_at = ?, "
+                                                            "sync_status = 'pending' WHERE id = ?"),
+                                       { m_clock.now(), id });
             const auto rows = table.updateReturning(changes, QStringLiteral("id = ?"), { id });
             if (rows.empty())
                 throw std::runtime_error(QStringLiteral("%1 %2 introuvable").arg(table.actualTableName(), id).toStdString());

@@ -203,3 +203,128 @@ TEST_F(DataLayerTest, UpdateAssignsOnlyThePresentColumns)
 }
 
 } // namespace
+
+// Statement texts are kept per set of present columns: writes that alternate between sets must
+// each get their own text, never the one of the previous write.
+TEST_F(DataLayerTest, WritesWithChangingSetsOfColumnsEachStoreTheirOwnValues)
+{
+    const auto& table = m_database->organizations();
+    const QString id = newId();
+    OrganizationsCompanion withEmail = OrganizationsCompanion::insert(id, QStringLiteral("A"), QStringLiteral("XAF"));
+    withEmail.email = QStringLiteral("a@example.com");
+    table.insert(withEmail);
+    const QString other = newId();
+    OrganizationsCompanion withPhone = OrganizationsCompanion::insert(other, QStringLiteral("B"), QStringLiteral("EUR"));
+    withPhone.phone = QStringLiteral("600");
+    table.insert(withPhone);
+
+    struct Case {
+        const char* label;
+        OrganizationsCompanion changes;
+        QString name;
+        std::optional<QString> email;
+        std::optional<QString> phone;
+    };
+    const Case cases[] = {
+        { "name", { .name = QStringLiteral("N1") }, QStringLiteral("N1"), QStringLiteral("a@example.com"), std::nullopt },
+        { "email", { .email = QStringLiteral("b@example.com") }, QStringLiteral("N1"), QStringLiteral("b@example.com"), std::nullopt },
+        { "name and phone", { .name = QStringLiteral("N2"), .phone = QStringLiteral("700") }, QStringLiteral("N2"),
+          QStringLiteral("b@example.com"), QStringLiteral("700") },
+        { "name again", { .name = QStringLiteral("N3") }, QStringLiteral("N3"), QStringLiteral("b@example.com"), QStringLiteral("700") },
+        { "email to null", { .email = std::optional<QString>() }, QStringLiteral("N3"), std::nullopt, QStringLiteral("700") },
+    };
+    for (const Case& c : cases) {
+        table.update(c.changes, QStringLiteral("id = ?"), { id });
+        const Organization stored = *table.findById(id);
+        EXPECT_EQ(stored.name, c.name) << c.label;
+        EXPECT_EQ(stored.email, c.email) << c.label;
+        EXPECT_EQ(stored.phone, c.phone) << c.label;
+    }
+    // The second row was never touched, and each insert kept its own columns.
+    const Organization untouched = *table.findById(other);
+    EXPECT_EQ(untouched.name, QStringLiteral("B"));
+    EXPECT_EQ(untouched.email, std::nullopt);
+    EXPECT_EQ(untouched.phone, QStringLiteral("600"));
+
+    // An upsert after inserts and updates of other sets writes its own columns.
+    OrganizationsCompanion upsert = untouched.toCompanion();
+    upsert.legalName = QStringLiteral("B SARL");
+    table.upsert(upsert);
+    EXPECT_EQ(table.findById(other)->legalName, QStringLiteral("B SARL"));
+    EXPECT_EQ(table.insertSql({ { QStringLiteral("name"), QString() }, { QStringLiteral("id"), QString() } }, false),
+              QStringLiteral("INSERT INTO \"organizations\" (\"name\", \"id\") VALUES (?, ?)"));
+    EXPECT_EQ(table.insertSql({ { QStringLiteral("id"), QString() }, { QStringLiteral("name"), QString() } }, false),
+              QStringLiteral("INSERT INTO \"organizations\" (\"id\", \"name\") VALUES (?, ?)"));
+}
+
+// Rows are decoded by position, the positions found by name once per result shape: a result
+// that lists the columns in another order, with extra columns, or under two prefixes, is read
+// by name all the same.
+TEST_F(DataLayerTest, RowsAreReadByNameWhateverOrderTheResultListsTheirColumnsIn)
+{
+    const QString establishmentId = seedEstablishment();
+    const Establishment stored = *m_database->establishments().findById(establishmentId);
+
+    const SqlRows reordered = m_database->customSelect(
+        QStringLiteral("SELECT 'x' AS extra, is_active, name, * FROM establishments WHERE id = ?"), { establishmentId });
+    ASSERT_EQ(reordered.size(), 1u);
+    EXPECT_EQ(Establishment::fromRow(reordered[0]), stored);
+
+    // One shape, two readers under two prefixes: the same table under "a" and the organisation
+    // under "o", in both orders.
+    const QString sql = QStringLiteral("SELECT o.id AS \"o.id\", o.created_at AS \"o.created_at\", o.updated_at AS \"o.updated_at\", "
+                                       "o.deleted_at AS \"o.deleted_at\", o.version AS \"o.version\", o.sync_status AS \"o.sync_status\", "
+                                       "o.name AS \"o.name\", o.legal_name AS \"o.legal_name\", o.email AS \"o.email\", "
+                                       "o.phone AS \"o.phone\", o.country AS \"o.country\", o.currency_code AS \"o.currency_code\", "
+                                       "o.tax_id AS \"o.tax_id\", o.logo_path AS \"o.logo_path\", o.status AS \"o.status\", e.* "
+                                       "FROM establishments e JOIN organizations o ON o.id = e.organization_id WHERE e.id = ?");
+    for (int run = 0; run < 2; ++run) {
+        const SqlRows joined = m_database->customSelect(sql, { establishmentId });
+        ASSERT_EQ(joined.size(), 1u);
+        if (run == 0) {
+            EXPECT_EQ(Organization::fromRow(joined[0], QStringLiteral("o")).id, stored.organizationId);
+            EXPECT_EQ(Establishment::fromRow(joined[0]), stored);
+        } else {
+            EXPECT_EQ(Establishment::fromRow(joined[0]), stored);
+            EXPECT_EQ(Organization::fromRow(joined[0], QStringLiteral("o")).id, stored.organizationId);
+        }
+    }
+
+    // A missing column is still named.
+    const SqlRows partial = m_database->customSelect(QStringLiteral("SELECT id, name FROM establishments"));
+    try {
+        Establishment::fromRow(partial.at(0));
+        ADD_FAILURE() << "a row without the table's columns must not decode";
+    } catch (const std::out_of_range& error) {
+        EXPECT_STREQ(error.what(), "no column created_at in the result row");
+    }
+}
+
+// Date-times just written or read are remembered, not parsed again: a text in another stored
+// form still reads as its own instant and is written back in the written form, and a change of
+// zone gives local values of the new zone.
+TEST_F(DataLayerTest, RememberedDateTimesKeepTheirFormsAndFollowTheZone)
+{
+    const QDateTime utc(QDate(2024, 3, 5), QTime(9, 15), Qt::UTC);
+    const QDateTime local = utc.toLocalTime();
+    EXPECT_EQ(DateTimeCodec::toSql(local), QStringLiteral("2024-03-05T10:15:00.000 +01:00"));
+    EXPECT_EQ(DateTimeCodec::toIsoText(local), QStringLiteral("2024-03-05T10:15:00.000+01:00"));
+    EXPECT_EQ(DateTimeCodec::fromSql(QStringLiteral("2024-03-05T10:15:00.000 +01:00")), local);
+    const QDateTime fromDefault = DateTimeCodec::fromSql(QStringLiteral("2024-03-05 09:15:00"));
+    EXPECT_EQ(fromDefault.timeSpec(), Qt::UTC);
+    EXPECT_EQ(DateTimeCodec::toSql(fromDefault), QStringLiteral("2024-03-05T09:15:00.000Z"));
+    EXPECT_EQ(DateTimeCodec::toIsoText(fromDefault), QStringLiteral("2024-03-05T09:15:00.000Z"));
+    EXPECT_EQ(DateTimeCodec::fromSql(QStringLiteral("2024-03-05T04:15:00.000-0500")), local);
+    EXPECT_EQ(DateTimeCodec::toSql(DateTimeCodec::fromSql(QStringLiteral("2024-03-05T04:15:00.000-0500"))),
+              QStringLiteral("2024-03-05T10:15:00.000 +01:00"));
+
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "UTC");
+    tzset();
+    const QDateTime read = DateTimeCodec::fromSql(QStringLiteral("2024-03-05T10:15:00.000 +01:00"));
+    EXPECT_EQ(read.time(), QTime(9, 15));
+    EXPECT_EQ(DateTimeCodec::toIsoText(read), QStringLiteral("2024-03-05T09:15:00.000+00:00"));
+    qputenv("TZ", zone);
+    tzset();
+    EXPECT_EQ(DateTimeCodec::fromSql(QStringLiteral("2024-03-05T10:15:00.000 +01:00")).time(), QTime(10, 15));
+}

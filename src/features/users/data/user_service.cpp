@@ -144,9 +144,16 @@ WatchedQuery* UserService::watchAudit(const QString& organizationId, QObject* pa
 {
     // Date-times are compared through julianday(): the stored texts mix offsets and UTC forms.
     // Rows of one instant keep their insertion order, newest first.
-    const QString sql = QStringLiteral("SELECT * FROM audit_logs WHERE organization_id = ? "
+    // The journal is only ever appended to, stamped with the clock as it is written, so its
+    // newest rows are its last rowids: the query takes the organisation's last rows by rowid
+    // (a walk back from the end of the table, no sort of the whole journal) and orders only
+    // those by time. The window is wider than the page so that rows written while the clock
+    // was set back, or stored in another time form, still take their place by time.
+    const QString sql = QStringLiteral("SELECT * FROM audit_logs WHERE rowid IN "
+                                       "(SELECT rowid FROM audit_logs WHERE organization_id = ? ORDER BY rowid DESC LIMIT %2) "
                                        "ORDER BY julianday(created_at) DESC, rowid DESC LIMIT %1")
-                            .arg(auditLimit);
+                            .arg(auditLimit)
+                            .arg(auditWindow);
     return m_database.watch(sql, { organizationId }, parent);
 }
 

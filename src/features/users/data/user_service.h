@@ -87,12 +87,15 @@ public:
     static std::vector<UserRow> rowsOf(const WatchedQuery& query);
 
     // The audit journal of the organisation `organizationId`: its newest 300 `audit_logs` rows
-    // (every establishment, failed sign-ins included), newest first; re-runs after every
+    // (every establishment, failed sign-ins included), newest first, looked for among its last
+    // `auditWindow` rows written (the journal is written in time order); re-runs after every
     // committed change of `audit_logs`. Read its rows with `auditRowsOf`. Owned by `parent`.
     WatchedQuery* watchAudit(const QString& organizationId, QObject* parent);
     static std::vector<AuditLog> auditRowsOf(const WatchedQuery& query);
     // How many rows the journal lists at most.
     static constexpr int auditLimit = 300;
+    // How many of the organisation's last written rows the journal orders by time to find them.
+    static constexpr int auditWindow = 4 * auditLimit;
 
     // The full name of every account of the organisation, deleted ones included, by user id:
     // the journal still names the author of an old row.
