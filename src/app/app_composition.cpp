@@ -11,6 +11,7 @@
 #include "core/utils/clock.h"
 #include "features/auth/data/auth_service.h"
 #include "features/establishments/establishment_service.h"
+#include "features/inventory/data/inventory_service.h"
 #include "features/onboarding/data/setup_service.h"
 #include "features/settings/data/email_service.h"
 #include "features/settings/data/module_service.h"
@@ -38,6 +39,7 @@ void provideServices(AppContext& context)
     });
     context.provide<EmailService>([](AppContext& c) { return std::make_unique<EmailService>(c.database()); });
     context.provide<EstablishmentService>([](AppContext& c) { return std::make_unique<EstablishmentService>(c.database()); });
+    context.provide<InventoryService>([](AppContext& c) { return std::make_unique<InventoryService>(c.database()); });
     context.provide<ModuleService>([](AppContext& c) {
         return std::make_unique<ModuleService>(c.database(), c.moduleRegistry());
     });

@@ -1,0 +1,62 @@
+#pragma once
+
+// The bridge from the stock ledger to the lots of lot-tracked products.
+//
+// Contract
+//   - `record` is called by InventoryService::applyMovement for every movement, inside the
+//     caller's transaction, after the movement row is written and before the balance cache
+//     moves: the cache it reads still holds the stock as it stood before the movement.
+//   - Outgoing quantities leave the usable lots earliest expiry first (then oldest lot first),
+//     then the stock attached to no lot; a sale that only expired or blocked lots could serve
+//     is refused, any other outgoing type takes those lots too. Incoming cancellations and
+//     returns put back, earliest expiry first, what movements of the same reference took out
+//     and is still net out, so a repeated reversal restores nothing.
+//   - Writes only lot movements and lot quantities, through TrackedWrites; no audit entry. A
+//     refusal may come after some lots were moved: the caller's rollback drops them.
+
+#include "core/database/app_database.h"
+#include "core/database/generated/inventory_tables.h"
+#include "core/database/generated/pharmacy_tables.h"
+#include "core/database/tracked_writes.h"
+#include "core/utils/clock.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+struct AppSession;
+
+class BatchLedger final
+{
+public:
+    // The database is borrowed and must outlive the ledger.
+    explicit BatchLedger(AppDatabase& database, SystemClock clock = {});
+
+    // Consumes or restores lots for `movement`. With `batchId` the whole outgoing quantity
+    // leaves that lot whatever its status or expiry, and the product is not looked up.
+    // Refuses with:
+    //   - the lot belongs to another product: ValidationException "Ce lot ne correspond pas au produit.";
+    //   - the lot holds less: BusinessException "Lot {a} : {b} restant(s) seulement.";
+    //   - a sale short of usable lots and free stock while unusable lots remain: BusinessException
+    //     "« {a} » : les lots restants sont périmés ou bloqués ({b}). Retirez-les du stock."
+    void record(const AppSession& session, const StockMovement& movement, const std::optional<QString>& batchId = {});
+
+    // The product's stock (every warehouse and variant) minus what its live lots hold, whatever
+    // their status or expiry; may be negative.
+    qint64 unbatched(const QString& productId);
+    // True when a live pharmacy product row marks the product as followed lot by lot.
+    bool isTracked(const QString& productId);
+
+private:
+    void consume(const AppSession& session, const StockMovement& movement, const std::optional<QString>& batchId);
+    void restore(const AppSession& session, const StockMovement& movement);
+    void move(const AppSession& session, const PharmacyBatch& batch, const StockMovement& movement, qint64 into,
+              qint64 out);
+    // The product's live lots holding stock, earliest expiry first, then oldest first.
+    std::vector<PharmacyBatch> batches(const QString& productId);
+
+    AppDatabase& m_database;
+    SystemClock m_clock;
+    TrackedWrites m_writes;
+};
