@@ -8,6 +8,8 @@
 
 #include "core/database/generated/sync_tables.h"
 
+#include <QSignalSpy>
+
 #include <stdexcept>
 
 namespace {
@@ -82,6 +84,15 @@ TEST_F(InventoryServiceTest, AnEntryWritesTheMovementItsQueuedChangeAndTheBalanc
     EXPECT_EQ(after.front().id, balances.front().id);
     EXPECT_EQ(after.front().quantity, 3500);
     EXPECT_EQ(after.front().updatedAt, at.addSecs(60));
+}
+
+TEST_F(InventoryServiceTest, TheBalanceChangeIsAnnouncedToWatchersAfterTheCommit)
+{
+    apply(movement(MovementType::initial, 1000, 0));  // the key's row exists: the next one updates it
+    QSignalSpy spy(&m_database->connection().changes(), &DatabaseChanges::tablesChanged);
+    apply(movement(MovementType::sale, 0, 400));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_TRUE(spy.takeFirst().at(0).toStringList().contains(QStringLiteral("stock_balances")));
 }
 
 TEST_F(InventoryServiceTest, AGivenUnitCostOfZeroStaysZero)
