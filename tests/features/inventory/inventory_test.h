@@ -4,6 +4,7 @@
 // database, for the stock ledger's tests. Movements run inside a transaction, as every caller's.
 
 #include "support/database_test.h"
+#include "support/database_snapshot.h"
 #include "support/fixed_clock.h"
 #include "support/sessions.h"
 
@@ -75,22 +76,7 @@ protected:
             .toInt();
     }
 
-    // Every column of every row of every table, the sync queue included, in rowid order.
-    std::map<QString, std::vector<QVariantList>> snapshot() const
-    {
-        std::map<QString, std::vector<QVariantList>> tables;
-        for (const TableDeclaration* table : Schema::current().tables()) {
-            const QString name = QString::fromStdString(table->name);
-            std::vector<QVariantList>& rows = tables[name];
-            for (const SqlRow& row : m_database->customSelect(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(name))) {
-                QVariantList values;
-                for (int i = 0; i < row.size(); ++i)
-                    values.append(row.at(i));
-                rows.push_back(values);
-            }
-        }
-        return tables;
-    }
+    DatabaseSnapshot snapshot() const { return databaseSnapshot(*m_database); }
 
     AppSession m_session;
     QString m_shop;
