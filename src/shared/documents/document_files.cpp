@@ -1,0 +1,75 @@
+#include "shared/documents/document_files.h"
+
+#include "core/platform/desktop_launcher.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace {
+
+// Writes the file whole through a temporary sibling renamed over the target, so that an existing
+// file is replaced only by a complete document.
+QString writeDocument(const QString& folderPath, const QString& fileName, const QByteArray& bytes)
+{
+    if (!QDir().mkpath(folderPath))
+        throw std::runtime_error(QStringLiteral("cannot create the folder %1").arg(folderPath).toStdString());
+    const QString path = QDir(folderPath).filePath(cleanDocumentFileName(fileName));
+    QSaveFile file(path);
+    // Without this a file held open elsewhere on Windows would be written in place, half replaced.
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+    return QFileInfo(path).absoluteFilePath();
+}
+
+} // namespace
+
+QString cleanDocumentFileName(const QString& fileName)
+{
+    QString cleaned = fileName;
+    for (const QChar forbidden : QStringLiteral("\\/:*?\"<>|"))
+        cleaned.replace(forbidden, QLatin1Char('_'));
+    return cleaned;
+}
+
+QString saveDocument(const QString& folderName, const QString& fileName, const QByteArray& bytes)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = writeDocument(documents + QStringLiteral("/OStrel/") + folderName, fileName, bytes);
+    openWithSystem(path);
+    return path;
+}
+
+QString openBytes(const QByteArray& bytes, const QString& fileName)
+{
+    const QString path = writeDocument(QDir::tempPath() + QStringLiteral("/ostrel"), fileName, bytes);
+    openWithSystem(path);
+    return path;
+}
+
+bool openWithSystem(const QString& target)
+{
+    // An absolute path is a file even when it looks like an address ("C:\…" has a "scheme" of one
+    // letter); the rest is read as an address.
+    const QUrl url = QFileInfo(target).isAbsolute() ? QUrl::fromLocalFile(target) : QUrl(target, QUrl::StrictMode);
+    if (!url.isValid())
+        return false;
+    return DesktopLauncher::open(url);
+}
+
+bool openExternal(const QString& link)
+{
+    const QUrl url(link.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")
+                              && scheme != QStringLiteral("mailto")))
+        return false;
+    if (scheme != QStringLiteral("mailto") && url.host().isEmpty())
+        return false;
+    return DesktopLauncher::open(url);
+}

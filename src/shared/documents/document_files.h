@@ -1,0 +1,35 @@
+#pragma once
+
+// Documents are built whole in memory, then written once and opened; nothing keeps or reads them
+// afterwards. Saved documents go to Documents/OStrel/<folder> (the business folders: "Ventes",
+// "Production", "Livraisons", "Devis", "Pressing", "Restaurant", "Balances", "Étiquettes"); documents
+// shown without saving (attachments, payslips) go to the "ostrel" folder of the temporary folder.
+//
+// Writing replaces a file of the same name and flushes it to disk before it is opened; when only the
+// opening fails, the file stays written. Failures to create the folder or write the file throw
+// std::runtime_error with the system's reason, which runGuarded shows as an unexpected error.
+// Everything runs on the calling thread.
+
+#include <QByteArray>
+#include <QString>
+
+// The name with each of \ / : * ? " < > | replaced by "_"; nothing else changes ("BL 2026/04:12"
+// gives "BL 2026_04_12"). Folder names are fixed texts and are not cleaned.
+QString cleanDocumentFileName(const QString& fileName);
+
+// Writes `bytes` as Documents/OStrel/<folderName>/<cleaned fileName> (folders made when missing),
+// opens the file with openWithSystem and returns its full path. `fileName` carries its extension.
+QString saveDocument(const QString& folderName, const QString& fileName, const QByteArray& bytes);
+
+// The same in <temporary folder>/ostrel.
+QString openBytes(const QByteArray& bytes, const QString& fileName);
+
+// Opens a file path, or an address with a scheme ("mailto:…", "https://…"), with the program the
+// desktop associates with it. The target goes to the desktop as one URL, never through a shell.
+// False when the desktop refuses it.
+bool openWithSystem(const QString& target);
+
+// Opens a link in the default browser or mail program when it parses as an address whose scheme is
+// http, https or mailto; anything else (script or file addresses, plain text) is ignored without a
+// message and gives false.
+bool openExternal(const QString& link);

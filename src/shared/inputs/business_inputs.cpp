@@ -1,0 +1,54 @@
+#include "shared/inputs/business_inputs.h"
+
+#include "core/utils/money.h"
+#include "shared/widgets/session_money.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+QString moneyInput(const AppSession* session, qint64 amountMinor)
+{
+    const int decimals = currentCurrency(session).decimals;
+    // Unsigned magnitude, so that the lowest 64-bit value has one too.
+    const quint64 magnitude = amountMinor < 0 ? quint64(0) - quint64(amountMinor) : quint64(amountMinor);
+    QString digits = QString::number(magnitude).rightJustified(decimals + 1, QLatin1Char('0'));
+    if (decimals > 0)
+        digits.insert(digits.size() - decimals, QLatin1Char('.'));
+    return amountMinor < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+std::optional<qint64> parseMoney(const AppSession* session, const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return currentCurrency(session).parse(trimmed);
+}
+
+QString percentInput(qint64 rateBp)
+{
+    const quint64 magnitude = rateBp < 0 ? quint64(0) - quint64(rateBp) : quint64(rateBp);
+    const QString sign = rateBp < 0 ? QStringLiteral("-") : QString();
+    const QString whole = QString::number(magnitude / 100);
+    if (magnitude % 100 == 0)
+        return sign + whole;
+    return sign + whole + QLatin1Char(',') + QString::number(magnitude % 100).rightJustified(2, QLatin1Char('0'));
+}
+
+std::optional<qint64> parsePercentBp(const QString& text)
+{
+    QString cleaned = text.trimmed();
+    cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (cleaned.isEmpty())
+        return 0;
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    if (!decimal.match(cleaned).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double percent = cleaned.toDouble(&ok);
+    if (!ok || !std::isfinite(percent) || percent < 0 || percent > 100)
+        return std::nullopt;
+    // std::round rounds halves away from zero.
+    return static_cast<qint64>(std::round(percent * 100));
+}

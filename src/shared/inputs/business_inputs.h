@@ -1,0 +1,32 @@
+#pragma once
+
+// Form fields edit amounts and rates that are stored as integers: money in minor units of the
+// signed-in organisation's currency, rates in basis points (10000 = 100 %). A form fills its field
+// with the first function of each pair and reads it back with the second when it validates or saves.
+// The field texts are plain figures (no grouping, no symbol) so that they read back unchanged.
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+struct AppSession;
+
+// The amount in currentCurrency(session) with exactly its decimals, "." as separator, no grouping and
+// a leading "-" when negative: 150000 XAF gives "150000", 1234 EUR "12.34", 5 EUR "0.05".
+QString moneyInput(const AppSession* session, qint64 amountMinor);
+
+// A typed amount in currentCurrency(session), read by Currency::parse (spaces of every kind ignored,
+// comma or point, at most the currency's decimals). Absent for a blank text and for any refused text:
+// in XAF "1 500" gives 1500 and "1500,5" nothing; in EUR "12,3" gives 1230.
+std::optional<qint64> parseMoney(const AppSession* session, const QString& text);
+
+// A whole percentage without decimals (1800 gives "18"), any other rate with exactly two decimals and
+// a comma (1925 gives "19,25", 1950 "19,50", 5 "0,05").
+QString percentInput(qint64 rateBp);
+
+// A typed percentage in basis points. Blank gives 0. The trimmed text, commas read as points, must be
+// a plain decimal number (optional sign, digits, optional point and digits; no exponent) from 0 to 100;
+// anything else gives nothing. The value is the number times 100 in double precision, rounded halves
+// away from zero: "19,25" gives 1925, "12,5" 1250, "100" 10000, "100,01" nothing.
+std::optional<qint64> parsePercentBp(const QString& text);
