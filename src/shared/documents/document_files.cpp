@@ -1,5 +1,6 @@
 #include "shared/documents/document_files.h"
 
+#include "core/errors/file_system_error.h"
 #include "core/platform/desktop_launcher.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include <stdexcept>
 
 namespace {
 
@@ -17,13 +17,16 @@ namespace {
 QString writeDocument(const QString& folderPath, const QString& fileName, const QByteArray& bytes)
 {
     if (!QDir().mkpath(folderPath))
-        throw std::runtime_error(QStringLiteral("cannot create the folder %1").arg(folderPath).toStdString());
+        throw FileSystemError(
+            QStringLiteral("Impossible de créer le dossier « %1 ».").arg(QDir::toNativeSeparators(folderPath)), folderPath);
     const QString path = QDir(folderPath).filePath(cleanDocumentFileName(fileName));
     QSaveFile file(path);
     // Without this a file held open elsewhere on Windows would be written in place, half replaced.
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+        throw FileSystemError(QStringLiteral("Impossible d'enregistrer le fichier « %1 » : %2")
+                                  .arg(QDir::toNativeSeparators(path), file.errorString()),
+                              path);
     return QFileInfo(path).absoluteFilePath();
 }
 

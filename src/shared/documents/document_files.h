@@ -7,7 +7,7 @@
 //
 // Writing replaces a file of the same name and flushes it to disk before it is opened; when only the
 // opening fails, the file stays written. Failures to create the folder or write the file throw
-// std::runtime_error with the system's reason, which runGuarded shows as an unexpected error.
+// FileSystemError with a French message naming the path and the system's reason.
 // Everything runs on the calling thread.
 
 #include <QByteArray>

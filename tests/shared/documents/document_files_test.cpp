@@ -4,6 +4,8 @@
 #include "core/platform/desktop_launcher.h"
 #include "shared/documents/document_files.h"
 
+#include "core/errors/file_system_error.h"
+
 #include "support/user_folder_test.h"
 
 #include <QDir>
@@ -104,7 +106,7 @@ TEST_F(DocumentFilesTest, AFolderThatCannotBeMadeFailsAndOpensNothing)
     QFile blocker(documents() + QStringLiteral("/Production"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_THROW(saveDocument(QStringLiteral("Production"), QStringLiteral("OF 1.pdf"), "x"), std::runtime_error);
+    EXPECT_THROW(saveDocument(QStringLiteral("Production"), QStringLiteral("OF 1.pdf"), "x"), FileSystemError);
     EXPECT_TRUE(opened.empty());
 }
 
