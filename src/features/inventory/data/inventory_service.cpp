@@ -1,11 +1,16 @@
 #include "features/inventory/data/inventory_service.h"
 
+#include "features/inventory/domain/stock_movement_types.h"
+
 #include "core/database/generated/catalog_tables.h"
+#include "core/database/watched_query.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
 #include "core/utils/ids.h"
 #include "core/utils/quantity.h"
+
+#include <QStringList>
 
 #include <mutex>
 #include <stdexcept>
@@ -18,6 +23,27 @@ Product productOf(AppDatabase& database, const QString& productId)
     if (!product)
         throw std::runtime_error(QStringLiteral("products %1 introuvable").arg(productId).toStdString());
     return *product;
+}
+
+void requirePositive(qint64 quantity)
+{
+    if (quantity <= 0)
+        throw ValidationException(tr(QStringLiteral("La quantité doit être positive.")));
+}
+
+void requireReason(const QString& reason)
+{
+    if (reason.trimmed().isEmpty())
+        throw ValidationException(tr(QStringLiteral("Le motif est obligatoire.")));
+}
+
+// Every column of `table` read as "<alias>.<column>", so that the joined tables keep apart.
+QString prefixedColumns(const Table& table, const QString& alias)
+{
+    QStringList columns;
+    for (const TableColumn& column : table.columns())
+        columns << QStringLiteral("%1.\"%2\" AS \"%1.%2\"").arg(alias, column.name);
+    return columns.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -97,4 +123,129 @@ Warehouse InventoryService::defaultWarehouse(const QString& establishmentId)
     if (warehouses.empty())
         throw BusinessException(tr(QStringLiteral("Aucun entrepôt actif.")));
     return warehouses.front();
+}
+
+void InventoryService::receive(const AppSession& session, const QString& productId, qint64 quantity,
+                               qint64 unitCost, const QString& notes)
+{
+    session.require(QStringLiteral("inventory.create"));
+    requirePositive(quantity);
+
+    m_database.transaction([&] {
+        const Warehouse warehouse = defaultWarehouse(session.establishment.id);
+        const StockMovement movement =
+            applyMovement(session, { .warehouseId = warehouse.id, .productId = productId,
+                                     .movementType = MovementType::initial, .referenceType = ReferenceType::manual,
+                                     .quantityIn = quantity, .unitCost = unitCost, .notes = notes });
+        m_logger.log(session, QStringLiteral("stock_in"), QStringLiteral("stock_movement"),
+                     { .entityId = movement.id,
+                       .newValues = nlohmann::ordered_json { { "product_id", productId.toStdString() },
+                                                             { "quantity", quantity },
+                                                             { "type", MovementType::initial.toStdString() } } });
+    });
+}
+
+void InventoryService::recordLoss(const AppSession& session, const QString& productId, qint64 quantity,
+                                  const QString& reason)
+{
+    session.require(QStringLiteral("inventory.create"));
+    requirePositive(quantity);
+    requireReason(reason);
+
+    m_database.transaction([&] {
+        const Warehouse warehouse = defaultWarehouse(session.establishment.id);
+        const StockMovement movement =
+            applyMovement(session, { .warehouseId = warehouse.id, .productId = productId,
+                                     .movementType = MovementType::loss, .referenceType = ReferenceType::manual,
+                                     .quantityOut = quantity, .notes = reason });
+        m_logger.log(session, QStringLiteral("stock_loss"), QStringLiteral("stock_movement"),
+                     { .entityId = movement.id,
+                       .newValues = nlohmann::ordered_json { { "product_id", productId.toStdString() },
+                                                             { "quantity", quantity },
+                                                             { "reason", reason.toStdString() } } });
+    });
+}
+
+qint64 InventoryService::adjustToCount(const AppSession& session, qint64 counted, const QString& productId,
+                                       const QString& reason)
+{
+    session.require(QStringLiteral("inventory.validate"));
+    if (counted < 0)
+        throw ValidationException(tr(QStringLiteral("Quantité comptée invalide.")));
+    requireReason(reason);
+
+    return m_database.transaction([&]() -> qint64 {
+        const Warehouse warehouse = defaultWarehouse(session.establishment.id);
+        const qint64 previous = balanceOf(warehouse.id, productId);
+        const qint64 difference = counted - previous;
+        if (difference == 0)
+            return 0;
+
+        const QDateTime now = m_clock.now();
+        StockAdjustmentsCompanion values = StockAdjustmentsCompanion::insert(
+            newId(), warehouse.id, session.user.id, reason, QStringLiteral("validated"), now);
+        values.createdAt = now;
+        values.updatedAt = now;
+        const StockAdjustment adjustment = m_writes.insert(m_database.stockAdjustments(), values, session.deviceId,
+                                                           QStringLiteral("stock_adjustment"));
+
+        applyMovement(session, { .warehouseId = warehouse.id, .productId = productId,
+                                 .movementType = MovementType::adjustment,
+                                 .referenceType = ReferenceType::stockAdjustment, .referenceId = adjustment.id,
+                                 .quantityIn = difference > 0 ? difference : 0,
+                                 .quantityOut = difference < 0 ? -difference : 0, .notes = reason,
+                                 .allowNegative = true });
+        m_logger.log(session, QStringLiteral("stock_adjust"), QStringLiteral("stock_adjustment"),
+                     { .entityId = adjustment.id,
+                       .oldValues = nlohmann::ordered_json { { "quantity", previous } },
+                       .newValues = nlohmann::ordered_json { { "quantity", counted },
+                                                             { "reason", reason.toStdString() } } });
+        return difference;
+    });
+}
+
+WatchedQuery* InventoryService::watchStock(const QString& establishmentId, QObject* parent)
+{
+    const QString sql =
+        QStringLiteral("SELECT %1, c.name AS category_name, COALESCE(SUM(b.quantity), 0) AS stock_quantity "
+                       "FROM products p "
+                       "LEFT JOIN stock_balances b ON b.product_id = p.id "
+                       "LEFT JOIN categories c ON c.id = p.category_id "
+                       "WHERE p.establishment_id = ? AND p.is_stockable = 1 AND p.deleted_at IS NULL "
+                       "GROUP BY p.id ORDER BY p.name, p.rowid")
+            .arg(prefixedColumns(m_database.products(), QStringLiteral("p")));
+    return m_database.watch(sql, { establishmentId }, parent);
+}
+
+std::vector<StockRow> InventoryService::stockRowsOf(const WatchedQuery& query)
+{
+    const QString prefix = QStringLiteral("p");
+    std::vector<StockRow> rows;
+    rows.reserve(query.rows().size());
+    for (const SqlRow& row : query.rows()) {
+        StockRow item { .product = Product::fromRow(row, prefix),
+                        .quantity = row.value(QStringLiteral("stock_quantity")).toLongLong(),
+                        .categoryName = std::nullopt };
+        const QVariant category = row.value(QStringLiteral("category_name"));
+        if (!category.isNull())
+            item.categoryName = category.toString();
+        rows.push_back(std::move(item));
+    }
+    return rows;
+}
+
+WatchedQuery* InventoryService::watchMovements(const QString& establishmentId, QObject* parent)
+{
+    return m_database.watch(QStringLiteral("SELECT * FROM stock_movements WHERE establishment_id = ? "
+                                           "ORDER BY movement_date DESC, rowid DESC LIMIT 200"),
+                            { establishmentId }, parent);
+}
+
+std::vector<StockMovement> InventoryService::movementsOf(const WatchedQuery& query)
+{
+    std::vector<StockMovement> movements;
+    movements.reserve(query.rows().size());
+    for (const SqlRow& row : query.rows())
+        movements.push_back(StockMovement::fromRow(row));
+    return movements;
 }

@@ -18,6 +18,7 @@
 #include "features/inventory/data/batch_ledger.h"
 
 #include "core/database/app_database.h"
+#include "core/database/generated/catalog_tables.h"
 #include "core/database/generated/inventory_tables.h"
 #include "core/database/tracked_writes.h"
 #include "core/security/audit_logger.h"
@@ -26,8 +27,19 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
+class QObject;
+class WatchedQuery;
 struct AppSession;
+
+// One line of the stock list: the product, its quantity summed over every warehouse and variant
+// (thousandths, 0 without any balance) and its category's name.
+struct StockRow {
+    Product product;
+    qint64 quantity = 0;
+    std::optional<QString> categoryName;
+};
 
 // The named parameters of one movement; exactly one of the two quantities (thousandths) is
 // above zero. Codes come from features/inventory/domain/stock_movement_types.h.
@@ -75,10 +87,33 @@ public:
     // one; BusinessException "Aucun entrepôt actif." when there is none.
     Warehouse defaultWarehouse(const QString& establishmentId);
 
+    // The stock keeper's operations, each in one transaction of its own in the session's default
+    // warehouse and with its audit entry; a refusal writes nothing.
+    //   receive: permission "inventory.create"; an "initial" manual entry of `quantity` (> 0,
+    //     else ValidationException "La quantité doit être positive.") at `unitCost`.
+    //   recordLoss: permission "inventory.create"; a "loss" exit of `quantity` (> 0) with a
+    //     non-blank reason ("Le motif est obligatoire."), refused above the balance.
+    //   adjustToCount: permission "inventory.validate"; brings the variant-less balance to
+    //     `counted` (>= 0, else "Quantité comptée invalide.") through a stock adjustment and its
+    //     "adjustment" movement and returns counted − previous; an equal count writes nothing.
+    void receive(const AppSession& session, const QString& productId, qint64 quantity, qint64 unitCost,
+                 const QString& notes);
+    void recordLoss(const AppSession& session, const QString& productId, qint64 quantity, const QString& reason);
+    qint64 adjustToCount(const AppSession& session, qint64 counted, const QString& productId, const QString& reason);
+
+    // The establishment's stockable, not deleted products (active or not) by name, with their
+    // summed balance and category; re-runs after any change to products, balances or categories.
+    WatchedQuery* watchStock(const QString& establishmentId, QObject* parent);
+    static std::vector<StockRow> stockRowsOf(const WatchedQuery& query);
+
+    // The establishment's last 200 movements, newest first.
+    WatchedQuery* watchMovements(const QString& establishmentId, QObject* parent);
+    static std::vector<StockMovement> movementsOf(const WatchedQuery& query);
+
 private:
     AppDatabase& m_database;
     SystemClock m_clock;
     TrackedWrites m_writes;
-    AuditLogger m_logger;  // kept for the stock operations built on this service
+    AuditLogger m_logger;
     BatchLedger m_ledger;
 };

@@ -1,0 +1,226 @@
+#include "features/catalog/data/catalog_service.h"
+
+#include "features/inventory/domain/stock_movement_types.h"
+
+#include "core/database/watched_query.h"
+#include "core/errors/failures.h"
+#include "core/i18n/translation.h"
+#include "core/security/app_session.h"
+#include "core/utils/ids.h"
+
+namespace {
+
+const QString physical = QStringLiteral("physical");
+
+// Trimmed, or null when empty or only blanks.
+std::optional<QString> optionalText(const std::optional<QString>& value)
+{
+    if (!value)
+        return std::nullopt;
+    const QString trimmed = value->trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+void validate(const ProductDraft& draft)
+{
+    if (draft.name.trimmed().isEmpty())
+        throw ValidationException(tr(QStringLiteral("Le nom est obligatoire.")));
+    if (draft.salePrice < 0 || draft.purchasePrice < 0)
+        throw ValidationException(tr(QStringLiteral("Les prix ne peuvent pas être négatifs.")));
+    if (draft.promoPrice && (*draft.promoPrice < 0 || *draft.promoPrice > draft.salePrice))
+        throw ValidationException(tr(QStringLiteral("Le prix promotionnel doit être inférieur au prix de vente.")));
+    if (draft.taxRateBp < 0 || draft.taxRateBp > 10000)
+        throw ValidationException(tr(QStringLiteral("Taux de taxe invalide.")));
+}
+
+// The columns a draft sets on both creation and update.
+void applyDraft(ProductsCompanion& values, const ProductDraft& draft)
+{
+    values.categoryId = draft.categoryId;
+    values.unitId = draft.unitId;
+    values.sku = optionalText(draft.sku);
+    values.barcode = optionalText(draft.barcode);
+    values.name = draft.name.trimmed();
+    values.description = optionalText(draft.description);
+    values.purchasePrice = draft.purchasePrice;
+    values.salePrice = draft.salePrice;
+    values.promoPrice = draft.promoPrice;
+    values.taxRateBp = draft.taxRateBp;
+    values.minStock = draft.minStock;
+    values.isActive = draft.isActive;
+}
+
+} // namespace
+
+CatalogService::CatalogService(AppDatabase& database, SystemClock clock)
+    : m_database(database)
+    , m_clock(clock)
+    , m_writes(database, clock)
+    , m_logger(database, clock)
+    , m_inventory(database, clock)
+{
+}
+
+void CatalogService::checkUnique(const QString& establishmentId, const ProductDraft& draft,
+                                 const std::optional<QString>& excludedId)
+{
+    struct Key {
+        QString label;
+        QString column;
+        std::optional<QString> value;
+    };
+    // The reference first, then the barcode; the labels stay French in every language.
+    const Key keys[] = { { QStringLiteral("référence"), QStringLiteral("sku"), optionalText(draft.sku) },
+                         { QStringLiteral("code-barres"), QStringLiteral("barcode"), optionalText(draft.barcode) } };
+    for (const Key& key : keys) {
+        if (!key.value)
+            continue;
+        const bool taken = m_database.connection()
+                               .selectValue(QStringLiteral("SELECT 1 FROM products WHERE establishment_id = ? "
+                                                           "AND deleted_at IS NULL AND %1 = ? AND id <> ? LIMIT 1")
+                                                .arg(key.column),
+                                            { establishmentId, *key.value, excludedId.value_or(QString()) })
+                               .isValid();
+        if (taken)
+            throw ValidationException(tr(QStringLiteral("Cette {a} est déjà utilisée par un autre produit."),
+                                         { { QStringLiteral("a"), key.label } }));
+    }
+}
+
+Product CatalogService::createProduct(const AppSession& session, const ProductDraft& draft)
+{
+    session.require(QStringLiteral("catalog.create"));
+    validate(draft);
+
+    return m_database.transaction([&] {
+        checkUnique(session.establishment.id, draft, std::nullopt);
+        const QDateTime now = m_clock.now();
+        ProductsCompanion values =
+            ProductsCompanion::insert(newId(), session.establishment.id, draft.name.trimmed());
+        applyDraft(values, draft);
+        values.productType = draft.productType;
+        values.isStockable = draft.isStockable();
+        values.createdAt = now;
+        values.updatedAt = now;
+        const Product product =
+            m_writes.insert(m_database.products(), values, session.deviceId, QStringLiteral("product"));
+
+        if (draft.productType == physical && draft.initialStock > 0) {
+            const Warehouse warehouse = m_inventory.defaultWarehouse(session.establishment.id);
+            m_inventory.applyMovement(session, { .warehouseId = warehouse.id, .productId = product.id,
+                                                 .movementType = MovementType::initial,
+                                                 .referenceType = ReferenceType::product, .referenceId = product.id,
+                                                 .quantityIn = draft.initialStock,
+                                                 .unitCost = draft.purchasePrice });
+        }
+        m_logger.log(session, QStringLiteral("create"), QStringLiteral("product"),
+                     { .entityId = product.id, .newValues = product.toJson() });
+        return product;
+    });
+}
+
+Product CatalogService::updateProduct(const AppSession& session, const QString& productId,
+                                      const ProductDraft& draft)
+{
+    session.require(QStringLiteral("catalog.update"));
+    validate(draft);
+
+    return m_database.transaction([&] {
+        // Another establishment's product is not this session's to change, nor to know about.
+        const std::optional<Product> before = m_database.products().findById(productId);
+        if (!before || before->establishmentId != session.establishment.id || before->deletedAt)
+            throw BusinessException(tr(QStringLiteral("Produit introuvable.")));
+        checkUnique(session.establishment.id, draft, productId);
+
+        ProductsCompanion changes;
+        applyDraft(changes, draft);
+        const Product after =
+            m_writes.update(m_database.products(), productId, changes, session.deviceId, QStringLiteral("product"));
+        m_logger.log(session, QStringLiteral("update"), QStringLiteral("product"),
+                     { .entityId = productId, .oldValues = before->toJson(), .newValues = after.toJson() });
+        return after;
+    });
+}
+
+Category CatalogService::createCategory(const AppSession& session, const QString& name)
+{
+    session.require(QStringLiteral("catalog.create"));
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        throw ValidationException(tr(QStringLiteral("Le nom est obligatoire.")));
+
+    return m_database.transaction([&] {
+        const QDateTime now = m_clock.now();
+        CategoriesCompanion values = CategoriesCompanion::insert(newId(), session.establishment.id, trimmed);
+        values.parentId = std::optional<QString>();
+        values.createdAt = now;
+        values.updatedAt = now;
+        return m_writes.insert(m_database.categories(), values, session.deviceId, QStringLiteral("category"));
+    });
+}
+
+WatchedQuery* CatalogService::watchProducts(const QString& establishmentId, QObject* parent, const QString& search,
+                                            bool includeInactive, int limit)
+{
+    QString sql = QStringLiteral("SELECT * FROM products WHERE establishment_id = ? AND deleted_at IS NULL");
+    SqlParams params { establishmentId };
+    if (!includeInactive)
+        sql += QStringLiteral(" AND is_active = 1");
+    const QString text = search.trimmed();
+    if (!text.isEmpty()) {
+        // Typed "%" and "_" act as wildcards; the text itself is only ever a bound value.
+        sql += QStringLiteral(" AND (lower(name) LIKE ? OR lower(sku) LIKE ? OR barcode = ?)");
+        const QString pattern = QStringLiteral("%") + text.toLower() + QStringLiteral("%");
+        params << pattern << pattern << text;
+    }
+    sql += QStringLiteral(" ORDER BY name, rowid LIMIT ?");
+    params << limit;
+    return m_database.watch(sql, params, parent);
+}
+
+std::vector<Product> CatalogService::productsOf(const WatchedQuery& query)
+{
+    std::vector<Product> products;
+    products.reserve(query.rows().size());
+    for (const SqlRow& row : query.rows())
+        products.push_back(Product::fromRow(row));
+    return products;
+}
+
+std::vector<Product> CatalogService::search(const QString& establishmentId, const QString& text, int limit)
+{
+    const std::unique_ptr<WatchedQuery> query(watchProducts(establishmentId, nullptr, text, false, limit));
+    return productsOf(*query);
+}
+
+std::optional<Product> CatalogService::findByBarcode(const QString& establishmentId, const QString& code)
+{
+    const QString trimmed = code.trimmed();
+    const std::vector<Product> found = m_database.products().select(
+        QStringLiteral("establishment_id = ? AND deleted_at IS NULL AND is_active = 1 AND (barcode = ? OR sku = ?)"),
+        { establishmentId, trimmed, trimmed });
+    if (found.empty())
+        return std::nullopt;
+    return found.front();
+}
+
+WatchedQuery* CatalogService::watchCategories(const QString& establishmentId, QObject* parent)
+{
+    return m_database.watch(QStringLiteral("SELECT * FROM categories WHERE establishment_id = ? AND deleted_at IS NULL "
+                                           "ORDER BY name, rowid"),
+                            { establishmentId }, parent);
+}
+
+std::vector<Category> CatalogService::categoriesOf(const WatchedQuery& query)
+{
+    std::vector<Category> categories;
+    categories.reserve(query.rows().size());
+    for (const SqlRow& row : query.rows())
+        categories.push_back(Category::fromRow(row));
+    return categories;
+}
+
+std::vector<Unit> CatalogService::units()
+{
+    return m_database.units().select(QStringLiteral("deleted_at IS NULL"), {}, QStringLiteral("rowid"));
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// The product and category master data of an establishment: creation and update of products
+// with their validation and the uniqueness of reference and barcode, the opening stock, the
+// categories, and the lists and lookups the screens and selling modules read.
+//
+// Contract
+//   - A writing operation checks its permission first, then validates the draft before any
+//     transaction; a refusal writes nothing.
+//   - Product type and stockable flag are set at creation only.
+//   - Every search text reaches SQL as a bound parameter.
+
+#include "features/inventory/data/inventory_service.h"
+
+#include "core/database/app_database.h"
+#include "core/database/generated/catalog_tables.h"
+#include "core/database/tracked_writes.h"
+#include "core/security/audit_logger.h"
+#include "core/utils/clock.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QObject;
+class WatchedQuery;
+struct AppSession;
+
+// The input of a product's creation or update; prices in minor units, quantities in thousandths.
+struct ProductDraft {
+    QString name;
+    std::optional<QString> sku {};
+    std::optional<QString> barcode {};
+    std::optional<QString> description {};
+    std::optional<QString> categoryId {};
+    std::optional<QString> unitId {};
+    QString productType = QStringLiteral("physical");
+    qint64 purchasePrice = 0;
+    qint64 salePrice = 0;
+    std::optional<qint64> promoPrice {};
+    qint64 taxRateBp = 0;
+    qint64 minStock = 0;
+    bool isActive = true;
+    // Used only at creation.
+    qint64 initialStock = 0;
+
+    bool isStockable() const { return productType == QStringLiteral("physical"); }
+};
+
+class CatalogService final
+{
+public:
+    // The database is borrowed and must outlive the service.
+    explicit CatalogService(AppDatabase& database, SystemClock clock = {});
+
+    // Permission "catalog.create"; a physical product with an opening stock gets its "initial"
+    // movement into the default warehouse in the same transaction.
+    Product createProduct(const AppSession& session, const ProductDraft& draft);
+    // Permission "catalog.update"; a product that is not the session's establishment's is
+    // refused as not found ("Produit introuvable.").
+    Product updateProduct(const AppSession& session, const QString& productId, const ProductDraft& draft);
+    // Permission "catalog.create"; no parent, no audit entry.
+    Category createCategory(const AppSession& session, const QString& name);
+
+    // The establishment's not deleted products by name; a non-blank search keeps those whose
+    // lower-cased name or sku contains it, or whose barcode equals it.
+    WatchedQuery* watchProducts(const QString& establishmentId, QObject* parent, const QString& search = {},
+                                bool includeInactive = true, int limit = 500);
+    static std::vector<Product> productsOf(const WatchedQuery& query);
+    // The active products of watchProducts' first list for `text`.
+    std::vector<Product> search(const QString& establishmentId, const QString& text, int limit);
+    // An active, not deleted product whose barcode or sku equals the trimmed code.
+    std::optional<Product> findByBarcode(const QString& establishmentId, const QString& code);
+
+    WatchedQuery* watchCategories(const QString& establishmentId, QObject* parent);
+    static std::vector<Category> categoriesOf(const WatchedQuery& query);
+    std::vector<Unit> units();
+
+private:
+    void checkUnique(const QString& establishmentId, const ProductDraft& draft,
+                     const std::optional<QString>& excludedId);
+
+    AppDatabase& m_database;
+    SystemClock m_clock;
+    TrackedWrites m_writes;
+    AuditLogger m_logger;
+    InventoryService m_inventory;
+};
