@@ -52,6 +52,14 @@ TEST_F(StockOperationsTest, RefusalsWriteNothing)
     AppSession countOnly = m_session;
     countOnly.permissions = { QStringLiteral("inventory.create") };
     apply(movement(MovementType::initial, 1000, 0));
+    // A product of another shop, and a deleted one: not this session's to move.
+    const QString otherShop = seedEstablishment();
+    m_database->customStatement(QStringLiteral("UPDATE products SET establishment_id = ? WHERE id = ?"),
+                                { otherShop, m_other });
+    const QString deleted = addProduct(QStringLiteral("Retiré"), 100);
+    m_database->customStatement(QStringLiteral("UPDATE products SET deleted_at = created_at WHERE id = ?"), { deleted });
+    const QString unknown = newId();
+    const QString notFound = QStringLiteral("Produit introuvable.");
 
     struct Case {
         const char* name;
@@ -80,6 +88,11 @@ TEST_F(StockOperationsTest, RefusalsWriteNothing)
           QStringLiteral("Quantité comptée invalide.") },
         { "count with a blank reason", [&] { m_service->adjustToCount(m_keeper, 0, m_product, QString()); },
           reasonNeeded },
+        { "entry of another shop's product", [&] { m_service->receive(m_keeper, m_other, 1000, 0, {}); }, notFound },
+        { "loss of a deleted product", [&] { m_service->recordLoss(m_keeper, deleted, 500, QStringLiteral("Casse")); },
+          notFound },
+        { "count of an unknown product", [&] { m_service->adjustToCount(m_keeper, 1000, unknown, QStringLiteral("x")); },
+          notFound },
     };
     const auto before = snapshot();
     for (const Case& c : cases) {

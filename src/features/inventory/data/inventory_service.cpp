@@ -25,6 +25,15 @@ Product productOf(AppDatabase& database, const QString& productId)
     return *product;
 }
 
+// The stock screens act on the session's own products only: another establishment's product, a
+// deleted one or an unknown id is refused before anything is written.
+void requireOwnProduct(AppDatabase& database, const AppSession& session, const QString& productId)
+{
+    const std::optional<Product> product = database.products().findById(productId);
+    if (!product || product->establishmentId != session.establishment.id || product->deletedAt)
+        throw BusinessException(tr(QStringLiteral("Produit introuvable.")));
+}
+
 void requirePositive(qint64 quantity)
 {
     if (quantity <= 0)
@@ -132,6 +141,7 @@ void InventoryService::receive(const AppSession& session, const QString& product
     requirePositive(quantity);
 
     m_database.transaction([&] {
+        requireOwnProduct(m_database, session, productId);
         const Warehouse warehouse = defaultWarehouse(session.establishment.id);
         const StockMovement movement =
             applyMovement(session, { .warehouseId = warehouse.id, .productId = productId,
@@ -153,6 +163,7 @@ void InventoryService::recordLoss(const AppSession& session, const QString& prod
     requireReason(reason);
 
     m_database.transaction([&] {
+        requireOwnProduct(m_database, session, productId);
         const Warehouse warehouse = defaultWarehouse(session.establishment.id);
         const StockMovement movement =
             applyMovement(session, { .warehouseId = warehouse.id, .productId = productId,
@@ -175,6 +186,7 @@ qint64 InventoryService::adjustToCount(const AppSession& session, qint64 counted
     requireReason(reason);
 
     return m_database.transaction([&]() -> qint64 {
+        requireOwnProduct(m_database, session, productId);
         const Warehouse warehouse = defaultWarehouse(session.establishment.id);
         const qint64 previous = balanceOf(warehouse.id, productId);
         const qint64 difference = counted - previous;
