@@ -221,3 +221,11 @@ SqlParams valuesOf(const ColumnValues& values)
 }
 
 } // namespace table_io
+
+QString Table::prefixedColumns(const QString& alias) const
+{
+    QStringList list;
+    for (const TableColumn& column : columns())
+        list << QStringLiteral("%1.\"%2\" AS \"%1.%2\"").arg(alias, column.name);
+    return list.join(QStringLiteral(", "));
+}

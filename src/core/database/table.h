@@ -61,6 +61,9 @@ public:
     QString insertSql(const ColumnValues& values, bool returning) const;
     QString updateSql(const ColumnValues& values, const QString& where) const;
     QString upsertSql(const ColumnValues& values) const;
+    // Every column read as "<alias>.<column>", for a join whose rows the generated classes read
+    // back with that prefix (fromRow(row, alias)).
+    QString prefixedColumns(const QString& alias) const;
 
 private:
     [[noreturn]] void throwIntegrityFailure(const QMap<QString, QString>& failures, const QString& companionText) const;

@@ -46,14 +46,6 @@ void requireReason(const QString& reason)
         throw ValidationException(tr(QStringLiteral("Le motif est obligatoire.")));
 }
 
-// Every column of `table` read as "<alias>.<column>", so that the joined tables keep apart.
-QString prefixedColumns(const Table& table, const QString& alias)
-{
-    QStringList columns;
-    for (const TableColumn& column : table.columns())
-        columns << QStringLiteral("%1.\"%2\" AS \"%1.%2\"").arg(alias, column.name);
-    return columns.join(QStringLiteral(", "));
-}
 
 } // namespace
 
@@ -225,7 +217,7 @@ WatchedQuery* InventoryService::watchStock(const QString& establishmentId, QObje
                        "LEFT JOIN categories c ON c.id = p.category_id "
                        "WHERE p.establishment_id = ? AND p.is_stockable = 1 AND p.deleted_at IS NULL "
                        "GROUP BY p.id ORDER BY p.name, p.rowid")
-            .arg(prefixedColumns(m_database.products(), QStringLiteral("p")));
+            .arg(m_database.products().prefixedColumns(QStringLiteral("p")));
     return m_database.watch(sql, { establishmentId }, parent);
 }
 

@@ -16,16 +16,6 @@ namespace {
 // bcrypt reads at most this many bytes of a password; PasswordHasher refuses longer ones.
 constexpr qsizetype maxPasswordBytes = 72;
 
-// Every column of `table` read as "<alias>.<column>", so that two tables of one join keep
-// apart and the generated rows read them back with that prefix.
-QString prefixedColumns(const Table& table, const QString& alias)
-{
-    QStringList columns;
-    for (const TableColumn& column : table.columns())
-        columns << QStringLiteral("%1.\"%2\" AS \"%1.%2\"").arg(alias, column.name);
-    return columns.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 UserService::UserService(AppDatabase& database, PasswordHasher hasher, SystemClock clock)
@@ -120,8 +110,8 @@ WatchedQuery* UserService::watchUsers(const QString& establishmentId, QObject* p
                        "LEFT JOIN roles r ON r.id = ue.role_id "
                        "WHERE ue.establishment_id = ? AND u.deleted_at IS NULL "
                        "ORDER BY u.full_name, u.rowid")
-            .arg(prefixedColumns(m_database.users(), QStringLiteral("u")),
-                 prefixedColumns(m_database.roles(), QStringLiteral("r")));
+            .arg(m_database.users().prefixedColumns(QStringLiteral("u")),
+                 m_database.roles().prefixedColumns(QStringLiteral("r")));
     return m_database.watch(sql, { establishmentId }, parent);
 }
 
