@@ -12,6 +12,7 @@
 #include "features/auth/data/auth_service.h"
 #include "features/cash/data/cash_service.h"
 #include "features/catalog/data/catalog_service.h"
+#include "features/customers/data/customer_service.h"
 #include "features/establishments/establishment_service.h"
 #include "features/expenses/data/expense_service.h"
 #include "features/inventory/data/inventory_service.h"
@@ -40,6 +41,7 @@ void provideServices(AppContext& context)
     context.provide<AuthService>([](AppContext& c) {
         return std::make_unique<AuthService>(c.database(), c.moduleRegistry(), PasswordHasher());
     });
+    context.provide<CustomerService>([](AppContext& c) { return std::make_unique<CustomerService>(c.database()); });
     context.provide<EmailService>([](AppContext& c) { return std::make_unique<EmailService>(c.database()); });
     context.provide<EstablishmentService>([](AppContext& c) { return std::make_unique<EstablishmentService>(c.database()); });
     context.provide<ExpenseService>([](AppContext& c) { return std::make_unique<ExpenseService>(c.database()); });
