@@ -1,0 +1,173 @@
+#include "features/customers/presentation/widgets/customer_picker.h"
+
+#include "features/customers/data/customer_service.h"
+
+#include "core/i18n/translation.h"
+#include "core/providers/app_context.h"
+#include "core/security/app_session.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/run_guarded.h"
+#include "shared/widgets/standard_dialog.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCompleter>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int popupHeight = 200;
+
+QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setProperty("role", "fieldLabel");
+    label->setBuddy(buddy);
+    return label;
+}
+
+// The "Nouveau client" dialog: a name and a phone number, or nothing when cancelled or when the
+// dialog went away with its parent meanwhile.
+std::optional<CustomerDraft> askNewCustomer(QWidget* parent)
+{
+    QPointer<StandardDialog> dialog = new StandardDialog(::tr(QStringLiteral("Nouveau client")), parent);
+    dialog->setObjectName(QStringLiteral("newCustomerDialog"));
+    dialog->setFixedWidth(360);
+    auto* name = new QLineEdit(dialog);
+    name->setObjectName(QStringLiteral("customerNameField"));
+    auto* phone = new QLineEdit(dialog);
+    phone->setObjectName(QStringLiteral("customerPhoneField"));
+    phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    dialog->body()->addWidget(fieldLabel(::tr(QStringLiteral("Nom complet *")), name, dialog));
+    dialog->body()->addWidget(name);
+    dialog->body()->addSpacing(8);
+    dialog->body()->addWidget(fieldLabel(::tr(QStringLiteral("Téléphone")), phone, dialog));
+    dialog->body()->addWidget(phone);
+    QPushButton* cancel = dialog->addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
+    QPushButton* create = dialog->addButton(::tr(QStringLiteral("Créer")), "filled", QStringLiteral("createButton"));
+    create->setDefault(true);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(create, &QPushButton::clicked, dialog, &QDialog::accept);
+    name->setFocus();
+    const int answer = dialog->exec();
+    if (!dialog)
+        return std::nullopt;
+    std::optional<CustomerDraft> draft;
+    if (answer == QDialog::Accepted) {
+        const QString typedPhone = phone->text().trimmed();
+        draft = CustomerDraft { .fullName = name->text(),
+                                .phone = typedPhone.isEmpty() ? std::nullopt : std::optional<QString>(typedPhone),
+                                .creditLimit = 0 };
+    }
+    delete dialog;
+    return draft;
+}
+
+} // namespace
+
+CustomerPicker::CustomerPicker(AppContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_field(new QLineEdit(this))
+    , m_completer(new QCompleter(this))
+    , m_model(new QStandardItemModel(this))
+{
+    setObjectName(QStringLiteral("customerPicker"));
+    m_field->setObjectName(QStringLiteral("customerField"));
+    m_field->setPlaceholderText(::tr(QStringLiteral("Client *")));
+    m_field->setAccessibleName(::tr(QStringLiteral("Client *")));
+    m_field->addAction(appIcon(AppIconKind::person, palette().color(QPalette::PlaceholderText)),
+                       QLineEdit::LeadingPosition);
+
+    // The proposals are computed here; the completer only shows them as they are.
+    m_completer->setModel(m_model);
+    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_completer->setMaxVisibleItems(maxProposals);
+    m_completer->popup()->setMaximumHeight(popupHeight);
+    m_completer->popup()->setObjectName(QStringLiteral("customerProposals"));
+    m_completer->setWidget(m_field);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(m_field, 1);
+    if (m_context.requireSession().can(QStringLiteral("customers.create"))) {
+        m_create = new QToolButton(this);
+        m_create->setObjectName(QStringLiteral("newCustomerButton"));
+        m_create->setIcon(appIcon(AppIconKind::personAdd, palette().color(QPalette::ButtonText)));
+        m_create->setToolTip(::tr(QStringLiteral("Nouveau client")));
+        m_create->setAccessibleName(::tr(QStringLiteral("Nouveau client")));
+        layout->addWidget(m_create);
+        connect(m_create, &QToolButton::clicked, this, &CustomerPicker::createCustomer);
+    }
+
+    connect(m_field, &QLineEdit::textEdited, this, &CustomerPicker::propose);
+    connect(m_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex& index) {
+        const int row = index.row();
+        if (row < 0 || row >= int(m_proposed.size()))
+            return;
+        const Customer chosen = m_proposed[std::size_t(row)];
+        m_field->setText(chosen.fullName);
+        emit customerChosen(chosen);
+    });
+}
+
+void CustomerPicker::setCustomers(std::vector<Customer> customers)
+{
+    m_customers = std::move(customers);
+}
+
+void CustomerPicker::setSelected(const std::optional<Customer>& customer)
+{
+    const std::optional<QString> id = customer ? std::optional<QString>(customer->id) : std::nullopt;
+    if (id == m_selectedId)
+        return;
+    m_selectedId = id;
+    m_field->setText(customer ? customer->fullName : QString());
+}
+
+std::vector<Customer> CustomerPicker::proposals(const std::vector<Customer>& customers, const QString& text)
+{
+    const QString query = text.trimmed().toLower();
+    std::vector<Customer> found;
+    for (const Customer& customer : customers) {
+        if (int(found.size()) == maxProposals)
+            break;
+        if (query.isEmpty() || customer.fullName.toLower().contains(query)
+            || customer.phone.value_or(QString()).contains(query))
+            found.push_back(customer);
+    }
+    return found;
+}
+
+void CustomerPicker::propose(const QString& text)
+{
+    m_proposed = proposals(m_customers, text);
+    m_model->clear();
+    for (const Customer& customer : m_proposed)
+        m_model->appendRow(new QStandardItem(customer.fullName));
+    if (m_proposed.empty())
+        m_completer->popup()->hide();
+    else
+        m_completer->complete();
+}
+
+void CustomerPicker::createCustomer()
+{
+    const QPointer<CustomerPicker> self(this);
+    const std::optional<CustomerDraft> draft = askNewCustomer(this);
+    if (!self || !draft)
+        return;
+    const std::optional<Customer> created = runGuarded(this, [&] {
+        return m_context.service<CustomerService>().create(m_context.requireSession(), *draft);
+    });
+    if (created)
+        emit customerChosen(*created);
+}

@@ -1,0 +1,182 @@
+// The customer picker: which customers it proposes for a typed text, choosing one, and creating
+// one on the spot, over a real installation.
+
+#include "support/fixtures/onboarding_ui_test.h"
+#include "support/widget_test.h"
+
+#include "features/customers/presentation/widgets/customer_picker.h"
+
+#include "core/i18n/app_language.h"
+#include "core/i18n/translation.h"
+#include "core/utils/ids.h"
+#include "shared/widgets/notice_view.h"
+#include "shared/widgets/notices.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Customer customer(const QString& name, const std::optional<QString>& phone = std::nullopt)
+{
+    Customer row;
+    row.id = newId();
+    row.fullName = name;
+    row.phone = phone;
+    return row;
+}
+
+QStringList namesOf(const std::vector<Customer>& customers)
+{
+    QStringList names;
+    for (const Customer& row : customers)
+        names << row.fullName;
+    return names;
+}
+
+TEST(CustomerProposals, MatchNameAnyCaseOrPhoneAsTyped)
+{
+    const std::vector<Customer> customers = {
+        customer(QStringLiteral("Awa Diallo"), QStringLiteral("677 12 34 56")),
+        customer(QStringLiteral("Moussa KANE"), QStringLiteral("699 00 11 22")),
+        customer(QStringLiteral("Hélène Mbarga")),
+        customer(QStringLiteral("Helene Ngo"), QStringLiteral("655 34 00 00")),
+    };
+    struct Case {
+        const char* typed;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        { "  KA ", { "Moussa KANE" } },
+        { "di", { "Awa Diallo" } },
+        { "34", { "Awa Diallo", "Helene Ngo" } },
+        { "hél", { "Hélène Mbarga" } },
+        { "hel", { "Helene Ngo" } },
+        { "", { "Awa Diallo", "Moussa KANE", "Hélène Mbarga", "Helene Ngo" } },
+        { "zz", {} },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(namesOf(CustomerPicker::proposals(customers, QString::fromUtf8(c.typed))), c.expected) << c.typed;
+
+    std::vector<Customer> many;
+    for (int i = 0; i < 30; ++i)
+        many.push_back(customer(QStringLiteral("Client %1").arg(i)));
+    const std::vector<Customer> first = CustomerPicker::proposals(many, QString());
+    ASSERT_EQ(first.size(), 20u);
+    EXPECT_EQ(first.back().fullName, QStringLiteral("Client 19"));
+}
+
+class CustomerPickerTest : public OnboardingUiTest
+{
+protected:
+    void SetUp() override
+    {
+        OnboardingUiTest::SetUp();
+        installAndSignIn();
+    }
+
+    void TearDown() override
+    {
+        I18n::setCurrent(AppLanguage::fr);
+        OnboardingUiTest::TearDown();
+    }
+
+    CustomerPicker* showPicker()
+    {
+        auto* page = new QWidget;
+        auto* layout = new QVBoxLayout(page);
+        auto* picker = new CustomerPicker(context(), page);
+        layout->addWidget(picker);
+        layout->addStretch(1);
+        host(page, 420, 300);
+        return picker;
+    }
+
+    static QString noticeText()
+    {
+        NoticeView* notice = Notices::current();
+        return notice ? notice->message() : QString();
+    }
+
+    static void answerNewCustomer(const QString& name, const QString& phone)
+    {
+        answerNextDialog([name, phone](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("customerNameField"))->setText(name);
+            dialog->findChild<QLineEdit*>(QStringLiteral("customerPhoneField"))->setText(phone);
+            clickButton(dialog, QStringLiteral("createButton"));
+        });
+    }
+};
+
+TEST_F(CustomerPickerTest, TypingProposesAndChoosingTellsTheCaller)
+{
+    CustomerPicker* picker = showPicker();
+    picker->setCustomers({ customer(QStringLiteral("Awa Diallo"), QStringLiteral("677 12 34 56")),
+                           customer(QStringLiteral("Moussa Kane")) });
+    QSignalSpy chosen(picker, &CustomerPicker::customerChosen);
+    auto* field = picker->findChild<QLineEdit*>(QStringLiteral("customerField"));
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("kan"));
+    QAbstractItemView* popup = field->completer() ? field->completer()->popup()
+                                                  : picker->findChild<QCompleter*>()->popup();
+    ASSERT_TRUE(popup->isVisible());
+    ASSERT_EQ(popup->model()->rowCount(), 1);
+    saveScreenshot(picker->window(), QStringLiteral("customer-picker-fr.png"));
+
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).value<Customer>().fullName, QStringLiteral("Moussa Kane"));
+    EXPECT_EQ(field->text(), QStringLiteral("Moussa Kane"));
+
+    // A new choice from the caller replaces the text; the same one leaves what was typed.
+    Customer awa = customer(QStringLiteral("Awa Diallo"));
+    picker->setSelected(awa);
+    EXPECT_EQ(field->text(), QStringLiteral("Awa Diallo"));
+    field->setText(QStringLiteral("Aw"));
+    picker->setSelected(awa);
+    EXPECT_EQ(field->text(), QStringLiteral("Aw"));
+}
+
+TEST_F(CustomerPickerTest, CreatesACustomerOnTheSpot)
+{
+    CustomerPicker* picker = showPicker();
+    QSignalSpy chosen(picker, &CustomerPicker::customerChosen);
+
+    answerNewCustomer(QStringLiteral("   "), QString());
+    picker->findChild<QToolButton*>(QStringLiteral("newCustomerButton"))->click();
+    EXPECT_EQ(noticeText(), QStringLiteral("Le nom est obligatoire."));
+    EXPECT_EQ(chosen.count(), 0);
+    clearNotices();
+
+    answerNewCustomer(QStringLiteral(" Fanta Sow "), QStringLiteral(" 690 11 22 33 "));
+    picker->findChild<QToolButton*>(QStringLiteral("newCustomerButton"))->click();
+    ASSERT_EQ(chosen.count(), 1);
+    const Customer created = chosen.at(0).at(0).value<Customer>();
+    EXPECT_EQ(created.fullName, QStringLiteral("Fanta Sow"));
+    EXPECT_EQ(created.phone, QStringLiteral("690 11 22 33"));
+    EXPECT_EQ(created.creditLimit, 0);
+    EXPECT_EQ(count(QStringLiteral("customers")), 1);
+}
+
+TEST_F(CustomerPickerTest, WithoutTheRightToCreateTheFieldStandsAlone)
+{
+    withdrawPermission(QStringLiteral("customers.create"));
+    CustomerPicker* picker = showPicker();
+    EXPECT_EQ(picker->findChild<QToolButton*>(QStringLiteral("newCustomerButton")), nullptr);
+
+    I18n::setCurrent(AppLanguage::en);
+    CustomerPicker* english = showPicker();
+    english->setCustomers({ customer(QStringLiteral("Awa Diallo")) });
+    EXPECT_EQ(english->findChild<QLineEdit*>(QStringLiteral("customerField"))->placeholderText(),
+              QStringLiteral("Customer *"));
+}
+
+} // namespace
