@@ -3,6 +3,8 @@
 
 #include "features/expenses/finance_module.h"
 
+#include "features/expenses/presentation/pages/expenses_page.h"
+
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
 #include "shared/widgets/placeholder_routes.h"
@@ -24,7 +26,7 @@ ModulePointer financeModule()
               .section = NavigationSection::main },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/expenses"), QStringLiteral("ExpensesPage")),
+            screenRoute<ExpensesPage>(QStringLiteral("/expenses")),
         },
     });
 }
