@@ -16,6 +16,7 @@
 #include "features/expenses/data/expense_service.h"
 #include "features/inventory/data/inventory_service.h"
 #include "features/onboarding/data/setup_service.h"
+#include "features/settings/data/branding_service.h"
 #include "features/settings/data/email_service.h"
 #include "features/settings/data/module_service.h"
 #include "features/users/data/user_service.h"
@@ -40,6 +41,7 @@ void provideServices(AppContext& context)
     context.provide<AuthService>([](AppContext& c) {
         return std::make_unique<AuthService>(c.database(), c.moduleRegistry(), PasswordHasher());
     });
+    context.provide<BrandingService>([](AppContext& c) { return std::make_unique<BrandingService>(c.database()); });
     context.provide<EmailService>([](AppContext& c) { return std::make_unique<EmailService>(c.database()); });
     context.provide<EstablishmentService>([](AppContext& c) { return std::make_unique<EstablishmentService>(c.database()); });
     context.provide<ExpenseService>([](AppContext& c) { return std::make_unique<ExpenseService>(c.database()); });
