@@ -166,7 +166,7 @@ TEST_F(SettingsScreensTest, TheSettingsCardsComeInTheirOrderWithTheCompanyAndCom
         names << card->objectName();
     EXPECT_EQ(names, (QStringList {QStringLiteral("companyCard"), QStringLiteral("languageCard"),
                                    QStringLiteral("establishmentsCard"), QStringLiteral("logoCard"),
-                                   QStringLiteral("computerCard"), QStringLiteral("versionBlock")}));
+                                   QStringLiteral("emailSettingsCard"), QStringLiteral("computerCard"), QStringLiteral("versionBlock")}));
 
     QMap<QString, QString> values;
     for (const QLabel* value : page->findChildren<QLabel*>(QStringLiteral("settingValue")))
@@ -189,7 +189,7 @@ TEST_F(SettingsScreensTest, TheLanguageChosenOnTheSettingsScreenIsStillInForceAf
 {
     SettingsPage* page = open<SettingsPage>(QStringLiteral("/settings"));
     ASSERT_NE(page, nullptr);
-    m_app->resize(1366, 1150);  // the whole column in one picture
+    m_app->resize(1366, 1450);  // the whole column in one picture
     saveScreenshot(m_app.get(), QStringLiteral("settings-fr.png"));
 
     SegmentedControl* selector = page->findChild<LanguageCard*>()->selector();

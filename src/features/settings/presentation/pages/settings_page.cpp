@@ -1,6 +1,7 @@
 #include "features/settings/presentation/pages/settings_page.h"
 
 #include "features/establishments/establishments_card.h"
+#include "features/settings/presentation/pages/email_settings_card.h"
 #include "features/settings/presentation/pages/language_card.h"
 #include "features/settings/presentation/pages/logo_card.h"
 
@@ -134,7 +135,7 @@ const std::vector<CardFactory>& cardFactories()
         // the print settings card
         // the receipt printer card
         // the till scale card
-        // the e-mail settings card
+        [](AppContext& c, SettingsPage* p) -> QWidget* { return new EmailSettingsCard(c, p); },
         // the mobile money card
         // the message templates card
         // the loyalty card
