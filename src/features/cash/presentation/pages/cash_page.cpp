@@ -105,7 +105,12 @@ CashPage::CashPage(AppContext& context, QWidget* parent)
 
 void CashPage::rebuild()
 {
-    // Everything, the watched queries included, hangs from the scaffold.
+    // Everything, the watched queries included, hangs from the scaffold. The old queries live on
+    // until the deferred delete, so they are cut off from this screen first.
+    for (WatchedQuery* query : {m_openQuery, m_movementsQuery, m_historyQuery}) {
+        if (query)
+            query->disconnect(this);
+    }
     if (m_scaffold)
         m_scaffold->deleteLater();
     m_scaffold = nullptr;
