@@ -5,6 +5,7 @@
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
+#include "features/cash/presentation/pages/cash_page.h"
 #include "shared/widgets/placeholder_routes.h"
 
 #include <memory>
@@ -24,7 +25,7 @@ ModulePointer cashModule()
               .section = NavigationSection::main },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/cash"), QStringLiteral("CashPage")),
+            screenRoute<CashPage>(QStringLiteral("/cash")),
         },
     });
 }

@@ -4,6 +4,8 @@
 #include "features/settings/settings_module.h"
 
 #include "core/modules/declarative_module.h"
+#include "features/settings/presentation/pages/modules_page.h"
+#include "features/settings/presentation/pages/settings_page.h"
 #include "shared/widgets/placeholder_routes.h"
 
 #include <memory>
@@ -28,8 +30,8 @@ ModulePointer settingsModule()
               .section = NavigationSection::administration },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/settings"), QStringLiteral("SettingsPage")),
-            placeholderRoute(QStringLiteral("/settings/modules"), QStringLiteral("ModulesPage")),
+            screenRoute<SettingsPage>(QStringLiteral("/settings")),
+            screenRoute<ModulesPage>(QStringLiteral("/settings/modules")),
         },
     });
 }

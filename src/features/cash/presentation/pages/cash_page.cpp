@@ -1,0 +1,410 @@
+#include "features/cash/presentation/pages/cash_page.h"
+
+#include "features/cash/data/cash_service.h"
+#include "features/cash/presentation/pages/cash_history.h"
+
+#include "core/database/watched_query.h"
+#include "core/errors/failure_text.h"
+#include "core/i18n/app_language.h"
+#include "core/i18n/translation.h"
+#include "core/providers/app_context.h"
+#include "core/security/app_session.h"
+#include "core/security/session_notifier.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/clock.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/empty_state.h"
+#include "shared/widgets/page_scaffold.h"
+#include "shared/widgets/prompt_text.h"
+#include "shared/widgets/run_guarded.h"
+#include "shared/widgets/session_money.h"
+#include "shared/widgets/standard_dialog.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor inColour = AppTheme::success();
+
+QString shownTime(const QDateTime& at)
+{
+    return QLocale(I18n::localeName()).toString(at, QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
+const AppSession* signedIn(AppContext& context)
+{
+    const std::optional<AppSession>& session = context.sessionNotifier().session();
+    return session ? &*session : nullptr;
+}
+
+QPushButton* actionButton(const QString& french, AppIconKind icon, const char* variant, const QString& name,
+                          QWidget* parent)
+{
+    auto* button = new QPushButton(::tr(french), parent);
+    button->setObjectName(name);
+    button->setProperty("variant", variant);
+    const AppTheme theme = AppTheme::light();
+    button->setIcon(appIcon(icon, qstrcmp(variant, "filled") == 0 ? theme.onPrimary() : theme.primary()));
+    button->setIconSize(QSize(18, 18));
+    return button;
+}
+
+QFrame* card(const QString& name, QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setProperty("role", "card");
+    return frame;
+}
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(cssColor(AppTheme::light().outlineVariant())));
+    return line;
+}
+
+void clear(QVBoxLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+} // namespace
+
+QString closingSummary(const AppSession* session, const CashSession& closed)
+{
+    const qint64 difference = closed.difference.value_or(0);
+    return ::tr(QStringLiteral("Attendu : {a}\nCompté : {b}\nÉcart : {c}"),
+              {{QStringLiteral("a"), formatMoney(session, closed.expectedBalance)},
+               {QStringLiteral("b"), formatMoney(session, closed.countedBalance.value_or(0))},
+               {QStringLiteral("c"), difference == 0 ? ::tr(QStringLiteral("aucun")) : formatMoney(session, difference)}});
+}
+
+CashPage::CashPage(AppContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("cashPage"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    connect(&context.sessionNotifier(), &SessionNotifier::sessionChanged, this, &CashPage::rebuild,
+            Qt::QueuedConnection);
+    rebuild();
+}
+
+void CashPage::rebuild()
+{
+    // Everything, the watched queries included, hangs from the scaffold. The old queries live on
+    // until the deferred delete, so they are cut off from this screen first.
+    for (WatchedQuery* query : {m_openQuery, m_movementsQuery, m_historyQuery}) {
+        if (query)
+            query->disconnect(this);
+    }
+    if (m_scaffold)
+        m_scaffold->deleteLater();
+    m_scaffold = nullptr;
+    m_failure = nullptr;
+    m_openQuery = m_movementsQuery = m_historyQuery = nullptr;
+    m_movementsList = nullptr;
+    m_open.reset();
+    m_movements.clear();
+    m_history.clear();
+    m_openButton = m_cashInButton = m_cashOutButton = m_closeButton = nullptr;
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 8, 0);
+    column->setSpacing(14);
+    m_sessionArea = new QVBoxLayout;
+    m_sessionArea->setSpacing(14);
+    m_historyArea = new QVBoxLayout;
+    column->addLayout(m_sessionArea);
+    column->addLayout(m_historyArea);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    m_scaffold = new PageScaffold(QStringLiteral("Caisse"), std::nullopt, {}, scroll, this);
+    m_layout->addWidget(m_scaffold);
+
+    const AppSession* session = signedIn(m_context);
+    try {
+        if (!session)
+            m_context.requireSession();  // throws the reason
+        CashService& cash = m_context.service<CashService>();
+        m_openQuery = cash.watchOpenSession(*session, content);
+        const DayPeriod period = lastDays(SystemClock().today(), historyDays);
+        m_historyQuery = watchClosedSessions(m_context.database(), session->establishment.id, session->user.id, period,
+                                             content);
+    } catch (...) {
+        m_failure = new QLabel(failureText(std::current_exception()), content);
+        m_failure->setObjectName(QStringLiteral("cashFailure"));
+        m_failure->setAlignment(Qt::AlignCenter);
+        m_failure->setWordWrap(true);
+        m_sessionArea->addWidget(m_failure);
+        return;
+    }
+    connect(m_openQuery, &WatchedQuery::resultsChanged, this, &CashPage::showSession);
+    connect(m_historyQuery, &WatchedQuery::resultsChanged, this, &CashPage::showHistory);
+    showSession();
+    showHistory();
+}
+
+void CashPage::showSession()
+{
+    const AppSession* session = signedIn(m_context);
+    const std::optional<CashSession> open = CashService::openSessionOf(*m_openQuery);
+    // The same session with a new balance keeps its movements' query.
+    const bool sameSession = open && m_open && open->id == m_open->id;
+    m_open = open;
+    m_openButton = m_cashInButton = m_cashOutButton = m_closeButton = nullptr;
+    m_movementsList = nullptr;
+    if (!sameSession) {
+        delete m_movementsQuery;
+        m_movementsQuery = nullptr;
+        m_movements.clear();
+    }
+    clear(m_sessionArea);
+    QWidget* parent = m_sessionArea->parentWidget();
+
+    if (!m_open) {
+        QPushButton* open = nullptr;
+        if (session && session->can(QStringLiteral("cash.create"))) {
+            open = actionButton(QStringLiteral("Ouvrir la caisse"), AppIconKind::pointOfSale, "filled",
+                                QStringLiteral("openCashButton"), nullptr);
+            connect(open, &QPushButton::clicked, this, &CashPage::openCash);
+            m_openButton = open;
+        }
+        auto* frame = card(QStringLiteral("noSessionCard"), parent);
+        auto* layout = new QVBoxLayout(frame);
+        auto* empty = new EmptyState(AppIconKind::lock, QStringLiteral("Aucune session de caisse ouverte."), open, frame);
+        empty->setObjectName(QStringLiteral("noSession"));
+        empty->setMinimumHeight(220);
+        layout->addWidget(empty);
+        m_sessionArea->addWidget(frame);
+        return;
+    }
+
+    auto* summary = card(QStringLiteral("openSessionCard"), parent);
+    auto* row = new QHBoxLayout(summary);
+    row->setContentsMargins(20, 18, 20, 18);
+    row->setSpacing(12);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto* opened = new QLabel(::tr(QStringLiteral("Session ouverte le {a}"), {{QStringLiteral("a"), shownTime(m_open->openedAt)}}),
+                              summary);
+    opened->setObjectName(QStringLiteral("sessionOpenedAt"));
+    auto* opening = new QLabel(
+        ::tr(QStringLiteral("Fond de caisse : {a}"), {{QStringLiteral("a"), formatMoney(session, m_open->openingBalance)}}),
+        summary);
+    opening->setObjectName(QStringLiteral("openingBalance"));
+    opening->setProperty("role", "secondary");
+    auto* caption = new QLabel(::tr(QStringLiteral("Espèces attendues")), summary);
+    caption->setProperty("role", "secondary");
+    auto* expected = new QLabel(formatMoney(session, m_open->expectedBalance), summary);
+    expected->setObjectName(QStringLiteral("expectedBalance"));
+    expected->setStyleSheet(QStringLiteral("font-size: 30px; font-weight: 800;"));
+    texts->addWidget(opened);
+    texts->addWidget(opening);
+    texts->addSpacing(8);
+    texts->addWidget(caption);
+    texts->addWidget(expected);
+    row->addLayout(texts, 1);
+    if (session && session->can(QStringLiteral("cash.update"))) {
+        m_cashInButton = actionButton(QStringLiteral("Entrée"), AppIconKind::add, "", QStringLiteral("cashInButton"), summary);
+        m_cashOutButton =
+            actionButton(QStringLiteral("Sortie"), AppIconKind::arrowUp, "", QStringLiteral("cashOutButton"), summary);
+        connect(m_cashInButton, &QPushButton::clicked, this, [this] { recordMovement(true); });
+        connect(m_cashOutButton, &QPushButton::clicked, this, [this] { recordMovement(false); });
+        row->addWidget(m_cashInButton, 0, Qt::AlignTop);
+        row->addWidget(m_cashOutButton, 0, Qt::AlignTop);
+    }
+    if (session && session->can(QStringLiteral("cash.validate"))) {
+        m_closeButton =
+            actionButton(QStringLiteral("Clôturer"), AppIconKind::lock, "filled", QStringLiteral("closeCashButton"), summary);
+        connect(m_closeButton, &QPushButton::clicked, this, &CashPage::closeCash);
+        row->addWidget(m_closeButton, 0, Qt::AlignTop);
+    }
+    m_sessionArea->addWidget(summary);
+
+    auto* movements = card(QStringLiteral("movementsCard"), parent);
+    m_movementsList = new QVBoxLayout(movements);
+    m_movementsList->setContentsMargins(0, 4, 0, 4);
+    m_movementsList->setSpacing(0);
+    m_sessionArea->addWidget(movements);
+
+    if (!m_movementsQuery) {
+        try {
+            m_movementsQuery = m_context.service<CashService>().watchTransactions(m_open->id, m_sessionArea->parentWidget());
+            connect(m_movementsQuery, &WatchedQuery::resultsChanged, this, &CashPage::showMovements);
+        } catch (...) {
+            m_movementsQuery = nullptr;  // a list that cannot be read counts as empty
+        }
+    }
+    showMovements();
+}
+
+void CashPage::showMovements()
+{
+    if (!m_movementsList)
+        return;
+    const AppSession* session = signedIn(m_context);
+    m_movements = m_movementsQuery ? CashService::transactionsOf(*m_movementsQuery) : std::vector<CashTransaction>();
+    clear(m_movementsList);
+    QWidget* parent = m_movementsList->parentWidget();
+    if (m_movements.empty()) {
+        auto* empty = new EmptyState(AppIconKind::receipt, QStringLiteral("Aucun mouvement dans cette session."), nullptr, parent);
+        empty->setMinimumHeight(160);
+        m_movementsList->addWidget(empty);
+        return;
+    }
+    const AppTheme theme = AppTheme::light();
+    for (std::size_t i = 0; i < m_movements.size(); ++i) {
+        const CashTransaction& movement = m_movements[i];
+        if (i > 0)
+            m_movementsList->addWidget(divider(parent));
+        const bool in = movement.transactionType == CashDirection::in;
+        const QColor colour = in ? inColour : theme.error();
+        auto* line = new QWidget(parent);
+        line->setObjectName(QStringLiteral("movementLine"));
+        auto* layout = new QHBoxLayout(line);
+        layout->setContentsMargins(18, 10, 18, 10);
+        layout->setSpacing(14);
+        auto* arrow = new QLabel(line);
+        arrow->setPixmap(appIcon(in ? AppIconKind::arrowDown : AppIconKind::arrowUp, colour).pixmap(22, 22));
+        layout->addWidget(arrow);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* title = new QLabel(movement.description.value_or(movement.referenceType), line);
+        title->setObjectName(QStringLiteral("movementTitle"));
+        auto* when = new QLabel(shownTime(movement.transactionDate), line);
+        when->setProperty("role", "secondary");
+        texts->addWidget(title);
+        texts->addWidget(when);
+        layout->addLayout(texts, 1);
+        auto* amount = new QLabel((in ? QStringLiteral("+ ") : QStringLiteral("\u2212 ")) + formatMoney(session, movement.amount),
+                                  line);
+        amount->setObjectName(QStringLiteral("movementAmount"));
+        amount->setStyleSheet(QStringLiteral("font-weight: 600; color: %1;").arg(cssColor(colour)));
+        layout->addWidget(amount);
+        m_movementsList->addWidget(line);
+    }
+}
+
+void CashPage::showHistory()
+{
+    const AppSession* session = signedIn(m_context);
+    m_history = closedSessionsOf(*m_historyQuery);
+    clear(m_historyArea);
+    auto* frame = card(QStringLiteral("historyCard"), m_historyArea->parentWidget());
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 14, 0, 8);
+    layout->setSpacing(0);
+    auto* title = new QLabel(::tr(QStringLiteral("Sessions clôturées ({a} derniers jours)"),
+                                {{QStringLiteral("a"), historyDays}}),
+                             frame);
+    title->setObjectName(QStringLiteral("cardTitle"));
+    title->setProperty("role", "heading");
+    title->setContentsMargins(18, 0, 18, 8);
+    layout->addWidget(title);
+    if (m_history.empty()) {
+        auto* none = new QLabel(::tr(QStringLiteral("Aucune session clôturée sur la période.")), frame);
+        none->setObjectName(QStringLiteral("noHistory"));
+        none->setProperty("role", "secondary");
+        none->setContentsMargins(18, 4, 18, 10);
+        layout->addWidget(none);
+    }
+    const AppTheme theme = AppTheme::light();
+    for (const CashSession& closed : m_history) {
+        layout->addWidget(divider(frame));
+        auto* line = new QWidget(frame);
+        line->setObjectName(QStringLiteral("historyLine"));
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(18, 8, 18, 8);
+        auto* when = new QLabel(shownTime(closed.openedAt) + QStringLiteral(" → ") + shownTime(*closed.closedAt),
+                                line);
+        auto* figures = new QLabel(
+            ::tr(QStringLiteral("Attendu {a} · Compté {b}"), {{QStringLiteral("a"), formatMoney(session, closed.expectedBalance)},
+                                                             {QStringLiteral("b"), formatMoney(session, closed.countedBalance.value_or(0))}}),
+            line);
+        figures->setProperty("role", "secondary");
+        const qint64 difference = closed.difference.value_or(0);
+        auto* gap = new QLabel(difference == 0 ? ::tr(QStringLiteral("Écart : aucun"))
+                                               : ::tr(QStringLiteral("Écart : {a}"), {{QStringLiteral("a"), formatMoney(session, difference)}}),
+                               line);
+        gap->setObjectName(QStringLiteral("historyDifference"));
+        gap->setStyleSheet(QStringLiteral("font-weight: 600; color: %1;")
+                               .arg(cssColor(difference < 0 ? theme.error() : difference > 0 ? inColour : theme.onSurface())));
+        row->addWidget(when, 1);
+        row->addWidget(figures, 1);
+        row->addWidget(gap);
+        layout->addWidget(line);
+    }
+    m_historyArea->addWidget(frame);
+}
+
+std::optional<qint64> CashPage::promptAmount(const QString& title, const QString& label)
+{
+    QPointer<CashPage> alive(this);
+    const std::optional<QString> text = promptText(this, title, label, {.initial = QStringLiteral("0")});
+    if (!text || !alive)
+        return std::nullopt;
+    return currentCurrency(signedIn(m_context)).parse(*text);
+}
+
+void CashPage::openCash()
+{
+    const std::optional<qint64> amount = promptAmount(QStringLiteral("Ouverture de caisse"), QStringLiteral("Fond de caisse"));
+    if (!amount)
+        return;
+    runGuarded(this, [&] { m_context.service<CashService>().open(m_context.requireSession(), *amount); },
+               ::tr(QStringLiteral("Caisse ouverte.")));
+}
+
+void CashPage::recordMovement(bool cashIn)
+{
+    QPointer<CashPage> alive(this);
+    const std::optional<qint64> amount = promptAmount(
+        cashIn ? QStringLiteral("Entrée d'espèces") : QStringLiteral("Sortie d'espèces"), QStringLiteral("Montant"));
+    if (!amount)
+        return;
+    const std::optional<QString> reason = promptText(this, QStringLiteral("Libellé"), QStringLiteral("Motif *"));
+    if (!reason || !alive)
+        return;
+    runGuarded(this,
+               [&] { m_context.service<CashService>().manualMovement(m_context.requireSession(), *amount, *reason, cashIn); },
+               ::tr(QStringLiteral("Mouvement enregistré.")));
+}
+
+void CashPage::closeCash()
+{
+    QPointer<CashPage> alive(this);
+    const std::optional<qint64> counted =
+        promptAmount(QStringLiteral("Clôture — comptage des espèces"), QStringLiteral("Montant compté"));
+    if (!counted)
+        return;
+    const std::optional<CashSession> closed =
+        runGuarded(this, [&] { return m_context.service<CashService>().close(m_context.requireSession(), *counted); });
+    if (!closed || !alive)
+        return;
+    StandardDialog dialog(::tr(QStringLiteral("Caisse clôturée")), window());
+    dialog.setObjectName(QStringLiteral("cashClosedDialog"));
+    auto* text = new QLabel(closingSummary(signedIn(m_context), *closed), &dialog);
+    text->setObjectName(QStringLiteral("closingSummary"));
+    dialog.body()->addWidget(text);
+    QPushButton* ok = dialog.addButton(QStringLiteral("OK"), "filled", QStringLiteral("okButton"));
+    connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    dialog.exec();
+}

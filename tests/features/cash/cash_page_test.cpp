@@ -1,0 +1,274 @@
+// The cash screen in the application: opening with a float, cash in and out, closing with the
+// counted cash and its difference, what each right shows, and the history of closed sessions.
+
+#include "support/database_test.h"
+#include "support/fixed_clock.h"
+#include "support/installation.h"
+#include "support/screenshots.h"
+#include "support/sessions.h"
+#include "support/wait.h"
+#include "support/widget_test.h"
+
+#include "app/app.h"
+#include "app/app_composition.h"
+#include "core/database/generated/security_tables.h"
+#include "core/i18n/app_language.h"
+#include "core/i18n/language_notifier.h"
+#include "core/providers/app_context.h"
+#include "core/router/app_router.h"
+#include "core/security/session_notifier.h"
+#include "core/utils/ids.h"
+#include "features/cash/data/cash_service.h"
+#include "features/cash/presentation/pages/cash_history.h"
+#include "features/cash/presentation/pages/cash_page.h"
+#include "modules/modules.h"
+#include "shared/widgets/notice_view.h"
+#include "shared/widgets/notices.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+QString noticeText()
+{
+    return Notices::current() ? Notices::current()->message() : QString();
+}
+
+// Answers the next prompt with `text` (OK), or cancels it when `text` is null.
+void answerPrompt(const std::optional<QString>& text)
+{
+    answerNextDialog([text](QWidget* dialog) {
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("promptField"));
+        ASSERT_NE(field, nullptr);
+        if (!text) {
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+            return;
+        }
+        field->setText(*text);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+    });
+}
+
+class CashPageTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        useApplicationTheme();
+        m_adminId = setUpInstallation(*m_database, buildModuleRegistry(), {QStringLiteral("cash")});
+        m_context = composeApplication(std::move(m_database), directories(), QString::fromLatin1(key),
+                                       buildModuleRegistry(), true);
+        m_app = std::make_unique<OstrelApp>(*m_context);
+        m_app->resize(1366, 860);
+        m_app->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_app.get()));
+        seedSession(*m_context, m_adminId);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void TearDown() override
+    {
+        clearNotices();
+        m_app.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_context.reset();
+        I18n::setCurrent(AppLanguage::fr);
+    }
+
+    CashPage* page()
+    {
+        if (m_app->router().location() != u"/cash") {
+            m_app->router().go(QStringLiteral("/cash"));
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return m_app->findChild<CashPage*>();
+    }
+
+    // The page as it stands once the pending re-runs of its queries arrived.
+    CashPage* settled()
+    {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return page();
+    }
+
+    QString shown(const char* name) { return settled()->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
+
+    CashService& cash() { return m_context->service<CashService>(); }
+
+    static QString language() { return I18n::isEnglish() ? QStringLiteral("en") : QStringLiteral("fr"); }
+
+    QString m_adminId;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<OstrelApp> m_app;
+};
+
+TEST_F(CashPageTest, OpensMovesAndClosesWithTheCountedDifference)
+{
+    ASSERT_NE(page(), nullptr);
+    EXPECT_FALSE(page()->openSession());
+    ASSERT_NE(page()->openButton(), nullptr);
+
+    answerPrompt(QStringLiteral("5 000"));
+    QTest::mouseClick(page()->openButton(), Qt::LeftButton);
+    EXPECT_EQ(noticeText(), QStringLiteral("Caisse ouverte."));
+    ASSERT_TRUE(waitUntil([&] { return settled()->openSession().has_value(); }));
+    EXPECT_EQ(shown("openingBalance"), QStringLiteral("Fond de caisse : 5\u202F000\u00A0FCFA"));
+    clearNotices();
+
+    const struct {
+        bool cashIn;
+        QString amount;
+        QString reason;
+    } movements[] = {
+        {true, QStringLiteral("2000"), QStringLiteral("Monnaie de la banque")},
+        {false, QStringLiteral("500"), QStringLiteral("Taxi du livreur")},
+    };
+    for (const auto& movement : movements) {
+        answerNextDialog([movement](QWidget* dialog) {
+            answerPrompt(movement.reason);
+            dialog->findChild<QLineEdit*>(QStringLiteral("promptField"))->setText(movement.amount);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+        });
+        QTest::mouseClick(movement.cashIn ? settled()->cashInButton() : settled()->cashOutButton(), Qt::LeftButton);
+        EXPECT_EQ(noticeText(), QStringLiteral("Mouvement enregistré."));
+        clearNotices();
+    }
+    ASSERT_TRUE(waitUntil([&] { return settled()->movements().size() == 2; }));
+    EXPECT_EQ(shown("expectedBalance"), QStringLiteral("6\u202F500\u00A0FCFA"));
+    QStringList lines;
+    for (const QLabel* amount : settled()->findChildren<QLabel*>(QStringLiteral("movementAmount")))
+        lines << amount->text();
+    EXPECT_EQ(lines, (QStringList {QStringLiteral("\u2212 500\u00A0FCFA"), QStringLiteral("+ 2\u202F000\u00A0FCFA")}));
+    saveScreenshot(m_app.get(), QStringLiteral("cash-open-%1.png").arg(language()));
+    m_context->language().set(AppLanguage::en);
+    ASSERT_TRUE(waitUntil([&] { return page() && settled()->openSession().has_value(); }));
+    saveScreenshot(m_app.get(), QStringLiteral("cash-open-%1.png").arg(language()));
+    m_context->language().set(AppLanguage::fr);
+    ASSERT_TRUE(waitUntil([&] { return page() && settled()->closeButton() != nullptr; }));
+
+    // Closing: the count, then the summary of the difference.
+    QString summary;
+    answerNextDialog([&summary](QWidget* dialog) {
+        answerNextDialog([&summary](QWidget* closed) {
+            summary = closed->findChild<QLabel*>(QStringLiteral("closingSummary"))->text();
+            QTest::mouseClick(closed->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+        });
+        dialog->findChild<QLineEdit*>(QStringLiteral("promptField"))->setText(QStringLiteral("6000"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+    });
+    QTest::mouseClick(settled()->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(summary, QStringLiteral("Attendu : 6\u202F500\u00A0FCFA\nCompté : 6\u202F000\u00A0FCFA\nÉcart : -500\u00A0FCFA"));
+    ASSERT_TRUE(waitUntil([&] { return !settled()->openSession() && settled()->history().size() == 1; }));
+    EXPECT_EQ(settled()->history().front().difference, std::optional<qint64>(-500));
+    EXPECT_EQ(shown("historyDifference"), QStringLiteral("Écart : -500\u00A0FCFA"));
+}
+
+TEST_F(CashPageTest, TypingNoAmountOrCancellingChangesNothingAndAnExactCountShowsNoDifference)
+{
+    for (const std::optional<QString>& typed : {std::optional<QString>(QStringLiteral("douze")), std::optional<QString>()}) {
+        answerPrompt(typed);
+        QTest::mouseClick(page()->openButton(), Qt::LeftButton);
+        EXPECT_EQ(noticeText(), QString());
+        EXPECT_FALSE(cash().openSession(m_context->requireSession()));
+    }
+
+    // The prefilled 0 opens with an empty float; a movement of 0 is refused.
+    answerNextDialog([](QWidget* dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+    });
+    QTest::mouseClick(page()->openButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return settled()->openSession().has_value(); }));
+    EXPECT_EQ(settled()->openSession()->openingBalance, 0);
+    clearNotices();
+    answerNextDialog([](QWidget* dialog) {
+        answerPrompt(QStringLiteral("essai"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+    });
+    QTest::mouseClick(settled()->cashInButton(), Qt::LeftButton);
+    EXPECT_EQ(noticeText(), QStringLiteral("Montant invalide."));
+    clearNotices();
+
+    // A movement without description is titled by its reference type.
+    const AppSession& session = m_context->requireSession();
+    m_context->database().transaction([&] {
+        cash().addTransaction(session, 300, settled()->openSession()->id, std::nullopt, CashReference::sale, CashDirection::in);
+    });
+    ASSERT_TRUE(waitUntil([&] { return settled()->movements().size() == 1; }));
+    EXPECT_EQ(settled()->findChild<QLabel*>(QStringLiteral("movementTitle"))->text(), QStringLiteral("sale"));
+
+    cash().close(session, 300);
+    EXPECT_EQ(closingSummary(&session, *m_context->database().cashSessions().selectOne(QStringLiteral("status = 'closed'"))),
+              QStringLiteral("Attendu : 300\u00A0FCFA\nCompté : 300\u00A0FCFA\nÉcart : aucun"));
+}
+
+TEST_F(CashPageTest, EachButtonNeedsItsRightAndAnotherUsersSessionIsNotShown)
+{
+    narrowSession(*m_context, {QStringLiteral("cash.view")});
+    ASSERT_TRUE(waitUntil([&] { return page() && settled()->findChild<QWidget*>(QStringLiteral("noSession")); }));
+    EXPECT_EQ(settled()->openButton(), nullptr);
+
+    narrowSession(*m_context, {QStringLiteral("cash.view"), QStringLiteral("cash.create"), QStringLiteral("cash.validate")});
+    ASSERT_TRUE(waitUntil([&] { return page() && settled()->openButton(); }));
+    cash().open(m_context->requireSession(), 1000);
+    ASSERT_TRUE(waitUntil([&] { return settled()->openSession().has_value(); }));
+    EXPECT_EQ(settled()->cashInButton(), nullptr);
+    EXPECT_EQ(settled()->cashOutButton(), nullptr);
+    EXPECT_NE(settled()->closeButton(), nullptr);
+
+    // The register is taken by this user's session: a colleague is offered to open and refused.
+    AppSession colleague = m_context->requireSession();
+    colleague.user = m_context->database().users().insertReturning(UsersCompanion::insert(
+        newId(), colleague.organization.id, QStringLiteral("Moussa Kane"), QStringLiteral("moussa"), QStringLiteral("x")));
+    m_context->sessionNotifier().setSession(colleague);
+    ASSERT_TRUE(waitUntil([&] { return page() && !settled()->openSession() && settled()->openButton(); }));
+    answerPrompt(QStringLiteral("0"));
+    QTest::mouseClick(settled()->openButton(), Qt::LeftButton);
+    EXPECT_EQ(noticeText(), QStringLiteral("Cette caisse est déjà ouverte par un autre utilisateur."));
+}
+
+TEST(CashHistoryPeriodTest, CoversWholeCalendarDaysEndingToday)
+{
+    const struct {
+        QDate today;
+        int days;
+        QDateTime from;
+        QDateTime until;
+    } cases[] = {
+        {QDate(2026, 3, 29), 30, QDateTime(QDate(2026, 2, 28), QTime(0, 0)), QDateTime(QDate(2026, 3, 30), QTime(0, 0))},
+        {QDate(2024, 3, 1), 2, QDateTime(QDate(2024, 2, 29), QTime(0, 0)), QDateTime(QDate(2024, 3, 2), QTime(0, 0))},
+        {QDate(2026, 12, 31), 1, QDateTime(QDate(2026, 12, 31), QTime(0, 0)), QDateTime(QDate(2027, 1, 1), QTime(0, 0))},
+        {QDate(2026, 5, 10), 0, QDateTime(QDate(2026, 5, 10), QTime(0, 0)), QDateTime(QDate(2026, 5, 11), QTime(0, 0))},
+    };
+    for (const auto& period : cases) {
+        SCOPED_TRACE(period.today.toString(Qt::ISODate).toStdString());
+        const DayPeriod got = lastDays(period.today, period.days);
+        EXPECT_EQ(got.from, period.from);
+        EXPECT_EQ(got.until, period.until);
+    }
+}
+
+TEST_F(CashPageTest, TheHistoryHoldsTheSessionsClosedOnTheLastThirtyCalendarDays)
+{
+    const AppSession& session = m_context->requireSession();
+    const auto closedOn = [&](const QDateTime& at) {
+        FixedClock clock(at);
+        cash().open(session, 0);
+        cash().close(session, 0);
+    };
+    const QDate today = SystemClock().today();
+    closedOn(QDateTime(today.addDays(-29), QTime(0, 0, 1)));   // first day of the period
+    closedOn(QDateTime(today.addDays(-30), QTime(23, 59, 59))); // the day before
+    closedOn(QDateTime(today, QTime(0, 0, 2)));
+    ASSERT_NE(page(), nullptr);
+    ASSERT_EQ(settled()->history().size(), 2u);
+    EXPECT_EQ(settled()->history().front().closedAt->date(), today);
+    EXPECT_EQ(settled()->history().back().closedAt->date(), today.addDays(-29));
+}
+
+} // namespace
