@@ -5,6 +5,7 @@
 #include "core/i18n/language_notifier.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
+#include "core/providers/navigation_requests.h"
 #include "core/providers/configured_notifier.h"
 #include "core/providers/enabled_modules.h"
 #include "core/router/app_router.h"
@@ -61,6 +62,7 @@ OstrelApp::OstrelApp(AppContext& context, QWidget* parent)
     connect(&m_context.sessionNotifier(), &SessionNotifier::sessionChanged, m_router.get(), &AppRouter::refresh);
     connect(&m_context.enabledModules(), &EnabledModules::changed, m_router.get(), &AppRouter::refresh);
     connect(&m_context.language(), &LanguageNotifier::languageChanged, this, &OstrelApp::rebuild);
+    connect(&m_context.navigation(), &NavigationRequests::requested, m_router.get(), &AppRouter::go, Qt::QueuedConnection);
 
     rebuild();
     m_router->go(QStringLiteral("/"));

@@ -13,6 +13,7 @@
 #include "features/cash/data/cash_service.h"
 #include "features/catalog/data/catalog_service.h"
 #include "features/customers/data/customer_service.h"
+#include "features/dashboard/data/dashboard_service.h"
 #include "features/establishments/establishment_service.h"
 #include "features/expenses/data/expense_service.h"
 #include "features/inventory/data/inventory_service.h"
@@ -46,6 +47,7 @@ void provideServices(AppContext& context)
     context.provide<CashService>([](AppContext& c) { return std::make_unique<CashService>(c.database()); });
     context.provide<CatalogService>([](AppContext& c) { return std::make_unique<CatalogService>(c.database()); });
     context.provide<CustomerService>([](AppContext& c) { return std::make_unique<CustomerService>(c.database()); });
+    context.provide<DashboardService>([](AppContext& c) { return std::make_unique<DashboardService>(c.database()); });
     context.provide<EmailService>([](AppContext& c) { return std::make_unique<EmailService>(c.database()); });
     context.provide<EstablishmentService>([](AppContext& c) { return std::make_unique<EstablishmentService>(c.database()); });
     context.provide<ExpenseService>([](AppContext& c) { return std::make_unique<ExpenseService>(c.database()); });

@@ -4,6 +4,7 @@
 #include "core/providers/enabled_modules.h"
 #include "core/i18n/language_notifier.h"
 #include "core/providers/configured_notifier.h"
+#include "core/providers/navigation_requests.h"
 #include "core/providers/pos_fullscreen.h"
 #include "core/security/session_notifier.h"
 
@@ -16,6 +17,7 @@ AppContext::AppContext(std::unique_ptr<AppDatabase> database, AppDirectories dir
       m_initiallyConfigured(initiallyConfigured),
       m_configured(std::make_unique<ConfiguredNotifier>(initiallyConfigured)),
       m_posFullscreen(std::make_unique<PosFullscreen>()),
+      m_navigation(std::make_unique<NavigationRequests>()),
       m_language(std::make_unique<LanguageNotifier>(*m_database))
 {
 }

@@ -37,6 +37,7 @@ class AppDatabase;
 class ConfiguredNotifier;
 class EnabledModules;
 class LanguageNotifier;
+class NavigationRequests;
 class PosFullscreen;
 class SessionNotifier;
 struct AppSession;
@@ -62,6 +63,7 @@ public:
     // from the generic slot like a service (the composition root provides them).
     ConfiguredNotifier& configured() const { return *m_configured; }
     PosFullscreen& posFullscreen() const { return *m_posFullscreen; }
+    NavigationRequests& navigation() const { return *m_navigation; }
     LanguageNotifier& language() const { return *m_language; }
     SessionNotifier& sessionNotifier();
     // The enabled module codes of the session's establishment, following the session.
@@ -107,6 +109,7 @@ private:
 
     std::unique_ptr<ConfiguredNotifier> m_configured;
     std::unique_ptr<PosFullscreen> m_posFullscreen;
+    std::unique_ptr<NavigationRequests> m_navigation;
     std::unique_ptr<LanguageNotifier> m_language;
     std::chrono::milliseconds m_idleTimeout = std::chrono::seconds(900);
 

@@ -220,6 +220,18 @@ AppTheme::SaleStatusColours AppTheme::saleStatuses()
     };
 }
 
+AppTheme::AccentColours AppTheme::accents()
+{
+    return {
+        .orange = argb(0xFFFF9800),
+        .blue = argb(0xFF2196F3),
+        .green = argb(0xFF4CAF50),
+        .red = argb(0xFFF44336),
+        .amber = argb(0xFFFFC107),
+        .deepOrange = argb(0xFFFF5722),
+    };
+}
+
 AppTheme::FrameColours AppTheme::frame()
 {
     QColor selected = brandOrange();

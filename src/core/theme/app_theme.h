@@ -57,6 +57,17 @@ public:
     };
     static SaleStatusColours saleStatuses();
 
+    // The accents of figure tiles and alerts (a tile's icon tint, an alert's count).
+    struct AccentColours {
+        QColor orange;
+        QColor blue;
+        QColor green;
+        QColor red;
+        QColor amber;
+        QColor deepOrange;
+    };
+    static AccentColours accents();
+
     // The frame around the pages (the dark sidebar, the top bar, the lock screen) and the
     // database recovery screen shown before any page. They keep their own fixed values, near the
     // roles below but not equal to them, whatever the brightness.

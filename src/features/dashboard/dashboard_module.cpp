@@ -3,6 +3,8 @@
 
 #include "features/dashboard/dashboard_module.h"
 
+#include "features/dashboard/presentation/pages/dashboard_page.h"
+
 #include "core/modules/declarative_module.h"
 #include "shared/widgets/placeholder_routes.h"
 
@@ -24,7 +26,7 @@ ModulePointer dashboardModule()
               .section = NavigationSection::main },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/"), QStringLiteral("DashboardPage")),
+            screenRoute<DashboardPage>(QStringLiteral("/")),
         },
     });
 }

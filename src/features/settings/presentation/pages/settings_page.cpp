@@ -9,6 +9,7 @@
 #include "core/errors/failure_text.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
+#include "core/providers/navigation_requests.h"
 #include "core/security/app_session.h"
 #include "core/security/session_notifier.h"
 #include "shared/widgets/ostrel_wordmark.h"
@@ -89,6 +90,7 @@ QWidget* establishmentsCard(AppContext& context, SettingsPage* page)
 {
     auto* card = new EstablishmentsCard(context, page);
     QObject::connect(card, &EstablishmentsCard::routeRequested, page, &SettingsPage::routeRequested);
+    QObject::connect(card, &EstablishmentsCard::routeRequested, &context.navigation(), &NavigationRequests::go);
     return card;
 }
 

@@ -1,0 +1,143 @@
+#include "features/dashboard/data/dashboard_service.h"
+
+#include "core/errors/failure_text.h"
+
+#include <exception>
+#include <functional>
+
+namespace {
+
+constexpr int chartDays = 14;
+const QString counted = QStringLiteral("('validated','partially_paid','paid')");
+
+} // namespace
+
+DashboardService::DashboardService(AppDatabase& database, SystemClock clock)
+    : m_database(database)
+    , m_clock(clock)
+{
+}
+
+qint64 DashboardService::sumSales(const QString& establishmentId, const QDateTime& from, const QDateTime& to)
+{
+    return m_database.connection()
+        .selectValue(QStringLiteral("SELECT COALESCE(SUM(total_amount), 0) FROM sales WHERE establishment_id = ? "
+                                    "AND status IN %1 AND sale_date >= ? AND sale_date < ?")
+                         .arg(counted),
+                     { establishmentId, from, to })
+        .toLongLong();
+}
+
+DashboardData DashboardService::load(const QString& establishmentId)
+{
+    DatabaseConnection& db = m_database.connection();
+    const QDate day = m_clock.now().date();
+    const QDateTime today(day, QTime(0, 0));
+    const QDateTime tomorrow(day.addDays(1), QTime(0, 0));
+    const QDateTime firstOfMonth(QDate(day.year(), day.month(), 1), QTime(0, 0));
+
+    DashboardData data;
+    const auto figure = [&data](const QString& name, const std::function<void()>& read) {
+        try {
+            read();
+        } catch (...) {
+            data.failures.insert(name, failureText(std::current_exception()));
+        }
+    };
+
+    figure(DashboardFigure::todaySalesCount, [&] {
+        data.todaySalesCount =
+            db.selectValue(QStringLiteral("SELECT count(*) FROM sales WHERE establishment_id = ? AND status IN %1 "
+                                          "AND sale_date >= ?")
+                               .arg(counted),
+                           { establishmentId, today })
+                .toLongLong();
+    });
+    figure(DashboardFigure::monthExpenses, [&] {
+        data.monthExpenses =
+            db.selectValue(QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM expenses WHERE establishment_id = ? "
+                                          "AND deleted_at IS NULL AND status = 'validated' AND expense_date >= ?"),
+                           { establishmentId, firstOfMonth })
+                .toLongLong();
+    });
+    figure(DashboardFigure::receivables, [&] {
+        data.receivables =
+            db.selectValue(QStringLiteral("SELECT COALESCE(SUM(balance_due), 0) FROM sales WHERE establishment_id = ? "
+                                          "AND status IN %1")
+                               .arg(counted),
+                           { establishmentId })
+                .toLongLong();
+    });
+    qint64 costOfGoods = 0;
+    bool costRead = false;
+    figure(DashboardFigure::monthMargin, [&] {
+        // Summed in thousandths of money, divided once at the end.
+        costOfGoods =
+            db.selectValue(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN movement_type = 'sale' THEN quantity_out * unit_cost "
+                                          "WHEN movement_type = 'sale_cancel' THEN -quantity_in * unit_cost ELSE 0 END), 0) "
+                                          "/ 1000 AS c FROM stock_movements WHERE establishment_id = ? AND movement_date >= ?"),
+                           { establishmentId, firstOfMonth })
+                .toLongLong();
+        costRead = true;
+    });
+    figure(DashboardFigure::stockAlerts, [&] {
+        const SqlRows rows = db.select(
+            QStringLiteral("SELECT SUM(CASE WHEN q <= 0 THEN 1 ELSE 0 END) AS out_count, "
+                           "SUM(CASE WHEN q > 0 AND min_stock > 0 AND q <= min_stock THEN 1 ELSE 0 END) AS low_count "
+                           "FROM (SELECT p.id, p.min_stock, COALESCE(SUM(b.quantity), 0) AS q FROM products p "
+                           "LEFT JOIN stock_balances b ON b.product_id = p.id "
+                           "WHERE p.establishment_id = ? AND p.is_stockable = 1 AND p.is_active = 1 "
+                           "AND p.deleted_at IS NULL GROUP BY p.id)"),
+            { establishmentId });
+        if (!rows.empty()) {
+            data.outOfStockCount = rows.front().value(QStringLiteral("out_count")).toLongLong();
+            data.lowStockCount = rows.front().value(QStringLiteral("low_count")).toLongLong();
+        }
+    });
+    figure(DashboardFigure::dailyRevenue, [&] {
+        std::vector<std::pair<QDateTime, qint64>> days;
+        for (int n = chartDays - 1; n >= 0; --n) {
+            const QDate date = day.addDays(-n);
+            const QDateTime start(date, QTime(0, 0));
+            days.emplace_back(start, sumSales(establishmentId, start, QDateTime(date.addDays(1), QTime(0, 0))));
+        }
+        data.dailyRevenue = std::move(days);
+    });
+    figure(DashboardFigure::topProducts, [&] {
+        const SqlRows rows = db.select(
+            QStringLiteral("SELECT i.product_name_snapshot AS name, SUM(i.quantity) AS qty, SUM(i.line_total) AS amount "
+                           "FROM sale_items i JOIN sales s ON s.id = i.sale_id WHERE s.establishment_id = ? "
+                           "AND s.status IN %1 AND s.sale_date >= ? GROUP BY i.product_id ORDER BY amount DESC LIMIT 5")
+                .arg(counted),
+            { establishmentId, firstOfMonth });
+        for (const SqlRow& row : rows)
+            data.topProducts.push_back({ .name = row.value(QStringLiteral("name")).toString(),
+                                         .quantity = row.value(QStringLiteral("qty")).toLongLong(),
+                                         .amount = row.value(QStringLiteral("amount")).toLongLong() });
+    });
+    figure(DashboardFigure::recentSales, [&] {
+        for (const SqlRow& row : db.select(QStringLiteral("SELECT * FROM sales WHERE establishment_id = ? "
+                                                          "ORDER BY sale_date DESC, rowid DESC LIMIT 8"),
+                                           { establishmentId }))
+            data.recentSales.push_back(Sale::fromRow(row));
+    });
+    figure(DashboardFigure::supplierDebt, [&] {
+        data.supplierDebt =
+            db.selectValue(QStringLiteral("SELECT COALESCE(SUM(MAX(received_amount - returned_amount - paid_amount, 0)), 0) "
+                                          "AS d FROM purchases WHERE establishment_id = ? AND status <> 'cancelled'"),
+                           { establishmentId })
+                .toLongLong();
+    });
+    figure(DashboardFigure::pendingSyncCount, [&] {
+        data.pendingSyncCount =
+            db.selectValue(QStringLiteral("SELECT count(*) FROM sync_queue WHERE status IN ('pending', 'failed')")).toLongLong();
+    });
+    figure(DashboardFigure::monthRevenue, [&] { data.monthRevenue = sumSales(establishmentId, firstOfMonth, tomorrow); });
+    figure(DashboardFigure::todayRevenue, [&] { data.todayRevenue = sumSales(establishmentId, today, tomorrow); });
+
+    if (data.failures.contains(DashboardFigure::monthRevenue) && !data.failures.contains(DashboardFigure::monthMargin))
+        data.failures.insert(DashboardFigure::monthMargin, data.failures.value(DashboardFigure::monthRevenue));
+    if (costRead)
+        data.monthMargin = data.monthRevenue - costOfGoods;
+    return data;
+}
