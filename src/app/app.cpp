@@ -64,8 +64,9 @@ OstrelApp::OstrelApp(AppContext& context, QWidget* parent)
     connect(&m_context.language(), &LanguageNotifier::languageChanged, this, &OstrelApp::rebuild);
     connect(&m_context.navigation(), &NavigationRequests::requested, m_router.get(), &AppRouter::go, Qt::QueuedConnection);
 
-    rebuild();
+    // Guarded before the first view renders it: no screen is built for a location the guard refuses.
     m_router->go(QStringLiteral("/"));
+    rebuild();
 }
 
 OstrelApp::~OstrelApp()

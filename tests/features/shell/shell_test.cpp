@@ -269,7 +269,7 @@ TEST_F(ShellTest, AScreenStillInPreparationShowsItsMenuLabelOnly)
         QStringList texts;
     };
     const std::vector<Case> cases {
-        { "/", { "Tableau de bord", "Écran en préparation." } },
+        { "/customers", { "Clients", "Écran en préparation." } },
         { "/sales/history", { "Ventes", "Écran en préparation." } },
         { "/hotel/reservation/42", { "Réception", "Écran en préparation." } },
     };
