@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -231,6 +232,27 @@ TEST_F(PurchasePagesTest, AnOlderSearchAnswerArrivingLastIsDropped)
     QTest::keyClick(page->searchField(), Qt::Key_Return);
     ASSERT_EQ(page->lines().size(), 1u);
     EXPECT_TRUE(page->resultsList()->item(0)->data(Qt::UserRole).toBool());
+}
+
+TEST_F(PurchasePagesTest, ASupplierCreatedFromTheScreenIsChosenAtOnce)
+{
+    NewPurchasePage* page = openNew();
+    answerNextDialog([](QWidget* modal) {
+        auto* form = modal->findChild<QLineEdit*>(QStringLiteral("supplierName"));
+        ASSERT_NE(form, nullptr);
+        form->setText(QStringLiteral("Cimencam"));
+        modal->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+    });
+    page->newSupplierButton()->click();
+    EXPECT_EQ(page->supplierField()->currentText(), QStringLiteral("Cimencam"));
+}
+
+TEST_F(PurchasePagesTest, SearchAnswersAfterTheScreenClosedAreIgnored)
+{
+    auto* page = new NewPurchasePage(context());
+    QTest::keyClicks(page->searchField(), QStringLiteral("Riz"));
+    delete page;  // waits for the running searches and drops their answers
+    QTest::qWait(20);
 }
 
 } // namespace
