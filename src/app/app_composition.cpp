@@ -9,6 +9,7 @@
 #include "core/security/session_notifier.h"
 #include "core/synchronization/sync_queue_writer.h"
 #include "core/utils/clock.h"
+
 #include "features/auth/data/auth_service.h"
 #include "features/cash/data/cash_service.h"
 #include "features/catalog/data/catalog_service.h"
@@ -18,9 +19,11 @@
 #include "features/expenses/data/expense_service.h"
 #include "features/inventory/data/inventory_service.h"
 #include "features/onboarding/data/setup_service.h"
+#include "features/purchases/data/purchase_service.h"
 #include "features/settings/data/branding_service.h"
 #include "features/settings/data/email_service.h"
 #include "features/settings/data/module_service.h"
+#include "features/suppliers/data/supplier_service.h"
 #include "features/users/data/user_service.h"
 
 std::unique_ptr<AppContext> composeApplication(std::unique_ptr<AppDatabase> database, AppDirectories directories,
@@ -55,10 +58,12 @@ void provideServices(AppContext& context)
     context.provide<ModuleService>([](AppContext& c) {
         return std::make_unique<ModuleService>(c.database(), c.moduleRegistry());
     });
+    context.provide<PurchaseService>([](AppContext& c) { return std::make_unique<PurchaseService>(c.database()); });
     context.provide<SetupService>([](AppContext& c) {
         return std::make_unique<SetupService>(c.database(), c.moduleRegistry(), PasswordHasher(), SystemClock {},
                                               SyncQueueWriter(c.database()));
     });
+    context.provide<SupplierService>([](AppContext& c) { return std::make_unique<SupplierService>(c.database()); });
     context.provide<UserService>([](AppContext& c) { return std::make_unique<UserService>(c.database(), PasswordHasher()); });
 
     context.provide<SessionNotifier>([](AppContext& c) {

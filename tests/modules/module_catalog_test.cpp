@@ -10,6 +10,7 @@
 #include "core/modules/module_registry.h"
 #include "core/modules/permission_actions.h"
 #include "core/providers/app_context.h"
+#include "features/purchases/presentation/pages/purchases_page.h"
 #include "modules/modules.h"
 #include "shared/widgets/placeholder_page.h"
 
@@ -330,9 +331,6 @@ TEST_F(ModuleScreensTest, RoutesHandTheirScreensThePathAndQueryParametersTheyTak
         Arguments given;
     };
     const std::vector<Case> cases {
-        { "/purchases", { .location = "/purchases" }, { { "supplier", std::nullopt } } },
-        { "/purchases", { .location = "/purchases", .queryParameters = { { "supplier", "0190-abc" } } },
-          { { "supplier", QStringLiteral("0190-abc") } } },
         { "/pharmacy/batches", { .location = "/pharmacy/batches" }, { { "filter", QStringLiteral("stock") } } },
         { "/pharmacy/batches", { .location = "/pharmacy/batches", .queryParameters = { { "filter", "expiring" } } },
           { { "filter", QStringLiteral("expiring") } } },
@@ -362,6 +360,27 @@ TEST_F(ModuleScreensTest, RoutesHandTheirScreensThePathAndQueryParametersTheyTak
         const auto* placeholder = qobject_cast<PlaceholderPage*>(page.get());
         ASSERT_NE(placeholder, nullptr);
         EXPECT_EQ(placeholder->arguments(), c.given);
+    }
+}
+
+TEST_F(ModuleScreensTest, ThePurchasesRouteHandsItsScreenTheSupplierFilter)
+{
+    std::optional<ModuleRoute> purchases;
+    for (const ModulePointer& module : m_registry.all()) {
+        for (ModuleRoute& route : module->routes())
+            if (route.path == QStringLiteral("/purchases"))
+                purchases = std::move(route);
+    }
+    ASSERT_TRUE(purchases);
+    const std::pair<RouteMatch, std::optional<QString>> cases[] = {
+        { { .location = "/purchases" }, std::nullopt },
+        { { .location = "/purchases", .queryParameters = { { "supplier", "0190-abc" } } }, QStringLiteral("0190-abc") },
+    };
+    for (const auto& [match, supplier] : cases) {
+        const std::unique_ptr<QWidget> page(purchases->build(*m_context, match, nullptr));
+        const auto* screen = qobject_cast<PurchasesPage*>(page.get());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->supplierId(), supplier);
     }
 }
 

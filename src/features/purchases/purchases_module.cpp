@@ -5,6 +5,8 @@
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
+#include "features/purchases/presentation/pages/new_purchase_page.h"
+#include "features/purchases/presentation/pages/purchases_page.h"
 #include "shared/widgets/placeholder_routes.h"
 
 #include <memory>
@@ -29,9 +31,15 @@ ModulePointer purchasesModule()
         },
         .routeBuilders = {
             // The supplier screen opens the purchases of one supplier with "?supplier=<id>".
-            placeholderRoute(QStringLiteral("/purchases"), QStringLiteral("PurchasesPage"),
-                             queryArgument(QStringLiteral("supplier"))),
-            placeholderRoute(QStringLiteral("/purchases/new"), QStringLiteral("NewPurchasePage")),
+            [] {
+                return ModuleRoute {
+                    .path = QStringLiteral("/purchases"),
+                    .build = [](AppContext& context, const RouteMatch& match, QWidget* parent) -> QWidget* {
+                        return new PurchasesPage(context, match.queryParameter(QStringLiteral("supplier")), parent);
+                    },
+                };
+            },
+            screenRoute<NewPurchasePage>(QStringLiteral("/purchases/new")),
             placeholderRoute(QStringLiteral("/purchases/reorder"), QStringLiteral("ReorderPage")),
         },
     });

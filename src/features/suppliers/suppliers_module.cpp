@@ -5,7 +5,9 @@
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
-#include "shared/widgets/placeholder_routes.h"
+#include "features/suppliers/presentation/pages/suppliers_page.h"
+
+#include "core/modules/module_route.h"
 
 #include <memory>
 
@@ -27,7 +29,14 @@ ModulePointer suppliersModule()
               .section = NavigationSection::main },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/suppliers"), QStringLiteral("SuppliersPage")),
+            [] {
+                return ModuleRoute {
+                    .path = QStringLiteral("/suppliers"),
+                    .build = [](AppContext& context, const RouteMatch&, QWidget* parent) -> QWidget* {
+                        return new SuppliersPage(context, parent);
+                    },
+                };
+            },
         },
     });
 }

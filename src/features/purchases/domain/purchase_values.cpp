@@ -1,0 +1,41 @@
+#include "features/purchases/domain/purchase_values.h"
+
+#include "core/utils/money.h"
+
+qint64 lineValue(qint64 quantity, qint64 unitCost)
+{
+    return divRoundHalfUp(quantity * unitCost, 1000);
+}
+
+bool canReceive(const Purchase& purchase)
+{
+    return purchase.status == PurchaseStatus::ordered || purchase.status == PurchaseStatus::partiallyReceived;
+}
+
+qint64 remainingToReceive(const PurchaseItem& item)
+{
+    return item.quantityOrdered - item.quantityReceived;
+}
+
+qint64 returnable(const PurchaseItem& item)
+{
+    return item.quantityReceived - item.quantityReturned;
+}
+
+qint64 balanceDue(const Purchase& purchase)
+{
+    return purchase.receivedAmount - purchase.returnedAmount - purchase.paidAmount;
+}
+
+qint64 payableRemainder(const Purchase& purchase)
+{
+    return purchase.totalAmount - purchase.returnedAmount - purchase.paidAmount;
+}
+
+qint64 refundable(const Purchase& purchase)
+{
+    const qint64 balance = balanceDue(purchase);
+    if (balance < 0 && purchase.status != PurchaseStatus::cancelled)
+        return -balance;
+    return 0;
+}

@@ -1,0 +1,302 @@
+#include "features/purchases/presentation/pages/purchases_page.h"
+
+#include "features/purchases/data/purchase_service.h"
+#include "features/purchases/presentation/widgets/purchase_detail_dialog.h"
+#include "features/purchases/presentation/widgets/purchase_status_chip.h"
+
+#include "core/database/watched_query.h"
+#include "core/errors/failure_text.h"
+#include "core/i18n/app_language.h"
+#include "core/i18n/translation.h"
+#include "core/providers/app_context.h"
+#include "core/security/app_session.h"
+#include "core/theme/app_theme.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/empty_state.h"
+#include "shared/widgets/page_scaffold.h"
+#include "shared/widgets/segmented_control.h"
+#include "shared/widgets/session_money.h"
+#include "shared/widgets/watched_table_model.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+constexpr int statusColumn = 3;
+constexpr int remainderColumn = 7;
+
+const std::optional<QString> statusOfSegment[] = { std::nullopt, PurchaseStatus::ordered,
+                                                   PurchaseStatus::partiallyReceived, PurchaseStatus::received };
+
+// Paints the status as a chip and the amount owed in the warning colour.
+class PurchaseCellDelegate final : public QStyledItemDelegate
+{
+public:
+    PurchaseCellDelegate(std::function<const Purchase*(int)> purchaseAt, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_purchaseAt(std::move(purchaseAt))
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const Purchase* purchase = m_purchaseAt(index.row());
+        if (!purchase || index.column() != statusColumn) {
+            QStyleOptionViewItem styled(option);
+            if (purchase && index.column() == remainderColumn && purchase->status != PurchaseStatus::cancelled
+                && purchase->receivedAmount - purchase->returnedAmount - purchase->paidAmount > 0) {
+                styled.palette.setColor(QPalette::Text, AppTheme::saleStatuses().validated);
+                styled.font.setWeight(QFont::DemiBold);
+            }
+            QStyledItemDelegate::paint(painter, styled, index);
+            return;
+        }
+        // The cell's background and selection as the style draws them, without its text.
+        QStyleOptionViewItem background(option);
+        initStyleOption(&background, index);
+        const QString text = background.text;
+        background.text.clear();
+        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
+        const PurchaseStatusLook look = purchaseStatusLook(purchase->status);
+        QFont font = option.font;
+        font.setPixelSize(12);
+        font.setWeight(QFont::DemiBold);
+        const QFontMetrics metrics(font);
+        const QRect box(option.rect.left() + 6, option.rect.center().y() - 11, metrics.horizontalAdvance(text) + 20, 22);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        QColor tint = look.color;
+        tint.setAlpha(36);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(box), 11, 11);
+        painter->fillPath(path, tint);
+        painter->setFont(font);
+        painter->setPen(look.color.darker(130));
+        painter->drawText(box, Qt::AlignCenter, text);
+        painter->restore();
+    }
+
+private:
+    std::function<const Purchase*(int)> m_purchaseAt;
+};
+
+} // namespace
+
+QString purchaseRemainderText(const AppSession* session, const Purchase& purchase)
+{
+    const qint64 received = purchase.receivedAmount - purchase.returnedAmount;
+    if (purchase.status == PurchaseStatus::cancelled || received == purchase.paidAmount)
+        return QStringLiteral("—");
+    const qint64 remainder = received - purchase.paidAmount;
+    if (remainder > 0)
+        return formatMoney(session, remainder);
+    return ::tr(QStringLiteral("Avance {a}"), { { QStringLiteral("a"), formatMoney(session, -remainder) } });
+}
+
+PurchasesPage::PurchasesPage(AppContext& context, std::optional<QString> supplierId, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_supplierId(std::move(supplierId))
+{
+    setObjectName(QStringLiteral("purchasesPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    const AppSession* session = nullptr;
+    try {
+        session = &m_context.requireSession();
+    } catch (...) {
+    }
+
+    QList<QWidget*> actions;
+    m_reorderButton = new QPushButton(::tr(QStringLiteral("Réapprovisionnement suggéré")));
+    m_reorderButton->setObjectName(QStringLiteral("reorderButton"));
+    m_reorderButton->setIcon(appIcon(AppIconKind::barChart, AppTheme::light().primary()));
+    connect(m_reorderButton, &QPushButton::clicked, this,
+            [this] { emit navigationRequested(QStringLiteral("/purchases/reorder")); });
+    actions << m_reorderButton;
+    if (session && session->can(QStringLiteral("purchases.create"))) {
+        m_newButton = new QPushButton(::tr(QStringLiteral("Nouvel achat")));
+        m_newButton->setObjectName(QStringLiteral("newPurchaseButton"));
+        m_newButton->setProperty("variant", "filled");
+        m_newButton->setIcon(appIcon(AppIconKind::shoppingCart, AppTheme::light().onPrimary()));
+        connect(m_newButton, &QPushButton::clicked, this,
+                [this] { emit navigationRequested(QStringLiteral("/purchases/new")); });
+        actions << m_newButton;
+    }
+
+    auto* body = new QWidget;
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(12);
+    auto* filters = new QHBoxLayout;
+    m_search = new QLineEdit(body);
+    m_search->setObjectName(QStringLiteral("purchaseSearch"));
+    m_search->setPlaceholderText(::tr(QStringLiteral("N° d'achat, fournisseur ou référence facture")));
+    m_search->addAction(appIcon(AppIconKind::search, AppTheme::light().secondaryText()), QLineEdit::LeadingPosition);
+    filters->addWidget(m_search, 1);
+    m_status = new SegmentedControl({ ::tr(QStringLiteral("Tous")), ::tr(QStringLiteral("À recevoir")),
+                                      ::tr(QStringLiteral("Partiels")), ::tr(QStringLiteral("Reçus")) },
+                                    0, body);
+    m_status->setObjectName(QStringLiteral("purchaseStatusFilter"));
+    filters->addWidget(m_status);
+    bodyLayout->addLayout(filters);
+
+    if (m_supplierId) {
+        auto* chipRow = new QHBoxLayout;
+        auto* chip = new QFrame(body);
+        chip->setObjectName(QStringLiteral("supplierFilterChip"));
+        chip->setStyleSheet(QStringLiteral("#supplierFilterChip { border: 1px solid %1; border-radius: 14px; }")
+                                .arg(AppTheme::light().outline().name()));
+        auto* chipLayout = new QHBoxLayout(chip);
+        chipLayout->setContentsMargins(12, 2, 4, 2);
+        m_chip = new QLabel(chip);
+        chipLayout->addWidget(m_chip);
+        auto* remove = new QToolButton(chip);
+        remove->setObjectName(QStringLiteral("supplierFilterRemove"));
+        remove->setAutoRaise(true);
+        remove->setIcon(appIcon(AppIconKind::close, AppTheme::light().secondaryText()));
+        connect(remove, &QToolButton::clicked, this, [this] { emit navigationRequested(QStringLiteral("/purchases")); });
+        chipLayout->addWidget(remove);
+        chipRow->addWidget(chip);
+        chipRow->addStretch(1);
+        bodyLayout->addLayout(chipRow);
+    }
+
+    m_stack = new QStackedWidget(body);
+    m_failure = new QLabel(m_stack);
+    m_failure->setObjectName(QStringLiteral("purchasesFailure"));
+    m_failure->setAlignment(Qt::AlignCenter);
+    m_failure->setWordWrap(true);
+    m_empty = new EmptyState(AppIconKind::shoppingCart, QStringLiteral("Aucun achat."), nullptr, m_stack);
+    m_table = new QTableView(m_stack);
+    m_table->setObjectName(QStringLiteral("purchasesTable"));
+    m_table->setProperty("role", "card");
+    m_table->verticalHeader()->hide();
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setShowGrid(false);
+    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) { openRow(index.row()); });
+    m_stack->addWidget(m_failure);
+    m_stack->addWidget(m_empty);
+    m_stack->addWidget(m_table);
+    bodyLayout->addWidget(m_stack, 1);
+
+    layout->addWidget(new PageScaffold(QStringLiteral("Achats"),
+                                       QStringLiteral("Commandes fournisseurs, réceptions (entrées de stock), paiements et retours."),
+                                       actions, body, this));
+    connect(m_search, &QLineEdit::textChanged, this, &PurchasesPage::watch);
+    connect(m_status, &SegmentedControl::selectedChanged, this, &PurchasesPage::watch);
+    watch();
+}
+
+void PurchasesPage::watch()
+{
+    m_table->setModel(nullptr);
+    delete m_model;
+    m_model = nullptr;
+    delete m_query;
+    m_query = nullptr;
+    try {
+        const AppSession& session = m_context.requireSession();
+        // A copy: the cells outlive a session change until the page is rebuilt.
+        const auto held = std::make_shared<const AppSession>(session);
+        m_query = m_context.service<PurchaseService>().watchPurchases(
+            session.establishment.id, m_search->text(), statusOfSegment[m_status->selected()], m_supplierId, this);
+        const QLocale locale(I18n::localeName());
+        const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+        std::vector<WatchedColumn<PurchaseListRow>> columns {
+            { QStringLiteral("N°"), [](const PurchaseListRow& r) { return r.purchase.purchaseNumber; } },
+            { ::tr(QStringLiteral("Date")),
+              [locale](const PurchaseListRow& r) {
+                  return locale.toString(r.purchase.purchaseDate.toLocalTime(), QStringLiteral("dd/MM/yyyy"));
+              } },
+            { ::tr(QStringLiteral("Fournisseur")), [](const PurchaseListRow& r) { return r.supplierName; } },
+            { ::tr(QStringLiteral("Statut")),
+              [](const PurchaseListRow& r) { return ::tr(purchaseStatusLook(r.purchase.status).label); } },
+            { ::tr(QStringLiteral("Commandé")),
+              [held](const PurchaseListRow& r) { return formatMoney(held.get(), r.purchase.totalAmount); }, right },
+            { ::tr(QStringLiteral("Reçu")),
+              [held](const PurchaseListRow& r) {
+                  return formatMoney(held.get(), r.purchase.receivedAmount - r.purchase.returnedAmount);
+              },
+              right },
+            { ::tr(QStringLiteral("Payé")),
+              [held](const PurchaseListRow& r) { return formatMoney(held.get(), r.purchase.paidAmount); }, right },
+            { ::tr(QStringLiteral("Reste dû")),
+              [held](const PurchaseListRow& r) { return purchaseRemainderText(held.get(), r.purchase); }, right },
+        };
+        m_model = new WatchedTableModel<PurchaseListRow>(*m_query, std::move(columns), &PurchaseService::rowsOf, this);
+    } catch (...) {
+        m_failure->setText(failureText(std::current_exception()));
+        m_stack->setCurrentWidget(m_failure);
+        if (m_chip)
+            m_chip->setText(::tr(QStringLiteral("Fournisseur : {a}"), { { QStringLiteral("a"), QStringLiteral("…") } }));
+        return;
+    }
+    m_table->setModel(m_model);
+    m_table->setItemDelegate(new PurchaseCellDelegate(
+        [model = m_model](int row) -> const Purchase* {
+            return row >= 0 && row < model->rowCount() ? &model->lineAt(row).purchase : nullptr;
+        },
+        m_model));
+    m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &PurchasesPage::showState);
+    showState();
+}
+
+void PurchasesPage::showState()
+{
+    const bool empty = !m_model || m_model->rowCount() == 0;
+    m_stack->setCurrentWidget(empty ? m_empty : static_cast<QWidget*>(m_table));
+    if (m_chip) {
+        const QString name = empty ? QStringLiteral("…") : m_model->lineAt(0).supplierName;
+        m_chip->setText(::tr(QStringLiteral("Fournisseur : {a}"), { { QStringLiteral("a"), name } }));
+    }
+}
+
+QString PurchasesPage::supplierChipText() const
+{
+    return m_chip ? m_chip->text() : QString();
+}
+
+std::vector<PurchaseListRow> PurchasesPage::rows() const
+{
+    return m_model ? m_model->lines() : std::vector<PurchaseListRow> {};
+}
+
+bool PurchasesPage::showsEmptyState() const
+{
+    return m_stack->currentWidget() == m_empty;
+}
+
+QString PurchasesPage::failureMessage() const
+{
+    return m_stack->currentWidget() == m_failure ? m_failure->text() : QString();
+}
+
+void PurchasesPage::openRow(int row)
+{
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return;
+    PurchaseDetailDialog dialog(m_context, m_model->lineAt(row).purchase.id, window());
+    dialog.exec();
+}

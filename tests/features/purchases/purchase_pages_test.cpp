@@ -1,0 +1,258 @@
+// The purchases list and the new purchase screen: the list's amounts and filters, the cart with
+// its totals, saving, the search's sequence, and the screenshots.
+
+#include "purchases_ui_test.h"
+
+#include "support/screenshots.h"
+#include "support/wait.h"
+#include "support/widget_test.h"
+
+#include "features/purchases/presentation/pages/new_purchase_page.h"
+#include "features/purchases/presentation/pages/purchases_page.h"
+#include "features/purchases/presentation/widgets/purchase_detail_dialog.h"
+
+#include "core/database/generated/purchase_tables.h"
+#include "shared/widgets/segmented_control.h"
+#include "shared/widgets/session_money.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class PurchasePagesTest : public PurchasesUiTest
+{
+protected:
+    NewPurchasePage* openNew()
+    {
+        auto* page = showPage(new NewPurchasePage(context()));
+        EXPECT_TRUE(waitUntil([page] { return page->searchesShown() > 0; }));
+        return page;
+    }
+
+    QString money(qint64 amount) { return formatMoney(&session(), amount); }
+};
+
+TEST_F(PurchasePagesTest, TheRemainderColumnShowsDebtsAdvancesAndSettledOrders)
+{
+    Purchase row;
+    row.status = QStringLiteral("received");
+    struct Case {
+        qint64 received, returned, paid;
+        QString status;
+        QString text;
+    };
+    const Case cases[] = {
+        { 50000, 10000, 40000, QStringLiteral("received"), QStringLiteral("—") },
+        { 0, 0, 20000, QStringLiteral("ordered"), QStringLiteral("Avance ") + money(20000) },
+        { 30000, 0, 10000, QStringLiteral("partially_received"), money(20000) },
+        { 30000, 0, 0, QStringLiteral("cancelled"), QStringLiteral("—") },
+    };
+    for (const Case& c : cases) {
+        row.receivedAmount = c.received;
+        row.returnedAmount = c.returned;
+        row.paidAmount = c.paid;
+        row.status = c.status;
+        EXPECT_EQ(purchaseRemainderText(&session(), row), c.text);
+    }
+}
+
+TEST_F(PurchasePagesTest, TheListFiltersByStatusAndSupplierAndScreenshots)
+{
+    orderOfTenThousand();
+    orderOfTenThousand(true);
+    const QString other = suppliers().create(session(), { .name = QStringLiteral("Sans achat") }).id;
+    for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
+        I18n::setCurrent(language);
+        auto* page = showPage(new PurchasesPage(context(), std::nullopt));
+        EXPECT_EQ(page->rows().size(), 2u);
+        saveScreenshot(page, language == AppLanguage::fr ? QStringLiteral("purchases_fr.png") : QStringLiteral("purchases_en.png"));
+    }
+    I18n::setCurrent(AppLanguage::fr);
+    auto* page = showPage(new PurchasesPage(context(), std::nullopt));
+    page->statusFilter()->segments()[3]->click();
+    ASSERT_EQ(page->rows().size(), 1u);
+    EXPECT_EQ(page->rows()[0].purchase.status, QStringLiteral("received"));
+    page->statusFilter()->segments()[0]->click();
+    EXPECT_EQ(page->rows().size(), 2u);
+    QTest::keyClicks(page->searchField(), QStringLiteral("000002"));
+    EXPECT_EQ(page->rows().size(), 1u);
+
+    QSignalSpy navigation(page, &PurchasesPage::navigationRequested);
+    page->newButton()->click();
+    page->reorderButton()->click();
+    EXPECT_EQ(navigation.at(0).at(0).toString(), QStringLiteral("/purchases/new"));
+    EXPECT_EQ(navigation.at(1).at(0).toString(), QStringLiteral("/purchases/reorder"));
+
+    auto* filtered = showPage(new PurchasesPage(context(), other));
+    EXPECT_TRUE(filtered->showsEmptyState());
+    EXPECT_EQ(filtered->supplierChipText(), QStringLiteral("Fournisseur : …"));
+    auto* own = showPage(new PurchasesPage(context(), m_supplier));
+    EXPECT_EQ(own->supplierChipText(), QStringLiteral("Fournisseur : Brasseries du Cameroun"));
+
+    narrowSessionTo({ QStringLiteral("purchases.view") });
+    auto* reader = showPage(new PurchasesPage(context(), std::nullopt));
+    EXPECT_EQ(reader->newButton(), nullptr);
+    EXPECT_NE(reader->reorderButton(), nullptr);
+}
+
+TEST_F(PurchasePagesTest, TheCartComputesLineAndOrderTotals)
+{
+    addProduct(QStringLiteral("Livraison"), 500, QStringLiteral("service"));
+    NewPurchasePage* page = openNew();
+    // Service products are never offered.
+    EXPECT_EQ(page->results().size(), 2u);
+    EXPECT_EQ(page->totalLabel()->text(), QStringLiteral("TOTAL  ") + money(0));
+    EXPECT_FALSE(page->saveButton()->isEnabled());
+
+    const Product rice = *db().products().findById(m_rice);
+    page->add(rice);
+    page->add(rice);
+    ASSERT_EQ(page->lines().size(), 1u);
+    EXPECT_EQ(page->lines()[0].quantity->text(), QStringLiteral("1"));
+    EXPECT_EQ(page->lines()[0].cost->text(), QStringLiteral("2500"));
+    EXPECT_TRUE(page->saveButton()->isEnabled());
+
+    struct Case {
+        QString quantity, cost, line, total;
+    };
+    const Case cases[] = {
+        { QStringLiteral("1,5"), QStringLiteral("1000"), money(1500), money(1500) },
+        { QStringLiteral("0,333"), QStringLiteral("10"), money(3), money(3) },
+        { QStringLiteral("0"), QStringLiteral("1000"), money(0), QStringLiteral("—") },
+        { QStringLiteral("2"), QStringLiteral("-5"), money(-10), QStringLiteral("—") },
+        { QStringLiteral("2"), QStringLiteral("abc"), QStringLiteral("—"), QStringLiteral("—") },
+        { QStringLiteral("2"), QStringLiteral("0"), money(0), money(0) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.quantity + QStringLiteral(" × ") + c.cost).toStdString());
+        page->lines()[0].quantity->setText(c.quantity);
+        page->lines()[0].cost->setText(c.cost);
+        EXPECT_EQ(page->lines()[0].total->text(), c.line);
+        EXPECT_EQ(page->totalLabel()->text(), QStringLiteral("TOTAL  ") + c.total);
+    }
+    EXPECT_EQ(NewPurchasePage::costText(1999, Currency::of(QStringLiteral("EUR"))), QStringLiteral("19,99"));
+
+    // Without a supplier the notice says so, even with an invalid line.
+    page->lines()[0].quantity->setText(QStringLiteral("0"));
+    page->submit();
+    EXPECT_EQ(noticeText(), QStringLiteral("Choisissez un fournisseur."));
+    clearNotices();
+    page->selectSupplier(m_supplier);
+    page->submit();
+    EXPECT_EQ(noticeText(), QStringLiteral("Quantité ou coût invalide sur une ligne."));
+    EXPECT_EQ(count(QStringLiteral("purchases")), 0);
+}
+
+TEST_F(PurchasePagesTest, SavingWithReceiptCreatesAReceivedOrderAndOpensIt)
+{
+    NewPurchasePage* page = openNew();
+    for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
+        I18n::setCurrent(language);
+        auto* shot = showPage(new NewPurchasePage(context()));
+        ASSERT_TRUE(waitUntil([shot] { return shot->searchesShown() > 0; }));
+        shot->selectSupplier(m_supplier);
+        shot->add(*db().products().findById(m_rice));
+        shot->add(*db().products().findById(m_oil));
+        saveScreenshot(shot, language == AppLanguage::fr ? QStringLiteral("new_purchase_fr.png")
+                                                         : QStringLiteral("new_purchase_en.png"));
+    }
+    I18n::setCurrent(AppLanguage::fr);
+    page = openNew();
+    page->selectSupplier(m_supplier);
+    page->add(*db().products().findById(m_rice));
+    page->lines()[0].quantity->setText(QStringLiteral("2"));
+    page->invoiceField()->setText(QStringLiteral(" F-778 "));
+    page->setDueDate(QDate(2026, 6, 30));
+    EXPECT_EQ(page->saveButton()->text(), QStringLiteral("Enregistrer et réceptionner"));
+    page->receiveNowBox()->setChecked(false);
+    EXPECT_EQ(page->saveButton()->text(), QStringLiteral("Enregistrer la commande"));
+    page->receiveNowBox()->setChecked(true);
+
+    QSignalSpy navigation(page, &NewPurchasePage::navigationRequested);
+    QString opened;
+    answerNextDialog([&](QWidget* modal) {
+        auto* detail = qobject_cast<PurchaseDetailDialog*>(modal);
+        ASSERT_NE(detail, nullptr);
+        opened = detail->detail()->purchase.status;
+        detail->accept();
+    });
+    page->submit();
+    EXPECT_EQ(noticeText(), QStringLiteral("Achat enregistré et stock mis à jour."));
+    ASSERT_EQ(navigation.size(), 1);
+    EXPECT_EQ(navigation.at(0).at(0).toString(), QStringLiteral("/purchases"));
+    EXPECT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened, QStringLiteral("received"));
+    const std::vector<Purchase> stored = db().purchases().select();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].supplierInvoiceRef, QStringLiteral("F-778"));
+    EXPECT_EQ(stored[0].totalAmount, 5000);
+    EXPECT_EQ(stored[0].dueDate->date(), QDate(2026, 6, 30));
+}
+
+TEST_F(PurchasePagesTest, WithoutValidateRightTheOrderStaysToReceive)
+{
+    narrowSessionTo({ QStringLiteral("purchases.view"), QStringLiteral("purchases.create") });
+    NewPurchasePage* page = openNew();
+    EXPECT_EQ(page->receiveNowBox(), nullptr);
+    EXPECT_EQ(page->newSupplierButton(), nullptr);
+    EXPECT_EQ(page->saveButton()->text(), QStringLiteral("Enregistrer la commande"));
+    page->selectSupplier(m_supplier);
+    page->add(*db().products().findById(m_oil));
+    bool opened = false;
+    answerNextDialog([&](QWidget* modal) {
+        opened = true;
+        qobject_cast<QDialog*>(modal)->accept();
+    });
+    page->submit();
+    EXPECT_EQ(noticeText(), QStringLiteral("Commande enregistrée."));
+    EXPECT_EQ(db().purchases().select().at(0).status, QStringLiteral("ordered"));
+    EXPECT_TRUE(waitUntil([&] { return opened; }));
+}
+
+TEST_F(PurchasePagesTest, AnOlderSearchAnswerArrivingLastIsDropped)
+{
+    NewPurchasePage* page = openNew();
+    const int before = page->searchesShown();
+    QTest::keyClicks(page->searchField(), QStringLiteral("Hu"));  // two requests
+    ASSERT_TRUE(waitUntil([&] { return page->searchesShown() > before; }));
+    ASSERT_EQ(page->results().size(), 1u);
+    // A late answer of an earlier request (every product) changes nothing.
+    page->deliverSearch(1, { *db().products().findById(m_rice), *db().products().findById(m_oil) });
+    ASSERT_EQ(page->results().size(), 1u);
+    EXPECT_EQ(page->results()[0].id, m_oil);
+    // Enter adds the only result.
+    QTest::keyClick(page->searchField(), Qt::Key_Return);
+    ASSERT_EQ(page->lines().size(), 1u);
+    EXPECT_TRUE(page->resultsList()->item(0)->data(Qt::UserRole).toBool());
+}
+
+TEST_F(PurchasePagesTest, ASupplierCreatedFromTheScreenIsChosenAtOnce)
+{
+    NewPurchasePage* page = openNew();
+    answerNextDialog([](QWidget* modal) {
+        auto* form = modal->findChild<QLineEdit*>(QStringLiteral("supplierName"));
+        ASSERT_NE(form, nullptr);
+        form->setText(QStringLiteral("Cimencam"));
+        modal->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+    });
+    page->newSupplierButton()->click();
+    EXPECT_EQ(page->supplierField()->currentText(), QStringLiteral("Cimencam"));
+}
+
+TEST_F(PurchasePagesTest, SearchAnswersAfterTheScreenClosedAreIgnored)
+{
+    auto* page = new NewPurchasePage(context());
+    QTest::keyClicks(page->searchField(), QStringLiteral("Riz"));
+    delete page;  // waits for the running searches and drops their answers
+    QTest::qWait(20);
+}
+
+} // namespace
