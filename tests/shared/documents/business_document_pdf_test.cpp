@@ -135,6 +135,8 @@ TEST_F(BusinessDocumentPdfTest, ThreePageDocumentWithLogoHeaderRepeatedHeadingsP
     EXPECT_TRUE(metadata.contains(QStringLiteral("Creator:         OStrel — Brevane Soft (BVT)"))) << metadata.toStdString();
     EXPECT_TRUE(metadata.contains(QStringLiteral("Page size:       595 x 842 pts (A4)"))) << metadata.toStdString();
     ASSERT_EQ(pages(path), 3);
+    const auto xmp = DocumentReaders::run(QStringLiteral("pdfinfo"), { QStringLiteral("-meta"), path });
+    EXPECT_TRUE(xmp.out.contains(QStringLiteral("<dc:creator><rdf:Seq><rdf:li>Boutique Awa</rdf:li>"))) << xmp.out.toStdString();
 
     // The two header columns side by side, each top to bottom, then the body.
     const QString all = text(path);
