@@ -56,7 +56,7 @@ ReportDocument activityReport(const QString& currency = QStringLiteral("EUR"))
     empty.columns = { QStringLiteral("Produit"), QStringLiteral("Montant") };
     ReportTable unnamed;
     unnamed.title = QStringLiteral("[*]");
-    unnamed.columns = { QStringLiteral("Catégorie"), QStringLiteral("Part") };
+    unnamed.columns = { QStringLiteral("Catégorie"), QStringLiteral("Poids") };
     unnamed.rows = { { Cell::ofText(QStringLiteral("Boissons")), Cell::ofPermille(333) } };
     return { QStringLiteral("Rapport d'activité"), QStringLiteral("Du 01/12/2026 au 19/12/2026"), Currency::of(currency), generated,
              { salesTable(), empty, unnamed } };
@@ -344,7 +344,7 @@ TEST_F(ReportFilesTest, CsvReadByPythonsCsvModule)
         QJsonArray { QStringLiteral("Produit"), QStringLiteral("Montant") },
         QJsonArray {},
         QJsonArray { QStringLiteral("[*]") },
-        QJsonArray { QStringLiteral("Catégorie"), QStringLiteral("Part") },
+        QJsonArray { QStringLiteral("Catégorie"), QStringLiteral("Poids") },
         QJsonArray { QStringLiteral("Boissons"), QStringLiteral("0,333") },
     };
     EXPECT_EQ(rows, expected) << QJsonDocument(rows).toJson().toStdString();

@@ -5,6 +5,7 @@
 #include "shared/documents/business_document_pdf.h"
 #include "shared/documents/pdf_assets.h"
 
+#include "core/errors/file_system_error.h"
 #include "core/i18n/app_language.h"
 #include "core/utils/money.h"
 
@@ -13,6 +14,8 @@
 #include "support/screenshots.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
@@ -273,6 +276,58 @@ TEST(PdfAssetsTest, FontsComeFromRobotoAndTheLogoFitsItsBox)
             EXPECT_NEAR(logo->size.height(), item.size->height(), 0.01);
         }
     }
+}
+
+// The fonts are looked up in the data folders of the desktop; pointing them at the test's folder
+// shows what happens when Roboto is missing or damaged.
+class PdfFontLookupTest : public BusinessDocumentPdfTest
+{
+protected:
+    void SetUp() override
+    {
+        BusinessDocumentPdfTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_savedDirs = qgetenv("XDG_DATA_DIRS");
+        m_savedHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(pathOf(QStringLiteral("share"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(pathOf(QStringLiteral("home-share"))));
+    }
+
+    void TearDown() override
+    {
+        qputenv("XDG_DATA_DIRS", m_savedDirs);
+        qputenv("XDG_DATA_HOME", m_savedHome);
+    }
+
+    QByteArray m_savedDirs;
+    QByteArray m_savedHome;
+};
+
+TEST_F(PdfFontLookupTest, MissingRobotoFallsBackToTheGeneralFontAndStillProducesTheDocument)
+{
+    const PdfFonts assets = loadPdfAssets(std::nullopt, std::nullopt);
+    EXPECT_TRUE(assets.regularFont.isEmpty());
+    EXPECT_FALSE(assets.regularFamily.isEmpty());
+    EXPECT_EQ(assets.boldFamily, assets.regularFamily);
+    BusinessDocument document;
+    document.title = QStringLiteral("DEVIS");
+    document.number = QStringLiteral("D-3");
+    document.lines = { { QStringLiteral("Pose"), std::nullopt, 1000, std::nullopt, 0, 0 } };
+    const QString pageText = text(save(businessDocumentPdf(document, assets, establishment(), organization())));
+    EXPECT_TRUE(pageText.contains(QStringLiteral("DEVIS"))) << pageText.toStdString();
+    EXPECT_TRUE(pageText.contains(QStringLiteral("Pose"))) << pageText.toStdString();
+}
+
+TEST_F(PdfFontLookupTest, ADamagedFontFileFailsTheLoading)
+{
+    const QString folder = pathOf(QStringLiteral("share/fonts/truetype/roboto/unhinted/RobotoTTF"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile damaged(folder + QStringLiteral("/Roboto-Regular.ttf"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a font at all");
+    damaged.close();
+    EXPECT_THROW(loadPdfAssets(std::nullopt, std::nullopt), FileSystemError);
 }
 
 TEST(PdfAssetsTest, TitlesAndDateFormats)
