@@ -1,0 +1,51 @@
+#include "features/reports/presentation/report_exporter.h"
+
+#include "core/errors/file_system_error.h"
+#include "core/platform/desktop_launcher.h"
+#include "core/utils/clock.h"
+#include "features/reports/export/exporters.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+QString ReportExporter::directory()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/OStrel/Rapports");
+    if (!QDir().mkpath(folder))
+        throw FileSystemError(QStringLiteral("Impossible de créer le dossier « %1 ».").arg(QDir::toNativeSeparators(folder)), folder);
+    return QFileInfo(folder).absoluteFilePath();
+}
+
+QString ReportExporter::exportReport(const ReportDocument& document, ExportFormat format, const QString& baseName,
+                                     const PdfFonts& assets) const
+{
+    QByteArray bytes;
+    switch (format) {
+    case ExportFormat::pdf:
+        bytes = exportPdf(document, assets);
+        break;
+    case ExportFormat::xlsx:
+        bytes = exportXlsx(document);
+        break;
+    case ExportFormat::csv:
+        bytes = exportCsv(document);
+        break;
+    }
+    const QString name = baseName + QLatin1Char('-') + SystemClock().now().toString(QStringLiteral("yyyyMMdd-HHmmss"))
+        + QLatin1Char('.') + exportFormatExtension(format);
+    const QString path = QDir(directory()).filePath(name);
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw FileSystemError(QStringLiteral("Impossible d'enregistrer le fichier « %1 » : %2")
+                                  .arg(QDir::toNativeSeparators(path), file.errorString()),
+                              path);
+    return path;
+}
+
+bool ReportExporter::reveal(const QString& file) const
+{
+    return DesktopLauncher::showInFileManager(file);
+}

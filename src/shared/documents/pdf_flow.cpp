@@ -1,0 +1,185 @@
+#include "shared/documents/pdf_flow.h"
+
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+
+std::unique_ptr<QPdfWriter> makeA4Writer(QIODevice* output, QPageLayout::Orientation orientation, const QString& title,
+                                         const QString& creator)
+{
+    auto writer = std::make_unique<QPdfWriter>(output);
+    writer->setResolution(72);
+    writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    writer->setTitle(title);
+    writer->setCreator(creator);
+    return writer;
+}
+
+QByteArray pdfMetadata(const QString& title, const QString& author, const QString& creator)
+{
+    const auto escaped = [](QString text) {
+        return text.replace(QLatin1Char('&'), QStringLiteral("&amp;"))
+            .replace(QLatin1Char('<'), QStringLiteral("&lt;"))
+            .replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    };
+    return (QStringLiteral("<?xpacket begin=\"") + QChar(0xFEFF)
+            + QStringLiteral("\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+                             "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                             "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                             "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
+                             "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>"
+                             "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>"
+                             "<xmp:CreatorTool>%3</xmp:CreatorTool>"
+                             "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>")
+                   .arg(escaped(title), escaped(author), escaped(creator)))
+        .toUtf8();
+}
+
+qreal textHeight(const QString& text, const QFont& font, qreal width, const QPaintDevice* device)
+{
+    const QFontMetricsF metrics(font, device);
+    if (text.isEmpty())
+        return metrics.height();
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, std::max<qreal>(width, 1), 1e6), Qt::TextWordWrap, text);
+    return std::max(bounds.height(), metrics.height());
+}
+
+qreal textWidth(const QString& text, const QFont& font, const QPaintDevice* device)
+{
+    return QFontMetricsF(font, device).horizontalAdvance(text);
+}
+
+void drawLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& colour,
+              Qt::Alignment alignment)
+{
+    painter.setFont(font);
+    painter.setPen(colour);
+    const QString shown = QFontMetricsF(font, painter.device()).elidedText(text, Qt::ElideRight, rect.width());
+    painter.drawText(rect, int(alignment | Qt::AlignTop | Qt::TextSingleLine), shown);
+}
+
+void drawText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& colour,
+              Qt::Alignment alignment)
+{
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(rect, int(alignment | Qt::AlignTop | Qt::TextWordWrap), text);
+}
+
+PdfFlow::PdfFlow(const QRectF& firstPage, const QRectF& laterPages)
+    : m_first(firstPage), m_later(laterPages)
+{
+    m_pages.emplace_back();
+}
+
+void PdfFlow::newPage()
+{
+    m_pages.emplace_back();
+    m_used = 0;
+    m_pendingSpace = 0;
+    if (m_heading && m_headingPlaced)
+        place(m_heading->height, m_heading->paint);
+}
+
+void PdfFlow::place(qreal height, const PdfPaint& paint)
+{
+    m_pages.back().push_back({ m_used, height, paint });
+    m_used += height;
+}
+
+void PdfFlow::space(qreal height)
+{
+    if (m_used > 0)
+        m_pendingSpace += height;
+}
+
+void PdfFlow::add(qreal height, PdfPaint paint)
+{
+    const bool withHeading = m_heading && !m_headingPlaced;
+    const qreal needed = height + (withHeading ? m_heading->height : 0);
+    const qreal available = areaOf(m_pages.size() - 1).height();
+    if (m_used > 0 && m_used + m_pendingSpace + needed > available)
+        newPage();
+    m_used += m_pendingSpace;
+    m_pendingSpace = 0;
+    if (withHeading) {
+        place(m_heading->height, m_heading->paint);
+        m_headingPlaced = true;
+    }
+    place(height, paint);
+}
+
+void PdfFlow::beginTable(qreal height, PdfPaint heading)
+{
+    m_heading = Heading { height, std::move(heading) };
+    m_headingPlaced = false;
+}
+
+void PdfFlow::endTable()
+{
+    // A table without rows still shows its heading.
+    if (m_heading && !m_headingPlaced)
+        add(0, [](QPainter&, const QRectF&) {});
+    m_heading.reset();
+    m_headingPlaced = false;
+}
+
+void PdfFlow::render(QPdfWriter& writer, QPainter& painter, const std::function<void(QPainter&, int, int)>& decorate) const
+{
+    const int count = pageCount();
+    for (std::size_t page = 0; page < m_pages.size(); ++page) {
+        if (page > 0)
+            writer.newPage();
+        if (decorate)
+            decorate(painter, int(page) + 1, count);
+        const QRectF& area = areaOf(page);
+        for (const Placed& piece : m_pages[page]) {
+            painter.save();
+            piece.paint(painter, QRectF(area.left(), area.top() + piece.top, area.width(), piece.height));
+            painter.restore();
+        }
+    }
+}
+
+PdfRow tableRow(const QList<qreal>& widths, const QList<PdfCell>& cells, const PdfRowStyle& style,
+                const QPaintDevice* device)
+{
+    qreal content = 0;
+    QList<qreal> textHeights;
+    for (qsizetype column = 0; column < cells.size() && column < widths.size(); ++column) {
+        const PdfCell& cell = cells[column];
+        const qreal inner = widths[column] - style.padding.left() - style.padding.right();
+        qreal height = textHeight(cell.text, cell.font, inner, device);
+        textHeights.append(height);
+        if (!cell.detail.isEmpty())
+            height += textHeight(cell.detail, cell.detailFont, inner, device);
+        content = std::max(content, height);
+    }
+    PdfRow row;
+    row.height = content + style.padding.top() + style.padding.bottom() + style.ruleWidth;
+    row.paint = [widths, cells, style, textHeights](QPainter& painter, const QRectF& rect) {
+        if (style.background.isValid())
+            painter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), rect.height() - style.ruleWidth), style.background);
+        qreal left = rect.left();
+        for (qsizetype column = 0; column < cells.size() && column < widths.size(); ++column) {
+            const PdfCell& cell = cells[column];
+            const QRectF inner(left + style.padding.left(), rect.top() + style.padding.top(),
+                               widths[column] - style.padding.left() - style.padding.right(),
+                               rect.height() - style.padding.top() - style.padding.bottom() - style.ruleWidth);
+            drawText(painter, inner, cell.text, cell.font, cell.colour, cell.alignment);
+            if (!cell.detail.isEmpty())
+                drawText(painter, inner.adjusted(0, textHeights[column], 0, 0), cell.detail, cell.detailFont,
+                         cell.detailColour, cell.alignment);
+            left += widths[column];
+        }
+        if (style.ruleWidth > 0) {
+            const qreal y = rect.bottom() - style.ruleWidth / 2;
+            painter.setPen(QPen(style.ruleColour, style.ruleWidth));
+            painter.drawLine(QPointF(rect.left(), y), QPointF(rect.right(), y));
+        }
+    };
+    return row;
+}
