@@ -10,8 +10,11 @@
 #include "core/synchronization/sync_queue_writer.h"
 #include "core/utils/clock.h"
 #include "features/auth/data/auth_service.h"
+#include "features/cash/data/cash_service.h"
 #include "features/catalog/data/catalog_service.h"
+#include "features/customers/data/customer_service.h"
 #include "features/establishments/establishment_service.h"
+#include "features/expenses/data/expense_service.h"
 #include "features/inventory/data/inventory_service.h"
 #include "features/onboarding/data/setup_service.h"
 #include "features/settings/data/email_service.h"
@@ -38,9 +41,12 @@ void provideServices(AppContext& context)
     context.provide<AuthService>([](AppContext& c) {
         return std::make_unique<AuthService>(c.database(), c.moduleRegistry(), PasswordHasher());
     });
+    context.provide<CustomerService>([](AppContext& c) { return std::make_unique<CustomerService>(c.database()); });
     context.provide<EmailService>([](AppContext& c) { return std::make_unique<EmailService>(c.database()); });
     context.provide<EstablishmentService>([](AppContext& c) { return std::make_unique<EstablishmentService>(c.database()); });
+    context.provide<ExpenseService>([](AppContext& c) { return std::make_unique<ExpenseService>(c.database()); });
     context.provide<InventoryService>([](AppContext& c) { return std::make_unique<InventoryService>(c.database()); });
+    context.provide<CashService>([](AppContext& c) { return std::make_unique<CashService>(c.database()); });
     context.provide<CatalogService>([](AppContext& c) { return std::make_unique<CatalogService>(c.database()); });
     context.provide<ModuleService>([](AppContext& c) {
         return std::make_unique<ModuleService>(c.database(), c.moduleRegistry());

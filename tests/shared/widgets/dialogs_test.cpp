@@ -124,7 +124,9 @@ TEST_F(DialogsTest, PromptFieldHasTheFocusTheKeyboardAndTheLabels)
     QString ok;
     answerNextDialog([&](QWidget* dialog) {
         auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("promptField"));
-        focused = field->hasFocus();
+        // The dialog's focus widget, not hasFocus(): under load the offscreen window may not be
+        // active yet when the answer runs, and the field gets the focus when it is.
+        focused = dialog->focusWidget() == field;
         hints = field->inputMethodHints();
         ok = dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->text();
         static_cast<QDialog*>(dialog)->reject();

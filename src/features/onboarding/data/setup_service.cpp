@@ -5,6 +5,8 @@
 #include "features/onboarding/domain/starter_data.h"
 #include "features/onboarding/domain/system_roles.h"
 
+#include "features/expenses/domain/default_expense_categories.h"
+
 #include "core/database/generated/catalog_tables.h"
 #include "core/database/generated/finance_tables.h"
 #include "core/database/generated/inventory_tables.h"
@@ -205,7 +207,7 @@ QString SetupService::setup(const SetupRequest& request)
             values.precision = unit.precision;
             track(m_database.units(), values, deviceId, QStringLiteral("unit"));
         }
-        for (const QString& category : starterExpenseCategories()) {
+        for (const QString& category : defaultExpenseCategories()) {
             ExpenseCategoriesCompanion values = ExpenseCategoriesCompanion::insert(newId(), establishmentId, tr(category));
             values.description = std::nullopt;
             track(m_database.expenseCategories(), values, deviceId, QStringLiteral("expense_category"));

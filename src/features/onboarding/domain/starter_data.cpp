@@ -12,19 +12,3 @@ const std::vector<StarterUnit>& starterUnits()
     };
     return units;
 }
-
-const std::vector<QString>& starterExpenseCategories()
-{
-    static const std::vector<QString> categories = {
-        QStringLiteral("Loyer"),
-        QStringLiteral("Électricité et eau"),
-        QStringLiteral("Salaires"),
-        QStringLiteral("Transport"),
-        QStringLiteral("Téléphone et internet"),
-        QStringLiteral("Fournitures"),
-        QStringLiteral("Entretien et réparations"),
-        QStringLiteral("Impôts et taxes"),
-        QStringLiteral("Divers"),
-    };
-    return categories;
-}

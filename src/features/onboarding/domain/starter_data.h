@@ -1,8 +1,7 @@
 #pragma once
 
-// The everyday lists a new installation starts with, written by the first-run set-up: the
-// usual units (shared by every establishment) and the expense categories of the first
-// establishment. Names are French literals, stored through tr.
+// The units a new installation starts with (shared by every establishment), written by the
+// first-run set-up. Names are French literals, stored through tr.
 
 #include <QString>
 
@@ -18,7 +17,3 @@ struct StarterUnit {
 
 // Pièce, Kilogramme, Litre, Mètre, Boîte, Heure, in this order.
 const std::vector<StarterUnit>& starterUnits();
-
-// Loyer, Électricité et eau, Salaires, Transport, Téléphone et internet, Fournitures,
-// Entretien et réparations, Impôts et taxes, Divers, in this order.
-const std::vector<QString>& starterExpenseCategories();

@@ -1,0 +1,185 @@
+#include "features/cash/data/cash_service.h"
+
+#include "core/database/watched_query.h"
+#include "core/errors/failures.h"
+#include "core/i18n/translation.h"
+#include "core/security/app_session.h"
+#include "core/utils/ids.h"
+
+#include <stdexcept>
+
+namespace {
+
+const QString entitySession = QStringLiteral("cash_session");
+const QString entityTransaction = QStringLiteral("cash_transaction");
+
+// Every register of the establishment counts, active or not, deleted or not: a session opened
+// on a register that was later retired is still the user's open session.
+const QString openSessionSql = QStringLiteral(
+    "SELECT * FROM cash_sessions WHERE user_id = ? AND status = 'open' "
+    "AND cash_register_id IN (SELECT id FROM cash_registers WHERE establishment_id = ?) LIMIT 1");
+
+BusinessException noOpenSession()
+{
+    return BusinessException(tr(QStringLiteral("Aucune session de caisse n'est ouverte.")));
+}
+
+} // namespace
+
+CashService::CashService(AppDatabase& database, SystemClock clock)
+    : m_database(database)
+    , m_clock(clock)
+    , m_writes(database, clock)
+    , m_logger(database, clock)
+{
+}
+
+std::vector<CashRegister> CashService::registers(const QString& establishmentId)
+{
+    return m_database.cashRegisters().select(
+        QStringLiteral("establishment_id = ? AND is_active = 1 AND deleted_at IS NULL"), { establishmentId });
+}
+
+CashSession CashService::open(const AppSession& session, qint64 openingFloat)
+{
+    session.require(QStringLiteral("cash.create"));
+    if (openingFloat < 0)
+        throw ValidationException(tr(QStringLiteral("Fond de caisse invalide.")));
+
+    return m_database.transaction([&] {
+        if (openSession(session))
+            throw BusinessException(tr(QStringLiteral("Une session de caisse est déjà ouverte.")));
+        const std::vector<CashRegister> available = registers(session.establishment.id);
+        if (available.empty())
+            throw BusinessException(tr(QStringLiteral("Aucune caisse active.")));
+        const CashRegister& cashRegister = available.front();
+        const bool registerBusy =
+            !m_database.cashSessions()
+                 .select(QStringLiteral("cash_register_id = ? AND status = 'open'"), { cashRegister.id })
+                 .empty();
+        if (registerBusy)
+            throw BusinessException(tr(QStringLiteral("Cette caisse est déjà ouverte par un autre utilisateur.")));
+
+        const QDateTime now = m_clock.now();
+        CashSessionsCompanion values = CashSessionsCompanion::insert(
+            newId(), cashRegister.id, session.user.id, now, openingFloat, openingFloat, QStringLiteral("open"));
+        values.createdAt = now;
+        values.updatedAt = now;
+        const CashSession opened = m_writes.insert(m_database.cashSessions(), values, session.deviceId, entitySession);
+        m_logger.log(session, QStringLiteral("cash_open"), entitySession,
+                     { .entityId = opened.id,
+                       .newValues = nlohmann::ordered_json { { "opening_balance", openingFloat } } });
+        return opened;
+    });
+}
+
+std::optional<CashSession> CashService::openSession(const AppSession& session)
+{
+    const SqlRows rows =
+        m_database.connection().select(openSessionSql, { session.user.id, session.establishment.id });
+    if (rows.empty())
+        return std::nullopt;
+    return CashSession::fromRow(rows.front());
+}
+
+WatchedQuery* CashService::watchOpenSession(const AppSession& session, QObject* parent)
+{
+    return m_database.watch(openSessionSql, { session.user.id, session.establishment.id }, parent);
+}
+
+std::optional<CashSession> CashService::openSessionOf(const WatchedQuery& query)
+{
+    if (query.rows().empty())
+        return std::nullopt;
+    return CashSession::fromRow(query.rows().front());
+}
+
+void CashService::addTransaction(const AppSession& session, qint64 amount, const QString& cashSessionId,
+                                 const std::optional<QString>& description, const QString& referenceType,
+                                 const QString& direction, const std::optional<QString>& referenceId)
+{
+    if (amount <= 0)
+        return;
+
+    const QDateTime now = m_clock.now();
+    CashTransactionsCompanion values =
+        CashTransactionsCompanion::insert(newId(), cashSessionId, direction, referenceType, amount, now);
+    values.createdAt = now;
+    values.updatedAt = now;
+    values.referenceId = referenceId;
+    values.description = description;
+    m_writes.insert(m_database.cashTransactions(), values, session.deviceId, entityTransaction);
+
+    const std::optional<CashSession> cashSession = m_database.cashSessions().findById(cashSessionId);
+    if (!cashSession)
+        throw std::runtime_error(QStringLiteral("cash_sessions %1 introuvable").arg(cashSessionId).toStdString());
+    CashSessionsCompanion change;
+    change.expectedBalance =
+        direction == CashDirection::in ? cashSession->expectedBalance + amount : cashSession->expectedBalance - amount;
+    m_writes.update(m_database.cashSessions(), cashSessionId, change, session.deviceId, entitySession);
+}
+
+void CashService::manualMovement(const AppSession& session, qint64 amount, const QString& reason, bool cashIn)
+{
+    session.require(QStringLiteral("cash.update"));
+    if (amount <= 0)
+        throw ValidationException(tr(QStringLiteral("Montant invalide.")));
+    if (reason.trimmed().isEmpty())
+        throw ValidationException(tr(QStringLiteral("Le libellé est obligatoire.")));
+
+    m_database.transaction([&] {
+        const std::optional<CashSession> cashSession = openSession(session);
+        if (!cashSession)
+            throw noOpenSession();
+        if (!cashIn && amount > cashSession->expectedBalance)
+            throw BusinessException(tr(QStringLiteral("Montant supérieur aux espèces disponibles.")));
+        addTransaction(session, amount, cashSession->id, reason, CashReference::manual,
+                       cashIn ? CashDirection::in : CashDirection::out);
+        m_logger.log(session, cashIn ? QStringLiteral("cash_in") : QStringLiteral("cash_out"), entitySession,
+                     { .entityId = cashSession->id,
+                       .newValues = nlohmann::ordered_json { { "amount", amount },
+                                                             { "description", reason.toStdString() } } });
+    });
+}
+
+CashSession CashService::close(const AppSession& session, qint64 counted)
+{
+    session.require(QStringLiteral("cash.validate"));
+    if (counted < 0)
+        throw ValidationException(tr(QStringLiteral("Montant compté invalide.")));
+
+    return m_database.transaction([&] {
+        const std::optional<CashSession> cashSession = openSession(session);
+        if (!cashSession)
+            throw noOpenSession();
+        const qint64 expected = cashSession->expectedBalance;
+        CashSessionsCompanion change;
+        change.closedAt = std::optional<QDateTime>(m_clock.now());
+        change.countedBalance = std::optional<qint64>(counted);
+        change.difference = std::optional<qint64>(counted - expected);
+        change.status = QStringLiteral("closed");
+        const CashSession closed =
+            m_writes.update(m_database.cashSessions(), cashSession->id, change, session.deviceId, entitySession);
+        m_logger.log(session, QStringLiteral("cash_close"), entitySession,
+                     { .entityId = closed.id,
+                       .newValues = nlohmann::ordered_json {
+                           { "expected", expected }, { "counted", counted }, { "difference", counted - expected } } });
+        return closed;
+    });
+}
+
+WatchedQuery* CashService::watchTransactions(const QString& cashSessionId, QObject* parent)
+{
+    return m_database.watch(QStringLiteral("SELECT * FROM cash_transactions WHERE cash_session_id = ? "
+                                           "ORDER BY transaction_date DESC, rowid DESC"),
+                            { cashSessionId }, parent);
+}
+
+std::vector<CashTransaction> CashService::transactionsOf(const WatchedQuery& query)
+{
+    std::vector<CashTransaction> transactions;
+    transactions.reserve(query.rows().size());
+    for (const SqlRow& row : query.rows())
+        transactions.push_back(CashTransaction::fromRow(row));
+    return transactions;
+}

@@ -1,0 +1,99 @@
+#include "features/customers/data/customer_service.h"
+
+#include "core/database/watched_query.h"
+#include "core/errors/failures.h"
+#include "core/i18n/translation.h"
+#include "core/security/app_session.h"
+#include "core/utils/ids.h"
+
+namespace {
+
+const QString entity = QStringLiteral("customer");
+constexpr qsizetype maxNameLength = 200;
+
+QString checkedName(const QString& typed)
+{
+    const QString name = typed.trimmed();
+    if (name.isEmpty())
+        throw ValidationException(tr(QStringLiteral("Le nom est obligatoire.")));
+    if (name.size() > maxNameLength)
+        throw ValidationException(tr(QStringLiteral("Le nom du client ne doit pas dépasser 200 caractères.")));
+    return name;
+}
+
+} // namespace
+
+CustomerService::CustomerService(AppDatabase& database, SystemClock clock)
+    : m_database(database)
+    , m_clock(clock)
+    , m_writes(database, clock)
+    , m_logger(database, clock)
+{
+}
+
+WatchedQuery* CustomerService::watchCustomers(const QString& establishmentId, QObject* parent)
+{
+    // The status condition belongs to the join: a customer without such sales stays listed.
+    const QString sql =
+        QStringLiteral("SELECT %1, COALESCE(SUM(s.balance_due), 0) AS customer_balance FROM customers c "
+                       "LEFT JOIN sales s ON s.customer_id = c.id "
+                       "AND s.status NOT IN ('cancelled', 'refunded', 'draft') "
+                       "WHERE c.establishment_id = ? AND c.deleted_at IS NULL "
+                       "GROUP BY c.id ORDER BY c.full_name COLLATE BINARY, c.rowid")
+            .arg(m_database.customers().prefixedColumns(QStringLiteral("c")));
+    return m_database.watch(sql, { establishmentId }, parent);
+}
+
+std::vector<CustomerWithBalance> CustomerService::customersOf(const WatchedQuery& query)
+{
+    std::vector<CustomerWithBalance> rows;
+    rows.reserve(query.rows().size());
+    for (const SqlRow& row : query.rows())
+        rows.push_back({ .customer = Customer::fromRow(row, QStringLiteral("c")),
+                         .balance = row.value(QStringLiteral("customer_balance")).toLongLong() });
+    return rows;
+}
+
+Customer CustomerService::create(const AppSession& session, const CustomerDraft& draft)
+{
+    session.require(QStringLiteral("customers.create"));
+    const QString name = checkedName(draft.fullName);
+    if (draft.creditLimit < 0)
+        throw ValidationException(tr(QStringLiteral("Plafond de crédit invalide.")));
+
+    return m_database.transaction([&] {
+        const QDateTime now = m_clock.now();
+        CustomersCompanion values = CustomersCompanion::insert(newId(), session.establishment.id, name);
+        values.createdAt = now;
+        values.updatedAt = now;
+        values.phone = draft.phone;
+        values.email = draft.email;
+        values.address = draft.address;
+        values.creditLimit = draft.creditLimit;
+        values.notes = std::optional<QString>();
+        const Customer created = m_writes.insert(m_database.customers(), values, session.deviceId, entity);
+        m_logger.log(session, QStringLiteral("create"), entity, { .entityId = created.id });
+        return created;
+    });
+}
+
+Customer CustomerService::update(const AppSession& session, const QString& customerId, const CustomerDraft& draft)
+{
+    session.require(QStringLiteral("customers.update"));
+    const QString name = checkedName(draft.fullName);
+
+    return m_database.transaction([&] {
+        const std::optional<Customer> existing = m_database.customers().findById(customerId);
+        if (!existing || existing->establishmentId != session.establishment.id || existing->deletedAt)
+            throw BusinessException(tr(QStringLiteral("Client introuvable.")));
+        CustomersCompanion change;
+        change.fullName = name;
+        change.phone = draft.phone;
+        change.email = draft.email;
+        change.address = draft.address;
+        change.creditLimit = draft.creditLimit;
+        const Customer updated = m_writes.update(m_database.customers(), customerId, change, session.deviceId, entity);
+        m_logger.log(session, QStringLiteral("update"), entity, { .entityId = customerId });
+        return updated;
+    });
+}

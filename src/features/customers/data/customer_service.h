@@ -1,0 +1,62 @@
+#pragma once
+
+// The customers of an establishment, listed with what each still owes on his sales. The balance is
+// summed by the database in the listing query; nothing is stored on the customer.
+
+#include "core/database/app_database.h"
+#include "core/database/generated/partner_tables.h"
+#include "core/database/tracked_writes.h"
+#include "core/security/audit_logger.h"
+#include "core/utils/clock.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QObject;
+class WatchedQuery;
+struct AppSession;
+
+// What the screens type; the optional texts arrive trimmed, none when blank.
+struct CustomerDraft {
+    QString fullName;
+    std::optional<QString> phone {};
+    std::optional<QString> email {};
+    std::optional<QString> address {};
+    // Minor units; 0 or less sets no limit.
+    qint64 creditLimit = 0;
+};
+
+struct CustomerWithBalance {
+    Customer customer;
+    // The sum of balance_due over the customer's sales that are not cancelled, refunded or draft.
+    qint64 balance = 0;
+};
+
+class CustomerService final
+{
+public:
+    // The database is borrowed and must outlive the service.
+    explicit CustomerService(AppDatabase& database, SystemClock clock = {});
+
+    // The establishment's not deleted customers (inactive ones included) with their balances, by
+    // name in byte order; re-runs after any change of customers or sales.
+    WatchedQuery* watchCustomers(const QString& establishmentId, QObject* parent);
+    static std::vector<CustomerWithBalance> customersOf(const WatchedQuery& query);
+
+    // Permission "customers.create". Refuses a blank name ("Le nom est obligatoire."), a name over
+    // 200 characters and a negative credit limit ("Plafond de crédit invalide."). Notes start null.
+    Customer create(const AppSession& session, const CustomerDraft& draft);
+
+    // Permission "customers.update". Writes the draft's name (trimmed), contact texts and credit
+    // limit (a negative one is kept and sets no limit); notes, code, active flag and price list
+    // stay as they are. A customer of another establishment is refused as not found.
+    Customer update(const AppSession& session, const QString& customerId, const CustomerDraft& draft);
+
+private:
+    AppDatabase& m_database;
+    SystemClock m_clock;
+    TrackedWrites m_writes;
+    AuditLogger m_logger;
+};
