@@ -16,7 +16,9 @@
 #include "features/establishments/establishment_service.h"
 #include "features/expenses/data/expense_service.h"
 #include "features/inventory/data/inventory_service.h"
+#include "features/loyalty/loyalty_service.h"
 #include "features/onboarding/data/setup_service.h"
+#include "features/sales/data/sales_service.h"
 #include "features/settings/data/email_service.h"
 #include "features/settings/data/module_service.h"
 #include "features/users/data/user_service.h"
@@ -48,9 +50,11 @@ void provideServices(AppContext& context)
     context.provide<InventoryService>([](AppContext& c) { return std::make_unique<InventoryService>(c.database()); });
     context.provide<CashService>([](AppContext& c) { return std::make_unique<CashService>(c.database()); });
     context.provide<CatalogService>([](AppContext& c) { return std::make_unique<CatalogService>(c.database()); });
+    context.provide<LoyaltyService>([](AppContext& c) { return std::make_unique<LoyaltyService>(c.database()); });
     context.provide<ModuleService>([](AppContext& c) {
         return std::make_unique<ModuleService>(c.database(), c.moduleRegistry());
     });
+    context.provide<SalesService>([](AppContext& c) { return std::make_unique<SalesService>(c.database()); });
     context.provide<SetupService>([](AppContext& c) {
         return std::make_unique<SetupService>(c.database(), c.moduleRegistry(), PasswordHasher(), SystemClock {},
                                               SyncQueueWriter(c.database()));
