@@ -166,6 +166,8 @@ TEST_F(CheckoutTest, RefusalsLeaveEveryTableAndTheQueueAsTheyWere)
     noLines.lines.clear();
     CheckoutRequest points = simple(1000, {}, m_customer);
     points.loyaltyPoints = 100;
+    CheckoutRequest unknownDeposit = simple(1000, {});
+    unknownDeposit.prepaid = { { .paymentId = QStringLiteral("inconnu"), .amount = 1000 } };
     AppSession clerk = m_session;
     clerk.permissions = {};
 
@@ -185,6 +187,12 @@ TEST_F(CheckoutTest, RefusalsLeaveEveryTableAndTheQueueAsTheyWere)
         { &m_session, simple(1000, { cash(999) }),
           QStringLiteral("Un client doit être sélectionné pour une vente à crédit ou un paiement partiel.") },
         { &m_session, tooMuchStock, QStringLiteral("Stock insuffisant pour « Huile 1 l » : 10 disponible(s).") },
+        // The cash flag must be the method's own, and the method one of this shop's.
+        { &m_session, simple(1000, { { .paymentMethodId = m_cardMethod, .amount = 1000, .affectsCash = true } }),
+          QStringLiteral("Moyen de paiement invalide.") },
+        { &m_session, simple(1000, { { .paymentMethodId = QStringLiteral("inconnu"), .amount = 1000 } }),
+          QStringLiteral("Moyen de paiement invalide.") },
+        { &m_session, unknownDeposit, QStringLiteral("Cet acompte est introuvable ou déjà imputé.") },
     };
     const auto before = snapshot();
     for (const Case& c : cases) {
@@ -240,6 +248,14 @@ TEST_F(CheckoutTest, PrepaymentsAreLinkedWithoutANewPaymentOrCash)
     EXPECT_EQ(count(QStringLiteral("cash_transactions")), 0);
     const auto audit = m_database->auditLogs().selectOne(QStringLiteral("entity_id = ?"), { result.sale.id });
     EXPECT_EQ(nlohmann::json::parse(audit->newValues->toStdString())["prepaid"], 4000);
+
+    // The deposit is wholly credited: crediting it again would count the money twice.
+    const auto before = snapshot();
+    CheckoutRequest again = simple(1, {});
+    again.prepaid = { { .paymentId = depositId, .amount = 1 } };
+    EXPECT_EQ(businessRefusalOf<ValidationException>([&] { m_service->checkout(m_session, again); }),
+              QStringLiteral("Cet acompte est introuvable ou déjà imputé."));
+    EXPECT_EQ(snapshot(), before);
 
     // Prepayments covering the whole total: paid without any new payment.
     PaymentsCompanion whole = deposit;

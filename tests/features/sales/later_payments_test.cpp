@@ -139,6 +139,7 @@ TEST_F(LaterPaymentsTest, ACollectionRefusesWithoutWriting)
         { &m_session, 0, m_cardMethod, QStringLiteral("Montant invalide.") },
         { &m_session, 9000, m_cardMethod, QStringLiteral("Le montant dépasse la créance du client.") },
         { &m_session, 1000, m_cashMethod, QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces.") },
+        { &m_session, 1000, QStringLiteral("inconnu"), QStringLiteral("Moyen de paiement invalide.") },
     };
     const auto before = snapshot();
     for (const Case& c : cases) {

@@ -26,6 +26,44 @@ const QString directionOut = QStringLiteral("out");
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
+// Every input names an active payment method of the session's shop, with that method's own
+// cash flag: the flag decides whether the drawer moves, so it must not be taken on trust.
+void requireMethods(AppDatabase& database, const AppSession& session, const std::vector<PaymentInput>& inputs)
+{
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        bool seen = false;
+        for (std::size_t j = 0; j < i && !seen; ++j)
+            seen = inputs[j].paymentMethodId == inputs[i].paymentMethodId && inputs[j].affectsCash == inputs[i].affectsCash;
+        if (seen)
+            continue;
+        const std::optional<PaymentMethod> method = database.paymentMethods().findById(inputs[i].paymentMethodId);
+        if (!method || method->establishmentId != session.establishment.id || !method->isActive || method->deletedAt
+            || method->affectsCash != inputs[i].affectsCash)
+            throw ValidationException(tr(QStringLiteral("Moyen de paiement invalide.")));
+    }
+}
+
+// A prepayment is money of this shop received ("in") and not yet credited elsewhere beyond its
+// amount: crediting the same deposit twice would count the money twice.
+void requirePrepaid(AppDatabase& database, const AppSession& session, const std::vector<PrepaidPayment>& prepaid)
+{
+    for (const PrepaidPayment& credited : prepaid) {
+        const std::optional<Payment> payment = database.payments().findById(credited.paymentId);
+        qint64 already = 0;
+        if (payment)
+            already = database.connection()
+                          .selectValue(QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM sale_payments WHERE payment_id = ?"),
+                                       { payment->id })
+                          .toLongLong();
+        for (const PrepaidPayment& other : prepaid)
+            if (&other != &credited && other.paymentId == credited.paymentId)
+                already += other.amount;
+        if (!payment || payment->establishmentId != session.establishment.id || payment->direction != QLatin1String("in")
+            || already + credited.amount > payment->amount)
+            throw ValidationException(tr(QStringLiteral("Cet acompte est introuvable ou déjà imputé.")));
+    }
+}
+
 } // namespace
 
 SalesService::SalesService(AppDatabase& database, SystemClock clock)
@@ -94,6 +132,8 @@ CheckoutResult SalesService::checkout(const AppSession& session, const CheckoutR
             refuseCashWithoutSession();
         const std::optional<QString> cashSessionId =
             cashSession ? std::optional<QString>(cashSession->id) : std::nullopt;
+        requireMethods(m_database, session, request.payments);
+        requirePrepaid(m_database, session, request.prepaid);
 
         const Warehouse warehouse = m_inventory.defaultWarehouse(establishmentId);
         const QString number = m_numbering.next(now, session.deviceShortCode, documentType, establishmentId);
@@ -213,6 +253,7 @@ qint64 SalesService::paySale(const AppSession& session, const QString& saleId, c
         for (const PaymentInput& input : inputs)
             if (input.affectsCash && input.amount > 0 && !cashSession)
                 refuseCashWithoutSession();
+        requireMethods(m_database, session, inputs);
         const std::optional<QString> cashSessionId =
             cashSession ? std::optional<QString>(cashSession->id) : std::nullopt;
         for (const PaymentInput& input : inputs)
@@ -237,8 +278,8 @@ qint64 SalesService::recordCustomerPayment(const AppSession& session, qint64 amo
     return m_database.transaction([&] {
         const QDateTime now = m_clock.now();
         const std::optional<PaymentMethod> method = m_database.paymentMethods().findById(paymentMethodId);
-        if (!method)
-            throw std::runtime_error(QStringLiteral("payment_methods %1 introuvable").arg(paymentMethodId).toStdString());
+        if (!method || method->establishmentId != session.establishment.id || !method->isActive || method->deletedAt)
+            throw ValidationException(tr(QStringLiteral("Moyen de paiement invalide.")));
         const std::optional<CashSession> cashSession = m_cash.openSession(session);
         if (method->affectsCash && !cashSession)
             refuseCashWithoutSession();

@@ -64,6 +64,10 @@ public:
     //     customer's debt plus it passes a credit limit above 0 (reaching it is accepted);
     //   - BusinessException "Ouvrez une session de caisse avant d'encaisser des espèces." when a
     //     payment goes through the cash drawer and the user has no open session;
+    //   - "Moyen de paiement invalide." for a method that is not an active one of the shop or
+    //     whose cash flag differs from the input's; "Cet acompte est introuvable ou déjà imputé."
+    //     for a prepayment that is not an incoming payment of the shop or that would be credited
+    //     beyond its amount over all sales;
     //   - "Aucun entrepôt actif.", "Stock insuffisant pour « {a} » : {b} disponible(s)." and the
     //     loyalty balance read again ("Solde insuffisant : {a} points disponibles.") pass through;
     // and writes the number "FAC-<year>-<computer>-NNNNNN", the sale, its lines and their stock
@@ -76,14 +80,16 @@ public:
     // change is given). Refuses: a negative input or a total below 1 "Montant invalide."; a
     // sale neither "validated" nor "partially_paid", or with nothing due, BusinessException
     // "Cette vente n'a pas de reste dû."; more than the balance "Le montant dépasse le reste
-    // dû."; cash without an open session (BusinessException, as the checkout). A sale paid off
+    // dû."; cash without an open session (BusinessException, as the checkout); a method as the
+    // checkout refuses it, "Moyen de paiement invalide.". A sale paid off
     // has its invoice "paid". Audit "sale_payment". Returns the new balance due.
     qint64 paySale(const AppSession& session, const QString& saleId, const std::vector<PaymentInput>& inputs);
 
     // Permission "sales.update". Spreads `amount` over the customer's sales with a balance due
     // (none "cancelled", "refunded" or "draft"), oldest sale date first, one payment, link and
     // cash movement per sale; a sale paid off has its invoice "paid". Refuses: an amount not
-    // above 0 "Montant invalide."; cash without an open session (BusinessException); more than
+    // above 0 "Montant invalide."; a method that is not an active one of the shop "Moyen de
+    // paiement invalide."; cash without an open session (BusinessException); more than
     // the customer owes "Le montant dépasse la créance du client.". Audit "customer_payment".
     // Returns the amount.
     qint64 recordCustomerPayment(const AppSession& session, qint64 amount, const QString& customerId,
