@@ -18,8 +18,10 @@
 #include "features/establishments/establishment_service.h"
 #include "features/expenses/data/expense_service.h"
 #include "features/inventory/data/inventory_service.h"
+#include "features/loyalty/loyalty_service.h"
 #include "features/onboarding/data/setup_service.h"
 #include "features/purchases/data/purchase_service.h"
+#include "features/sales/data/sales_service.h"
 #include "features/settings/data/branding_service.h"
 #include "features/settings/data/email_service.h"
 #include "features/settings/data/module_service.h"
@@ -48,6 +50,8 @@ void provideServices(AppContext& context)
     });
     context.provide<BrandingService>([](AppContext& c) { return std::make_unique<BrandingService>(c.database()); });
     context.provide<CashService>([](AppContext& c) { return std::make_unique<CashService>(c.database()); });
+    context.provide<CashService>([](AppContext& c) { return std::make_unique<CashService>(c.database()); });
+    context.provide<CatalogService>([](AppContext& c) { return std::make_unique<CatalogService>(c.database()); });
     context.provide<CatalogService>([](AppContext& c) { return std::make_unique<CatalogService>(c.database()); });
     context.provide<CustomerService>([](AppContext& c) { return std::make_unique<CustomerService>(c.database()); });
     context.provide<DashboardService>([](AppContext& c) { return std::make_unique<DashboardService>(c.database()); });
@@ -55,10 +59,12 @@ void provideServices(AppContext& context)
     context.provide<EstablishmentService>([](AppContext& c) { return std::make_unique<EstablishmentService>(c.database()); });
     context.provide<ExpenseService>([](AppContext& c) { return std::make_unique<ExpenseService>(c.database()); });
     context.provide<InventoryService>([](AppContext& c) { return std::make_unique<InventoryService>(c.database()); });
+    context.provide<LoyaltyService>([](AppContext& c) { return std::make_unique<LoyaltyService>(c.database()); });
     context.provide<ModuleService>([](AppContext& c) {
         return std::make_unique<ModuleService>(c.database(), c.moduleRegistry());
     });
     context.provide<PurchaseService>([](AppContext& c) { return std::make_unique<PurchaseService>(c.database()); });
+    context.provide<SalesService>([](AppContext& c) { return std::make_unique<SalesService>(c.database()); });
     context.provide<SetupService>([](AppContext& c) {
         return std::make_unique<SetupService>(c.database(), c.moduleRegistry(), PasswordHasher(), SystemClock {},
                                               SyncQueueWriter(c.database()));

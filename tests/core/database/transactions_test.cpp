@@ -56,6 +56,27 @@ TEST_F(TransactionsTest, ThrowingBodyRollsBackAndNestedFailureKeepsTheOuterWork)
     EXPECT_EQ(m_database->transaction([] { return 42; }), 42);
 }
 
+// A read-then-write operation (a balance checked, then spent) is safe only if no other
+// connection can write between its read and its write: the outermost transaction takes the
+// write lock when it begins, not at its first write.
+TEST_F(TransactionsTest, TheOutermostTransactionHoldsTheWriteLockFromItsStart)
+{
+    insertDevice(QStringLiteral("P00"));
+    const std::unique_ptr<AppDatabase> other = openDatabase();
+    other->customSelect(QStringLiteral("PRAGMA busy_timeout = 50"));
+    const auto otherWrites = [&](const QString& code) {
+        other->devices().insert(DevicesCompanion::insert(newId(), QStringLiteral("Caisse"), QStringLiteral("linux"), code));
+    };
+
+    m_database->transaction([&] {
+        EXPECT_EQ(devices(), 1);  // only a read so far
+        EXPECT_THROW(otherWrites(QStringLiteral("P01")), std::runtime_error);
+        insertDevice(QStringLiteral("P02"));
+    });
+    otherWrites(QStringLiteral("P03"));
+    EXPECT_EQ(devices(), 3);
+}
+
 TEST_F(TransactionsTest, ChangesAreAnnouncedOnceAfterCommitAndNeverAfterRollback)
 {
     QSignalSpy spy(&m_database->connection().changes(), &DatabaseChanges::tablesChanged);

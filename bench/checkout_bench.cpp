@@ -1,0 +1,305 @@
+// Cost of one checkout of a 10-line cart paid in cash, on a small shop of its own (10 stocked
+// products, an open cash session), against the same rows written by raw SQLite statements,
+// prepared once, in one transaction. Each iteration is timed alone; the counters report the
+// median and the 99th percentile in milliseconds.
+
+#include "features/cash/data/cash_service.h"
+#include "features/inventory/data/inventory_service.h"
+#include "features/sales/data/sales_service.h"
+
+#include "core/database/app_database.h"
+#include "core/database/date_time_codec.h"
+#include "core/database/generated/catalog_tables.h"
+#include "core/database/generated/finance_tables.h"
+#include "core/database/generated/inventory_tables.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/security_tables.h"
+#include "core/database/schema_migration.h"
+#include "core/security/app_session.h"
+#include "core/utils/ids.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+const QString shopKey = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+constexpr int cartLines = 10;
+
+struct Shop {
+    QTemporaryDir folder;
+    std::unique_ptr<AppDatabase> database;
+    AppSession session;
+    QString cashMethod;
+    QString warehouse;
+    QString cashSession;
+    std::vector<CartLine> cart;
+
+    Shop()
+    {
+        const QString file = path();
+        database = std::make_unique<AppDatabase>(std::make_unique<DatabaseConnection>(
+            [file] { return file; }, shopKey, [](DatabaseConnection& c) { SchemaMigration::run(c); }));
+        const Organization organization = database->organizations().insertReturning(
+            OrganizationsCompanion::insert(newId(), QStringLiteral("Boutique"), QStringLiteral("XAF")));
+        const Establishment establishment = database->establishments().insertReturning(
+            EstablishmentsCompanion::insert(newId(), organization.id, QStringLiteral("Boutique"), QStringLiteral("EST01")));
+        const User user = database->users().insertReturning(UsersCompanion::insert(
+            newId(), organization.id, QStringLiteral("Awa Diallo"), QStringLiteral("awa"), QStringLiteral("$2b$12$hash")));
+        session = { .user = user, .organization = organization, .establishment = establishment,
+                    .roleName = QStringLiteral("Gérant"),
+                    .permissions = { QStringLiteral("sales.create"), QStringLiteral("cash.create"),
+                                     QStringLiteral("inventory.create") },
+                    .deviceId = newId(), .deviceShortCode = QStringLiteral("P01") };
+        WarehousesCompanion store = WarehousesCompanion::insert(newId(), establishment.id, QStringLiteral("Magasin"),
+                                                                QStringLiteral("MAG"));
+        store.isDefault = true;
+        warehouse = database->warehouses().insertReturning(store).id;
+        database->cashRegisters().insertReturning(CashRegistersCompanion::insert(
+            newId(), establishment.id, QStringLiteral("Caisse principale"), QStringLiteral("CAISSE01")));
+        PaymentMethodsCompanion cash =
+            PaymentMethodsCompanion::insert(newId(), establishment.id, QStringLiteral("Espèces"), QStringLiteral("cash"));
+        cash.affectsCash = true;
+        cashMethod = database->paymentMethods().insertReturning(cash).id;
+        InventoryService inventory(*database);
+        for (int i = 0; i < cartLines; ++i) {
+            ProductsCompanion values =
+                ProductsCompanion::insert(newId(), establishment.id, QStringLiteral("Produit %1").arg(i));
+            values.isStockable = true;
+            const QString id = database->products().insertReturning(values).id;
+            inventory.receive(session, id, 1'000'000'000, 400, QStringLiteral("Stock"));
+            cart.push_back({ .productId = id, .name = QStringLiteral("Produit %1").arg(i), .quantity = 2000,
+                             .unitPrice = 1500, .taxRateBp = 1925, .isStockable = true, .unitCost = 400 });
+        }
+        cashSession = CashService(*database).open(session, 0).id;
+    }
+    QString path() const { return QDir(folder.path()).filePath(QStringLiteral("shop.sqlite")); }
+};
+
+void report(benchmark::State& state, std::vector<double>& milliseconds)
+{
+    std::sort(milliseconds.begin(), milliseconds.end());
+    state.counters["p50_ms"] = milliseconds[milliseconds.size() / 2];
+    state.counters["p99_ms"] = milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 99 / 100)];
+}
+
+void checkoutTenLinesInCash(benchmark::State& state)
+{
+    Shop shop;
+    SalesService sales(*shop.database);
+    const CheckoutRequest request { .lines = shop.cart,
+                                    .payments = { { .paymentMethodId = shop.cashMethod, .amount = 40000,
+                                                    .affectsCash = true } } };
+    std::vector<double> milliseconds;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(sales.checkout(shop.session, request));
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    report(state, milliseconds);
+}
+BENCHMARK(checkoutTenLinesInCash)->Iterations(500)->Unit(benchmark::kMillisecond);
+
+// The raw side: the rows one checkout writes (number, sale, lines, movements, balances, payment,
+// link, cash movement, session balance, invoice, audit, and a queued change per synchronised
+// row), by statements prepared once, values bound by hand. It checks nothing and reads nothing
+// but what the writes return: the floor the engine is measured against.
+struct RawCheckout {
+    sqlite3* db = nullptr;
+    std::vector<sqlite3_stmt*> statements;
+    sqlite3_stmt* number = nullptr;
+    sqlite3_stmt* sale = nullptr;
+    sqlite3_stmt* item = nullptr;
+    sqlite3_stmt* movement = nullptr;
+    sqlite3_stmt* balance = nullptr;
+    sqlite3_stmt* payment = nullptr;
+    sqlite3_stmt* link = nullptr;
+    sqlite3_stmt* cashMovement = nullptr;
+    sqlite3_stmt* sessionBalance = nullptr;
+    sqlite3_stmt* invoice = nullptr;
+    sqlite3_stmt* audit = nullptr;
+    sqlite3_stmt* queue = nullptr;
+
+    explicit RawCheckout(const QString& path)
+    {
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        sqlite3_exec(db, ("PRAGMA key = '" + shopKey.toStdString() + "'").c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON", nullptr,
+                     nullptr, nullptr);
+        number = prepare("INSERT INTO document_sequences (establishment_id, document_type, scope, last_number) "
+                         "VALUES (?, 'sale', ?, 1) ON CONFLICT (establishment_id, document_type, scope) "
+                         "DO UPDATE SET last_number = last_number + 1 RETURNING last_number");
+        sale = prepare("INSERT INTO sales (id, created_at, updated_at, establishment_id, user_id, cash_session_id, "
+                       "warehouse_id, invoice_number, sale_date, currency_code, subtotal, discount_amount, tax_amount, "
+                       "total_amount, paid_amount, balance_due, status) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'XAF', ?, 0, ?, ?, ?, 0, 'paid') RETURNING *");
+        item = prepare("INSERT INTO sale_items (id, created_at, updated_at, sale_id, product_id, product_name_snapshot, "
+                       "quantity, unit_price, discount_amount, tax_rate_bp, tax_amount, line_total) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?) RETURNING *");
+        movement = prepare("INSERT INTO stock_movements (id, created_at, updated_at, establishment_id, warehouse_id, "
+                           "product_id, movement_type, reference_type, reference_id, quantity_in, quantity_out, "
+                           "unit_cost, movement_date, user_id, notes) "
+                           "VALUES (?, ?, ?, ?, ?, ?, 'sale', 'sale', ?, 0, ?, ?, ?, ?, ?) RETURNING *");
+        balance = prepare("INSERT INTO stock_balances (id, warehouse_id, product_id, variant_id, quantity, updated_at) "
+                          "VALUES (?, ?, ?, '', ?, ?) ON CONFLICT (warehouse_id, product_id, variant_id) "
+                          "DO UPDATE SET quantity = quantity + excluded.quantity, updated_at = excluded.updated_at");
+        payment = prepare("INSERT INTO payments (id, created_at, updated_at, establishment_id, payment_method_id, amount, "
+                          "currency_code, payment_date, direction) VALUES (?, ?, ?, ?, ?, ?, 'XAF', ?, 'in') RETURNING *");
+        link = prepare("INSERT INTO sale_payments (id, created_at, updated_at, sale_id, payment_id, amount) "
+                       "VALUES (?, ?, ?, ?, ?, ?) RETURNING *");
+        cashMovement = prepare("INSERT INTO cash_transactions (id, created_at, updated_at, cash_session_id, "
+                               "transaction_type, reference_type, reference_id, amount, description, transaction_date) "
+                               "VALUES (?, ?, ?, ?, 'in', 'sale', ?, ?, ?, ?) RETURNING *");
+        sessionBalance = prepare("UPDATE cash_sessions SET expected_balance = expected_balance + ?, version = version + 1, "
+                                 "updated_at = ?, sync_status = 'pending' WHERE id = ? RETURNING *");
+        invoice = prepare("INSERT INTO invoices (id, created_at, updated_at, sale_id, invoice_number, issue_date, status) "
+                          "VALUES (?, ?, ?, ?, ?, ?, 'paid') RETURNING *");
+        audit = prepare("INSERT INTO audit_logs (id, organization_id, establishment_id, user_id, action, entity_type, "
+                        "entity_id, new_values, device_id, created_at) "
+                        "VALUES (?, ?, ?, ?, 'sale_validated', 'sale', ?, ?, ?, ?)");
+        queue = prepare("INSERT INTO sync_queue (id, device_id, entity_type, entity_id, operation, payload, created_at) "
+                        "VALUES (?, ?, ?, ?, 'create', ?, ?)");
+    }
+    ~RawCheckout()
+    {
+        for (sqlite3_stmt* statement : statements)
+            sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
+
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        statements.push_back(statement);
+        return statement;
+    }
+
+    // Binds the values in order (text or integer) and steps the statement once.
+    struct Arg {
+        std::string text;
+        qint64 integer = 0;
+        bool isText = true;
+        Arg(std::string value) : text(std::move(value)) {}  // NOLINT
+        Arg(const char* value) : text(value) {}  // NOLINT
+        Arg(qint64 value) : integer(value), isText(false) {}  // NOLINT
+        Arg(int value) : integer(value), isText(false) {}  // NOLINT
+    };
+    static void bind(sqlite3_stmt* s, const std::vector<Arg>& args)
+    {
+        for (int i = 0; i < int(args.size()); ++i) {
+            if (args[i].isText)
+                sqlite3_bind_text(s, i + 1, args[i].text.data(), int(args[i].text.size()), SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_int64(s, i + 1, args[i].integer);
+        }
+    }
+    static void run(sqlite3_stmt* s, const std::vector<Arg>& args)
+    {
+        bind(s, args);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+        }
+        sqlite3_reset(s);
+    }
+    // Runs a RETURNING statement and queues its row as JSON, as a tracked insert does.
+    void tracked(sqlite3_stmt* s, const std::vector<Arg>& args, const std::string& device, const char* entity)
+    {
+        bind(s, args);
+        nlohmann::ordered_json json = nlohmann::ordered_json::object();
+        std::string id;
+        if (sqlite3_step(s) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(s); ++i) {
+                const char* name = sqlite3_column_name(s, i);
+                switch (sqlite3_column_type(s, i)) {
+                case SQLITE_INTEGER:
+                    json[name] = sqlite3_column_int64(s, i);
+                    break;
+                case SQLITE_TEXT:
+                    json[name] = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                    break;
+                default:
+                    json[name] = nullptr;
+                }
+            }
+            id = json["id"].get<std::string>();
+        }
+        while (sqlite3_step(s) == SQLITE_ROW) {
+        }
+        sqlite3_reset(s);
+        run(queue, { newId().toStdString(), device, entity, id, json.dump(), json["updated_at"].get<std::string>() });
+    }
+
+    void checkout(const Shop& shop)
+    {
+        const std::string now = DateTimeCodec::toSql(QDateTime::currentDateTime()).toStdString();
+        const std::string device = shop.session.deviceId.toStdString();
+        const std::string shopId = shop.session.establishment.id.toStdString();
+        const std::string userId = shop.session.user.id.toStdString();
+        const std::string warehouse = shop.warehouse.toStdString();
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        bind(number, { shopId, "2026-P01" });
+        sqlite3_step(number);
+        const qint64 counter = sqlite3_column_int64(number, 0);
+        sqlite3_reset(number);
+        const std::string invoiceNumber = QStringLiteral("FAC-2026-P01-%1").arg(counter, 6, 10, QChar(u'0')).toStdString();
+        const std::string saleId = newId().toStdString();
+        tracked(sale, { saleId, now, now, shopId, userId, shop.cashSession.toStdString(), warehouse, invoiceNumber, now,
+                        qint64(30000), qint64(4838), qint64(30000), qint64(30000) },
+                device, "sale");
+        for (const CartLine& line : shop.cart) {
+            const std::string itemId = newId().toStdString();
+            const std::string product = line.productId.toStdString();
+            tracked(item, { itemId, now, now, saleId, product, line.name.toStdString(), line.quantity, line.unitPrice,
+                            line.taxRateBp, qint64(484), qint64(3000) },
+                    device, "sale_item");
+            tracked(movement, { newId().toStdString(), now, now, shopId, warehouse, product, saleId, line.quantity,
+                                line.unitCost, now, userId, itemId },
+                    device, "stock_movement");
+            run(balance, { newId().toStdString(), warehouse, product, -line.quantity, now });
+        }
+        const std::string paymentId = newId().toStdString();
+        tracked(payment, { paymentId, now, now, shopId, shop.cashMethod.toStdString(), qint64(30000), now }, device, "payment");
+        tracked(link, { newId().toStdString(), now, now, saleId, paymentId, qint64(30000) }, device, "sale_payment");
+        tracked(cashMovement, { newId().toStdString(), now, now, shop.cashSession.toStdString(), saleId, qint64(30000),
+                                "Vente " + invoiceNumber, now },
+                device, "cash_transaction");
+        tracked(sessionBalance, { qint64(30000), now, shop.cashSession.toStdString() }, device, "cash_session");
+        tracked(invoice, { newId().toStdString(), now, now, saleId, invoiceNumber, now }, device, "invoice");
+        const std::string values =
+            nlohmann::ordered_json { { "invoice_number", invoiceNumber }, { "total", 30000 }, { "paid", 30000 }, { "lines", 10 } }
+                .dump();
+        run(audit, { newId().toStdString(), shop.session.organization.id.toStdString(), shopId, userId, saleId, values,
+                     device, now });
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+};
+
+void rawCheckoutTenLinesInCash(benchmark::State& state)
+{
+    Shop shop;
+    shop.database.reset();
+    RawCheckout raw(shop.path());
+    std::vector<double> milliseconds;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        raw.checkout(shop);
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    report(state, milliseconds);
+    sqlite3_stmt* written = raw.prepare("SELECT count(*) FROM sales");
+    sqlite3_step(written);
+    if (sqlite3_column_int64(written, 0) != qint64(milliseconds.size()))
+        state.SkipWithError("the raw statements did not write every sale");
+}
+BENCHMARK(rawCheckoutTenLinesInCash)->Iterations(500)->Unit(benchmark::kMillisecond);
+
+} // namespace
