@@ -13,6 +13,7 @@
 #include "features/catalog/data/catalog_service.h"
 #include "features/establishments/establishment_service.h"
 #include "features/inventory/data/inventory_service.h"
+#include "features/messaging/messaging_service.h"
 #include "features/mobile_money/http_campay_transport.h"
 #include "features/mobile_money/mobile_money_service.h"
 #include "features/onboarding/data/setup_service.h"
@@ -44,6 +45,7 @@ void provideServices(AppContext& context)
     context.provide<EstablishmentService>([](AppContext& c) { return std::make_unique<EstablishmentService>(c.database()); });
     context.provide<InventoryService>([](AppContext& c) { return std::make_unique<InventoryService>(c.database()); });
     context.provide<CatalogService>([](AppContext& c) { return std::make_unique<CatalogService>(c.database()); });
+    context.provide<MessagingService>([](AppContext& c) { return std::make_unique<MessagingService>(c.database()); });
     context.provide<MobileMoneyService>([](AppContext& c) {
         return std::make_unique<MobileMoneyService>(c.database(), std::make_shared<HttpCamPayTransport>());
     });
