@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -174,19 +175,29 @@ void MobileMoneySettingsCard::checkConnection()
         return;
     m_checking = true;
     refresh();
+    // The call may wait for CamPay up to its time-outs: it runs for an owner of its own, so that
+    // closing the settings screen meanwhile never waits for it; its outcome is then dropped.
+    auto* call = new QObject;
+    QPointer<MobileMoneySettingsCard> self(this);
     const MobileMoneyService& service = m_service;
     runInBackground(
-        this, [&service, settings = current()] { return service.checkConnection(settings); },
-        [this](double balance) {
-            m_checking = false;
-            refresh();
-            showNotice(this, ::tr(QStringLiteral("Connexion à CamPay réussie. Solde de l'application : {a} FCFA."),
+        call, [&service, settings = current()] { return service.checkConnection(settings); },
+        [call, self](double balance) {
+            call->deleteLater();
+            if (!self)
+                return;
+            self->m_checking = false;
+            self->refresh();
+            showNotice(self, ::tr(QStringLiteral("Connexion à CamPay réussie. Solde de l'application : {a} FCFA."),
                                   { { QStringLiteral("a"), balanceText(balance) } }));
         },
-        [this](const QString& text) {
-            m_checking = false;
-            refresh();
-            showNotice(this, text, { .kind = NoticeKind::error });
+        [call, self](const QString& text) {
+            call->deleteLater();
+            if (!self)
+                return;
+            self->m_checking = false;
+            self->refresh();
+            showNotice(self, text, { .kind = NoticeKind::error });
         });
 }
 

@@ -228,27 +228,37 @@ void MomoDialog::sendRequest()
     m_status.reset();
     refresh();
 
+    // The request may wait for CamPay up to its time-outs: it runs for an owner of its own, so
+    // that closing the dialog meanwhile never waits for it; its outcome is then dropped.
+    auto* request = new QObject;
+    QPointer<MomoDialog> self(this);
     const MobileMoneyService& service = m_service;
     runInBackground(
-        this,
+        request,
         [&service, amount = m_amount, phone = m_phone->text(), currency = m_currencyCode] {
             return service.request(amount, phone, currency);
         },
-        [this](const QString& reference) {
-            m_sending = false;
-            if (!isVisible())
+        [request, self](const QString& reference) {
+            request->deleteLater();
+            if (!self)
                 return;
-            m_reference = reference;
-            m_status = MomoStatus::pending;
-            follow(reference);
-            refresh();
+            self->m_sending = false;
+            if (!self->isVisible())
+                return;
+            self->m_reference = reference;
+            self->m_status = MomoStatus::pending;
+            self->follow(reference);
+            self->refresh();
         },
-        [this](const QString& text) {
-            m_sending = false;
-            if (!isVisible())
+        [request, self](const QString& text) {
+            request->deleteLater();
+            if (!self)
                 return;
-            m_error = text;
-            refresh();
+            self->m_sending = false;
+            if (!self->isVisible())
+                return;
+            self->m_error = text;
+            self->refresh();
         });
 }
 

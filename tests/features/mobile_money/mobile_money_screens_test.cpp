@@ -17,7 +17,10 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTest>
+
+#include <atomic>
 
 namespace {
 
@@ -36,6 +39,21 @@ struct BreakingTransport final : CamPayTransport {
         if (method == QLatin1String("POST"))
             return { { "reference", "R-1" } };
         throw std::runtime_error("Connection reset by peer");
+    }
+};
+
+// Holds the payment request until the test lets it go (or 10 s pass, so that a broken test ends).
+struct HeldTransport final : CamPayTransport {
+    QSemaphore release;
+    std::atomic<bool> released { false };
+    std::atomic<bool> returned { false };
+
+    nlohmann::ordered_json send(const QString&, const QUrl&, const QString&,
+                                const std::optional<nlohmann::ordered_json>&) override
+    {
+        released = release.tryAcquire(1, 10000);
+        returned = true;
+        return { { "reference", "R-2" } };
     }
 };
 
@@ -219,6 +237,24 @@ TEST_F(MobileMoneyScreensTest, AFollowUpThatBreaksDownGivesTheSendButtonBack)
     EXPECT_TRUE(dialog->sendButton()->isEnabled());
     EXPECT_TRUE(dialog->phoneField()->isEnabled());
     delete dialog;
+}
+
+TEST_F(MobileMoneyScreensTest, ClosingWhileTheRequestTravelsDoesNotWaitForCamPay)
+{
+    auto held = std::make_shared<HeldTransport>();
+    useTransport(held);
+    configure();
+    MomoDialog* dialog = openDialog();
+    send(dialog, QStringLiteral("690123456"));
+    ASSERT_EQ(dialog->state(), MomoDialog::State::sending);
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    delete dialog;
+    // Had closing waited for the request, the transport would have given up by itself.
+    EXPECT_FALSE(held->returned);
+    held->release.release();
+    ASSERT_TRUE(waitUntil([&] { return held->returned.load(); }));
+    EXPECT_TRUE(held->released);
+    QTest::qWait(50);
 }
 
 TEST_F(MobileMoneyScreensTest, CancellingWhileWaitingReturnsNothingAndStopsTheQueries)
