@@ -153,32 +153,38 @@ TEST_F(MobileMoneyScreensTest, AnotherCurrencyThanXafGetsTheManualModeWithItsRea
 TEST_F(MobileMoneyScreensTest, AVerifiedCollectionWaitsForTheOperatorThenCloses)
 {
     configure(/*test=*/true);
-    m_server->answerStatuses({ QStringLiteral("PENDING"), QStringLiteral("PENDING"), QStringLiteral("SUCCESSFUL") });
-    MomoDialog* dialog = openDialog();
-    EXPECT_EQ(dialog->state(), MomoDialog::State::idle);
-    EXPECT_EQ(dialog->focusWidget(), dialog->phoneField());
-    EXPECT_EQ(dialog->sendButton()->text(), QStringLiteral("Envoyer la demande"));
-    saveScreenshot(dialog, QStringLiteral("momo_idle_test_mode_fr.png"));
+    for (const AppLanguage language : AppLanguages::all) {
+        I18n::setCurrent(language);
+        const QString code = AppLanguages::code(language);
+        m_server->answerStatuses({ QStringLiteral("PENDING"), QStringLiteral("PENDING"), QStringLiteral("SUCCESSFUL") });
+        const size_t callsBefore = m_server->calls().size();
+        MomoDialog* dialog = openDialog();
+        EXPECT_EQ(dialog->state(), MomoDialog::State::idle);
+        EXPECT_EQ(dialog->focusWidget(), dialog->phoneField());
+        EXPECT_EQ(dialog->sendButton()->text(), language == AppLanguage::fr ? QStringLiteral("Envoyer la demande")
+                                                                              : QStringLiteral("Send the request"));
+        saveScreenshot(dialog, QStringLiteral("momo_idle_test_mode_%1.png").arg(code));
 
-    send(dialog, QStringLiteral("00237 690 12 34 56"));
-    EXPECT_EQ(dialog->state(), MomoDialog::State::sending);
-    EXPECT_FALSE(dialog->sendButton()->isEnabled());
-    // Enter while the request is on its way sends nothing more.
-    QTest::keyClick(dialog->phoneField(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return dialog->state() == MomoDialog::State::waiting; }));
-    EXPECT_FALSE(dialog->phoneField()->isEnabled());
-    saveScreenshot(dialog, QStringLiteral("momo_waiting_fr.png"));
-    ASSERT_TRUE(waitUntil([&] { return dialog->state() == MomoDialog::State::confirmed; }));
-    EXPECT_TRUE(dialog->isVisible());
-    saveScreenshot(dialog, QStringLiteral("momo_confirmed_fr.png"));
-    ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
+        send(dialog, QStringLiteral("00237 690 12 34 56"));
+        EXPECT_EQ(dialog->state(), MomoDialog::State::sending);
+        EXPECT_FALSE(dialog->sendButton()->isEnabled());
+        // Enter while the request is on its way sends nothing more.
+        QTest::keyClick(dialog->phoneField(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return dialog->state() == MomoDialog::State::waiting; }));
+        EXPECT_FALSE(dialog->phoneField()->isEnabled());
+        saveScreenshot(dialog, QStringLiteral("momo_waiting_%1.png").arg(code));
+        ASSERT_TRUE(waitUntil([&] { return dialog->state() == MomoDialog::State::confirmed; }));
+        EXPECT_TRUE(dialog->isVisible());
+        saveScreenshot(dialog, QStringLiteral("momo_confirmed_%1.png").arg(code));
+        ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
 
-    const std::vector<CamPayCall> calls = m_server->calls();
-    ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[0].path, QStringLiteral("/demo/api/collect/"));
-    const QString reference = calls[1].path.section(QLatin1Char('/'), 4, 4);
-    EXPECT_EQ(dialog->result(), QStringLiteral("Mobile Money +237690123456 · ") + reference);
-    delete dialog;
+        const std::vector<CamPayCall> calls = m_server->calls();
+        ASSERT_EQ(calls.size() - callsBefore, 4u);
+        EXPECT_EQ(calls[callsBefore].path, QStringLiteral("/demo/api/collect/"));
+        const QString reference = calls[callsBefore + 1].path.section(QLatin1Char('/'), 4, 4);
+        EXPECT_EQ(dialog->result(), QStringLiteral("Mobile Money +237690123456 · ") + reference);
+        delete dialog;
+    }
 }
 
 TEST_F(MobileMoneyScreensTest, ARefusalOffersToSendAgain)
