@@ -102,6 +102,12 @@ HttpCamPayTransport::HttpCamPayTransport(CamPayTimeouts timeouts)
 nlohmann::ordered_json HttpCamPayTransport::send(const QString& method, const QUrl& url, const QString& token,
                                                  const std::optional<nlohmann::ordered_json>& body)
 {
+    // The token must never travel in clear: plain HTTP only to this computer (the tests' stand-in).
+    const QString host = url.host();
+    const bool loopback = host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1");
+    if (url.scheme() != QLatin1String("https") && !(url.scheme() == QLatin1String("http") && loopback))
+        throw std::runtime_error("CamPay is reached over HTTPS only");
+
     initialiseCurl();
     CurlHandle handle(curl_easy_init());
     if (!handle)

@@ -1,8 +1,9 @@
 #pragma once
 
 // CamPayTransport over libcurl: HTTPS with the system's certificate store and full peer and host
-// verification. Stateless: every call makes its own client and closes it, abandoning anything
-// still open, so calls never share a connection and may run on any thread at once.
+// verification; plain HTTP is refused except to this computer (a loopback stand-in). Stateless:
+// every call makes its own client and closes it, abandoning anything still open, so calls never
+// share a connection and may run on any thread at once.
 
 #include "features/mobile_money/campay_transport.h"
 

@@ -153,6 +153,11 @@ TEST_F(MobileMoneyTest, ASlowAnswerOrNoServerEndsInTime)
                                    CamPayEndpoints { nowhere, nowhere });
     EXPECT_EQ(businessRefusalOf([&] { unreachable.request(1000, QStringLiteral("690123456"), QStringLiteral("XAF")); }),
               QStringLiteral("Pas de connexion Internet : impossible de joindre CamPay."));
+
+    // The token never travels in clear to another computer.
+    MobileMoneyService plain(*m_database, std::make_shared<HttpCamPayTransport>(),
+                             CamPayEndpoints { QStringLiteral("http://campay.example"), QStringLiteral("http://campay.example") });
+    EXPECT_TRUE(isStateError([&] { plain.request(1000, QStringLiteral("690123456"), QStringLiteral("XAF")); }));
 }
 
 // What a follow-up emitted, until it ended.
