@@ -19,6 +19,9 @@
 #include "features/expenses/data/expense_service.h"
 #include "features/inventory/data/inventory_service.h"
 #include "features/loyalty/loyalty_service.h"
+#include "features/messaging/messaging_service.h"
+#include "features/mobile_money/http_campay_transport.h"
+#include "features/mobile_money/mobile_money_service.h"
 #include "features/onboarding/data/setup_service.h"
 #include "features/purchases/data/purchase_service.h"
 #include "features/sales/data/sales_service.h"
@@ -53,6 +56,7 @@ void provideServices(AppContext& context)
     context.provide<CashService>([](AppContext& c) { return std::make_unique<CashService>(c.database()); });
     context.provide<CatalogService>([](AppContext& c) { return std::make_unique<CatalogService>(c.database()); });
     context.provide<CatalogService>([](AppContext& c) { return std::make_unique<CatalogService>(c.database()); });
+    context.provide<CatalogService>([](AppContext& c) { return std::make_unique<CatalogService>(c.database()); });
     context.provide<CustomerService>([](AppContext& c) { return std::make_unique<CustomerService>(c.database()); });
     context.provide<DashboardService>([](AppContext& c) { return std::make_unique<DashboardService>(c.database()); });
     context.provide<EmailService>([](AppContext& c) { return std::make_unique<EmailService>(c.database()); });
@@ -60,6 +64,10 @@ void provideServices(AppContext& context)
     context.provide<ExpenseService>([](AppContext& c) { return std::make_unique<ExpenseService>(c.database()); });
     context.provide<InventoryService>([](AppContext& c) { return std::make_unique<InventoryService>(c.database()); });
     context.provide<LoyaltyService>([](AppContext& c) { return std::make_unique<LoyaltyService>(c.database()); });
+    context.provide<MessagingService>([](AppContext& c) { return std::make_unique<MessagingService>(c.database()); });
+    context.provide<MobileMoneyService>([](AppContext& c) {
+        return std::make_unique<MobileMoneyService>(c.database(), std::make_shared<HttpCamPayTransport>());
+    });
     context.provide<ModuleService>([](AppContext& c) {
         return std::make_unique<ModuleService>(c.database(), c.moduleRegistry());
     });
