@@ -166,7 +166,8 @@ TEST_F(SettingsScreensTest, TheSettingsCardsComeInTheirOrderWithTheCompanyAndCom
         names << card->objectName();
     EXPECT_EQ(names, (QStringList {QStringLiteral("companyCard"), QStringLiteral("languageCard"),
                                    QStringLiteral("establishmentsCard"), QStringLiteral("logoCard"),
-                                   QStringLiteral("emailSettingsCard"), QStringLiteral("computerCard"), QStringLiteral("versionBlock")}));
+                                   QStringLiteral("emailSettingsCard"), QStringLiteral("mobileMoneySettingsCard"),
+                                   QStringLiteral("messageTemplatesCard"), QStringLiteral("computerCard"), QStringLiteral("versionBlock")}));
 
     QMap<QString, QString> values;
     for (const QLabel* value : page->findChildren<QLabel*>(QStringLiteral("settingValue")))

@@ -1,6 +1,7 @@
 #include "features/expenses/presentation/widgets/expense_form.h"
 
 #include "features/expenses/data/expense_service.h"
+#include "features/sales/data/sales_service.h"
 
 #include "core/database/watched_query.h"
 #include "core/i18n/translation.h"
@@ -209,8 +210,7 @@ std::optional<Expense> showExpenseForm(AppContext& context, QWidget* parent)
 {
     const QPointer<ExpenseForm> form = new ExpenseForm(context, parent);
     const AppSession& session = context.requireSession();
-    form->setPaymentMethods(context.database().paymentMethods().select(
-        QStringLiteral("establishment_id = ? AND is_active = 1 AND deleted_at IS NULL"), { session.establishment.id }));
+    form->setPaymentMethods(context.service<SalesService>().paymentMethods(session.establishment.id));
     form->exec();
     if (!form)
         return std::nullopt;

@@ -10,6 +10,7 @@
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
+#include "core/providers/navigation_requests.h"
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/clock.h"
@@ -86,6 +87,7 @@ NewPurchasePage::NewPurchasePage(AppContext& context, QWidget* parent)
     , m_currency(currentCurrency(sessionOf(context)))
 {
     setObjectName(QStringLiteral("newPurchasePage"));
+    connect(this, &NewPurchasePage::navigationRequested, &context.navigation(), &NavigationRequests::go);
     const AppSession* session = sessionOf(context);
     m_canValidate = session && session->can(QStringLiteral("purchases.validate"));
 

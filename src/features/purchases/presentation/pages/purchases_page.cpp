@@ -9,6 +9,7 @@
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
+#include "core/providers/navigation_requests.h"
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_icons.h"
@@ -115,6 +116,7 @@ PurchasesPage::PurchasesPage(AppContext& context, std::optional<QString> supplie
     , m_supplierId(std::move(supplierId))
 {
     setObjectName(QStringLiteral("purchasesPage"));
+    connect(this, &PurchasesPage::navigationRequested, &context.navigation(), &NavigationRequests::go);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 

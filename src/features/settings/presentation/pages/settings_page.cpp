@@ -1,5 +1,8 @@
 #include "features/settings/presentation/pages/settings_page.h"
 
+#include "features/messaging/message_templates_card.h"
+#include "features/mobile_money/mobile_money_settings_card.h"
+
 #include "features/establishments/establishments_card.h"
 #include "features/settings/presentation/pages/email_settings_card.h"
 #include "features/settings/presentation/pages/language_card.h"
@@ -138,8 +141,8 @@ const std::vector<CardFactory>& cardFactories()
         // the receipt printer card
         // the till scale card
         [](AppContext& c, SettingsPage* p) -> QWidget* { return new EmailSettingsCard(c, p); },
-        // the mobile money card
-        // the message templates card
+        [](AppContext& c, SettingsPage* p) -> QWidget* { return new MobileMoneySettingsCard(c, p); },
+        [](AppContext& c, SettingsPage* p) -> QWidget* { return new MessageTemplatesCard(c, p); },
         // the loyalty card
         computerCard,
         versionBlock,

@@ -7,6 +7,7 @@
 #include "core/errors/failure_text.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
+#include "core/providers/navigation_requests.h"
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_icons.h"
@@ -84,6 +85,7 @@ SuppliersPage::SuppliersPage(AppContext& context, QWidget* parent)
     , m_context(context)
 {
     setObjectName(QStringLiteral("suppliersPage"));
+    connect(this, &SuppliersPage::navigationRequested, &context.navigation(), &NavigationRequests::go);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
