@@ -16,6 +16,8 @@
 #include "features/onboarding/data/setup_service.h"
 #include "features/settings/data/email_service.h"
 #include "features/settings/data/module_service.h"
+#include "features/settings/data/print_settings_service.h"
+#include "features/settings/data/receipt_printer_service.h"
 #include "features/users/data/user_service.h"
 
 std::unique_ptr<AppContext> composeApplication(std::unique_ptr<AppDatabase> database, AppDirectories directories,
@@ -44,6 +46,10 @@ void provideServices(AppContext& context)
     context.provide<CatalogService>([](AppContext& c) { return std::make_unique<CatalogService>(c.database()); });
     context.provide<ModuleService>([](AppContext& c) {
         return std::make_unique<ModuleService>(c.database(), c.moduleRegistry());
+    });
+    context.provide<PrintSettingsService>([](AppContext& c) { return std::make_unique<PrintSettingsService>(c.database()); });
+    context.provide<ReceiptPrinterService>([](AppContext& c) {
+        return std::make_unique<ReceiptPrinterService>(c.database(), defaultTransport);
     });
     context.provide<SetupService>([](AppContext& c) {
         return std::make_unique<SetupService>(c.database(), c.moduleRegistry(), PasswordHasher(), SystemClock {},
