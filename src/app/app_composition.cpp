@@ -15,6 +15,7 @@
 #include "features/inventory/data/inventory_service.h"
 #include "features/onboarding/data/setup_service.h"
 #include "features/settings/data/email_service.h"
+#include "features/settings/data/label_printer.h"
 #include "features/settings/data/module_service.h"
 #include "features/settings/data/print_settings_service.h"
 #include "features/settings/data/receipt_printer_service.h"
@@ -50,6 +51,9 @@ void provideServices(AppContext& context)
     context.provide<PrintSettingsService>([](AppContext& c) { return std::make_unique<PrintSettingsService>(c.database()); });
     context.provide<ReceiptPrinterService>([](AppContext& c) {
         return std::make_unique<ReceiptPrinterService>(c.database(), defaultTransport);
+    });
+    context.provide<TagLabelPrinter>([](AppContext& c) {
+        return std::make_unique<SettingsLabelPrinter>(c.service<ReceiptPrinterService>(), c.service<PrintSettingsService>());
     });
     context.provide<SetupService>([](AppContext& c) {
         return std::make_unique<SetupService>(c.database(), c.moduleRegistry(), PasswordHasher(), SystemClock {},
