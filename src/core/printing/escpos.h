@@ -10,7 +10,8 @@
 //   - Nothing is ever removed from the output; every operation only appends.
 //   - Text is converted to single bytes by `encode`: printable ASCII as is, a few typographic
 //     characters as plain text, the French letters in code page 858 (or folded to ASCII), and
-//     anything else as one "?" per code point. The builder has no failure of its own.
+//     anything else as one "?" per code point. The one refusal of the builder is Code 128 data
+//     longer than its command can count (barcode128), which appends nothing.
 //   - Widths (wrap, columns) count UTF-16 code units of the text as given, before encoding.
 //   - The builder remembers the alignment last sent so that `align` sends a command only on a
 //     change; row, divider, barcode128 and image leave the printer left-aligned.
@@ -91,8 +92,9 @@ public:
     // A centred Code 128 (code set B) of the printable ASCII of `data`, digits below the bars;
     // nothing when no printable character remains. The height is brought into 1…255 and the
     // module width (3, 2 or 1) is the widest whose symbol fits `printableDots`. A "{" of the data
-    // is sent doubled ("{{"), the command's escape for a literal brace; the count byte holds at
-    // most 255, so data whose bytes would not fit is refused with std::invalid_argument.
+    // is sent doubled ("{{"), the command's escape for a literal brace. The count byte holds at
+    // most 255 (the two code-set bytes included): longer data is refused with ValidationException
+    // "Code-barres trop long : 253 caractères au plus." and nothing is appended.
     void barcode128(const QString& data, int height, int printableDots);
     // A centred raster picture in bands of at most 128 rows (GS v 0), then left alignment.
     void image(const MonoBitmap& bitmap);

@@ -3,6 +3,7 @@
 // a recording transport, the read-only view, and their pictures in French and English.
 
 #include "support/fixtures/accounts_ui_test.h"
+#include "support/loopback/loopback_cups_scheduler.h"
 
 #include "core/database/app_settings.h"
 #include "core/i18n/app_language.h"
@@ -19,12 +20,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
+
+#include <cups/cups.h>
 
 namespace {
 
@@ -291,6 +295,44 @@ TEST_F(PrintingCardsTest, tests_follow_borrowed_printers_through_the_values_on_s
     // Testing saves nothing and marks nothing beyond the edit.
     EXPECT_EQ(stored(PrinterRole::receipt).connection, PrinterConnection::none);
     EXPECT_EQ(card->changedRoles(), QList<PrinterRole> { PrinterRole::receipt });
+}
+
+TEST_F(PrintingCardsTest, installed_printers_come_from_the_spooler)
+{
+    QFile::setPermissions(m_folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                               | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    std::unique_ptr<LoopbackCupsScheduler> scheduler;
+    try {
+        scheduler = std::make_unique<LoopbackCupsScheduler>(pathOf(QStringLiteral("cups")));
+    } catch (const std::exception& failure) {
+        GTEST_SKIP() << "the private CUPS scheduler cannot start here: " << failure.what();
+    }
+    qputenv("CUPS_SERVER", scheduler->server().toUtf8());
+    cupsSetServer(scheduler->server().toUtf8().constData());
+    scheduler->addFileQueue(QStringLiteral("Zebra"), pathOf(QStringLiteral("zebra.prn")));
+    scheduler->addFileQueue(QStringLiteral("Caisse"), pathOf(QStringLiteral("caisse.prn")));
+    PrinterConfig receipt;
+    receipt.connection = PrinterConnection::windows;
+    receipt.printerName = QStringLiteral("Ancienne");
+    AppSettings(db()).write(printerRoleKey(PrinterRole::receipt, session().deviceId),
+                            QString::fromStdString(receipt.toJson().dump()), session().establishment.id);
+
+    auto* card = showCard<ReceiptPrinterCard>();
+    auto* choice = child<QComboBox>(card, "printerChoice");
+    EXPECT_TRUE(choice->isVisible());
+    EXPECT_FALSE(child<QLineEdit>(card, "printerNameField")->isVisible());
+    EXPECT_EQ(items(choice), (QStringList { QStringLiteral("Caisse"), QStringLiteral("Zebra") }));
+    // A stored name that is not installed shows no choice, and saving without choosing keeps it.
+    EXPECT_EQ(choice->currentIndex(), -1);
+    child<QCheckBox>(card, "cutSwitch")->click();
+    child<QPushButton>(card, "savePrintersButton")->click();
+    EXPECT_EQ(stored(PrinterRole::receipt).printerName, QStringLiteral("Ancienne"));
+    EXPECT_FALSE(stored(PrinterRole::receipt).cut);
+
+    choose(choice, 1);
+    child<QPushButton>(card, "testPageButton")->click();
+    ASSERT_EQ(m_sent.size(), 1u);
+    EXPECT_EQ(m_sent[0].config.printerName, QStringLiteral("Zebra"));
 }
 
 TEST_F(PrintingCardsTest, screenshots_in_french_and_english)
