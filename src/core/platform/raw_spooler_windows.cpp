@@ -3,6 +3,8 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 
+// The spooler is bound by name at run time: its header stays out.
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <algorithm>
@@ -54,21 +56,21 @@ using HandleFn = BOOL(WINAPI*)(HANDLE);
 using WritePrinterFn = BOOL(WINAPI*)(HANDLE, void*, DWORD, DWORD*);
 using EnumPrintersFn = BOOL(WINAPI*)(DWORD, LPWSTR, DWORD, BYTE*, DWORD, DWORD*, DWORD*);
 
-#define WINSPOOL_FUNCTION(type, name)                                                                                  \
-    type name()                                                                                                        \
+#define WINSPOOL_FUNCTION(type, accessor, exported)                                                                    \
+    type accessor()                                                                                                    \
     {                                                                                                                  \
-        static type address = function<type>(#name "");                                                               \
+        static type address = function<type>(exported);                                                               \
         return address;                                                                                                \
     }
 
-WINSPOOL_FUNCTION(OpenPrinterFn, OpenPrinterW)
-WINSPOOL_FUNCTION(StartDocPrinterFn, StartDocPrinterW)
-WINSPOOL_FUNCTION(HandleFn, StartPagePrinter)
-WINSPOOL_FUNCTION(WritePrinterFn, WritePrinter)
-WINSPOOL_FUNCTION(HandleFn, EndPagePrinter)
-WINSPOOL_FUNCTION(HandleFn, EndDocPrinter)
-WINSPOOL_FUNCTION(HandleFn, ClosePrinter)
-WINSPOOL_FUNCTION(EnumPrintersFn, EnumPrintersW)
+WINSPOOL_FUNCTION(OpenPrinterFn, openPrinter, "OpenPrinterW")
+WINSPOOL_FUNCTION(StartDocPrinterFn, startDocPrinter, "StartDocPrinterW")
+WINSPOOL_FUNCTION(HandleFn, startPagePrinter, "StartPagePrinter")
+WINSPOOL_FUNCTION(WritePrinterFn, writePrinter, "WritePrinter")
+WINSPOOL_FUNCTION(HandleFn, endPagePrinter, "EndPagePrinter")
+WINSPOOL_FUNCTION(HandleFn, endDocPrinter, "EndDocPrinter")
+WINSPOOL_FUNCTION(HandleFn, closePrinter, "ClosePrinter")
+WINSPOOL_FUNCTION(EnumPrintersFn, enumPrinters, "EnumPrintersW")
 
 std::vector<wchar_t> wide(const QString& text)
 {
@@ -89,34 +91,43 @@ void spoolRawJob(const QString& printerName, const QString& documentName, const 
     std::vector<wchar_t> name = wide(printerName);
     std::vector<wchar_t> document = wide(documentName);
     std::vector<wchar_t> raw = wide(QStringLiteral("RAW"));
+    // Every function is looked up before the printer is opened, so that a missing one cannot
+    // interrupt the job half way.
+    openPrinter();
+    startDocPrinter();
+    startPagePrinter();
+    writePrinter();
+    endPagePrinter();
+    endDocPrinter();
+    closePrinter();
 
     HANDLE printer = nullptr;
-    if (!OpenPrinterW()(name.data(), &printer, nullptr))
+    if (!openPrinter()(name.data(), &printer, nullptr))
         throw BusinessException(withPrinter(
             QStringLiteral("Imprimante « {a} » introuvable : vérifiez qu'elle est installée et allumée."), printerName));
 
     bool documentStarted = false;
     try {
         DocInfo1 info { document.data(), nullptr, raw.data() };
-        if (StartDocPrinterW()(printer, 1, &info) == 0)
+        if (startDocPrinter()(printer, 1, &info) == 0)
             throw BusinessException(
                 withPrinter(QStringLiteral("L'imprimante « {a} » refuse le travail d'impression."), printerName));
         documentStarted = true;
-        StartPagePrinter()(printer);
+        startPagePrinter()(printer);
 
         std::vector<char> buffer(bytes.begin(), bytes.end());
         DWORD written = 0;
-        if (!WritePrinter()(printer, buffer.data(), DWORD(buffer.size()), &written) || written < DWORD(buffer.size()))
+        if (!writePrinter()(printer, buffer.data(), DWORD(buffer.size()), &written) || written < DWORD(buffer.size()))
             throw BusinessException(withPrinter(QStringLiteral("Envoi incomplet à l'imprimante « {a} »."), printerName));
 
-        EndPagePrinter()(printer);
+        endPagePrinter()(printer);
         documentStarted = false;
-        EndDocPrinter()(printer);
-        ClosePrinter()(printer);
+        endDocPrinter()(printer);
+        closePrinter()(printer);
     } catch (...) {
         if (documentStarted)
-            EndDocPrinter()(printer);
-        ClosePrinter()(printer);
+            endDocPrinter()(printer);
+        closePrinter()(printer);
         throw;
     }
 }
@@ -126,11 +137,11 @@ QStringList installedPrinters()
     constexpr DWORD localAndConnections = 6;
     DWORD needed = 0;
     DWORD returned = 0;
-    EnumPrintersW()(localAndConnections, nullptr, 4, nullptr, 0, &needed, &returned);
+    enumPrinters()(localAndConnections, nullptr, 4, nullptr, 0, &needed, &returned);
     if (needed == 0)
         return {};
     std::vector<BYTE> buffer(needed);
-    if (!EnumPrintersW()(localAndConnections, nullptr, 4, buffer.data(), needed, &needed, &returned))
+    if (!enumPrinters()(localAndConnections, nullptr, 4, buffer.data(), needed, &needed, &returned))
         return {};
     const auto* entries = reinterpret_cast<const PrinterInfo4*>(buffer.data());
     QStringList names;

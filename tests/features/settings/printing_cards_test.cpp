@@ -254,7 +254,10 @@ TEST_F(PrintingCardsTest, invalid_port_or_columns_refuse_switching_testing_and_s
     type(child<QLineEdit>(card, "addressField"), QStringLiteral(" 10.0.0.7 "));
     type(child<QLineEdit>(card, "portField"), QStringLiteral(" 9101 "));
     type(child<QLineEdit>(card, "columnsField"), QString());
+    int announced = 0;
+    QObject::connect(card, &ReceiptPrinterCard::printersSaved, card, [&announced] { ++announced; });
     child<QPushButton>(card, "savePrintersButton")->click();
+    EXPECT_EQ(announced, 1);
     EXPECT_EQ(noticeText(), QStringLiteral("Imprimantes enregistrées pour ce poste."));
     const PrinterConfig saved = stored(PrinterRole::receipt);
     EXPECT_EQ(saved.connection, PrinterConnection::network);

@@ -464,6 +464,7 @@ void ReceiptPrinterCard::save()
     if (saved) {
         m_changed.clear();
         refresh();
+        emit printersSaved();
     }
 }
 

@@ -47,6 +47,10 @@ public:
     void test(bool drawer);
     void refreshPrinters();
 
+signals:
+    // Every changed role was saved: whoever keeps a printer configuration (the till) reads it again.
+    void printersSaved();
+
 private:
     bool readFields(bool markChanged);
     void fillFields();
