@@ -27,7 +27,10 @@
 #include "features/sales/data/sales_service.h"
 #include "features/settings/data/branding_service.h"
 #include "features/settings/data/email_service.h"
+#include "features/settings/data/label_printer.h"
 #include "features/settings/data/module_service.h"
+#include "features/settings/data/print_settings_service.h"
+#include "features/settings/data/receipt_printer_service.h"
 #include "features/suppliers/data/supplier_service.h"
 #include "features/users/data/user_service.h"
 
@@ -53,9 +56,6 @@ void provideServices(AppContext& context)
     });
     context.provide<BrandingService>([](AppContext& c) { return std::make_unique<BrandingService>(c.database()); });
     context.provide<CashService>([](AppContext& c) { return std::make_unique<CashService>(c.database()); });
-    context.provide<CashService>([](AppContext& c) { return std::make_unique<CashService>(c.database()); });
-    context.provide<CatalogService>([](AppContext& c) { return std::make_unique<CatalogService>(c.database()); });
-    context.provide<CatalogService>([](AppContext& c) { return std::make_unique<CatalogService>(c.database()); });
     context.provide<CatalogService>([](AppContext& c) { return std::make_unique<CatalogService>(c.database()); });
     context.provide<CustomerService>([](AppContext& c) { return std::make_unique<CustomerService>(c.database()); });
     context.provide<DashboardService>([](AppContext& c) { return std::make_unique<DashboardService>(c.database()); });
@@ -71,13 +71,20 @@ void provideServices(AppContext& context)
     context.provide<ModuleService>([](AppContext& c) {
         return std::make_unique<ModuleService>(c.database(), c.moduleRegistry());
     });
+    context.provide<PrintSettingsService>([](AppContext& c) { return std::make_unique<PrintSettingsService>(c.database()); });
     context.provide<PurchaseService>([](AppContext& c) { return std::make_unique<PurchaseService>(c.database()); });
+    context.provide<ReceiptPrinterService>([](AppContext& c) {
+        return std::make_unique<ReceiptPrinterService>(c.database(), defaultTransport);
+    });
     context.provide<SalesService>([](AppContext& c) { return std::make_unique<SalesService>(c.database()); });
     context.provide<SetupService>([](AppContext& c) {
         return std::make_unique<SetupService>(c.database(), c.moduleRegistry(), PasswordHasher(), SystemClock {},
                                               SyncQueueWriter(c.database()));
     });
     context.provide<SupplierService>([](AppContext& c) { return std::make_unique<SupplierService>(c.database()); });
+    context.provide<TagLabelPrinter>([](AppContext& c) {
+        return std::make_unique<SettingsLabelPrinter>(c.service<ReceiptPrinterService>(), c.service<PrintSettingsService>());
+    });
     context.provide<UserService>([](AppContext& c) { return std::make_unique<UserService>(c.database(), PasswordHasher()); });
 
     context.provide<SessionNotifier>([](AppContext& c) {

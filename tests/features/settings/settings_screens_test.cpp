@@ -166,6 +166,7 @@ TEST_F(SettingsScreensTest, TheSettingsCardsComeInTheirOrderWithTheCompanyAndCom
         names << card->objectName();
     EXPECT_EQ(names, (QStringList {QStringLiteral("companyCard"), QStringLiteral("languageCard"),
                                    QStringLiteral("establishmentsCard"), QStringLiteral("logoCard"),
+                                   QStringLiteral("printSettingsCard"), QStringLiteral("receiptPrinterCard"),
                                    QStringLiteral("emailSettingsCard"), QStringLiteral("mobileMoneySettingsCard"),
                                    QStringLiteral("messageTemplatesCard"), QStringLiteral("computerCard"), QStringLiteral("versionBlock")}));
 

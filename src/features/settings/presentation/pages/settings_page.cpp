@@ -7,6 +7,8 @@
 #include "features/settings/presentation/pages/email_settings_card.h"
 #include "features/settings/presentation/pages/language_card.h"
 #include "features/settings/presentation/pages/logo_card.h"
+#include "features/settings/presentation/widgets/print_settings_card.h"
+#include "features/settings/presentation/widgets/receipt_printer_card.h"
 
 #include "core/constants/app_info.h"
 #include "core/errors/failure_text.h"
@@ -137,8 +139,8 @@ const std::vector<CardFactory>& cardFactories()
         establishmentsCard,
         // the updates card
         [](AppContext& c, SettingsPage* p) -> QWidget* { return new LogoCard(c, p); },
-        // the print settings card
-        // the receipt printer card
+        [](AppContext& c, SettingsPage* p) -> QWidget* { return new PrintSettingsCard(c, p); },
+        [](AppContext& c, SettingsPage* p) -> QWidget* { return new ReceiptPrinterCard(c, p); },
         // the till scale card
         [](AppContext& c, SettingsPage* p) -> QWidget* { return new EmailSettingsCard(c, p); },
         [](AppContext& c, SettingsPage* p) -> QWidget* { return new MobileMoneySettingsCard(c, p); },

@@ -1,0 +1,102 @@
+#include "features/settings/data/print_settings_service.h"
+
+#include "core/database/app_settings.h"
+#include "core/i18n/translation.h"
+#include "core/security/app_session.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::optional<QString> textOf(const Json& json, const char* key)
+{
+    const auto found = json.find(key);
+    if (found != json.end() && found->is_string())
+        return QString::fromStdString(found->get<std::string>());
+    return std::nullopt;
+}
+
+} // namespace
+
+QString autoPrintName(AutoPrint value)
+{
+    switch (value) {
+    case AutoPrint::none: return QStringLiteral("none");
+    case AutoPrint::receipt: return QStringLiteral("receipt");
+    case AutoPrint::invoice: return QStringLiteral("invoice");
+    }
+    return QStringLiteral("none");
+}
+
+QString autoPrintLabel(AutoPrint value)
+{
+    switch (value) {
+    case AutoPrint::none: return tr(QStringLiteral("Ne rien imprimer"));
+    case AutoPrint::receipt: return tr(QStringLiteral("Ticket de caisse"));
+    case AutoPrint::invoice: return tr(QStringLiteral("Facture A4"));
+    }
+    return {};
+}
+
+AutoPrint parseAutoPrint(const QString& name)
+{
+    for (AutoPrint value : { AutoPrint::none, AutoPrint::receipt, AutoPrint::invoice })
+        if (autoPrintName(value) == name)
+            return value;
+    return AutoPrint::none;
+}
+
+Json PrintSettings::toJson() const
+{
+    Json json;
+    json["receiptWidth"] = receiptWidthName(receiptWidth).toStdString();
+    json["receiptFooter"] = receiptFooter.toStdString();
+    json["invoiceFooter"] = invoiceFooter ? Json(invoiceFooter->toStdString()) : Json(nullptr);
+    json["autoPrint"] = autoPrintName(autoPrint).toStdString();
+    json["showLogoOnReceipt"] = showLogoOnReceipt;
+    return json;
+}
+
+PrintSettings PrintSettings::fromJson(const Json& json)
+{
+    PrintSettings settings;
+    if (!json.is_object())
+        return settings;
+    settings.receiptWidth = parseReceiptWidth(textOf(json, "receiptWidth").value_or(QString()));
+    settings.receiptFooter = textOf(json, "receiptFooter").value_or(settings.receiptFooter);
+    settings.invoiceFooter = textOf(json, "invoiceFooter");
+    settings.autoPrint = parseAutoPrint(textOf(json, "autoPrint").value_or(QString()));
+    const auto logo = json.find("showLogoOnReceipt");
+    if (logo != json.end() && logo->is_boolean())
+        settings.showLogoOnReceipt = logo->get<bool>();
+    return settings;
+}
+
+PrintSettingsService::PrintSettingsService(AppDatabase& database, SystemClock clock)
+    : m_database(database)
+    , m_logger(database, clock)
+{
+}
+
+PrintSettings PrintSettingsService::load(const QString& establishmentId) const
+{
+    const std::optional<QString> value = AppSettings(m_database).read(QString::fromLatin1(settingsKey), establishmentId);
+    if (!value || value->isEmpty())
+        return {};
+    const Json json = Json::parse(value->toStdString(), nullptr, /*allow_exceptions=*/false);
+    if (json.is_discarded())
+        return {};
+    return PrintSettings::fromJson(json);
+}
+
+void PrintSettingsService::save(const AppSession& session, const PrintSettings& settings)
+{
+    session.require(QStringLiteral("settings.update"));
+    const Json json = settings.toJson();
+    m_database.transaction([&] {
+        AppSettings(m_database).write(QString::fromLatin1(settingsKey), QString::fromStdString(json.dump()),
+                                      session.establishment.id);
+        m_logger.log(session, QStringLiteral("print_settings"), QStringLiteral("establishment"),
+                     { .entityId = session.establishment.id, .newValues = json });
+    });
+}

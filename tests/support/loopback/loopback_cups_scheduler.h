@@ -1,0 +1,33 @@
+#pragma once
+
+// A private CUPS scheduler on 127.0.0.1 for the tests: Debian's cupsd started as a child process
+// on a free port, with its configuration, spool, cache, state and logs in a folder of the test.
+// Queues print to files (FileDevice), through a pass-through filter, so a test reads back the
+// exact bytes a job delivered. Point libcups at it with CUPS_SERVER=server().
+
+#include <QProcess>
+#include <QString>
+
+class LoopbackCupsScheduler final
+{
+public:
+    // Starts the scheduler in `folder` (created when missing) and waits until it listens.
+    // Throws std::runtime_error with the scheduler's own words when it cannot start (no cupsd
+    // on the machine, a refused configuration…): callers skip with that message.
+    explicit LoopbackCupsScheduler(const QString& folder);
+    // Stops the scheduler and waits for it.
+    ~LoopbackCupsScheduler();
+
+    int port() const { return m_port; }
+    // "127.0.0.1:<port>".
+    QString server() const;
+
+    // Adds an enabled queue `name` whose device is the file `path` (written by each job, replacing
+    // it). Throws std::runtime_error with lpadmin's output when the queue is refused.
+    void addFileQueue(const QString& name, const QString& path);
+
+private:
+    QString m_folder;
+    QProcess m_process;
+    int m_port = 0;
+};
