@@ -140,6 +140,8 @@ TEST_F(CancellationTest, RefusalsLeaveEverythingAsItWas)
     m_database->saleReturns().insertReturning(values);
     AppSession clerk = m_session;
     clerk.permissions = {};
+    AppSession elsewhere = m_session;
+    elsewhere.establishment.id = newId();
 
     struct Case {
         const AppSession* session;
@@ -151,6 +153,8 @@ TEST_F(CancellationTest, RefusalsLeaveEverythingAsItWas)
         { &clerk, byCash.id, QStringLiteral("x"), QStringLiteral("Action non autorisée (sales.cancel).") },
         { &m_session, byCash.id, QStringLiteral("   "), QStringLiteral("Le motif d'annulation est obligatoire.") },
         { &m_session, byCash.id, QStringLiteral("x"), QStringLiteral("Ouvrez une session de caisse pour rembourser des espèces.") },
+        { &elsewhere, byCash.id, QStringLiteral("x"), QStringLiteral("Vente introuvable.") },
+        { &m_session, newId(), QStringLiteral("x"), QStringLiteral("Vente introuvable.") },
         { &m_session, delivered.id, QStringLiteral("x"),
           QStringLiteral("Des marchandises de cette vente ont été livrées : enregistrez un retour au lieu d'annuler la vente.") },
         { &m_session, returned.id, QStringLiteral("x"),

@@ -60,6 +60,8 @@ TEST_F(LaterPaymentsTest, PayingASaleRefusesWithoutWriting)
     m_service->cancel(m_session, cancelled.id, QStringLiteral("Erreur"));
     AppSession clerk = m_session;
     clerk.permissions = {};
+    AppSession elsewhere = m_session;
+    elsewhere.establishment.id = newId();
 
     struct Case {
         const AppSession* session;
@@ -72,6 +74,7 @@ TEST_F(LaterPaymentsTest, PayingASaleRefusesWithoutWriting)
         { &m_session, owed.id, { card(0) }, QStringLiteral("Montant invalide.") },
         { &m_session, owed.id, {}, QStringLiteral("Montant invalide.") },
         { &m_session, owed.id, { card(2000), card(-1) }, QStringLiteral("Montant invalide.") },
+        { &elsewhere, owed.id, { card(1000) }, QStringLiteral("Vente introuvable.") },
         { &m_session, settled.id, { card(1000) }, QStringLiteral("Cette vente n'a pas de reste dû.") },
         { &m_session, cancelled.id, { card(1000) }, QStringLiteral("Cette vente n'a pas de reste dû.") },
         { &m_session, owed.id, { card(7000) }, QStringLiteral("Le montant dépasse le reste dû.") },

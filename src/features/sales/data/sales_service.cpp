@@ -243,7 +243,7 @@ qint64 SalesService::paySale(const AppSession& session, const QString& saleId, c
 
     return m_database.transaction([&] {
         const QDateTime now = m_clock.now();
-        const Sale sale = saleById(saleId);
+        const Sale sale = ownSale(session, saleId);
         if ((sale.status != SaleStatus::validated && sale.status != SaleStatus::partiallyPaid) || sale.balanceDue <= 0)
             throw BusinessException(tr(QStringLiteral("Cette vente n'a pas de reste dû.")));
         if (amount > sale.balanceDue)
@@ -321,7 +321,7 @@ void SalesService::cancel(const AppSession& session, const QString& saleId, cons
 
     m_database.transaction([&] {
         const QDateTime now = m_clock.now();
-        const Sale sale = saleById(saleId);
+        const Sale sale = ownSale(session, saleId);
         if (sale.status == SaleStatus::cancelled || sale.status == SaleStatus::refunded)
             throw BusinessException(tr(QStringLiteral("Cette vente est déjà annulée.")));
 
@@ -466,10 +466,11 @@ void SalesService::setInvoicesStatus(const AppSession& session, const QString& s
         m_writes.update(m_database.invoices(), invoice.id, change, session.deviceId, QStringLiteral("invoice"));
 }
 
-Sale SalesService::saleById(const QString& saleId)
+Sale SalesService::ownSale(const AppSession& session, const QString& saleId)
 {
+    // Another shop's sale, or none, is not this session's to pay or cancel.
     const std::optional<Sale> sale = m_database.sales().findById(saleId);
-    if (!sale)
-        throw std::runtime_error(QStringLiteral("sales %1 introuvable").arg(saleId).toStdString());
+    if (!sale || sale->establishmentId != session.establishment.id)
+        throw BusinessException(tr(QStringLiteral("Vente introuvable.")));
     return *sale;
 }

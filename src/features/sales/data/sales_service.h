@@ -118,7 +118,7 @@ private:
     // marks it and its invoices "paid". Returns the sale as stored.
     Sale creditSale(const AppSession& session, const Sale& sale, qint64 amount);
     void setInvoicesStatus(const AppSession& session, const QString& saleId, const QString& status);
-    Sale saleById(const QString& saleId);
+    Sale ownSale(const AppSession& session, const QString& saleId);
 
     AppDatabase& m_database;
     SystemClock m_clock;
