@@ -11,6 +11,7 @@
 #include "core/utils/clock.h"
 #include "features/auth/data/auth_service.h"
 #include "features/catalog/data/catalog_service.h"
+#include "features/catalog/data/product_import_service.h"
 #include "features/establishments/establishment_service.h"
 #include "features/inventory/data/inventory_service.h"
 #include "features/onboarding/data/setup_service.h"
@@ -42,6 +43,8 @@ void provideServices(AppContext& context)
     context.provide<EstablishmentService>([](AppContext& c) { return std::make_unique<EstablishmentService>(c.database()); });
     context.provide<InventoryService>([](AppContext& c) { return std::make_unique<InventoryService>(c.database()); });
     context.provide<CatalogService>([](AppContext& c) { return std::make_unique<CatalogService>(c.database()); });
+    context.provide<ProductImportService>(
+        [](AppContext& c) { return std::make_unique<ProductImportService>(c.database()); });
     context.provide<ModuleService>([](AppContext& c) {
         return std::make_unique<ModuleService>(c.database(), c.moduleRegistry());
     });
