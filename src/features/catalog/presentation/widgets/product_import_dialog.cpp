@@ -36,7 +36,7 @@ QString workbookFilter()
     return ::tr(QStringLiteral("Classeur Excel")) + QStringLiteral(" (*.xlsx)");
 }
 
-// A colour between the theme's blue-greys, for the chip of categories to create.
+// The quiet colour of the chip of categories to create: information, neither good nor bad.
 QColor categoryChipColour()
 {
     return AppTheme::light().secondaryText();

@@ -44,7 +44,7 @@ public:
     void importRows();
 
     // Set after a successful import, just before the dialog closes.
-    const std::optional<ImportResult>& result() const { return m_result; }
+    const std::optional<ImportResult>& importResult() const { return m_result; }
     const std::optional<ImportPreview>& preview() const { return m_preview; }
     bool isBusy() const { return m_busy; }
 
@@ -54,6 +54,8 @@ public:
     QPushButton* importButton() const { return m_import; }
     // The chips' texts, as shown.
     QStringList chipTexts() const;
+    // The preview's lines, invalid rows first; each item carries its title under Qt::UserRole and
+    // its subtitle under Qt::UserRole + 1.
     QListWidget* rowList() const { return m_rows; }
 
     // Where the template goes when no location is chosen: Documents/OStrel/ and the suggested name.
