@@ -7,6 +7,7 @@
 
 #include "features/catalog/presentation/widgets/product_import_dialog.h"
 
+#include "core/utils/xlsx_reader.h"
 #include "core/utils/xlsx_writer.h"
 
 #include <QDir>
@@ -84,6 +85,16 @@ protected:
         return texts;
     }
 
+    // A sparse file just above what the reader may hold, so nothing is really written.
+    QString hugeFile()
+    {
+        const QString path = m_files.filePath(QStringLiteral("enorme.xlsx"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(file.resize(xlsxMaxTotalBytes + 1));
+        return path;
+    }
+
     QString mixedWorkbook()
     {
         return writeWorkbook(QStringLiteral("mixte.xlsx"),
@@ -145,6 +156,7 @@ TEST_F(ProductImportDialogTest, AFileItCannotUseEndsInANoticeAndKeepsThePreview)
         { "missing columns", writeWorkbook(QStringLiteral("autre.xlsx"), { { "Désignation", "Prix HT" }, { "Riz", 1 } }),
           QStringLiteral("Colonnes obligatoires absentes : Prix de vente *. Utilisez le modèle fourni.") },
         { "a folder", m_files.path(), QStringLiteral("Impossible de lire le fichier : ") },
+        { "too large", hugeFile(), QStringLiteral("Ce fichier est trop volumineux pour un classeur de produits.") },
         { "gone", m_files.filePath(QStringLiteral("absent.xlsx")), QStringLiteral("Impossible de lire le fichier : ") },
     };
     for (const Case& c : cases) {

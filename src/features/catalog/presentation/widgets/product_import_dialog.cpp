@@ -6,6 +6,7 @@
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/quantity.h"
+#include "core/utils/xlsx_reader.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_in_background.h"
@@ -192,6 +193,12 @@ void ProductImportDialog::pickFile()
                    { .kind = NoticeKind::error });
         return;
     }
+    // A product workbook is small; a huge file is refused before it is read into memory.
+    if (file.size() > xlsxMaxTotalBytes) {
+        showNotice(this, ::tr(QStringLiteral("Ce fichier est trop volumineux pour un classeur de produits.")),
+                   { .kind = NoticeKind::error });
+        return;
+    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         showNotice(this, ::tr(QStringLiteral("Impossible de lire le fichier : {a}"), { { QStringLiteral("a"), file.errorString() } }),
@@ -242,7 +249,16 @@ void ProductImportDialog::saveTemplate()
             target += QStringLiteral(".xlsx");
     }
     QSaveFile file(target);
-    const QByteArray bytes = ProductImportService::templateWorkbook();
+    QByteArray bytes;
+    try {
+        bytes = ProductImportService::templateWorkbook();
+    } catch (const std::exception& failure) {
+        showNotice(this, ::tr(QStringLiteral("Impossible d'enregistrer le modèle : {a}"),
+                              { { QStringLiteral("a"), QString::fromLocal8Bit(failure.what()) } }),
+                   { .kind = NoticeKind::error });
+        return;
+    }
+    // QSaveFile replaces the target only once every byte is on disk.
     const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
     if (!written) {
         showNotice(this,
