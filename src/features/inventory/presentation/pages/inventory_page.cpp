@@ -233,7 +233,10 @@ void InventoryPage::rebuild()
         m_movementsModel = new WatchedTableModel<StockMovement>(*movements, std::move(columns),
                                                                 &InventoryService::movementsOf, movements);
         m_movementsView->setModel(m_movementsModel);
-        m_movementsView->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
+        QHeaderView* header = m_movementsView->horizontalHeader();
+        for (int column = 0; column < 5; ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(5, QHeaderView::Stretch);
         auto showMovements = [this] { m_movementsStack->setCurrentIndex(m_movementsModel->rowCount() == 0 ? 0 : 1); };
         connect(m_movementsModel, &QAbstractItemModel::modelReset, this, showMovements);
         showMovements();
