@@ -13,6 +13,7 @@
 #include "features/auth/data/auth_service.h"
 #include "features/cash/data/cash_service.h"
 #include "features/catalog/data/catalog_service.h"
+#include "features/catalog/data/product_import_service.h"
 #include "features/customers/data/customer_service.h"
 #include "features/dashboard/data/dashboard_service.h"
 #include "features/establishments/establishment_service.h"
@@ -57,6 +58,7 @@ void provideServices(AppContext& context)
     context.provide<BrandingService>([](AppContext& c) { return std::make_unique<BrandingService>(c.database()); });
     context.provide<CashService>([](AppContext& c) { return std::make_unique<CashService>(c.database()); });
     context.provide<CatalogService>([](AppContext& c) { return std::make_unique<CatalogService>(c.database()); });
+    context.provide<CatalogService>([](AppContext& c) { return std::make_unique<CatalogService>(c.database()); });
     context.provide<CustomerService>([](AppContext& c) { return std::make_unique<CustomerService>(c.database()); });
     context.provide<DashboardService>([](AppContext& c) { return std::make_unique<DashboardService>(c.database()); });
     context.provide<EmailService>([](AppContext& c) { return std::make_unique<EmailService>(c.database()); });
@@ -68,10 +70,12 @@ void provideServices(AppContext& context)
     context.provide<MobileMoneyService>([](AppContext& c) {
         return std::make_unique<MobileMoneyService>(c.database(), std::make_shared<HttpCamPayTransport>());
     });
+    context.provide<PrintSettingsService>([](AppContext& c) { return std::make_unique<PrintSettingsService>(c.database()); });
+    context.provide<ProductImportService>(
+        [](AppContext& c) { return std::make_unique<ProductImportService>(c.database()); });
     context.provide<ModuleService>([](AppContext& c) {
         return std::make_unique<ModuleService>(c.database(), c.moduleRegistry());
     });
-    context.provide<PrintSettingsService>([](AppContext& c) { return std::make_unique<PrintSettingsService>(c.database()); });
     context.provide<PurchaseService>([](AppContext& c) { return std::make_unique<PurchaseService>(c.database()); });
     context.provide<ReceiptPrinterService>([](AppContext& c) {
         return std::make_unique<ReceiptPrinterService>(c.database(), defaultTransport);

@@ -5,6 +5,7 @@
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
+#include "features/catalog/presentation/pages/products_page.h"
 #include "shared/widgets/placeholder_routes.h"
 
 #include <memory>
@@ -24,7 +25,7 @@ ModulePointer catalogModule()
               .section = NavigationSection::main },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/products"), QStringLiteral("ProductsPage")),
+            screenRoute<ProductsPage>(QStringLiteral("/products")),
         },
     });
 }

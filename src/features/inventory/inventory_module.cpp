@@ -5,6 +5,7 @@
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
+#include "features/inventory/presentation/pages/inventory_page.h"
 #include "shared/widgets/placeholder_routes.h"
 
 #include <memory>
@@ -29,7 +30,7 @@ ModulePointer inventoryModule()
               .section = NavigationSection::main },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/inventory"), QStringLiteral("InventoryPage")),
+            screenRoute<InventoryPage>(QStringLiteral("/inventory")),
             placeholderRoute(QStringLiteral("/inventory/shops"), QStringLiteral("ShopTransfersPage")),
         },
     });

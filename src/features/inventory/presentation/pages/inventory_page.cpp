@@ -1,0 +1,502 @@
+#include "features/inventory/presentation/pages/inventory_page.h"
+
+#include "features/inventory/domain/stock_movement_types.h"
+
+#include "core/database/watched_query.h"
+#include "core/errors/failure_text.h"
+#include "core/i18n/app_language.h"
+#include "core/i18n/translation.h"
+#include "core/providers/app_context.h"
+#include "core/providers/navigation_requests.h"
+#include "core/security/app_session.h"
+#include "core/security/session_notifier.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/quantity.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/empty_state.h"
+#include "shared/widgets/notices.h"
+#include "shared/widgets/page_scaffold.h"
+#include "shared/widgets/run_guarded.h"
+#include "shared/widgets/segmented_control.h"
+#include "shared/widgets/session_money.h"
+#include "shared/widgets/status_chip.h"
+#include "shared/widgets/watched_table_model.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace {
+
+const QString bullet = QStringLiteral("  •  ");
+constexpr int inColumn = 3;
+constexpr int outColumn = 4;
+
+bool isOut(const StockRow& row)
+{
+    return row.quantity <= 0;
+}
+
+bool isLow(const StockRow& row)
+{
+    return row.product.minStock > 0 && row.quantity > 0 && row.quantity <= row.product.minStock;
+}
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(cssColor(AppTheme::light().outlineVariant())));
+    return line;
+}
+
+QLabel* centredText(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setProperty("role", "secondary");
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+// Draws the quantity columns of the movements table in their colour (entries green, exits red).
+class QuantityColourDelegate final : public QStyledItemDelegate
+{
+public:
+    QuantityColourDelegate(QColor colour, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_colour(colour)
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->palette.setColor(QPalette::Text, m_colour);
+        option->palette.setColor(QPalette::HighlightedText, m_colour);
+    }
+
+private:
+    QColor m_colour;
+};
+
+} // namespace
+
+bool stockRowPasses(const StockRow& row, StockFilter filter, const QString& lowerSearch)
+{
+    if (!lowerSearch.isEmpty() && !row.product.name.toLower().contains(lowerSearch))
+        return false;
+    switch (filter) {
+    case StockFilter::all:
+        return true;
+    case StockFilter::low:
+        return isLow(row);
+    case StockFilter::out:
+        return isOut(row);
+    }
+    return true;
+}
+
+qint64 stockValuation(const std::vector<StockRow>& rows)
+{
+    qint64 total = 0;
+    for (const StockRow& row : rows) {
+        if (row.quantity > 0)
+            total += row.quantity * row.product.purchasePrice / 1000;
+    }
+    return total;
+}
+
+InventoryPage::InventoryPage(AppContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_layout(new QVBoxLayout(this))
+    , m_productNames(std::make_shared<QHash<QString, QString>>())
+{
+    setObjectName(QStringLiteral("inventoryPage"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    connect(&m_context.sessionNotifier(), &SessionNotifier::sessionChanged, this, &InventoryPage::rebuild);
+    rebuild();
+}
+
+QString InventoryPage::valuationText() const
+{
+    return m_valuation && !m_shown.empty() ? m_valuation->text() : QString();
+}
+
+QStringList InventoryPage::menuEntriesOf(const QString& productId) const
+{
+    return m_menus.value(productId);
+}
+
+QString InventoryPage::failureMessage() const
+{
+    return m_failure ? m_failure->text() : QString();
+}
+
+void InventoryPage::rebuild()
+{
+    // Everything, the watched queries included, hangs from the root, so one delete drops it all.
+    delete m_root;
+    m_root = nullptr;
+    m_tabs = nullptr;
+    m_search = nullptr;
+    m_filter = nullptr;
+    m_valuation = nullptr;
+    m_failure = nullptr;
+    m_list = nullptr;
+    m_listLayout = nullptr;
+    m_movementsStack = nullptr;
+    m_movementsView = nullptr;
+    m_stockQuery = nullptr;
+    m_movementsModel = nullptr;
+    m_rows.clear();
+    m_shown.clear();
+    m_menus.clear();
+    m_productNames->clear();
+
+    auto* transfers = new QPushButton(::tr(QStringLiteral("Transferts entre boutiques")));
+    transfers->setObjectName(QStringLiteral("transfersButton"));
+    transfers->setIcon(appIcon(AppIconKind::truck, AppTheme::light().onSurface()));
+    transfers->setIconSize(QSize(18, 18));
+    connect(transfers, &QPushButton::clicked, this, [this] { emit routeRequested(QStringLiteral("/inventory/shops")); });
+    connect(this, &InventoryPage::routeRequested, &m_context.navigation(), &NavigationRequests::go);
+
+    auto* body = new QWidget;
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_root = new PageScaffold(
+        QStringLiteral("Stocks"),
+        QStringLiteral("Chaque variation est un mouvement traçable ; les corrections passent par des écritures compensatoires."),
+        { transfers }, body, this);
+    m_layout->addWidget(m_root);
+
+    QString failure;
+    try {
+        const AppSession& session = m_context.requireSession();
+        m_canCreate = session.can(QStringLiteral("inventory.create"));
+        m_canValidate = session.can(QStringLiteral("inventory.validate"));
+        InventoryService& service = m_context.service<InventoryService>();
+        m_stockQuery = service.watchStock(session.establishment.id, body);
+        auto* movements = service.watchMovements(session.establishment.id, body);
+        m_tabs = new QTabWidget(body);
+        m_tabs->setObjectName(QStringLiteral("inventoryTabs"));
+        // The tab titles are shown as written in both languages.
+        m_tabs->addTab(buildStockTab(m_tabs), QStringLiteral("État des stocks"));
+        QWidget* movementsTab = buildMovementsTab(m_tabs);
+        m_tabs->addTab(movementsTab, QStringLiteral("Mouvements"));
+        readStock();
+
+        const QHash<QString, QString>* names = m_productNames.get();
+        const QString dash = QStringLiteral("—");
+        std::vector<WatchedColumn<StockMovement>> columns {
+            { ::tr(QStringLiteral("Date")),
+              [](const StockMovement& m) {
+                  return QLocale(I18n::localeName()).toString(m.movementDate, QStringLiteral("dd/MM/yyyy HH:mm"));
+              } },
+            { ::tr(QStringLiteral("Produit")), [names, dash](const StockMovement& m) { return names->value(m.productId, dash); } },
+            { ::tr(QStringLiteral("Type")), [](const StockMovement& m) { return movementTypeLabel(m.movementType); } },
+            { ::tr(QStringLiteral("Entrée")),
+              [](const StockMovement& m) {
+                  return m.quantityIn > 0 ? QStringLiteral("+") + Qty::format(m.quantityIn) : QString();
+              },
+              Qt::AlignRight | Qt::AlignVCenter },
+            { ::tr(QStringLiteral("Sortie")),
+              [](const StockMovement& m) {
+                  return m.quantityOut > 0 ? QString(QChar(0x2212)) + Qty::format(m.quantityOut) : QString();
+              },
+              Qt::AlignRight | Qt::AlignVCenter },
+            { ::tr(QStringLiteral("Note")),
+              [](const StockMovement& m) {
+                  // Sales keep their sale item's id in the notes: never shown.
+                  if (m.referenceType == ReferenceType::sale)
+                      return ::tr(QStringLiteral("Vente"));
+                  return m.notes.value_or(QString());
+              } },
+        };
+        m_movementsModel = new WatchedTableModel<StockMovement>(*movements, std::move(columns),
+                                                                &InventoryService::movementsOf, movements);
+        m_movementsView->setModel(m_movementsModel);
+        QHeaderView* header = m_movementsView->horizontalHeader();
+        for (int column = 0; column < 5; ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(5, QHeaderView::Stretch);
+        auto showMovements = [this] { m_movementsStack->setCurrentIndex(m_movementsModel->rowCount() == 0 ? 0 : 1); };
+        connect(m_movementsModel, &QAbstractItemModel::modelReset, this, showMovements);
+        showMovements();
+        bodyLayout->addWidget(m_tabs);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+        delete m_tabs;
+        m_tabs = nullptr;
+        m_stockQuery = nullptr;
+        m_failure = centredText(failure, QStringLiteral("inventoryFailure"), body);
+        bodyLayout->addWidget(m_failure);
+        return;
+    }
+    connect(m_stockQuery, &WatchedQuery::resultsChanged, this, &InventoryPage::readStock);
+    connect(m_stockQuery, &WatchedQuery::failed, this, [this] {
+        m_failure->setText(m_stockQuery->errorText());
+        m_failure->show();
+    });
+}
+
+QWidget* InventoryPage::buildStockTab(QWidget* parent)
+{
+    auto* tab = new QWidget(parent);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 12, 0, 0);
+
+    auto* controls = new QHBoxLayout;
+    m_search = new QLineEdit(tab);
+    m_search->setObjectName(QStringLiteral("stockSearch"));
+    m_search->setPlaceholderText(::tr(QStringLiteral("Rechercher un produit")));
+    m_search->setClearButtonEnabled(true);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_lowerSearch = text.toLower();
+        showStock();
+    });
+    m_lowerSearch.clear();
+    m_currentFilter = StockFilter::all;
+    m_filter = new SegmentedControl(
+        { ::tr(QStringLiteral("Tous")), ::tr(QStringLiteral("Seuil bas")), ::tr(QStringLiteral("Rupture")) }, 0, tab);
+    m_filter->setObjectName(QStringLiteral("stockFilter"));
+    connect(m_filter, &SegmentedControl::selectedChanged, this, [this](int index) {
+        m_currentFilter = static_cast<StockFilter>(index);
+        showStock();
+    });
+    controls->addWidget(m_search, 1);
+    controls->addWidget(m_filter);
+    layout->addLayout(controls);
+
+    m_failure = centredText(QString(), QStringLiteral("inventoryFailure"), tab);
+    m_failure->hide();
+    layout->addWidget(m_failure);
+
+    m_valuation = new QLabel(tab);
+    m_valuation->setObjectName(QStringLiteral("stockValuation"));
+    m_valuation->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_valuation->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    layout->addWidget(m_valuation);
+
+    auto* scroll = new QScrollArea(tab);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_list = new QFrame(content);
+    m_list->setObjectName(QStringLiteral("stockList"));
+    m_list->setProperty("role", "card");
+    m_listLayout = new QVBoxLayout(m_list);
+    m_listLayout->setContentsMargins(0, 4, 0, 4);
+    m_listLayout->setSpacing(0);
+    contentLayout->addWidget(m_list);
+    contentLayout->addStretch(1);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+    return tab;
+}
+
+QWidget* InventoryPage::buildMovementsTab(QWidget* parent)
+{
+    m_movementsStack = new QStackedWidget(parent);
+    m_movementsStack->setObjectName(QStringLiteral("movementsTab"));
+    m_movementsStack->addWidget(new EmptyState(AppIconKind::inventory, QStringLiteral("Aucun mouvement."), nullptr,
+                                               m_movementsStack));
+    m_movementsView = new QTableView(m_movementsStack);
+    m_movementsView->setObjectName(QStringLiteral("movementsTable"));
+    m_movementsView->verticalHeader()->hide();
+    m_movementsView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_movementsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_movementsView->setItemDelegateForColumn(inColumn, new QuantityColourDelegate(AppTheme::trendGood(), m_movementsView));
+    m_movementsView->setItemDelegateForColumn(outColumn, new QuantityColourDelegate(AppTheme::trendBad(), m_movementsView));
+    m_movementsStack->addWidget(m_movementsView);
+    return m_movementsStack;
+}
+
+void InventoryPage::readStock()
+{
+    m_rows = InventoryService::stockRowsOf(*m_stockQuery);
+    m_productNames->clear();
+    for (const StockRow& row : m_rows)
+        m_productNames->insert(row.product.id, row.product.name);
+    if (m_movementsModel && m_movementsModel->rowCount() > 0)
+        emit m_movementsModel->dataChanged(m_movementsModel->index(0, 1),
+                                           m_movementsModel->index(m_movementsModel->rowCount() - 1, 1));
+    m_failure->hide();
+    showStock();
+}
+
+void InventoryPage::showStock()
+{
+    m_shown.clear();
+    m_menus.clear();
+    for (const StockRow& row : m_rows) {
+        if (stockRowPasses(row, m_currentFilter, m_lowerSearch))
+            m_shown.push_back(row);
+    }
+    while (QLayoutItem* item = m_listLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const AppSession* session = &m_context.requireSession();
+    m_valuation->setText(::tr(QStringLiteral("Valorisation (prix d'achat) : {a}"),
+                              { { QStringLiteral("a"), formatMoney(session, stockValuation(m_rows)) } }));
+    m_valuation->setVisible(!m_shown.empty());
+    if (m_shown.empty()) {
+        auto* empty = new EmptyState(AppIconKind::inventory, QStringLiteral("Aucun produit stockable."), nullptr, m_list);
+        empty->setObjectName(QStringLiteral("stockEmpty"));
+        empty->setMinimumHeight(160);
+        m_listLayout->addWidget(empty);
+        return;
+    }
+    for (std::size_t i = 0; i < m_shown.size(); ++i) {
+        if (i > 0)
+            m_listLayout->addWidget(divider(m_list));
+        m_listLayout->addWidget(stockLine(m_shown[i], m_list));
+    }
+}
+
+QWidget* InventoryPage::stockLine(const StockRow& row, QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("stockLine"));
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(18, 10, 12, 10);
+    layout->setSpacing(12);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* name = new QLabel(row.product.name, line);
+    name->setObjectName(QStringLiteral("stockName"));
+    name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
+    texts->addWidget(name);
+    QStringList details;
+    if (row.categoryName)
+        details << *row.categoryName;
+    if (row.product.minStock > 0)
+        details << QStringLiteral("Seuil : ") + Qty::format(row.product.minStock);
+    if (!details.isEmpty()) {
+        auto* detail = new QLabel(details.join(bullet), line);
+        detail->setObjectName(QStringLiteral("stockDetails"));
+        detail->setProperty("role", "secondary");
+        texts->addWidget(detail);
+    }
+    layout->addLayout(texts, 1);
+
+    if (isOut(row))
+        layout->addWidget(new StatusChip(QStringLiteral("Rupture"), AppTheme::saleStatuses().cancelled, line));
+    else if (row.product.minStock > 0 && row.product.minStock >= row.quantity)
+        layout->addWidget(new StatusChip(QStringLiteral("Seuil bas"), AppTheme::saleStatuses().partiallyPaid, line));
+
+    auto* quantity = new QLabel(Qty::format(row.quantity), line);
+    quantity->setObjectName(QStringLiteral("stockQuantity"));
+    quantity->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700;"));
+    layout->addWidget(quantity);
+
+    if (m_canCreate) {
+        auto* button = new QToolButton(line);
+        button->setObjectName(QStringLiteral("stockMenu"));
+        button->setText(QStringLiteral("⋮"));
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setAutoRaise(true);
+        button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+        auto* menu = new QMenu(button);
+        const QString productId = row.product.id;
+        QStringList entries;
+        auto add = [&](const QString& text, StockOperation operation) {
+            entries << text;
+            QAction* action = menu->addAction(text);
+            connect(action, &QAction::triggered, this, [this, productId, operation] {
+                // After the menu has closed, so the dialog is the only modal loop.
+                QMetaObject::invokeMethod(this, [this, productId, operation] { startOperation(productId, operation); },
+                                          Qt::QueuedConnection);
+            });
+        };
+        add(::tr(QStringLiteral("Entrée de stock")), StockOperation::entry);
+        add(::tr(QStringLiteral("Perte / casse")), StockOperation::loss);
+        if (m_canValidate)
+            add(::tr(QStringLiteral("Inventaire (comptage)")), StockOperation::count);
+        button->setMenu(menu);
+        layout->addWidget(button);
+        m_menus.insert(productId, entries);
+    }
+    return line;
+}
+
+qint64 InventoryPage::countStartingQuantity(const StockRow& row)
+{
+    // A count sets the default warehouse's balance, so that is what an unchanged count must
+    // show; the total over every warehouse would move stock on a count that changed nothing.
+    try {
+        InventoryService& service = m_context.service<InventoryService>();
+        const Warehouse warehouse = service.defaultWarehouse(m_context.requireSession().establishment.id);
+        return service.balanceOf(warehouse.id, row.product.id);
+    } catch (...) {
+        // Without a warehouse the count is refused on saving anyway, with its own message.
+        return row.quantity;
+    }
+}
+
+void InventoryPage::startOperation(const QString& productId, StockOperation operation)
+{
+    const auto found = std::find_if(m_rows.begin(), m_rows.end(),
+                                    [&](const StockRow& row) { return row.product.id == productId; });
+    if (found == m_rows.end())
+        return;
+    const StockRow row = *found;
+    const qint64 prefilled = operation == StockOperation::count ? countStartingQuantity(row) : row.quantity;
+
+    QPointer<InventoryPage> alive(this);
+    QString quantityText;
+    QString text;
+    {
+        StockMovementDialog dialog(operation, row.product.name, row.quantity, prefilled, window());
+        if (dialog.exec() != QDialog::Accepted || !alive)
+            return;
+        quantityText = dialog.quantityField()->text();
+        text = dialog.textField()->text();
+    }
+    const std::optional<qint64> quantity = Qty::parse(quantityText);
+    if (!quantity) {
+        showNotice(this, ::tr(QStringLiteral("Quantité invalide.")), { .kind = NoticeKind::error });
+        return;
+    }
+    runGuarded(
+        this,
+        [&] {
+            const AppSession& session = m_context.requireSession();
+            InventoryService& service = m_context.service<InventoryService>();
+            switch (operation) {
+            case StockOperation::entry:
+                service.receive(session, row.product.id, *quantity, row.product.purchasePrice, text);
+                break;
+            case StockOperation::loss:
+                service.recordLoss(session, row.product.id, *quantity, text);
+                break;
+            case StockOperation::count:
+                service.adjustToCount(session, *quantity, row.product.id, text);
+                break;
+            }
+        },
+        ::tr(QStringLiteral("Mouvement enregistré.")));
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+// The stock screen: the stock of every stockable product of the session's establishment with its
+// alerts and value, the stock keeper's operations on one product (entry, loss, count, each in the
+// menu of its line as the session's rights allow), and the last movements.
+//
+// Both lists follow the database, so an operation's effect shows without a reload; the screen is
+// built again for the new session when the session changes. Operations go through runGuarded:
+// a refusal is an error notice and changes nothing.
+
+#include "features/inventory/data/inventory_service.h"
+#include "features/inventory/presentation/widgets/stock_movement_dialog.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class AppContext;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QTableView;
+class QTabWidget;
+class QVBoxLayout;
+class SegmentedControl;
+class WatchedQuery;
+template <typename Row>
+class WatchedTableModel;
+
+enum class StockFilter { all, low, out };
+
+// Whether `row` is shown for the filter and the lower-cased search text.
+bool stockRowPasses(const StockRow& row, StockFilter filter, const QString& lowerSearch);
+// The purchase value of the positive quantities: Σ quantity × purchase price ÷ 1000, each term
+// truncated toward zero; rows at 0 or below add nothing.
+qint64 stockValuation(const std::vector<StockRow>& rows);
+
+class InventoryPage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit InventoryPage(AppContext& context, QWidget* parent = nullptr);
+
+    // Opens the dialog of `operation` for the listed product and carries it out when confirmed.
+    void startOperation(const QString& productId, StockOperation operation);
+
+    QTabWidget* tabs() const { return m_tabs; }
+    QLineEdit* searchField() const { return m_search; }
+    SegmentedControl* filterControl() const { return m_filter; }
+    // The lines shown under the filter and search, in name order.
+    const std::vector<StockRow>& shownRows() const { return m_shown; }
+    // "Valorisation (prix d'achat) : …", or "" while no line is shown.
+    QString valuationText() const;
+    // The entries of the line's menu, as shown; empty when the line has no menu.
+    QStringList menuEntriesOf(const QString& productId) const;
+    // The failure shown in place of the lists, or "".
+    QString failureMessage() const;
+    QTableView* movementsView() const { return m_movementsView; }
+
+signals:
+    // A location the application's router should open ("/inventory/shops").
+    void routeRequested(const QString& path);
+
+private:
+    void rebuild();
+    QWidget* buildStockTab(QWidget* parent);
+    QWidget* buildMovementsTab(QWidget* parent);
+    void readStock();
+    void showStock();
+    QWidget* stockLine(const StockRow& row, QWidget* parent);
+    qint64 countStartingQuantity(const StockRow& row);
+
+    AppContext& m_context;
+    QVBoxLayout* m_layout;
+    QWidget* m_root = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QLineEdit* m_search = nullptr;
+    SegmentedControl* m_filter = nullptr;
+    QLabel* m_valuation = nullptr;
+    QLabel* m_failure = nullptr;
+    QWidget* m_list = nullptr;
+    QVBoxLayout* m_listLayout = nullptr;
+    QStackedWidget* m_movementsStack = nullptr;
+    QTableView* m_movementsView = nullptr;
+    WatchedQuery* m_stockQuery = nullptr;
+    WatchedTableModel<StockMovement>* m_movementsModel = nullptr;
+    std::shared_ptr<QHash<QString, QString>> m_productNames;
+    bool m_canCreate = false;
+    bool m_canValidate = false;
+    StockFilter m_currentFilter = StockFilter::all;
+    QString m_lowerSearch;
+    std::vector<StockRow> m_rows;
+    std::vector<StockRow> m_shown;
+    QHash<QString, QStringList> m_menus;
+};

@@ -1,0 +1,230 @@
+// The product form: what it accepts and refuses in each field, what it sends to the catalogue,
+// and how it shows a product being edited.
+
+#include "catalog_ui_test.h"
+
+#include "support/screenshots.h"
+
+#include "features/catalog/presentation/widgets/product_form_dialog.h"
+
+#include "core/database/generated/inventory_tables.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <map>
+
+namespace {
+
+class ProductFormDialogTest : public CatalogUiTest
+{
+protected:
+    struct Outcome {
+        QString errorLine;
+        QString notice;
+        bool closed = false;
+        std::optional<Product> product;
+    };
+
+    // Opens a new-product form named `name` with a sale price of 500, types `texts` into the
+    // fields named by their object names, and saves.
+    Outcome saveNew(const QString& name, const std::map<QString, QString>& texts,
+                    const std::function<void(ProductFormDialog&)>& more = {})
+    {
+        clearNotices();
+        ProductFormDialog dialog(context(), std::nullopt, window());
+        dialog.show();
+        dialog.nameField()->setText(name);
+        dialog.saleField()->setText(QStringLiteral("500"));
+        for (const auto& [field, text] : texts)
+            dialog.findChild<QLineEdit*>(field)->setText(text);
+        if (more)
+            more(dialog);
+        dialog.save();
+        Outcome outcome { dialog.errorLine(), noticeText(), dialog.result() == QDialog::Accepted, std::nullopt };
+        const std::vector<Product> found = database().products().select(QStringLiteral("name = ?"), { name });
+        if (!found.empty())
+            outcome.product = found.front();
+        return outcome;
+    }
+
+    QWidget* window()
+    {
+        if (!m_window)
+            host(new QWidget, 960, 640);
+        return m_window.get();
+    }
+};
+
+TEST(ProductFormTextsTest, ShowsAmountsAndRatesTheWayTheFormReadsThem)
+{
+    const Currency xaf = Currency::of(QStringLiteral("XAF"));
+    const Currency eur = Currency::of(QStringLiteral("EUR"));
+    EXPECT_EQ(productMoneyText(4500, xaf), QStringLiteral("4500"));
+    EXPECT_EQ(productMoneyText(1250, eur), QStringLiteral("12,50"));
+    EXPECT_EQ(productMoneyText(5, eur), QStringLiteral("0,05"));
+    EXPECT_EQ(productMoneyText(-1250, eur), QStringLiteral("-12,50"));
+    const std::pair<qint64, const char*> rates[] = { { 1925, "19,25" }, { 1950, "19,5" }, { 1800, "18" },
+                                                     { 0, "0" },        { 5, "0,05" },     { 10000, "100" } };
+    for (const auto& [bp, text] : rates)
+        EXPECT_EQ(productPercentText(bp), QString::fromLatin1(text)) << bp;
+}
+
+TEST_F(ProductFormDialogTest, ReadsAmountsRatesAndQuantitiesOrRefusesThem)
+{
+    const QString amount = QStringLiteral("Montant invalide.");
+    const QString rateOrQuantity = QStringLiteral("Taux ou quantité invalide.");
+    struct Case {
+        const char* currency;
+        QString field;
+        QString text;
+        QString error; // the form's error line; "" when saved
+        std::function<qint64(const Product&)> read = {};
+        qint64 expected = 0;
+    };
+    auto sale = [](const Product& p) { return p.salePrice; };
+    auto purchase = [](const Product& p) { return p.purchasePrice; };
+    auto tax = [](const Product& p) { return p.taxRateBp; };
+    auto minimum = [](const Product& p) { return p.minStock; };
+    const Case cases[] = {
+        { "XAF", "saleField", "4 500", "", sale, 4500 },
+        { "XAF", "saleField", "4\u202F500", "", sale, 4500 },
+        { "XAF", "saleField", "4500,5", amount },
+        { "XAF", "saleField", "4.500", amount },
+        { "XAF", "saleField", "", amount },
+        { "XAF", "purchaseField", "", "", purchase, 0 },
+        { "XAF", "purchaseField", "abc", amount },
+        { "XAF", "promoField", "x", amount },
+        { "EUR", "saleField", "12,5", "", sale, 1250 },
+        { "EUR", "saleField", "12,505", amount },
+        { "XAF", "taxField", "19,25", "", tax, 1925 },
+        { "XAF", "taxField", "18", "", tax, 1800 },
+        { "XAF", "taxField", "", "", tax, 0 },
+        { "XAF", "taxField", "19,255", rateOrQuantity },
+        { "XAF", "taxField", "abc", rateOrQuantity },
+        { "XAF", "taxField", "   ", rateOrQuantity },
+        { "XAF", "minStockField", "2,5", "", minimum, 2500 },
+        { "XAF", "minStockField", "-1", "", minimum, -1000 },
+        { "XAF", "minStockField", "", "", minimum, 0 },
+        { "XAF", "minStockField", "2,5555", rateOrQuantity },
+        { "XAF", "initialStockField", "1,2,3", rateOrQuantity },
+        // An amount that does not read is reported before a rate that does not read.
+        { "XAF", "saleField", "", amount },
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.field + " " + c.text).toStdString());
+        useCurrency(QString::fromLatin1(c.currency));
+        const QString name = QStringLiteral("Produit %1").arg(++index);
+        std::map<QString, QString> texts { { c.field, c.text } };
+        if (index == int(std::size(cases)))
+            texts[QStringLiteral("taxField")] = QStringLiteral("abc");
+        const Outcome outcome = saveNew(name, texts);
+        EXPECT_EQ(outcome.errorLine, c.error);
+        if (!c.error.isEmpty()) {
+            EXPECT_FALSE(outcome.product);
+            EXPECT_FALSE(outcome.closed);
+            continue;
+        }
+        ASSERT_TRUE(outcome.product);
+        EXPECT_TRUE(outcome.closed);
+        EXPECT_EQ(outcome.notice, QStringLiteral("Produit enregistré."));
+        EXPECT_EQ(c.read(*outcome.product), c.expected);
+    }
+
+    // An empty promo price is none; a rate of 120 passes the form and the catalogue refuses it,
+    // leaving the form open with what was typed.
+    useCurrency(QStringLiteral("XAF"));
+    EXPECT_FALSE(saveNew(QStringLiteral("Sans promo"), {}).product->promoPrice);
+    const Outcome refused = saveNew(QStringLiteral("Taxe haute"), { { QStringLiteral("taxField"), QStringLiteral("120") } });
+    EXPECT_EQ(refused.errorLine, QString());
+    EXPECT_EQ(refused.notice, QStringLiteral("Taux de taxe invalide."));
+    EXPECT_FALSE(refused.closed);
+    EXPECT_FALSE(refused.product);
+}
+
+TEST_F(ProductFormDialogTest, AServiceHidesItsStockFieldsAndGetsNoStock)
+{
+    const Outcome outcome = saveNew(QStringLiteral("Livraison"), { { QStringLiteral("initialStockField"), QStringLiteral("5") } },
+                                    [](ProductFormDialog& dialog) {
+                                        EXPECT_TRUE(dialog.minStockField()->isVisible());
+                                        EXPECT_TRUE(dialog.initialStockField()->isVisible());
+                                        dialog.typeField()->setCurrentIndex(dialog.typeField()->findData(QStringLiteral("service")));
+                                        EXPECT_FALSE(dialog.minStockField()->isVisible());
+                                        EXPECT_FALSE(dialog.initialStockField()->isVisible());
+                                    });
+    ASSERT_TRUE(outcome.product);
+    EXPECT_EQ(outcome.product->productType, QStringLiteral("service"));
+    EXPECT_FALSE(outcome.product->isStockable);
+    EXPECT_EQ(count(QStringLiteral("stock_movements")), 0);
+
+    const QString category = addCategory(QStringLiteral("Épicerie"));
+    const Outcome rice = saveNew(QStringLiteral("Riz"), { { QStringLiteral("initialStockField"), QStringLiteral("2,5") },
+                                                          { QStringLiteral("purchaseField"), QStringLiteral("1200") } },
+                                 [&](ProductFormDialog& dialog) {
+                                     ASSERT_TRUE(waitUntil([&] { return dialog.categoryField()->count() == 2; }));
+                                     EXPECT_EQ(dialog.categoryField()->itemText(0), QStringLiteral("—"));
+                                     dialog.categoryField()->setCurrentIndex(1);
+                                 });
+    ASSERT_TRUE(rice.product);
+    EXPECT_EQ(rice.product->categoryId, category);
+    EXPECT_EQ(count(QStringLiteral("stock_movements"),
+                    QStringLiteral("product_id = ? AND quantity_in = 2500 AND unit_cost = 1200"), { rice.product->id }),
+              1);
+}
+
+TEST_F(ProductFormDialogTest, EditingShowsTheProductAndKeepsItsTypeAndUnit)
+{
+    useCurrency(QStringLiteral("EUR"));
+    const QString unit = database().connection().selectValue(QStringLiteral("SELECT id FROM units WHERE symbol = 'kg'")).toString();
+    const Product product = addProduct(QStringLiteral("Café moulu"), 1250, [&](ProductsCompanion& values) {
+        values.purchasePrice = 800;
+        values.promoPrice = 1100;
+        values.taxRateBp = 1950;
+        values.minStock = 2500;
+        values.unitId = unit;
+        values.productType = QStringLiteral("composite");
+        values.sku = QStringLiteral("CAF-1");
+    });
+    host(new QWidget, 960, 640);
+    ProductFormDialog dialog(context(), product, m_window.get());
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Modifier le produit"));
+    EXPECT_EQ((QStringList { dialog.saleField()->text(), dialog.purchaseField()->text(), dialog.promoField()->text(),
+                             dialog.taxField()->text(), dialog.minStockField()->text(), dialog.skuField()->text() }),
+              (QStringList { "12,50", "8,00", "11,00", "19,5", "2,5", "CAF-1" }));
+    EXPECT_FALSE(dialog.typeField()->isEnabled());
+    EXPECT_EQ(dialog.typeField()->currentText(), QStringLiteral("Produit composé"));
+    EXPECT_FALSE(dialog.initialStockField()->isVisible());
+    EXPECT_FALSE(dialog.minStockField()->isVisible());
+    ASSERT_NE(dialog.findChild<QLabel*>(QStringLiteral("pastSalesNote")), nullptr);
+    saveScreenshot(&dialog, QStringLiteral("product_form_edit_fr.png"));
+
+    dialog.saleField()->setText(QStringLiteral("13"));
+    dialog.activeField()->setChecked(false);
+    dialog.save();
+    const Product after = *database().products().findById(product.id);
+    EXPECT_EQ(after.salePrice, 1300);
+    EXPECT_EQ(after.productType, QStringLiteral("composite"));
+    EXPECT_EQ(after.unitId, unit);
+    EXPECT_FALSE(after.isActive);
+}
+
+TEST_F(ProductFormDialogTest, Screenshots)
+{
+    addCategory(QStringLiteral("Épicerie"));
+    host(new QWidget, 960, 640);
+    for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
+        I18n::setCurrent(language);
+        ProductFormDialog dialog(context(), std::nullopt, m_window.get());
+        dialog.show();
+        dialog.nameField()->setText(QStringLiteral("Riz parfumé 5 kg"));
+        dialog.saleField()->setText(QStringLiteral("4500,5"));
+        dialog.save();
+        saveScreenshot(&dialog, QStringLiteral("product_form_new_%1.png").arg(language == AppLanguage::fr ? "fr" : "en"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+// The products screen: its list with chips, details and prices, the search, the buttons and
+// line taps each right allows, and the category prompt.
+
+#include "catalog_ui_test.h"
+
+#include "support/screenshots.h"
+
+#include "features/catalog/presentation/pages/products_page.h"
+#include "features/catalog/presentation/widgets/product_form_dialog.h"
+
+#include "shared/widgets/empty_state.h"
+#include "shared/widgets/session_money.h"
+#include "shared/widgets/status_chip.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class ProductsPageTest : public CatalogUiTest
+{
+protected:
+    ProductsPage* openPage()
+    {
+        auto* page = new ProductsPage(context());
+        host(page, 960, 640);
+        return page;
+    }
+
+    static QStringList shownNames(const ProductsPage& page)
+    {
+        QStringList names;
+        for (const Product& product : page.products())
+            names << product.name;
+        return names;
+    }
+
+    static QStringList textsOf(QWidget* line, const QString& name)
+    {
+        QStringList texts;
+        for (const QLabel* label : line->findChildren<QLabel*>(name))
+            texts << label->text();
+        return texts;
+    }
+
+    // A filled catalogue: a family, a product in it with a promo price, an inactive service.
+    void fillCatalogue()
+    {
+        const QString food = addCategory(QStringLiteral("Épicerie"));
+        m_rice = addProduct(QStringLiteral("Riz parfumé 5 kg"), 4500, [&](ProductsCompanion& v) {
+            v.categoryId = food;
+            v.sku = QStringLiteral("RIZ-5");
+            v.barcode = QStringLiteral("6151100000017");
+            v.promoPrice = 4200;
+        });
+        m_delivery = addProduct(QStringLiteral("Livraison à domicile"), 1000, [](ProductsCompanion& v) {
+            v.productType = QStringLiteral("service");
+            v.isStockable = false;
+            v.isActive = false;
+        });
+        addProduct(QStringLiteral("Savon de Marseille"), 350, [](ProductsCompanion& v) { v.sku = QStringLiteral("SAV-EAU"); });
+    }
+
+    Product m_rice;
+    Product m_delivery;
+};
+
+TEST_F(ProductsPageTest, ListsProductsWithTheirChipsDetailsAndPrice)
+{
+    fillCatalogue();
+    ProductsPage* page = openPage();
+    EXPECT_EQ(shownNames(*page), (QStringList { "Livraison à domicile", "Riz parfumé 5 kg", "Savon de Marseille" }));
+
+    QWidget* rice = page->lineOf(m_rice.id);
+    ASSERT_NE(rice, nullptr);
+    EXPECT_EQ(textsOf(rice, QStringLiteral("productDetails")),
+              QStringList { QStringLiteral("Produit physique  •  Épicerie  •  Réf. RIZ-5  •  EAN 6151100000017") });
+    EXPECT_EQ(textsOf(rice, QStringLiteral("productPrice")),
+              QStringList { formatMoney(&context().requireSession(), 4200) });
+    QStringList chips;
+    for (const StatusChip* chip : rice->findChildren<StatusChip*>())
+        chips << chip->text();
+    EXPECT_EQ(chips, QStringList { QStringLiteral("Promo") });
+    QWidget* delivery = page->lineOf(m_delivery.id);
+    EXPECT_EQ(textsOf(delivery, QStringLiteral("productDetails")), QStringList { QStringLiteral("Service") });
+    EXPECT_EQ(delivery->findChildren<StatusChip*>().size(), 1);
+    EXPECT_EQ(delivery->findChild<StatusChip*>()->text(), QStringLiteral("Inactif"));
+
+    // Name, reference (the sku "SAV-EAU") and exact barcode; nothing matching shows the empty state.
+    struct Case {
+        QString search;
+        QStringList names;
+    };
+    const Case cases[] = {
+        { QStringLiteral("eau"), { "Savon de Marseille" } },
+        { QStringLiteral("6151100000017"), { "Riz parfumé 5 kg" } },
+        { QStringLiteral("615110"), {} },
+        { QString(), { "Livraison à domicile", "Riz parfumé 5 kg", "Savon de Marseille" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search.toStdString());
+        page->searchField()->setText(c.search);
+        EXPECT_EQ(shownNames(*page), c.names);
+        EXPECT_EQ(page->findChild<EmptyState*>(QStringLiteral("productsEmpty")) != nullptr, c.names.isEmpty());
+    }
+    // The list follows the database.
+    addProduct(QStringLiteral("Allumettes"), 25);
+    EXPECT_TRUE(waitUntil([page] { return page->products().size() == 4; }));
+}
+
+TEST_F(ProductsPageTest, ShowsTheButtonsAndLineTapsTheRightsAllow)
+{
+    fillCatalogue();
+    struct Case {
+        const char* name;
+        QStringList withdrawn;
+        bool create;
+        bool tappable;
+    };
+    const Case cases[] = {
+        { "every right", {}, true, true },
+        { "no creation", { "catalog.create" }, false, true },
+        { "no update", { "catalog.update" }, true, false },
+    };
+    const QSet<QString> all = context().requireSession().permissions;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSet<QString> rights = all;
+        for (const QString& code : c.withdrawn)
+            rights.remove(code);
+        narrowSession(context(), rights);
+        ProductsPage* page = openPage();
+        EXPECT_NE(page->labelsButton(), nullptr);
+        EXPECT_EQ(page->importButton() != nullptr, c.create);
+        EXPECT_EQ(page->categoryButton() != nullptr, c.create);
+        EXPECT_EQ(page->newProductButton() != nullptr, c.create);
+
+        bool opened = false;
+        if (c.tappable) {
+            answerNextDialog([&](QWidget* dialog) {
+                auto* form = qobject_cast<ProductFormDialog*>(dialog);
+                opened = form && form->nameField()->text() == m_rice.name;
+                static_cast<QDialog*>(dialog)->reject();
+            });
+        }
+        QTest::mouseClick(page->lineOf(m_rice.id), Qt::LeftButton);
+        if (c.tappable)
+            EXPECT_TRUE(waitUntil([&] { return opened; }));
+        else
+            EXPECT_FALSE(waitUntil([&] { return QApplication::activeModalWidget() != nullptr; }, std::chrono::milliseconds(200)));
+    }
+}
+
+TEST_F(ProductsPageTest, CreatesACategoryThroughThePrompt)
+{
+    ProductsPage* page = openPage();
+    struct Case {
+        QString typed;
+        QString notice;
+        int categories;
+    };
+    const Case cases[] = {
+        { QStringLiteral("  Boissons "), QStringLiteral("Catégorie créée."), 1 },
+        { QStringLiteral("   "), QStringLiteral("Le nom est obligatoire."), 1 },
+    };
+    for (const Case& c : cases) {
+        clearNotices();
+        answerNextDialog([&](QWidget* dialog) {
+            QLineEdit* field = dialog->findChild<QLineEdit*>();
+            ASSERT_NE(field, nullptr);
+            field->setText(c.typed);
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        page->createCategory();
+        EXPECT_EQ(noticeText(), c.notice);
+        EXPECT_EQ(count(QStringLiteral("categories"), QStringLiteral("establishment_id = ?"), { m_shop }), c.categories);
+    }
+    EXPECT_EQ(database().connection().selectValue(QStringLiteral("SELECT name FROM categories")).toString(),
+              QStringLiteral("Boissons"));
+}
+
+TEST_F(ProductsPageTest, Screenshots)
+{
+    fillCatalogue();
+    for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
+        I18n::setCurrent(language);
+        openPage();
+        saveScreenshot(m_window.get(), QStringLiteral("products_%1.png").arg(language == AppLanguage::fr ? "fr" : "en"));
+    }
+}
+
+} // namespace
