@@ -23,6 +23,12 @@ void showStartFailure()
 
 int main(int argc, char** argv)
 {
+#ifndef Q_OS_WIN
+    // The time zone is read once: without TZ, every local-time conversion looks at /etc/localtime
+    // again (a zone change on the computer then applies from the next start).
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+#endif
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OStrel"));
 

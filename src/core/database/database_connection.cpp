@@ -84,6 +84,8 @@ void DatabaseConnection::open()
             m_onOpen(*this);
         runPlain("PRAGMA journal_mode = WAL");
         runPlain("PRAGMA synchronous = NORMAL");
+        // Statement journals (one per nested write) stay in memory: no temporary file per savepoint.
+        runPlain("PRAGMA temp_store = MEMORY");
         sqlite3_busy_timeout(m_db, 5000);
     } catch (const std::exception& error) {
         m_opening = false;
