@@ -12,6 +12,7 @@
 #include "features/auth/data/auth_service.h"
 #include "features/catalog/data/catalog_service.h"
 #include "features/establishments/establishment_service.h"
+#include "features/establishments/shop_transfer_service.h"
 #include "features/inventory/data/inventory_service.h"
 #include "features/onboarding/data/setup_service.h"
 #include "features/settings/data/email_service.h"
@@ -40,6 +41,7 @@ void provideServices(AppContext& context)
     });
     context.provide<EmailService>([](AppContext& c) { return std::make_unique<EmailService>(c.database()); });
     context.provide<EstablishmentService>([](AppContext& c) { return std::make_unique<EstablishmentService>(c.database()); });
+    context.provide<ShopTransferService>([](AppContext& c) { return std::make_unique<ShopTransferService>(c.database()); });
     context.provide<InventoryService>([](AppContext& c) { return std::make_unique<InventoryService>(c.database()); });
     context.provide<CatalogService>([](AppContext& c) { return std::make_unique<CatalogService>(c.database()); });
     context.provide<ModuleService>([](AppContext& c) {
