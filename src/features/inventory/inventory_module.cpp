@@ -3,6 +3,8 @@
 
 #include "features/inventory/inventory_module.h"
 
+#include "features/establishments/shop_transfers_page.h"
+
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
 #include "shared/widgets/placeholder_routes.h"
@@ -30,7 +32,7 @@ ModulePointer inventoryModule()
         },
         .routeBuilders = {
             placeholderRoute(QStringLiteral("/inventory"), QStringLiteral("InventoryPage")),
-            placeholderRoute(QStringLiteral("/inventory/shops"), QStringLiteral("ShopTransfersPage")),
+            screenRoute<ShopTransfersPage>(QStringLiteral("/inventory/shops")),
         },
     });
 }
