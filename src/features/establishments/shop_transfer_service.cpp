@@ -200,7 +200,7 @@ std::vector<ShopTransfer> ShopTransferService::transfers(const QString& shopId)
         QStringLiteral("deleted_at IS NULL AND status IN (?, ?) AND (source_warehouse_id IN (%1) "
                        "OR destination_warehouse_id IN (%1))")
             .arg(marks),
-        params, QStringLiteral("transfer_date DESC, rowid DESC LIMIT 100"));
+        params, QStringLiteral("julianday(transfer_date) DESC, rowid DESC LIMIT 100"));
 
     const QString lineSql =
         QStringLiteral("SELECT i.product_id, p.name, i.quantity FROM stock_transfer_items i "
