@@ -204,12 +204,16 @@ qint64 InventoryService::adjustToCount(const AppSession& session, qint64 counted
 WatchedQuery* InventoryService::watchStock(const QString& establishmentId, QObject* parent)
 {
     const QString sql =
-        QStringLiteral("SELECT %1, c.name AS category_name, COALESCE(SUM(b.quantity), 0) AS stock_quantity "
+        // The balances are summed once per product and joined on an automatic index: stock_balances
+        // has no index led by product_id, so a join per product would scan the whole cache for
+        // each one (quadratic in the catalogue's size).
+        QStringLiteral("SELECT %1, c.name AS category_name, COALESCE(s.quantity, 0) AS stock_quantity "
                        "FROM products p "
-                       "LEFT JOIN stock_balances b ON b.product_id = p.id "
+                       "LEFT JOIN (SELECT product_id, SUM(quantity) AS quantity FROM stock_balances "
+                       "GROUP BY product_id) s ON s.product_id = p.id "
                        "LEFT JOIN categories c ON c.id = p.category_id "
                        "WHERE p.establishment_id = ? AND p.is_stockable = 1 AND p.deleted_at IS NULL "
-                       "GROUP BY p.id ORDER BY p.name, p.rowid")
+                       "ORDER BY p.name, p.rowid")
             .arg(m_database.products().prefixedColumns(QStringLiteral("p")));
     return m_database.watch(sql, { establishmentId }, parent);
 }
