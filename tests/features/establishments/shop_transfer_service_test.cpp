@@ -13,6 +13,7 @@
 #include "core/database/generated/catalog_tables.h"
 #include "core/database/generated/inventory_tables.h"
 #include "core/database/generated/organization_tables.h"
+#include "core/database/generated/pharmacy_tables.h"
 #include "core/errors/failures.h"
 #include "core/utils/ids.h"
 
@@ -293,6 +294,24 @@ TEST_F(ShopTransfersTest, AReceiptIsRefusedTwiceAndInTheWrongShopWithNothingWrit
     EXPECT_EQ(databaseSnapshot(*m_database), before);
     // A transfer not on this computer yet is an unexpected failure, not a refusal.
     EXPECT_TRUE(isStateError([&] { m_service->receive(m_receiver, newId()); }));
+}
+
+TEST_F(ShopTransfersTest, ALotTrackedProductTravelsWithoutTouchingItsLots)
+{
+    m_database->pharmacyProducts().insert(PharmacyProductsCompanion::insert(newId(), m_rice.id));
+    const QString lot = m_database->pharmacyBatches()
+                            .insertReturning(PharmacyBatchesCompanion::insert(newId(), m_sender.establishment.id, m_rice.id,
+                                                                              QStringLiteral("L01"),
+                                                                              QStringLiteral("2027-01-31"), 10000, 10000))
+                            .id;
+    const DatabaseSnapshot before = databaseSnapshot(*m_database);
+
+    m_service->receive(m_receiver, sendRice(4000));
+
+    EXPECT_EQ(m_database->pharmacyBatches().findById(lot)->quantity, 10000);
+    const DatabaseSnapshot after = databaseSnapshot(*m_database);
+    EXPECT_EQ(after.at(QStringLiteral("pharmacy_batches")), before.at(QStringLiteral("pharmacy_batches")));
+    EXPECT_EQ(after.at(QStringLiteral("pharmacy_batch_movements")), before.at(QStringLiteral("pharmacy_batch_movements")));
 }
 
 TEST_F(ShopTransfersTest, EachShopListsWhatItSentAndWhatItIsToReceiveNewestFirst)
