@@ -143,7 +143,7 @@ std::string numbered(const char* prefix, int number, int width = 6)
     return prefix + QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0')).toStdString();
 }
 
-void writeBulk(const QString& path, const BenchDatabaseSpec& spec)
+void writeBulk(const QString& path, const BenchDatabaseParameters& parameters)
 {
     RawWriter raw(path);
     raw.exec("BEGIN IMMEDIATE");
@@ -182,8 +182,8 @@ void writeBulk(const QString& path, const BenchDatabaseSpec& spec)
         "INSERT INTO products (id, created_at, updated_at, establishment_id, category_id, sku, barcode, name, "
         "purchase_price, sale_price, tax_rate_bp, min_stock) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     std::vector<Item> items;
-    items.reserve(spec.products);
-    for (int p = 1; p <= spec.products; ++p) {
+    items.reserve(parameters.products);
+    for (int p = 1; p <= parameters.products; ++p) {
         const qint64 cost = between(1, 400) * 25;
         Item item { idText(), numbered("Produit ", p), numbered("REF-", p), cost, cost + cost * between(10, 60) / 100 };
         raw.run(product, item.id, created, created, shop, categories[static_cast<std::size_t>(p % categoryCount)],
@@ -199,11 +199,11 @@ void writeBulk(const QString& path, const BenchDatabaseSpec& spec)
     sqlite3_stmt* balance = raw.prepare(
         "INSERT INTO stock_balances (id, warehouse_id, product_id, variant_id, quantity, updated_at) "
         "VALUES (?, ?, ?, '', ?, ?)");
-    const qint64 productCount = std::max(spec.products, 1);
+    const qint64 productCount = std::max(parameters.products, 1);
     for (qint64 p = 0; p < static_cast<qint64>(items.size()); ++p) {
         const Item& item = items[static_cast<std::size_t>(p)];
         // An even share of the movements, the first products taking the remainder.
-        const qint64 count = spec.movements / productCount + (p < spec.movements % productCount ? 1 : 0);
+        const qint64 count = parameters.movements / productCount + (p < parameters.movements % productCount ? 1 : 0);
         qint64 stock = 0;
         std::string last = created;
         for (qint64 m = 0; m < count; ++m) {
@@ -234,7 +234,7 @@ void writeBulk(const QString& path, const BenchDatabaseSpec& spec)
             raw.run(balance, idText(), warehouse, item.id, stock, last);
     }
 
-    if (spec.sales > 0 && !items.empty()) {
+    if (parameters.sales > 0 && !items.empty()) {
         sqlite3_stmt* sale = raw.prepare(
             "INSERT INTO sales (id, created_at, updated_at, establishment_id, user_id, warehouse_id, invoice_number, "
             "sale_date, currency_code, subtotal, tax_amount, total_amount, paid_amount, balance_due, status) "
@@ -252,14 +252,14 @@ void writeBulk(const QString& path, const BenchDatabaseSpec& spec)
             "INSERT INTO invoices (id, created_at, updated_at, sale_id, invoice_number, issue_date, status) "
             "VALUES (?, ?, ?, ?, ?, ?, 'paid')");
         // Sales in date order, so that numbers follow dates as the numbering would.
-        std::vector<qint64> offsets(static_cast<std::size_t>(spec.sales));
+        std::vector<qint64> offsets(static_cast<std::size_t>(parameters.sales));
         for (qint64& offset : offsets)
             offset = between(0, span);
         std::sort(offsets.begin(), offsets.end());
         const qint64 lastProduct = static_cast<qint64>(items.size()) - 1;
         int year = 0;
         int numberInYear = 0;
-        for (int s = 0; s < spec.sales; ++s) {
+        for (int s = 0; s < parameters.sales; ++s) {
             const QDateTime date = start.addMSecs(offsets[static_cast<std::size_t>(s)]);
             const std::string at = sqlTime(date);
             const std::string saleId = idText();
@@ -302,7 +302,7 @@ void writeBulk(const QString& path, const BenchDatabaseSpec& spec)
     raw.exec("PRAGMA journal_mode = WAL");
 }
 
-void build(const BenchDatabaseSpec& spec, const QString& target)
+void build(const BenchDatabaseParameters& parameters, const QString& target)
 {
     const QString partial = target + QStringLiteral(".partial");
     removeDatabaseFiles(partial);
@@ -323,7 +323,7 @@ void build(const BenchDatabaseSpec& spec, const QString& target)
             SetupService(*database, registry(), PasswordHasher(4), SystemClock {}, SyncQueueWriter(*database))
                 .setup(request);
         }
-        writeBulk(partial, spec);
+        writeBulk(partial, parameters);
     } catch (...) {
         removeDatabaseFiles(partial);
         throw;
@@ -340,24 +340,24 @@ QString benchDatabaseKey()
     return QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
 }
 
-QString benchDatabaseFile(const BenchDatabaseSpec& spec)
+QString benchDatabaseFile(const BenchDatabaseParameters& parameters)
 {
     const QString folder = QStringLiteral(OSTREL_BENCH_CACHE_DIR);
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(QStringLiteral("bench-p%1-m%2-s%3-v%4-g%5.sqlite")
-                                                   .arg(spec.products)
-                                                   .arg(spec.movements)
-                                                   .arg(spec.sales)
+                                                   .arg(parameters.products)
+                                                   .arg(parameters.movements)
+                                                   .arg(parameters.sales)
                                                    .arg(Schema::currentVersion)
                                                    .arg(generatorFormat));
     if (!QFileInfo::exists(path))
-        build(spec, path);
+        build(parameters, path);
     return path;
 }
 
-BenchDatabase::BenchDatabase(const BenchDatabaseSpec& spec)
+BenchDatabase::BenchDatabase(const BenchDatabaseParameters& parameters)
 {
-    const QString source = benchDatabaseFile(spec);
+    const QString source = benchDatabaseFile(parameters);
     if (!m_folder.isValid() || !QFile::copy(source, path()))
         throw std::runtime_error("bench database: cannot copy " + source.toStdString());
     m_database = openDatabase(path());

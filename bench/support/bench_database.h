@@ -42,7 +42,7 @@
 #include <memory>
 #include <vector>
 
-struct BenchDatabaseSpec {
+struct BenchDatabaseParameters {
     int products = 50'000;
     int movements = 1'000'000;
     int sales = 0;
@@ -51,15 +51,15 @@ struct BenchDatabaseSpec {
 // The passphrase of every benchmark database.
 QString benchDatabaseKey();
 
-// The cached file for `spec`, built first when it is missing. Not to be written: open a
+// The cached file for `parameters`, built first when it is missing. Not to be written: open a
 // BenchDatabase (a copy) for that.
-QString benchDatabaseFile(const BenchDatabaseSpec& spec);
+QString benchDatabaseFile(const BenchDatabaseParameters& parameters);
 
 // A private working copy of the cached database, opened through the application's connection.
 class BenchDatabase final
 {
 public:
-    explicit BenchDatabase(const BenchDatabaseSpec& spec = {});
+    explicit BenchDatabase(const BenchDatabaseParameters& parameters = {});
     ~BenchDatabase();
 
     AppDatabase& database() { return *m_database; }
