@@ -17,6 +17,7 @@
 #include "features/customers/data/customer_service.h"
 #include "features/dashboard/data/dashboard_service.h"
 #include "features/establishments/establishment_service.h"
+#include "features/establishments/shop_transfer_service.h"
 #include "features/expenses/data/expense_service.h"
 #include "features/inventory/data/inventory_service.h"
 #include "features/loyalty/loyalty_service.h"
@@ -85,6 +86,7 @@ void provideServices(AppContext& context)
         return std::make_unique<SetupService>(c.database(), c.moduleRegistry(), PasswordHasher(), SystemClock {},
                                               SyncQueueWriter(c.database()));
     });
+    context.provide<ShopTransferService>([](AppContext& c) { return std::make_unique<ShopTransferService>(c.database()); });
     context.provide<SupplierService>([](AppContext& c) { return std::make_unique<SupplierService>(c.database()); });
     context.provide<TagLabelPrinter>([](AppContext& c) {
         return std::make_unique<SettingsLabelPrinter>(c.service<ReceiptPrinterService>(), c.service<PrintSettingsService>());

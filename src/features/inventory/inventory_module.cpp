@@ -3,9 +3,11 @@
 
 #include "features/inventory/inventory_module.h"
 
+#include "features/establishments/shop_transfers_page.h"
+#include "features/inventory/presentation/pages/inventory_page.h"
+
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
-#include "features/inventory/presentation/pages/inventory_page.h"
 #include "shared/widgets/placeholder_routes.h"
 
 #include <memory>
@@ -31,7 +33,7 @@ ModulePointer inventoryModule()
         },
         .routeBuilders = {
             screenRoute<InventoryPage>(QStringLiteral("/inventory")),
-            placeholderRoute(QStringLiteral("/inventory/shops"), QStringLiteral("ShopTransfersPage")),
+            screenRoute<ShopTransfersPage>(QStringLiteral("/inventory/shops")),
         },
     });
 }

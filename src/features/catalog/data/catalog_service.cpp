@@ -1,5 +1,7 @@
 #include "features/catalog/data/catalog_service.h"
 
+#include "features/catalog/data/product_ownership.h"
+
 #include "features/inventory/domain/stock_movement_types.h"
 
 #include "core/database/watched_query.h"
@@ -127,9 +129,7 @@ Product CatalogService::updateProduct(const AppSession& session, const QString& 
 
     return m_database.transaction([&] {
         // Another establishment's product is not this session's to change, nor to know about.
-        const std::optional<Product> before = m_database.products().findById(productId);
-        if (!before || before->establishmentId != session.establishment.id || before->deletedAt)
-            throw BusinessException(tr(QStringLiteral("Produit introuvable.")));
+        const Product before = ownProduct(m_database, session.establishment.id, productId);
         checkUnique(session.establishment.id, draft, productId);
 
         ProductsCompanion changes;
@@ -137,7 +137,7 @@ Product CatalogService::updateProduct(const AppSession& session, const QString& 
         const Product after =
             m_writes.update(m_database.products(), productId, changes, session.deviceId, QStringLiteral("product"));
         m_logger.log(session, QStringLiteral("update"), QStringLiteral("product"),
-                     { .entityId = productId, .oldValues = before->toJson(), .newValues = after.toJson() });
+                     { .entityId = productId, .oldValues = before.toJson(), .newValues = after.toJson() });
         return after;
     });
 }

@@ -2,6 +2,8 @@
 
 #include "features/inventory/domain/stock_movement_types.h"
 
+#include "features/catalog/data/product_ownership.h"
+
 #include "core/database/generated/catalog_tables.h"
 #include "core/database/watched_query.h"
 #include "core/errors/failures.h"
@@ -23,15 +25,6 @@ Product productOf(AppDatabase& database, const QString& productId)
     if (!product)
         throw std::runtime_error(QStringLiteral("products %1 introuvable").arg(productId).toStdString());
     return *product;
-}
-
-// The stock screens act on the session's own products only: another establishment's product, a
-// deleted one or an unknown id is refused before anything is written.
-void requireOwnProduct(AppDatabase& database, const AppSession& session, const QString& productId)
-{
-    const std::optional<Product> product = database.products().findById(productId);
-    if (!product || product->establishmentId != session.establishment.id || product->deletedAt)
-        throw BusinessException(tr(QStringLiteral("Produit introuvable.")));
 }
 
 void requirePositive(qint64 quantity)
@@ -133,7 +126,7 @@ void InventoryService::receive(const AppSession& session, const QString& product
     requirePositive(quantity);
 
     m_database.transaction([&] {
-        requireOwnProduct(m_database, session, productId);
+        ownProduct(m_database, session.establishment.id, productId);
         const Warehouse warehouse = defaultWarehouse(session.establishment.id);
         const StockMovement movement =
             applyMovement(session, { .warehouseId = warehouse.id, .productId = productId,
@@ -155,7 +148,7 @@ void InventoryService::recordLoss(const AppSession& session, const QString& prod
     requireReason(reason);
 
     m_database.transaction([&] {
-        requireOwnProduct(m_database, session, productId);
+        ownProduct(m_database, session.establishment.id, productId);
         const Warehouse warehouse = defaultWarehouse(session.establishment.id);
         const StockMovement movement =
             applyMovement(session, { .warehouseId = warehouse.id, .productId = productId,
@@ -178,7 +171,7 @@ qint64 InventoryService::adjustToCount(const AppSession& session, qint64 counted
     requireReason(reason);
 
     return m_database.transaction([&]() -> qint64 {
-        requireOwnProduct(m_database, session, productId);
+        ownProduct(m_database, session.establishment.id, productId);
         const Warehouse warehouse = defaultWarehouse(session.establishment.id);
         const qint64 previous = balanceOf(warehouse.id, productId);
         const qint64 difference = counted - previous;
@@ -211,12 +204,16 @@ qint64 InventoryService::adjustToCount(const AppSession& session, qint64 counted
 WatchedQuery* InventoryService::watchStock(const QString& establishmentId, QObject* parent)
 {
     const QString sql =
-        QStringLiteral("SELECT %1, c.name AS category_name, COALESCE(SUM(b.quantity), 0) AS stock_quantity "
+        // The balances are summed once per product and joined on an automatic index: stock_balances
+        // has no index led by product_id, so a join per product would scan the whole cache for
+        // each one (quadratic in the catalogue's size).
+        QStringLiteral("SELECT %1, c.name AS category_name, COALESCE(s.quantity, 0) AS stock_quantity "
                        "FROM products p "
-                       "LEFT JOIN stock_balances b ON b.product_id = p.id "
+                       "LEFT JOIN (SELECT product_id, SUM(quantity) AS quantity FROM stock_balances "
+                       "GROUP BY product_id) s ON s.product_id = p.id "
                        "LEFT JOIN categories c ON c.id = p.category_id "
                        "WHERE p.establishment_id = ? AND p.is_stockable = 1 AND p.deleted_at IS NULL "
-                       "GROUP BY p.id ORDER BY p.name, p.rowid")
+                       "ORDER BY p.name, p.rowid")
             .arg(m_database.products().prefixedColumns(QStringLiteral("p")));
     return m_database.watch(sql, { establishmentId }, parent);
 }

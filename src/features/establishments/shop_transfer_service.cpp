@@ -1,0 +1,225 @@
+#include "features/establishments/shop_transfer_service.h"
+
+#include "features/catalog/data/product_ownership.h"
+#include "features/establishments/catalog_copy.h"
+#include "features/inventory/domain/stock_movement_types.h"
+
+#include "core/database/generated/organization_tables.h"
+#include "core/errors/failures.h"
+#include "core/i18n/translation.h"
+#include "core/security/app_session.h"
+#include "core/utils/ids.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+const QString createRight = QStringLiteral("inventory.create");
+const QString noShopName = QStringLiteral("—");
+
+template <typename Row>
+Row existing(const std::optional<Row>& row, const char* table, const QString& id)
+{
+    if (!row)
+        throw std::runtime_error(QStringLiteral("%1 %2 introuvable").arg(QLatin1String(table), id).toStdString());
+    return *row;
+}
+
+// Trimmed and case-blind equality of an optional code, a blank local value never matching.
+bool sameText(const std::optional<QString>& local, const std::optional<QString>& other)
+{
+    if (!local || !other)
+        return false;
+    const QString mine = local->trimmed();
+    return !mine.isEmpty() && mine.toLower() == other->trimmed().toLower();
+}
+
+} // namespace
+
+ShopTransferService::ShopTransferService(AppDatabase& database, SystemClock clock)
+    : m_database(database)
+    , m_clock(clock)
+    , m_writes(database, clock)
+    , m_inventory(database, clock)
+{
+}
+
+QString ShopTransferService::send(const AppSession& session, const TransferQuantities& quantities,
+                                  const QString& toShopId)
+{
+    session.require(createRight);
+    if (toShopId == session.establishment.id)
+        throw ValidationException(tr(QStringLiteral("Choisissez une autre boutique.")));
+
+    std::vector<std::pair<QString, qint64>> lines;
+    for (const auto& [productId, quantity] : quantities)
+        if (quantity > 0)
+            lines.emplace_back(productId, quantity);
+    if (lines.empty())
+        throw ValidationException(tr(QStringLiteral("Ajoutez au moins un article.")));
+
+    return m_database.transaction([&] {
+        const std::optional<Establishment> destination = m_database.establishments().findById(toShopId);
+        if (!destination || destination->organizationId != session.organization.id)
+            throw BusinessException(tr(QStringLiteral("Boutique de destination introuvable.")));
+        // Only the session's own live products leave its shelves; another shop's id would
+        // otherwise book that shop's product out of this shop's warehouse.
+        for (const auto& line : lines)
+            ownProduct(m_database, session.establishment.id, line.first);
+        const Warehouse source = defaultWarehouse(session.establishment.id);
+        const Warehouse target = defaultWarehouse(destination->id);
+
+        const QDateTime now = m_clock.now();
+        StockTransfersCompanion values = StockTransfersCompanion::insert(
+            newId(), source.id, target.id, TransferStatus::inTransit, now, session.user.id);
+        values.createdAt = now;
+        values.updatedAt = now;
+        const StockTransfer transfer =
+            m_writes.insert(m_database.stockTransfers(), values, session.deviceId, QStringLiteral("stock_transfer"));
+
+        const QString notes = QStringLiteral("Vers ") + destination->name;
+        for (const auto& [productId, quantity] : lines) {
+            StockTransferItemsCompanion item =
+                StockTransferItemsCompanion::insert(newId(), transfer.id, productId, quantity);
+            item.createdAt = now;
+            item.updatedAt = now;
+            m_writes.insert(m_database.stockTransferItems(), item, session.deviceId,
+                            QStringLiteral("stock_transfer_item"));
+            m_inventory.applyMovement(session, { .warehouseId = source.id, .productId = productId,
+                                                 .movementType = MovementType::transferOut,
+                                                 .referenceType = ReferenceType::stockTransfer,
+                                                 .referenceId = transfer.id, .quantityOut = quantity,
+                                                 .notes = notes });
+        }
+        return transfer.id;
+    });
+}
+
+void ShopTransferService::receive(const AppSession& session, const QString& transferId)
+{
+    session.require(createRight);
+
+    m_database.transaction([&] {
+        // Read inside the transaction: a receipt that raced this one has already committed its
+        // status, so the second one is refused here.
+        const StockTransfer transfer =
+            existing(m_database.stockTransfers().findById(transferId), "stock_transfers", transferId);
+        if (transfer.status != TransferStatus::inTransit)
+            throw BusinessException(tr(QStringLiteral("Ce transfert a déjà été réceptionné.")));
+        const Warehouse destination = existing(m_database.warehouses().findById(transfer.destinationWarehouseId),
+                                               "warehouses", transfer.destinationWarehouseId);
+        if (destination.establishmentId != session.establishment.id)
+            throw BusinessException(tr(QStringLiteral("Ce transfert n'est pas destiné à cette boutique.")));
+        const Warehouse source = existing(m_database.warehouses().findById(transfer.sourceWarehouseId),
+                                          "warehouses", transfer.sourceWarehouseId);
+        const Establishment sender = existing(m_database.establishments().findById(source.establishmentId),
+                                              "establishments", source.establishmentId);
+        const std::vector<StockTransferItem> items = m_database.stockTransferItems().select(
+            QStringLiteral("transfer_id = ? AND deleted_at IS NULL"), { transfer.id }, QStringLiteral("rowid"));
+
+        CatalogCopy copies(m_database, m_writes);
+        const QString notes = QStringLiteral("De ") + sender.name;
+        for (const StockTransferItem& item : items) {
+            // Deleted since in the sending shop or not: the goods are on their way all the same.
+            const Product sent = existing(m_database.products().findById(item.productId), "products", item.productId);
+            std::optional<Product> local = localProductFor(sent, session.establishment.id);
+            if (!local)
+                local = copies.copyProduct(sent, session.establishment.id, session.deviceId);
+            m_inventory.applyMovement(session, { .warehouseId = destination.id, .productId = local->id,
+                                                 .movementType = MovementType::transferIn,
+                                                 .referenceType = ReferenceType::stockTransfer,
+                                                 .referenceId = transfer.id, .quantityIn = item.quantity,
+                                                 .unitCost = sent.purchasePrice, .notes = notes });
+        }
+
+        StockTransfersCompanion changes;
+        changes.status = TransferStatus::received;
+        m_writes.update(m_database.stockTransfers(), transfer.id, changes, session.deviceId,
+                        QStringLiteral("stock_transfer"));
+    });
+}
+
+std::optional<Product> ShopTransferService::localProductFor(const Product& product, const QString& shopId)
+{
+    if (product.establishmentId == shopId)
+        return product;
+    const std::vector<Product> candidates =
+        m_database.products().select(QStringLiteral("establishment_id = ? AND deleted_at IS NULL"), { shopId });
+
+    const auto firstMatching = [&](auto&& matches) -> std::optional<Product> {
+        for (const Product& candidate : candidates)
+            if (matches(candidate))
+                return candidate;
+        return std::nullopt;
+    };
+    if (auto found = firstMatching([&](const Product& c) { return sameText(c.barcode, product.barcode); }))
+        return found;
+    if (auto found = firstMatching([&](const Product& c) { return sameText(c.sku, product.sku); }))
+        return found;
+    return firstMatching([&](const Product& c) { return sameText(c.name, product.name); });
+}
+
+Warehouse ShopTransferService::defaultWarehouse(const QString& shopId)
+{
+    const std::vector<Warehouse> warehouses =
+        m_database.warehouses().select(QStringLiteral("establishment_id = ? AND is_active = 1 AND deleted_at IS NULL"),
+                                       { shopId }, QStringLiteral("is_default DESC, code ASC LIMIT 1"));
+    if (warehouses.empty())
+        throw BusinessException(tr(QStringLiteral("La boutique n'a aucun entrepôt actif.")));
+    return warehouses.front();
+}
+
+std::vector<ShopTransfer> ShopTransferService::transfers(const QString& shopId)
+{
+    QHash<QString, QString> shopOfWarehouse;
+    QStringList ownWarehouses;
+    for (const Warehouse& warehouse : m_database.warehouses().select()) {
+        shopOfWarehouse.insert(warehouse.id, warehouse.establishmentId);
+        if (warehouse.establishmentId == shopId)
+            ownWarehouses << warehouse.id;
+    }
+    if (ownWarehouses.isEmpty())
+        return {};
+    QHash<QString, QString> shopNames;
+    for (const Establishment& shop : m_database.establishments().select())
+        shopNames.insert(shop.id, shop.name);
+
+    // One bound parameter per warehouse: ids never reach the SQL text.
+    const QString marks = QStringList(ownWarehouses.size(), QStringLiteral("?")).join(QLatin1Char(','));
+    SqlParams params { TransferStatus::inTransit, TransferStatus::received };
+    for (const QString& id : ownWarehouses)
+        params.push_back(id);
+    for (const QString& id : ownWarehouses)
+        params.push_back(id);
+    const std::vector<StockTransfer> rows = m_database.stockTransfers().select(
+        QStringLiteral("deleted_at IS NULL AND status IN (?, ?) AND (source_warehouse_id IN (%1) "
+                       "OR destination_warehouse_id IN (%1))")
+            .arg(marks),
+        params, QStringLiteral("julianday(transfer_date) DESC, rowid DESC LIMIT 100"));
+
+    const QString lineSql =
+        QStringLiteral("SELECT i.product_id, p.name, i.quantity FROM stock_transfer_items i "
+                       "JOIN products p ON p.id = i.product_id "
+                       "WHERE i.transfer_id = ? AND i.deleted_at IS NULL ORDER BY i.rowid");
+    std::vector<ShopTransfer> result;
+    for (const StockTransfer& row : rows) {
+        const QString from = shopOfWarehouse.value(row.sourceWarehouseId);
+        const QString to = shopOfWarehouse.value(row.destinationWarehouseId);
+        if (from == to)
+            continue;
+        ShopTransfer transfer { .id = row.id, .transferDate = row.transferDate, .status = row.status,
+                                .fromShopName = shopNames.value(from, noShopName),
+                                .toShopName = shopNames.value(to, noShopName), .toEstablishmentId = to,
+                                .lines = {} };
+        for (const SqlRow& line : m_database.customSelect(lineSql, { row.id }))
+            transfer.lines.push_back({ .productId = line.at(0).toString(), .productName = line.at(1).toString(),
+                                       .quantity = line.at(2).toLongLong() });
+        result.push_back(std::move(transfer));
+    }
+    return result;
+}

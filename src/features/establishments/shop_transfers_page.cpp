@@ -1,0 +1,427 @@
+#include "features/establishments/shop_transfers_page.h"
+
+#include "features/establishments/establishment_service.h"
+#include "features/inventory/data/inventory_service.h"
+
+#include "core/database/watched_query.h"
+#include "core/errors/failure_text.h"
+#include "core/i18n/app_language.h"
+#include "core/i18n/translation.h"
+#include "core/providers/app_context.h"
+#include "core/providers/navigation_requests.h"
+#include "core/security/app_session.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/quantity.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/empty_state.h"
+#include "shared/widgets/notices.h"
+#include "shared/widgets/page_scaffold.h"
+#include "shared/widgets/progress_circle.h"
+#include "shared/widgets/run_guarded.h"
+#include "shared/widgets/run_in_background.h"
+#include "shared/widgets/status_chip.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString createRight = QStringLiteral("inventory.create");
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(cssColor(AppTheme::light().outlineVariant())));
+    return line;
+}
+
+} // namespace
+
+QString transferDetailsLine(const ShopTransfer& transfer)
+{
+    QStringList lines;
+    for (const ShopTransferLine& line : transfer.lines)
+        lines << line.productName + QStringLiteral(" × ") + Qty::format(line.quantity);
+    return QLocale(I18n::localeName()).toString(transfer.transferDate.toLocalTime(), QStringLiteral("dd/MM/yyyy HH:mm"))
+           + QStringLiteral(" · ") + lines.join(QStringLiteral(", "));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SendTransferDialog::SendTransferDialog(std::vector<Establishment> shops, std::vector<StockRow> stock, QWidget* parent)
+    : StandardDialog(::tr(QStringLiteral("Envoyer à une autre boutique")), parent)
+    , m_shops(std::move(shops))
+    , m_stock(std::move(stock))
+    , m_to(m_shops.empty() ? QString() : m_shops.front().id)
+    , m_destination(new QComboBox(this))
+    , m_search(new QLineEdit(this))
+    , m_counter(new QLabel(this))
+{
+    setObjectName(QStringLiteral("sendTransferDialog"));
+    auto* content = new QWidget(this);
+    content->setFixedSize(560, 480);
+    // The word-wrapped heading lets the frame shrink below its content; 24 px margins each side.
+    setMinimumWidth(560 + 48);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+
+    auto* destinationLabel = new QLabel(::tr(QStringLiteral("Boutique de destination")), content);
+    m_destination->setObjectName(QStringLiteral("destinationField"));
+    for (const Establishment& shop : m_shops)
+        m_destination->addItem(shop.name, shop.id);
+    connect(m_destination, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const QString id = m_destination->itemData(index).toString();
+        if (!id.isEmpty())
+            m_to = id;
+    });
+    m_search->setObjectName(QStringLiteral("searchField"));
+    m_search->setPlaceholderText(::tr(QStringLiteral("Rechercher")));
+    m_search->setClearButtonEnabled(true);
+    connect(m_search, &QLineEdit::textChanged, this, &SendTransferDialog::applySearch);
+    layout->addWidget(destinationLabel);
+    layout->addWidget(m_destination);
+    layout->addWidget(m_search);
+
+    auto* scroll = new QScrollArea(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget;
+    auto* listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    for (const StockRow& row : m_stock) {
+        auto* line = new QWidget(list);
+        line->setObjectName(QStringLiteral("stockLine"));
+        auto* lineLayout = new QHBoxLayout(line);
+        lineLayout->setContentsMargins(4, 8, 4, 8);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* name = new QLabel(row.product.name, line);
+        name->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        auto* inStock = new QLabel(::tr(QStringLiteral("En stock : {a}"), { { QStringLiteral("a"), Qty::format(row.quantity) } }), line);
+        inStock->setProperty("role", "secondary");
+        texts->addWidget(name);
+        texts->addWidget(inStock);
+        lineLayout->addLayout(texts, 1);
+        auto* field = new QLineEdit(line);
+        field->setObjectName(QStringLiteral("quantityField"));
+        field->setFixedWidth(110);
+        field->setAlignment(Qt::AlignRight);
+        field->setPlaceholderText(::tr(QStringLiteral("Qté")));
+        connect(field, &QLineEdit::textChanged, this, [this, row](const QString& text) { quantityEdited(row, text); });
+        lineLayout->addWidget(field, 0, Qt::AlignVCenter);
+        listLayout->addWidget(line);
+        m_fields.insert(row.product.id, field);
+        m_rows.insert(row.product.id, line);
+    }
+    listLayout->addStretch(1);
+    scroll->setWidget(list);
+    layout->addWidget(scroll, 1);
+    body()->addWidget(content);
+
+    m_counter->setObjectName(QStringLiteral("itemCounter"));
+    m_counter->setProperty("role", "secondary");
+    // The counter sits at the left of the buttons' row, which the frame keeps to itself.
+    auto* footer = new QHBoxLayout;
+    footer->addWidget(m_counter);
+    footer->addStretch(1);
+    body()->addLayout(footer);
+    addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
+    m_send = addButton(::tr(QStringLiteral("Envoyer")), "filled", QStringLiteral("sendButton"));
+    connect(findChild<QPushButton*>(QStringLiteral("cancelButton")), &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_send, &QPushButton::clicked, this, &QDialog::accept);
+    updateCounter();
+}
+
+bool SendTransferDialog::isListed(const QString& productId) const
+{
+    const QWidget* row = m_rows.value(productId, nullptr);
+    return row && !row->isHidden();
+}
+
+void SendTransferDialog::applySearch(const QString& text)
+{
+    // Names only, not SKU or barcode.
+    const QString wanted = text.trimmed().toLower();
+    for (const StockRow& row : m_stock)
+        m_rows.value(row.product.id)->setHidden(!wanted.isEmpty() && !row.product.name.toLower().contains(wanted));
+}
+
+void SendTransferDialog::quantityEdited(const StockRow& row, const QString& text)
+{
+    const std::optional<qint64> quantity = Qty::parse(text);
+    if (!quantity || *quantity <= 0)
+        m_quantities.erase(row.product.id);
+    else
+        m_quantities[row.product.id] = std::min(*quantity, row.quantity);
+    updateCounter();
+}
+
+void SendTransferDialog::updateCounter()
+{
+    m_counter->setText(::tr(QStringLiteral("{a} article(s)"),
+                            { { QStringLiteral("a"), QString::number(m_quantities.size()) } }));
+    m_send->setEnabled(!m_quantities.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ShopTransfersPage::ShopTransfersPage(AppContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+{
+    setObjectName(QStringLiteral("shopTransfersPage"));
+    connect(this, &ShopTransfersPage::routeRequested, &m_context.navigation(), &NavigationRequests::go);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const AppTheme theme = AppTheme::light();
+
+    std::optional<AppSession> session;
+    QString failure;
+    try {
+        session = m_context.requireSession();
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    m_canCreate = session && session->can(createRight);
+    if (session)
+        m_shopId = session->establishment.id;
+
+    QList<QWidget*> actions;
+    m_stockButton = new QPushButton(::tr(QStringLiteral("Stocks")));
+    m_stockButton->setObjectName(QStringLiteral("stockButton"));
+    m_stockButton->setIcon(appIcon(AppIconKind::inventory, theme.primary()));
+    connect(m_stockButton, &QPushButton::clicked, this, [this] { emit routeRequested(QStringLiteral("/inventory")); });
+    actions.append(m_stockButton);
+    if (m_canCreate) {
+        m_sendButton = new QPushButton(::tr(QStringLiteral("Envoyer")));
+        m_sendButton->setObjectName(QStringLiteral("sendTransferButton"));
+        m_sendButton->setProperty("variant", "filled");
+        m_sendButton->setIcon(appIcon(AppIconKind::send, theme.onPrimary()));
+        connect(m_sendButton, &QPushButton::clicked, this, &ShopTransfersPage::startSending);
+        actions.append(m_sendButton);
+    }
+
+    auto* body = new QWidget;
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_content = new QWidget;
+    m_contentLayout = new QVBoxLayout(m_content);
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(m_content);
+    bodyLayout->addWidget(scroll);
+    layout->addWidget(new PageScaffold(
+        QStringLiteral("Transferts entre boutiques"),
+        QStringLiteral("La marchandise sort du stock à l'envoi et entre dans l'autre boutique à la réception."),
+        actions, body, this));
+
+    if (!session) {
+        showFailure(failure);
+        return;
+    }
+    reload();
+}
+
+QString ShopTransfersPage::failureMessage() const
+{
+    return m_failure ? m_failure->text() : QString();
+}
+
+void ShopTransfersPage::clearBody()
+{
+    m_failure = nullptr;
+    m_receiveButtons.clear();
+    // Later, not now: the button that asked for the redraw may still be delivering its click.
+    while (QLayoutItem* item = m_contentLayout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+void ShopTransfersPage::reload()
+{
+    // Only the newest reading is shown: one started earlier and ending later is dropped.
+    const int generation = ++m_generation;
+    m_loading = true;
+    clearBody();
+    auto* progress = new ProgressCircle(32, m_content);
+    m_contentLayout->addWidget(progress, 0, Qt::AlignHCenter);
+    m_contentLayout->addStretch(1);
+
+    ShopTransferService& service = m_context.service<ShopTransferService>();
+    runInBackground(
+        this, [&service, shop = m_shopId] { return service.transfers(shop); },
+        [this, generation](std::vector<ShopTransfer> transfers) {
+            if (generation != m_generation)
+                return;
+            m_loading = false;
+            m_transfers = std::move(transfers);
+            showTransfers();
+        },
+        [this, generation](const QString& text) {
+            if (generation != m_generation)
+                return;
+            m_loading = false;
+            m_transfers.clear();
+            showFailure(text);
+        });
+}
+
+void ShopTransfersPage::showFailure(const QString& text)
+{
+    clearBody();
+    m_failure = new QLabel(text, m_content);
+    m_failure->setObjectName(QStringLiteral("transfersFailure"));
+    m_failure->setProperty("role", "secondary");
+    m_failure->setAlignment(Qt::AlignCenter);
+    m_failure->setWordWrap(true);
+    m_contentLayout->addWidget(m_failure);
+    m_contentLayout->addStretch(1);
+}
+
+void ShopTransfersPage::showTransfers()
+{
+    clearBody();
+    if (m_transfers.empty()) {
+        auto* empty = new EmptyState(
+            AppIconKind::inventory,
+            QStringLiteral("Aucun transfert. Envoyez de la marchandise à une autre boutique avec « Envoyer »."), nullptr,
+            m_content);
+        empty->setMinimumHeight(200);
+        m_contentLayout->addWidget(empty);
+        m_contentLayout->addStretch(1);
+        return;
+    }
+    auto* card = new QFrame(m_content);
+    card->setObjectName(QStringLiteral("transfersList"));
+    card->setProperty("role", "card");
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(0, 4, 0, 4);
+    cardLayout->setSpacing(0);
+    for (std::size_t i = 0; i < m_transfers.size(); ++i) {
+        if (i > 0)
+            cardLayout->addWidget(divider(card));
+        cardLayout->addWidget(rowWidget(m_transfers[i], card));
+    }
+    m_contentLayout->addWidget(card);
+    m_contentLayout->addStretch(1);
+}
+
+QWidget* ShopTransfersPage::rowWidget(const ShopTransfer& transfer, QWidget* parent)
+{
+    const AppTheme theme = AppTheme::light();
+    const bool incoming = transfer.toEstablishmentId == m_shopId;
+    const bool inTransit = transfer.status == TransferStatus::inTransit;
+
+    auto* line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("transferLine"));
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(18, 12, 18, 12);
+    layout->setSpacing(14);
+    auto* icon = new QLabel(line);
+    icon->setPixmap(appIcon(incoming ? AppIconKind::arrowDown : AppIconKind::arrowUp, theme.primary()).pixmap(24, 24));
+    layout->addWidget(icon, 0, Qt::AlignVCenter);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = new QLabel(incoming ? ::tr(QStringLiteral("Reçu de {a}"), { { QStringLiteral("a"), transfer.fromShopName } })
+                                      : ::tr(QStringLiteral("Envoyé à {a}"), { { QStringLiteral("a"), transfer.toShopName } }),
+                             line);
+    title->setObjectName(QStringLiteral("transferTitle"));
+    title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
+    auto* details = new QLabel(transferDetailsLine(transfer), line);
+    details->setObjectName(QStringLiteral("transferDetails"));
+    details->setProperty("role", "secondary");
+    details->setWordWrap(true);
+    texts->addWidget(title);
+    texts->addWidget(details);
+    layout->addLayout(texts, 1);
+
+    auto* chip = inTransit ? new StatusChip(QStringLiteral("En route"), AppTheme::brandOrange(), line)
+                           : new StatusChip(QStringLiteral("Réceptionné"), AppTheme::success(), line);
+    chip->setObjectName(QStringLiteral("transferStatus"));
+    layout->addWidget(chip, 0, Qt::AlignVCenter);
+    if (incoming && inTransit && m_canCreate) {
+        auto* button = new QPushButton(::tr(QStringLiteral("Réceptionner")), line);
+        button->setObjectName(QStringLiteral("receiveButton"));
+        button->setProperty("variant", "tonal");
+        const QString id = transfer.id;
+        connect(button, &QPushButton::clicked, this, [this, id] { receive(id); });
+        layout->addWidget(button, 0, Qt::AlignVCenter);
+        m_receiveButtons.insert(id, button);
+    }
+    return line;
+}
+
+void ShopTransfersPage::receive(const QString& transferId)
+{
+    const bool done = runGuarded(
+        this, [&] { m_context.service<ShopTransferService>().receive(m_context.requireSession(), transferId); },
+        ::tr(QStringLiteral("Marchandise entrée en stock.")));
+    if (done)
+        reload();
+}
+
+void ShopTransfersPage::startSending()
+{
+    QPointer<ShopTransfersPage> alive(this);
+    std::vector<Establishment> others;
+    std::optional<AppSession> session;
+    std::optional<std::vector<StockRow>> stock = runGuarded(this, [&] {
+        session = m_context.requireSession();
+        for (const Establishment& shop : m_context.service<EstablishmentService>().list(session->organization.id))
+            if (shop.id != session->establishment.id)
+                others.push_back(shop);
+        if (others.empty())
+            return std::vector<StockRow>();
+        // The first value of the shop's stock list, summed over all its warehouses.
+        const std::unique_ptr<WatchedQuery> query(
+            m_context.service<InventoryService>().watchStock(session->establishment.id, nullptr));
+        std::vector<StockRow> rows;
+        for (StockRow& row : InventoryService::stockRowsOf(*query))
+            if (row.quantity > 0)
+                rows.push_back(std::move(row));
+        return rows;
+    });
+    if (!stock || !alive)
+        return;
+    if (others.empty()) {
+        showNotice(this, ::tr(QStringLiteral("Créez d'abord une autre boutique (Paramètres → Boutiques).")),
+                   { .kind = NoticeKind::info });
+        return;
+    }
+
+    QString to;
+    TransferQuantities quantities;
+    {
+        SendTransferDialog dialog(std::move(others), std::move(*stock), window());
+        if (dialog.exec() != QDialog::Accepted || !alive)
+            return;
+        to = dialog.destination();
+        quantities = dialog.quantities();
+    }
+    const bool sent = runGuarded(
+        this, [&] { m_context.service<ShopTransferService>().send(*session, quantities, to); },
+        ::tr(QStringLiteral("Transfert envoyé : la marchandise est en route.")));
+    if (sent)
+        reload();
+}

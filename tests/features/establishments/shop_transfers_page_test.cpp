@@ -1,0 +1,226 @@
+// The transfers screen over a real installation with two shops: the history with its incoming
+// and outgoing rows, receiving from a row, sending through the dialog, and the dialog's capping
+// of quantities at the stock, in both languages.
+
+#include "support/fixtures/onboarding_ui_test.h"
+
+#include "support/screenshots.h"
+#include "support/wait.h"
+#include "support/widget_test.h"
+
+#include "features/establishments/establishment_service.h"
+#include "features/establishments/shop_transfer_service.h"
+#include "features/establishments/shop_transfers_page.h"
+#include "features/inventory/data/inventory_service.h"
+#include "features/inventory/domain/stock_movement_types.h"
+
+#include "core/database/generated/catalog_tables.h"
+#include "core/database/generated/inventory_tables.h"
+#include "core/database/watched_query.h"
+#include "core/i18n/app_language.h"
+#include "core/utils/ids.h"
+#include "shared/widgets/notice_view.h"
+#include "shared/widgets/notices.h"
+#include "shared/widgets/status_chip.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+QString noticeText()
+{
+    NoticeView* notice = Notices::current();
+    return notice ? notice->message() : QString();
+}
+
+class ShopTransfersPageTest : public OnboardingUiTest, public ::testing::WithParamInterface<AppLanguage>
+{
+protected:
+    void SetUp() override
+    {
+        OnboardingUiTest::SetUp();
+        m_main = installAndSignIn();
+        m_north = context().service<EstablishmentService>().create(m_main, QStringLiteral("Boutique Nord"), QString(),
+                                                                   QString(), false);
+        m_northSession = m_main;
+        m_northSession.establishment = m_north;
+        m_rice = addProduct(m_main, QStringLiteral("Riz parfumé 5 kg"), 10000);
+        m_oil = addProduct(m_main, QStringLiteral("Huile de palme 1 L"), 3500);
+        addProduct(m_main, QStringLiteral("Sel fin"), 0);
+    }
+
+    void TearDown() override
+    {
+        I18n::setCurrent(AppLanguage::fr);
+        OnboardingUiTest::TearDown();
+    }
+
+    QString addProduct(const AppSession& session, const QString& name, qint64 stock)
+    {
+        ProductsCompanion values = ProductsCompanion::insert(newId(), session.establishment.id, name);
+        values.purchasePrice = 1500;
+        const QString id = database().products().insertReturning(values).id;
+        if (stock > 0)
+            context().service<InventoryService>().receive(session, id, stock, 1500, QString());
+        return id;
+    }
+
+    ShopTransfersPage* showPage()
+    {
+        auto* page = new ShopTransfersPage(context());
+        host(page, 900, 520);
+        EXPECT_TRUE(waitUntil([page] { return !page->isLoading(); }));
+        return page;
+    }
+
+    static QString suffix() { return GetParam() == AppLanguage::en ? QStringLiteral("en") : QStringLiteral("fr"); }
+
+    AppSession m_main;
+    AppSession m_northSession;
+    Establishment m_north;
+    QString m_rice;
+    QString m_oil;
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, ShopTransfersPageTest, ::testing::Values(AppLanguage::fr, AppLanguage::en),
+                         [](const auto& info) { return info.param == AppLanguage::en ? "English" : "French"; });
+
+TEST_P(ShopTransfersPageTest, ListsBothDirectionsAndReceivesAnIncomingTransfer)
+{
+    I18n::setCurrent(GetParam());
+    ShopTransferService& transfers = context().service<ShopTransferService>();
+    transfers.send(m_main, { { m_rice, 2500 }, { m_oil, 1000 } }, m_north.id);
+    const QString beans = addProduct(m_northSession, QStringLiteral("Haricots rouges"), 8000);
+    const QString incoming = transfers.send(m_northSession, { { beans, 3000 } }, m_main.establishment.id);
+
+    ShopTransfersPage* page = showPage();
+    ASSERT_EQ(page->transfers().size(), 2u);
+    EXPECT_EQ(page->transfers()[0].id, incoming);
+    const QList<QLabel*> titles = page->findChildren<QLabel*>(QStringLiteral("transferTitle"));
+    ASSERT_EQ(titles.size(), 2);
+    const bool english = GetParam() == AppLanguage::en;
+    EXPECT_EQ(titles[0]->text(), (english ? QStringLiteral("Received from ") : QStringLiteral("Reçu de ")) + m_north.name);
+    EXPECT_EQ(titles[1]->text(), (english ? QStringLiteral("Sent to ") : QStringLiteral("Envoyé à ")) + m_north.name);
+    // Only the incoming transfer in transit can be received here.
+    ASSERT_TRUE(page->receiveButton(incoming));
+    EXPECT_EQ(page->findChildren<QPushButton*>(QStringLiteral("receiveButton")).size(), 1);
+    ASSERT_TRUE(page->sendButton());
+    saveScreenshot(page, QStringLiteral("shop-transfers-") + suffix() + QStringLiteral(".png"));
+
+    page->receiveButton(incoming)->click();
+    EXPECT_EQ(noticeText(), english ? QStringLiteral("Goods entered into stock.") : QStringLiteral("Marchandise entrée en stock."));
+    ASSERT_TRUE(waitUntil([page] { return !page->isLoading(); }));
+    EXPECT_EQ(page->transfers()[0].status, QStringLiteral("received"));
+    EXPECT_FALSE(page->receiveButton(incoming));
+    QStringList chips;
+    for (StatusChip* chip : page->findChildren<StatusChip*>(QStringLiteral("transferStatus")))
+        if (!chip->isHidden())  // the rows replaced are hidden until deleted
+            chips << chip->text();
+    EXPECT_EQ(chips, english ? QStringList({ QStringLiteral("Received"), QStringLiteral("On the way") })
+                             : QStringList({ QStringLiteral("Réceptionné"), QStringLiteral("En route") }));
+}
+
+TEST_P(ShopTransfersPageTest, TheSendDialogCapsQuantitiesAtTheStock)
+{
+    I18n::setCurrent(GetParam());
+    const std::unique_ptr<WatchedQuery> query(context().service<InventoryService>().watchStock(m_main.establishment.id, nullptr));
+    std::vector<StockRow> stock;
+    for (StockRow& row : InventoryService::stockRowsOf(*query))
+        if (row.quantity > 0)
+            stock.push_back(row);
+    SendTransferDialog dialog({ m_north }, stock, m_window.get());
+    dialog.show();
+    EXPECT_EQ(dialog.destination(), m_north.id);
+    EXPECT_FALSE(dialog.sendButton()->isEnabled());
+    QLineEdit* rice = dialog.quantityField(m_rice);
+    QLineEdit* oil = dialog.quantityField(m_oil);
+    ASSERT_TRUE(rice && oil);
+
+    struct Typed {
+        QLineEdit* field;
+        const char* text;
+        std::map<QString, qint64> expected;
+    };
+    const std::vector<Typed> steps = {
+        { oil, "12", { { m_oil, 3500 } } },             // above the 3.5 in stock: capped
+        { rice, "2,5", { { m_rice, 2500 }, { m_oil, 3500 } } },
+        { rice, "abc", { { m_oil, 3500 } } },           // unreadable: removed
+        { rice, " 1.25 ", { { m_rice, 1250 }, { m_oil, 3500 } } },
+        { oil, "0", { { m_rice, 1250 } } },
+        { oil, "-2", { { m_rice, 1250 } } },
+    };
+    for (const Typed& step : steps) {
+        SCOPED_TRACE(step.text);
+        step.field->clear();
+        QTest::keyClicks(step.field, QString::fromUtf8(step.text));
+        EXPECT_EQ(dialog.quantities(), step.expected);
+        EXPECT_EQ(step.field->text(), QString::fromUtf8(step.text));  // kept as typed
+        EXPECT_TRUE(dialog.sendButton()->isEnabled());
+    }
+    EXPECT_EQ(dialog.counter()->text(), GetParam() == AppLanguage::en ? QStringLiteral("1 item(s)") : QStringLiteral("1 article(s)"));
+    oil->clear();
+    QTest::keyClicks(oil, QStringLiteral("2"));
+    // The search looks at names only and keeps what was typed in hidden rows.
+    QTest::keyClicks(dialog.searchField(), QStringLiteral(" HUILE "));
+    EXPECT_TRUE(dialog.isListed(m_oil));
+    EXPECT_FALSE(dialog.isListed(m_rice));
+    EXPECT_EQ(dialog.quantities().size(), 2u);
+    dialog.searchField()->clear();
+    saveScreenshot(&dialog, QStringLiteral("send-transfer-dialog-") + suffix() + QStringLiteral(".png"));
+
+    rice->clear();
+    QTest::keyClicks(rice, QStringLiteral("0"));
+    oil->setFocus();
+    oil->end(false);
+    QTest::keyClick(oil, Qt::Key_Backspace);
+    EXPECT_TRUE(dialog.quantities().empty());
+    EXPECT_FALSE(dialog.sendButton()->isEnabled());
+}
+
+} // namespace
+
+using ShopTransfersScreenTest = ShopTransfersPageTest;
+
+TEST_F(ShopTransfersScreenTest, SendingThroughTheDialogPutsTheGoodsOnTheWay)
+{
+    ShopTransfersPage* page = showPage();
+    EXPECT_TRUE(page->transfers().empty());
+    // The dialog offers the products with stock only, and a quantity above the stock is capped.
+    answerNextDialog([this](QWidget* widget) {
+        auto* dialog = qobject_cast<SendTransferDialog*>(widget);
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(dialog->quantityField(m_rice));
+        EXPECT_EQ(dialog->findChildren<QLineEdit*>(QStringLiteral("quantityField")).size(), 2);
+        QTest::keyClicks(dialog->quantityField(m_rice), QStringLiteral("40"));
+        dialog->sendButton()->click();
+    });
+    page->sendButton()->click();
+    EXPECT_EQ(noticeText(), QStringLiteral("Transfert envoyé : la marchandise est en route."));
+    ASSERT_TRUE(waitUntil([page] { return !page->isLoading() && page->transfers().size() == 1; }));
+    EXPECT_EQ(page->transfers()[0].lines.at(0).quantity, 10000);
+    EXPECT_EQ(InventoryService(database()).balanceOf(
+                  InventoryService(database()).defaultWarehouse(m_main.establishment.id).id, m_rice),
+              0);
+
+    // Without the right, the history shows but neither sending nor receiving is offered.
+    withdrawPermission(QStringLiteral("inventory.create"));
+    const QString incoming = context().service<ShopTransferService>().send(
+        m_northSession, { { addProduct(m_northSession, QStringLiteral("Mil"), 1000), 1000 } }, m_main.establishment.id);
+    ShopTransfersPage* readOnly = showPage();
+    EXPECT_EQ(readOnly->transfers().size(), 2u);
+    EXPECT_FALSE(readOnly->sendButton());
+    EXPECT_FALSE(readOnly->receiveButton(incoming));
+}
+
+TEST_F(ShopTransfersScreenTest, WithASingleShopSendingOnlyExplains)
+{
+    database().customStatement(QStringLiteral("UPDATE establishments SET deleted_at = '2026-01-01T00:00:00.000Z' WHERE id = ?"),
+                               { m_north.id });
+    ShopTransfersPage* page = showPage();
+    page->sendButton()->click();
+    EXPECT_EQ(noticeText(), QStringLiteral("Créez d'abord une autre boutique (Paramètres → Boutiques)."));
+}
