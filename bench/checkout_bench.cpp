@@ -7,6 +7,8 @@
 #include "features/inventory/data/inventory_service.h"
 #include "features/sales/data/sales_service.h"
 
+#include "bench/support/bench_database.h"
+
 #include "core/database/app_database.h"
 #include "core/database/date_time_codec.h"
 #include "core/database/generated/catalog_tables.h"
@@ -83,6 +85,9 @@ struct Shop {
         cashSession = CashService(*database).open(session, 0).id;
     }
     QString path() const { return QDir(folder.path()).filePath(QStringLiteral("shop.sqlite")); }
+    AppDatabase& db() { return *database; }
+    void close() { database.reset(); }
+    QString key() const { return shopKey; }
 };
 
 void report(benchmark::State& state, std::vector<double>& milliseconds)
@@ -92,10 +97,11 @@ void report(benchmark::State& state, std::vector<double>& milliseconds)
     state.counters["p99_ms"] = milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 99 / 100)];
 }
 
+template <typename AnyShop>
 void checkoutTenLinesInCash(benchmark::State& state)
 {
-    Shop shop;
-    SalesService sales(*shop.database);
+    AnyShop shop;
+    SalesService sales(shop.db());
     const CheckoutRequest request { .lines = shop.cart,
                                     .payments = { { .paymentMethodId = shop.cashMethod, .amount = 40000,
                                                     .affectsCash = true } } };
@@ -107,7 +113,7 @@ void checkoutTenLinesInCash(benchmark::State& state)
     }
     report(state, milliseconds);
 }
-BENCHMARK(checkoutTenLinesInCash)->Iterations(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(checkoutTenLinesInCash<Shop>)->Iterations(500)->Unit(benchmark::kMillisecond);
 
 // The raw side: the rows one checkout writes (number, sale, lines, movements, balances, payment,
 // link, cash movement, session balance, invoice, audit, and a queued change per synchronised
@@ -129,10 +135,10 @@ struct RawCheckout {
     sqlite3_stmt* audit = nullptr;
     sqlite3_stmt* queue = nullptr;
 
-    explicit RawCheckout(const QString& path)
+    RawCheckout(const QString& path, const QString& key)
     {
         sqlite3_open(QFile::encodeName(path).constData(), &db);
-        sqlite3_exec(db, ("PRAGMA key = '" + shopKey.toStdString() + "'").c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db, ("PRAGMA key = '" + key.toStdString() + "'").c_str(), nullptr, nullptr, nullptr);
         sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON", nullptr,
                      nullptr, nullptr);
         number = prepare("INSERT INTO document_sequences (establishment_id, document_type, scope, last_number) "
@@ -238,7 +244,8 @@ struct RawCheckout {
         run(queue, { newId().toStdString(), device, entity, id, json.dump(), json["updated_at"].get<std::string>() });
     }
 
-    void checkout(const Shop& shop)
+    template <typename AnyShop>
+    void checkout(const AnyShop& shop)
     {
         const std::string now = DateTimeCodec::toSql(QDateTime::currentDateTime()).toStdString();
         const std::string device = shop.session.deviceId.toStdString();
@@ -283,11 +290,16 @@ struct RawCheckout {
     }
 };
 
+template <typename AnyShop>
 void rawCheckoutTenLinesInCash(benchmark::State& state)
 {
-    Shop shop;
-    shop.database.reset();
-    RawCheckout raw(shop.path());
+    AnyShop shop;
+    shop.close();
+    RawCheckout raw(shop.path(), shop.key());
+    sqlite3_stmt* written = raw.prepare("SELECT count(*) FROM sales");
+    sqlite3_step(written);
+    const qint64 before = sqlite3_column_int64(written, 0);
+    sqlite3_reset(written);
     std::vector<double> milliseconds;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -295,11 +307,46 @@ void rawCheckoutTenLinesInCash(benchmark::State& state)
         milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     report(state, milliseconds);
-    sqlite3_stmt* written = raw.prepare("SELECT count(*) FROM sales");
     sqlite3_step(written);
-    if (sqlite3_column_int64(written, 0) != qint64(milliseconds.size()))
+    if (sqlite3_column_int64(written, 0) - before != qint64(milliseconds.size()))
         state.SkipWithError("the raw statements did not write every sale");
 }
-BENCHMARK(rawCheckoutTenLinesInCash)->Iterations(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(rawCheckoutTenLinesInCash<Shop>)->Iterations(500)->Unit(benchmark::kMillisecond);
+
+// The same pair on the shared generated database (50,000 products, 1,000,000 movements, 200,000
+// sales): the ten cart products are the first ten generated, given ample stock first.
+struct SharedShop {
+    BenchDatabase bench { { .sales = 200'000 } };
+    AppSession session;
+    QString cashMethod;
+    QString warehouse;
+    QString cashSession;
+    std::vector<CartLine> cart;
+
+    SharedShop()
+    {
+        session = bench.session();
+        warehouse = bench.warehouseId();
+        cashMethod = db().connection()
+                         .selectValue(QStringLiteral("SELECT id FROM payment_methods WHERE establishment_id = ? "
+                                                     "AND affects_cash = 1 AND is_active = 1"),
+                                      { session.establishment.id })
+                         .toString();
+        InventoryService inventory(db());
+        for (int i = 0; i < cartLines; ++i) {
+            const QString& id = bench.productIds().at(std::size_t(i));
+            inventory.receive(session, id, 1'000'000'000, 400, QStringLiteral("Stock"));
+            cart.push_back({ .productId = id, .name = QStringLiteral("Produit %1").arg(i), .quantity = 2000,
+                             .unitPrice = 1500, .taxRateBp = 1925, .isStockable = true, .unitCost = 400 });
+        }
+        cashSession = CashService(db()).open(session, 0).id;
+    }
+    AppDatabase& db() { return bench.database(); }
+    void close() { bench.closeDatabase(); }
+    QString path() const { return bench.path(); }
+    QString key() const { return benchDatabaseKey(); }
+};
+BENCHMARK(checkoutTenLinesInCash<SharedShop>)->Name("checkoutTenLinesInCashOnSharedDatabase")->Iterations(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(rawCheckoutTenLinesInCash<SharedShop>)->Name("rawCheckoutTenLinesInCashOnSharedDatabase")->Iterations(500)->Unit(benchmark::kMillisecond);
 
 } // namespace

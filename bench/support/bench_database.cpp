@@ -25,6 +25,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -32,7 +33,7 @@
 namespace {
 
 // Raise when the generated contents change, so that cached files of the old form are rebuilt.
-constexpr int generatorFormat = 1;
+constexpr int generatorFormat = 2;
 constexpr int categoryCount = 50;
 constexpr qint64 unit = 1000;  // one unit in thousandths
 
@@ -259,6 +260,7 @@ void writeBulk(const QString& path, const BenchDatabaseParameters& parameters)
         const qint64 lastProduct = static_cast<qint64>(items.size()) - 1;
         int year = 0;
         int numberInYear = 0;
+        std::map<int, int> lastInYear;
         for (int s = 0; s < parameters.sales; ++s) {
             const QDateTime date = start.addMSecs(offsets[static_cast<std::size_t>(s)]);
             const std::string at = sqlTime(date);
@@ -295,7 +297,13 @@ void writeBulk(const QString& path, const BenchDatabaseParameters& parameters)
             raw.run(payment, paymentId, at, at, shop, cash, total, currency, at);
             raw.run(salePayment, idText(), at, at, saleId, paymentId, total);
             raw.run(invoice, idText(), at, at, saleId, number, at);
+            lastInYear[year] = numberInYear;
         }
+        // The counters the numbering continues from, so that a new sale takes the next number.
+        sqlite3_stmt* sequence = raw.prepare(
+            "INSERT INTO document_sequences (establishment_id, document_type, scope, last_number) VALUES (?, 'sale', ?, ?)");
+        for (const auto& [counted, last] : lastInYear)
+            raw.run(sequence, shop, std::to_string(counted) + "-P01", qint64(last));
     }
     raw.exec("COMMIT");
     // Back to what the application opens: the write-ahead log.

@@ -81,13 +81,16 @@ DashboardData DashboardService::load(const QString& establishmentId)
         costRead = true;
     });
     figure(DashboardFigure::stockAlerts, [&] {
+        // The balances are summed once per product first: no index of stock_balances starts with
+        // product_id, so joining them row by row would scan the whole table for each product.
         const SqlRows rows = db.select(
             QStringLiteral("SELECT SUM(CASE WHEN q <= 0 THEN 1 ELSE 0 END) AS out_count, "
                            "SUM(CASE WHEN q > 0 AND min_stock > 0 AND q <= min_stock THEN 1 ELSE 0 END) AS low_count "
-                           "FROM (SELECT p.id, p.min_stock, COALESCE(SUM(b.quantity), 0) AS q FROM products p "
-                           "LEFT JOIN stock_balances b ON b.product_id = p.id "
+                           "FROM (SELECT p.id, p.min_stock, COALESCE(b.q, 0) AS q FROM products p "
+                           "LEFT JOIN (SELECT product_id, SUM(quantity) AS q FROM stock_balances GROUP BY product_id) b "
+                           "ON b.product_id = p.id "
                            "WHERE p.establishment_id = ? AND p.is_stockable = 1 AND p.is_active = 1 "
-                           "AND p.deleted_at IS NULL GROUP BY p.id)"),
+                           "AND p.deleted_at IS NULL)"),
             { establishmentId });
         if (!rows.empty()) {
             data.outOfStockCount = rows.front().value(QStringLiteral("out_count")).toLongLong();
