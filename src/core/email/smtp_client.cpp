@@ -2,6 +2,7 @@
 
 #include "core/email/smtp_failure.h"
 #include "core/utils/clock.h"
+#include "core/utils/curl_handles.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -16,25 +17,6 @@
 #include <stdexcept>
 
 namespace {
-
-struct CurlEasyCleanup {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct CurlListFree {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using CurlHandle = std::unique_ptr<CURL, CurlEasyCleanup>;
-using CurlList = std::unique_ptr<curl_slist, CurlListFree>;
-
-// libcurl's global set-up is not safe to race with a first transfer on older versions.
-void ensureCurlInitialised()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw std::runtime_error("libcurl could not be initialised");
-    });
-}
 
 // One transfer's state shared with libcurl's callbacks.
 struct Exchange {

@@ -1,8 +1,10 @@
 #include "features/mobile_money/http_campay_transport.h"
 
+#include "features/mobile_money/mobile_money_service.h"
+
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
-#include "features/mobile_money/mobile_money_service.h"
+#include "core/utils/curl_handles.h"
 
 #include <QElapsedTimer>
 #include <QStringDecoder>
@@ -14,24 +16,6 @@
 #include <stdexcept>
 
 namespace {
-
-struct CurlEasyCleanup {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct CurlListFree {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using CurlHandle = std::unique_ptr<CURL, CurlEasyCleanup>;
-using CurlList = std::unique_ptr<curl_slist, CurlListFree>;
-
-void initialiseCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw std::runtime_error("libcurl could not be initialised");
-    });
-}
 
 // What one call gathers while libcurl runs it.
 struct Exchange {
@@ -108,7 +92,7 @@ nlohmann::ordered_json HttpCamPayTransport::send(const QString& method, const QU
     if (url.scheme() != QLatin1String("https") && !(url.scheme() == QLatin1String("http") && loopback))
         throw std::runtime_error("CamPay is reached over HTTPS only");
 
-    initialiseCurl();
+    ensureCurlInitialised();
     CurlHandle handle(curl_easy_init());
     if (!handle)
         throw std::runtime_error("libcurl could not start a call");

@@ -1,0 +1,21 @@
+#pragma once
+
+// The libcurl handles of one transfer, released by their owners, and libcurl's one-time global
+// set-up, for every part of the program that talks to a server through libcurl.
+
+#include <curl/curl.h>
+
+#include <memory>
+
+struct CurlEasyCleanup {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct CurlListFree {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlEasyCleanup>;
+using CurlList = std::unique_ptr<curl_slist, CurlListFree>;
+
+// Runs curl_global_init once per process; older libcurl versions are not safe to race it with a
+// first transfer. Throws std::runtime_error when libcurl cannot be set up.
+void ensureCurlInitialised();
