@@ -19,6 +19,7 @@
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/run_in_background.h"
+#include "shared/widgets/card_list.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -186,21 +187,10 @@ void UsersPage::rebuild()
     }
     connect(m_query, &WatchedQuery::resultsChanged, this, &UsersPage::showRows);
 
-    auto* scroll = new QScrollArea(body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    m_list = new QFrame(content);
-    m_list->setObjectName(QStringLiteral("usersList"));
-    m_list->setProperty("role", "card");
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 4, 0, 4);
-    m_listLayout->setSpacing(0);
-    contentLayout->addWidget(m_list);
-    contentLayout->addStretch(1);
-    scroll->setWidget(content);
+    const CardList list = makeCardList(QStringLiteral("usersList"), body);
+    QScrollArea* scroll = list.scroll;
+    m_list = list.card;
+    m_listLayout = list.rows;
     bodyLayout->addWidget(scroll);
 
     showRows();

@@ -20,6 +20,7 @@
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
 #include "shared/widgets/status_chip.h"
+#include "shared/widgets/card_list.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -195,21 +196,10 @@ void ProductsPage::rebuild()
     m_failure->setVisible(!failure.isEmpty());
     bodyLayout->addWidget(m_failure);
 
-    auto* scroll = new QScrollArea(m_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    m_list = new QFrame(content);
-    m_list->setObjectName(QStringLiteral("productsList"));
-    m_list->setProperty("role", "card");
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 4, 0, 4);
-    m_listLayout->setSpacing(0);
-    contentLayout->addWidget(m_list);
-    contentLayout->addStretch(1);
-    scroll->setWidget(content);
+    const CardList list = makeCardList(QStringLiteral("productsList"), m_body);
+    QScrollArea* scroll = list.scroll;
+    m_list = list.card;
+    m_listLayout = list.rows;
     bodyLayout->addWidget(scroll, 1);
     if (!session) {
         scroll->hide();

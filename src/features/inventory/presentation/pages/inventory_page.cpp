@@ -21,6 +21,7 @@
 #include "shared/widgets/session_money.h"
 #include "shared/widgets/status_chip.h"
 #include "shared/widgets/watched_table_model.h"
+#include "shared/widgets/card_list.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -297,21 +298,10 @@ QWidget* InventoryPage::buildStockTab(QWidget* parent)
     m_valuation->setStyleSheet(QStringLiteral("font-weight: 600;"));
     layout->addWidget(m_valuation);
 
-    auto* scroll = new QScrollArea(tab);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    m_list = new QFrame(content);
-    m_list->setObjectName(QStringLiteral("stockList"));
-    m_list->setProperty("role", "card");
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 4, 0, 4);
-    m_listLayout->setSpacing(0);
-    contentLayout->addWidget(m_list);
-    contentLayout->addStretch(1);
-    scroll->setWidget(content);
+    const CardList list = makeCardList(QStringLiteral("stockList"), tab);
+    QScrollArea* scroll = list.scroll;
+    m_list = list.card;
+    m_listLayout = list.rows;
     layout->addWidget(scroll, 1);
     return tab;
 }

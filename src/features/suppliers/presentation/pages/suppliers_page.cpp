@@ -16,6 +16,7 @@
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
 #include "shared/widgets/status_chip.h"
+#include "shared/widgets/card_list.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -133,21 +134,10 @@ SuppliersPage::SuppliersPage(AppContext& context, QWidget* parent)
     m_total->setStyleSheet(QStringLiteral("font-weight: 600;"));
     bodyLayout->addWidget(m_total);
 
-    auto* scroll = new QScrollArea(body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    m_list = new QFrame(content);
-    m_list->setObjectName(QStringLiteral("suppliersList"));
-    m_list->setProperty("role", "card");
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 4, 0, 4);
-    m_listLayout->setSpacing(0);
-    contentLayout->addWidget(m_list);
-    contentLayout->addStretch(1);
-    scroll->setWidget(content);
+    const CardList list = makeCardList(QStringLiteral("suppliersList"), body);
+    QScrollArea* scroll = list.scroll;
+    m_list = list.card;
+    m_listLayout = list.rows;
     bodyLayout->addWidget(scroll, 1);
 
     layout->addWidget(new PageScaffold(QStringLiteral("Fournisseurs"), std::nullopt, actions, body, this));
