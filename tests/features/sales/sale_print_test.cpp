@@ -14,6 +14,7 @@
 #include "features/sales/export/sale_documents.h"
 #include "features/sales/export/sale_receipt_escpos.h"
 #include "features/sales/presentation/widgets/sale_print.h"
+#include "features/settings/data/branding_service.h"
 #include "features/settings/data/email_service.h"
 #include "features/settings/data/print_settings_service.h"
 #include "features/settings/data/receipt_printer_service.h"
@@ -26,8 +27,11 @@
 #include "core/database/generated/sales_tables.h"
 #include "core/platform/desktop_launcher.h"
 #include "core/utils/ids.h"
+#include "shared/printing/logo_bitmap.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -157,11 +161,24 @@ protected:
         return bytes;
     }
 
-    QByteArray expectedReceipt(const Sale& sale, qint64 change, bool drawer)
+    QByteArray expectedReceipt(const Sale& sale, qint64 change, bool drawer, const std::optional<MonoBitmap>& logo = std::nullopt)
     {
         const SaleDocument document = loadSaleDocument(db(), session(), sale.id, change);
         return saleReceiptEscPos(document, context().service<PrintSettingsService>().load(session().establishment.id),
-                                 EscPosCharset::pc858, 48, true, 2, std::nullopt, drawer);
+                                 EscPosCharset::pc858, 48, true, 2, logo, drawer);
+    }
+
+    // A black PNG of 600 × 100 pixels stored as the organisation's logo.
+    QByteArray storeLogo()
+    {
+        QImage image(600, 100, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        context().service<BrandingService>().setLogo(session(), png);
+        return png;
     }
 
     QByteArray m_savedHome;
@@ -182,16 +199,30 @@ TEST_F(SalePrintTest, after_a_cash_sale_one_cups_job_opens_the_drawer_then_print
     if (output.isEmpty())
         GTEST_SKIP() << "the private CUPS scheduler cannot start here: " << m_skipReason;
     useSettings(AutoPrint::receipt);
+    const QByteArray png = storeLogo();
     const Sale sale = sell();
 
     afterCheckoutPrint(m_window.get(), context(), sale.id, 500);
 
-    const QByteArray expected = expectedReceipt(sale, 500, true);
+    // On 80 mm paper the logo is brought down to 384 dots (48 bytes a row) by 64 rows.
+    const std::optional<MonoBitmap> logo = logoBitmap(png, 384);
+    ASSERT_TRUE(logo);
+    const QByteArray expected = expectedReceipt(sale, 500, true, logo);
     const QByteArray bytes = printed(output, expected.size());
     EXPECT_TRUE(bytes.startsWith(QByteArray::fromHex("1b401b74131b700019fa"))) << "reset, code page, then the drawer pulse";
     EXPECT_TRUE(bytes.contains("Monnaie rendue")) << "the change of the checkout is printed";
     EXPECT_EQ(bytes.toHex(' '), expected.toHex(' '));
+    EXPECT_TRUE(bytes.contains(QByteArray::fromHex("1d76300030004000"))) << "the logo raster";
     EXPECT_TRUE(m_opened.isEmpty()) << "no PDF besides the printer";
+
+    // Reprinting on a printer set not to print the logo: the same receipt without it.
+    PrinterConfig config = context().service<ReceiptPrinterService>().current(session());
+    config.printLogo = false;
+    usePrinter(config);
+    QFile::remove(output);
+    printSale(m_window.get(), context(), sale.id, SalePrintKind::receipt, 500);
+    const QByteArray plain = expectedReceipt(sale, 500, false);
+    EXPECT_EQ(printed(output, plain.size()).toHex(' '), plain.toHex(' '));
 }
 
 TEST_F(SalePrintTest, without_receipt_printer_the_documents_are_saved_in_ventes_and_opened)

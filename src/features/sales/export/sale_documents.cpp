@@ -58,7 +58,7 @@ struct Piece {
     PdfPaint paint;
 };
 
-// Paints `text` within `rect`, vertically centred on a band of `band` height.
+// Paints `text`, which is `height` high, vertically centred within `rect`.
 void drawCentredIn(QPainter& painter, const QRectF& rect, qreal height, const QString& text, const QFont& font,
                    const QColor& colour, Qt::Alignment alignment)
 {
