@@ -38,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <cups/cups.h>
@@ -96,8 +97,8 @@ protected:
     }
 
     // A sale of 17 500 FCFA (one discounted, taxed line) paid 13 000 in cash and 5 000 by card,
-    // 500 given back.
-    Sale sell(const QString& number = {})
+    // 500 given back; or by card alone.
+    Sale sell(const QString& number = {}, bool cardOnly = false)
     {
         CartLine line { .productId = m_product, .name = QStringLiteral("Riz parfumé 5 kg"), .quantity = 2000, .unitPrice = 9000,
                         .discount = 500, .taxRateBp = 1925 };
@@ -105,6 +106,8 @@ protected:
                                   .customerId = m_customer,
                                   .payments = { { .paymentMethodId = m_cash, .amount = 13000, .affectsCash = true },
                                                 { .paymentMethodId = m_card, .amount = 5000 } } };
+        if (cardOnly)
+            request.payments = { { .paymentMethodId = m_card, .amount = 17500 } };
         Sale sale = context().service<SalesService>().checkout(session(), request).sale;
         if (!number.isEmpty()) {
             SalesCompanion renamed;
@@ -223,6 +226,100 @@ TEST_F(SalePrintTest, after_a_cash_sale_one_cups_job_opens_the_drawer_then_print
     printSale(m_window.get(), context(), sale.id, SalePrintKind::receipt, 500);
     const QByteArray plain = expectedReceipt(sale, 500, false);
     EXPECT_EQ(printed(output, plain.size()).toHex(' '), plain.toHex(' '));
+}
+
+namespace {
+
+// A raw network printer on loopback: each connection is one job, its bytes kept in order.
+class LoopbackPrinter final
+{
+public:
+    LoopbackPrinter()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                const qsizetype job = m_jobs.size();
+                m_jobs.append(QByteArray());
+                m_open.append(true);
+                QObject::connect(socket, &QTcpSocket::readyRead, [this, socket, job] { m_jobs[job] += socket->readAll(); });
+                QObject::connect(socket, &QTcpSocket::disconnected, [this, socket, job] {
+                    m_jobs[job] += socket->readAll();
+                    m_open[job] = false;
+                    socket->deleteLater();
+                });
+            }
+        });
+    }
+    int port() const { return m_server.serverPort(); }
+    // The finished jobs once `count` have ended (waiting a little when none is expected).
+    QList<QByteArray> jobs(qsizetype count)
+    {
+        const auto done = [&] { return m_jobs.size() >= count && !m_open.contains(true); };
+        waitUntil(done, count == 0 ? std::chrono::milliseconds(300) : std::chrono::seconds(10));
+        return m_jobs;
+    }
+
+private:
+    QTcpServer m_server;
+    QList<QByteArray> m_jobs;
+    QList<bool> m_open;
+};
+
+} // namespace
+
+TEST_F(SalePrintTest, after_checkout_the_print_settings_decide_the_drawer_and_the_documents)
+{
+    const QByteArray start = QByteArray::fromHex("1b401b7413");
+    const QByteArray pulse = start + QByteArray::fromHex("1b700019fa");
+    struct Case {
+        const char* name;
+        AutoPrint autoPrint;
+        bool printer;
+        bool cardOnly;
+        bool drawerOnCash;
+        QList<QByteArray> jobStarts; // each job's first bytes; a pulse alone is compared whole
+        QStringList opened;          // the suffixes of the PDFs opened
+    };
+    const QList<Case> cases {
+        { "nothing to print, cash sale: the drawer alone", AutoPrint::none, true, false, true, { pulse }, {} },
+        { "card sale: no drawer", AutoPrint::none, true, true, true, {}, {} },
+        { "drawer not on cash", AutoPrint::none, true, false, false, {}, {} },
+        { "invoice after a cash sale: drawer, then the invoice PDF", AutoPrint::invoice, true, false, true, { pulse },
+          { QStringLiteral("-facture.pdf") } },
+        { "receipt, drawer not on cash: the receipt alone", AutoPrint::receipt, true, false, false, { start + "\x1b\x61\x01" }, {} },
+        { "receipt without printer: its PDF", AutoPrint::receipt, false, false, true, {}, { QStringLiteral("-ticket.pdf") } },
+        { "invoice without printer: its PDF", AutoPrint::invoice, false, false, true, {}, { QStringLiteral("-facture.pdf") } },
+    };
+    for (const Case& test : cases) {
+        LoopbackPrinter printer;
+        PrinterConfig config;
+        if (test.printer) {
+            config.connection = PrinterConnection::network;
+            config.host = QStringLiteral("127.0.0.1");
+            config.port = printer.port();
+        }
+        config.drawerOnCash = test.drawerOnCash;
+        usePrinter(config);
+        useSettings(test.autoPrint);
+        const Sale sale = sell({}, test.cardOnly);
+        m_opened.clear();
+
+        afterCheckoutPrint(m_window.get(), context(), sale.id, 0);
+
+        const QList<QByteArray> jobs = printer.jobs(test.jobStarts.size());
+        ASSERT_EQ(jobs.size(), test.jobStarts.size()) << test.name;
+        for (qsizetype index = 0; index < jobs.size(); ++index) {
+            if (test.jobStarts[index] == pulse)
+                EXPECT_EQ(jobs[index].toHex(' '), pulse.toHex(' ')) << test.name;
+            else
+                EXPECT_TRUE(jobs[index].startsWith(test.jobStarts[index])) << test.name << ": " << jobs[index].toHex(' ').toStdString();
+        }
+        QStringList expected;
+        for (const QString& suffix : test.opened)
+            expected << ventes(sale.invoiceNumber + suffix);
+        EXPECT_EQ(m_opened, expected) << test.name;
+    }
 }
 
 TEST_F(SalePrintTest, without_receipt_printer_the_documents_are_saved_in_ventes_and_opened)
