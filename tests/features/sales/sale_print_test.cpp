@@ -449,3 +449,28 @@ TEST_F(SalePrintTest, the_invoice_message_is_filled_for_whatsapp_or_sms)
                         + QStringLiteral(". Facture ") + sale.invoiceNumber + QStringLiteral(" du ")
                         + sale.saleDate.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" : 17 500 FCFA. À bientôt !"));
 }
+
+TEST_F(SalePrintTest, the_drawer_opened_by_hand_asks_a_reason_and_is_audited)
+{
+    LoopbackPrinter printer;
+    PrinterConfig config;
+    config.connection = PrinterConnection::network;
+    config.host = QStringLiteral("127.0.0.1");
+    config.port = printer.port();
+    config.drawerOnCash = false; // opening by hand does not depend on it
+    usePrinter(config);
+
+    answerNextDialog([](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click(); });
+    openCashDrawer(m_window.get(), context());
+    EXPECT_TRUE(printer.jobs(0).isEmpty()) << "cancelled: nothing sent";
+
+    answerNextDialog([](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("promptField"))->setText(QStringLiteral("  monnaie  "));
+        dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    });
+    openCashDrawer(m_window.get(), context());
+    const QList<QByteArray> jobs = printer.jobs(1);
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs[0].toHex(' '), QByteArray::fromHex("1b401b74131b700019fa").toHex(' '));
+    EXPECT_EQ(count(QStringLiteral("audit_logs"), QStringLiteral("action = 'cash_drawer_opened' AND new_values LIKE '%monnaie%'")), 1);
+}
