@@ -474,3 +474,23 @@ Sale SalesService::ownSale(const AppSession& session, const QString& saleId)
         throw BusinessException(tr(QStringLiteral("Vente introuvable.")));
     return *sale;
 }
+
+SaleDetail SalesService::detail(const AppSession& session, const QString& saleId)
+{
+    const std::optional<Sale> sale = m_database.sales().findById(saleId);
+    if (!sale || sale->establishmentId != session.establishment.id)
+        throw BusinessException(tr(QStringLiteral("Vente introuvable.")));
+    SaleDetail detail { .sale = *sale, .items = {}, .payments = {}, .customer = std::nullopt };
+    detail.items = m_database.saleItems().select(QStringLiteral("sale_id = ?"), { saleId }, QStringLiteral("rowid"));
+    const QString sql = QStringLiteral("SELECT %1, %2 FROM sale_payments l "
+                                       "JOIN payments p ON p.id = l.payment_id "
+                                       "JOIN payment_methods m ON m.id = p.payment_method_id "
+                                       "WHERE l.sale_id = ? ORDER BY l.rowid")
+                            .arg(m_database.payments().prefixedColumns(QStringLiteral("p")),
+                                 m_database.paymentMethods().prefixedColumns(QStringLiteral("m")));
+    for (const SqlRow& row : m_database.customSelect(sql, { saleId }))
+        detail.payments.emplace_back(Payment::fromRow(row, QStringLiteral("p")), PaymentMethod::fromRow(row, QStringLiteral("m")));
+    if (sale->customerId)
+        detail.customer = m_database.customers().findById(*sale->customerId);
+    return detail;
+}

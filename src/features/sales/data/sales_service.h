@@ -33,6 +33,7 @@
 #include "core/database/app_database.h"
 #include "core/database/document_numbering.h"
 #include "core/database/generated/finance_tables.h"
+#include "core/database/generated/partner_tables.h"
 #include "core/database/generated/sales_tables.h"
 #include "core/database/tracked_writes.h"
 #include "core/security/audit_logger.h"
@@ -42,9 +43,23 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct AppSession;
+
+// One recorded sale as its documents and its detail dialog show it. Rows are taken as stored,
+// soft-deleted ones included: a printed document shows what was sold.
+struct SaleDetail {
+    Sale sale;
+    // The sale's lines, in stored order.
+    std::vector<SaleItem> items;
+    // Every payment linked to the sale with its method, refunds ("out") included, in the order
+    // of the links.
+    std::vector<std::pair<Payment, PaymentMethod>> payments;
+    // Absent when the sale has none or the row is missing.
+    std::optional<Customer> customer;
+};
 
 class SalesService final
 {
@@ -106,6 +121,11 @@ public:
     // cette vente ont déjà été retournés : enregistrez un retour pour le reste au lieu d'annuler
     // la vente.", and "Ouvrez une session de caisse pour rembourser des espèces.".
     void cancel(const AppSession& session, const QString& saleId, const QString& reason);
+
+    // The sale with its lines, payments and customer, read outside any transaction. A sale that
+    // does not exist, or belongs to another establishment than the session's, is refused alike:
+    // BusinessException "Vente introuvable.".
+    SaleDetail detail(const AppSession& session, const QString& saleId);
 
 private:
     // The customer's outstanding amount over his sales that are not closed.
