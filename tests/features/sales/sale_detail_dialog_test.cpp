@@ -3,6 +3,7 @@
 
 #include "sales_screens_test.h"
 
+#include "features/messaging/send_dialog.h"
 #include "features/sales/presentation/widgets/sale_detail_dialog.h"
 
 #include "core/providers/enabled_modules.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +246,42 @@ TEST_F(SaleDetailDialogTest, PrintsOnceAfterACheckoutAndNeverFromElsewhere)
     const auto history = open(sale, 0, false, hook);
     QCoreApplication::processEvents();
     EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(SaleDetailDialogTest, SendsTheInvoiceMessageWithOrWithoutACustomer)
+{
+    const Sale credit = sell(now, 10000, { card(4000) }, true);
+    const Sale counter = sell(now, 2500, { cash(2500) });
+    struct Case {
+        const Sale* sale;
+        QString phone;
+        QString text;
+    };
+    const Case cases[] {
+        { &credit, QStringLiteral("677112233"),
+          QStringLiteral("Bonjour Jean Mbarga, merci pour votre achat chez Boutique Awa. Facture ") + credit.invoiceNumber
+              + QStringLiteral(" du 20/03/2026 : 10\u202F000\u00A0FCFA. Reste à payer : 6\u202F000\u00A0FCFA. À bientôt !") },
+        { &counter, QString(),
+          QStringLiteral("Bonjour, merci pour votre achat chez Boutique Awa. Facture ") + counter.invoiceNumber
+              + QStringLiteral(" du 20/03/2026 : 2\u202F500\u00A0FCFA. À bientôt !") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sale->invoiceNumber.toStdString());
+        const auto dialog = open(*c.sale);
+        QString phone;
+        QString message;
+        answerNextDialog([&](QWidget* send) {
+            auto* sendDialog = qobject_cast<SendDialog*>(send);
+            ASSERT_NE(sendDialog, nullptr);
+            phone = sendDialog->phoneField()->text();
+            message = sendDialog->messageField()->toPlainText();
+            sendDialog->reject();
+        });
+        dialog->findChild<QPushButton*>(QStringLiteral("whatsAppButton"))->click();
+        EXPECT_EQ(phone, c.phone);
+        // The message box gives no-break spaces back as plain ones.
+        EXPECT_EQ(message, QString(c.text).replace(QChar(0x00A0), QLatin1Char(' ')));
+    }
 }
 
 TEST_F(SaleDetailDialogTest, RefusesASaleOfAnotherShop)
