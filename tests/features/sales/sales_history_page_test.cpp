@@ -123,6 +123,37 @@ TEST_F(SalesHistoryTest, FiltersBySearchPeriodAndStatus)
     }
 }
 
+TEST_F(SalesHistoryTest, KeepsTheNewest300ByInstantWhateverTheOffsetsWritten)
+{
+    const QString shop = session().establishment.id;
+    // Hourly sales after the seeded ones.
+    const QDateTime start(QDate(2026, 4, 2), QTime(8, 0));
+    database().transaction([&] {
+        for (int i = 0; i < 300; ++i)
+            database().sales().insertReturning(SalesCompanion::insert(
+                newId(), shop, session().user.id, QStringLiteral("IMP-%1").arg(i, 4, 10, QLatin1Char('0')),
+                start.addSecs(3600 * i), QStringLiteral("XAF"), 100, 100, QStringLiteral("paid")));
+    });
+    // Written from two offsets: by text the first is older, by instant it is the newer.
+    const auto stored = [&](const QString& number, const QString& text) {
+        database().sales().insertReturning(SalesCompanion::insert(newId(), shop, session().user.id, number, now,
+                                                                  QStringLiteral("XAF"), 100, 100, QStringLiteral("paid")));
+        database().customStatement(QStringLiteral("UPDATE sales SET sale_date = ? WHERE invoice_number = ?"), { text, number });
+    };
+    stored(QStringLiteral("WEST-1"), QStringLiteral("2026-05-10T23:30:00.000 -05:00"));
+    stored(QStringLiteral("EAST-1"), QStringLiteral("2026-05-11T01:00:00.000 +00:00"));
+
+    WatchedQuery* query = watchSales(database(), shop, {}, nullptr);
+    const std::vector<Sale> listed = salesOf(*query);
+    delete query;
+    ASSERT_EQ(listed.size(), 300u);
+    EXPECT_EQ(listed[0].invoiceNumber, QStringLiteral("WEST-1"));
+    EXPECT_EQ(listed[1].invoiceNumber, QStringLiteral("EAST-1"));
+    EXPECT_EQ(listed[2].invoiceNumber, QStringLiteral("IMP-0299"));
+    // The two, then 298 of the hourly sales: the oldest two and the seeded set stay out.
+    EXPECT_EQ(listed.back().invoiceNumber, QStringLiteral("IMP-0002"));
+}
+
 TEST_F(SalesHistoryTest, TheScreenFiltersCountsAndFollowsTheDatabase)
 {
     SalesHistoryPage* page = openPage();
