@@ -3,6 +3,8 @@
 
 #include "features/sales/sales_module.h"
 
+#include "features/sales/presentation/pages/sales_history_page.h"
+
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
 #include "shared/widgets/placeholder_routes.h"
@@ -31,7 +33,7 @@ ModulePointer salesModule()
         },
         .routeBuilders = {
             placeholderRoute(QStringLiteral("/sales"), QStringLiteral("PosPage")),
-            placeholderRoute(QStringLiteral("/sales/history"), QStringLiteral("SalesHistoryPage")),
+            screenRoute<SalesHistoryPage>(QStringLiteral("/sales/history")),
         },
     });
 }
