@@ -117,8 +117,10 @@ void BomsPage::rebuild()
         return;
     }
     while (QLayoutItem* item = m_cards->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     m_subtitles.clear();

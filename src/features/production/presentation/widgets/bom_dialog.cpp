@@ -142,10 +142,11 @@ BomDialog::BomDialog(AppContext& context, const std::optional<BomView>& editing,
     m_unitTotal->setFont(bold);
     m_marginLine = new QLabel(this);
     auto* totals = new QHBoxLayout;
-    for (QLabel* label : { m_materialTotal, m_batchTotal, m_unitTotal, m_marginLine })
+    for (QLabel* label : { m_materialTotal, m_batchTotal, m_unitTotal })
         totals->addWidget(label);
     totals->addStretch(1);
     body()->addLayout(totals);
+    body()->addWidget(m_marginLine);
 
     addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("bomCancel"));
     connect(findChild<QPushButton*>(QStringLiteral("bomCancel")), &QPushButton::clicked, this, &QDialog::reject);
@@ -216,6 +217,7 @@ void BomDialog::rebuildRows()
                 if (row.cost->parentWidget() == widget)
                     row.cost->setParent(this);
             }
+            widget->hide();
             widget->deleteLater();
         }
         delete item;
@@ -294,7 +296,7 @@ QStringList BomDialog::totals() const
 
 void BomDialog::save()
 {
-    if (m_saving || !m_product || m_rows.empty())
+    if (m_saving || m_saved || !m_product || m_rows.empty())
         return;
     const AppSession* session = sessionOf(m_context);
     BomDraft draft { .productId = m_product->id,

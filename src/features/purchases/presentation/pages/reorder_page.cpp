@@ -270,8 +270,10 @@ void ReorderPage::chooseSupplier(const QString& productId, const QString& suppli
 void ReorderPage::rebuild()
 {
     while (QLayoutItem* item = m_groups->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     m_export->setEnabled(m_suggestions && !m_suggestions->empty());
