@@ -129,6 +129,18 @@ TEST_F(ProductionOrdersTest, CompletionConsumesMaterialsAndEntersTheOutputAtItsC
                   }),
                   QStringLiteral("Les coûts d'un ordre terminé sont figés."));
     }
+    // A write that names only the columns it changes passes; one that names every column, costs
+    // included, is refused even with the same values.
+    TrackedWrites writes(*m_database);
+    ProductionOrdersCompanion notes;
+    notes.notes = std::optional<QString>(QStringLiteral("Contrôlé"));
+    EXPECT_NO_THROW(writes.update(m_database->productionOrders(), planned.id, notes, m_session.deviceId, QStringLiteral("production_order")));
+    EXPECT_EQ(refusalOf([&] {
+                  writes.update(m_database->productionOrders(), planned.id, order(planned.id).toCompanion(), m_session.deviceId,
+                                QStringLiteral("production_order"));
+              }),
+              QStringLiteral("Les coûts d'un ordre terminé sont figés."));
+
     const DatabaseSnapshot before = snapshot();
     EXPECT_EQ(businessRefusalOf([&] { m_service->cancel(m_session, planned.id, QStringLiteral("Erreur")); }),
               QStringLiteral("Cet ordre est clôturé."));

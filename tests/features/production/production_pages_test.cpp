@@ -18,6 +18,7 @@
 
 #include "core/database/generated/catalog_tables.h"
 #include "core/i18n/app_language.h"
+#include "core/platform/desktop_launcher.h"
 #include "core/security/app_session.h"
 #include "core/utils/calendar_day.h"
 #include "core/utils/clock.h"
@@ -29,6 +30,8 @@
 #include "shared/widgets/session_money.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QUrl>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -275,6 +278,29 @@ TEST_F(ProductionPagesTest, ProductionScreenDetailAndCompletion)
     auto* again = showPage(new ProductionPage(context()));
     EXPECT_EQ(again->tabs()->selected(), 1);
     again->tabs()->segments()[0]->click();
+}
+
+TEST_F(ProductionPagesTest, TheSheetIsSavedUnderProductionAndOpened)
+{
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_folder.filePath(QStringLiteral("home"))));
+    std::vector<QUrl> opened;
+    DesktopLauncher::recordInstead([&](const QUrl& target) {
+        opened.push_back(target);
+        return true;
+    });
+    saveBom();
+    const ProductionOrder order = production().createOrder(session(), QString(), QStringLiteral("2026-03-10"), m_juice, 10000);
+    ProductionOrderDetailDialog detail(context(), order.id, m_window.get());
+    const std::optional<QString> first = detail.printSheet();
+    const std::optional<QString> second = detail.printSheet();
+    DesktopLauncher::recordInstead({});
+    qputenv("HOME", home);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, m_folder.filePath(QStringLiteral("home/Documents/OStrel/Production/OF ") + order.reference + QStringLiteral(".pdf")));
+    EXPECT_EQ(second, first); // printed again, the same file is replaced
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(QFile(*first).size() > 0);
 }
 
 TEST_F(ProductionPagesTest, FailedLoadsSayWhyAndCanBeClosed)
