@@ -4,6 +4,7 @@
 #include "purchases_ui_test.h"
 
 #include "support/screenshots.h"
+#include "shared/documents/document_readers.h"
 #include "support/widget_test.h"
 
 #include "features/inventory/data/inventory_service.h"
@@ -13,6 +14,7 @@
 #include "core/database/generated/purchase_tables.h"
 #include "shared/widgets/session_money.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -107,6 +109,31 @@ TEST_F(ReorderPageTest, GroupsOrdersAndExportsAndScreenshots)
     EXPECT_EQ(db().purchases().select(QStringLiteral("notes = ?"), { QStringLiteral("Réapprovisionnement suggéré") }).size(), 2u);
     EXPECT_EQ(page->groupTitles(), (QStringList { QStringLiteral("Brasseries du Cameroun"), QStringLiteral("Articles sans fournisseur habituel") }));
     EXPECT_EQ(page->groupSubtitles().value(0).left(12), QStringLiteral("2 article(s)"));
+}
+
+TEST_F(ReorderPageTest, TheListIsExportedAsAWorkbook)
+{
+    const std::optional<QString> python = DocumentReaders::pythonWithOpenpyxl();
+    if (!python)
+        GTEST_SKIP() << "python3 with openpyxl (python3-openpyxl) is not installed: the workbook cannot be checked";
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_folder.filePath(QStringLiteral("home"))));
+    auto* page = showPage(new ReorderPage(context()));
+    ASSERT_TRUE(page->exportButton()->isEnabled());
+    page->exportButton()->click();
+    const QString notice = noticeText();
+    qputenv("HOME", home);
+    ASSERT_TRUE(notice.startsWith(QStringLiteral("Excel enregistré : "))) << notice.toStdString();
+    const QString path = notice.mid(QStringLiteral("Excel enregistré : ").size());
+    EXPECT_TRUE(path.contains(QStringLiteral("reapprovisionnement")));
+    const auto read = DocumentReaders::run(*python, { QStringLiteral("-c"),
+                                                      QStringLiteral("import sys, openpyxl\n"
+                                                                     "rows = list(openpyxl.load_workbook(sys.argv[1]).worksheets[0].values)\n"
+                                                                     "print('|'.join(str(v) for row in rows for v in row if v is not None))\n"),
+                                                      path });
+    EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
+    for (const char* expected : { "Fournisseur", "À commander", "Montant", "Brasseries du Cameroun", "Riz 25 kg", "Sel 1 kg" })
+        EXPECT_TRUE(read.out.contains(QString::fromUtf8(expected))) << expected << "\n" << read.out.toStdString();
 }
 
 } // namespace
