@@ -25,7 +25,9 @@
 #include "features/mobile_money/http_campay_transport.h"
 #include "features/mobile_money/mobile_money_service.h"
 #include "features/onboarding/data/setup_service.h"
+#include "features/production/data/production_service.h"
 #include "features/purchases/data/purchase_service.h"
+#include "features/purchases/data/reorder_service.h"
 #include "features/sales/data/sales_service.h"
 #include "features/settings/data/branding_service.h"
 #include "features/settings/data/email_service.h"
@@ -72,15 +74,18 @@ void provideServices(AppContext& context)
         return std::make_unique<MobileMoneyService>(c.database(), std::make_shared<HttpCamPayTransport>());
     });
     context.provide<PrintSettingsService>([](AppContext& c) { return std::make_unique<PrintSettingsService>(c.database()); });
+    context.provide<PrintSettingsService>([](AppContext& c) { return std::make_unique<PrintSettingsService>(c.database()); });
     context.provide<ProductImportService>(
         [](AppContext& c) { return std::make_unique<ProductImportService>(c.database()); });
     context.provide<ModuleService>([](AppContext& c) {
         return std::make_unique<ModuleService>(c.database(), c.moduleRegistry());
     });
+    context.provide<ProductionService>([](AppContext& c) { return std::make_unique<ProductionService>(c.database()); });
     context.provide<PurchaseService>([](AppContext& c) { return std::make_unique<PurchaseService>(c.database()); });
     context.provide<ReceiptPrinterService>([](AppContext& c) {
         return std::make_unique<ReceiptPrinterService>(c.database(), defaultTransport);
     });
+    context.provide<ReorderService>([](AppContext& c) { return std::make_unique<ReorderService>(c.database()); });
     context.provide<SalesService>([](AppContext& c) { return std::make_unique<SalesService>(c.database()); });
     context.provide<SetupService>([](AppContext& c) {
         return std::make_unique<SetupService>(c.database(), c.moduleRegistry(), PasswordHasher(), SystemClock {},

@@ -5,6 +5,8 @@
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
+#include "features/production/presentation/pages/boms_page.h"
+#include "features/production/presentation/pages/production_page.h"
 #include "shared/widgets/placeholder_routes.h"
 
 #include <memory>
@@ -30,8 +32,8 @@ ModulePointer productionModule()
               .order = 71, .section = NavigationSection::business },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/production"), QStringLiteral("ProductionPage")),
-            placeholderRoute(QStringLiteral("/production/boms"), QStringLiteral("BomsPage")),
+            screenRoute<ProductionPage>(QStringLiteral("/production")),
+            screenRoute<BomsPage>(QStringLiteral("/production/boms")),
         },
     });
 }

@@ -7,6 +7,7 @@
 #include "core/modules/permission_actions.h"
 #include "features/purchases/presentation/pages/new_purchase_page.h"
 #include "features/purchases/presentation/pages/purchases_page.h"
+#include "features/purchases/presentation/pages/reorder_page.h"
 #include "shared/widgets/placeholder_routes.h"
 
 #include <memory>
@@ -40,7 +41,7 @@ ModulePointer purchasesModule()
                 };
             },
             screenRoute<NewPurchasePage>(QStringLiteral("/purchases/new")),
-            placeholderRoute(QStringLiteral("/purchases/reorder"), QStringLiteral("ReorderPage")),
+            screenRoute<ReorderPage>(QStringLiteral("/purchases/reorder")),
         },
     });
 }
