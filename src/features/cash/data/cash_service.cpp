@@ -171,7 +171,7 @@ CashSession CashService::close(const AppSession& session, qint64 counted)
 WatchedQuery* CashService::watchTransactions(const QString& cashSessionId, QObject* parent)
 {
     return m_database.watch(QStringLiteral("SELECT * FROM cash_transactions WHERE cash_session_id = ? "
-                                           "ORDER BY transaction_date DESC, rowid DESC"),
+                                           "ORDER BY julianday(transaction_date) DESC, rowid DESC"),
                             { cashSessionId }, parent);
 }
 

@@ -1,5 +1,6 @@
 #include "features/dashboard/data/dashboard_service.h"
 
+#include "core/database/date_time_conditions.h"
 #include "core/errors/failure_text.h"
 
 #include <exception>
@@ -20,11 +21,12 @@ DashboardService::DashboardService(AppDatabase& database, SystemClock clock)
 
 qint64 DashboardService::sumSales(const QString& establishmentId, const QDateTime& from, const QDateTime& to)
 {
+    const SqlCondition within = dateTimeWithin(QStringLiteral("sale_date"), from, to);
     return m_database.connection()
         .selectValue(QStringLiteral("SELECT COALESCE(SUM(total_amount), 0) FROM sales WHERE establishment_id = ? "
-                                    "AND status IN %1 AND sale_date >= ? AND sale_date < ?")
-                         .arg(counted),
-                     { establishmentId, from, to })
+                                    "AND status IN %1 AND %2")
+                         .arg(counted, within.sql),
+                     SqlParams { establishmentId } + within.params)
         .toLongLong();
 }
 
@@ -35,6 +37,11 @@ DashboardData DashboardService::load(const QString& establishmentId)
     const QDateTime today(day, QTime(0, 0));
     const QDateTime tomorrow(day.addDays(1), QTime(0, 0));
     const QDateTime firstOfMonth(QDate(day.year(), day.month(), 1), QTime(0, 0));
+
+    const SqlCondition fromToday = dateTimeAtOrAfter(QStringLiteral("sale_date"), today);
+    const SqlCondition salesThisMonth = dateTimeAtOrAfter(QStringLiteral("s.sale_date"), firstOfMonth);
+    const SqlCondition expensesThisMonth = dateTimeAtOrAfter(QStringLiteral("expense_date"), firstOfMonth);
+    const SqlCondition movementsThisMonth = dateTimeAtOrAfter(QStringLiteral("movement_date"), firstOfMonth);
 
     DashboardData data;
     const auto figure = [&data](const QString& name, const std::function<void()>& read) {
@@ -48,16 +55,17 @@ DashboardData DashboardService::load(const QString& establishmentId)
     figure(DashboardFigure::todaySalesCount, [&] {
         data.todaySalesCount =
             db.selectValue(QStringLiteral("SELECT count(*) FROM sales WHERE establishment_id = ? AND status IN %1 "
-                                          "AND sale_date >= ?")
-                               .arg(counted),
-                           { establishmentId, today })
+                                          "AND %2")
+                               .arg(counted, fromToday.sql),
+                           SqlParams { establishmentId } + fromToday.params)
                 .toLongLong();
     });
     figure(DashboardFigure::monthExpenses, [&] {
         data.monthExpenses =
             db.selectValue(QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM expenses WHERE establishment_id = ? "
-                                          "AND deleted_at IS NULL AND status = 'validated' AND expense_date >= ?"),
-                           { establishmentId, firstOfMonth })
+                                          "AND deleted_at IS NULL AND status = 'validated' AND %1")
+                               .arg(expensesThisMonth.sql),
+                           SqlParams { establishmentId } + expensesThisMonth.params)
                 .toLongLong();
     });
     figure(DashboardFigure::receivables, [&] {
@@ -75,8 +83,9 @@ DashboardData DashboardService::load(const QString& establishmentId)
         costOfGoods =
             db.selectValue(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN movement_type = 'sale' THEN quantity_out * unit_cost "
                                           "WHEN movement_type = 'sale_cancel' THEN -quantity_in * unit_cost ELSE 0 END), 0) "
-                                          "/ 1000 AS c FROM stock_movements WHERE establishment_id = ? AND movement_date >= ?"),
-                           { establishmentId, firstOfMonth })
+                                          "/ 1000 AS c FROM stock_movements WHERE establishment_id = ? AND %1")
+                               .arg(movementsThisMonth.sql),
+                           SqlParams { establishmentId } + movementsThisMonth.params)
                 .toLongLong();
         costRead = true;
     });
@@ -110,9 +119,9 @@ DashboardData DashboardService::load(const QString& establishmentId)
         const SqlRows rows = db.select(
             QStringLiteral("SELECT i.product_name_snapshot AS name, SUM(i.quantity) AS qty, SUM(i.line_total) AS amount "
                            "FROM sale_items i JOIN sales s ON s.id = i.sale_id WHERE s.establishment_id = ? "
-                           "AND s.status IN %1 AND s.sale_date >= ? GROUP BY i.product_id ORDER BY amount DESC LIMIT 5")
-                .arg(counted),
-            { establishmentId, firstOfMonth });
+                           "AND s.status IN %1 AND %2 GROUP BY i.product_id ORDER BY amount DESC LIMIT 5")
+                .arg(counted, salesThisMonth.sql),
+            SqlParams { establishmentId } + salesThisMonth.params);
         for (const SqlRow& row : rows)
             data.topProducts.push_back({ .name = row.value(QStringLiteral("name")).toString(),
                                          .quantity = row.value(QStringLiteral("qty")).toLongLong(),
@@ -120,7 +129,7 @@ DashboardData DashboardService::load(const QString& establishmentId)
     });
     figure(DashboardFigure::recentSales, [&] {
         for (const SqlRow& row : db.select(QStringLiteral("SELECT * FROM sales WHERE establishment_id = ? "
-                                                          "ORDER BY sale_date DESC, rowid DESC LIMIT 8"),
+                                                          "ORDER BY julianday(sale_date) DESC, rowid DESC LIMIT 8"),
                                            { establishmentId }))
             data.recentSales.push_back(Sale::fromRow(row));
     });

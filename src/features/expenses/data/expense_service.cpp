@@ -2,6 +2,7 @@
 
 #include "features/expenses/domain/default_expense_categories.h"
 
+#include "core/database/date_time_conditions.h"
 #include "core/database/generated/security_tables.h"
 #include "core/database/watched_query.h"
 #include "core/errors/failures.h"
@@ -238,23 +239,22 @@ std::vector<ExpenseCategory> ExpenseService::categoriesOf(const WatchedQuery& qu
 WatchedQuery* ExpenseService::watchExpenses(const QString& establishmentId, const ExpenseFilter& filter,
                                             QObject* parent)
 {
+    const SqlCondition period = dateTimeWithin(QStringLiteral("e.expense_date"), filter.from, filter.to);
     const QString sql =
         QStringLiteral("SELECT %1, %2, %3, u.full_name AS user_full_name FROM expenses e "
                        "LEFT JOIN expense_categories c ON c.id = e.category_id "
                        "LEFT JOIN payment_methods m ON m.id = e.payment_method_id "
                        "LEFT JOIN users u ON u.id = e.user_id "
-                       "WHERE e.establishment_id = ? AND e.deleted_at IS NULL "
-                       "AND e.expense_date >= ? AND e.expense_date < ? "
+                       "WHERE e.establishment_id = ? AND e.deleted_at IS NULL AND %4 "
                        "AND (? IS NULL OR e.category_id = ?) AND (? = 1 OR e.status = 'validated') "
-                       "ORDER BY e.expense_date DESC, e.rowid DESC")
+                       "ORDER BY julianday(e.expense_date) DESC, e.rowid DESC")
             .arg(m_database.expenses().prefixedColumns(QStringLiteral("e")),
                  m_database.expenseCategories().prefixedColumns(QStringLiteral("c")),
-                 m_database.paymentMethods().prefixedColumns(QStringLiteral("m")));
+                 m_database.paymentMethods().prefixedColumns(QStringLiteral("m")), period.sql);
     const QVariant category = filter.categoryId ? QVariant(*filter.categoryId) : QVariant();
-    return m_database.watch(sql,
-                            { establishmentId, filter.from, filter.to, category, category,
-                              filter.includeCancelled ? 1 : 0 },
-                            parent);
+    SqlParams params { establishmentId };
+    params << period.params << category << category << (filter.includeCancelled ? 1 : 0);
+    return m_database.watch(sql, params, parent);
 }
 
 std::vector<ExpenseRow> ExpenseService::expensesOf(const WatchedQuery& query)
