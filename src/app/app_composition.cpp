@@ -24,6 +24,9 @@
 #include "features/mobile_money/mobile_money_service.h"
 #include "features/onboarding/data/setup_service.h"
 #include "features/purchases/data/purchase_service.h"
+#include "features/reports/data/report_cache.h"
+#include "features/reports/data/report_service.h"
+#include "features/reports/presentation/report_exporter.h"
 #include "features/sales/data/sales_service.h"
 #include "features/settings/data/branding_service.h"
 #include "features/settings/data/email_service.h"
@@ -76,6 +79,9 @@ void provideServices(AppContext& context)
     context.provide<ReceiptPrinterService>([](AppContext& c) {
         return std::make_unique<ReceiptPrinterService>(c.database(), defaultTransport);
     });
+    context.provide<ReportCache>([](AppContext&) { return std::make_unique<ReportCache>(); });
+    context.provide<ReportExporter>([](AppContext&) { return std::make_unique<ReportExporter>(); });
+    context.provide<ReportService>([](AppContext& c) { return std::make_unique<ReportService>(c.database()); });
     context.provide<SalesService>([](AppContext& c) { return std::make_unique<SalesService>(c.database()); });
     context.provide<SetupService>([](AppContext& c) {
         return std::make_unique<SetupService>(c.database(), c.moduleRegistry(), PasswordHasher(), SystemClock {},
