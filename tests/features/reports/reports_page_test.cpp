@@ -7,6 +7,7 @@
 #include "support/fixtures/onboarding_ui_test.h"
 #include "support/screenshots.h"
 #include "support/wait.h"
+#include "support/widget_test.h"
 
 #include "features/reports/export/report_documents.h"
 #include "features/reports/presentation/pages/reports_page.h"
@@ -16,14 +17,20 @@
 
 #include "core/i18n/app_language.h"
 #include "core/providers/app_context.h"
+#include "features/settings/presentation/send_email_dialog.h"
+
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/kpi_tile.h"
+#include "shared/widgets/notice_view.h"
+#include "shared/widgets/notices.h"
 #include "shared/widgets/segmented_control.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -155,17 +162,47 @@ TEST_F(ReportsPageTest, ExportsWriteTheReportAndTheAccountingFile)
     page->exportReport(ExportFormat::csv);
     EXPECT_TRUE(page->isBusy());
     EXPECT_FALSE(page->exportButton()->isEnabled());
+    EXPECT_TRUE(page->exportButton()->findChild<QWidget*>(QStringLiteral("exportProgress"))->isVisible());
     ASSERT_TRUE(waitUntil([&finished] { return finished.size() == 1; }));
     const QFileInfo report(finished.at(0).at(0).toString());
     EXPECT_EQ(report.fileName(), QStringLiteral("rapport-2024-05-01-au-2024-05-31-20240520-150000.csv"));
     EXPECT_EQ(report.absolutePath(), QDir(ReportExporter::directory()).absolutePath());
     EXPECT_TRUE(report.size() > 0);
     EXPECT_FALSE(page->isBusy());
+    ASSERT_NE(Notices::current(), nullptr);
+    EXPECT_EQ(Notices::current()->message(),
+              QStringLiteral("Rapport CSV enregistré : ") + report.absoluteFilePath());
+    EXPECT_EQ(Notices::current()->duration(), std::chrono::milliseconds(8000));
 
     page->exportAccounting(ExportFormat::xlsx);
     ASSERT_TRUE(waitUntil([&finished] { return finished.size() == 2; }));
     EXPECT_EQ(QFileInfo(finished.at(1).at(0).toString()).fileName(),
               QStringLiteral("syscohada-2024-05-01-au-2024-05-31-20240520-150000.xlsx"));
+}
+
+TEST_F(ReportsPageTest, TheReportEmailCarriesTheReportWithoutTimeStamp)
+{
+    ReportsPage* page = openPage();
+    QString subject;
+    QString message;
+    answerNextDialog([&subject, &message](QWidget* dialog) {
+        auto* email = qobject_cast<SendEmailDialog*>(dialog);
+        ASSERT_NE(email, nullptr);
+        subject = email->subjectField()->text();
+        message = email->messageField()->toPlainText();
+        email->reject();
+    });
+    page->email();
+    EXPECT_EQ(subject, QStringLiteral("Rapport d'activité — Boutique Awa — Du 01/05/2024 au 31/05/2024 (ce mois)"));
+    EXPECT_EQ(message, QStringLiteral("Bonjour,\n\nVeuillez trouver ci-joint le rapport d'activité (Du 01/05/2024 au 31/05/2024 "
+                                      "(ce mois)).\n\nCordialement,\n")
+                           + context().requireSession().user.fullName + QStringLiteral("\nBoutique Awa"));
+
+    const EmailAttachment workbook = reportAttachment(page->current()->first,
+                                                      page->current()->second, ExportFormat::xlsx, PdfFonts {});
+    EXPECT_EQ(workbook.fileName, QStringLiteral("rapport-2024-05-01-au-2024-05-31.xlsx"));
+    EXPECT_EQ(workbook.mimeType, QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"));
+    EXPECT_TRUE(workbook.bytes.startsWith("PK"));
 }
 
 TEST_F(ReportsPageTest, WithoutTheExportRightThereIsNoExportMenu)

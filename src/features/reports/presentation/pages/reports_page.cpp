@@ -24,6 +24,7 @@
 #include "shared/widgets/segmented_control.h"
 
 #include <QFileInfo>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -59,6 +60,30 @@ QString subtitleOf(ReportView view)
 
 } // namespace
 
+EmailAttachment reportAttachment(const ReportDocument& document, const QString& stem, ExportFormat format, const PdfFonts& assets)
+{
+    QByteArray bytes;
+    switch (format) {
+    case ExportFormat::pdf:
+        bytes = exportPdf(document, assets);
+        break;
+    case ExportFormat::xlsx:
+        bytes = exportXlsx(document);
+        break;
+    case ExportFormat::csv:
+        bytes = exportCsv(document);
+        break;
+    }
+    return { stem + u'.' + exportFormatExtension(format), bytes, exportFormatMimeType(format) };
+}
+
+QString reportEmailMessage(const ReportDocument& document, const QString& userName, const QString& organizationName)
+{
+    const QString kind = document.title.section(QStringLiteral(" — "), 0, 0).toLower();
+    return QStringLiteral("Bonjour,\n\nVeuillez trouver ci-joint le ") + kind + QStringLiteral(" (") + document.subtitle
+        + QStringLiteral(").\n\nCordialement,\n") + userName + u'\n' + organizationName;
+}
+
 ReportsPage::ReportsPage(AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
@@ -86,6 +111,9 @@ ReportsPage::ReportsPage(AppContext& context, QWidget* parent)
         m_export->setObjectName(QStringLiteral("exportButton"));
         m_export->setProperty("variant", "filled");
         m_export->setIcon(appIcon(AppIconKind::download, AppTheme::light().onPrimary()));
+        m_exportProgress = new ProgressCircle(16, m_export, AppTheme::light().onPrimary());
+        m_exportProgress->setObjectName(QStringLiteral("exportProgress"));
+        m_exportProgress->hide();
         m_menu = new QMenu(m_export);
         m_menu->setObjectName(QStringLiteral("exportMenu"));
         for (const ExportFormat format : { ExportFormat::pdf, ExportFormat::xlsx, ExportFormat::csv })
@@ -265,8 +293,10 @@ void ReportsPage::updateExportButton()
         return;
     const bool ready = m_view == ReportView::activity ? m_activity.has_value() : m_stock.has_value();
     m_export->setEnabled(!m_busy && ready);
-    m_export->setIcon(m_busy ? appIcon(AppIconKind::autorenew, AppTheme::light().onPrimary())
-                             : appIcon(AppIconKind::download, AppTheme::light().onPrimary()));
+    // While an export runs, a small turning circle stands where the icon was.
+    m_export->setIcon(m_busy ? QIcon() : appIcon(AppIconKind::download, AppTheme::light().onPrimary()));
+    m_exportProgress->move(10, (m_export->height() - m_exportProgress->sizeHint().height()) / 2);
+    m_exportProgress->setVisible(m_busy);
 }
 
 void ReportsPage::finishExport(const QString& file, const QString& notice)
@@ -340,9 +370,7 @@ void ReportsPage::email()
         return;
     const AppSession& session = m_context.requireSession();
     const ReportDocument& document = shown->first;
-    const QString kind = document.title.section(QStringLiteral(" — "), 0, 0).toLower();
-    const QString message = QStringLiteral("Bonjour,\n\nVeuillez trouver ci-joint le ") + kind + QStringLiteral(" (") + document.subtitle
-        + QStringLiteral(").\n\nCordialement,\n") + session.user.fullName + u'\n' + session.organization.name;
+    const QString message = reportEmailMessage(document, session.user.fullName, session.organization.name);
     const PdfFonts assets = loadPdfAssets(m_context.database(), session.organization.name);
     SendEmailRequest request {
         .title = ::tr(QStringLiteral("Envoyer le rapport")),
@@ -350,20 +378,7 @@ void ReportsPage::email()
         .message = message,
         .permission = exportRight,
         .build = [document, stem = shown->second, assets](ExportFormat format) {
-            QByteArray bytes;
-            switch (format) {
-            case ExportFormat::pdf:
-                bytes = exportPdf(document, assets);
-                break;
-            case ExportFormat::xlsx:
-                bytes = exportXlsx(document);
-                break;
-            case ExportFormat::csv:
-                bytes = exportCsv(document);
-                break;
-            }
-            return std::vector<EmailAttachment> { { stem + u'.' + exportFormatExtension(format), bytes,
-                                                    exportFormatMimeType(format) } };
+            return std::vector<EmailAttachment> { reportAttachment(document, stem, format, assets) };
         },
         .formats = { ExportFormat::pdf, ExportFormat::xlsx, ExportFormat::csv },
         .initialRecipients = std::nullopt,

@@ -13,6 +13,9 @@
 #include "features/reports/export/export_format.h"
 #include "features/reports/export/report_document.h"
 
+#include "core/email/outgoing_email.h"
+#include "shared/documents/pdf_assets.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -21,6 +24,7 @@
 class AppContext;
 class PageScaffold;
 class PeriodSelector;
+class ProgressCircle;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -29,6 +33,13 @@ class QToolButton;
 class SegmentedControl;
 
 enum class ReportView { activity, stock };
+
+// The report e-mail's attachment in `format`: "<stem>.<extension>", without time stamp.
+EmailAttachment reportAttachment(const ReportDocument& document, const QString& stem, ExportFormat format,
+                                 const PdfFonts& assets);
+// The report e-mail's body: greeting, the kind of report (its title up to " — ", lowered) with
+// its subtitle, and the signature of the user and the organisation. Not translated.
+QString reportEmailMessage(const ReportDocument& document, const QString& userName, const QString& organizationName);
 
 class ReportsPage final : public QWidget
 {
@@ -92,6 +103,7 @@ private:
     SegmentedControl* m_viewChoice;
     QToolButton* m_refresh;
     QPushButton* m_export = nullptr;
+    ProgressCircle* m_exportProgress = nullptr;
     QMenu* m_menu = nullptr;
     PeriodSelector* m_selector;
     QStackedWidget* m_states;
