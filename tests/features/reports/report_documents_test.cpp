@@ -15,7 +15,9 @@
 #include "features/reports/export/exporters.h"
 #include "features/reports/export/report_documents.h"
 
+#include "core/database/app_database.h"
 #include "core/errors/failures.h"
+#include "core/utils/ids.h"
 #include "core/i18n/app_language.h"
 
 #include <QJsonArray>
@@ -340,6 +342,28 @@ TEST_F(ReportDocumentsTest, TheAccountingExportBalancesAndReadsBack)
     EXPECT_EQ(journalLines, lines.size());
     EXPECT_EQ(debit, 163900);
     EXPECT_EQ(credit, 163900);
+}
+
+TEST_F(ReportDocumentsTest, TheExportTakesThePeriodStartAndLeavesItsEnd)
+{
+    DatabaseConnection& db = m_database->connection();
+    const QString supplier = db.selectValue(QStringLiteral("SELECT id FROM suppliers")).toString();
+    const auto purchase = [&](const QString& number, const QDateTime& date) {
+        db.execute(QStringLiteral("INSERT INTO purchases (id, establishment_id, supplier_id, user_id, purchase_number, "
+                                  "purchase_date, subtotal, tax_amount, total_amount, received_amount, status) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, 5, 5, 10, 1, 'received')"),
+                   { newId(), m_session.establishment.id, supplier, m_session.user.id, number, date });
+    };
+    purchase(QStringLiteral("ACH-START"), at(6, 1, 0, 0));
+    purchase(QStringLiteral("ACH-END"), at(7, 1, 0, 0));
+    const QList<JournalLine> lines = AccountingExport(*m_database).lines(m_session, ReportPeriod::of(PeriodKind::month, at(6, 15)));
+    // A tax share of one half rounds up; the purchase line of 0 stays.
+    const QString label = QStringLiteral("Achat ACH-START — Grossiste Douala");
+    EXPECT_EQ(lines, (QList<JournalLine> {
+                         { QStringLiteral("AC"), at(6, 1, 0, 0), QStringLiteral("ACH-START"), QStringLiteral("6011"), label, 0, 0 },
+                         { QStringLiteral("AC"), at(6, 1, 0, 0), QStringLiteral("ACH-START"), QStringLiteral("4452"), label, 1, 0 },
+                         { QStringLiteral("AC"), at(6, 1, 0, 0), QStringLiteral("ACH-START"), QStringLiteral("4011"), label, 0, 1 },
+                     }));
 }
 
 TEST_F(ReportDocumentsTest, TheAccountingExportNeedsTheExportRight)

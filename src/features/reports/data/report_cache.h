@@ -21,6 +21,9 @@ public:
     std::optional<StockReport> stock(const AppSession& session, const ReportPeriod& period);
     void keepActivity(const AppSession& session, const PeriodReport& report);
     void keepStock(const AppSession& session, const StockReport& report);
+    // Drops the period's entry, so that a failed recomputation leaves no stale figures behind.
+    void forgetActivity(const ReportPeriod& period) { m_activity.remove(period); }
+    void forgetStock(const ReportPeriod& period) { m_stock.remove(period); }
 
 private:
     // Drops every entry when `session` is not the one the entries belong to.

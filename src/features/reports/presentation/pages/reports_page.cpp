@@ -210,6 +210,10 @@ void ReportsPage::load(bool again)
         m_activity.reset();
         m_stock.reset();
         m_states->setCurrentIndex(loadingState);
+    } else if (view == ReportView::activity) {
+        cache.forgetActivity(period);
+    } else {
+        cache.forgetStock(period);
     }
     updateExportButton();
 
