@@ -28,6 +28,9 @@
 #include "features/production/data/production_service.h"
 #include "features/purchases/data/purchase_service.h"
 #include "features/purchases/data/reorder_service.h"
+#include "features/reports/data/report_cache.h"
+#include "features/reports/data/report_service.h"
+#include "features/reports/presentation/report_exporter.h"
 #include "features/sales/data/sales_service.h"
 #include "features/settings/data/branding_service.h"
 #include "features/settings/data/email_service.h"
@@ -86,6 +89,9 @@ void provideServices(AppContext& context)
         return std::make_unique<ReceiptPrinterService>(c.database(), defaultTransport);
     });
     context.provide<ReorderService>([](AppContext& c) { return std::make_unique<ReorderService>(c.database()); });
+    context.provide<ReportCache>([](AppContext&) { return std::make_unique<ReportCache>(); });
+    context.provide<ReportExporter>([](AppContext&) { return std::make_unique<ReportExporter>(); });
+    context.provide<ReportService>([](AppContext& c) { return std::make_unique<ReportService>(c.database()); });
     context.provide<SalesService>([](AppContext& c) { return std::make_unique<SalesService>(c.database()); });
     context.provide<SetupService>([](AppContext& c) {
         return std::make_unique<SetupService>(c.database(), c.moduleRegistry(), PasswordHasher(), SystemClock {},

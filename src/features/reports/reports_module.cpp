@@ -3,6 +3,8 @@
 
 #include "features/reports/reports_module.h"
 
+#include "features/reports/presentation/pages/reports_page.h"
+
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
 #include "shared/widgets/placeholder_routes.h"
@@ -25,7 +27,7 @@ ModulePointer reportsModule()
               .section = NavigationSection::main },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/reports"), QStringLiteral("ReportsPage")),
+            screenRoute<ReportsPage>(QStringLiteral("/reports")),
         },
     });
 }

@@ -1,0 +1,323 @@
+#include "features/reports/data/report_service.h"
+
+#include "features/inventory/domain/stock_movement_types.h"
+
+#include "core/database/app_database.h"
+#include "core/security/app_session.h"
+#include "core/utils/money.h"
+
+#include <QHash>
+
+namespace {
+
+const QString viewRight = QStringLiteral("reports.view");
+
+qint64 integer(const SqlRow& row, const QString& column)
+{
+    return row.value(column).toLongLong();
+}
+
+QString text(const SqlRow& row, const QString& column)
+{
+    return row.value(column).toString();
+}
+
+std::optional<QString> optionalText(const SqlRow& row, const QString& column)
+{
+    const QVariant& value = row.value(column);
+    if (value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+// Thousandths of minor units (quantity × unit cost) back to minor units.
+qint64 fromThousandths(qint64 value)
+{
+    return divRoundHalfUp(value, 1000);
+}
+
+// The calendar day of a date as stored at the head of a local date-time text: "2024-05-14".
+QString dayKey(const QDate& day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+struct ReturnedProduct {
+    QString name;
+    qint64 quantity = 0;
+    qint64 amount = 0;
+    qint64 tax = 0;
+    qint64 cost = 0;
+};
+
+} // namespace
+
+ReportService::ReportService(AppDatabase& database, SystemClock clock)
+    : m_database(database)
+    , m_clock(clock)
+{
+}
+
+PeriodReport ReportService::build(const AppSession& session, const ReportPeriod& period) const
+{
+    const PeriodReport current = single(session, period);
+    return current.withPrevious(single(session, period.previous()));
+}
+
+PeriodReport ReportService::single(const AppSession& session, const ReportPeriod& period) const
+{
+    session.require(viewRight);
+    DatabaseConnection& db = m_database.connection();
+    const SqlParams bounds { session.establishment.id, period.start(), period.end() };
+    const SqlParams shop { session.establishment.id };
+
+    PeriodReport report;
+    report.period = period;
+
+    // 1. Counted sales.
+    const SqlRow summary = db.select(QStringLiteral(
+        "SELECT COUNT(*) AS n, COALESCE(SUM(total_amount),0) AS total, COALESCE(SUM(tax_amount),0) AS tax, "
+        "COALESCE(SUM(discount_amount),0) AS disc, COALESCE(SUM(balance_due),0) AS due FROM sales "
+        "WHERE establishment_id = ?1 AND status IN ('validated','partially_paid','paid') AND sale_date >= ?2 "
+        "AND sale_date < ?3"), bounds).front();
+    report.sales.count = integer(summary, QStringLiteral("n"));
+    report.sales.total = integer(summary, QStringLiteral("total"));
+    report.sales.tax = integer(summary, QStringLiteral("tax"));
+    report.sales.discount = integer(summary, QStringLiteral("disc"));
+    report.sales.balanceDue = integer(summary, QStringLiteral("due"));
+
+    // 2. Cancelled sales.
+    const SqlRow cancelled = db.select(QStringLiteral(
+        "SELECT COUNT(*) AS n, COALESCE(SUM(total_amount),0) AS total FROM sales WHERE establishment_id = ?1 "
+        "AND status = 'cancelled' AND sale_date >= ?2 AND sale_date < ?3"), bounds).front();
+    report.sales.cancelledCount = integer(cancelled, QStringLiteral("n"));
+    report.sales.cancelledTotal = integer(cancelled, QStringLiteral("total"));
+
+    // 3. Cost of the goods that left stock for the counted sales, charged to the sold line's
+    //    product (components and ingredients included).
+    QHash<QString, qint64> cost;
+    for (const SqlRow& row : db.select(QStringLiteral(
+             "SELECT COALESCE(i.product_id, m.product_id) AS product_id, SUM(m.quantity_out * m.unit_cost) AS c "
+             "FROM stock_movements m LEFT JOIN sale_items i ON i.id = m.notes AND i.sale_id = m.reference_id "
+             "WHERE m.movement_type = 'sale' AND m.reference_type = 'sale' AND m.reference_id IN (SELECT id FROM sales "
+             "WHERE establishment_id = ?1 AND status IN ('validated','partially_paid','paid') AND sale_date >= ?2 "
+             "AND sale_date < ?3) GROUP BY COALESCE(i.product_id, m.product_id)"), bounds))
+        cost.insert(text(row, QStringLiteral("product_id")), fromThousandths(integer(row, QStringLiteral("c"))));
+
+    // 4. Workshop parts of the work orders that a counted sale of the period invoiced.
+    for (const SqlRow& row : db.select(QStringLiteral(
+             "SELECT m.product_id AS product_id, SUM(m.quantity_out * m.unit_cost) - SUM(m.quantity_in * m.unit_cost) AS c "
+             "FROM stock_movements m JOIN work_orders w ON w.id = m.reference_id WHERE m.reference_type = 'work_order' "
+             "AND w.sale_id IN (SELECT id FROM sales WHERE establishment_id = ?1 AND status IN "
+             "('validated','partially_paid','paid') AND sale_date >= ?2 AND sale_date < ?3) GROUP BY m.product_id"), bounds))
+        cost[text(row, QStringLiteral("product_id"))] += fromThousandths(integer(row, QStringLiteral("c")));
+
+    // 5. Sales per product.
+    const SqlRows products = db.select(QStringLiteral(
+        "SELECT i.product_id AS pid, MAX(i.product_name_snapshot) AS name, SUM(i.quantity) AS qty, "
+        "SUM(i.line_total) AS revenue, SUM(i.tax_amount) AS tax FROM sale_items i WHERE i.sale_id IN (SELECT id FROM "
+        "sales WHERE establishment_id = ?1 AND status IN ('validated','partially_paid','paid') AND sale_date >= ?2 "
+        "AND sale_date < ?3) GROUP BY i.product_id ORDER BY revenue DESC"), bounds);
+
+    // 6. Sales per user.
+    for (const SqlRow& row : db.select(QStringLiteral(
+             "SELECT u.full_name AS name, COUNT(*) AS n, SUM(s.total_amount) AS total FROM sales s JOIN users u ON "
+             "u.id = s.user_id WHERE s.establishment_id = ?1 AND s.status IN ('validated','partially_paid','paid') "
+             "AND s.sale_date >= ?2 AND s.sale_date < ?3 GROUP BY s.user_id ORDER BY total DESC"), bounds))
+        report.salesByUser << UserLine { text(row, QStringLiteral("name")), integer(row, QStringLiteral("n")),
+                                         integer(row, QStringLiteral("total")) };
+
+    // 7. Expenses per category; "Sans catégorie" is a stored label, never translated.
+    for (const SqlRow& row : db.select(QStringLiteral(
+             "SELECT COALESCE(c.name, 'Sans catégorie') AS name, COUNT(*) AS n, SUM(e.amount) AS total FROM expenses e "
+             "LEFT JOIN expense_categories c ON c.id = e.category_id WHERE e.establishment_id = ?1 AND e.status = "
+             "'validated' AND e.deleted_at IS NULL AND e.expense_date >= ?2 AND e.expense_date < ?3 GROUP BY "
+             "e.category_id ORDER BY total DESC"), bounds)) {
+        report.expensesByCategory << AmountLine { text(row, QStringLiteral("name")), integer(row, QStringLiteral("total")),
+                                                  integer(row, QStringLiteral("n")) };
+        report.expensesTotal += report.expensesByCategory.back().total;
+    }
+
+    // 8. Losses and receipts from suppliers.
+    const SqlRow stockFlows = db.select(QStringLiteral(
+        "SELECT COALESCE(SUM(CASE WHEN movement_type = 'loss' THEN quantity_out * unit_cost ELSE 0 END),0) AS loss, "
+        "COALESCE(SUM(CASE WHEN movement_type = 'purchase' THEN quantity_in * unit_cost WHEN movement_type = "
+        "'return_out' THEN -quantity_out * unit_cost ELSE 0 END),0) AS received FROM stock_movements WHERE "
+        "establishment_id = ?1 AND movement_date >= ?2 AND movement_date < ?3"), bounds).front();
+    report.losses = fromThousandths(integer(stockFlows, QStringLiteral("loss")));
+    report.purchasesReceived = fromThousandths(integer(stockFlows, QStringLiteral("received")));
+
+    // 9. Payments per method.
+    for (const SqlRow& row : db.select(QStringLiteral(
+             "SELECT m.name AS name, COALESCE(SUM(CASE WHEN p.direction = 'in' THEN p.amount ELSE 0 END),0) AS incoming, "
+             "COALESCE(SUM(CASE WHEN p.direction = 'out' THEN p.amount ELSE 0 END),0) AS outgoing, COALESCE(SUM(CASE "
+             "WHEN p.direction = 'out' AND p.party_type = 'supplier' THEN p.amount ELSE 0 END),0) AS supplier FROM "
+             "payments p JOIN payment_methods m ON m.id = p.payment_method_id WHERE p.establishment_id = ?1 AND "
+             "p.status = 'validated' AND p.payment_date >= ?2 AND p.payment_date < ?3 GROUP BY m.id ORDER BY "
+             "incoming DESC"), bounds)) {
+        report.paymentsByMethod << MethodLine { text(row, QStringLiteral("name")), integer(row, QStringLiteral("incoming")),
+                                                integer(row, QStringLiteral("outgoing")) };
+        report.supplierPayments += integer(row, QStringLiteral("supplier"));
+    }
+
+    // 10 and 11. Sales and expenses per day, keyed by the local calendar day at the head of the
+    // stored text: SQLite's date() would apply the stored offset and give the UTC day, moving the
+    // first hours of a day in a zone ahead of UTC onto the day before.
+    QHash<QString, qint64> salesByDay;
+    for (const SqlRow& row : db.select(QStringLiteral(
+             "SELECT substr(sale_date, 1, 10) AS d, SUM(total_amount) AS total FROM sales WHERE establishment_id = ?1 "
+             "AND status IN ('validated','partially_paid','paid') AND sale_date >= ?2 AND sale_date < ?3 GROUP BY d"),
+             bounds))
+        salesByDay.insert(text(row, QStringLiteral("d")), integer(row, QStringLiteral("total")));
+    QHash<QString, qint64> expensesByDay;
+    for (const SqlRow& row : db.select(QStringLiteral(
+             "SELECT substr(expense_date, 1, 10) AS d, SUM(amount) AS total FROM expenses WHERE establishment_id = ?1 "
+             "AND status = 'validated' AND deleted_at IS NULL AND expense_date >= ?2 AND expense_date < ?3 GROUP BY d"),
+             bounds))
+        expensesByDay.insert(text(row, QStringLiteral("d")), integer(row, QStringLiteral("total")));
+
+    // 12 to 15. The establishment's position now, whatever the period.
+    report.stockValue = fromThousandths(db.selectValue(QStringLiteral(
+        "SELECT COALESCE(SUM(b.quantity * p.purchase_price), 0) AS v FROM stock_balances b JOIN products p ON p.id = "
+        "b.product_id WHERE p.establishment_id = ?1 AND b.quantity > 0"), shop).toLongLong());
+    report.receivables = db.selectValue(QStringLiteral(
+        "SELECT COALESCE(SUM(balance_due), 0) AS v FROM sales WHERE establishment_id = ?1 AND status IN "
+        "('validated','partially_paid','paid')"), shop).toLongLong();
+    report.supplierDebts = db.selectValue(QStringLiteral(
+        "SELECT COALESCE(SUM(MAX(received_amount - returned_amount - paid_amount, 0)), 0) AS v FROM purchases WHERE "
+        "establishment_id = ?1 AND status <> 'cancelled'"), shop).toLongLong();
+    for (const SqlRow& row : db.select(QStringLiteral(
+             "SELECT w.reference AS ref, c.full_name AS customer, w.status AS status, SUM(m.quantity_out * m.unit_cost) "
+             "- SUM(m.quantity_in * m.unit_cost) AS v FROM stock_movements m JOIN work_orders w ON w.id = "
+             "m.reference_id JOIN customers c ON c.id = w.customer_id LEFT JOIN sales s ON s.id = w.sale_id WHERE "
+             "m.reference_type = 'work_order' AND w.establishment_id = ?1 AND w.status <> 'cancelled' AND (w.sale_id "
+             "IS NULL OR s.status = 'cancelled') GROUP BY w.id HAVING v <> 0 ORDER BY w.reference"), shop))
+        report.workInProgress << WorkInProgressLine { text(row, QStringLiteral("ref")), text(row, QStringLiteral("customer")),
+                                                      text(row, QStringLiteral("status")),
+                                                      fromThousandths(integer(row, QStringLiteral("v"))) };
+
+    // 16. Customer returns, dated by their own date.
+    const SqlRow returns = db.select(QStringLiteral(
+        "SELECT COUNT(*) AS n, COALESCE(SUM(total_amount),0) AS total, COALESCE(SUM(tax_amount),0) AS tax FROM "
+        "sale_returns WHERE establishment_id = ?1 AND return_date >= ?2 AND return_date < ?3"), bounds).front();
+    report.sales.returnsCount = integer(returns, QStringLiteral("n"));
+    report.sales.returnsTotal = integer(returns, QStringLiteral("total"));
+    report.sales.returnsTax = integer(returns, QStringLiteral("tax"));
+
+    // 17. Returns per product, with the cost of the goods the return put back into stock.
+    QList<QString> returnedOrder;
+    QHash<QString, ReturnedProduct> returned;
+    for (const SqlRow& row : db.select(QStringLiteral(
+             "SELECT ri.product_id AS pid, MAX(i.product_name_snapshot) AS name, SUM(ri.quantity) AS qty, "
+             "SUM(ri.amount) AS amount, SUM(ri.tax_amount) AS tax, COALESCE(SUM((SELECT SUM(m.quantity_in * "
+             "m.unit_cost) FROM stock_movements m   WHERE m.reference_type = 'sale_return' AND m.reference_id = "
+             "ri.return_id AND m.notes = ri.sale_item_id)), 0) AS cost FROM sale_return_items ri JOIN sale_returns r ON "
+             "r.id = ri.return_id JOIN sale_items i ON i.id = ri.sale_item_id WHERE r.establishment_id = ?1 AND "
+             "r.return_date >= ?2 AND r.return_date < ?3 GROUP BY ri.product_id"), bounds)) {
+        const QString id = text(row, QStringLiteral("pid"));
+        returnedOrder << id;
+        returned.insert(id, ReturnedProduct { text(row, QStringLiteral("name")), integer(row, QStringLiteral("qty")),
+                                              integer(row, QStringLiteral("amount")), integer(row, QStringLiteral("tax")),
+                                              fromThousandths(integer(row, QStringLiteral("cost"))) });
+    }
+
+    // The cost table, net of the goods returned; each product rounded on its own before adding.
+    for (const QString& id : returnedOrder)
+        cost[id] -= returned.value(id).cost;
+    for (const qint64 amount : std::as_const(cost))
+        report.costOfGoodsSold += amount;
+
+    QSet<QString> sold;
+    for (const SqlRow& row : products) {
+        const QString id = text(row, QStringLiteral("pid"));
+        sold.insert(id);
+        const ReturnedProduct back = returned.value(id);
+        report.salesByProduct << ProductLine { text(row, QStringLiteral("name")), integer(row, QStringLiteral("qty")) - back.quantity,
+                                               integer(row, QStringLiteral("revenue")) - back.amount,
+                                               integer(row, QStringLiteral("tax")) - back.tax, cost.value(id, 0) };
+    }
+    for (const QString& id : returnedOrder) {
+        if (sold.contains(id))
+            continue;
+        const ReturnedProduct& back = returned[id];
+        report.salesByProduct << ProductLine { back.name, -back.quantity, -back.amount, -back.tax, cost.value(id, 0) };
+    }
+
+    for (QDate day = period.firstDay(); day < period.endDay(); day = day.addDays(1)) {
+        const QString key = dayKey(day);
+        report.daily << DayLine { QDateTime(day, QTime(0, 0)), salesByDay.value(key, 0), expensesByDay.value(key, 0) };
+    }
+
+    report.generatedAt = m_clock.now();
+    report.establishmentName = session.establishment.name;
+    report.currencyCode = session.organization.currencyCode;
+    return report;
+}
+
+StockReport ReportService::stock(const AppSession& session, const ReportPeriod& period) const
+{
+    session.require(viewRight);
+    DatabaseConnection& db = m_database.connection();
+    const SqlParams bounds { session.establishment.id, period.start(), period.end() };
+
+    StockReport report;
+    report.period = period;
+    for (const SqlRow& row : db.select(QStringLiteral(
+             "SELECT p.id AS id, p.name AS name, p.sku AS sku, c.name AS category, p.min_stock AS min_stock, "
+             "p.purchase_price AS cost, p.is_active AS active, COALESCE((SELECT SUM(b.quantity) FROM stock_balances b "
+             "WHERE b.product_id = p.id), 0) AS qty, (SELECT COALESCE(SUM(m.quantity_in - m.quantity_out), 0) FROM "
+             "stock_movements m WHERE m.product_id = p.id AND m.movement_date >= ?2) AS since_from, (SELECT "
+             "COALESCE(SUM(m.quantity_in - m.quantity_out), 0) FROM stock_movements m WHERE m.product_id = p.id AND "
+             "m.movement_date >= ?3) AS since_to, COALESCE((SELECT SUM(m.quantity_in) FROM stock_movements m WHERE "
+             "m.product_id = p.id AND m.movement_date >= ?2 AND m.movement_date < ?3), 0) AS qin, COALESCE((SELECT "
+             "SUM(m.quantity_out) FROM stock_movements m WHERE m.product_id = p.id AND m.movement_date >= ?2 AND "
+             "m.movement_date < ?3), 0) AS qout, COALESCE((SELECT SUM(CASE WHEN m.movement_type = 'sale' THEN "
+             "m.quantity_out WHEN m.movement_type = 'sale_cancel' THEN -m.quantity_in ELSE 0 END) FROM stock_movements "
+             "m WHERE m.product_id = p.id AND m.movement_date >= ?2 AND m.movement_date < ?3), 0) AS sold FROM "
+             "products p LEFT JOIN categories c ON c.id = p.category_id WHERE p.establishment_id = ?1 AND p.deleted_at "
+             "IS NULL AND p.is_stockable = 1 AND p.product_type <> 'service' ORDER BY p.name COLLATE NOCASE"), bounds)) {
+        const qint64 qty = integer(row, QStringLiteral("qty"));
+        const qint64 qin = integer(row, QStringLiteral("qin"));
+        const qint64 qout = integer(row, QStringLiteral("qout"));
+        if (integer(row, QStringLiteral("active")) == 0 && qty == 0 && qin == 0 && qout == 0)
+            continue;
+        report.lines << StockReportLine {
+            .name = text(row, QStringLiteral("name")),
+            .sku = optionalText(row, QStringLiteral("sku")),
+            .category = optionalText(row, QStringLiteral("category")),
+            .opening = qty - integer(row, QStringLiteral("since_from")),
+            .quantityIn = qin,
+            .quantityOut = qout,
+            .closing = qty - integer(row, QStringLiteral("since_to")),
+            .current = qty,
+            .minStock = integer(row, QStringLiteral("min_stock")),
+            .unitCost = integer(row, QStringLiteral("cost")),
+            .sold = integer(row, QStringLiteral("sold")),
+            .periodDays = period.days(),
+        };
+    }
+
+    for (const SqlRow& row : db.select(QStringLiteral(
+             "SELECT movement_type AS t, COUNT(*) AS n, SUM(quantity_in) AS qin, SUM(quantity_out) AS qout, "
+             "SUM(quantity_in * unit_cost) AS vin, SUM(quantity_out * unit_cost) AS vout FROM stock_movements WHERE "
+             "establishment_id = ?1 AND movement_date >= ?2 AND movement_date < ?3 GROUP BY movement_type ORDER BY "
+             "COUNT(*) DESC"), bounds))
+        report.movements << MovementSummary { movementTypeLabel(text(row, QStringLiteral("t"))), integer(row, QStringLiteral("n")),
+                                              integer(row, QStringLiteral("qin")), integer(row, QStringLiteral("qout")),
+                                              fromThousandths(integer(row, QStringLiteral("vin"))),
+                                              fromThousandths(integer(row, QStringLiteral("vout"))) };
+
+    for (const SqlRow& row : db.select(QStringLiteral(
+             "SELECT w.name AS name, COUNT(DISTINCT CASE WHEN b.quantity > 0 THEN b.product_id END) AS n, "
+             "COALESCE(SUM(CASE WHEN b.quantity > 0 THEN b.quantity * p.purchase_price ELSE 0 END), 0) AS v FROM "
+             "warehouses w LEFT JOIN stock_balances b ON b.warehouse_id = w.id LEFT JOIN products p ON p.id = "
+             "b.product_id WHERE w.establishment_id = ?1 AND w.deleted_at IS NULL GROUP BY w.id ORDER BY w.is_default "
+             "DESC, w.name"), { session.establishment.id }))
+        report.warehouses << WarehouseStockLine { text(row, QStringLiteral("name")), integer(row, QStringLiteral("n")),
+                                                  fromThousandths(integer(row, QStringLiteral("v"))) };
+
+    report.generatedAt = m_clock.now();
+    report.establishmentName = session.establishment.name;
+    report.currencyCode = Currency::of(session.organization.currencyCode).code;
+    return report;
+}

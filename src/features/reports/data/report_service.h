@@ -1,0 +1,36 @@
+#pragma once
+
+// Computes the reports of the session's establishment for a period. Read only: SQL aggregates over
+// the business tables, run one after another on the one connection, outside any transaction (a
+// report computed while other work writes may mix states taken a few statements apart). Every
+// operation requires "reports.view" before its first statement. Slow on a large database: screens
+// call it off the interface thread.
+//
+// A row belongs to a period when its stored date-time text sorts at or after the period start's
+// text and before the end's text: both bounds are bound as date-times, written in the stored form.
+
+#include "features/reports/domain/report_models.h"
+#include "features/reports/domain/stock_report_models.h"
+
+#include "core/utils/clock.h"
+
+class AppDatabase;
+struct AppSession;
+
+class ReportService final
+{
+public:
+    // The database is borrowed and must outlive the service.
+    explicit ReportService(AppDatabase& database, SystemClock clock = {});
+
+    // The report of `period` joined with the report of period.previous(), computed in that order.
+    PeriodReport build(const AppSession& session, const ReportPeriod& period) const;
+    // The report of `period` alone, without previous report.
+    PeriodReport single(const AppSession& session, const ReportPeriod& period) const;
+
+    StockReport stock(const AppSession& session, const ReportPeriod& period) const;
+
+private:
+    AppDatabase& m_database;
+    SystemClock m_clock;
+};
