@@ -25,6 +25,7 @@
 #include "features/onboarding/data/setup_service.h"
 #include "features/purchases/data/purchase_service.h"
 #include "features/retail/data/return_service.h"
+#include "features/retail/presentation/widgets/return_dialog.h"
 #include "features/sales/data/sales_service.h"
 #include "features/settings/data/branding_service.h"
 #include "features/settings/data/email_service.h"
@@ -77,6 +78,8 @@ void provideServices(AppContext& context)
     context.provide<ReceiptPrinterService>([](AppContext& c) {
         return std::make_unique<ReceiptPrinterService>(c.database(), defaultTransport);
     });
+    // Set by the sale documents when the credit-note print lands; empty, the button is not offered.
+    context.provide<CreditNotePrinting>([](AppContext&) { return std::make_unique<CreditNotePrinting>(); });
     context.provide<ReturnService>([](AppContext& c) { return std::make_unique<ReturnService>(c.database()); });
     context.provide<SalesService>([](AppContext& c) { return std::make_unique<SalesService>(c.database()); });
     context.provide<SetupService>([](AppContext& c) {

@@ -164,6 +164,7 @@ TEST_F(ReturnsPageTest, ListsTheReturnsOfThePeriodWithTheirTotal)
         EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("returnRefunded"))->text(),
                   QStringLiteral("Remboursé : 2\u202F000\u00A0FCFA"));
         EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("returnedItemLine"))->text(), QStringLiteral("2 rendu(s) — remis en stock"));
+        EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("printCreditNoteButton")), nullptr);
         clickButton(dialog, QStringLiteral("closeButton"));
     });
     table->cellClicked(1, 0);
@@ -187,6 +188,22 @@ TEST_F(ReturnsPageTest, WithoutReturnsThePeriodIsEmpty)
     auto* reader = new ReturnsPage(context());
     host(reader, 900, 500);
     EXPECT_EQ(reader->findChild<QPushButton*>(QStringLiteral("newReturnButton")), nullptr);
+}
+
+TEST_F(ReturnsPageTest, TheDetailOffersTheCreditNotePrintOnceSupplied)
+{
+    std::optional<QString> printed;
+    context().provide<CreditNotePrinting>([&printed](AppContext&) {
+        return std::make_unique<CreditNotePrinting>(
+            CreditNotePrinting { .print = [&printed](QWidget*, const SaleReturn& credit) { printed = credit.returnNumber; } });
+    });
+    const Sale sold = sell();
+    const SaleReturn credit = giveBack(sold, 1000);
+    ReturnDetailDialog dialog(context(), { .saleReturn = credit, .sale = sold, .userName = QStringLiteral("Awa Diallo") },
+                              m_window.get());
+    dialog.show();
+    clickButton(&dialog, QStringLiteral("printCreditNoteButton"));
+    EXPECT_EQ(printed, credit.returnNumber);
 }
 
 TEST(ReturnsPeriod, StartsAtLocalMidnightOfTheFirstDay)

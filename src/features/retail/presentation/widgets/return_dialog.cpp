@@ -439,6 +439,10 @@ ReturnDetailDialog::ReturnDetailDialog(AppContext& context, const ReturnView& vi
     layout->addWidget(refunded);
     body()->addWidget(content);
 
+    if (const auto& print = context.service<CreditNotePrinting>().print) {
+        QPushButton* printButton = addButton(::tr(QStringLiteral("Imprimer l'avoir")), "", QStringLiteral("printCreditNoteButton"));
+        connect(printButton, &QPushButton::clicked, this, [this, print, saleReturn = view.saleReturn] { print(this, saleReturn); });
+    }
     QPushButton* close = addButton(::tr(QStringLiteral("Fermer")), "text", QStringLiteral("closeButton"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -13,6 +13,7 @@
 #include "core/database/generated/finance_tables.h"
 #include "shared/widgets/standard_dialog.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -78,6 +79,12 @@ private:
 // or nothing when it was closed without recording.
 std::optional<SaleReturn> showReturnDialog(AppContext& context, QWidget* parent,
                                            const std::optional<QString>& saleId = std::nullopt);
+
+// The credit note's print, supplied by the sale documents through the composition root: the
+// detail dialog offers "Imprimer l'avoir" only when `print` is set.
+struct CreditNotePrinting {
+    std::function<void(QWidget* place, const SaleReturn& saleReturn)> print;
+};
 
 // One recorded return: its sale, reason, lines with their stock flag and amounts.
 class ReturnDetailDialog final : public StandardDialog
