@@ -140,10 +140,16 @@ QHash<QString, StockOut> ReturnService::stockMovementsByItem(const QString& sale
     return out;
 }
 
+std::optional<Sale> ReturnService::sale(const QString& saleId) { return m_database.sales().findById(saleId); }
+
+std::vector<SaleItem> ReturnService::saleItems(const QString& saleId)
+{
+    return m_database.saleItems().select(QStringLiteral("sale_id = ?"), { saleId }, QStringLiteral("rowid"));
+}
+
 std::vector<ReturnableItem> ReturnService::returnableItems(const QString& saleId)
 {
-    const std::vector<SaleItem> items =
-        m_database.saleItems().select(QStringLiteral("sale_id = ?"), { saleId }, QStringLiteral("rowid"));
+    const std::vector<SaleItem> items = saleItems(saleId);
     const QHash<QString, qint64> returned = returnedBySaleItem(saleId);
     const QHash<QString, StockOut> movements = stockMovementsByItem(saleId);
     std::vector<ReturnableItem> result;
@@ -185,8 +191,7 @@ SaleReturn ReturnService::createReturn(const AppSession& session, const std::vec
         if (!returnable(sale.status))
             throw BusinessException(tr(QStringLiteral("Seule une vente validée peut faire l'objet d'un retour.")));
 
-        const std::vector<SaleItem> items =
-            m_database.saleItems().select(QStringLiteral("sale_id = ?"), { sale.id }, QStringLiteral("rowid"));
+        const std::vector<SaleItem> items = saleItems(sale.id);
         const QHash<QString, Returned> returned = returnedSums(m_database, sale.id);
         const QHash<QString, StockOut> movements = stockMovementsByItem(sale.id);
 

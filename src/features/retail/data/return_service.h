@@ -87,6 +87,11 @@ public:
     // no sale or several sales end with it. The status is not looked at.
     std::optional<Sale> findSale(const QString& establishmentId, const QString& typed);
 
+    // The sale, none for an unknown id.
+    std::optional<Sale> sale(const QString& saleId);
+    // The sale's lines in stored order.
+    std::vector<SaleItem> saleItems(const QString& saleId);
+
     // Every line of the sale in stored order, with what was already returned of it.
     std::vector<ReturnableItem> returnableItems(const QString& saleId);
 

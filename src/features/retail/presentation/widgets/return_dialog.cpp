@@ -178,7 +178,7 @@ void ReturnDialog::loadSale(const QString& saleId)
 {
     try {
         ReturnService& service = m_context.service<ReturnService>();
-        const std::optional<Sale> sale = m_context.database().sales().findById(saleId);
+        const std::optional<Sale> sale = service.sale(saleId);
         if (!sale)
             return;
         m_items = service.returnableItems(sale->id);
@@ -402,9 +402,9 @@ ReturnDetailDialog::ReturnDetailDialog(AppContext& context, const ReturnView& vi
     std::vector<SaleReturnItem> items;
     QHash<QString, QString> names;
     try {
-        items = context.service<ReturnService>().returnItems(view.saleReturn.id);
-        for (const SaleItem& item :
-             context.database().saleItems().select(QStringLiteral("sale_id = ?"), { view.saleReturn.saleId }))
+        ReturnService& service = context.service<ReturnService>();
+        items = service.returnItems(view.saleReturn.id);
+        for (const SaleItem& item : service.saleItems(view.saleReturn.saleId))
             names.insert(item.id, item.productNameSnapshot);
     } catch (...) {
     }
