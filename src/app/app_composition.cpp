@@ -31,6 +31,8 @@
 #include "features/reports/data/report_cache.h"
 #include "features/reports/data/report_service.h"
 #include "features/reports/presentation/report_exporter.h"
+#include "features/retail/data/return_service.h"
+#include "features/retail/presentation/widgets/return_dialog.h"
 #include "features/sales/data/sales_service.h"
 #include "features/settings/data/branding_service.h"
 #include "features/settings/data/email_service.h"
@@ -55,6 +57,8 @@ std::unique_ptr<AppContext> composeApplication(std::unique_ptr<AppDatabase> data
 
 void provideServices(AppContext& context)
 {
+    // Set by the sale documents when the credit-note print lands; empty, the button is not offered.
+    context.provide<CreditNotePrinting>([](AppContext&) { return std::make_unique<CreditNotePrinting>(); });
     context.provide<AttachmentService>([](AppContext& c) {
         return std::make_unique<AttachmentService>(c.database(), SystemClock {}, AuditLogger(c.database()));
     });
@@ -92,6 +96,7 @@ void provideServices(AppContext& context)
     context.provide<ReportCache>([](AppContext&) { return std::make_unique<ReportCache>(); });
     context.provide<ReportExporter>([](AppContext&) { return std::make_unique<ReportExporter>(); });
     context.provide<ReportService>([](AppContext& c) { return std::make_unique<ReportService>(c.database()); });
+    context.provide<ReturnService>([](AppContext& c) { return std::make_unique<ReturnService>(c.database()); });
     context.provide<SalesService>([](AppContext& c) { return std::make_unique<SalesService>(c.database()); });
     context.provide<SetupService>([](AppContext& c) {
         return std::make_unique<SetupService>(c.database(), c.moduleRegistry(), PasswordHasher(), SystemClock {},

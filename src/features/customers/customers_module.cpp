@@ -3,6 +3,8 @@
 
 #include "features/customers/customers_module.h"
 
+#include "features/customers/presentation/pages/customers_page.h"
+
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
 #include "shared/widgets/placeholder_routes.h"
@@ -24,7 +26,7 @@ ModulePointer customersModule()
               .section = NavigationSection::main },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/customers"), QStringLiteral("CustomersPage")),
+            screenRoute<CustomersPage>(QStringLiteral("/customers")),
         },
     });
 }

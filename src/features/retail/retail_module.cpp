@@ -3,6 +3,8 @@
 
 #include "features/retail/retail_module.h"
 
+#include "features/retail/presentation/pages/returns_page.h"
+
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
 #include "shared/widgets/placeholder_routes.h"
@@ -28,7 +30,7 @@ ModulePointer retailModule()
               .section = NavigationSection::main },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/retail/returns"), QStringLiteral("ReturnsPage")),
+            screenRoute<ReturnsPage>(QStringLiteral("/retail/returns")),
         },
     });
 }

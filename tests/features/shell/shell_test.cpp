@@ -271,6 +271,7 @@ TEST_F(ShellTest, AScreenStillInPreparationShowsItsMenuLabelOnly)
     const std::vector<Case> cases {
         { "/customers", { "Clients", "Écran en préparation." } },
         { "/hotel/planning", { "Planning", "Écran en préparation." } },
+        { "/sales/history", { "Ventes", "Écran en préparation." } },
         { "/hotel/reservation/42", { "Réception", "Écran en préparation." } },
     };
     for (const Case& c : cases) {

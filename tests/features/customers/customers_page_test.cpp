@@ -1,0 +1,284 @@
+// The customers screen over a real installation: balances and their total, who owes nothing, the
+// collection of a debt (its first amount, the methods it needs), the customer form's credit
+// limit, the points chip with the customer's history, and who sees which action.
+
+#include "support/fixtures/onboarding_ui_test.h"
+#include "support/screenshots.h"
+#include "support/sessions.h"
+#include "support/wait.h"
+#include "support/widget_test.h"
+
+#include "features/customers/presentation/pages/customers_page.h"
+#include "features/loyalty/loyalty_service.h"
+#include "features/messaging/whatsapp_button.h"
+#include "features/sales/data/sales_service.h"
+
+#include "core/database/generated/catalog_tables.h"
+#include "core/database/generated/finance_tables.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/i18n/app_language.h"
+#include "core/utils/ids.h"
+#include "shared/widgets/notice_view.h"
+#include "shared/widgets/notices.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CustomersPageTest : public OnboardingUiTest
+{
+protected:
+    void SetUp() override
+    {
+        OnboardingUiTest::SetUp();
+        m_admin = installShop();
+        seedSession(context(), m_admin);
+        ProductsCompanion values = ProductsCompanion::insert(newId(), session().establishment.id, QStringLiteral("Service"));
+        values.isStockable = false;
+        m_service = database().products().insertReturning(values).id;
+    }
+
+    void TearDown() override
+    {
+        I18n::setCurrent(AppLanguage::fr);
+        OnboardingUiTest::TearDown();
+    }
+
+    const AppSession& session() { return context().requireSession(); }
+
+    // The organisation's currency changed, then the administrator signed in again to see it.
+    void useCurrency(const QString& code)
+    {
+        database().customStatement(QStringLiteral("UPDATE organizations SET currency_code = ?"), { code });
+        seedSession(context(), m_admin);
+    }
+
+    QString addCustomer(const QString& name, std::optional<QString> phone = std::nullopt,
+                        std::optional<QString> email = std::nullopt, qint64 creditLimit = 0)
+    {
+        CustomersCompanion values = CustomersCompanion::insert(newId(), session().establishment.id, name);
+        values.phone = phone;
+        values.email = email;
+        values.creditLimit = creditLimit;
+        return database().customers().insertReturning(values).id;
+    }
+
+    // A sale of `amount` on credit.
+    void owe(const QString& customerId, qint64 amount)
+    {
+        context().service<SalesService>().checkout(
+            session(), { .lines = { { .productId = m_service, .name = QStringLiteral("Service"), .quantity = 1000,
+                                      .unitPrice = amount } },
+                         .customerId = customerId });
+    }
+
+    CustomersPage* openPage()
+    {
+        auto* page = new CustomersPage(context());
+        host(page, 1100, 600);
+        QCoreApplication::processEvents();
+        return page;
+    }
+
+    static QStringList texts(QWidget* page, const QString& objectName)
+    {
+        QStringList shown;
+        for (QLabel* label : page->findChildren<QLabel*>(objectName))
+            shown << label->text();
+        return shown;
+    }
+
+    static QString noticeText()
+    {
+        NoticeView* notice = Notices::current();
+        return notice ? notice->message() : QString();
+    }
+
+    QString m_admin;
+    QString m_service;
+};
+
+TEST_F(CustomersPageTest, WithoutCustomersTheListIsEmpty)
+{
+    CustomersPage* page = openPage();
+    EXPECT_EQ(page->findChild<QStackedWidget*>()->currentWidget()->objectName(), QStringLiteral("customersEmpty"));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("customersTotal"))->text(), QString());
+}
+
+TEST_F(CustomersPageTest, ListsWhatEachOwesWithTheTotalAndThePoints)
+{
+    LoyaltyService& loyalty = context().service<LoyaltyService>();
+    loyalty.saveSettings(session(), { .enabled = true });
+    const QString awa = addCustomer(QStringLiteral("Awa Ngo"), QStringLiteral("677 12 34 56"), QStringLiteral("awa@exemple.cm"));
+    addCustomer(QStringLiteral("Paul Essomba"));
+    owe(awa, 12500);
+
+    CustomersPage* page = openPage();
+    EXPECT_EQ(texts(page, QStringLiteral("customerName")), (QStringList { QStringLiteral("Awa Ngo"), QStringLiteral("Paul Essomba") }));
+    EXPECT_EQ(texts(page, QStringLiteral("customerContact")),
+              (QStringList { QStringLiteral("677 12 34 56  •  awa@exemple.cm"), QString() }));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("customersTotal"))->text(),
+              QStringLiteral("Total des créances : 12\u202F500\u00A0FCFA"));
+    EXPECT_EQ(texts(page, QStringLiteral("customerDue")), QStringList { QStringLiteral("Dû : 12\u202F500\u00A0FCFA") });
+    EXPECT_EQ(texts(page, QStringLiteral("customerSettled")), QStringList { QStringLiteral("À jour") });
+    // The reminder and the collection stand beside the customer who owes only.
+    EXPECT_EQ(page->findChildren<WhatsAppButton*>().size(), 1);
+    EXPECT_EQ(page->findChildren<QPushButton*>(QStringLiteral("collectButton")).size(), 1);
+    const QList<QToolButton*> chips = page->findChildren<QToolButton*>(QStringLiteral("pointsChip"));
+    ASSERT_EQ(chips.size(), 2);
+    EXPECT_EQ(chips[0]->text(), QStringLiteral("★ 12 pts"));
+    EXPECT_EQ(chips[1]->text(), QStringLiteral("★ 0 pts"));
+    saveScreenshot(page->window(), QStringLiteral("customers-page-fr.png"));
+
+    // The history opens from the chip; an adjustment there shows on the chip afterwards.
+    answerNextDialog([&](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Points fidélité — Awa Ngo"));
+        saveScreenshot(dialog, QStringLiteral("customer-history-fr.png"));
+        loyalty.adjust(session(), awa, 8, QStringLiteral("Geste commercial"));
+        clickButton(dialog, QStringLiteral("closeButton"));
+    });
+    chips[0]->click();
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QToolButton*> shown = page->findChildren<QToolButton*>(QStringLiteral("pointsChip"));
+        return !shown.empty() && shown[0]->isVisible() && shown[0]->text() == QStringLiteral("★ 20 pts");
+    }));
+
+    withdrawPermission(QStringLiteral("sales.update"));
+    CustomersPage* reader = openPage();
+    EXPECT_EQ(reader->findChildren<QPushButton*>(QStringLiteral("collectButton")).size(), 0);
+    EXPECT_EQ(reader->findChildren<WhatsAppButton*>().size(), 1);
+
+    I18n::setCurrent(AppLanguage::en);
+    CustomersPage* english = openPage();
+    saveScreenshot(english->window(), QStringLiteral("customers-page-en.png"));
+    answerNextDialog([&](QWidget* dialog) {
+        saveScreenshot(dialog, QStringLiteral("customer-history-en.png"));
+        clickButton(dialog, QStringLiteral("closeButton"));
+    });
+    english->findChildren<QToolButton*>(QStringLiteral("pointsChip")).at(0)->click();
+}
+
+TEST_F(CustomersPageTest, WithTheProgrammeOffThereIsNoPointsChip)
+{
+    owe(addCustomer(QStringLiteral("Awa Ngo")), 1000);
+    CustomersPage* page = openPage();
+    EXPECT_TRUE(page->findChildren<QToolButton*>(QStringLiteral("pointsChip")).isEmpty());
+}
+
+TEST_F(CustomersPageTest, TheCollectionStartsWithTheWholeAmountOwed)
+{
+    struct Case {
+        const char* currency;
+        qint64 balance;
+        const char* shown;
+    };
+    for (const Case& c : std::vector<Case> { { "XAF", 5000, "5000" }, { "EUR", 123456, "1234.56" }, { "EUR", 5, "0.05" } }) {
+        useCurrency(QString::fromUtf8(c.currency));
+        const QString customer = addCustomer(QStringLiteral("Client ") + QString::number(c.balance));
+        owe(customer, c.balance);
+        CustomersPage* page = openPage();
+        const CustomerWithBalance row { .customer = *database().customers().findById(customer), .balance = c.balance };
+        QString shown;
+        answerNextDialog([&](QWidget* dialog) {
+            shown = dialog->findChild<QLineEdit*>(QStringLiteral("collectionAmountField"))->text();
+            clickButton(dialog, QStringLiteral("cancelButton"));
+        });
+        page->collect(row);
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown)) << c.currency << " " << c.balance;
+    }
+}
+
+TEST_F(CustomersPageTest, CollectingRecordsThePaymentAndAnEmptiedAmountDoesNothing)
+{
+    const QString awa = addCustomer(QStringLiteral("Awa Ngo"));
+    owe(awa, 5000);
+    CustomersPage* page = openPage();
+    answerNextDialog([&](QWidget* dialog) {
+        auto* method = dialog->findChild<QComboBox*>(QStringLiteral("collectionMethodBox"));
+        method->setCurrentText(QStringLiteral("Mobile Money"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("collectionAmountField"))->clear();
+        clickButton(dialog, QStringLiteral("collectButton"));
+    });
+    page->findChild<QPushButton*>(QStringLiteral("collectButton"))->click();
+    EXPECT_EQ(noticeText(), QString());
+    EXPECT_EQ(count(QStringLiteral("payments")), 0);
+
+    answerNextDialog([&](QWidget* dialog) {
+        auto* method = dialog->findChild<QComboBox*>(QStringLiteral("collectionMethodBox"));
+        method->setCurrentIndex(method->count() - 1);
+        dialog->findChild<QLineEdit*>(QStringLiteral("collectionAmountField"))->setText(QStringLiteral("2 000"));
+        clickButton(dialog, QStringLiteral("collectButton"));
+    });
+    page->findChild<QPushButton*>(QStringLiteral("collectButton"))->click();
+    EXPECT_EQ(noticeText(), QStringLiteral("Règlement enregistré."));
+    ASSERT_TRUE(waitUntil([&] {
+        return texts(page, QStringLiteral("customerDue")) == QStringList { QStringLiteral("Dû : 3\u202F000\u00A0FCFA") };
+    }));
+}
+
+TEST_F(CustomersPageTest, WithoutAnActiveMethodTheCollectionIsNotOffered)
+{
+    owe(addCustomer(QStringLiteral("Awa Ngo")), 5000);
+    database().customStatement(QStringLiteral("UPDATE payment_methods SET is_active = 0"));
+    CustomersPage* page = openPage();
+    page->findChild<QPushButton*>(QStringLiteral("collectButton"))->click();
+    EXPECT_EQ(noticeText(), QStringLiteral("Aucun moyen de paiement actif : activez-en un dans les paramètres."));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(CustomersPageTest, TheCreditLimitReadsBackAsTyped)
+{
+    struct Case {
+        const char* currency;
+        const char* typed;
+        qint64 limit;
+    };
+    const std::vector<Case> cases {
+        { "XAF", "", 0 }, { "XAF", "abc", 0 }, { "XAF", "1 500", 1500 }, { "XAF", "1500,5", 0 },
+        { "EUR", "150.50", 15050 }, { "EUR", "12,3", 1230 }, { "EUR", "-1", -100 },
+    };
+    for (const Case& c : cases) {
+        AppSession held = session();
+        held.organization.currencyCode = QString::fromUtf8(c.currency);
+        EXPECT_EQ(CustomersPage::creditLimitOf(&held, QString::fromUtf8(c.typed)), c.limit) << c.currency << " " << c.typed;
+    }
+
+    // Opening and saving an untouched form keeps the limit to the cent.
+    useCurrency(QStringLiteral("EUR"));
+    const QString awa = addCustomer(QStringLiteral("Awa Ngo"), QStringLiteral("677 12 34 56"), std::nullopt, 15050);
+    CustomersPage* page = openPage();
+    answerNextDialog([&](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Modifier le client"));
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("customerCreditLimitField"))->text(), QStringLiteral("150.50"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("customerEmailField"))->setText(QStringLiteral("  awa@exemple.cm "));
+        clickButton(dialog, QStringLiteral("saveButton"));
+    });
+    page->edit(*database().customers().findById(awa));
+    EXPECT_EQ(noticeText(), QStringLiteral("Client enregistré."));
+    const Customer saved = *database().customers().findById(awa);
+    EXPECT_EQ(saved.creditLimit, 15050);
+    EXPECT_EQ(saved.email, QStringLiteral("awa@exemple.cm"));
+    EXPECT_EQ(saved.address, std::nullopt);
+
+    // A new customer with an unreadable limit is saved without a limit.
+    answerNextDialog([&](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("customerNameField"))->setText(QStringLiteral(" Paul Essomba "));
+        dialog->findChild<QLineEdit*>(QStringLiteral("customerCreditLimitField"))->setText(QStringLiteral("beaucoup"));
+        clickButton(dialog, QStringLiteral("saveButton"));
+    });
+    page->findChild<QPushButton*>(QStringLiteral("newCustomerButton"))->click();
+    const auto paul = database().customers().selectOne(QStringLiteral("full_name = 'Paul Essomba'"));
+    ASSERT_TRUE(paul);
+    EXPECT_EQ(paul->creditLimit, 0);
+}
+
+} // namespace
