@@ -34,6 +34,7 @@
 #include "features/retail/data/return_service.h"
 #include "features/retail/presentation/widgets/return_dialog.h"
 #include "features/sales/data/sales_service.h"
+#include "features/sales/presentation/widgets/sale_detail_dialog.h"
 #include "features/settings/data/branding_service.h"
 #include "features/settings/data/email_service.h"
 #include "features/settings/data/label_printer.h"
@@ -57,6 +58,11 @@ std::unique_ptr<AppContext> composeApplication(std::unique_ptr<AppDatabase> data
 
 void provideServices(AppContext& context)
 {
+    // The sale detail dialog offers a customer return through the returns screens.
+    SaleDetailDialog::setReturnOpener([](AppContext& c, const QString& saleId, QWidget* parent) {
+        return showReturnDialog(c, parent, saleId).has_value();
+    });
+
     // Set by the sale documents when the credit-note print lands; empty, the button is not offered.
     context.provide<CreditNotePrinting>([](AppContext&) { return std::make_unique<CreditNotePrinting>(); });
     context.provide<AttachmentService>([](AppContext& c) {

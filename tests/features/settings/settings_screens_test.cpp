@@ -168,7 +168,8 @@ TEST_F(SettingsScreensTest, TheSettingsCardsComeInTheirOrderWithTheCompanyAndCom
                                    QStringLiteral("establishmentsCard"), QStringLiteral("logoCard"),
                                    QStringLiteral("printSettingsCard"), QStringLiteral("receiptPrinterCard"),
                                    QStringLiteral("emailSettingsCard"), QStringLiteral("mobileMoneySettingsCard"),
-                                   QStringLiteral("messageTemplatesCard"), QStringLiteral("computerCard"), QStringLiteral("versionBlock")}));
+                                   QStringLiteral("messageTemplatesCard"), QStringLiteral("loyaltySettingsCard"),
+                                   QStringLiteral("computerCard"), QStringLiteral("versionBlock")}));
 
     QMap<QString, QString> values;
     for (const QLabel* value : page->findChildren<QLabel*>(QStringLiteral("settingValue")))

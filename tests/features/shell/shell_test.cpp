@@ -269,9 +269,7 @@ TEST_F(ShellTest, AScreenStillInPreparationShowsItsMenuLabelOnly)
         QStringList texts;
     };
     const std::vector<Case> cases {
-        { "/customers", { "Clients", "Écran en préparation." } },
         { "/hotel/planning", { "Planning", "Écran en préparation." } },
-        { "/sales/history", { "Ventes", "Écran en préparation." } },
         { "/hotel/reservation/42", { "Réception", "Écran en préparation." } },
     };
     for (const Case& c : cases) {

@@ -41,8 +41,14 @@ SaleDetailDialog::ActionHook& defaultHook()
     return hook;
 }
 
-// What the buttons do unless a hook replaces them: the sale documents of this area. A return is
-// offered by the hook of the returns screens; here it does nothing.
+SaleDetailDialog::ReturnOpener& returnOpener()
+{
+    static SaleDetailDialog::ReturnOpener opener;
+    return opener;
+}
+
+// What the buttons do unless a hook replaces them: the sale documents of this area, and the
+// return through the opener the returns screens give.
 SaleDetailDialog::ActionHook saleDocumentActions(AppContext& context)
 {
     return [&context](SaleDetailAction action, const SaleDetailData& detail, qint64 change, QWidget* dialog) {
@@ -60,7 +66,7 @@ SaleDetailDialog::ActionHook saleDocumentActions(AppContext& context)
             runGuarded(dialog, [&] { afterCheckoutPrint(dialog, context, detail.sale.id, change); });
             return false;
         case SaleDetailAction::saleReturn:
-            return false;
+            return returnOpener() && returnOpener()(context, detail.sale.id, dialog);
         }
         return false;
     };
@@ -164,6 +170,11 @@ std::optional<PaymentInput> askLaterPayment(AppContext& context, QWidget* parent
 }
 
 } // namespace
+
+void SaleDetailDialog::setReturnOpener(ReturnOpener opener)
+{
+    returnOpener() = std::move(opener);
+}
 
 void SaleDetailDialog::setDefaultActionHook(ActionHook hook)
 {

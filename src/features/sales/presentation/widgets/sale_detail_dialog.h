@@ -48,8 +48,14 @@ public:
     using ActionHook = std::function<bool(SaleDetailAction action, const SaleDetailData& detail, qint64 change,
                                           QWidget* dialog)>;
 
-    // The hook of every dialog built from now on, until replaced; empty at first.
+    // The hook of every dialog built from now on, until replaced; empty at first, which gives the
+    // sale documents' own actions.
     static void setDefaultActionHook(ActionHook hook);
+
+    // Opens the customer return of a sale (the returns screens, which build on the sales area,
+    // give it through the composition root); true when a return was recorded.
+    using ReturnOpener = std::function<bool(AppContext& context, const QString& saleId, QWidget* parent)>;
+    static void setReturnOpener(ReturnOpener opener);
 
     // `change` is the change given back at checkout (0 when unknown); with `printOnOpen` the hook
     // gets SaleDetailAction::afterCheckout once, right after the dialog is first shown.

@@ -1,5 +1,6 @@
 #include "features/settings/presentation/pages/settings_page.h"
 
+#include "features/loyalty/presentation/loyalty_settings_card.h"
 #include "features/messaging/message_templates_card.h"
 #include "features/mobile_money/mobile_money_settings_card.h"
 
@@ -145,7 +146,7 @@ const std::vector<CardFactory>& cardFactories()
         [](AppContext& c, SettingsPage* p) -> QWidget* { return new EmailSettingsCard(c, p); },
         [](AppContext& c, SettingsPage* p) -> QWidget* { return new MobileMoneySettingsCard(c, p); },
         [](AppContext& c, SettingsPage* p) -> QWidget* { return new MessageTemplatesCard(c, p); },
-        // the loyalty card
+        [](AppContext& c, SettingsPage* p) -> QWidget* { return new LoyaltySettingsCard(c, p); },
         computerCard,
         versionBlock,
     };
