@@ -24,6 +24,7 @@
 #include "features/mobile_money/mobile_money_service.h"
 #include "features/onboarding/data/setup_service.h"
 #include "features/purchases/data/purchase_service.h"
+#include "features/retail/data/retail_service.h"
 #include "features/sales/data/sales_service.h"
 #include "features/settings/data/branding_service.h"
 #include "features/settings/data/email_service.h"
@@ -76,6 +77,7 @@ void provideServices(AppContext& context)
     context.provide<ReceiptPrinterService>([](AppContext& c) {
         return std::make_unique<ReceiptPrinterService>(c.database(), defaultTransport);
     });
+    context.provide<RetailService>([](AppContext& c) { return std::make_unique<RetailService>(c.database()); });
     context.provide<SalesService>([](AppContext& c) { return std::make_unique<SalesService>(c.database()); });
     context.provide<SetupService>([](AppContext& c) {
         return std::make_unique<SetupService>(c.database(), c.moduleRegistry(), PasswordHasher(), SystemClock {},
