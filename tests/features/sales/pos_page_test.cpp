@@ -13,11 +13,13 @@
 #include "app/app_composition.h"
 #include "core/database/generated/catalog_tables.h"
 #include "core/database/generated/finance_tables.h"
+#include "core/database/generated/partner_tables.h"
 #include "core/database/generated/retail_tables.h"
 #include "core/database/generated/sales_tables.h"
 #include "core/i18n/app_language.h"
 #include "core/i18n/language_notifier.h"
 #include "core/providers/app_context.h"
+#include "core/providers/enabled_modules.h"
 #include "core/providers/pos_fullscreen.h"
 #include "core/router/app_router.h"
 #include "core/utils/ids.h"
@@ -34,6 +36,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -61,7 +64,7 @@ protected:
     {
         DatabaseTest::SetUp();
         useApplicationTheme();
-        m_adminId = setUpInstallation(*m_database, buildModuleRegistry(), { QStringLiteral("retail") });
+        m_adminId = setUpInstallation(*m_database, buildModuleRegistry(), modules());
         m_context = composeApplication(std::move(m_database), directories(), QString::fromLatin1(key),
                                        buildModuleRegistry(), true);
         m_app = std::make_unique<OstrelApp>(*m_context);
@@ -81,8 +84,13 @@ protected:
         m_rice = addProduct(QStringLiteral("Riz parfumé 5 kg"), 2500, QStringLiteral("3001112223334"));
         m_oil = addProduct(QStringLiteral("Huile végétale 1 l"), 1200, QString::fromLatin1(oilBarcode));
         addProduct(QStringLiteral("Sucre en morceaux"), 900, QStringLiteral("3005556667778"));
-        m_context->service<CashService>().open(session, 0);
+        if (openCash())
+            m_context->service<CashService>().open(session, 0);
     }
+
+    virtual bool openCash() const { return true; }
+
+    virtual QStringList modules() const { return { QStringLiteral("retail") }; }
 
     void TearDown() override
     {
@@ -111,6 +119,8 @@ protected:
     // The till, shown and with its first search answered.
     PosPage* page()
     {
+        // The till's retail actions follow the enabled modules, read once the session is known.
+        EXPECT_TRUE(waitUntil([&] { return m_context->enabledModules().codes().has_value(); }));
         if (m_app->router().location() != u"/sales") {
             m_app->router().go(QStringLiteral("/sales"));
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -144,6 +154,10 @@ protected:
             .selectValue(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE %2").arg(table, where))
             .toInt();
     }
+
+    QString noticeText() const { return Notices::current() ? Notices::current()->message() : QString(); }
+
+    Product product(const QString& id) { return *m_context->database().products().findById(id); }
 
     static QString language() { return I18n::isEnglish() ? QStringLiteral("en") : QStringLiteral("fr"); }
 
@@ -273,13 +287,17 @@ TEST_F(PosPageTest, TheWholeSaleWithTheKeyboardAlone)
     press(Qt::Key_F12);
     // One cart is sent once: until the engine answers, the checkout is refused.
     EXPECT_FALSE(till->checkoutButton()->isEnabled());
+    // A second dialog would block here: the guard closes it and says so. It dies with the test.
     bool secondDialog = false;
-    QTimer::singleShot(1000, [&] {
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
             secondDialog = true;
             qobject_cast<QDialog*>(modal)->reject();
         }
     });
+    guard.start(1000);
     till->checkout();
     ASSERT_TRUE(waitUntil([&] { return !till->checkingOut(); }));
     EXPECT_FALSE(secondDialog);
@@ -382,6 +400,188 @@ TEST_F(PosPageTest, PaymentDialogAmountsChangeAndCredit)
     EXPECT_FALSE(PaymentDialog(*m_context, 15000, {}, false, QStringLiteral("OK"), nullptr).confirmButton()->isEnabled());
     EXPECT_TRUE(PaymentDialog(*m_context, 15000, {}, true, QStringLiteral("OK"), nullptr).confirmButton()->isEnabled());
     EXPECT_TRUE(PaymentDialog(*m_context, 0, {}, false, QStringLiteral("OK"), nullptr).confirmButton()->isEnabled());
+}
+
+TEST_F(PosPageTest, CodesQuantitiesAndDiscountAnswers)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+
+    // Enter on a blank field does nothing, not even a notice.
+    QTest::keyClicks(till->searchField(), QStringLiteral("   "));
+    QTest::keyClick(till->searchField(), Qt::Key_Return);
+    EXPECT_TRUE(till->cart().empty());
+    EXPECT_EQ(Notices::current(), nullptr);
+    till->searchField()->clear();
+
+    // An unknown code with several products shown: a notice, the text stays.
+    ASSERT_TRUE(waitUntil([&] { return !till->searching() && till->results().size() == 3; }));
+    QTest::keyClicks(till->searchField(), QStringLiteral("XYZ"));
+    ASSERT_TRUE(waitUntil([&] { return !till->searching(); }));
+    till->runSearch(QString());
+    ASSERT_TRUE(waitUntil([&] { return !till->searching() && till->results().size() == 3; }));
+    QTest::keyClick(till->searchField(), Qt::Key_Return);
+    EXPECT_EQ(noticeText(), QStringLiteral("Aucun article pour « XYZ »."));
+    EXPECT_EQ(till->searchField()->text(), QStringLiteral("XYZ"));
+    EXPECT_TRUE(till->cart().empty());
+    clearNotices();
+    till->searchField()->clear();
+
+    // A part of a name that is no code, with exactly one product shown, adds that product.
+    typeAndWait(till, QStringLiteral("morceaux"));
+    QTest::keyClick(till->searchField(), Qt::Key_Return);
+    ASSERT_EQ(till->cart().size(), 1U);
+    // The same barcode twice: one line of 2, at the price it was added with.
+    QTest::keyClicks(till->searchField(), QString::fromLatin1(oilBarcode));
+    QTest::keyClick(till->searchField(), Qt::Key_Return);
+    QTest::keyClicks(till->searchField(), QString::fromLatin1(oilBarcode));
+    QTest::keyClick(till->searchField(), Qt::Key_Return);
+    ASSERT_EQ(till->cart().size(), 2U);
+    EXPECT_EQ(till->cart()[1].quantity, 2000);
+
+    struct Answer {
+        const char* typed;
+        qint64 quantity;  // of the oil line afterwards; 0: removed
+    };
+    for (const Answer& answer : { Answer { "abc", 2000 }, Answer { "1,5", 1500 }, Answer { "0", 0 } }) {
+        answerPrompt(QString::fromUtf8(answer.typed));
+        till->editQuantity(1);
+        if (answer.quantity == 0)
+            EXPECT_EQ(till->cart().size(), 1U) << answer.typed;
+        else
+            EXPECT_EQ(till->cart()[1].quantity, answer.quantity) << answer.typed;
+    }
+    // Minus: 1500 leaves 500, 500 removes the line.
+    till->changeQuantity(0, 500);
+    till->changeQuantity(0, -1000);
+    EXPECT_EQ(till->cart()[0].quantity, 500);
+    till->changeQuantity(0, -1000);
+    EXPECT_TRUE(till->cart().empty());
+    EXPECT_FALSE(till->checkoutButton()->isEnabled());
+
+    // The sale's discount is kept between 0 and what the lines are worth.
+    till->add(product(m_rice));
+    for (const auto& [typed, kept] : std::vector<std::pair<QString, qint64>> {
+             { QStringLiteral("9000"), 2500 }, { QStringLiteral("-5"), 0 }, { QStringLiteral("300"), 300 },
+             { QStringLiteral("trois"), 300 } }) {
+        answerPrompt(typed);
+        till->editDiscount();
+        EXPECT_EQ(till->globalDiscount(), kept) << typed.toStdString();
+    }
+    // "Vider" keeps the customer but forgets the discount.
+    QTest::mouseClick(till->clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(till->cart().empty());
+    EXPECT_EQ(till->globalDiscount(), 0);
+}
+
+TEST_F(PosPageTest, TheCustomerIsChosenWithTheKeyboardAndForgottenAfterTheSale)
+{
+    const AppSession& session = m_context->requireSession();
+    CustomersCompanion values = CustomersCompanion::insert(newId(), session.establishment.id, QStringLiteral("Jean Mbarga"));
+    m_context->database().customers().insertReturning(values);
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    till->add(product(m_rice));
+    answerNextDialog([](QWidget* dialog) {
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("customerChoices"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 2);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+    });
+    press(Qt::Key_F4);
+    ASSERT_TRUE(till->customer());
+    EXPECT_EQ(till->customerLabel()->text(), QStringLiteral("Jean Mbarga"));
+
+    // With a customer, nothing paid leaves the sale on his account.
+    answerNextDialog([](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("paymentField_cash"))->clear();
+        auto* payment = qobject_cast<PaymentDialog*>(dialog);
+        EXPECT_EQ(payment->balanceLabel()->text(), QStringLiteral("Reste dû (crédit client) : 2\u202F500\u00A0FCFA"));
+        QTest::mouseClick(payment->confirmButton(), Qt::LeftButton);
+    });
+    press(Qt::Key_F12);
+    ASSERT_TRUE(waitUntil([&] { return !till->checkingOut(); }));
+    EXPECT_EQ(count(QStringLiteral("sales"), QStringLiteral("status = 'validated' AND balance_due = 2500")), 1);
+    EXPECT_FALSE(till->customer());
+    EXPECT_EQ(till->customerLabel()->text(), QStringLiteral("Client comptoir"));
+}
+
+TEST_F(PosPageTest, DecliningToHoldTheCurrentCartOpensNoList)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    till->add(product(m_rice));
+    answerNextDialog([](QWidget* dialog) {
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("confirmDialog"));
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    press(Qt::Key_F7);
+    ASSERT_EQ(till->cart().size(), 1U);
+
+    // A blank name: the service names the ticket, the notice shows that name.
+    answerPrompt(QString());
+    till->hold();
+    const std::vector<HeldTicket> held = m_context->database().heldTickets().select();
+    ASSERT_EQ(held.size(), 1U);
+    EXPECT_TRUE(held[0].label.startsWith(QStringLiteral("Ticket 1 — ")));
+    EXPECT_EQ(noticeText(), QStringLiteral("« %1 » mis en attente.").arg(held[0].label));
+    EXPECT_TRUE(till->cart().empty());
+}
+
+class PosPageWithoutCashTest : public PosPageTest
+{
+protected:
+    bool openCash() const override { return false; }
+};
+
+TEST_F(PosPageWithoutCashTest, ARefusedCheckoutKeepsTheWholeCart)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return till->findChild<QWidget*>(QStringLiteral("noCashSession"))->isVisible(); }));
+    till->add(product(m_rice));
+    answerPrompt(QStringLiteral("100"));
+    till->editDiscount();
+    answerNextDialog([](QWidget* dialog) {
+        QTest::mouseClick(qobject_cast<PaymentDialog*>(dialog)->confirmButton(), Qt::LeftButton);
+    });
+    till->checkout();
+    ASSERT_TRUE(waitUntil([&] { return !till->checkingOut(); }));
+    EXPECT_EQ(noticeText(), QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces."));
+    ASSERT_EQ(till->cart().size(), 1U);
+    EXPECT_EQ(till->globalDiscount(), 100);
+    EXPECT_TRUE(till->checkoutButton()->isEnabled());
+    EXPECT_EQ(count(QStringLiteral("sales")), 0);
+}
+
+class PosPageWithoutRetailTest : public PosPageTest
+{
+protected:
+    QStringList modules() const override { return { QStringLiteral("sales") }; }
+};
+
+TEST_F(PosPageWithoutRetailTest, RetailKeysDoNothingAndTheKeyListIsShorter)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    till->add(product(m_rice));
+    EXPECT_FALSE(till->holdButton()->isVisible());
+    EXPECT_FALSE(till->heldButton()->isVisible());
+    // None of these opens a dialog: the test would stop on an unanswered one.
+    for (const Qt::Key key : { Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F11 })
+        press(key);
+    EXPECT_FALSE(m_context->posFullscreen().isOn());
+    EXPECT_EQ(till->cart().size(), 1U);
+    EXPECT_EQ(count(QStringLiteral("held_tickets")), 0);
+
+    int rows = 0;
+    answerNextDialog([&](QWidget* dialog) {
+        rows = static_cast<int>(dialog->findChildren<QLabel*>(QStringLiteral("shortcutKey")).size());
+        qobject_cast<QDialog*>(dialog)->accept();
+    });
+    till->showShortcuts();
+    EXPECT_EQ(rows, 7);
 }
 
 TEST_F(PosPageTest, PicturesOfTheTillAndItsDialogs)

@@ -295,6 +295,7 @@ void PosPage::buildLayout()
 void PosPage::bindKeys()
 {
     const auto bind = [this](QKeySequence key, std::function<void()> action) {
+        // Wherever the focus is inside the till; dialogs are windows of their own and keep theirs.
         auto* shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, std::move(action));
@@ -321,6 +322,7 @@ void PosPage::followModules()
     connect(&m_context.enabledModules(), &EnabledModules::changed, this, [this] {
         m_modules = m_context.enabledModules().codes().value_or(QSet<QString>());
         followFavorites();
+        showResults();
         showCart();
     });
 }
