@@ -25,6 +25,7 @@
 #include "core/utils/ids.h"
 #include "features/cash/data/cash_service.h"
 #include "features/inventory/data/inventory_service.h"
+#include "features/loyalty/loyalty_service.h"
 #include "features/retail/data/retail_service.h"
 #include "features/retail/presentation/widgets/held_tickets_dialog.h"
 #include "features/sales/presentation/pages/pos_page.h"
@@ -226,8 +227,10 @@ TEST_F(PosPageTest, ASaleFromSearchAndScanToCashWithChangeThenAHeldTicketPaidByC
     EXPECT_EQ(count(QStringLiteral("cash_transactions"), QStringLiteral("amount = 6300")), 1);
     clearNotices();
 
-    // Held, resumed from the list, paid by card.
+    // Held with a discount, resumed from the list with it, paid by card.
     till->add(*m_context->database().products().findById(m_oil));
+    answerPrompt(QStringLiteral("200"));
+    till->editDiscount();
     answerPrompt(QStringLiteral("Mme Ngo"));
     press(Qt::Key_F6);
     EXPECT_TRUE(till->cart().empty());
@@ -242,19 +245,20 @@ TEST_F(PosPageTest, ASaleFromSearchAndScanToCashWithChangeThenAHeldTicketPaidByC
     press(Qt::Key_F7);
     ASSERT_EQ(till->cart().size(), 1U);
     EXPECT_EQ(till->cart()[0].productId, m_oil);
+    EXPECT_EQ(till->globalDiscount(), 200);
     EXPECT_EQ(count(QStringLiteral("held_tickets"), QStringLiteral("status = 'resumed'")), 1);
     answerNextDialog([](QWidget* dialog) {
         auto* payment = qobject_cast<PaymentDialog*>(dialog);
         ASSERT_NE(payment, nullptr);
         payment->findChild<QLineEdit*>(QStringLiteral("paymentField_cash"))->clear();
-        payment->findChild<QLineEdit*>(QStringLiteral("paymentField_card"))->setText(QStringLiteral("1200"));
+        payment->findChild<QLineEdit*>(QStringLiteral("paymentField_card"))->setText(QStringLiteral("1000"));
         QTest::mouseClick(payment->confirmButton(), Qt::LeftButton);
     });
     press(Qt::Key_F12);
     ASSERT_TRUE(waitUntil([&] { return !till->checkingOut(); }));
     EXPECT_TRUE(till->cart().empty());
     EXPECT_EQ(count(QStringLiteral("sales")), 2);
-    EXPECT_EQ(count(QStringLiteral("payments"), QStringLiteral("amount = 1200 AND payment_method_id IN (SELECT id FROM "
+    EXPECT_EQ(count(QStringLiteral("payments"), QStringLiteral("amount = 1000 AND payment_method_id IN (SELECT id FROM "
                                                                "payment_methods WHERE code = 'card')")),
               1);
 }
@@ -396,6 +400,17 @@ TEST_F(PosPageTest, PaymentDialogAmountsChangeAndCredit)
     EXPECT_EQ(verified.field(momoId)->text(), QStringLiteral("15000"));
     EXPECT_FALSE(verified.collect()->front().reference);
 
+    // askPayments loads the shop's methods itself and gives back what was confirmed.
+    QWidget place;
+    answerNextDialog([](QWidget* dialog) {
+        QTest::mouseClick(qobject_cast<PaymentDialog*>(dialog)->confirmButton(), Qt::LeftButton);
+    });
+    const std::optional<std::vector<PaymentInput>> asked =
+        askPayments(*m_context, &place, QStringLiteral("Encaisser"), 4000, false);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(*asked, (std::vector<PaymentInput> { { .paymentMethodId = idOf(QStringLiteral("cash")), .amount = 4000,
+                                                      .affectsCash = true } }));
+
     // No method at all: only a customer's credit or a zero total can be confirmed.
     EXPECT_FALSE(PaymentDialog(*m_context, 15000, {}, false, QStringLiteral("OK"), nullptr).confirmButton()->isEnabled());
     EXPECT_TRUE(PaymentDialog(*m_context, 15000, {}, true, QStringLiteral("OK"), nullptr).confirmButton()->isEnabled());
@@ -527,6 +542,71 @@ TEST_F(PosPageTest, DecliningToHoldTheCurrentCartOpensNoList)
     EXPECT_TRUE(held[0].label.startsWith(QStringLiteral("Ticket 1 — ")));
     EXPECT_EQ(noticeText(), QStringLiteral("« %1 » mis en attente.").arg(held[0].label));
     EXPECT_TRUE(till->cart().empty());
+}
+
+TEST_F(PosPageTest, LoyaltyPointsAreRedeemedWithinTheCartAndTheBalance)
+{
+    const AppSession& session = m_context->requireSession();
+    LoyaltySettings settings = m_context->service<LoyaltyService>().settings();
+    settings.enabled = true;
+    settings.pointValue = 5;
+    settings.minRedeem = 100;
+    m_context->service<LoyaltyService>().saveSettings(session, settings);
+    CustomersCompanion values = CustomersCompanion::insert(newId(), session.establishment.id, QStringLiteral("Jean Mbarga"));
+    const Customer customer = m_context->database().customers().insertReturning(values);
+    m_context->service<LoyaltyService>().adjust(session, customer.id, 300, QStringLiteral("Bienvenue"));
+
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    till->add(product(m_rice));
+    till->setCustomer(customer);
+    auto* points = till->findChild<QLabel*>(QStringLiteral("posPoints"));
+    EXPECT_EQ(points->text(), QStringLiteral("300 points"));
+
+    answerPrompt(QStringLiteral("301"));
+    till->useLoyalty();
+    EXPECT_EQ(noticeText(), QStringLiteral("Au plus 300 points sur ce panier."));
+    clearNotices();
+    answerPrompt(QStringLiteral("50"));
+    till->useLoyalty();
+    EXPECT_EQ(noticeText(), QStringLiteral("Minimum 100 points par utilisation."));
+    clearNotices();
+    answerPrompt(QStringLiteral("200"));
+    till->useLoyalty();
+    EXPECT_EQ(points->text(), QStringLiteral("100 points"));
+    EXPECT_EQ(till->totals().total, 1500);
+
+    answerNextDialog([](QWidget* dialog) {
+        QTest::mouseClick(qobject_cast<PaymentDialog*>(dialog)->confirmButton(), Qt::LeftButton);
+    });
+    till->checkout();
+    ASSERT_TRUE(waitUntil([&] { return !till->checkingOut(); }));
+    EXPECT_EQ(count(QStringLiteral("sales"), QStringLiteral("total_amount = 1500 AND status = 'paid'")), 1);
+    EXPECT_TRUE(till->cart().empty());
+}
+
+TEST_F(PosPageTest, AStarMakesAFavouriteAndF11FillsTheScreen)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    QToolButton* star = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* tile : till->findChildren<QWidget*>(QStringLiteral("productTile")))
+            if (tile->isVisible() && tile->property("productId").toString() == m_oil)
+                star = tile->findChild<QToolButton*>(QStringLiteral("favoriteStar"));
+        return star != nullptr;
+    }));
+    EXPECT_EQ(star->toolTip(), QStringLiteral("Ajouter aux favoris"));
+    QTest::mouseClick(star, Qt::LeftButton);
+    EXPECT_EQ(noticeText(), QStringLiteral("« Huile végétale 1 l » ajouté aux favoris."));
+    ASSERT_TRUE(waitUntil([&] { return till->favorites().size() == 1; }));
+    EXPECT_TRUE(till->cart().empty());
+
+    press(Qt::Key_F11);
+    EXPECT_TRUE(m_context->posFullscreen().isOn());
+    EXPECT_EQ(till->fullscreenButton()->toolTip(), QStringLiteral("Quitter le plein écran (F11)"));
+    press(Qt::Key_F11);
+    EXPECT_FALSE(m_context->posFullscreen().isOn());
 }
 
 class PosPageWithoutCashTest : public PosPageTest
