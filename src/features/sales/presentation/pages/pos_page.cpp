@@ -84,7 +84,7 @@ PosPage::PosPage(AppContext& context, QWidget* parent)
     }
     connect(&context.posFullscreen(), &PosFullscreen::changed, this, [this] {
         const int margin = m_context.posFullscreen().isOn() ? 12 : 16;
-        m_outer->parentWidget()->layout()->setContentsMargins(margin, margin, margin, margin);
+        layout()->setContentsMargins(margin, margin, margin, margin);
         showCart();
     });
     runSearch(QString());
