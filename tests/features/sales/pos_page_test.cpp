@@ -235,6 +235,7 @@ TEST_F(PosPageTest, ASaleFromSearchAndScanToCashWithChangeThenAHeldTicketPaidByC
     press(Qt::Key_F6);
     EXPECT_TRUE(till->cart().empty());
     ASSERT_EQ(count(QStringLiteral("held_tickets"), QStringLiteral("status = 'held'")), 1);
+    ASSERT_TRUE(waitUntil([&] { return till->heldButton()->text() == u"1"; }));
     clearNotices();
     answerNextDialog([](QWidget* dialog) {
         ASSERT_NE(qobject_cast<HeldTicketsDialog*>(dialog), nullptr);
@@ -246,6 +247,7 @@ TEST_F(PosPageTest, ASaleFromSearchAndScanToCashWithChangeThenAHeldTicketPaidByC
     ASSERT_EQ(till->cart().size(), 1U);
     EXPECT_EQ(till->cart()[0].productId, m_oil);
     EXPECT_EQ(till->globalDiscount(), 200);
+    EXPECT_TRUE(waitUntil([&] { return till->heldButton()->text().isEmpty(); }));
     EXPECT_EQ(count(QStringLiteral("held_tickets"), QStringLiteral("status = 'resumed'")), 1);
     answerNextDialog([](QWidget* dialog) {
         auto* payment = qobject_cast<PaymentDialog*>(dialog);

@@ -74,6 +74,7 @@ PosPage::PosPage(AppContext& context, QWidget* parent)
     followModules();
     followCash();
     followFavorites();
+    followHeld();
     try {
         const LoyaltySettings settings = m_context.service<LoyaltyService>().settings();
         m_loyaltyEnabled = settings.enabled;
@@ -322,6 +323,7 @@ void PosPage::followModules()
     connect(&m_context.enabledModules(), &EnabledModules::changed, this, [this] {
         m_modules = m_context.enabledModules().codes().value_or(QSet<QString>());
         followFavorites();
+        followHeld();
         showResults();
         showCart();
     });
@@ -339,6 +341,31 @@ void PosPage::followCash()
     }
     const auto show = [this] { m_noCash->setVisible(!CashService::openSessionOf(*m_cashQuery)); };
     connect(m_cashQuery, &WatchedQuery::resultsChanged, this, show);
+    show();
+}
+
+void PosPage::followHeld()
+{
+    const AppSession* current = session();
+    if (!retailOn() || !current) {
+        delete m_heldQuery;
+        m_heldQuery = nullptr;
+        m_heldButton->setText(QString());
+        return;
+    }
+    if (m_heldQuery)
+        return;
+    try {
+        m_heldQuery = m_context.service<RetailService>().watchHeld(current->establishment.id, this);
+    } catch (...) {
+        return;
+    }
+    // The number of held tickets beside the button, when there is at least one.
+    const auto show = [this] {
+        const qsizetype held = m_heldQuery->rows().size();
+        m_heldButton->setText(held > 0 ? QString::number(held) : QString());
+    };
+    connect(m_heldQuery, &WatchedQuery::resultsChanged, this, show);
     show();
 }
 

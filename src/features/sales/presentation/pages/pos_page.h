@@ -109,6 +109,7 @@ private:
     void followModules();
     void followCash();
     void followFavorites();
+    void followHeld();
     void showResults();
     void showFavorites();
     void showCart();
