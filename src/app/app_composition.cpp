@@ -31,6 +31,7 @@
 #include "features/reports/data/report_cache.h"
 #include "features/reports/data/report_service.h"
 #include "features/reports/presentation/report_exporter.h"
+#include "features/retail/data/retail_service.h"
 #include "features/retail/data/return_service.h"
 #include "features/retail/presentation/widgets/return_dialog.h"
 #include "features/sales/data/sales_service.h"
@@ -102,6 +103,7 @@ void provideServices(AppContext& context)
     context.provide<ReportCache>([](AppContext&) { return std::make_unique<ReportCache>(); });
     context.provide<ReportExporter>([](AppContext&) { return std::make_unique<ReportExporter>(); });
     context.provide<ReportService>([](AppContext& c) { return std::make_unique<ReportService>(c.database()); });
+    context.provide<RetailService>([](AppContext& c) { return std::make_unique<RetailService>(c.database()); });
     context.provide<ReturnService>([](AppContext& c) { return std::make_unique<ReturnService>(c.database()); });
     context.provide<SalesService>([](AppContext& c) { return std::make_unique<SalesService>(c.database()); });
     context.provide<SetupService>([](AppContext& c) {

@@ -344,7 +344,7 @@ TEST_F(ModuleScreensTest, RoutesHandTheirScreensThePathAndQueryParametersTheyTak
         { "/workshop/order/:id", { .location = "/workshop/order/w-3", .pathParameters = { { "id", "w-3" } } },
           { { "id", QStringLiteral("w-3") } } },
         // Routes that take nothing ignore what the location carries.
-        { "/sales", { .location = "/sales", .queryParameters = { { "supplier", "x" } } }, {} },
+        { "/hotel/planning", { .location = "/hotel/planning", .queryParameters = { { "supplier", "x" } } }, {} },
     };
     std::map<QString, ModuleRoute> routes;
     for (const ModulePointer& module : m_registry.all()) {

@@ -7,6 +7,7 @@
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
+#include "features/sales/presentation/pages/pos_page.h"
 #include "shared/widgets/placeholder_routes.h"
 
 #include <memory>
@@ -32,7 +33,7 @@ ModulePointer salesModule()
               .section = NavigationSection::main },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/sales"), QStringLiteral("PosPage")),
+            screenRoute<PosPage>(QStringLiteral("/sales")),
             screenRoute<SalesHistoryPage>(QStringLiteral("/sales/history")),
         },
     });

@@ -1,0 +1,43 @@
+#pragma once
+
+// The list of the establishment's held tickets, oldest first, following the database: each row
+// with its position, label, line count and hour, total, "Abandonner" (after a confirmation) and
+// "Reprendre". Resuming marks the ticket resumed and closes the dialog with it; a ticket taken
+// meanwhile is refused with its message and the dialog stays open.
+
+#include "core/database/generated/retail_tables.h"
+#include "shared/widgets/standard_dialog.h"
+
+#include <optional>
+#include <vector>
+
+class AppContext;
+class QVBoxLayout;
+class WatchedQuery;
+
+class HeldTicketsDialog final : public StandardDialog
+{
+    Q_OBJECT
+
+public:
+    HeldTicketsDialog(AppContext& context, QWidget* parent);
+
+    // The resumed ticket, once the dialog closed with one.
+    const std::optional<HeldTicket>& result() const { return m_result; }
+    const std::vector<HeldTicket>& tickets() const { return m_tickets; }
+
+    void resumeTicket(const HeldTicket& ticket);
+    void discardTicket(const HeldTicket& ticket);
+
+private:
+    void rebuild();
+
+    AppContext& m_context;
+    WatchedQuery* m_query = nullptr;
+    QVBoxLayout* m_list;
+    std::vector<HeldTicket> m_tickets;
+    std::optional<HeldTicket> m_result;
+};
+
+// Opens the dialog modally; the resumed ticket, or nothing.
+std::optional<HeldTicket> showHeldTickets(AppContext& context, QWidget* parent);

@@ -1,0 +1,335 @@
+// The till's cart: its lines and quantities, the customer with his loyalty points, the global
+// discount and the totals block.
+
+#include "features/sales/presentation/pages/pos_page.h"
+
+#include "features/customers/data/customer_service.h"
+#include "features/loyalty/loyalty_service.h"
+#include "features/sales/presentation/pages/pos_tap_target.h"
+
+#include "core/database/watched_query.h"
+#include "core/errors/failures.h"
+#include "core/i18n/translation.h"
+#include "core/providers/app_context.h"
+#include "core/providers/pos_fullscreen.h"
+#include "core/security/app_session.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/quantity.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/empty_state.h"
+#include "shared/widgets/notices.h"
+#include "shared/widgets/prompt_text.h"
+#include "shared/widgets/run_guarded.h"
+#include "shared/widgets/session_money.h"
+#include "shared/widgets/standard_dialog.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString nbsp = QStringLiteral("\u00A0");
+
+void clearLayout(QVBoxLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        // Hidden at once, deleted later: the widget may be the one whose tap is running.
+        if (item->widget()) {
+            item->widget()->hide();
+            item->widget()->deleteLater();
+        }
+        delete item;
+    }
+}
+
+} // namespace
+
+void PosPage::showCart()
+{
+    const AppSession* current = session();
+    const AppTheme theme = AppTheme::light();
+    const SaleTotals figures = totals();
+    clearLayout(m_cartList);
+    QWidget* parent = m_cartList->parentWidget();
+    if (m_cart.empty()) {
+        auto* empty = new EmptyState(AppIconKind::basket, QStringLiteral("Panier vide"), nullptr, parent);
+        empty->setObjectName(QStringLiteral("emptyCart"));
+        m_cartList->addWidget(empty, 1);
+    }
+    for (size_t i = 0; i < m_cart.size(); ++i) {
+        const CartLine& line = m_cart[i];
+        const int position = static_cast<int>(i);
+        if (i > 0) {
+            auto* divider = new QFrame(parent);
+            divider->setFixedHeight(1);
+            divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(cssColor(theme.outlineVariant())));
+            m_cartList->addWidget(divider);
+        }
+        auto* row = new PosTapTarget(parent);
+        row->setObjectName(QStringLiteral("cartLine"));
+        row->setMinimumHeight(52);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(4, 4, 4, 4);
+        auto* texts = new QVBoxLayout;
+        auto* name = new QLabel(line.name, row);
+        name->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        texts->addWidget(name);
+        auto* detail = new QLabel(formatMoney(current, line.unitPrice) + QStringLiteral(" × ") + Qty::format(line.quantity), row);
+        detail->setObjectName(QStringLiteral("cartLineDetail"));
+        texts->addWidget(detail);
+        if (i < m_promoDiscounts.size() && m_promoDiscounts[i]) {
+            auto* promo = new QLabel(QStringLiteral("−") + nbsp + formatMoney(current, *m_promoDiscounts[i]), row);
+            promo->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(AppTheme::brandOrange())));
+            texts->addWidget(promo);
+        }
+        layout->addLayout(texts, 1);
+        auto* minus = new QToolButton(row);
+        minus->setObjectName(QStringLiteral("minusButton"));
+        minus->setText(QStringLiteral("−"));
+        minus->setFocusPolicy(Qt::NoFocus);
+        connect(minus, &QToolButton::clicked, this, [this, position] { changeQuantity(position, -1000); });
+        layout->addWidget(minus);
+        auto* plus = new QToolButton(row);
+        plus->setObjectName(QStringLiteral("plusButton"));
+        plus->setText(QStringLiteral("+"));
+        plus->setFocusPolicy(Qt::NoFocus);
+        connect(plus, &QToolButton::clicked, this, [this, position] { changeQuantity(position, 1000); });
+        layout->addWidget(plus);
+        const qint64 gross = i < figures.lines.size() ? figures.lines[i].gross : 0;
+        auto* amount = new QLabel(formatMoney(current, gross), row);
+        amount->setObjectName(QStringLiteral("cartLineGross"));
+        amount->setMinimumWidth(90);
+        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        layout->addWidget(amount);
+        connect(row, &PosTapTarget::tapped, this, [this, position] { editQuantity(position); });
+        m_cartList->addWidget(row);
+    }
+    if (!m_cart.empty())
+        m_cartList->addStretch(1);
+
+    showTotals();
+    showCustomer();
+    const bool filled = !m_cart.empty();
+    m_clear->setEnabled(filled);
+    m_hold->setVisible(retailOn());
+    m_hold->setEnabled(filled);
+    m_checkout->setEnabled(filled && !m_checkingOut);
+    m_discountRow->setEnabled(filled);
+    m_heldButton->setVisible(retailOn());
+    m_fullscreenButton->setVisible(retailOn());
+    const bool full = m_context.posFullscreen().isOn();
+    m_fullscreenButton->setToolTip(full ? ::tr(QStringLiteral("Quitter le plein écran (F11)"))
+                                        : ::tr(QStringLiteral("Plein écran (F11)")));
+    m_fullscreenButton->setIcon(appIcon(full ? AppIconKind::close : AppIconKind::openInNew, theme.primary()));
+    emit cartShown();
+}
+
+void PosPage::showCustomer()
+{
+    m_customerName->setText(m_customer ? m_customer->fullName : ::tr(QStringLiteral("Client comptoir")));
+    const bool points = m_customer && m_customerPoints && m_loyaltyEnabled;
+    m_points->setVisible(points);
+    m_pointsLink->setVisible(points);
+    if (!points)
+        return;
+    m_points->setText(::tr(QStringLiteral("{a} points"),
+                           { { QStringLiteral("a"), QString::number(*m_customerPoints - m_pointsUsed) } }));
+    m_pointsLink->setText(m_pointsUsed < 1 ? ::tr(QStringLiteral("Utiliser")) : ::tr(QStringLiteral("Modifier")));
+    m_pointsLink->setEnabled(!m_cart.empty());
+}
+
+void PosPage::changeQuantity(int position, qint64 delta)
+{
+    if (position < 0 || position >= static_cast<int>(m_cart.size()))
+        return;
+    cartChanged([&] {
+        CartLine& line = m_cart[static_cast<size_t>(position)];
+        if (delta < 0 && line.quantity <= -delta)
+            m_cart.erase(m_cart.begin() + position);
+        else
+            line.quantity += delta;
+    });
+}
+
+void PosPage::editQuantity(int position)
+{
+    if (position < 0 || position >= static_cast<int>(m_cart.size()))
+        return;
+    const CartLine line = m_cart[static_cast<size_t>(position)];
+    QPointer<PosPage> self(this);
+    const std::optional<QString> answer =
+        promptText(this, ::tr(QStringLiteral("Quantité — {a}"), { { QStringLiteral("a"), line.name } }),
+                   QStringLiteral("Quantité"), { .initial = Qty::format(line.quantity), .keyboard = Qt::ImhFormattedNumbersOnly });
+    if (!self || !answer)
+        return;
+    const std::optional<qint64> quantity = Qty::parse(*answer);
+    if (!quantity)
+        return;
+    // The line is found again by its product: the cart cannot change under a modal dialog, but
+    // the position is not trusted beyond it.
+    const auto found = std::find_if(m_cart.begin(), m_cart.end(),
+                                    [&](const CartLine& candidate) { return candidate.productId == line.productId; });
+    if (found == m_cart.end())
+        return;
+    cartChanged([&] {
+        if (*quantity <= 0)
+            m_cart.erase(found);
+        else
+            found->quantity = *quantity;
+    });
+    m_search->setFocus();
+}
+
+void PosPage::editDiscount()
+{
+    if (m_cart.empty())
+        return;
+    const Currency currency = currentCurrency(session());
+    QPointer<PosPage> self(this);
+    const std::optional<QString> answer =
+        promptText(this, QStringLiteral("Remise sur la vente"),
+                   ::tr(QStringLiteral("Montant ({a})"), { { QStringLiteral("a"), currency.symbol } }),
+                   { .keyboard = Qt::ImhFormattedNumbersOnly });
+    if (!self || !answer)
+        return;
+    const std::optional<qint64> amount = currency.parse(answer->trimmed());
+    if (!amount)
+        return;
+    const qint64 ceiling = linesTotal(0);
+    cartChanged([&] { m_globalDiscount = std::clamp<qint64>(*amount, 0, ceiling); });
+    m_search->setFocus();
+}
+
+void PosPage::useLoyalty()
+{
+    if (!m_customer || !m_loyaltyEnabled || m_cart.empty())
+        return;
+    qint64 maximum = 0;
+    try {
+        const qint64 worth = linesTotal(m_globalDiscount);
+        if (m_pointValue >= 1)
+            maximum = std::clamp<qint64>(m_customerPoints.value_or(0), 0, worth / m_pointValue);
+    } catch (...) {
+        return;
+    }
+    const qint64 available = m_customerPoints.value_or(0);
+    QPointer<PosPage> self(this);
+    const std::optional<QString> answer = promptText(
+        this, ::tr(QStringLiteral("Utiliser des points ({a} disponibles)"), { { QStringLiteral("a"), QString::number(available) } }),
+        ::tr(QStringLiteral("Points (1 point = {a}, minimum {b})"),
+             { { QStringLiteral("a"), formatMoney(session(), m_pointValue) }, { QStringLiteral("b"), QString::number(m_minRedeem) } }),
+        { .initial = QString::number(maximum), .keyboard = Qt::ImhDigitsOnly });
+    if (!self || !answer)
+        return;
+    bool ok = false;
+    const qint64 points = answer->trimmed().toLongLong(&ok);
+    if (!ok)
+        return;
+    if (points <= 0) {
+        cartChanged([this] {
+            m_pointsUsed = 0;
+            m_loyaltyValue = 0;
+        });
+        return;
+    }
+    const QString customerId = m_customer->id;
+    const std::optional<qint64> value = runGuarded(this, [&] {
+        if (points > maximum)
+            throw ValidationException(::tr(QStringLiteral("Au plus {a} points sur ce panier."),
+                                           { { QStringLiteral("a"), QString::number(maximum) } }));
+        return m_context.service<LoyaltyService>().redemptionValue(customerId, points);
+    });
+    if (!self || !value)
+        return;
+    cartChanged([&] {
+        m_pointsUsed = points;
+        m_loyaltyValue = *value;
+    });
+}
+
+void PosPage::pickCustomer()
+{
+    const AppSession* current = session();
+    if (!current)
+        return;
+    std::vector<CustomerWithBalance> customers;
+    try {
+        CustomerService& service = m_context.service<CustomerService>();
+        std::unique_ptr<WatchedQuery> query(service.watchCustomers(current->establishment.id, nullptr));
+        customers = CustomerService::customersOf(*query);
+    } catch (...) {
+        return;
+    }
+    StandardDialog dialog(::tr(QStringLiteral("Client")), this);
+    dialog.setObjectName(QStringLiteral("customerChoiceDialog"));
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("customerChoices"));
+    list->setMinimumSize(360, 300);
+    list->addItem(::tr(QStringLiteral("Client comptoir (aucun)")));
+    for (const CustomerWithBalance& entry : customers) {
+        QString text = entry.customer.fullName;
+        if (entry.balance > 0)
+            text += ::tr(QStringLiteral("  —  dû : {a}"), { { QStringLiteral("a"), formatMoney(current, entry.balance) } });
+        list->addItem(text);
+    }
+    list->setCurrentRow(0);
+    dialog.body()->addWidget(list);
+    QPushButton* cancel = dialog.addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
+    QPushButton* choose = dialog.addButton(::tr(QStringLiteral("Choisir")), "filled", QStringLiteral("okButton"));
+    choose->setDefault(true);
+    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    connect(choose, &QPushButton::clicked, &dialog, &QDialog::accept);
+    connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+    QPointer<PosPage> self(this);
+    if (dialog.exec() != QDialog::Accepted || !self)
+        return;
+    const int row = list->currentRow();
+    if (row <= 0)
+        setCustomer(std::nullopt);
+    else
+        setCustomer(customers[static_cast<size_t>(row - 1)].customer);
+    m_search->setFocus();
+}
+
+void PosPage::setCustomer(const std::optional<Customer>& customer)
+{
+    m_customer = customer;
+    m_customerPoints.reset();
+    m_pointsUsed = 0;
+    m_loyaltyValue = 0;
+    showCart();
+    if (!customer)
+        return;
+    try {
+        m_customerPoints = m_context.service<LoyaltyService>().balance(customer->id);
+    } catch (...) {
+        return;  // the points stay unknown
+    }
+    showCustomer();
+}
+
+void PosPage::weighLast()
+{
+    // The till scale of this computer comes with the supermarket module; none is connected yet.
+    showNotice(this, ::tr(QStringLiteral("Aucune balance raccordée (Paramètres → Balance).")), { .kind = NoticeKind::info });
+}
+
+void PosPage::clearCart()
+{
+    cartChanged([this] {
+        m_cart.clear();
+        m_globalDiscount = 0;
+        m_customer.reset();
+        m_customerPoints.reset();
+        m_pointsUsed = 0;
+        m_loyaltyValue = 0;
+    });
+}

@@ -1,0 +1,177 @@
+#pragma once
+
+// The counter's till: a search field fed by the keyboard or a barcode scanner, the products
+// found as tiles, and at the right the customer, the cart, its totals and the checkout.
+//
+// The cart lives in memory only; every change goes through cartChanged, which redraws. The
+// totals are recomputed by the sale calculator at every redraw, never cached.
+//
+// Asynchronous answers:
+//   - searches run on a worker; each carries a sequence number and only the answer of the
+//     latest search is kept (an older one that finishes last is dropped); answers arriving after
+//     the screen is gone are dropped by the background runner;
+//   - the checkout runs on a worker too; from the first click (or F12) until the engine answers,
+//     the checkout is refused and its button disabled, so one cart is never sent twice.
+//
+// Keys over the whole screen: F2 search, F4 customer, F5 weigh the last line, F6 hold, F7 held
+// tickets, F8 return, F9 discount, F10 cash drawer, F11 full screen, F12 checkout, Escape clears
+// the search. Enter in the search field adds the product of the code typed or scanned.
+//
+// Held tickets, favourites and full screen need the establishment's "retail" module.
+
+#include "core/database/generated/catalog_tables.h"
+#include "core/database/generated/partner_tables.h"
+#include "features/sales/domain/sale_values.h"
+
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class AppContext;
+class FlowLayout;
+class PosTapTarget;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class WatchedQuery;
+struct AppSession;
+
+class PosPage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int searchLimit = 60;
+
+    explicit PosPage(AppContext& context, QWidget* parent = nullptr);
+    ~PosPage() override;
+
+    // Till actions (each checks its own conditions).
+    void runSearch(const QString& text);
+    void submitSearch();
+    void add(const Product& product, std::optional<qint64> quantity = std::nullopt);
+    void changeQuantity(int position, qint64 delta);
+    void editQuantity(int position);
+    void editDiscount();
+    void useLoyalty();
+    void pickCustomer();
+    void setCustomer(const std::optional<Customer>& customer);
+    void weighLast();
+    void clearCart();
+    void checkout();
+    void hold();
+    void showHeld();
+    void customerReturn();
+    void openDrawer();
+    void toggleFullscreen();
+    void showShortcuts();
+    void toggleFavorite(const Product& product);
+
+    // What the screen holds.
+    const std::vector<CartLine>& cart() const { return m_cart; }
+    const std::vector<Product>& results() const { return m_results; }
+    const std::vector<Product>& favorites() const { return m_favorites; }
+    const std::optional<Customer>& customer() const { return m_customer; }
+    qint64 globalDiscount() const { return m_globalDiscount; }
+    bool checkingOut() const { return m_checkingOut; }
+    bool searching() const { return m_searchesRunning > 0; }
+    // The cart lines with their promotion discounts, and their totals (without any global
+    // discount when the calculator refuses it).
+    std::vector<CartLine> effectiveLines() const;
+    SaleTotals totals() const;
+
+    QLineEdit* searchField() const { return m_search; }
+    QPushButton* checkoutButton() const { return m_checkout; }
+    QPushButton* holdButton() const { return m_hold; }
+    QPushButton* clearButton() const { return m_clear; }
+    QToolButton* heldButton() const { return m_heldButton; }
+    QToolButton* fullscreenButton() const { return m_fullscreenButton; }
+    QLabel* totalLabel() const { return m_total; }
+    QLabel* customerLabel() const { return m_customerName; }
+
+signals:
+    // After each redraw of the cart and totals.
+    void cartShown();
+    // After a sale was stored and the cart emptied.
+    void saleCompleted(const CheckoutResult& result);
+
+private:
+    const AppSession* session() const;
+    bool retailOn() const;
+    void buildLayout();
+    void bindKeys();
+    void followModules();
+    void followCash();
+    void followFavorites();
+    void followHeld();
+    void showResults();
+    void showFavorites();
+    void showCart();
+    void showTotals();
+    void showCustomer();
+    void cartChanged(const std::function<void()>& change);
+    void recomputePromotions();
+    void afterCompletedSale(const CheckoutResult& result);
+    QWidget* resultTile(const Product& product, QWidget* parent);
+    qint64 linesTotal(qint64 globalDiscount) const;
+
+    AppContext& m_context;
+    QSet<QString> m_modules;
+
+    std::vector<Product> m_results;
+    std::vector<CartLine> m_cart;
+    qint64 m_globalDiscount = 0;
+    std::optional<Customer> m_customer;
+    std::optional<qint64> m_customerPoints;
+    qint64 m_pointsUsed = 0;
+    qint64 m_loyaltyValue = 0;
+    // The best promotion's discount of each cart line, by position; empty while no promotion
+    // applies (the supermarket module fills it).
+    std::vector<std::optional<qint64>> m_promoDiscounts;
+    std::vector<Product> m_favorites;
+    QSet<QString> m_favoriteIds;
+
+    quint64 m_searchSequence = 0;
+    int m_searchesRunning = 0;
+    bool m_checkingOut = false;
+    bool m_loyaltyEnabled = false;
+    qint64 m_pointValue = 0;
+    qint64 m_minRedeem = 0;
+
+    WatchedQuery* m_cashQuery = nullptr;
+    WatchedQuery* m_heldQuery = nullptr;
+    WatchedQuery* m_favoritesQuery = nullptr;
+
+    QVBoxLayout* m_outer = nullptr;
+    QWidget* m_noCash = nullptr;
+    QLineEdit* m_search = nullptr;
+    QToolButton* m_heldButton = nullptr;
+    QToolButton* m_fullscreenButton = nullptr;
+    QToolButton* m_shortcutsButton = nullptr;
+    QWidget* m_favoritesArea = nullptr;
+    FlowLayout* m_favoritesFlow = nullptr;
+    QWidget* m_resultsEmpty = nullptr;
+    QWidget* m_resultsArea = nullptr;
+    FlowLayout* m_resultsFlow = nullptr;
+    QLabel* m_customerName = nullptr;
+    QLabel* m_points = nullptr;
+    QPushButton* m_pointsLink = nullptr;
+    QVBoxLayout* m_cartList = nullptr;
+    QLabel* m_gross = nullptr;
+    PosTapTarget* m_discountRow = nullptr;
+    QLabel* m_discount = nullptr;
+    QWidget* m_loyaltyRow = nullptr;
+    QLabel* m_loyaltyLabel = nullptr;
+    QLabel* m_loyalty = nullptr;
+    QLabel* m_tax = nullptr;
+    QLabel* m_total = nullptr;
+    QPushButton* m_clear = nullptr;
+    QPushButton* m_hold = nullptr;
+    QPushButton* m_checkout = nullptr;
+};

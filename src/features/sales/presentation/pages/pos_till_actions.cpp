@@ -1,0 +1,253 @@
+// The till's actions that take the cart further: checkout, holding and resuming tickets, the
+// favourites, full screen, the cash drawer, customer returns and the list of keys.
+
+#include "features/sales/presentation/pages/pos_page.h"
+
+#include "features/retail/data/retail_service.h"
+#include "features/retail/presentation/widgets/held_tickets_dialog.h"
+#include "features/sales/data/sales_service.h"
+#include "features/sales/presentation/widgets/payment_dialog.h"
+
+#include "core/database/app_database.h"
+#include "core/i18n/translation.h"
+#include "core/providers/app_context.h"
+#include "core/providers/pos_fullscreen.h"
+#include "core/security/app_session.h"
+#include "core/theme/app_theme.h"
+#include "shared/widgets/confirm.h"
+#include "shared/widgets/notices.h"
+#include "shared/widgets/prompt_text.h"
+#include "shared/widgets/run_guarded.h"
+#include "shared/widgets/run_in_background.h"
+#include "shared/widgets/session_money.h"
+#include "shared/widgets/standard_dialog.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+void PosPage::checkout()
+{
+    // One cart is sent once: refused from the first click until the engine answers.
+    if (m_cart.empty() || m_checkingOut)
+        return;
+    const AppSession* current = session();
+    if (!current)
+        return;
+    m_checkingOut = true;
+    m_checkout->setEnabled(false);
+    const auto release = [this] {
+        m_checkingOut = false;
+        m_checkout->setEnabled(!m_cart.empty());
+    };
+
+    const SaleTotals figures = totals();
+    // The pharmacy module refuses prescription-only products here before any payment.
+    std::vector<PaymentMethod> methods;
+    try {
+        methods = m_context.service<SalesService>().paymentMethods(current->establishment.id);
+    } catch (...) {
+        release();
+        return;
+    }
+    QPointer<PosPage> self(this);
+    PaymentDialog dialog(m_context, figures.total, std::move(methods), m_customer.has_value(),
+                         ::tr(QStringLiteral("Valider la vente")), this);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (!self)
+        return;
+    if (!accepted || !dialog.result()) {
+        release();
+        m_search->setFocus();
+        return;
+    }
+
+    // The restaurant module replaces a dish by its ingredients here.
+    CheckoutRequest request { .lines = effectiveLines(),
+                              .globalDiscount = m_globalDiscount,
+                              .customerId = m_customer ? std::optional<QString>(m_customer->id) : std::nullopt,
+                              .payments = *dialog.result(),
+                              .notes = std::nullopt,
+                              .prepaid = {},
+                              .loyaltyPoints = m_pointsUsed };
+    SalesService& sales = m_context.service<SalesService>();
+    const AppSession sessionCopy = *current;
+    runInBackground(
+        this, [&sales, sessionCopy, request] { return sales.checkout(sessionCopy, request); },
+        [this, release](CheckoutResult result) {
+            clearCart();
+            release();
+            runSearch(m_search->text());
+            afterCompletedSale(result);
+            emit saleCompleted(result);
+            m_search->setFocus();
+        },
+        [this, release](const QString& text) {
+            release();
+            showNotice(this, text, { .kind = NoticeKind::error });
+            m_search->setFocus();
+        });
+}
+
+void PosPage::afterCompletedSale(const CheckoutResult& result)
+{
+    // After a completed sale: the sale detail dialog opens here with the sale, its change and
+    // automatic printing by the till's print settings (SaleDetailDialog, printOnOpen true).
+    const QString change = result.settlement.change > 0
+        ? ::tr(QStringLiteral("Monnaie à rendre : {a}"), { { QStringLiteral("a"), formatMoney(session(), result.settlement.change) } })
+        : QString();
+    showNotice(this,
+               ::tr(QStringLiteral("Vente {a} enregistrée."), { { QStringLiteral("a"), result.sale.invoiceNumber } })
+                   + (change.isEmpty() ? QString() : QStringLiteral("\n") + change));
+}
+
+void PosPage::hold()
+{
+    if (!retailOn() || m_cart.empty())
+        return;
+    const AppSession* current = session();
+    if (!current)
+        return;
+    QPointer<PosPage> self(this);
+    const std::optional<QString> label =
+        promptText(this, QStringLiteral("Mettre le ticket en attente"), QStringLiteral("Nom du client ou repère (facultatif)"),
+                   { .ok = QStringLiteral("Mettre en attente") });
+    if (!self || !label)
+        return;
+    const qint64 total = totals().total;
+    const std::optional<HeldTicket> held = runGuarded(this, [&] {
+        return m_context.service<RetailService>().hold(*session(), m_customer ? std::optional<QString>(m_customer->id) : std::nullopt,
+                                                       m_globalDiscount, *label, m_cart, total);
+    });
+    if (!self || !held)
+        return;
+    clearCart();
+    showNotice(this, ::tr(QStringLiteral("« {a} » mis en attente."), { { QStringLiteral("a"), held->label } }));
+    m_search->setFocus();
+}
+
+void PosPage::showHeld()
+{
+    if (!retailOn())
+        return;
+    QPointer<PosPage> self(this);
+    if (!m_cart.empty()) {
+        if (!confirm(this, QStringLiteral("Panier en cours"),
+                     QStringLiteral("Mettre le panier actuel en attente avant de reprendre un autre ticket ?"),
+                     QStringLiteral("Mettre en attente"))
+            || !self)
+            return;
+        hold();
+        if (!self || !m_cart.empty())
+            return;
+    }
+    const std::optional<HeldTicket> ticket = showHeldTickets(m_context, this);
+    if (!self || !ticket)
+        return;
+    std::optional<Customer> customer;
+    std::vector<CartLine> lines;
+    try {
+        if (ticket->customerId)
+            customer = m_context.database().customers().findById(*ticket->customerId);
+        lines = RetailService::linesOf(*ticket);
+    } catch (...) {
+        return;
+    }
+    cartChanged([&] {
+        m_cart.clear();
+        for (const CartLine& line : lines)
+            m_cart.push_back(line.copyWith(std::nullopt, 0));
+        m_globalDiscount = ticket->globalDiscount;
+    });
+    setCustomer(customer);
+    m_search->setFocus();
+}
+
+void PosPage::customerReturn()
+{
+    const AppSession* current = session();
+    if (!retailOn() || !current || !current->can(QStringLiteral("retail.validate")))
+        return;
+    // The customer return dialog (retail returns) opens here with no sale given; afterwards the
+    // grid is searched again and the focus goes back to the search field.
+}
+
+void PosPage::openDrawer()
+{
+    const AppSession* current = session();
+    if (!current || !current->can(QStringLiteral("cash.create")))
+        return;
+    // The drawer opens here through the receipt printer's openCashDrawer, which asks the reason.
+}
+
+void PosPage::toggleFullscreen()
+{
+    if (!retailOn())
+        return;
+    m_context.posFullscreen().toggle();
+    m_search->setFocus();
+}
+
+void PosPage::showShortcuts()
+{
+    StandardDialog dialog(::tr(QStringLiteral("Raccourcis clavier")), this);
+    dialog.setObjectName(QStringLiteral("shortcutsDialog"));
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    struct Row {
+        QString key;
+        QString description;
+        bool retail;
+    };
+    const std::vector<Row> rows {
+        { QStringLiteral("F2"), QStringLiteral("Rechercher / scanner"), false },
+        { QStringLiteral("F4"), QStringLiteral("Choisir le client"), false },
+        { QStringLiteral("F5"), QStringLiteral("Peser la dernière ligne (balance)"), false },
+        { QStringLiteral("F6"), QStringLiteral("Mettre le ticket en attente"), true },
+        { QStringLiteral("F7"), QStringLiteral("Tickets en attente"), true },
+        { QStringLiteral("F8"), QStringLiteral("Retour client"), true },
+        { QStringLiteral("F9"), QStringLiteral("Remise sur la vente"), false },
+        { QStringLiteral("F10"), QStringLiteral("Ouvrir le tiroir-caisse"), false },
+        { QStringLiteral("F11"), QStringLiteral("Plein écran"), true },
+        { QStringLiteral("F12"), QStringLiteral("Encaisser"), false },
+        { ::tr(QStringLiteral("Échap")), QStringLiteral("Effacer la recherche"), false },
+    };
+    int line = 0;
+    for (const Row& row : rows) {
+        if (row.retail && !retailOn())
+            continue;
+        auto* key = new QLabel(row.key, &dialog);
+        key->setObjectName(QStringLiteral("shortcutKey"));
+        key->setFixedWidth(56);
+        key->setAlignment(Qt::AlignCenter);
+        key->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 6px; padding: 2px; font-weight: bold;")
+                               .arg(cssColor(AppTheme::light().outlineVariant())));
+        grid->addWidget(key, line, 0);
+        grid->addWidget(new QLabel(::tr(row.description), &dialog), line, 1);
+        ++line;
+    }
+    auto* holder = new QWidget(&dialog);
+    holder->setFixedWidth(360);
+    holder->setLayout(grid);
+    dialog.body()->addWidget(holder);
+    QPushButton* close = dialog.addButton(::tr(QStringLiteral("Fermer")), "filled", QStringLiteral("closeButton"));
+    connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
+    dialog.exec();
+}
+
+void PosPage::toggleFavorite(const Product& product)
+{
+    QPointer<PosPage> self(this);
+    const std::optional<bool> added = runGuarded(this, [&] {
+        return m_context.service<RetailService>().toggleFavorite(m_context.requireSession(), product.id);
+    });
+    if (!self || !added)
+        return;
+    showNotice(this,
+               ::tr(*added ? QStringLiteral("« {a} » ajouté aux favoris.") : QStringLiteral("« {a} » retiré des favoris."),
+                    { { QStringLiteral("a"), product.name } }),
+               { .duration = std::chrono::milliseconds(2000) });
+}

@@ -1,0 +1,267 @@
+#include "features/sales/presentation/widgets/payment_dialog.h"
+
+#include "features/mobile_money/momo_dialog.h"
+#include "features/sales/data/sales_service.h"
+
+#include "core/errors/failures.h"
+#include "core/i18n/translation.h"
+#include "core/providers/app_context.h"
+#include "core/security/app_session.h"
+#include "core/security/session_notifier.h"
+#include "core/theme/app_theme.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/session_money.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const AppSession* signedIn(AppContext& context)
+{
+    const std::optional<AppSession>& session = context.sessionNotifier().session();
+    return session ? &*session : nullptr;
+}
+
+QString colourStyle(const QColor& colour, bool strong)
+{
+    return QStringLiteral("color: %1;%2").arg(colour.name(), strong ? QStringLiteral(" font-weight: bold; font-size: 16px;") : QString());
+}
+
+} // namespace
+
+PaymentDialog::PaymentDialog(AppContext& context, qint64 total, std::vector<PaymentMethod> methods, bool hasCustomer,
+                             const QString& confirmLabel, QWidget* parent)
+    : StandardDialog(::tr(QStringLiteral("Encaisser {a}"), { { QStringLiteral("a"), formatMoney(signedIn(context), total) } }),
+                     parent)
+    , m_context(context)
+    , m_total(total)
+    , m_methods(std::move(methods))
+    , m_hasCustomer(hasCustomer)
+    , m_currency(currentCurrency(signedIn(context)))
+{
+    setObjectName(QStringLiteral("paymentDialog"));
+    setMinimumWidth(440);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+    body()->addLayout(grid);
+
+    const PaymentMethod* first = nullptr;
+    for (const PaymentMethod& method : m_methods) {
+        if (method.affectsCash) {
+            first = &method;
+            break;
+        }
+    }
+    if (!first && !m_methods.empty())
+        first = &m_methods.front();
+
+    int row = 0;
+    QLineEdit* previous = nullptr;
+    for (const PaymentMethod& method : m_methods) {
+        auto* label = new QLabel(method.name, this);
+        auto* field = new QLineEdit(this);
+        field->setObjectName(QStringLiteral("paymentField_") + method.code);
+        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        auto* symbol = new QLabel(m_currency.symbol, this);
+        auto* reference = new QLabel(this);
+        reference->setVisible(false);
+        grid->addWidget(label, row, 0, 1, 3);
+        grid->addWidget(field, row + 1, 0);
+        grid->addWidget(symbol, row + 1, 1);
+        if (method.code == u"mobile_money") {
+            auto* check = new QToolButton(this);
+            check->setObjectName(QStringLiteral("verifyButton_") + method.code);
+            check->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            grid->addWidget(check, row + 1, 2);
+            m_verifyButtons.insert(method.id, check);
+            const QString id = method.id;
+            connect(check, &QToolButton::clicked, this, [this, id] {
+                if (m_verified.contains(id))
+                    clearVerified(id);
+                else
+                    verify(id);
+            });
+        }
+        grid->addWidget(reference, row + 2, 0, 1, 3);
+        row += 3;
+        m_fields.insert(method.id, field);
+        m_labels.insert(method.id, label);
+        m_references.insert(method.id, reference);
+        if (previous)
+            setTabOrder(previous, field);
+        previous = field;
+        connect(field, &QLineEdit::textChanged, this, &PaymentDialog::refresh);
+    }
+
+    m_change = new QLabel(this);
+    m_change->setObjectName(QStringLiteral("paymentChange"));
+    m_balance = new QLabel(this);
+    m_balance->setObjectName(QStringLiteral("paymentBalance"));
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("paymentError"));
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(colourStyle(AppTheme::light().error(), false));
+    body()->addWidget(m_change);
+    body()->addWidget(m_balance);
+    body()->addWidget(m_error);
+
+    QPushButton* cancel = addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_confirm = addButton(confirmLabel, "filled", QStringLiteral("confirmButton"));
+    m_confirm->setDefault(true);
+    connect(m_confirm, &QPushButton::clicked, this, [this] {
+        if (!m_confirm->isEnabled())
+            return;
+        m_result = collect();
+        accept();
+    });
+    if (first) {
+        m_fields.value(first->id)->setText(plain(m_total));
+        m_fields.value(first->id)->selectAll();
+        m_fields.value(first->id)->setFocus();
+    }
+    refresh();
+}
+
+QString PaymentDialog::plain(qint64 amount) const
+{
+    if (m_currency.decimals <= 0)
+        return QString::number(amount);
+    qint64 scale = 1;
+    for (int i = 0; i < m_currency.decimals; ++i)
+        scale *= 10;
+    const qint64 whole = amount / scale;
+    const qint64 fraction = (amount < 0 ? -amount : amount) % scale;
+    return QStringLiteral("%1.%2").arg(whole).arg(fraction, m_currency.decimals, 10, QLatin1Char('0'));
+}
+
+std::optional<std::vector<PaymentInput>> PaymentDialog::collect() const
+{
+    std::vector<PaymentInput> inputs;
+    for (const PaymentMethod& method : m_methods) {
+        const QString text = m_fields.value(method.id)->text().trimmed();
+        if (text.isEmpty())
+            continue;
+        const std::optional<qint64> amount = m_currency.parse(text);
+        if (!amount || *amount < 0)
+            return std::nullopt;
+        if (*amount == 0)
+            continue;
+        PaymentInput input { .paymentMethodId = method.id, .amount = *amount, .affectsCash = method.affectsCash };
+        if (m_verified.contains(method.id))
+            input.reference = m_verified.value(method.id);
+        inputs.push_back(input);
+    }
+    return inputs;
+}
+
+void PaymentDialog::refresh()
+{
+    const AppSession* session = signedIn(m_context);
+    const AppTheme theme = AppTheme::light();
+    for (const PaymentMethod& method : m_methods) {
+        const bool verified = m_verified.contains(method.id);
+        m_labels.value(method.id)->setText(
+            verified ? ::tr(QStringLiteral("{a} — vérifié"), { { QStringLiteral("a"), method.name } }) : method.name);
+        QLabel* reference = m_references.value(method.id);
+        reference->setText(m_verified.value(method.id));
+        reference->setVisible(verified);
+        m_fields.value(method.id)->setReadOnly(verified);
+        if (QToolButton* button = m_verifyButtons.value(method.id)) {
+            button->setText(verified ? ::tr(QStringLiteral("Annuler la vérification"))
+                                     : ::tr(QStringLiteral("Demander le paiement au client")));
+            button->setIcon(appIcon(verified ? AppIconKind::checkCircle : AppIconKind::send,
+                                    verified ? AppTheme::success() : theme.primary()));
+        }
+    }
+
+    QString error;
+    m_change->clear();
+    m_balance->clear();
+    const std::optional<std::vector<PaymentInput>> inputs = collect();
+    if (!inputs) {
+        error = ::tr(QStringLiteral("Montant invalide."));
+    } else {
+        try {
+            const PaymentSettlement settlement = PaymentSettlement::settle(m_total, *inputs, m_hasCustomer);
+            if (settlement.change > 0) {
+                m_change->setText(::tr(QStringLiteral("Monnaie à rendre : {a}"),
+                                       { { QStringLiteral("a"), formatMoney(session, settlement.change) } }));
+                m_change->setStyleSheet(colourStyle(AppTheme::success(), true));
+            }
+            if (settlement.balance > 0) {
+                m_balance->setText(::tr(QStringLiteral("Reste dû (crédit client) : {a}"),
+                                        { { QStringLiteral("a"), formatMoney(session, settlement.balance) } }));
+                m_balance->setStyleSheet(colourStyle(AppTheme::brandOrange(), false));
+            }
+        } catch (const BusinessException& refusal) {
+            error = ::tr(refusal.message());
+        }
+    }
+    m_error->setText(error);
+    m_change->setVisible(!m_change->text().isEmpty());
+    m_balance->setVisible(!m_balance->text().isEmpty());
+    m_error->setVisible(!error.isEmpty());
+    m_confirm->setEnabled(error.isEmpty());
+}
+
+void PaymentDialog::setVerified(const QString& methodId, qint64 amount, const QString& reference)
+{
+    QLineEdit* field = m_fields.value(methodId);
+    if (!field)
+        return;
+    m_verified.insert(methodId, reference);
+    field->setText(plain(amount));
+    if (amount >= m_total) {
+        for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
+            if (it.key() != methodId && !m_verified.contains(it.key()))
+                it.value()->clear();
+        }
+    }
+    refresh();
+}
+
+void PaymentDialog::clearVerified(const QString& methodId)
+{
+    m_verified.remove(methodId);
+    refresh();
+}
+
+void PaymentDialog::verify(const QString& methodId)
+{
+    const std::optional<qint64> typed = m_currency.parse(m_fields.value(methodId)->text().trimmed());
+    const qint64 amount = typed && *typed >= 1 ? *typed : m_total;
+    QPointer<PaymentDialog> self(this);
+    const std::optional<QString> reference =
+        showMobileMoneyDialog(m_context, this, amount, formatMoney(signedIn(m_context), amount));
+    if (!self || !reference)
+        return;
+    setVerified(methodId, amount, *reference);
+}
+
+std::optional<std::vector<PaymentInput>> askPayments(AppContext& context, QWidget* place, const QString& confirmLabel,
+                                                     qint64 amount, bool hasCustomer)
+{
+    QPointer<QWidget> guard(place);
+    std::vector<PaymentMethod> methods;
+    try {
+        const AppSession& session = context.requireSession();
+        methods = context.service<SalesService>().paymentMethods(session.establishment.id);
+    } catch (...) {
+        return std::nullopt;
+    }
+    if (!guard)
+        return std::nullopt;
+    PaymentDialog dialog(context, amount, std::move(methods), hasCustomer, confirmLabel, place);
+    if (dialog.exec() != QDialog::Accepted || !guard)
+        return std::nullopt;
+    return dialog.result();
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+// Where the cashier says how an amount is paid: one amount field per payment method, in the
+// methods' order, with the change to give back and the part left on the customer's account
+// shown live. The first cash method (else the first method) starts with the whole amount.
+//
+// Keys: Tab moves between the fields, Enter confirms (when the amounts settle), Escape cancels.
+// The confirm button is enabled only while `PaymentSettlement::settle` accepts the amounts.
+//
+// A mobile-money method gets a button that asks the customer's phone for the payment through the
+// mobile-money dialog; the reference it returns is kept with that method's input (its field is
+// then read-only) until "Annuler la vérification".
+
+#include "core/database/generated/finance_tables.h"
+#include "core/utils/money.h"
+#include "features/sales/domain/sale_values.h"
+#include "shared/widgets/standard_dialog.h"
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class AppContext;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+class PaymentDialog final : public StandardDialog
+{
+    Q_OBJECT
+
+public:
+    // `confirmLabel` is shown as given.
+    PaymentDialog(AppContext& context, qint64 total, std::vector<PaymentMethod> methods, bool hasCustomer,
+                  const QString& confirmLabel, QWidget* parent);
+
+    // The inputs of the fields, in method order: blank and 0 skipped; nothing when a field does
+    // not read as an amount or is negative.
+    std::optional<std::vector<PaymentInput>> collect() const;
+    // The inputs confirmed; set once the dialog was accepted.
+    const std::optional<std::vector<PaymentInput>>& result() const { return m_result; }
+
+    QLineEdit* field(const QString& methodId) const { return m_fields.value(methodId); }
+    QToolButton* verifyButton(const QString& methodId) const { return m_verifyButtons.value(methodId); }
+    QLabel* fieldLabel(const QString& methodId) const { return m_labels.value(methodId); }
+    QPushButton* confirmButton() const { return m_confirm; }
+    QLabel* changeLabel() const { return m_change; }
+    QLabel* balanceLabel() const { return m_balance; }
+    QLabel* errorLabel() const { return m_error; }
+
+    // Attaches a confirmed mobile-money reference to `methodId` for `amount`, as the
+    // verification does on success (also used by tests).
+    void setVerified(const QString& methodId, qint64 amount, const QString& reference);
+    void clearVerified(const QString& methodId);
+
+private:
+    void verify(const QString& methodId);
+    void refresh();
+    QString plain(qint64 amount) const;
+
+    AppContext& m_context;
+    qint64 m_total;
+    std::vector<PaymentMethod> m_methods;
+    bool m_hasCustomer;
+    Currency m_currency;
+    QHash<QString, QLineEdit*> m_fields;
+    QHash<QString, QLabel*> m_labels;
+    QHash<QString, QLabel*> m_references;
+    QHash<QString, QToolButton*> m_verifyButtons;
+    QHash<QString, QString> m_verified;
+    QLabel* m_change;
+    QLabel* m_balance;
+    QLabel* m_error;
+    QPushButton* m_confirm;
+    std::optional<std::vector<PaymentInput>> m_result;
+};
+
+// Loads the session establishment's payment methods and opens the dialog over `place`; nothing
+// when it is cancelled, the methods cannot be read, or `place` went away meanwhile. Kept beside
+// the dialog rather than in the shared business widgets, which may not reach a feature.
+std::optional<std::vector<PaymentInput>> askPayments(AppContext& context, QWidget* place, const QString& confirmLabel,
+                                                     qint64 amount, bool hasCustomer = true);

@@ -1,0 +1,711 @@
+// The till inside the application: a whole sale from the search to the stored sale, with the
+// mouse and with the keyboard alone, held tickets, the payment dialog's amounts, the answers of
+// searches that arrive late, and pictures of the screen and its dialogs.
+
+#include "support/database_test.h"
+#include "support/installation.h"
+#include "support/screenshots.h"
+#include "support/sessions.h"
+#include "support/wait.h"
+#include "support/widget_test.h"
+
+#include "app/app.h"
+#include "app/app_composition.h"
+#include "core/database/generated/catalog_tables.h"
+#include "core/database/generated/finance_tables.h"
+#include "core/database/generated/partner_tables.h"
+#include "core/database/generated/retail_tables.h"
+#include "core/database/generated/sales_tables.h"
+#include "core/i18n/app_language.h"
+#include "core/i18n/language_notifier.h"
+#include "core/providers/app_context.h"
+#include "core/providers/enabled_modules.h"
+#include "core/providers/pos_fullscreen.h"
+#include "core/router/app_router.h"
+#include "core/utils/ids.h"
+#include "features/cash/data/cash_service.h"
+#include "features/inventory/data/inventory_service.h"
+#include "features/loyalty/loyalty_service.h"
+#include "features/retail/data/retail_service.h"
+#include "features/retail/presentation/widgets/held_tickets_dialog.h"
+#include "features/sales/presentation/pages/pos_page.h"
+#include "features/sales/presentation/widgets/payment_dialog.h"
+#include "modules/modules.h"
+#include "shared/widgets/notice_view.h"
+#include "shared/widgets/notices.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr char oilBarcode[] = "6001234567890";
+
+// Answers the next one-field prompt with `text`.
+void answerPrompt(const QString& text)
+{
+    answerNextDialog([text](QWidget* dialog) {
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("promptField"));
+        ASSERT_NE(field, nullptr);
+        field->setText(text);
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+}
+
+class PosPageTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        useApplicationTheme();
+        m_adminId = setUpInstallation(*m_database, buildModuleRegistry(), modules());
+        m_context = composeApplication(std::move(m_database), directories(), QString::fromLatin1(key),
+                                       buildModuleRegistry(), true);
+        m_app = std::make_unique<OstrelApp>(*m_context);
+        m_app->resize(1366, 768);
+        m_app->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_app.get()));
+        // The till's keys work in the active window only.
+        m_app->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app.get()));
+        seedSession(*m_context, m_adminId);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        const AppSession& session = m_context->requireSession();
+        PaymentMethodsCompanion card = PaymentMethodsCompanion::insert(newId(), session.establishment.id,
+                                                                       QStringLiteral("Carte"), QStringLiteral("card"));
+        m_context->database().paymentMethods().insertReturning(card);
+        m_rice = addProduct(QStringLiteral("Riz parfumé 5 kg"), 2500, QStringLiteral("3001112223334"));
+        m_oil = addProduct(QStringLiteral("Huile végétale 1 l"), 1200, QString::fromLatin1(oilBarcode));
+        addProduct(QStringLiteral("Sucre en morceaux"), 900, QStringLiteral("3005556667778"));
+        if (openCash())
+            m_context->service<CashService>().open(session, 0);
+    }
+
+    virtual bool openCash() const { return true; }
+
+    virtual QStringList modules() const { return { QStringLiteral("retail") }; }
+
+    void TearDown() override
+    {
+        clearNotices();
+        if (m_context->posFullscreen().isOn())
+            m_context->posFullscreen().toggle();
+        m_app.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_context.reset();
+        I18n::setCurrent(AppLanguage::fr);
+    }
+
+    QString addProduct(const QString& name, qint64 price, const QString& barcode)
+    {
+        const AppSession& session = m_context->requireSession();
+        ProductsCompanion values = ProductsCompanion::insert(newId(), session.establishment.id, name);
+        values.salePrice = price;
+        values.purchasePrice = price / 2;
+        values.barcode = barcode;
+        values.isStockable = true;
+        const QString id = m_context->database().products().insertReturning(values).id;
+        m_context->service<InventoryService>().receive(session, id, 50000, price / 2, QStringLiteral("Stock initial"));
+        return id;
+    }
+
+    // The till, shown and with its first search answered.
+    PosPage* page()
+    {
+        // The till's retail actions follow the enabled modules, read once the session is known.
+        EXPECT_TRUE(waitUntil([&] { return m_context->enabledModules().codes().has_value(); }));
+        if (m_app->router().location() != u"/sales") {
+            m_app->router().go(QStringLiteral("/sales"));
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        PosPage* till = m_app->findChild<PosPage*>();
+        if (till)
+            EXPECT_TRUE(waitUntil([&] { return !till->searching() && !till->results().empty(); }));
+        return till;
+    }
+
+    // A key pressed where the focus is, as the cashier does. The offscreen platform has no window
+    // manager to give the window back its activation after a dialog closed, so it is done here.
+    void press(Qt::Key key)
+    {
+        m_app->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app.get()));
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, key);
+    }
+
+    void typeAndWait(PosPage* till, const QString& text)
+    {
+        QTest::keyClicks(till->searchField(), text);
+        ASSERT_TRUE(waitUntil([&] { return !till->searching(); }));
+    }
+
+    int count(const QString& table, const QString& where = QStringLiteral("1"))
+    {
+        return m_context->database().connection()
+            .selectValue(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE %2").arg(table, where))
+            .toInt();
+    }
+
+    QString noticeText() const { return Notices::current() ? Notices::current()->message() : QString(); }
+
+    Product product(const QString& id) { return *m_context->database().products().findById(id); }
+
+    static QString language() { return I18n::isEnglish() ? QStringLiteral("en") : QStringLiteral("fr"); }
+
+    QString m_adminId;
+    QString m_rice;
+    QString m_oil;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<OstrelApp> m_app;
+};
+
+TEST_F(PosPageTest, ASaleFromSearchAndScanToCashWithChangeThenAHeldTicketPaidByCard)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    EXPECT_FALSE(till->checkoutButton()->isEnabled());
+
+    // Found by name, added with Enter.
+    typeAndWait(till, QStringLiteral("riz"));
+    ASSERT_EQ(till->results().size(), 1U);
+    QTest::keyClick(till->searchField(), Qt::Key_Return);
+    // Scanned: the barcode's characters arrive fast, ended by Enter.
+    QTest::keyClicks(till->searchField(), QString::fromLatin1(oilBarcode));
+    QTest::keyClick(till->searchField(), Qt::Key_Return);
+    ASSERT_EQ(till->cart().size(), 2U);
+    EXPECT_EQ(till->cart()[0].productId, m_rice);
+    EXPECT_EQ(till->cart()[1].productId, m_oil);
+    EXPECT_EQ(till->cart()[1].unitPrice, 1200);
+    EXPECT_TRUE(till->searchField()->text().isEmpty());
+
+    // Quantities: plus on the rice, 1,5 typed for the oil; then a discount on the sale.
+    till->changeQuantity(0, 1000);
+    answerPrompt(QStringLiteral("1,5"));
+    till->editQuantity(1);
+    answerPrompt(QStringLiteral("500"));
+    press(Qt::Key_F9);
+    EXPECT_EQ(till->cart()[0].quantity, 2000);
+    EXPECT_EQ(till->cart()[1].quantity, 1500);
+    EXPECT_EQ(till->globalDiscount(), 500);
+    EXPECT_EQ(till->totals().gross, 6800);
+    EXPECT_EQ(till->totals().total, 6300);
+    EXPECT_EQ(till->totalLabel()->text(), QStringLiteral("6\u202F300\u00A0FCFA"));
+
+    // Cash: 10 000 given, 3 700 back.
+    QString changeShown;
+    answerNextDialog([&](QWidget* dialog) {
+        auto* payment = qobject_cast<PaymentDialog*>(dialog);
+        ASSERT_NE(payment, nullptr);
+        QLineEdit* cash = payment->findChild<QLineEdit*>(QStringLiteral("paymentField_cash"));
+        ASSERT_NE(cash, nullptr);
+        EXPECT_EQ(cash->text(), QStringLiteral("6300"));
+        cash->setText(QStringLiteral("10000"));
+        changeShown = payment->changeLabel()->text();
+        QTest::mouseClick(payment->confirmButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(till->checkoutButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !till->checkingOut(); }));
+    EXPECT_EQ(changeShown, QStringLiteral("Monnaie à rendre : 3\u202F700\u00A0FCFA"));
+    EXPECT_TRUE(till->cart().empty());
+    EXPECT_EQ(till->globalDiscount(), 0);
+    const std::vector<Sale> sales = m_context->database().sales().select();
+    ASSERT_EQ(sales.size(), 1U);
+    EXPECT_EQ(sales[0].totalAmount, 6300);
+    EXPECT_EQ(sales[0].paidAmount, 6300);
+    EXPECT_EQ(sales[0].status, QStringLiteral("paid"));
+    EXPECT_EQ(count(QStringLiteral("sale_items")), 2);
+    EXPECT_EQ(count(QStringLiteral("cash_transactions"), QStringLiteral("amount = 6300")), 1);
+    clearNotices();
+
+    // Held with a discount, resumed from the list with it, paid by card.
+    till->add(*m_context->database().products().findById(m_oil));
+    answerPrompt(QStringLiteral("200"));
+    till->editDiscount();
+    answerPrompt(QStringLiteral("Mme Ngo"));
+    press(Qt::Key_F6);
+    EXPECT_TRUE(till->cart().empty());
+    ASSERT_EQ(count(QStringLiteral("held_tickets"), QStringLiteral("status = 'held'")), 1);
+    ASSERT_TRUE(waitUntil([&] { return till->heldButton()->text() == u"1"; }));
+    clearNotices();
+    answerNextDialog([](QWidget* dialog) {
+        ASSERT_NE(qobject_cast<HeldTicketsDialog*>(dialog), nullptr);
+        auto* resume = dialog->findChild<QPushButton*>(QStringLiteral("resumeButton"));
+        ASSERT_NE(resume, nullptr);
+        QTest::mouseClick(resume, Qt::LeftButton);
+    });
+    press(Qt::Key_F7);
+    ASSERT_EQ(till->cart().size(), 1U);
+    EXPECT_EQ(till->cart()[0].productId, m_oil);
+    EXPECT_EQ(till->globalDiscount(), 200);
+    EXPECT_TRUE(waitUntil([&] { return till->heldButton()->text().isEmpty(); }));
+    EXPECT_EQ(count(QStringLiteral("held_tickets"), QStringLiteral("status = 'resumed'")), 1);
+    answerNextDialog([](QWidget* dialog) {
+        auto* payment = qobject_cast<PaymentDialog*>(dialog);
+        ASSERT_NE(payment, nullptr);
+        payment->findChild<QLineEdit*>(QStringLiteral("paymentField_cash"))->clear();
+        payment->findChild<QLineEdit*>(QStringLiteral("paymentField_card"))->setText(QStringLiteral("1000"));
+        QTest::mouseClick(payment->confirmButton(), Qt::LeftButton);
+    });
+    press(Qt::Key_F12);
+    ASSERT_TRUE(waitUntil([&] { return !till->checkingOut(); }));
+    EXPECT_TRUE(till->cart().empty());
+    EXPECT_EQ(count(QStringLiteral("sales")), 2);
+    EXPECT_EQ(count(QStringLiteral("payments"), QStringLiteral("amount = 1000 AND payment_method_id IN (SELECT id FROM "
+                                                               "payment_methods WHERE code = 'card')")),
+              1);
+}
+
+TEST_F(PosPageTest, TheWholeSaleWithTheKeyboardAlone)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return till->searchField()->hasFocus(); }));
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClicks(focused, QStringLiteral("sucre"));
+    ASSERT_TRUE(waitUntil([&] { return !till->searching() && till->results().size() == 1; }));
+    press(Qt::Key_Return);
+    ASSERT_EQ(till->cart().size(), 1U);
+
+    // Escape in the payment dialog keeps the cart; Enter confirms the amount it proposes.
+    answerNextDialog([](QWidget* dialog) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_Escape); });
+    press(Qt::Key_F12);
+    EXPECT_EQ(till->cart().size(), 1U);
+    EXPECT_EQ(count(QStringLiteral("sales")), 0);
+    EXPECT_TRUE(till->checkoutButton()->isEnabled());
+
+    answerNextDialog([](QWidget* dialog) {
+        QWidget* field = QApplication::focusWidget();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->objectName(), QStringLiteral("paymentField_cash"));
+        EXPECT_EQ(field->window(), dialog);
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    press(Qt::Key_F12);
+    // One cart is sent once: until the engine answers, the checkout is refused.
+    EXPECT_FALSE(till->checkoutButton()->isEnabled());
+    // A second dialog would block here: the guard closes it and says so. It dies with the test.
+    bool secondDialog = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            secondDialog = true;
+            qobject_cast<QDialog*>(modal)->reject();
+        }
+    });
+    guard.start(1000);
+    till->checkout();
+    ASSERT_TRUE(waitUntil([&] { return !till->checkingOut(); }));
+    EXPECT_FALSE(secondDialog);
+    EXPECT_TRUE(till->cart().empty());
+    EXPECT_EQ(count(QStringLiteral("sales"), QStringLiteral("status = 'paid' AND total_amount = 900")), 1);
+    // Ready for the next customer: the focus is back in the search field.
+    EXPECT_EQ(m_app->focusWidget(), till->searchField());
+}
+
+TEST_F(PosPageTest, OnlyTheLatestSearchAnswerIsKeptAndNoneAfterTheScreenCloses)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    const QStringList texts { QStringLiteral("riz"), QStringLiteral("huile"), QStringLiteral("sucre") };
+    for (int round = 0; round < 30; ++round)
+        till->runSearch(texts[round % 3]);
+    ASSERT_TRUE(waitUntil([&] { return !till->searching(); }));
+    ASSERT_EQ(till->results().size(), 1U);
+    EXPECT_EQ(till->results()[0].name, QStringLiteral("Sucre en morceaux"));
+
+    // A search still running when the screen goes: its answer is dropped.
+    till->runSearch(QStringLiteral("riz"));
+    m_app->router().go(QStringLiteral("/cash"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(m_app->findChild<PosPage*>(), nullptr);
+}
+
+TEST_F(PosPageTest, PaymentDialogAmountsChangeAndCredit)
+{
+    const AppSession& session = m_context->requireSession();
+    const std::vector<PaymentMethod> methods = m_context->database().paymentMethods().select(
+        QStringLiteral("establishment_id = ?"), { session.establishment.id }, QStringLiteral("rowid"));
+    const auto idOf = [&](const QString& code) {
+        for (const PaymentMethod& method : methods)
+            if (method.code == code)
+                return method.id;
+        return QString();
+    };
+    struct Case {
+        const char* cash;
+        const char* card;
+        bool customer;
+        const char* error;
+        const char* balance;
+        bool enabled;
+    };
+    const std::vector<Case> cases {
+        { "15000", "", false, "", "", true },
+        { "20000", "", false, "", "", true },
+        { "", "20000", false, "Les paiements hors espèces dépassent le montant de la vente.", "", false },
+        { "", "", false, "Un client doit être sélectionné pour une vente à crédit ou un paiement partiel.", "", false },
+        { "", "", true, "", "Reste dû (crédit client) : 15\u202F000\u00A0FCFA", true },
+        { "abc", "", true, "Montant invalide.", "", false },
+        { "-5", "", true, "Montant invalide.", "", false },
+        { "15000", "0", false, "", "", true },
+    };
+    for (const Case& c : cases) {
+        PaymentDialog dialog(*m_context, 15000, methods, c.customer, QStringLiteral("Valider la vente"), nullptr);
+        if (&c == &cases.front()) {
+            EXPECT_EQ(dialog.field(idOf(QStringLiteral("cash")))->text(), QStringLiteral("15000"));
+            EXPECT_TRUE(dialog.field(idOf(QStringLiteral("card")))->text().isEmpty());
+        }
+        dialog.field(idOf(QStringLiteral("cash")))->setText(QString::fromUtf8(c.cash));
+        dialog.field(idOf(QStringLiteral("card")))->setText(QString::fromUtf8(c.card));
+        EXPECT_EQ(dialog.errorLabel()->text(), QString::fromUtf8(c.error)) << c.cash << "/" << c.card;
+        EXPECT_EQ(dialog.balanceLabel()->text(), QString::fromUtf8(c.balance)) << c.cash << "/" << c.card;
+        EXPECT_EQ(dialog.confirmButton()->isEnabled(), c.enabled) << c.cash << "/" << c.card;
+    }
+
+    PaymentDialog dialog(*m_context, 15000, methods, false, QStringLiteral("Valider la vente"), nullptr);
+    dialog.field(idOf(QStringLiteral("cash")))->setText(QStringLiteral("20000"));
+    EXPECT_EQ(dialog.changeLabel()->text(), QStringLiteral("Monnaie à rendre : 5\u202F000\u00A0FCFA"));
+    ASSERT_TRUE(dialog.collect());
+    EXPECT_EQ(*dialog.collect(), (std::vector<PaymentInput> { { .paymentMethodId = idOf(QStringLiteral("cash")),
+                                                                 .amount = 20000, .affectsCash = true } }));
+
+    // A confirmed mobile-money reference travels with its input and empties the other fields.
+    PaymentMethodsCompanion momo = PaymentMethodsCompanion::insert(newId(), session.establishment.id,
+                                                                   QStringLiteral("Mobile money"), QStringLiteral("mobile_money"));
+    std::vector<PaymentMethod> withMomo = methods;
+    withMomo.push_back(m_context->database().paymentMethods().insertReturning(momo));
+    PaymentDialog verified(*m_context, 15000, withMomo, false, QStringLiteral("Valider la vente"), nullptr);
+    const QString momoId = withMomo.back().id;
+    ASSERT_NE(verified.verifyButton(momoId), nullptr);
+    EXPECT_EQ(verified.verifyButton(momoId)->text(), QStringLiteral("Demander le paiement au client"));
+    verified.setVerified(momoId, 15000, QStringLiteral("Mobile Money · MP123"));
+    EXPECT_TRUE(verified.field(idOf(QStringLiteral("cash")))->text().isEmpty());
+    EXPECT_TRUE(verified.field(momoId)->isReadOnly());
+    EXPECT_EQ(verified.fieldLabel(momoId)->text(), QStringLiteral("Mobile money — vérifié"));
+    ASSERT_TRUE(verified.collect());
+    EXPECT_EQ(verified.collect()->front().reference, QStringLiteral("Mobile Money · MP123"));
+    QTest::mouseClick(verified.verifyButton(momoId), Qt::LeftButton);
+    EXPECT_EQ(verified.fieldLabel(momoId)->text(), QStringLiteral("Mobile money"));
+    EXPECT_FALSE(verified.field(momoId)->isReadOnly());
+    EXPECT_EQ(verified.field(momoId)->text(), QStringLiteral("15000"));
+    EXPECT_FALSE(verified.collect()->front().reference);
+
+    // askPayments loads the shop's methods itself and gives back what was confirmed.
+    QWidget place;
+    answerNextDialog([](QWidget* dialog) {
+        QTest::mouseClick(qobject_cast<PaymentDialog*>(dialog)->confirmButton(), Qt::LeftButton);
+    });
+    const std::optional<std::vector<PaymentInput>> asked =
+        askPayments(*m_context, &place, QStringLiteral("Encaisser"), 4000, false);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(*asked, (std::vector<PaymentInput> { { .paymentMethodId = idOf(QStringLiteral("cash")), .amount = 4000,
+                                                      .affectsCash = true } }));
+
+    // No method at all: only a customer's credit or a zero total can be confirmed.
+    EXPECT_FALSE(PaymentDialog(*m_context, 15000, {}, false, QStringLiteral("OK"), nullptr).confirmButton()->isEnabled());
+    EXPECT_TRUE(PaymentDialog(*m_context, 15000, {}, true, QStringLiteral("OK"), nullptr).confirmButton()->isEnabled());
+    EXPECT_TRUE(PaymentDialog(*m_context, 0, {}, false, QStringLiteral("OK"), nullptr).confirmButton()->isEnabled());
+}
+
+TEST_F(PosPageTest, CodesQuantitiesAndDiscountAnswers)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+
+    // Enter on a blank field does nothing, not even a notice.
+    QTest::keyClicks(till->searchField(), QStringLiteral("   "));
+    QTest::keyClick(till->searchField(), Qt::Key_Return);
+    EXPECT_TRUE(till->cart().empty());
+    EXPECT_EQ(Notices::current(), nullptr);
+    till->searchField()->clear();
+
+    // An unknown code with several products shown: a notice, the text stays.
+    ASSERT_TRUE(waitUntil([&] { return !till->searching() && till->results().size() == 3; }));
+    QTest::keyClicks(till->searchField(), QStringLiteral("XYZ"));
+    ASSERT_TRUE(waitUntil([&] { return !till->searching(); }));
+    till->runSearch(QString());
+    ASSERT_TRUE(waitUntil([&] { return !till->searching() && till->results().size() == 3; }));
+    QTest::keyClick(till->searchField(), Qt::Key_Return);
+    EXPECT_EQ(noticeText(), QStringLiteral("Aucun article pour « XYZ »."));
+    EXPECT_EQ(till->searchField()->text(), QStringLiteral("XYZ"));
+    EXPECT_TRUE(till->cart().empty());
+    clearNotices();
+    till->searchField()->clear();
+
+    // A part of a name that is no code, with exactly one product shown, adds that product.
+    typeAndWait(till, QStringLiteral("morceaux"));
+    QTest::keyClick(till->searchField(), Qt::Key_Return);
+    ASSERT_EQ(till->cart().size(), 1U);
+    // The same barcode twice: one line of 2, at the price it was added with.
+    QTest::keyClicks(till->searchField(), QString::fromLatin1(oilBarcode));
+    QTest::keyClick(till->searchField(), Qt::Key_Return);
+    QTest::keyClicks(till->searchField(), QString::fromLatin1(oilBarcode));
+    QTest::keyClick(till->searchField(), Qt::Key_Return);
+    ASSERT_EQ(till->cart().size(), 2U);
+    EXPECT_EQ(till->cart()[1].quantity, 2000);
+
+    struct Answer {
+        const char* typed;
+        qint64 quantity;  // of the oil line afterwards; 0: removed
+    };
+    for (const Answer& answer : { Answer { "abc", 2000 }, Answer { "1,5", 1500 }, Answer { "0", 0 } }) {
+        answerPrompt(QString::fromUtf8(answer.typed));
+        till->editQuantity(1);
+        if (answer.quantity == 0)
+            EXPECT_EQ(till->cart().size(), 1U) << answer.typed;
+        else
+            EXPECT_EQ(till->cart()[1].quantity, answer.quantity) << answer.typed;
+    }
+    // Minus: 1500 leaves 500, 500 removes the line.
+    till->changeQuantity(0, 500);
+    till->changeQuantity(0, -1000);
+    EXPECT_EQ(till->cart()[0].quantity, 500);
+    till->changeQuantity(0, -1000);
+    EXPECT_TRUE(till->cart().empty());
+    EXPECT_FALSE(till->checkoutButton()->isEnabled());
+
+    // The sale's discount is kept between 0 and what the lines are worth.
+    till->add(product(m_rice));
+    for (const auto& [typed, kept] : std::vector<std::pair<QString, qint64>> {
+             { QStringLiteral("9000"), 2500 }, { QStringLiteral("-5"), 0 }, { QStringLiteral("300"), 300 },
+             { QStringLiteral("trois"), 300 } }) {
+        answerPrompt(typed);
+        till->editDiscount();
+        EXPECT_EQ(till->globalDiscount(), kept) << typed.toStdString();
+    }
+    // "Vider" keeps the customer but forgets the discount.
+    QTest::mouseClick(till->clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(till->cart().empty());
+    EXPECT_EQ(till->globalDiscount(), 0);
+}
+
+TEST_F(PosPageTest, TheCustomerIsChosenWithTheKeyboardAndForgottenAfterTheSale)
+{
+    const AppSession& session = m_context->requireSession();
+    CustomersCompanion values = CustomersCompanion::insert(newId(), session.establishment.id, QStringLiteral("Jean Mbarga"));
+    m_context->database().customers().insertReturning(values);
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    till->add(product(m_rice));
+    answerNextDialog([](QWidget* dialog) {
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("customerChoices"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 2);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+    });
+    press(Qt::Key_F4);
+    ASSERT_TRUE(till->customer());
+    EXPECT_EQ(till->customerLabel()->text(), QStringLiteral("Jean Mbarga"));
+
+    // With a customer, nothing paid leaves the sale on his account.
+    answerNextDialog([](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("paymentField_cash"))->clear();
+        auto* payment = qobject_cast<PaymentDialog*>(dialog);
+        EXPECT_EQ(payment->balanceLabel()->text(), QStringLiteral("Reste dû (crédit client) : 2\u202F500\u00A0FCFA"));
+        QTest::mouseClick(payment->confirmButton(), Qt::LeftButton);
+    });
+    press(Qt::Key_F12);
+    ASSERT_TRUE(waitUntil([&] { return !till->checkingOut(); }));
+    EXPECT_EQ(count(QStringLiteral("sales"), QStringLiteral("status = 'validated' AND balance_due = 2500")), 1);
+    EXPECT_FALSE(till->customer());
+    EXPECT_EQ(till->customerLabel()->text(), QStringLiteral("Client comptoir"));
+}
+
+TEST_F(PosPageTest, DecliningToHoldTheCurrentCartOpensNoList)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    till->add(product(m_rice));
+    answerNextDialog([](QWidget* dialog) {
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("confirmDialog"));
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    press(Qt::Key_F7);
+    ASSERT_EQ(till->cart().size(), 1U);
+
+    // A blank name: the service names the ticket, the notice shows that name.
+    answerPrompt(QString());
+    till->hold();
+    const std::vector<HeldTicket> held = m_context->database().heldTickets().select();
+    ASSERT_EQ(held.size(), 1U);
+    EXPECT_TRUE(held[0].label.startsWith(QStringLiteral("Ticket 1 — ")));
+    EXPECT_EQ(noticeText(), QStringLiteral("« %1 » mis en attente.").arg(held[0].label));
+    EXPECT_TRUE(till->cart().empty());
+}
+
+TEST_F(PosPageTest, LoyaltyPointsAreRedeemedWithinTheCartAndTheBalance)
+{
+    const AppSession& session = m_context->requireSession();
+    LoyaltySettings settings = m_context->service<LoyaltyService>().settings();
+    settings.enabled = true;
+    settings.pointValue = 5;
+    settings.minRedeem = 100;
+    m_context->service<LoyaltyService>().saveSettings(session, settings);
+    CustomersCompanion values = CustomersCompanion::insert(newId(), session.establishment.id, QStringLiteral("Jean Mbarga"));
+    const Customer customer = m_context->database().customers().insertReturning(values);
+    m_context->service<LoyaltyService>().adjust(session, customer.id, 300, QStringLiteral("Bienvenue"));
+
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    till->add(product(m_rice));
+    till->setCustomer(customer);
+    auto* points = till->findChild<QLabel*>(QStringLiteral("posPoints"));
+    EXPECT_EQ(points->text(), QStringLiteral("300 points"));
+
+    answerPrompt(QStringLiteral("301"));
+    till->useLoyalty();
+    EXPECT_EQ(noticeText(), QStringLiteral("Au plus 300 points sur ce panier."));
+    clearNotices();
+    answerPrompt(QStringLiteral("50"));
+    till->useLoyalty();
+    EXPECT_EQ(noticeText(), QStringLiteral("Minimum 100 points par utilisation."));
+    clearNotices();
+    answerPrompt(QStringLiteral("200"));
+    till->useLoyalty();
+    EXPECT_EQ(points->text(), QStringLiteral("100 points"));
+    EXPECT_EQ(till->totals().total, 1500);
+
+    answerNextDialog([](QWidget* dialog) {
+        QTest::mouseClick(qobject_cast<PaymentDialog*>(dialog)->confirmButton(), Qt::LeftButton);
+    });
+    till->checkout();
+    ASSERT_TRUE(waitUntil([&] { return !till->checkingOut(); }));
+    EXPECT_EQ(count(QStringLiteral("sales"), QStringLiteral("total_amount = 1500 AND status = 'paid'")), 1);
+    EXPECT_TRUE(till->cart().empty());
+}
+
+TEST_F(PosPageTest, AStarMakesAFavouriteAndF11FillsTheScreen)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    QToolButton* star = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* tile : till->findChildren<QWidget*>(QStringLiteral("productTile")))
+            if (tile->isVisible() && tile->property("productId").toString() == m_oil)
+                star = tile->findChild<QToolButton*>(QStringLiteral("favoriteStar"));
+        return star != nullptr;
+    }));
+    EXPECT_EQ(star->toolTip(), QStringLiteral("Ajouter aux favoris"));
+    QTest::mouseClick(star, Qt::LeftButton);
+    EXPECT_EQ(noticeText(), QStringLiteral("« Huile végétale 1 l » ajouté aux favoris."));
+    ASSERT_TRUE(waitUntil([&] { return till->favorites().size() == 1; }));
+    EXPECT_TRUE(till->cart().empty());
+
+    press(Qt::Key_F11);
+    EXPECT_TRUE(m_context->posFullscreen().isOn());
+    EXPECT_EQ(till->fullscreenButton()->toolTip(), QStringLiteral("Quitter le plein écran (F11)"));
+    press(Qt::Key_F11);
+    EXPECT_FALSE(m_context->posFullscreen().isOn());
+}
+
+class PosPageWithoutCashTest : public PosPageTest
+{
+protected:
+    bool openCash() const override { return false; }
+};
+
+TEST_F(PosPageWithoutCashTest, ARefusedCheckoutKeepsTheWholeCart)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return till->findChild<QWidget*>(QStringLiteral("noCashSession"))->isVisible(); }));
+    till->add(product(m_rice));
+    answerPrompt(QStringLiteral("100"));
+    till->editDiscount();
+    answerNextDialog([](QWidget* dialog) {
+        QTest::mouseClick(qobject_cast<PaymentDialog*>(dialog)->confirmButton(), Qt::LeftButton);
+    });
+    till->checkout();
+    ASSERT_TRUE(waitUntil([&] { return !till->checkingOut(); }));
+    EXPECT_EQ(noticeText(), QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces."));
+    ASSERT_EQ(till->cart().size(), 1U);
+    EXPECT_EQ(till->globalDiscount(), 100);
+    EXPECT_TRUE(till->checkoutButton()->isEnabled());
+    EXPECT_EQ(count(QStringLiteral("sales")), 0);
+}
+
+class PosPageWithoutRetailTest : public PosPageTest
+{
+protected:
+    QStringList modules() const override { return { QStringLiteral("sales") }; }
+};
+
+TEST_F(PosPageWithoutRetailTest, RetailKeysDoNothingAndTheKeyListIsShorter)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    till->add(product(m_rice));
+    EXPECT_FALSE(till->holdButton()->isVisible());
+    EXPECT_FALSE(till->heldButton()->isVisible());
+    // None of these opens a dialog: the test would stop on an unanswered one.
+    for (const Qt::Key key : { Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F11 })
+        press(key);
+    EXPECT_FALSE(m_context->posFullscreen().isOn());
+    EXPECT_EQ(till->cart().size(), 1U);
+    EXPECT_EQ(count(QStringLiteral("held_tickets")), 0);
+
+    int rows = 0;
+    answerNextDialog([&](QWidget* dialog) {
+        rows = static_cast<int>(dialog->findChildren<QLabel*>(QStringLiteral("shortcutKey")).size());
+        qobject_cast<QDialog*>(dialog)->accept();
+    });
+    till->showShortcuts();
+    EXPECT_EQ(rows, 7);
+}
+
+TEST_F(PosPageTest, PicturesOfTheTillAndItsDialogs)
+{
+    m_context->service<RetailService>().hold(m_context->requireSession(), std::nullopt, 0, QStringLiteral("Mme Ngo"),
+                                             { { .productId = m_rice, .name = QStringLiteral("Riz parfumé 5 kg"),
+                                                 .quantity = 2000, .unitPrice = 2500, .isStockable = true } },
+                                             5000);
+    m_context->service<RetailService>().toggleFavorite(m_context->requireSession(), m_oil);
+    for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
+        m_context->language().set(language);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        PosPage* till = page();
+        ASSERT_NE(till, nullptr);
+        ASSERT_EQ(till->favorites().size(), 1U);
+        const QString lang = PosPageTest::language();
+        for (const QString& id : { m_rice, m_oil })
+            till->add(*m_context->database().products().findById(id));
+        till->changeQuantity(0, 2000);
+        saveScreenshot(m_app.get(), QStringLiteral("pos-cart-%1.png").arg(lang));
+
+        answerNextDialog([lang](QWidget* dialog) {
+            qobject_cast<PaymentDialog*>(dialog)->findChild<QLineEdit*>(QStringLiteral("paymentField_cash"))->setText(
+                QStringLiteral("10000"));
+            saveScreenshot(dialog, QStringLiteral("pos-payment-%1.png").arg(lang));
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        till->checkout();
+
+        m_context->posFullscreen().toggle();
+        QApplication::processEvents();
+        saveScreenshot(m_app.get(), QStringLiteral("pos-fullscreen-%1.png").arg(lang));
+        m_context->posFullscreen().toggle();
+
+        QTest::mouseClick(till->clearButton(), Qt::LeftButton);
+        answerNextDialog([lang](QWidget* dialog) {
+            saveScreenshot(dialog, QStringLiteral("pos-held-tickets-%1.png").arg(lang));
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        till->showHeld();
+        EXPECT_TRUE(till->cart().empty());
+    }
+}
+
+} // namespace
