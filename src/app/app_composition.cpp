@@ -61,7 +61,7 @@ void provideServices(AppContext& context)
 {
     // The sale detail dialog offers a customer return through the returns screens.
     SaleDetailDialog::setReturnOpener([](AppContext& c, const QString& saleId, QWidget* parent) {
-        return showReturnDialog(c, parent, saleId).has_value();
+        return showReturnDialog(c, parent, saleId.isEmpty() ? std::nullopt : std::optional<QString>(saleId)).has_value();
     });
 
     // Set by the sale documents when the credit-note print lands; empty, the button is not offered.

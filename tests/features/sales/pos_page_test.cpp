@@ -29,6 +29,7 @@
 #include "features/retail/data/retail_service.h"
 #include "features/retail/presentation/widgets/held_tickets_dialog.h"
 #include "features/sales/presentation/pages/pos_page.h"
+#include "features/sales/presentation/widgets/sale_detail_dialog.h"
 #include "features/sales/presentation/widgets/payment_dialog.h"
 #include "modules/modules.h"
 #include "shared/widgets/notice_view.h"
@@ -225,6 +226,12 @@ TEST_F(PosPageTest, ASaleFromSearchAndScanToCashWithChangeThenAHeldTicketPaidByC
     EXPECT_EQ(sales[0].status, QStringLiteral("paid"));
     EXPECT_EQ(count(QStringLiteral("sale_items")), 2);
     EXPECT_EQ(count(QStringLiteral("cash_transactions"), QStringLiteral("amount = 6300")), 1);
+    // The sale's detail opens beside the till, which it does not block.
+    auto* detail = till->findChild<SaleDetailDialog*>();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_FALSE(detail->isModal());
+    detail->close();
     clearNotices();
 
     // Held with a discount, resumed from the list with it, paid by card.

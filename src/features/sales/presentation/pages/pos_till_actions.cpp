@@ -2,6 +2,8 @@
 // favourites, full screen, the cash drawer, customer returns and the list of keys.
 
 #include "features/sales/presentation/pages/pos_page.h"
+#include "features/sales/presentation/widgets/sale_detail_dialog.h"
+#include "features/sales/presentation/widgets/sale_print.h"
 
 #include "features/retail/data/retail_service.h"
 #include "features/retail/presentation/widgets/held_tickets_dialog.h"
@@ -94,8 +96,13 @@ void PosPage::checkout()
 
 void PosPage::afterCompletedSale(const CheckoutResult& result)
 {
-    // After a completed sale: the sale detail dialog opens here with the sale, its change and
-    // automatic printing by the till's print settings (SaleDetailDialog, printOnOpen true).
+    // The sale detail opens with the sale, its change and the automatic printing of the till's
+    // print settings; it does not block the till, and closing it gives the search its focus back.
+    auto* detail = new SaleDetailDialog(m_context, result.sale.id, result.settlement.change, true, this);
+    detail->setAttribute(Qt::WA_DeleteOnClose);
+    detail->setModal(false);
+    connect(detail, &QDialog::finished, this, [this] { m_search->setFocus(); });
+    detail->show();
     const QString change = result.settlement.change > 0
         ? ::tr(QStringLiteral("Monnaie à rendre : {a}"), { { QStringLiteral("a"), formatMoney(session(), result.settlement.change) } })
         : QString();
@@ -171,8 +178,10 @@ void PosPage::customerReturn()
     const AppSession* current = session();
     if (!retailOn() || !current || !current->can(QStringLiteral("retail.validate")))
         return;
-    // The customer return dialog (retail returns) opens here with no sale given; afterwards the
-    // grid is searched again and the focus goes back to the search field.
+    // The customer return dialog with no sale given; afterwards the grid is searched again.
+    if (SaleDetailDialog::openReturn(m_context, QString(), this))
+        runSearch(m_search->text());
+    m_search->setFocus();
 }
 
 void PosPage::openDrawer()
@@ -180,7 +189,9 @@ void PosPage::openDrawer()
     const AppSession* current = session();
     if (!current || !current->can(QStringLiteral("cash.create")))
         return;
-    // The drawer opens here through the receipt printer's openCashDrawer, which asks the reason.
+    // Through the receipt printer; openCashDrawer asks the reason and says when none is connected.
+    openCashDrawer(this, m_context);
+    m_search->setFocus();
 }
 
 void PosPage::toggleFullscreen()

@@ -66,7 +66,7 @@ SaleDetailDialog::ActionHook saleDocumentActions(AppContext& context)
             runGuarded(dialog, [&] { afterCheckoutPrint(dialog, context, detail.sale.id, change); });
             return false;
         case SaleDetailAction::saleReturn:
-            return returnOpener() && returnOpener()(context, detail.sale.id, dialog);
+            return SaleDetailDialog::openReturn(context, detail.sale.id, dialog);
         }
         return false;
     };
@@ -174,6 +174,11 @@ std::optional<PaymentInput> askLaterPayment(AppContext& context, QWidget* parent
 void SaleDetailDialog::setReturnOpener(ReturnOpener opener)
 {
     returnOpener() = std::move(opener);
+}
+
+bool SaleDetailDialog::openReturn(AppContext& context, const QString& saleId, QWidget* parent)
+{
+    return returnOpener() && returnOpener()(context, saleId, parent);
 }
 
 void SaleDetailDialog::setDefaultActionHook(ActionHook hook)

@@ -56,6 +56,8 @@ public:
     // give it through the composition root); true when a return was recorded.
     using ReturnOpener = std::function<bool(AppContext& context, const QString& saleId, QWidget* parent)>;
     static void setReturnOpener(ReturnOpener opener);
+    // Runs the opener (an empty `saleId` lets the user find the sale); false without one.
+    static bool openReturn(AppContext& context, const QString& saleId, QWidget* parent);
 
     // `change` is the change given back at checkout (0 when unknown); with `printOnOpen` the hook
     // gets SaleDetailAction::afterCheckout once, right after the dialog is first shown.
