@@ -33,7 +33,7 @@ void yearActivityReport(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(reports.build(database().session(), lastYear()));
 }
-BENCHMARK(yearActivityReport)->Iterations(3)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(yearActivityReport)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 void yearStockReport(benchmark::State& state)
 {
@@ -41,7 +41,7 @@ void yearStockReport(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(reports.stock(database().session(), lastYear()));
 }
-BENCHMARK(yearStockReport)->Iterations(3)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(yearStockReport)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 void yearAccountingEntries(benchmark::State& state)
 {
@@ -49,6 +49,6 @@ void yearAccountingEntries(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(accounting.lines(database().session(), lastYear()));
 }
-BENCHMARK(yearAccountingEntries)->Iterations(3)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(yearAccountingEntries)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -196,12 +196,16 @@ std::vector<Product> CatalogService::search(const QString& establishmentId, cons
 std::optional<Product> CatalogService::findByBarcode(const QString& establishmentId, const QString& code)
 {
     const QString trimmed = code.trimmed();
-    const std::vector<Product> found = m_database.products().select(
-        QStringLiteral("establishment_id = ? AND deleted_at IS NULL AND is_active = 1 AND (barcode = ? OR sku = ?)"),
-        { establishmentId, trimmed, trimmed });
-    if (found.empty())
-        return std::nullopt;
-    return found.front();
+    // One lookup per column, each on its own index: "barcode = ? OR sku = ?" makes SQLite walk
+    // every product of the establishment instead.
+    for (const QString& column : { QStringLiteral("barcode"), QStringLiteral("sku") }) {
+        const std::vector<Product> found = m_database.products().select(
+            QStringLiteral("%1 = ? AND establishment_id = ? AND deleted_at IS NULL AND is_active = 1").arg(column),
+            { trimmed, establishmentId });
+        if (!found.empty())
+            return found.front();
+    }
+    return std::nullopt;
 }
 
 WatchedQuery* CatalogService::watchCategories(const QString& establishmentId, QObject* parent)
