@@ -18,31 +18,6 @@ namespace {
 constexpr qreal sheetMargin = 56.69;
 constexpr qreal footerReserve = 16;
 
-struct TextLine {
-    QString text;
-    QFont font;
-    QColor colour;
-    qreal spaceBefore = 0;
-};
-
-qreal linesHeight(const QList<TextLine>& lines, qreal width, const QPaintDevice* device)
-{
-    qreal height = 0;
-    for (const TextLine& line : lines)
-        height += line.spaceBefore + textHeight(line.text, line.font, width, device);
-    return height;
-}
-
-void paintLines(QPainter& painter, const QList<TextLine>& lines, QRectF rect, Qt::Alignment alignment,
-                const QPaintDevice* device)
-{
-    for (const TextLine& line : lines) {
-        rect.setTop(rect.top() + line.spaceBefore);
-        drawText(painter, rect, line.text, line.font, line.colour, alignment);
-        rect.setTop(rect.top() + textHeight(line.text, line.font, rect.width(), device));
-    }
-}
-
 QString present(const std::optional<QString>& first, const std::optional<QString>& second = std::nullopt)
 {
     if (first && !first->trimmed().isEmpty())

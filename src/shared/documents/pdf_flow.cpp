@@ -52,6 +52,24 @@ qreal textWidth(const QString& text, const QFont& font, const QPaintDevice* devi
     return QFontMetricsF(font, device).horizontalAdvance(text);
 }
 
+qreal linesHeight(const QList<TextLine>& lines, qreal width, const QPaintDevice* device)
+{
+    qreal height = 0;
+    for (const TextLine& line : lines)
+        height += line.spaceBefore + textHeight(line.text, line.font, width, device);
+    return height;
+}
+
+void paintLines(QPainter& painter, const QList<TextLine>& lines, QRectF rect, Qt::Alignment alignment,
+                const QPaintDevice* device)
+{
+    for (const TextLine& line : lines) {
+        rect.setTop(rect.top() + line.spaceBefore);
+        drawText(painter, rect, line.text, line.font, line.colour, alignment);
+        rect.setTop(rect.top() + textHeight(line.text, line.font, rect.width(), device));
+    }
+}
+
 void drawLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& colour,
               Qt::Alignment alignment)
 {

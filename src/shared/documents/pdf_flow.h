@@ -56,6 +56,19 @@ void drawText(QPainter& painter, const QRectF& rect, const QString& text, const 
 void drawLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& colour,
               Qt::Alignment alignment = Qt::AlignLeft);
 
+// A stack of wrapped lines, each in its own font and colour, with space before it.
+struct TextLine {
+    QString text;
+    QFont font;
+    QColor colour;
+    qreal spaceBefore = 0;
+};
+// The height of `lines` wrapped within `width`.
+qreal linesHeight(const QList<TextLine>& lines, qreal width, const QPaintDevice* device);
+// Draws `lines` one under the other from the top of `rect`.
+void paintLines(QPainter& painter, const QList<TextLine>& lines, QRectF rect, Qt::Alignment alignment,
+                const QPaintDevice* device);
+
 class PdfFlow
 {
 public:

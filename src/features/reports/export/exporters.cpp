@@ -333,3 +333,16 @@ QByteArray exportPdf(const ReportDocument& document, const PdfFonts& assets)
     buffer.close();
     return bytes;
 }
+
+QByteArray exportDocument(const ReportDocument& document, ExportFormat format, const PdfFonts& assets)
+{
+    switch (format) {
+    case ExportFormat::pdf:
+        return exportPdf(document, assets);
+    case ExportFormat::xlsx:
+        return exportXlsx(document);
+    case ExportFormat::csv:
+        return exportCsv(document);
+    }
+    return {};
+}

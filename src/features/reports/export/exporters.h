@@ -10,6 +10,7 @@
 // A text cell without text or a money or quantity cell without value fails the export
 // (std::logic_error): that is the report builder's mistake.
 
+#include "features/reports/export/export_format.h"
 #include "features/reports/export/report_document.h"
 #include "shared/documents/pdf_assets.h"
 
@@ -19,6 +20,8 @@
 QByteArray exportPdf(const ReportDocument& document, const PdfFonts& assets);
 QByteArray exportXlsx(const ReportDocument& document);
 QByteArray exportCsv(const ReportDocument& document);
+// The document in `format` (the PDF with `assets`).
+QByteArray exportDocument(const ReportDocument& document, ExportFormat format, const PdfFonts& assets);
 
 // The sheet names of tables titled `titles`, in order: each of [ ] : * ? / \ replaced by a space,
 // cut to 28 characters, trailing spaces removed; a name left empty becomes "Feuille N" (N the

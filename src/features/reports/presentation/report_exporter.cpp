@@ -21,18 +21,7 @@ QString ReportExporter::directory()
 QString ReportExporter::exportReport(const ReportDocument& document, ExportFormat format, const QString& baseName,
                                      const PdfFonts& assets) const
 {
-    QByteArray bytes;
-    switch (format) {
-    case ExportFormat::pdf:
-        bytes = exportPdf(document, assets);
-        break;
-    case ExportFormat::xlsx:
-        bytes = exportXlsx(document);
-        break;
-    case ExportFormat::csv:
-        bytes = exportCsv(document);
-        break;
-    }
+    const QByteArray bytes = exportDocument(document, format, assets);
     const QString name = baseName + QLatin1Char('-') + SystemClock().now().toString(QStringLiteral("yyyyMMdd-HHmmss"))
         + QLatin1Char('.') + exportFormatExtension(format);
     const QString path = QDir(directory()).filePath(name);

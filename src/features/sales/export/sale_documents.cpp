@@ -271,31 +271,6 @@ constexpr qreal a4Width = 595.28;
 constexpr qreal a4Height = 841.89;
 const QColor cancelledColour { 0xF4, 0x43, 0x36 };
 
-struct TextLine {
-    QString text;
-    QFont font;
-    QColor colour;
-    qreal spaceBefore = 0;
-};
-
-qreal linesHeight(const QList<TextLine>& lines, qreal width, const QPaintDevice* device)
-{
-    qreal height = 0;
-    for (const TextLine& line : lines)
-        height += line.spaceBefore + textHeight(line.text, line.font, width, device);
-    return height;
-}
-
-void paintLines(QPainter& painter, const QList<TextLine>& lines, QRectF rect, Qt::Alignment alignment,
-                const QPaintDevice* device)
-{
-    for (const TextLine& line : lines) {
-        rect.setTop(rect.top() + line.spaceBefore);
-        drawText(painter, rect, line.text, line.font, line.colour, alignment);
-        rect.setTop(rect.top() + textHeight(line.text, line.font, rect.width(), device));
-    }
-}
-
 QString orDefault(const std::optional<QString>& first, const std::optional<QString>& second)
 {
     return first ? present(first) : present(second);

@@ -62,18 +62,7 @@ QString subtitleOf(ReportView view)
 
 EmailAttachment reportAttachment(const ReportDocument& document, const QString& stem, ExportFormat format, const PdfFonts& assets)
 {
-    QByteArray bytes;
-    switch (format) {
-    case ExportFormat::pdf:
-        bytes = exportPdf(document, assets);
-        break;
-    case ExportFormat::xlsx:
-        bytes = exportXlsx(document);
-        break;
-    case ExportFormat::csv:
-        bytes = exportCsv(document);
-        break;
-    }
+    const QByteArray bytes = exportDocument(document, format, assets);
     return { stem + u'.' + exportFormatExtension(format), bytes, exportFormatMimeType(format) };
 }
 
