@@ -67,7 +67,10 @@ void DatabaseConnection::ensureOpen()
 void DatabaseConnection::open()
 {
     const QByteArray file = QFile::encodeName(m_path());
-    const int rc = sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // No engine mutex: every call on the handle is made under m_lock, so the engine's own lock
+    // per call (taken by each column read) would only add cost.
+    const int rc = sqlite3_open_v2(file.constData(), &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(m_db);
@@ -86,6 +89,9 @@ void DatabaseConnection::open()
         runPlain("PRAGMA synchronous = NORMAL");
         // Statement journals (one per nested write) stay in memory: no temporary file per savepoint.
         runPlain("PRAGMA temp_store = MEMORY");
+        // Up to 32 MiB of decrypted pages (the default is 2 MiB): a list over the whole catalogue
+        // then re-runs from memory instead of decrypting every page again.
+        runPlain("PRAGMA cache_size = -32768");
         sqlite3_busy_timeout(m_db, 5000);
     } catch (const std::exception& error) {
         m_opening = false;
