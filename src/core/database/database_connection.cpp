@@ -8,21 +8,72 @@
 
 #include <sqlite3.h>
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 namespace {
 
-QVariant columnValue(sqlite3_stmt* statement, int index)
+// Texts that repeat down one column of a result (a shop, a category, a status, a date-time
+// written once for many rows) become one shared string per distinct value instead of one
+// allocation per row. A column whose texts mostly differ (ids, names) stops being looked up
+// after a few rows, so it costs next to nothing.
+class ColumnTexts
+{
+public:
+    QString take(const char* data, int size)
+    {
+        if (m_off || size > maxLength)
+            return QString::fromUtf8(data, size);
+        const std::string_view text(data, static_cast<size_t>(size));
+        if (const auto it = m_known.find(text); it != m_known.end()) {
+            ++m_hits;
+            return it->second;
+        }
+        ++m_misses;
+        QString value = QString::fromUtf8(data, size);
+        if (m_misses > trial && m_misses > m_hits) {
+            m_off = true;
+            m_known.clear();
+        } else if (m_known.size() < capacity) {
+            m_known.emplace(std::string(text), value);
+        }
+        return value;
+    }
+
+private:
+    static constexpr int maxLength = 64;
+    static constexpr size_t capacity = 256;
+    static constexpr qint64 trial = 32;
+
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_known;
+    qint64 m_hits = 0;
+    qint64 m_misses = 0;
+    bool m_off = false;
+};
+
+QVariant columnValue(sqlite3_stmt* statement, int index, ColumnTexts& texts)
 {
     switch (sqlite3_column_type(statement, index)) {
     case SQLITE_INTEGER:
         return QVariant(static_cast<qint64>(sqlite3_column_int64(statement, index)));
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(statement, index));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, index)),
-                                          sqlite3_column_bytes(statement, index)));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, index)),
-                                   sqlite3_column_bytes(statement, index)));
+    case SQLITE_TEXT: {
+        // The text first, then its size: the engine's documented order for reading a value.
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
+        const int size = sqlite3_column_bytes(statement, index);
+        return QVariant(texts.take(text, size));
+    }
+    case SQLITE_BLOB: {
+        const void* blob = sqlite3_column_blob(statement, index);
+        return QVariant(QByteArray(static_cast<const char*>(blob), sqlite3_column_bytes(statement, index)));
+    }
     default:
         return QVariant();
     }
@@ -240,13 +291,14 @@ SqlRows DatabaseConnection::select(const QString& sql, const SqlParams& params)
     bind(statement, params);
 
     const int count = sqlite3_column_count(statement);
+    std::vector<ColumnTexts> texts(static_cast<size_t>(count));
     SqlRows rows;
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        QVariantList values;
-        values.reserve(count);
+        QVariantList values(count);
+        QVariant* out = values.data();
         for (int i = 0; i < count; ++i)
-            values.append(columnValue(statement, i));
+            out[i] = columnValue(statement, i, texts[static_cast<size_t>(i)]);
         rows.emplace_back(columns, std::move(values));
     }
     if (rc != SQLITE_DONE) {
