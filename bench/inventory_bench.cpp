@@ -44,8 +44,12 @@ struct RawLedger {
     {
         sqlite3_open(QFile::encodeName(path).constData(), &db);
         sqlite3_exec(db, keyPragma(benchDatabaseKey()).toUtf8().constData(), nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON", nullptr,
-                     nullptr, nullptr);
+        // The application connection's settings, page cache included, so both sides read
+        // through the same amount of decrypted pages.
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; "
+                     "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -32768",
+                     nullptr, nullptr, nullptr);
         prepare("SELECT quantity FROM stock_balances WHERE warehouse_id = ? AND product_id = ? AND variant_id = ?",
                 &readBalance);
         prepare("INSERT INTO \"stock_movements\" (\"id\", \"created_at\", \"updated_at\", \"establishment_id\", "

@@ -8,21 +8,84 @@
 
 #include <sqlite3.h>
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 namespace {
 
-QVariant columnValue(sqlite3_stmt* statement, int index)
+// Texts that repeat down one column of a result (a shop, a category, a status, a date-time
+// written once for many rows) become one shared string per distinct value instead of one
+// allocation per row. A column whose texts mostly differ (ids, names) stops being looked up
+// after a few hundred rows, so it costs next to nothing.
+class ColumnTexts
+{
+public:
+    QString take(const char* data, int size)
+    {
+        if (m_off || size > maxLength)
+            return QString::fromUtf8(data, size);
+        const std::string_view text(data, static_cast<size_t>(size));
+        // Most often the text of the row before (a shop, a status): compared without hashing.
+        if (m_last && m_last->first == text) {
+            ++m_hits;
+            return m_last->second;
+        }
+        if (const auto it = m_known.find(text); it != m_known.end()) {
+            ++m_hits;
+            m_last = &*it;
+            return it->second;
+        }
+        ++m_misses;
+        QString value = QString::fromUtf8(data, size);
+        if (m_misses > trial && m_misses > m_hits) {
+            m_off = true;
+            m_last = nullptr;
+            m_known.clear();
+        } else if (m_known.size() < capacity) {
+            m_last = &*m_known.emplace(std::string(text), value).first;
+        }
+        return value;
+    }
+
+private:
+    static constexpr int maxLength = 64;
+    // Up to `capacity` distinct texts are kept; the column is judged only after that many
+    // misses, so a few hundred categories or units in any order are still shared.
+    static constexpr size_t capacity = 256;
+    static constexpr qint64 trial = static_cast<qint64>(capacity);
+
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_known;
+    const std::pair<const std::string, QString>* m_last = nullptr;  // elements never move
+    qint64 m_hits = 0;
+    qint64 m_misses = 0;
+    bool m_off = false;
+};
+
+// `texts` is null for the first row of a result: a single-row read (a lookup, a write's
+// RETURNING row) pays nothing for sharing.
+QVariant columnValue(sqlite3_stmt* statement, int index, ColumnTexts* texts)
 {
     switch (sqlite3_column_type(statement, index)) {
     case SQLITE_INTEGER:
         return QVariant(static_cast<qint64>(sqlite3_column_int64(statement, index)));
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(statement, index));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, index)),
-                                          sqlite3_column_bytes(statement, index)));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, index)),
-                                   sqlite3_column_bytes(statement, index)));
+    case SQLITE_TEXT: {
+        // The text first, then its size: the engine's documented order for reading a value.
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
+        const int size = sqlite3_column_bytes(statement, index);
+        return QVariant(texts ? texts->take(text, size) : QString::fromUtf8(text, size));
+    }
+    case SQLITE_BLOB: {
+        const void* blob = sqlite3_column_blob(statement, index);
+        return QVariant(QByteArray(static_cast<const char*>(blob), sqlite3_column_bytes(statement, index)));
+    }
     default:
         return QVariant();
     }
@@ -67,7 +130,10 @@ void DatabaseConnection::ensureOpen()
 void DatabaseConnection::open()
 {
     const QByteArray file = QFile::encodeName(m_path());
-    const int rc = sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // No engine mutex: every call on the handle is made under m_lock, so the engine's own lock
+    // per call (taken by each column read) would only add cost.
+    const int rc = sqlite3_open_v2(file.constData(), &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(m_db);
@@ -86,6 +152,9 @@ void DatabaseConnection::open()
         runPlain("PRAGMA synchronous = NORMAL");
         // Statement journals (one per nested write) stay in memory: no temporary file per savepoint.
         runPlain("PRAGMA temp_store = MEMORY");
+        // Up to 32 MiB of decrypted pages (the default is 2 MiB): a list over the whole catalogue
+        // then re-runs from memory instead of decrypting every page again.
+        runPlain("PRAGMA cache_size = -32768");
         sqlite3_busy_timeout(m_db, 5000);
     } catch (const std::exception& error) {
         m_opening = false;
@@ -234,13 +303,16 @@ SqlRows DatabaseConnection::select(const QString& sql, const SqlParams& params)
     bind(statement, params);
 
     const int count = sqlite3_column_count(statement);
+    std::vector<ColumnTexts> texts;
     SqlRows rows;
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        QVariantList values;
-        values.reserve(count);
+        if (rows.size() == 1)
+            texts.resize(static_cast<size_t>(count));
+        QVariantList values(count);
+        QVariant* out = values.data();
         for (int i = 0; i < count; ++i)
-            values.append(columnValue(statement, i));
+            out[i] = columnValue(statement, i, texts.empty() ? nullptr : &texts[static_cast<size_t>(i)]);
         rows.emplace_back(columns, std::move(values));
     }
     if (rc != SQLITE_DONE) {

@@ -156,6 +156,12 @@ public:
 
     Entry* byStored(const QString& text)
     {
+        // Rows of one result share the string of a text repeated down a column: the same
+        // characters at the same address are found without comparing them.
+        for (Entry& entry : m_entries) {
+            if (!entry.stored.isEmpty() && entry.stored.constData() == text.constData() && entry.stored.size() == text.size())
+                return &entry;
+        }
         for (Entry& entry : m_entries) {
             if (!entry.stored.isEmpty() && entry.stored == text)
                 return &entry;

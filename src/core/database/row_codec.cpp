@@ -16,9 +16,14 @@ QDateTime readDateTime(const QVariant& value)
 {
     // Written values are always text; an integer is read as seconds since the epoch, as the
     // engine's own unixepoch() gives it.
-    if (value.typeId() == QMetaType::LongLong)
-        return QDateTime::fromSecsSinceEpoch(value.toLongLong(), Qt::UTC);
-    return DateTimeCodec::fromSql(value.toString());
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return DateTimeCodec::fromSql(*static_cast<const QString*>(value.constData()));
+    case QMetaType::LongLong:
+        return QDateTime::fromSecsSinceEpoch(*static_cast<const qint64*>(value.constData()), Qt::UTC);
+    default:
+        return DateTimeCodec::fromSql(value.toString());
+    }
 }
 
 } // namespace
@@ -165,7 +170,7 @@ void readInto(qint64& field, const QVariant& value)
 }
 void readInto(bool& field, const QVariant& value)
 {
-    field = value.toLongLong() != 0;
+    field = (value.typeId() == QMetaType::LongLong ? *static_cast<const qint64*>(value.constData()) : value.toLongLong()) != 0;
 }
 void readInto(QDateTime& field, const QVariant& value)
 {
