@@ -130,10 +130,7 @@ void DatabaseConnection::ensureOpen()
 void DatabaseConnection::open()
 {
     const QByteArray file = QFile::encodeName(m_path());
-    // No engine mutex: every call on the handle is made under m_lock, so the engine's own lock
-    // per call (taken by each column read) would only add cost.
-    const int rc = sqlite3_open_v2(file.constData(), &m_db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(m_db);
