@@ -284,17 +284,29 @@ TEST_F(PosPageTest, TheWholeSaleWithTheKeyboardAlone)
     ASSERT_EQ(till->cart().size(), 1U);
 
     // Escape in the payment dialog keeps the cart; Enter confirms the amount it proposes.
-    answerNextDialog([](QWidget* dialog) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_Escape); });
+    answerNextDialog([](QWidget* dialog) {
+        // Under load the dialog may take its focus a little after it shows.
+        waitUntil([dialog] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog; },
+                  std::chrono::seconds(5));
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused && focused->window() == dialog ? focused : dialog, Qt::Key_Escape);
+    });
     press(Qt::Key_F12);
     EXPECT_EQ(till->cart().size(), 1U);
     EXPECT_EQ(count(QStringLiteral("sales")), 0);
     EXPECT_TRUE(till->checkoutButton()->isEnabled());
 
     answerNextDialog([](QWidget* dialog) {
+        waitUntil([dialog] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog; },
+                  std::chrono::seconds(5));
         QWidget* field = QApplication::focusWidget();
-        ASSERT_NE(field, nullptr);
+        if (!field || field->window() != dialog) {
+            // Never left open: a dialog that keeps waiting would hang the whole test program.
+            ADD_FAILURE() << "the payment dialog did not take the keyboard focus";
+            static_cast<QDialog*>(dialog)->reject();
+            return;
+        }
         EXPECT_EQ(field->objectName(), QStringLiteral("paymentField_cash"));
-        EXPECT_EQ(field->window(), dialog);
         QTest::keyClick(field, Qt::Key_Return);
     });
     press(Qt::Key_F12);
