@@ -228,10 +228,10 @@ void watchStockRawStatement(benchmark::State& state)
     BenchDatabase bench;
     const std::string shop = bench.session().establishment.id.toStdString();
     const std::string sql = QStringLiteral(
-        "SELECT p.*, c.name AS category_name, COALESCE(s.quantity, 0) AS stock_quantity FROM products p "
-        "LEFT JOIN (SELECT product_id, SUM(quantity) AS quantity FROM stock_balances GROUP BY product_id) s "
-        "ON s.product_id = p.id LEFT JOIN categories c ON c.id = p.category_id "
-        "WHERE p.establishment_id = ? AND p.is_stockable = 1 AND p.deleted_at IS NULL ORDER BY p.name, p.rowid")
+        "SELECT p.*, c.name AS category_name, COALESCE((SELECT SUM(b.quantity) FROM stock_balances b WHERE "
+        "b.warehouse_id IN (SELECT w.id FROM warehouses w WHERE w.establishment_id = ?1) AND b.product_id = p.id), 0) "
+        "AS stock_quantity FROM products p LEFT JOIN categories c ON c.id = p.category_id "
+        "WHERE p.establishment_id = ?1 AND p.is_stockable = 1 AND p.deleted_at IS NULL ORDER BY p.name, p.rowid")
                                 .toStdString();
     bench.closeDatabase();
     RawLedger raw(bench.path());

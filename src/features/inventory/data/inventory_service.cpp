@@ -204,15 +204,16 @@ qint64 InventoryService::adjustToCount(const AppSession& session, qint64 counted
 WatchedQuery* InventoryService::watchStock(const QString& establishmentId, QObject* parent)
 {
     const QString sql =
-        // The balances are summed once per product and joined on an automatic index: stock_balances
-        // has no index led by product_id, so a join per product would scan the whole cache for
-        // each one (quadratic in the catalogue's size).
-        QStringLiteral("SELECT %1, c.name AS category_name, COALESCE(s.quantity, 0) AS stock_quantity "
+        // Each product's balances are summed through the balance key (warehouse, product, variant)
+        // over the establishment's warehouses: one index seek per warehouse and product, where a
+        // join on product_id alone would scan the whole cache (no index is led by product_id).
+        QStringLiteral("SELECT %1, c.name AS category_name, "
+                       "COALESCE((SELECT SUM(b.quantity) FROM stock_balances b WHERE b.warehouse_id IN "
+                       "(SELECT w.id FROM warehouses w WHERE w.establishment_id = ?1) AND b.product_id = p.id), 0) "
+                       "AS stock_quantity "
                        "FROM products p "
-                       "LEFT JOIN (SELECT product_id, SUM(quantity) AS quantity FROM stock_balances "
-                       "GROUP BY product_id) s ON s.product_id = p.id "
                        "LEFT JOIN categories c ON c.id = p.category_id "
-                       "WHERE p.establishment_id = ? AND p.is_stockable = 1 AND p.deleted_at IS NULL "
+                       "WHERE p.establishment_id = ?1 AND p.is_stockable = 1 AND p.deleted_at IS NULL "
                        "ORDER BY p.name, p.rowid")
             .arg(m_database.products().prefixedColumns(QStringLiteral("p")));
     return m_database.watch(sql, { establishmentId }, parent);
