@@ -1,6 +1,7 @@
 #include "features/establishments/new_shop_dialog.h"
 
 #include "core/i18n/translation.h"
+#include "shared/widgets/field_label.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -15,14 +16,6 @@ QLineEdit* field(const QString& objectName, QWidget* parent)
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(objectName);
     return edit;
-}
-
-QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent)
-{
-    auto* label = new QLabel(::tr(text), parent);
-    label->setProperty("role", "fieldLabel");
-    label->setBuddy(buddy);
-    return label;
 }
 
 } // namespace
@@ -52,13 +45,13 @@ NewShopDialog::NewShopDialog(QWidget* parent)
 
     QVBoxLayout* body = this->body();
     body->setSpacing(5);
-    body->addWidget(fieldLabel(QStringLiteral("Nom de la boutique *"), m_name, this));
+    body->addWidget(fieldLabel(::tr(QStringLiteral("Nom de la boutique *")), m_name, this));
     body->addWidget(m_name);
     body->addSpacing(8);
-    body->addWidget(fieldLabel(QStringLiteral("Ville"), m_city, this));
+    body->addWidget(fieldLabel(::tr(QStringLiteral("Ville")), m_city, this));
     body->addWidget(m_city);
     body->addSpacing(8);
-    body->addWidget(fieldLabel(QStringLiteral("Téléphone"), m_phone, this));
+    body->addWidget(fieldLabel(::tr(QStringLiteral("Téléphone")), m_phone, this));
     body->addWidget(m_phone);
     body->addSpacing(12);
     body->addWidget(m_copyCatalog);

@@ -74,24 +74,7 @@ QByteArray businessDocumentPdf(const BusinessDocument& document, const PdfFonts&
     right.append({ document.number, assets.font(10, true), PdfColors::body });
     for (const QString& info : document.infoLines)
         right.append({ info, assets.font(9), PdfColors::body });
-    qreal rightWidth = 48;
-    for (const TextLine& line : right)
-        rightWidth = std::max(rightWidth, textWidth(line.text, line.font, device) + 1);
-    rightWidth = std::min(rightWidth, width / 2);
-    const qreal leftWidth = width - rightWidth - 12;
-    const qreal logoHeight = logo ? logo->size.height() + 6 : 0;
-    const qreal headerHeight = std::max(logoHeight + linesHeight(left, leftWidth, device), linesHeight(right, rightWidth, device));
-    flow.add(headerHeight, [=](QPainter& painter, const QRectF& rect) {
-        QRectF leftRect(rect.left(), rect.top(), leftWidth, rect.height());
-        if (logo) {
-            painter.drawImage(QRectF(leftRect.topLeft(), logo->size), logo->image);
-            leftRect.setTop(leftRect.top() + logoHeight);
-        }
-        paintLines(painter, left, leftRect, Qt::AlignLeft, device);
-        const QRectF rightRect(rect.right() - rightWidth, rect.top(), rightWidth, rect.height());
-        painter.fillRect(QRectF(rightRect.right() - 48, rightRect.top(), 48, 3), PdfColors::accent);
-        paintLines(painter, right, rightRect, Qt::AlignRight, device);
-    });
+    addDocumentHeading(flow, width, logo, left, right, device);
     flow.space(18);
 
     // Blocks, side by side in one tinted box.

@@ -201,3 +201,30 @@ PdfRow tableRow(const QList<qreal>& widths, const QList<PdfCell>& cells, const P
     };
     return row;
 }
+
+void addDocumentHeading(PdfFlow& flow, qreal width, const std::optional<PdfLogo>& logo, const QList<TextLine>& left,
+                        const QList<TextLine>& right, const QPaintDevice* device, qreal minRightWidth, qreal underHeight,
+                        PdfUnderHeading under)
+{
+    qreal rightWidth = minRightWidth;
+    for (const TextLine& line : right)
+        rightWidth = std::max(rightWidth, textWidth(line.text, line.font, device) + 1);
+    rightWidth = std::min(rightWidth, width / 2);
+    const qreal leftWidth = width - rightWidth - 12;
+    const qreal logoHeight = logo ? logo->size.height() + 6 : 0;
+    const qreal rightLines = linesHeight(right, rightWidth, device);
+    const qreal height = std::max(logoHeight + linesHeight(left, leftWidth, device), rightLines + underHeight);
+    flow.add(height, [=](QPainter& painter, const QRectF& rect) {
+        QRectF leftRect(rect.left(), rect.top(), leftWidth, rect.height());
+        if (logo) {
+            painter.drawImage(QRectF(leftRect.topLeft(), logo->size), logo->image);
+            leftRect.setTop(leftRect.top() + logoHeight);
+        }
+        paintLines(painter, left, leftRect, Qt::AlignLeft, device);
+        const QRectF rightRect(rect.right() - rightWidth, rect.top(), rightWidth, rect.height());
+        painter.fillRect(QRectF(rightRect.right() - 48, rightRect.top(), 48, 3), PdfColors::accent);
+        paintLines(painter, right, rightRect, Qt::AlignRight, device);
+        if (under)
+            under(painter, rightRect, rightRect.top() + rightLines);
+    });
+}

@@ -7,6 +7,8 @@
 //
 // Used on one thread at a time; a flow is private to the document being built.
 
+#include "shared/documents/pdf_assets.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -148,3 +150,12 @@ struct PdfRow {
 };
 PdfRow tableRow(const QList<qreal>& widths, const QList<PdfCell>& cells, const PdfRowStyle& style,
                 const QPaintDevice* device);
+
+// The heading of a business document: the issuer's `left` lines under the logo, the document's
+// `right` lines at the right edge under the accent bar, that column as wide as its longest line
+// (at least `minRightWidth`, at most half of `width`). `under` (optional, `underHeight` tall)
+// paints what a document adds below the right lines, given the right column and the lines' bottom.
+using PdfUnderHeading = std::function<void(QPainter& painter, const QRectF& rightColumn, qreal linesBottom)>;
+void addDocumentHeading(PdfFlow& flow, qreal width, const std::optional<PdfLogo>& logo, const QList<TextLine>& left,
+                        const QList<TextLine>& right, const QPaintDevice* device, qreal minRightWidth = 48,
+                        qreal underHeight = 0, PdfUnderHeading under = {});

@@ -64,7 +64,7 @@ protected:
     }
 };
 
-const SaleDetailDialog::ActionHook noOpHook = [](SaleDetailAction, const SaleDetailData&, qint64, QWidget*) { return false; };
+const SaleDetailDialog::ActionHook noOpHook = [](SaleDetailAction, const SaleDetail&, qint64, QWidget*) { return false; };
 
 TEST_F(SaleDetailDialogTest, OffersEachActionByRightStatusAndHook)
 {
@@ -226,7 +226,7 @@ TEST_F(SaleDetailDialogTest, PrintsOnceAfterACheckoutAndNeverFromElsewhere)
 {
     const Sale sale = sell(now, 8000, { cash(10000) });
     std::vector<std::pair<SaleDetailAction, qint64>> calls;
-    const auto hook = [&calls](SaleDetailAction action, const SaleDetailData&, qint64 change, QWidget*) {
+    const auto hook = [&calls](SaleDetailAction action, const SaleDetail&, qint64 change, QWidget*) {
         calls.emplace_back(action, change);
         return false;
     };

@@ -1,41 +1,31 @@
 #include "features/sales/data/sales_history_read.h"
 
+#include "core/database/date_time_conditions.h"
 #include "core/database/watched_query.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
-#include "core/utils/calendar_day.h"
 
 namespace {
 
 // The filter's condition over `sales` and its parameters. The text is one of a fixed set of
-// fragments chosen by which filters are given; every value is bound.
-//
-// Stored date-times may carry different offsets, so they are compared and ordered through
-// julianday(). Before that exact test, a coarse range on the text's leading day (every stored
-// form starts with "YYYY-MM-DD", and offsets are within 14 hours) lets the index on
-// (establishment_id, sale_date) narrow the rows: two days before the first day and three
-// after the end keep every sale that can fall inside.
-struct Condition {
-    QString sql;
-    SqlParams params;
-};
-
-Condition historyCondition(const QString& establishmentId, const SalesHistoryFilter& filter)
+// fragments chosen by which filters are given; every value is bound. Date bounds compare instants
+// and keep the index on (establishment_id, sale_date) in use (date_time_conditions.h).
+SqlCondition historyCondition(const QString& establishmentId, const SalesHistoryFilter& filter)
 {
-    Condition condition { QStringLiteral("establishment_id = ?"), { establishmentId } };
+    SqlCondition condition { QStringLiteral("establishment_id = ?"), { establishmentId } };
     const QString trimmed = filter.search.trimmed();
     if (!trimmed.isEmpty()) {
         condition.sql += QStringLiteral(" AND invoice_number LIKE '%' || ? || '%'");
         condition.params << trimmed;
     }
-    if (filter.from) {
-        condition.sql += QStringLiteral(" AND sale_date >= ? AND julianday(sale_date) >= julianday(?)");
-        condition.params << CalendarDay::of(filter.from->date().addDays(-2)) << *filter.from;
-    }
-    if (filter.to) {
-        condition.sql += QStringLiteral(" AND sale_date < ? AND julianday(sale_date) < julianday(?)");
-        condition.params << CalendarDay::of(filter.to->date().addDays(3)) << *filter.to;
-    }
+    const auto add = [&condition](const SqlCondition& more) {
+        condition.sql += QStringLiteral(" AND ") + more.sql;
+        condition.params << more.params;
+    };
+    if (filter.from)
+        add(dateTimeAtOrAfter(QStringLiteral("sale_date"), *filter.from));
+    if (filter.to)
+        add(dateTimeBefore(QStringLiteral("sale_date"), *filter.to));
     if (filter.status) {
         condition.sql += QStringLiteral(" AND status = ?");
         condition.params << *filter.status;
@@ -50,7 +40,7 @@ WatchedQuery* watchSales(AppDatabase& database, const QString& establishmentId, 
 {
     // The newest rows by text come from the index; their last one, less two days, bounds the
     // rows that can be among the newest by instant, which alone are then ordered exactly.
-    const Condition condition = historyCondition(establishmentId, filter);
+    const SqlCondition condition = historyCondition(establishmentId, filter);
     const QString sql =
         QStringLiteral("SELECT * FROM sales WHERE %1 AND sale_date >= coalesce("
                        "(SELECT date(substr(sale_date, 1, 10), '-2 day') FROM sales WHERE %1 "
@@ -74,7 +64,7 @@ std::vector<Sale> salesOf(const WatchedQuery& query)
 WatchedQuery* watchSalesTotals(AppDatabase& database, const QString& establishmentId, const SalesHistoryFilter& filter,
                                QObject* parent)
 {
-    const Condition condition = historyCondition(establishmentId, filter);
+    const SqlCondition condition = historyCondition(establishmentId, filter);
     return database.watch(QStringLiteral("SELECT count(*) AS sales, coalesce(sum(total_amount), 0) AS total, "
                                          "coalesce(sum(paid_amount), 0) AS paid, coalesce(sum(balance_due), 0) AS due "
                                          "FROM sales WHERE %1 AND status IN ('validated', 'partially_paid', 'paid')")

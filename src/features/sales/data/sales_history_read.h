@@ -3,8 +3,6 @@
 // The reads behind the sales history: an establishment's sales and their totals. Reads only; no
 // permission is checked. Every value travels as a bound parameter.
 
-#include "features/sales/data/sales_service.h"
-
 #include "core/database/app_database.h"
 #include "core/database/generated/finance_tables.h"
 #include "core/database/generated/partner_tables.h"
@@ -19,9 +17,6 @@
 #include <vector>
 
 class WatchedQuery;
-
-// The sale with its lines, payments and customer, as SalesService::detail reads it.
-using SaleDetailData = SaleDetail;
 
 // What the history lists. Absent bounds and status do not filter.
 struct SalesHistoryFilter {

@@ -331,37 +331,19 @@ QByteArray saleInvoicePdf(const SaleDocument& document, const PdfFonts& assets, 
                        PdfColors::secondary });
     const QString cancelled = tr(QStringLiteral("ANNULÉE"));
     const QFont cancelledFont = assets.font(11, true);
-    qreal rightWidth = 48;
-    for (const TextLine& line : right)
-        rightWidth = std::max(rightWidth, textWidth(line.text, line.font, device) + 1);
     const qreal boxWidth = textWidth(cancelled, cancelledFont, device) + 12 + 2.4 + 1;
     const qreal boxHeight = textHeight(cancelled, cancelledFont, boxWidth, device) + 4 + 2.4;
+    PdfUnderHeading stamp;
     if (document.isCancelled())
-        rightWidth = std::max(rightWidth, boxWidth);
-    rightWidth = std::min(rightWidth, width / 2);
-    const qreal leftWidth = width - rightWidth - 12;
-    const qreal logoHeight = logo ? logo->size.height() + 6 : 0;
-    const qreal rightLines = linesHeight(right, rightWidth, device);
-    const qreal rightHeight = rightLines + (document.isCancelled() ? 4 + boxHeight : 0);
-    const bool isCancelled = document.isCancelled();
-    flow.add(std::max(logoHeight + linesHeight(left, leftWidth, device), rightHeight), [=](QPainter& painter, const QRectF& rect) {
-        QRectF leftRect(rect.left(), rect.top(), leftWidth, rect.height());
-        if (logo) {
-            painter.drawImage(QRectF(leftRect.topLeft(), logo->size), logo->image);
-            leftRect.setTop(leftRect.top() + logoHeight);
-        }
-        paintLines(painter, left, leftRect, Qt::AlignLeft, device);
-        const QRectF rightRect(rect.right() - rightWidth, rect.top(), rightWidth, rect.height());
-        painter.fillRect(QRectF(rightRect.right() - 48, rightRect.top(), 48, 3), PdfColors::accent);
-        paintLines(painter, right, rightRect, Qt::AlignRight, device);
-        if (isCancelled) {
-            const QRectF box(rightRect.right() - boxWidth + 0.6, rightRect.top() + rightLines + 4 + 0.6, boxWidth - 1.2, boxHeight - 1.2);
+        stamp = [=](QPainter& painter, const QRectF& rightRect, qreal linesBottom) {
+            const QRectF box(rightRect.right() - boxWidth + 0.6, linesBottom + 4 + 0.6, boxWidth - 1.2, boxHeight - 1.2);
             painter.setPen(QPen(cancelledColour, 1.2));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(box);
             drawText(painter, box.adjusted(6, 2, -6, -2), cancelled, cancelledFont, cancelledColour, Qt::AlignHCenter);
-        }
-    });
+        };
+    addDocumentHeading(flow, width, logo, left, right, device, stamp ? std::max<qreal>(48, boxWidth) : 48,
+                       stamp ? 4 + boxHeight : 0, stamp);
     flow.space(18);
 
     // The customer band.

@@ -3,6 +3,7 @@
 #include "core/database/generated/security_tables.h"
 #include "core/i18n/translation.h"
 #include "shared/widgets/password_field.h"
+#include "shared/widgets/field_label.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -13,14 +14,6 @@
 namespace {
 
 constexpr int dialogWidth = 420;
-
-QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setProperty("role", "fieldLabel");
-    label->setBuddy(buddy);
-    return label;
-}
 
 } // namespace
 

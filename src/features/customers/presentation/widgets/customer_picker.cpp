@@ -8,6 +8,7 @@
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/standard_dialog.h"
+#include "shared/widgets/field_label.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -24,14 +25,6 @@
 namespace {
 
 constexpr int popupHeight = 200;
-
-QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setProperty("role", "fieldLabel");
-    label->setBuddy(buddy);
-    return label;
-}
 
 // The "Nouveau client" dialog: a name and a phone number, or nothing when cancelled or when the
 // dialog went away with its parent meanwhile.

@@ -15,6 +15,7 @@
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
+#include "shared/widgets/field_label.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -26,14 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setProperty("role", "fieldLabel");
-    label->setBuddy(buddy);
-    return label;
-}
 
 QWidget* labelled(const QString& text, QWidget* field, QWidget* parent)
 {

@@ -51,7 +51,7 @@ SaleDetailDialog::ReturnOpener& returnOpener()
 // return through the opener the returns screens give.
 SaleDetailDialog::ActionHook saleDocumentActions(AppContext& context)
 {
-    return [&context](SaleDetailAction action, const SaleDetailData& detail, qint64 change, QWidget* dialog) {
+    return [&context](SaleDetailAction action, const SaleDetail& detail, qint64 change, QWidget* dialog) {
         switch (action) {
         case SaleDetailAction::receipt:
             runSaleDocumentAction(dialog, context, detail.sale.id, SaleDocumentAction::receipt, change);
@@ -221,7 +221,7 @@ void SaleDetailDialog::setActionHook(ActionHook hook)
     buildActions();
 }
 
-SaleDetailData SaleDetailDialog::readDetail()
+SaleDetail SaleDetailDialog::readDetail()
 {
     return m_context.service<SalesService>().detail(m_context.requireSession(), m_saleId);
 }
@@ -256,7 +256,7 @@ void SaleDetailDialog::showFailure(const QString& message)
 void SaleDetailDialog::showDetail()
 {
     const AppSession& session = m_context.requireSession();
-    const SaleDetailData& detail = *m_detail;
+    const SaleDetail& detail = *m_detail;
     const Sale& sale = detail.sale;
     const auto money = [&session](qint64 amount) { return formatMoney(&session, amount); };
     const QColor grey = AppTheme::light().secondaryText();
@@ -403,7 +403,7 @@ void SaleDetailDialog::runHook(SaleDetailAction action)
         return;
     const QPointer<SaleDetailDialog> self(this);
     // A copy: the hook may open dialogs during which this one reloads.
-    const SaleDetailData detail = *m_detail;
+    const SaleDetail detail = *m_detail;
     const ActionHook hook = m_hook;
     const bool changed = hook(action, detail, m_change, this);
     if (self && changed)

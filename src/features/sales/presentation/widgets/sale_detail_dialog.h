@@ -15,7 +15,7 @@
 // shown as it now is; the dialog stays open. A sale that cannot be read shows the failure's
 // text with "Fermer" alone.
 
-#include "features/sales/data/sales_history_read.h"
+#include "features/sales/data/sales_service.h"
 
 #include "shared/widgets/standard_dialog.h"
 
@@ -45,7 +45,7 @@ public:
     // Runs `action` for the sale `detail` shown in `dialog`, with the change handed back at
     // checkout; returns true when the sale changed (a return recorded) and must be read again.
     // Reports its own failures.
-    using ActionHook = std::function<bool(SaleDetailAction action, const SaleDetailData& detail, qint64 change,
+    using ActionHook = std::function<bool(SaleDetailAction action, const SaleDetail& detail, qint64 change,
                                           QWidget* dialog)>;
 
     // The hook of every dialog built from now on, until replaced; empty at first, which gives the
@@ -71,11 +71,11 @@ public:
 
     const QString& saleId() const { return m_saleId; }
     // The sale as last read; absent when the read failed.
-    const std::optional<SaleDetailData>& detail() const { return m_detail; }
+    const std::optional<SaleDetail>& detail() const { return m_detail; }
 
 private:
     // The one read of the sale; every reload goes through it.
-    SaleDetailData readDetail();
+    SaleDetail readDetail();
     void showDetail();
     void showFailure(const QString& text);
     void buildActions();
@@ -89,7 +89,7 @@ private:
     QString m_saleId;
     qint64 m_change;
     ActionHook m_hook;
-    std::optional<SaleDetailData> m_detail;
+    std::optional<SaleDetail> m_detail;
     QString m_failure;
     bool m_printed = false;
     QScrollArea* m_scroll = nullptr;

@@ -5,6 +5,7 @@
 #include "core/security/app_session.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/segmented_control.h"
+#include "shared/widgets/field_label.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,14 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel* fieldLabel(const QString& french, QWidget* buddy, QWidget* parent)
-{
-    auto* label = new QLabel(::tr(french), parent);
-    label->setProperty("role", "fieldLabel");
-    label->setBuddy(buddy);
-    return label;
-}
 
 constexpr AutoPrint autoPrintChoices[] = { AutoPrint::none, AutoPrint::receipt, AutoPrint::invoice };
 
@@ -81,7 +74,7 @@ PrintSettingsCard::PrintSettingsCard(AppContext& context, QWidget* parent)
     controls->addWidget(new QLabel(::tr(QStringLiteral("Rouleau : ")), this));
     controls->addWidget(m_width);
     controls->addSpacing(16);
-    controls->addWidget(fieldLabel(QStringLiteral("Après un encaissement, imprimer"), m_autoPrint, this));
+    controls->addWidget(fieldLabel(::tr(QStringLiteral("Après un encaissement, imprimer")), m_autoPrint, this));
     controls->addWidget(m_autoPrint);
     controls->addSpacing(16);
     controls->addWidget(m_logo);
@@ -93,9 +86,9 @@ PrintSettingsCard::PrintSettingsCard(AppContext& context, QWidget* parent)
     layout->addWidget(explanation);
     layout->addSpacing(4);
     layout->addLayout(controls);
-    layout->addWidget(fieldLabel(QStringLiteral("Message en bas du ticket"), m_receiptFooter, this));
+    layout->addWidget(fieldLabel(::tr(QStringLiteral("Message en bas du ticket")), m_receiptFooter, this));
     layout->addWidget(m_receiptFooter);
-    layout->addWidget(fieldLabel(QStringLiteral("Mentions en bas des factures"), m_invoiceFooter, this));
+    layout->addWidget(fieldLabel(::tr(QStringLiteral("Mentions en bas des factures")), m_invoiceFooter, this));
     layout->addWidget(m_invoiceFooter);
 
     for (QWidget* control : std::initializer_list<QWidget*> { m_width, m_autoPrint, m_logo, m_receiptFooter, m_invoiceFooter })

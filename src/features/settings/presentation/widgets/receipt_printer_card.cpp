@@ -11,6 +11,7 @@
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/segmented_control.h"
+#include "shared/widgets/field_label.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,14 +32,6 @@ const QList<LabelSize> labelSizes = { { 40, 30 }, { 50, 25 }, { 50, 30 }, { 58, 
 QString lowerLabel(PrinterRole role)
 {
     return printerRoleLabel(role).toLower();
-}
-
-QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setProperty("role", "fieldLabel");
-    label->setBuddy(buddy);
-    return label;
 }
 
 // A labelled control stacked in a small box of its own.
