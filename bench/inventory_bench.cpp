@@ -48,7 +48,7 @@ struct RawLedger {
         // through the same amount of decrypted pages.
         sqlite3_exec(db,
                      "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; "
-                     "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -32768",
+                     "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536",
                      nullptr, nullptr, nullptr);
         prepare("SELECT quantity FROM stock_balances WHERE warehouse_id = ? AND product_id = ? AND variant_id = ?",
                 &readBalance);
@@ -229,7 +229,7 @@ void watchStockRawStatement(benchmark::State& state)
     const std::string shop = bench.session().establishment.id.toStdString();
     const std::string sql = QStringLiteral(
         "SELECT p.*, c.name AS category_name, COALESCE((SELECT SUM(b.quantity) FROM stock_balances b WHERE "
-        "b.warehouse_id IN (SELECT w.id FROM warehouses w WHERE w.establishment_id = ?1) AND b.product_id = p.id), 0) "
+        "b.product_id = p.id AND b.warehouse_id IN (SELECT w.id FROM warehouses w WHERE w.establishment_id = ?1)), 0) "
         "AS stock_quantity FROM products p LEFT JOIN categories c ON c.id = p.category_id "
         "WHERE p.establishment_id = ?1 AND p.is_stockable = 1 AND p.deleted_at IS NULL ORDER BY p.name, p.rowid")
                                 .toStdString();
@@ -240,9 +240,16 @@ void watchStockRawStatement(benchmark::State& state)
     for (auto _ : state) {
         RawLedger::text(statement, 1, shop);
         qint64 bytes = 0;
+        // Each value read in its stored type, as the data layer does: asking an integer for its
+        // bytes would convert it to text first.
         while (sqlite3_step(statement) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(statement); ++c)
-                bytes += sqlite3_column_bytes(statement, c);
+            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+                if (sqlite3_column_type(statement, c) == SQLITE_TEXT) {
+                    const unsigned char* text = sqlite3_column_text(statement, c);
+                    bytes += sqlite3_column_bytes(statement, c) + (text ? text[0] : 0);
+                } else
+                    bytes += sqlite3_column_int64(statement, c);
+            }
         sqlite3_reset(statement);
         benchmark::DoNotOptimize(bytes);
     }

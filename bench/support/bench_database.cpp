@@ -33,7 +33,7 @@
 namespace {
 
 // Raise when the generated contents change, so that cached files of the old form are rebuilt.
-constexpr int generatorFormat = 2;
+constexpr int generatorFormat = 3;
 constexpr int categoryCount = 50;
 constexpr qint64 unit = 1000;  // one unit in thousandths
 

@@ -149,9 +149,10 @@ void DatabaseConnection::open()
         runPlain("PRAGMA synchronous = NORMAL");
         // Statement journals (one per nested write) stay in memory: no temporary file per savepoint.
         runPlain("PRAGMA temp_store = MEMORY");
-        // Up to 32 MiB of decrypted pages (the default is 2 MiB): a list over the whole catalogue
-        // then re-runs from memory instead of decrypting every page again.
-        runPlain("PRAGMA cache_size = -32768");
+        // Up to 64 MiB of decrypted pages (the default is 2 MiB): a list over the whole catalogue
+        // or the home screen's figures then re-run from memory instead of decrypting every page
+        // again (32 MiB held the catalogue but not the home screen's indexes beside it).
+        runPlain("PRAGMA cache_size = -65536");
         sqlite3_busy_timeout(m_db, 5000);
     } catch (const std::exception& error) {
         m_opening = false;

@@ -106,6 +106,12 @@ Schema::Schema(std::vector<TableGroup> groups)
             if (const auto it = statements.find(name); it != statements.end())
                 list.statements.push_back(it->second);
         }
+        if (order.name == ensuredList) {
+            for (const StatementDeclaration* statement : list.statements) {
+                if (statement->sql.find(" IF NOT EXISTS ") == std::string::npos)
+                    fail(statement->name + " is in the ensured list without IF NOT EXISTS");
+            }
+        }
         m_lists.push_back(std::move(list));
     }
     for (const auto& [name, statement] : statements) {
@@ -136,6 +142,18 @@ std::vector<std::string> Schema::creationStatementsAsOf(int version) const
     }
     for (const StatementList& list : m_lists) {
         if (list.step > version)
+            continue;
+        for (const StatementDeclaration* statement : list.statements)
+            sql.push_back(statement->sql);
+    }
+    return sql;
+}
+
+std::vector<std::string> Schema::ensuredStatements(int version) const
+{
+    std::vector<std::string> sql;
+    for (const StatementList& list : m_lists) {
+        if (list.name != ensuredList || list.step > version)
             continue;
         for (const StatementDeclaration* statement : list.statements)
             sql.push_back(statement->sql);

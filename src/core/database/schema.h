@@ -9,7 +9,8 @@
 //   2. every declared statement is named once in exactly one statement list;
 //   3. column names are unique within a table, and keys name declared columns;
 //   4. no table, column or statement list belongs to a step after currentVersion, and the last
-//      statement list is that of currentVersion (a new step cannot be declared without it).
+//      statement list is that of currentVersion (a new step cannot be declared without it);
+//   5. every statement of the ensured list can run again on a file that has it (IF NOT EXISTS).
 // Names in the creation order or the lists that no declaration provides yet are skipped.
 
 #include "core/database/tables/common.h"
@@ -24,6 +25,10 @@ public:
     // The schema version of this program: the last upgrade step, recorded in the file's
     // user_version by the creation or an upgrade. Whatever means "the current version" reads it.
     static constexpr int currentVersion = 13;
+    // The statement list that is also run on every opening of a file already at its version:
+    // indexes that serve reads only, written with IF NOT EXISTS, which a file written before they
+    // were declared still lacks.
+    static constexpr const char* ensuredList = "readingIndexes";
 
     struct StatementList {
         std::string name;  // "baseIndexes", "baseTriggers", "v2Statements" … "v<currentVersion>Statements"
@@ -50,6 +55,8 @@ public:
     // The statements that build a file as it was at `version` (tables and columns of later
     // steps left out); used to test upgrades from older files.
     std::vector<std::string> creationStatementsAsOf(int version) const;
+    // The statements of the ensured list when `version` includes its step, else none.
+    std::vector<std::string> ensuredStatements(int version) const;
 
 private:
     explicit Schema(std::vector<TableGroup> groups);

@@ -33,6 +33,8 @@ void run(DatabaseConnection& connection, const Schema& schema, int targetVersion
             }
             connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(targetVersion));
         });
+    } else {
+        connection.transaction([&] { runAll(connection, schema.ensuredStatements(targetVersion)); });
     }
     connection.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
 }

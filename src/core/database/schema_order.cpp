@@ -335,6 +335,15 @@ const std::vector<StatementListOrder>& statementListOrder()
             "idx_payslips_period",
             "trg_employees_values",
         } },
+        // Indexes for reading figures over long periods. They change no table, so a file already
+        // at the current version receives them when it is next opened (Schema::ensuredList).
+        { std::string(Schema::ensuredList), 13, {
+            "idx_sales_est_status_date",
+            "idx_sales_due",
+            "idx_products_stock_alerts",
+            "idx_stock_mov_est_date",
+            "idx_stock_balances_product",
+        } },
     };
     return order;
 }

@@ -167,6 +167,23 @@ TEST_F(DashboardServiceTest, FiguresMatchTheSeededShop)
     EXPECT_EQ(data.recentSales[0].status, QStringLiteral("cancelled"));
 }
 
+// The latest sales come by instant: a sale written under an offset far behind the others sorts
+// below them as text, yet is one of the eight latest.
+TEST_F(DashboardServiceTest, TheLatestSalesComeInTheOrderOfTheirInstants)
+{
+    const QDate day(2026, 3, 20);
+    for (int hour = 10; hour <= 19; ++hour)
+        sale(QStringLiteral("paid"), 1000 + hour, 0, QDateTime(day, QTime(hour, 0), Qt::OffsetFromUTC, 3600));
+    // 03:30 at UTC−10 is 14:30 at UTC+01.
+    sale(QStringLiteral("paid"), 9999, 0, QDateTime(day, QTime(3, 30), Qt::OffsetFromUTC, -36000));
+
+    const DashboardData data = DashboardService(*m_database).load(m_shop);
+    QList<qint64> totals;
+    for (const Sale& recent : data.recentSales)
+        totals << recent.totalAmount;
+    EXPECT_EQ(totals, (QList<qint64> { 1019, 1018, 1017, 1016, 1015, 9999, 1014, 1013 }));
+}
+
 TEST_F(DashboardServiceTest, AFigureThatCannotBeReadFailsAlone)
 {
     sale(QStringLiteral("paid"), 10000, 0, now.addSecs(-3600));

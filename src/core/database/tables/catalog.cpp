@@ -126,6 +126,12 @@ TableGroup catalogTables()
         .name = "idx_products_est_name",
         .sql = "CREATE INDEX idx_products_est_name ON products (establishment_id, name);",
     });
+    // The stock alerts read the flags and thresholds of every product from this index alone.
+    group.statements.push_back({
+        .name = "idx_products_stock_alerts",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_products_stock_alerts ON products (establishment_id, is_stockable, "
+               "is_active, deleted_at, id, min_stock);",
+    });
     group.statements.push_back({
         .name = "idx_products_barcode",
         .sql = "CREATE INDEX idx_products_barcode ON products (barcode);",

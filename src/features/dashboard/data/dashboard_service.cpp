@@ -70,8 +70,10 @@ DashboardData DashboardService::load(const QString& establishmentId)
     });
     figure(DashboardFigure::receivables, [&] {
         data.receivables =
+            // Sales that owe nothing add nothing: leaving them out lets the index of the owing ones
+            // answer alone.
             db.selectValue(QStringLiteral("SELECT COALESCE(SUM(balance_due), 0) FROM sales WHERE establishment_id = ? "
-                                          "AND status IN %1")
+                                          "AND status IN %1 AND balance_due <> 0")
                                .arg(counted),
                            { establishmentId })
                 .toLongLong();
@@ -90,16 +92,12 @@ DashboardData DashboardService::load(const QString& establishmentId)
         costRead = true;
     });
     figure(DashboardFigure::stockAlerts, [&] {
-        // The balances are summed once per product first: no index of stock_balances starts with
-        // product_id, so joining them row by row would scan the whole table for each product.
         const SqlRows rows = db.select(
-            QStringLiteral("SELECT SUM(CASE WHEN q <= 0 THEN 1 ELSE 0 END) AS out_count, "
-                           "SUM(CASE WHEN q > 0 AND min_stock > 0 AND q <= min_stock THEN 1 ELSE 0 END) AS low_count "
-                           "FROM (SELECT p.id, p.min_stock, COALESCE(b.q, 0) AS q FROM products p "
-                           "LEFT JOIN (SELECT product_id, SUM(quantity) AS q FROM stock_balances GROUP BY product_id) b "
-                           "ON b.product_id = p.id "
-                           "WHERE p.establishment_id = ? AND p.is_stockable = 1 AND p.is_active = 1 "
-                           "AND p.deleted_at IS NULL)"),
+            QStringLiteral("SELECT  SUM(CASE WHEN q <= 0 THEN 1 ELSE 0 END) AS out_count,  SUM(CASE WHEN q > 0 AND "
+                           "min_stock > 0 AND q <= min_stock THEN 1 ELSE 0 END) AS low_count FROM (SELECT p.id, "
+                           "p.min_stock, COALESCE(SUM(b.quantity), 0) AS q FROM products p   LEFT JOIN stock_balances b "
+                           "ON b.product_id = p.id   WHERE p.establishment_id = ? AND p.is_stockable = 1 AND "
+                           "p.is_active = 1 AND p.deleted_at IS NULL   GROUP BY p.id)"),
             { establishmentId });
         if (!rows.empty()) {
             data.outOfStockCount = rows.front().value(QStringLiteral("out_count")).toLongLong();
@@ -128,9 +126,19 @@ DashboardData DashboardService::load(const QString& establishmentId)
                                          .amount = row.value(QStringLiteral("amount")).toLongLong() });
     });
     figure(DashboardFigure::recentSales, [&] {
-        for (const SqlRow& row : db.select(QStringLiteral("SELECT * FROM sales WHERE establishment_id = ? "
+        // The eight latest by instant are among the sales whose stored text is at most 26 hours
+        // (two offsets apart) before the eighth latest text: the date index finds those, and only
+        // they are ordered by instant.
+        const QVariant eighth = db.selectValue(QStringLiteral("SELECT sale_date FROM sales WHERE establishment_id = ? "
+                                                              "ORDER BY sale_date DESC LIMIT 1 OFFSET 7"),
+                                               { establishmentId });
+        const QString from = eighth.isNull() ? QString()
+                                             : QDate::fromString(eighth.toString().left(10), Qt::ISODate)
+                                                   .addDays(-2)
+                                                   .toString(Qt::ISODate);
+        for (const SqlRow& row : db.select(QStringLiteral("SELECT * FROM sales WHERE establishment_id = ? AND sale_date >= ? "
                                                           "ORDER BY julianday(sale_date) DESC, rowid DESC LIMIT 8"),
-                                           { establishmentId }))
+                                           { establishmentId, from }))
             data.recentSales.push_back(Sale::fromRow(row));
     });
     figure(DashboardFigure::supplierDebt, [&] {

@@ -176,13 +176,14 @@ PeriodReport ReportService::single(const AppSession& session, const ReportPeriod
              bounds))
         expensesByDay.insert(text(row, QStringLiteral("d")), integer(row, QStringLiteral("total")));
 
-    // 12 to 15. The establishment's position now, whatever the period.
+    // 12 to 15. The establishment's position now, whatever the period. Sales that owe nothing are
+    // left out of the receivables (they add nothing) so that the index of the owing ones answers.
     report.stockValue = fromThousandths(db.selectValue(QStringLiteral(
         "SELECT COALESCE(SUM(b.quantity * p.purchase_price), 0) AS v FROM stock_balances b JOIN products p ON p.id = "
         "b.product_id WHERE p.establishment_id = ?1 AND b.quantity > 0"), shop).toLongLong());
     report.receivables = db.selectValue(QStringLiteral(
         "SELECT COALESCE(SUM(balance_due), 0) AS v FROM sales WHERE establishment_id = ?1 AND status IN "
-        "('validated','partially_paid','paid')"), shop).toLongLong();
+        "('validated','partially_paid','paid') AND balance_due <> 0"), shop).toLongLong();
     report.supplierDebts = db.selectValue(QStringLiteral(
         "SELECT COALESCE(SUM(MAX(received_amount - returned_amount - paid_amount, 0)), 0) AS v FROM purchases WHERE "
         "establishment_id = ?1 AND status <> 'cancelled'"), shop).toLongLong();
@@ -262,11 +263,10 @@ StockReport ReportService::stock(const AppSession& session, const ReportPeriod& 
 
     StockReport report;
     report.period = period;
-    // The balances are summed once per product before the join: no index of stock_balances starts
-    // with product_id, so a sum per product row would scan the whole table for each product.
     for (const SqlRow& row : db.select(QStringLiteral(
              "SELECT p.id AS id, p.name AS name, p.sku AS sku, c.name AS category, p.min_stock AS min_stock, "
-             "p.purchase_price AS cost, p.is_active AS active, COALESCE(b.q, 0) AS qty, (SELECT COALESCE(SUM(m.quantity_in - m.quantity_out), 0) FROM "
+             "p.purchase_price AS cost, p.is_active AS active, COALESCE((SELECT SUM(b.quantity) FROM stock_balances b "
+             "WHERE b.product_id = p.id), 0) AS qty, (SELECT COALESCE(SUM(m.quantity_in - m.quantity_out), 0) FROM "
              "stock_movements m WHERE m.product_id = p.id AND m.movement_date >= ?2) AS since_from, (SELECT "
              "COALESCE(SUM(m.quantity_in - m.quantity_out), 0) FROM stock_movements m WHERE m.product_id = p.id AND "
              "m.movement_date >= ?3) AS since_to, COALESCE((SELECT SUM(m.quantity_in) FROM stock_movements m WHERE "
@@ -275,8 +275,7 @@ StockReport ReportService::stock(const AppSession& session, const ReportPeriod& 
              "m.movement_date < ?3), 0) AS qout, COALESCE((SELECT SUM(CASE WHEN m.movement_type = 'sale' THEN "
              "m.quantity_out WHEN m.movement_type = 'sale_cancel' THEN -m.quantity_in ELSE 0 END) FROM stock_movements "
              "m WHERE m.product_id = p.id AND m.movement_date >= ?2 AND m.movement_date < ?3), 0) AS sold FROM "
-             "products p LEFT JOIN categories c ON c.id = p.category_id LEFT JOIN (SELECT product_id, SUM(quantity) AS q "
-             "FROM stock_balances GROUP BY product_id) b ON b.product_id = p.id WHERE p.establishment_id = ?1 AND p.deleted_at "
+             "products p LEFT JOIN categories c ON c.id = p.category_id WHERE p.establishment_id = ?1 AND p.deleted_at "
              "IS NULL AND p.is_stockable = 1 AND p.product_type <> 'service' ORDER BY p.name COLLATE NOCASE"), bounds)) {
         const qint64 qty = integer(row, QStringLiteral("qty"));
         const qint64 qin = integer(row, QStringLiteral("qin"));

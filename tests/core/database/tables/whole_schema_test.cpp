@@ -86,7 +86,8 @@ TEST_F(WholeSchemaTest, NewFileHasTheWholeSchema)
     DatabaseConnection& db = m_database->connection();
     auto count = [&](const char* sql) { return db.selectValue(QString::fromLatin1(sql)).toInt(); };
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table'"), 103);
-    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), 80);
+    // 80 declared with the tables, and the five reading indexes.
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), 85);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql LIKE 'CREATE UNIQUE INDEX%'"), 11);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), 109);
     EXPECT_EQ(count("PRAGMA foreign_keys"), 1);
@@ -103,7 +104,30 @@ TEST_F(WholeSchemaTest, NewFileHasTheWholeSchema)
             EXPECT_TRUE(named) << statement->name;
         }
     }
-    EXPECT_EQ(statements, 189u);
+    EXPECT_EQ(statements, 194u);
+}
+
+// A file already at the current version that lacks the reading indexes gets them when it is next
+// opened, and its rows and version stay as they were.
+TEST_F(WholeSchemaTest, AFileAtTheCurrentVersionReceivesTheReadingIndexes)
+{
+    const SchemaShape expected = newFileShape();
+    {
+        auto old = createOldFile(Schema::currentVersion);
+        insertRow(*old, "categories", Schema::currentVersion, { { "id", QStringLiteral("c1") } });
+        for (const char* index : { "idx_sales_est_status_date", "idx_sales_due", "idx_products_stock_alerts",
+                                  "idx_stock_mov_est_date", "idx_stock_balances_product" })
+            old->execute(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));
+    }
+    m_database = openDatabase();
+    DatabaseConnection& db = m_database->connection();
+    EXPECT_EQ(db.selectValue(QStringLiteral("PRAGMA user_version")).toInt(), Schema::currentVersion);
+    EXPECT_TRUE(shapeOf(db) == expected);
+    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM categories WHERE id = 'c1'")).toInt(), 1);
+
+    // Opening again changes nothing.
+    m_database = openDatabase();
+    EXPECT_TRUE(shapeOf(m_database->connection()) == expected);
 }
 
 // Upgrades end with what a new file has; the rows already there take the added columns' defaults.
