@@ -229,8 +229,7 @@ void watchStockRawStatement(benchmark::State& state)
     const std::string shop = bench.session().establishment.id.toStdString();
     const std::string sql = QStringLiteral(
         "SELECT p.*, c.name AS category_name, COALESCE((SELECT SUM(b.quantity) FROM stock_balances b WHERE "
-        "b.product_id = p.id AND b.warehouse_id IN (SELECT w.id FROM warehouses w WHERE w.establishment_id = ?1)), 0) "
-        "AS stock_quantity FROM products p LEFT JOIN categories c ON c.id = p.category_id "
+        "b.product_id = p.id), 0) AS stock_quantity FROM products p LEFT JOIN categories c ON c.id = p.category_id "
         "WHERE p.establishment_id = ?1 AND p.is_stockable = 1 AND p.deleted_at IS NULL ORDER BY p.name, p.rowid")
                                 .toStdString();
     bench.closeDatabase();

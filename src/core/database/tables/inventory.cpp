@@ -128,7 +128,7 @@ TableGroup inventoryTables()
     });
     group.statements.push_back({
         .name = "idx_stock_balances_product",
-        .sql = "CREATE INDEX IF NOT EXISTS idx_stock_balances_product ON stock_balances (product_id, warehouse_id, quantity);",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_stock_balances_product ON stock_balances (product_id, quantity);",
     });
     group.statements.push_back({
         .name = "idx_stock_mov_ref",

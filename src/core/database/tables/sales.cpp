@@ -134,12 +134,12 @@ TableGroup salesTables()
         .name = "idx_sales_est_date",
         .sql = "CREATE INDEX idx_sales_est_date ON sales (establishment_id, sale_date);",
     });
-    // The figures of the home screen and the reports read the counted sales of a period from this
-    // index alone, without visiting the rows.
+    // The figures of the home screen and the reports read the counted sales of a period, and their
+    // ids for the lines and movements, from this index alone, without visiting the rows.
     group.statements.push_back({
         .name = "idx_sales_est_status_date",
         .sql = "CREATE INDEX IF NOT EXISTS idx_sales_est_status_date ON sales (establishment_id, status, sale_date, "
-               "total_amount, tax_amount, discount_amount, balance_due);",
+               "total_amount, tax_amount, discount_amount, balance_due, id);",
     });
     // The sales still owing something, for the receivables: few rows however many sales there are.
     group.statements.push_back({

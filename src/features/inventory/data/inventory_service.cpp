@@ -204,11 +204,10 @@ qint64 InventoryService::adjustToCount(const AppSession& session, qint64 counted
 WatchedQuery* InventoryService::watchStock(const QString& establishmentId, QObject* parent)
 {
     const QString sql =
-        // Each product's balances in the establishment's warehouses are summed from the index led
-        // by product_id, which holds the quantities: one seek per product, no balance row read.
+        // Each product's balances over every warehouse and variant are summed from the index led by
+        // product_id, which holds the quantities: one seek per product, no balance row read.
         QStringLiteral("SELECT %1, c.name AS category_name, "
-                       "COALESCE((SELECT SUM(b.quantity) FROM stock_balances b WHERE b.product_id = p.id AND "
-                       "b.warehouse_id IN (SELECT w.id FROM warehouses w WHERE w.establishment_id = ?1)), 0) "
+                       "COALESCE((SELECT SUM(b.quantity) FROM stock_balances b WHERE b.product_id = p.id), 0) "
                        "AS stock_quantity "
                        "FROM products p "
                        "LEFT JOIN categories c ON c.id = p.category_id "

@@ -328,7 +328,7 @@ TEST_F(CatalogInventoryRulesTest, BalanceUpsertKeepsOneRowPerWarehouseProductAnd
         m_database->customStatement(balanceUpsert, { id, warehouse, product, variant, change, at });
     };
     auto balancesOf = [&](const QString& product) {
-        return m_database->stockBalances().select(QStringLiteral("product_id = ?"), { product }, QStringLiteral("variant_id"));
+        return m_database->stockBalances().select(QStringLiteral("product_id = ?"), { product }, QStringLiteral("variant_id, rowid"));
     };
 
     // The first movement creates the row with its change and the new id.
