@@ -184,6 +184,29 @@ TEST_F(DashboardServiceTest, TheLatestSalesComeInTheOrderOfTheirInstants)
     EXPECT_EQ(totals, (QList<qint64> { 1019, 1018, 1017, 1016, 1015, 9999, 1014, 1013 }));
 }
 
+// Each bar holds the sales whose instant falls between its local midnights.
+TEST_F(DashboardServiceTest, TheChartPutsEachSaleOnTheDayOfItsInstant)
+{
+    const QDate today = now.date();
+    sale(QStringLiteral("paid"), 1, 0, QDateTime(today, QTime(0, 0)));
+    sale(QStringLiteral("paid"), 20, 0, QDateTime(today.addDays(-1), QTime(23, 59, 59, 999)));
+    sale(QStringLiteral("paid"), 300, 0, QDateTime(today.addDays(-13), QTime(0, 0)));
+    sale(QStringLiteral("paid"), 4000, 0, QDateTime(today.addDays(-14), QTime(23, 59, 59, 999)));
+    // The same instant as today 10:00 here, written at UTC−10.
+    sale(QStringLiteral("paid"), 50000, 0, QDateTime(today, QTime(10, 0)).toOffsetFromUtc(-36000));
+    sale(QStringLiteral("cancelled"), 600000, 0, QDateTime(today, QTime(9, 0)));
+
+    const DashboardData data = DashboardService(*m_database).load(m_shop);
+    ASSERT_EQ(data.dailyRevenue.size(), 14u);
+    EXPECT_EQ(data.dailyRevenue[13].second, 50001);
+    EXPECT_EQ(data.dailyRevenue[12].second, 20);
+    EXPECT_EQ(data.dailyRevenue[0].second, 300);
+    qint64 all = 0;
+    for (const auto& [start, total] : data.dailyRevenue)
+        all += total;
+    EXPECT_EQ(all, 50321);
+}
+
 TEST_F(DashboardServiceTest, AFigureThatCannotBeReadFailsAlone)
 {
     sale(QStringLiteral("paid"), 10000, 0, now.addSecs(-3600));

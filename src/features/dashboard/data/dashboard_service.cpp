@@ -3,6 +3,7 @@
 #include "core/database/date_time_conditions.h"
 #include "core/errors/failure_text.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 
@@ -105,11 +106,27 @@ DashboardData DashboardService::load(const QString& establishmentId)
         }
     });
     figure(DashboardFigure::dailyRevenue, [&] {
+        // One read of the fourteen days, each sale's instant in whole milliseconds (SQLite keeps
+        // them so), put on the day whose local midnights enclose it: the same totals as one sum
+        // per day, without reading the days' index entries fourteen times.
         std::vector<std::pair<QDateTime, qint64>> days;
-        for (int n = chartDays - 1; n >= 0; --n) {
-            const QDate date = day.addDays(-n);
-            const QDateTime start(date, QTime(0, 0));
-            days.emplace_back(start, sumSales(establishmentId, start, QDateTime(date.addDays(1), QTime(0, 0))));
+        std::vector<qint64> starts;
+        for (int n = chartDays - 1; n >= -1; --n) {
+            const QDateTime start(day.addDays(-n), QTime(0, 0));
+            starts.push_back(start.toMSecsSinceEpoch());
+            if (n >= 0)
+                days.emplace_back(start, 0);
+        }
+        const SqlCondition within = dateTimeWithin(QStringLiteral("sale_date"), days.front().first, tomorrow);
+        for (const SqlRow& row : db.select(
+                 QStringLiteral("SELECT CAST(round((julianday(sale_date) - 2440587.5) * 86400000) AS INTEGER) AS at, "
+                                "total_amount FROM sales WHERE establishment_id = ? AND status IN %1 AND %2")
+                     .arg(counted, within.sql),
+                 SqlParams { establishmentId } + within.params)) {
+            const qint64 at = row.at(0).toLongLong();
+            const auto next = std::upper_bound(starts.begin(), starts.end(), at);
+            if (next != starts.begin() && next != starts.end())
+                days[static_cast<size_t>(next - starts.begin() - 1)].second += row.at(1).toLongLong();
         }
         data.dailyRevenue = std::move(days);
     });
