@@ -34,7 +34,10 @@ void run(DatabaseConnection& connection, const Schema& schema, int targetVersion
             connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(targetVersion));
         });
     } else {
-        connection.transaction([&] { runAll(connection, schema.ensuredStatements(targetVersion)); });
+        // Outside a transaction: an index that is already there costs a schema read, no write
+        // lock; one that is missing is built by its own statement, and the next opening retries
+        // any that failed.
+        runAll(connection, schema.ensuredStatements(targetVersion));
     }
     connection.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
 }
