@@ -120,12 +120,13 @@ TableGroup inventoryTables()
         .sql = "CREATE INDEX idx_stock_mov_product ON stock_movements (product_id, movement_date);",
     });
     // The period figures by movement type (cost of goods, losses, receipts) read from this index
-    // alone; the balances of a product summed over its warehouses likewise.
+    // alone.
     group.statements.push_back({
         .name = "idx_stock_mov_est_date",
         .sql = "CREATE INDEX IF NOT EXISTS idx_stock_mov_est_date ON stock_movements (establishment_id, movement_date, "
                "movement_type, quantity_in, quantity_out, unit_cost);",
     });
+    // A product's stock summed over its warehouses and variants, from this index alone.
     group.statements.push_back({
         .name = "idx_stock_balances_product",
         .sql = "CREATE INDEX IF NOT EXISTS idx_stock_balances_product ON stock_balances (product_id, quantity);",

@@ -149,10 +149,9 @@ DashboardData DashboardService::load(const QString& establishmentId)
         const QVariant eighth = db.selectValue(QStringLiteral("SELECT sale_date FROM sales WHERE establishment_id = ? "
                                                               "ORDER BY sale_date DESC LIMIT 1 OFFSET 7"),
                                                { establishmentId });
-        const QString from = eighth.isNull() ? QString()
-                                             : QDate::fromString(eighth.toString().left(10), Qt::ISODate)
-                                                   .addDays(-2)
-                                                   .toString(Qt::ISODate);
+        const QDate eighthDay = QDate::fromString(eighth.toString().left(10), Qt::ISODate);
+        // Below every stored text when there are fewer than eight sales or the text is unreadable.
+        const QString from = eighthDay.isValid() ? eighthDay.addDays(-2).toString(Qt::ISODate) : QStringLiteral("");
         for (const SqlRow& row : db.select(QStringLiteral("SELECT * FROM sales WHERE establishment_id = ? AND sale_date >= ? "
                                                           "ORDER BY julianday(sale_date) DESC, rowid DESC LIMIT 8"),
                                            { establishmentId, from }))
