@@ -24,6 +24,17 @@ std::optional<QString> AppSettings::read(const QString& key, const QString& esta
     return value.toString();
 }
 
+std::optional<nlohmann::ordered_json> AppSettings::readJson(const QString& key, const QString& establishmentId) const
+{
+    const std::optional<QString> value = read(key, establishmentId);
+    if (!value || value->isEmpty())
+        return std::nullopt;
+    nlohmann::ordered_json json = nlohmann::ordered_json::parse(value->toStdString(), nullptr, /*allow_exceptions=*/false);
+    if (json.is_discarded())
+        return std::nullopt;
+    return json;
+}
+
 void AppSettings::write(const QString& key, const QString& value, const QString& establishmentId)
 {
     AppSettingsCompanion row = AppSettingsCompanion::insert(key, value);

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <nlohmann/json.hpp>
+
 #include <optional>
 
 class AppDatabase;
@@ -19,6 +21,9 @@ public:
     explicit AppSettings(AppDatabase& database);
 
     std::optional<QString> read(const QString& key, const QString& establishmentId = {}) const;
+    // A value stored as JSON; absent when the row is missing, empty or not JSON, so that the owner
+    // falls back to its defaults.
+    std::optional<nlohmann::ordered_json> readJson(const QString& key, const QString& establishmentId = {}) const;
     // Insert-or-update on (key, establishment), stamped with the current local time.
     void write(const QString& key, const QString& value, const QString& establishmentId = {});
     void remove(const QString& key, const QString& establishmentId = {});

@@ -40,12 +40,15 @@ EnabledModules& AppContext::enabledModules()
 
 const AppSession& AppContext::requireSession()
 {
-    SessionNotifier& holder = sessionNotifier();
-    if (holder.session())
-        return *holder.session();
-    if (holder.lastSession())
-        return *holder.lastSession();
+    if (const AppSession* session = currentSession())
+        return *session;
     throw std::logic_error("Aucune session");
+}
+
+const AppSession* AppContext::currentSession()
+{
+    SessionNotifier& holder = sessionNotifier();
+    return holder.session() ? &*holder.session() : holder.lastSession() ? &*holder.lastSession() : nullptr;
 }
 
 void* AppContext::serviceOf(std::type_index type, const char* typeName)

@@ -76,6 +76,9 @@ public:
     // The signed-in session, else the last one of the run (screens shown only after sign-in use
     // it). Throws std::logic_error "Aucune session" when nobody signed in during this run.
     const AppSession& requireSession();
+    // The same session, or null when nobody signed in during this run (for screens that show
+    // less without one).
+    const AppSession* currentSession();
 
     template <typename Service>
     using Factory = std::function<std::unique_ptr<Service>(AppContext&)>;

@@ -26,11 +26,8 @@ MessagingService::MessagingService(AppDatabase& database)
 std::map<MessageKind, QString> MessagingService::templates() const
 {
     Json stored = Json::object();
-    if (const std::optional<QString> value = AppSettings(m_database).read(settingsKeyText); value && !value->isEmpty()) {
-        Json parsed = Json::parse(value->toStdString(), nullptr, /*allow_exceptions=*/false);
-        if (parsed.is_object())
-            stored = std::move(parsed);
-    }
+    if (std::optional<Json> parsed = AppSettings(m_database).readJson(settingsKeyText); parsed && parsed->is_object())
+        stored = std::move(*parsed);
     std::map<MessageKind, QString> templates;
     for (const MessageKind kind : allMessageKinds) {
         const auto text = stored.find(messageKindKey(kind).toStdString());

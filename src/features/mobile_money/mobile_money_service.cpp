@@ -59,13 +59,8 @@ MobileMoneyService::MobileMoneyService(AppDatabase& database, std::shared_ptr<Ca
 
 MobileMoneySettings MobileMoneyService::load() const
 {
-    const std::optional<QString> value = AppSettings(m_database).read(settingsKeyText);
-    if (!value || value->isEmpty())
-        return {};
-    const Json json = Json::parse(value->toStdString(), nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded())
-        return {};
-    return MobileMoneySettings::fromJson(json);
+    const std::optional<Json> json = AppSettings(m_database).readJson(settingsKeyText);
+    return json ? MobileMoneySettings::fromJson(*json) : MobileMoneySettings {};
 }
 
 void MobileMoneyService::save(const AppSession& session, const MobileMoneySettings& settings)

@@ -56,13 +56,8 @@ EmailService::EmailService(AppDatabase& database, EmailTransport transport, Syst
 
 EmailSettings EmailService::load() const
 {
-    const std::optional<QString> value = AppSettings(m_database).read(settingsKeyText);
-    if (!value || value->isEmpty())
-        return {};
-    const Json json = Json::parse(value->toStdString(), nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded())
-        return {};
-    return EmailSettings::fromJson(json);
+    const std::optional<Json> json = AppSettings(m_database).readJson(settingsKeyText);
+    return json ? EmailSettings::fromJson(*json) : EmailSettings {};
 }
 
 void EmailService::save(const AppSession& session, const EmailSettings& settings)

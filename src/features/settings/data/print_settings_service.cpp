@@ -80,13 +80,8 @@ PrintSettingsService::PrintSettingsService(AppDatabase& database, SystemClock cl
 
 PrintSettings PrintSettingsService::load(const QString& establishmentId) const
 {
-    const std::optional<QString> value = AppSettings(m_database).read(QString::fromLatin1(settingsKey), establishmentId);
-    if (!value || value->isEmpty())
-        return {};
-    const Json json = Json::parse(value->toStdString(), nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded())
-        return {};
-    return PrintSettings::fromJson(json);
+    const std::optional<Json> json = AppSettings(m_database).readJson(QString::fromLatin1(settingsKey), establishmentId);
+    return json ? PrintSettings::fromJson(*json) : PrintSettings {};
 }
 
 void PrintSettingsService::save(const AppSession& session, const PrintSettings& settings)

@@ -241,13 +241,10 @@ ReceiptPrinterService::ReceiptPrinterService(AppDatabase& database, PrinterTrans
 
 PrinterConfig ReceiptPrinterService::load(const QString& establishmentId, const QString& computerId, PrinterRole role) const
 {
-    const std::optional<QString> value = AppSettings(m_database).read(printerRoleKey(role, computerId), establishmentId);
-    if (!value || value->isEmpty())
+    const std::optional<Json> json = AppSettings(m_database).readJson(printerRoleKey(role, computerId), establishmentId);
+    if (!json || !json->is_object())
         return PrinterConfig::defaultFor(role);
-    const Json json = Json::parse(value->toStdString(), nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded() || !json.is_object())
-        return PrinterConfig::defaultFor(role);
-    PrinterConfig config = PrinterConfig::fromJson(json);
+    PrinterConfig config = PrinterConfig::fromJson(*json);
     if (role == PrinterRole::receipt && config.connection == PrinterConnection::inherit)
         config.connection = PrinterConnection::none;
     return config;

@@ -109,12 +109,7 @@ ProductFormDialog::ProductFormDialog(AppContext& context, std::optional<Product>
 {
     setObjectName(QStringLiteral("productFormDialog"));
     setMinimumWidth(620);
-    const AppSession* session = nullptr;
-    try {
-        session = &m_context.requireSession();
-    } catch (...) {
-        session = nullptr;
-    }
+    const AppSession* session = m_context.currentSession();
     m_currency = currentCurrency(session);
 
     auto* scroll = new QScrollArea(this);

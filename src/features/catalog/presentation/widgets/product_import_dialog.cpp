@@ -327,13 +327,7 @@ void ProductImportDialog::showPreview()
     chipsLayout->addStretch(1);
 
     m_rows->clear();
-    const AppSession* session = nullptr;
-    try {
-        session = &m_context.requireSession();
-    } catch (...) {
-        session = nullptr;
-    }
-    const Currency currency = currentCurrency(session);
+    const Currency currency = currentCurrency(m_context.currentSession());
     auto add = [this](const QString& title, const QString& subtitle, bool isValid) {
         auto* item = new QListWidgetItem(m_rows);
         item->setData(titleRole, title);

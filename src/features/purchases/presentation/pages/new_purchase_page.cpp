@@ -57,15 +57,6 @@ QLabel* fieldLabel(const QString& text, QWidget* parent)
     return label;
 }
 
-const AppSession* sessionOf(AppContext& context)
-{
-    try {
-        return &context.requireSession();
-    } catch (...) {
-        return nullptr;
-    }
-}
-
 } // namespace
 
 QString NewPurchasePage::costText(qint64 amountMinor, const Currency& currency)
@@ -84,11 +75,11 @@ QString NewPurchasePage::costText(qint64 amountMinor, const Currency& currency)
 NewPurchasePage::NewPurchasePage(AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_currency(currentCurrency(sessionOf(context)))
+    , m_currency(currentCurrency(context.currentSession()))
 {
     setObjectName(QStringLiteral("newPurchasePage"));
     connect(this, &NewPurchasePage::navigationRequested, &context.navigation(), &NavigationRequests::go);
-    const AppSession* session = sessionOf(context);
+    const AppSession* session = context.currentSession();
     m_canValidate = session && session->can(QStringLiteral("purchases.validate"));
 
     auto* layout = new QVBoxLayout(this);
@@ -296,7 +287,7 @@ void NewPurchasePage::showLines()
         delete item->widget();
         delete item;
     }
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     if (m_lines.empty()) {
         m_linesLayout->addWidget(new EmptyState(AppIconKind::shoppingCart,
                                                 QStringLiteral("Ajoutez des produits depuis la liste de droite."), nullptr,
@@ -366,7 +357,7 @@ std::optional<std::vector<PurchaseLineInput>> NewPurchasePage::inputs() const
 
 void NewPurchasePage::refreshTotals()
 {
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     for (const Line& line : m_lines) {
         if (!line.total)
             continue;
@@ -395,7 +386,7 @@ void NewPurchasePage::refreshSaveButton()
 
 void NewPurchasePage::runSearch(const QString& text)
 {
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     if (!session)
         return;
     const int sequence = ++m_searchSequence;
@@ -419,7 +410,7 @@ void NewPurchasePage::deliverSearch(int sequence, std::vector<Product> products)
 
 void NewPurchasePage::showResults()
 {
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     m_results->clear();
     for (const Product& product : m_resultProducts) {
         bool chosen = false;

@@ -120,11 +120,7 @@ PurchasesPage::PurchasesPage(AppContext& context, std::optional<QString> supplie
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    const AppSession* session = nullptr;
-    try {
-        session = &m_context.requireSession();
-    } catch (...) {
-    }
+    const AppSession* session = m_context.currentSession();
 
     QList<QWidget*> actions;
     m_reorderButton = new QPushButton(::tr(QStringLiteral("Réapprovisionnement suggéré")));

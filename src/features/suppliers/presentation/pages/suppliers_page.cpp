@@ -90,11 +90,7 @@ SuppliersPage::SuppliersPage(AppContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    const AppSession* session = nullptr;
-    try {
-        session = &m_context.requireSession();
-    } catch (...) {
-    }
+    const AppSession* session = m_context.currentSession();
 
     QList<QWidget*> actions;
     if (session && session->can(QStringLiteral("suppliers.create"))) {
