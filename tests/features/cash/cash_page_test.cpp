@@ -247,7 +247,7 @@ TEST(CashHistoryPeriodTest, CoversWholeCalendarDaysEndingToday)
     };
     for (const auto& period : cases) {
         SCOPED_TRACE(period.today.toString(Qt::ISODate).toStdString());
-        const DayPeriod got = lastDays(period.today, period.days);
+        const DayRange got = lastDays(period.today, period.days);
         EXPECT_EQ(got.from, period.from);
         EXPECT_EQ(got.until, period.until);
     }

@@ -15,7 +15,7 @@ class QObject;
 class WatchedQuery;
 
 // A half-open period [from, until) of whole local calendar days.
-struct DayPeriod {
+struct DayRange {
     QDateTime from;
     QDateTime until;
 };
@@ -23,10 +23,10 @@ struct DayPeriod {
 // The `days` calendar days ending with `today`: from the start of the first one to the start of
 // the day after `today`. Built on calendar dates, so a day that is 23 or 25 hours long (a clock
 // change) still counts whole. `days` is at least 1.
-DayPeriod lastDays(const QDate& today, int days);
+DayRange lastDays(const QDate& today, int days);
 
 // The user's closed sessions on the establishment's registers whose closing falls in `period`,
 // newest closing first; re-run whenever `cash_sessions` changes. Owned by `parent`.
 WatchedQuery* watchClosedSessions(AppDatabase& database, const QString& establishmentId, const QString& userId,
-                                  const DayPeriod& period, QObject* parent);
+                                  const DayRange& period, QObject* parent);
 std::vector<CashSession> closedSessionsOf(const WatchedQuery& query);

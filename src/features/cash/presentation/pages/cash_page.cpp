@@ -145,7 +145,7 @@ void CashPage::rebuild()
             m_context.requireSession();  // throws the reason
         CashService& cash = m_context.service<CashService>();
         m_openQuery = cash.watchOpenSession(*session, content);
-        const DayPeriod period = lastDays(SystemClock().today(), historyDays);
+        const DayRange period = lastDays(SystemClock().today(), historyDays);
         m_historyQuery = watchClosedSessions(m_context.database(), session->establishment.id, session->user.id, period,
                                              content);
     } catch (...) {
