@@ -2,6 +2,7 @@
 
 #include "features/inventory/domain/stock_movement_types.h"
 
+#include "core/database/date_time_conditions.h"
 #include "core/database/generated/finance_tables.h"
 #include "core/database/generated/partner_tables.h"
 #include "core/database/generated/security_tables.h"
@@ -354,8 +355,9 @@ WatchedQuery* ReturnService::watchReturns(const QString& establishmentId, const 
                            m_database.sales().prefixedColumns(QStringLiteral("s")));
     SqlParams params { establishmentId };
     if (since) {
-        sql += QStringLiteral(" AND r.return_date >= ?");
-        params.push_back(*since);
+        const SqlCondition after = dateTimeAtOrAfter(QStringLiteral("r.return_date"), *since);
+        sql += QStringLiteral(" AND ") + after.sql;
+        params << after.params;
     }
     sql += QStringLiteral(" ORDER BY r.return_date DESC, r.rowid DESC LIMIT %1").arg(listLimit);
     return m_database.watch(sql, params, parent);
