@@ -70,10 +70,6 @@ RetailService::RetailService(AppDatabase& database, SystemClock clock)
     , m_clock(clock)
     , m_writes(database, clock)
     , m_audit(database, clock)
-    , m_inventory(database, clock)
-    , m_cash(database, clock)
-    , m_numbering(database)
-    , m_loyalty(database, clock)
 {
 }
 

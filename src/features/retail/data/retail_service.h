@@ -14,13 +14,9 @@
 // hold, resume, discard and toggleFavorite require "retail.create" before anything else; the
 // reads check nothing. Every value reaches SQL as a bound parameter.
 
-#include "features/cash/data/cash_service.h"
-#include "features/inventory/data/inventory_service.h"
-#include "features/loyalty/loyalty_service.h"
 #include "features/sales/domain/sale_values.h"
 
 #include "core/database/app_database.h"
-#include "core/database/document_numbering.h"
 #include "core/database/generated/catalog_tables.h"
 #include "core/database/generated/retail_tables.h"
 #include "core/database/tracked_writes.h"
@@ -89,9 +85,4 @@ private:
     SystemClock m_clock;
     TrackedWrites m_writes;
     AuditLogger m_audit;
-    // Returns are recorded with these.
-    InventoryService m_inventory;
-    CashService m_cash;
-    DocumentNumbering m_numbering;
-    LoyaltyService m_loyalty;
 };
