@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QFrame>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -196,10 +197,10 @@ void CustomersPage::showList()
 {
     const AppSession& session = m_context.requireSession();
     const std::vector<CustomerWithBalance> rows = CustomerService::customersOf(*m_customers);
-    m_points.clear();
+    QHash<QString, qint64> points;
     if (m_loyaltyOn) {
         try {
-            m_points = m_context.service<LoyaltyService>().balances();
+            points = m_context.service<LoyaltyService>().balances();
         } catch (...) {
         }
     }
@@ -259,7 +260,7 @@ void CustomersPage::showList()
         if (m_loyaltyOn) {
             auto* chip = new QToolButton(line);
             chip->setObjectName(QStringLiteral("pointsChip"));
-            chip->setText(QStringLiteral("★ ") + ::tr(QStringLiteral("{a} pts"), { { QStringLiteral("a"), QString::number(m_points.value(customer.id, 0)) } }));
+            chip->setText(QStringLiteral("★ ") + ::tr(QStringLiteral("{a} pts"), { { QStringLiteral("a"), QString::number(points.value(customer.id, 0)) } }));
             chip->setToolTip(::tr(QStringLiteral("Historique des points")));
             chip->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 12px; padding: 2px 10px; color: %2; }")
                                     .arg(cssColor(theme.outlineVariant()), cssColor(AppTheme::accents().orange)));

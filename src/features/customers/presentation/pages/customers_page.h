@@ -7,7 +7,6 @@
 
 #include "features/customers/data/customer_service.h"
 
-#include <QHash>
 #include <QWidget>
 
 #include <optional>
@@ -39,7 +38,6 @@ private:
 
     AppContext& m_context;
     bool m_loyaltyOn = false;
-    QHash<QString, qint64> m_points;
     QLabel* m_total = nullptr;
     QStackedWidget* m_states = nullptr;
     QLabel* m_failure = nullptr;
