@@ -477,10 +477,7 @@ Sale SalesService::ownSale(const AppSession& session, const QString& saleId)
 
 SaleDetail SalesService::detail(const AppSession& session, const QString& saleId)
 {
-    const std::optional<Sale> sale = m_database.sales().findById(saleId);
-    if (!sale || sale->establishmentId != session.establishment.id)
-        throw BusinessException(tr(QStringLiteral("Vente introuvable.")));
-    SaleDetail detail { .sale = *sale, .items = {}, .payments = {}, .customer = std::nullopt };
+    SaleDetail detail { .sale = ownSale(session, saleId), .items = {}, .payments = {}, .customer = std::nullopt };
     detail.items = m_database.saleItems().select(QStringLiteral("sale_id = ?"), { saleId }, QStringLiteral("rowid"));
     const QString sql = QStringLiteral("SELECT %1, %2 FROM sale_payments l "
                                        "JOIN payments p ON p.id = l.payment_id "
@@ -490,7 +487,7 @@ SaleDetail SalesService::detail(const AppSession& session, const QString& saleId
                                  m_database.paymentMethods().prefixedColumns(QStringLiteral("m")));
     for (const SqlRow& row : m_database.customSelect(sql, { saleId }))
         detail.payments.emplace_back(Payment::fromRow(row, QStringLiteral("p")), PaymentMethod::fromRow(row, QStringLiteral("m")));
-    if (sale->customerId)
-        detail.customer = m_database.customers().findById(*sale->customerId);
+    if (detail.sale.customerId)
+        detail.customer = m_database.customers().findById(*detail.sale.customerId);
     return detail;
 }
