@@ -1,5 +1,7 @@
 #include "features/customers/data/customer_service.h"
 
+#include "features/sales/domain/sale_values.h"
+
 #include "core/database/watched_query.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
@@ -36,11 +38,11 @@ WatchedQuery* CustomerService::watchCustomers(const QString& establishmentId, QO
     // The status condition belongs to the join: a customer without such sales stays listed.
     const QString sql =
         QStringLiteral("SELECT %1, COALESCE(SUM(s.balance_due), 0) AS customer_balance FROM customers c "
-                       "LEFT JOIN sales s ON s.customer_id = c.id "
-                       "AND s.status NOT IN ('cancelled', 'refunded', 'draft') "
+                       "LEFT JOIN sales s ON s.customer_id = c.id AND %2 "
                        "WHERE c.establishment_id = ? AND c.deleted_at IS NULL "
                        "GROUP BY c.id ORDER BY c.full_name COLLATE BINARY, c.rowid")
-            .arg(m_database.customers().prefixedColumns(QStringLiteral("c")));
+            .arg(m_database.customers().prefixedColumns(QStringLiteral("c")),
+                 SaleStatus::countedSql(QStringLiteral("s.status")));
     return m_database.watch(sql, { establishmentId }, parent);
 }
 

@@ -1,6 +1,7 @@
 #include "features/retail/data/return_service.h"
 
 #include "features/inventory/domain/stock_movement_types.h"
+#include "features/sales/domain/sale_values.h"
 
 #include "core/database/date_time_conditions.h"
 #include "core/database/generated/finance_tables.h"
@@ -23,12 +24,6 @@ namespace {
 const QString documentType = QStringLiteral("sale_return");
 
 std::string utf8(const QString& text) { return text.toStdString(); }
-
-bool returnable(const QString& status)
-{
-    return status == QLatin1String("validated") || status == QLatin1String("partially_paid")
-        || status == QLatin1String("paid");
-}
 
 // `part` of `whole` taken from `value`, rounded half away from zero; `part` ≤ `whole`, so the
 // product of two stored amounts is refused only when it passes 64 bits.
@@ -189,7 +184,7 @@ SaleReturn ReturnService::createReturn(const AppSession& session, const std::vec
         const Sale& sale = *found;
         if (sale.establishmentId != session.establishment.id)
             throw BusinessException(tr(QStringLiteral("Vente d'un autre établissement.")));
-        if (!returnable(sale.status))
+        if (!SaleStatus::isOpen(sale.status))
             throw BusinessException(tr(QStringLiteral("Seule une vente validée peut faire l'objet d'un retour.")));
 
         const std::vector<SaleItem> items = saleItems(sale.id);

@@ -287,7 +287,7 @@ qint64 SalesService::recordCustomerPayment(const AppSession& session, qint64 amo
             cashSession ? std::optional<QString>(cashSession->id) : std::nullopt;
 
         const std::vector<Sale> open = m_database.sales().select(
-            QStringLiteral("customer_id = ? AND balance_due > 0 AND status NOT IN ('cancelled', 'refunded', 'draft')"),
+            QStringLiteral("customer_id = ? AND balance_due > 0 AND ") + SaleStatus::countedSql(QStringLiteral("status")),
             { customerId }, QStringLiteral("sale_date, rowid"));
         qint64 owed = 0;
         for (const Sale& sale : open)
@@ -413,8 +413,8 @@ void SalesService::cancel(const AppSession& session, const QString& saleId, cons
 qint64 SalesService::customerBalance(const QString& customerId)
 {
     return m_database.connection()
-        .selectValue(QStringLiteral("SELECT COALESCE(SUM(balance_due), 0) FROM sales WHERE customer_id = ? "
-                                    "AND status NOT IN ('cancelled', 'refunded', 'draft')"),
+        .selectValue(QStringLiteral("SELECT COALESCE(SUM(balance_due), 0) FROM sales WHERE customer_id = ? AND ")
+                         + SaleStatus::countedSql(QStringLiteral("status")),
                      { customerId })
         .toLongLong();
 }

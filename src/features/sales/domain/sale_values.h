@@ -136,4 +136,16 @@ inline const QString paid = QStringLiteral("paid");                      // noth
 inline const QString cancelled = QStringLiteral("cancelled");            // final
 inline const QString draft = QStringLiteral("draft");
 inline const QString refunded = QStringLiteral("refunded");
+
+// A recorded sale that still stands: what a customer can bring goods back from.
+inline bool isOpen(const QString& status)
+{
+    return status == validated || status == partiallyPaid || status == paid;
+}
+
+// The condition on `column` that keeps the sales counted in what a customer owes.
+inline QString countedSql(const QString& column)
+{
+    return column + QStringLiteral(" NOT IN ('cancelled', 'refunded', 'draft')");
+}
 } // namespace SaleStatus

@@ -186,10 +186,7 @@ void ReturnDialog::loadSale(const QString& saleId)
     } catch (...) {
         return;
     }
-    const QString status = m_sale->status;
-    const bool open = status == QLatin1String("validated") || status == QLatin1String("partially_paid")
-        || status == QLatin1String("paid");
-    m_message = open ? std::nullopt : std::optional<QString>(::tr(QStringLiteral("Cette vente est annulée : aucun retour possible.")));
+    m_message = SaleStatus::isOpen(m_sale->status) ? std::nullopt : std::optional<QString>(::tr(QStringLiteral("Cette vente est annulée : aucun retour possible.")));
     if (m_searchRow)
         m_searchRow->hide();
     buildSale();

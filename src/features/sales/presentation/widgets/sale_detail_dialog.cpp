@@ -389,7 +389,7 @@ void SaleDetailDialog::buildActions()
         add(::tr(QStringLiteral("E-mail")), QStringLiteral("emailButton"), [this] { runHook(SaleDetailAction::email); });
     const std::optional<QSet<QString>>& modules = m_context.enabledModules().codes();
     if (m_hook && session.can(QStringLiteral("retail.validate")) && modules && modules->contains(QStringLiteral("retail"))
-        && isOneOf(status, { "validated", "partially_paid", "paid" }))
+        && SaleStatus::isOpen(status))
         add(::tr(QStringLiteral("Retour client")), QStringLiteral("returnButton"), [this] { runHook(SaleDetailAction::saleReturn); });
     if (session.can(QStringLiteral("sales.cancel")) && !isOneOf(status, { "cancelled", "refunded" })) {
         QPushButton* cancel = add(::tr(QStringLiteral("Annuler la vente")), QStringLiteral("cancelSaleButton"), [this] { cancelSale(); });
