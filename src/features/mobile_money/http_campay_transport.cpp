@@ -12,7 +12,6 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 
 namespace {

@@ -1,5 +1,7 @@
 #include "features/mobile_money/mobile_money_settings.h"
 
+#include "core/utils/json_fields.h"
+
 bool MobileMoneySettings::isConfigured() const
 {
     return enabled && !token.trimmed().isEmpty();
@@ -19,11 +21,8 @@ MobileMoneySettings MobileMoneySettings::fromJson(const nlohmann::ordered_json& 
     MobileMoneySettings settings;
     if (!json.is_object())
         return settings;
-    if (const auto token = json.find("token"); token != json.end() && token->is_string())
-        settings.token = QString::fromStdString(token->get<std::string>());
-    if (const auto enabled = json.find("enabled"); enabled != json.end() && enabled->is_boolean())
-        settings.enabled = enabled->get<bool>();
-    if (const auto test = json.find("test"); test != json.end() && test->is_boolean())
-        settings.test = test->get<bool>();
+    settings.token = jsonText(json, "token").value_or(settings.token);
+    settings.enabled = jsonFlag(json, "enabled").value_or(settings.enabled);
+    settings.test = jsonFlag(json, "test").value_or(settings.test);
     return settings;
 }

@@ -40,10 +40,15 @@ QString cleanDocumentFileName(const QString& fileName)
     return cleaned;
 }
 
-QString saveDocument(const QString& folderName, const QString& fileName, const QByteArray& bytes)
+QString writeToDocuments(const QString& folderName, const QString& fileName, const QByteArray& bytes)
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = writeDocument(documents + QStringLiteral("/OStrel/") + folderName, fileName, bytes);
+    return writeDocument(documents + QStringLiteral("/OStrel/") + folderName, fileName, bytes);
+}
+
+QString saveDocument(const QString& folderName, const QString& fileName, const QByteArray& bytes)
+{
+    const QString path = writeToDocuments(folderName, fileName, bytes);
     openWithSystem(path);
     return path;
 }

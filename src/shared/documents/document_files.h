@@ -17,8 +17,11 @@
 // gives "BL 2026_04_12"). Folder names are fixed texts and are not cleaned.
 QString cleanDocumentFileName(const QString& fileName);
 
-// Writes `bytes` as Documents/OStrel/<folderName>/<cleaned fileName> (folders made when missing),
-// opens the file with openWithSystem and returns its full path. `fileName` carries its extension.
+// Writes `bytes` as Documents/OStrel/<folderName>/<cleaned fileName> (folders made when missing)
+// and returns its full path without opening it. `fileName` carries its extension.
+QString writeToDocuments(const QString& folderName, const QString& fileName, const QByteArray& bytes);
+
+// writeToDocuments, then opens the file with openWithSystem.
 QString saveDocument(const QString& folderName, const QString& fileName, const QByteArray& bytes);
 
 // The same in <temporary folder>/ostrel.

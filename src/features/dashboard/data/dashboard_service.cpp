@@ -2,6 +2,7 @@
 
 #include "core/database/date_time_conditions.h"
 #include "core/errors/failure_text.h"
+#include "features/reports/data/sales_position.h"
 
 #include <algorithm>
 #include <exception>
@@ -10,7 +11,6 @@
 namespace {
 
 constexpr int chartDays = 14;
-const QString counted = QStringLiteral("('validated','partially_paid','paid')");
 
 } // namespace
 
@@ -26,7 +26,7 @@ qint64 DashboardService::sumSales(const QString& establishmentId, const QDateTim
     return m_database.connection()
         .selectValue(QStringLiteral("SELECT COALESCE(SUM(total_amount), 0) FROM sales WHERE establishment_id = ? "
                                     "AND status IN %1 AND %2")
-                         .arg(counted, within.sql),
+                         .arg(countedSaleStatuses, within.sql),
                      SqlParams { establishmentId } + within.params)
         .toLongLong();
 }
@@ -57,7 +57,7 @@ DashboardData DashboardService::load(const QString& establishmentId)
         data.todaySalesCount =
             db.selectValue(QStringLiteral("SELECT count(*) FROM sales WHERE establishment_id = ? AND status IN %1 "
                                           "AND %2")
-                               .arg(counted, fromToday.sql),
+                               .arg(countedSaleStatuses, fromToday.sql),
                            SqlParams { establishmentId } + fromToday.params)
                 .toLongLong();
     });
@@ -69,16 +69,7 @@ DashboardData DashboardService::load(const QString& establishmentId)
                            SqlParams { establishmentId } + expensesThisMonth.params)
                 .toLongLong();
     });
-    figure(DashboardFigure::receivables, [&] {
-        data.receivables =
-            // Sales that owe nothing add nothing: leaving them out lets the index of the owing ones
-            // answer alone.
-            db.selectValue(QStringLiteral("SELECT COALESCE(SUM(balance_due), 0) FROM sales WHERE establishment_id = ? "
-                                          "AND status IN %1 AND balance_due <> 0")
-                               .arg(counted),
-                           { establishmentId })
-                .toLongLong();
-    });
+    figure(DashboardFigure::receivables, [&] { data.receivables = receivablesNow(db, establishmentId); });
     qint64 costOfGoods = 0;
     bool costRead = false;
     figure(DashboardFigure::monthMargin, [&] {
@@ -121,7 +112,7 @@ DashboardData DashboardService::load(const QString& establishmentId)
         for (const SqlRow& row : db.select(
                  QStringLiteral("SELECT CAST(round((julianday(sale_date) - 2440587.5) * 86400000) AS INTEGER) AS at, "
                                 "total_amount FROM sales WHERE establishment_id = ? AND status IN %1 AND %2")
-                     .arg(counted, within.sql),
+                     .arg(countedSaleStatuses, within.sql),
                  SqlParams { establishmentId } + within.params)) {
             const qint64 at = row.at(0).toLongLong();
             const auto next = std::upper_bound(starts.begin(), starts.end(), at);
@@ -135,7 +126,7 @@ DashboardData DashboardService::load(const QString& establishmentId)
             QStringLiteral("SELECT i.product_name_snapshot AS name, SUM(i.quantity) AS qty, SUM(i.line_total) AS amount "
                            "FROM sale_items i JOIN sales s ON s.id = i.sale_id WHERE s.establishment_id = ? "
                            "AND s.status IN %1 AND %2 GROUP BY i.product_id ORDER BY amount DESC LIMIT 5")
-                .arg(counted, salesThisMonth.sql),
+                .arg(countedSaleStatuses, salesThisMonth.sql),
             SqlParams { establishmentId } + salesThisMonth.params);
         for (const SqlRow& row : rows)
             data.topProducts.push_back({ .name = row.value(QStringLiteral("name")).toString(),
@@ -157,13 +148,7 @@ DashboardData DashboardService::load(const QString& establishmentId)
                                            { establishmentId, from }))
             data.recentSales.push_back(Sale::fromRow(row));
     });
-    figure(DashboardFigure::supplierDebt, [&] {
-        data.supplierDebt =
-            db.selectValue(QStringLiteral("SELECT COALESCE(SUM(MAX(received_amount - returned_amount - paid_amount, 0)), 0) "
-                                          "AS d FROM purchases WHERE establishment_id = ? AND status <> 'cancelled'"),
-                           { establishmentId })
-                .toLongLong();
-    });
+    figure(DashboardFigure::supplierDebt, [&] { data.supplierDebt = supplierDebtsNow(db, establishmentId); });
     figure(DashboardFigure::pendingSyncCount, [&] {
         data.pendingSyncCount =
             db.selectValue(QStringLiteral("SELECT count(*) FROM sync_queue WHERE status IN ('pending', 'failed')")).toLongLong();

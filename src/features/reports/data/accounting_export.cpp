@@ -14,22 +14,13 @@
 
 namespace {
 
-QHash<QString, QString> names(DatabaseConnection& db, const QString& sql)
+// A name read through a LEFT JOIN: names are never null, so null means no row, or no id to join.
+std::optional<QString> joinedName(const SqlRow& row, const QString& column)
 {
-    QHash<QString, QString> found;
-    for (const SqlRow& row : db.select(sql))
-        found.insert(row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("name")).toString());
-    return found;
-}
-
-std::optional<QString> lookup(const QHash<QString, QString>& table, const QVariant& id)
-{
-    if (id.isNull())
+    const QVariant& value = row.value(column);
+    if (value.isNull())
         return std::nullopt;
-    const auto found = table.constFind(id.toString());
-    if (found == table.constEnd())
-        return std::nullopt;
-    return *found;
+    return value.toString();
 }
 
 QDateTime dateOf(const SqlRow& row, const QString& column)
@@ -125,10 +116,6 @@ QList<JournalLine> AccountingExport::lines(const AppSession& session, const Repo
         return QStringLiteral("julianday(%1) >= julianday(?2) AND julianday(%1) < julianday(?3)").arg(column);
     };
 
-    const QHash<QString, QString> customers = names(db, QStringLiteral("SELECT id, full_name AS name FROM customers"));
-    const QHash<QString, QString> suppliers = names(db, QStringLiteral("SELECT id, name FROM suppliers"));
-    const QHash<QString, QString> methods = names(db, QStringLiteral("SELECT id, code AS name FROM payment_methods"));
-
     QList<JournalLine> lines;
     const auto entry = [&lines](const QString& journal, const QDateTime& date, const QString& piece, const QString& label,
                                 const QList<std::tuple<QString, qint64, qint64>>& sides) {
@@ -136,10 +123,11 @@ QList<JournalLine> AccountingExport::lines(const AppSession& session, const Repo
             lines << JournalLine { journal, date, piece, account, label, debit, credit };
     };
 
-    for (const SqlRow& row : db.select(QStringLiteral("SELECT sale_date, invoice_number, customer_id, total_amount, tax_amount "
-                                                      "FROM sales WHERE establishment_id = ?1 AND deleted_at IS NULL AND "
-                                                      "status NOT IN ('cancelled','refunded','draft') AND %1 ORDER BY rowid")
-                                           .arg(inPeriod(QStringLiteral("sale_date"))),
+    for (const SqlRow& row : db.select(QStringLiteral("SELECT s.sale_date, s.invoice_number, c.full_name AS customer, "
+                                                      "s.total_amount, s.tax_amount FROM sales s LEFT JOIN customers c ON c.id = "
+                                                      "s.customer_id WHERE s.establishment_id = ?1 AND s.deleted_at IS NULL AND "
+                                                      "s.status NOT IN ('cancelled','refunded','draft') AND %1 ORDER BY s.rowid")
+                                           .arg(inPeriod(QStringLiteral("s.sale_date"))),
                                        bounds)) {
         const QString number = row.value(QStringLiteral("invoice_number")).toString();
         const qint64 total = row.value(QStringLiteral("total_amount")).toLongLong();
@@ -150,7 +138,7 @@ QList<JournalLine> AccountingExport::lines(const AppSession& session, const Repo
             sides.append({ QStringLiteral("4431"), 0, tax });
         entry(QStringLiteral("VE"), dateOf(row, QStringLiteral("sale_date")), number,
               QStringLiteral("Vente ") + number + QStringLiteral(" — ")
-                  + lookup(customers, row.value(QStringLiteral("customer_id"))).value_or(QStringLiteral("Client comptoir")),
+                  + joinedName(row, QStringLiteral("customer")).value_or(QStringLiteral("Client comptoir")),
               sides);
     }
 
@@ -169,11 +157,12 @@ QList<JournalLine> AccountingExport::lines(const AppSession& session, const Repo
         entry(QStringLiteral("VE"), dateOf(row, QStringLiteral("return_date")), number, QStringLiteral("Avoir ") + number, sides);
     }
 
-    for (const SqlRow& row : db.select(QStringLiteral("SELECT purchase_date, purchase_number, supplier_id, tax_amount, "
-                                                      "total_amount, received_amount, returned_amount FROM purchases WHERE "
-                                                      "establishment_id = ?1 AND deleted_at IS NULL AND status <> 'cancelled' "
-                                                      "AND %1 ORDER BY rowid")
-                                           .arg(inPeriod(QStringLiteral("purchase_date"))),
+    for (const SqlRow& row : db.select(QStringLiteral("SELECT p.purchase_date, p.purchase_number, f.name AS supplier, "
+                                                      "p.tax_amount, p.total_amount, p.received_amount, p.returned_amount FROM "
+                                                      "purchases p LEFT JOIN suppliers f ON f.id = p.supplier_id WHERE "
+                                                      "p.establishment_id = ?1 AND p.deleted_at IS NULL AND p.status <> "
+                                                      "'cancelled' AND %1 ORDER BY p.rowid")
+                                           .arg(inPeriod(QStringLiteral("p.purchase_date"))),
                                        bounds)) {
         const qint64 amount = row.value(QStringLiteral("received_amount")).toLongLong()
             - row.value(QStringLiteral("returned_amount")).toLongLong();
@@ -191,18 +180,19 @@ QList<JournalLine> AccountingExport::lines(const AppSession& session, const Repo
         sides.append({ QStringLiteral("4011"), 0, amount });
         entry(QStringLiteral("AC"), dateOf(row, QStringLiteral("purchase_date")), number,
               QStringLiteral("Achat ") + number + QStringLiteral(" — ")
-                  + lookup(suppliers, row.value(QStringLiteral("supplier_id"))).value_or(QStringLiteral("Fournisseur")),
+                  + joinedName(row, QStringLiteral("supplier")).value_or(QStringLiteral("Fournisseur")),
               sides);
     }
 
-    const QHash<QString, QString> categories = names(db, QStringLiteral("SELECT id, name FROM expense_categories"));
-    for (const SqlRow& row : db.select(QStringLiteral("SELECT expense_date, expense_number, category_id, description, amount, "
-                                                      "payment_method_id FROM expenses WHERE establishment_id = ?1 AND "
-                                                      "deleted_at IS NULL AND status = 'validated' AND %1 ORDER BY rowid")
-                                           .arg(inPeriod(QStringLiteral("expense_date"))),
+    for (const SqlRow& row : db.select(QStringLiteral("SELECT e.expense_date, e.expense_number, c.name AS category, "
+                                                      "e.description, e.amount, m.code AS method FROM expenses e LEFT JOIN "
+                                                      "expense_categories c ON c.id = e.category_id LEFT JOIN payment_methods m "
+                                                      "ON m.id = e.payment_method_id WHERE e.establishment_id = ?1 AND "
+                                                      "e.deleted_at IS NULL AND e.status = 'validated' AND %1 ORDER BY e.rowid")
+                                           .arg(inPeriod(QStringLiteral("e.expense_date"))),
                                        bounds)) {
-        const auto [treasury, journal] = treasuryFor(lookup(methods, row.value(QStringLiteral("payment_method_id"))));
-        const std::optional<QString> category = lookup(categories, row.value(QStringLiteral("category_id")));
+        const auto [treasury, journal] = treasuryFor(joinedName(row, QStringLiteral("method")));
+        const std::optional<QString> category = joinedName(row, QStringLiteral("category"));
         const qint64 amount = row.value(QStringLiteral("amount")).toLongLong();
         const QVariant number = row.value(QStringLiteral("expense_number"));
         entry(journal, dateOf(row, QStringLiteral("expense_date")), number.isNull() ? QStringLiteral("DEP") : number.toString(),
@@ -210,17 +200,21 @@ QList<JournalLine> AccountingExport::lines(const AppSession& session, const Repo
               { { expenseAccount(category), amount, 0 }, { treasury, 0, amount } });
     }
 
-    for (const SqlRow& row : db.select(QStringLiteral("SELECT payment_date, transaction_reference, payment_method_id, amount, "
-                                                      "direction, party_type, party_id FROM payments WHERE establishment_id = ?1 "
-                                                      "AND deleted_at IS NULL AND status = 'validated' AND (party_type IS NULL "
-                                                      "OR party_type IN ('customer','supplier')) AND %1 ORDER BY rowid")
-                                           .arg(inPeriod(QStringLiteral("payment_date"))),
+    // The party is looked up among suppliers and customers alike; its type picks which name counts.
+    for (const SqlRow& row : db.select(QStringLiteral("SELECT p.payment_date, p.transaction_reference, m.code AS method, "
+                                                      "p.amount, p.direction, p.party_type, f.name AS supplier, c.full_name AS "
+                                                      "customer FROM payments p LEFT JOIN payment_methods m ON m.id = "
+                                                      "p.payment_method_id LEFT JOIN suppliers f ON f.id = p.party_id LEFT JOIN "
+                                                      "customers c ON c.id = p.party_id WHERE p.establishment_id = ?1 AND "
+                                                      "p.deleted_at IS NULL AND p.status = 'validated' AND (p.party_type IS NULL "
+                                                      "OR p.party_type IN ('customer','supplier')) AND %1 ORDER BY p.rowid")
+                                           .arg(inPeriod(QStringLiteral("p.payment_date"))),
                                        bounds)) {
-        const auto [treasury, journal] = treasuryFor(lookup(methods, row.value(QStringLiteral("payment_method_id"))));
+        const auto [treasury, journal] = treasuryFor(joinedName(row, QStringLiteral("method")));
         const bool supplier = row.value(QStringLiteral("party_type")).toString() == QLatin1String("supplier");
         const QString party = supplier
-            ? lookup(suppliers, row.value(QStringLiteral("party_id"))).value_or(QStringLiteral("Fournisseur"))
-            : lookup(customers, row.value(QStringLiteral("party_id"))).value_or(QStringLiteral("Client comptoir"));
+            ? joinedName(row, QStringLiteral("supplier")).value_or(QStringLiteral("Fournisseur"))
+            : joinedName(row, QStringLiteral("customer")).value_or(QStringLiteral("Client comptoir"));
         const QString partyAccount = supplier ? QStringLiteral("4011") : QStringLiteral("4111");
         const bool incoming = row.value(QStringLiteral("direction")).toString() == QLatin1String("in");
         const qint64 amount = row.value(QStringLiteral("amount")).toLongLong();

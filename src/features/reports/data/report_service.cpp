@@ -1,9 +1,11 @@
 #include "features/reports/data/report_service.h"
 
 #include "features/inventory/domain/stock_movement_types.h"
+#include "features/reports/data/sales_position.h"
 
 #include "core/database/app_database.h"
 #include "core/security/app_session.h"
+#include "core/utils/calendar_day.h"
 #include "core/utils/money.h"
 
 #include <QHash>
@@ -34,12 +36,6 @@ std::optional<QString> optionalText(const SqlRow& row, const QString& column)
 qint64 fromThousandths(qint64 value)
 {
     return divRoundHalfUp(value, 1000);
-}
-
-// The calendar day of a date as stored at the head of a local date-time text: "2024-05-14".
-QString dayKey(const QDate& day)
-{
-    return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 struct ReturnedProduct {
@@ -78,8 +74,8 @@ PeriodReport ReportService::single(const AppSession& session, const ReportPeriod
     const SqlRow summary = db.select(QStringLiteral(
         "SELECT COUNT(*) AS n, COALESCE(SUM(total_amount),0) AS total, COALESCE(SUM(tax_amount),0) AS tax, "
         "COALESCE(SUM(discount_amount),0) AS disc, COALESCE(SUM(balance_due),0) AS due FROM sales "
-        "WHERE establishment_id = ?1 AND status IN ('validated','partially_paid','paid') AND sale_date >= ?2 "
-        "AND sale_date < ?3"), bounds).front();
+        "WHERE establishment_id = ?1 AND status IN %1 AND sale_date >= ?2 "
+        "AND sale_date < ?3").arg(countedSaleStatuses), bounds).front();
     report.sales.count = integer(summary, QStringLiteral("n"));
     report.sales.total = integer(summary, QStringLiteral("total"));
     report.sales.tax = integer(summary, QStringLiteral("tax"));
@@ -100,8 +96,8 @@ PeriodReport ReportService::single(const AppSession& session, const ReportPeriod
              "SELECT COALESCE(i.product_id, m.product_id) AS product_id, SUM(m.quantity_out * m.unit_cost) AS c "
              "FROM stock_movements m LEFT JOIN sale_items i ON i.id = m.notes AND i.sale_id = m.reference_id "
              "WHERE m.movement_type = 'sale' AND m.reference_type = 'sale' AND m.reference_id IN (SELECT id FROM sales "
-             "WHERE establishment_id = ?1 AND status IN ('validated','partially_paid','paid') AND sale_date >= ?2 "
-             "AND sale_date < ?3) GROUP BY COALESCE(i.product_id, m.product_id)"), bounds))
+             "WHERE establishment_id = ?1 AND status IN %1 AND sale_date >= ?2 "
+             "AND sale_date < ?3) GROUP BY COALESCE(i.product_id, m.product_id)").arg(countedSaleStatuses), bounds))
         cost.insert(text(row, QStringLiteral("product_id")), fromThousandths(integer(row, QStringLiteral("c"))));
 
     // 4. Workshop parts of the work orders that a counted sale of the period invoiced.
@@ -109,21 +105,21 @@ PeriodReport ReportService::single(const AppSession& session, const ReportPeriod
              "SELECT m.product_id AS product_id, SUM(m.quantity_out * m.unit_cost) - SUM(m.quantity_in * m.unit_cost) AS c "
              "FROM stock_movements m JOIN work_orders w ON w.id = m.reference_id WHERE m.reference_type = 'work_order' "
              "AND w.sale_id IN (SELECT id FROM sales WHERE establishment_id = ?1 AND status IN "
-             "('validated','partially_paid','paid') AND sale_date >= ?2 AND sale_date < ?3) GROUP BY m.product_id"), bounds))
+             "%1 AND sale_date >= ?2 AND sale_date < ?3) GROUP BY m.product_id").arg(countedSaleStatuses), bounds))
         cost[text(row, QStringLiteral("product_id"))] += fromThousandths(integer(row, QStringLiteral("c")));
 
     // 5. Sales per product.
     const SqlRows products = db.select(QStringLiteral(
         "SELECT i.product_id AS pid, MAX(i.product_name_snapshot) AS name, SUM(i.quantity) AS qty, "
         "SUM(i.line_total) AS revenue, SUM(i.tax_amount) AS tax FROM sale_items i WHERE i.sale_id IN (SELECT id FROM "
-        "sales WHERE establishment_id = ?1 AND status IN ('validated','partially_paid','paid') AND sale_date >= ?2 "
-        "AND sale_date < ?3) GROUP BY i.product_id ORDER BY revenue DESC"), bounds);
+        "sales WHERE establishment_id = ?1 AND status IN %1 AND sale_date >= ?2 "
+        "AND sale_date < ?3) GROUP BY i.product_id ORDER BY revenue DESC").arg(countedSaleStatuses), bounds);
 
     // 6. Sales per user.
     for (const SqlRow& row : db.select(QStringLiteral(
              "SELECT u.full_name AS name, COUNT(*) AS n, SUM(s.total_amount) AS total FROM sales s JOIN users u ON "
-             "u.id = s.user_id WHERE s.establishment_id = ?1 AND s.status IN ('validated','partially_paid','paid') "
-             "AND s.sale_date >= ?2 AND s.sale_date < ?3 GROUP BY s.user_id ORDER BY total DESC"), bounds))
+             "u.id = s.user_id WHERE s.establishment_id = ?1 AND s.status IN %1 "
+             "AND s.sale_date >= ?2 AND s.sale_date < ?3 GROUP BY s.user_id ORDER BY total DESC").arg(countedSaleStatuses), bounds))
         report.salesByUser << UserLine { text(row, QStringLiteral("name")), integer(row, QStringLiteral("n")),
                                          integer(row, QStringLiteral("total")) };
 
@@ -166,7 +162,7 @@ PeriodReport ReportService::single(const AppSession& session, const ReportPeriod
     QHash<QString, qint64> salesByDay;
     for (const SqlRow& row : db.select(QStringLiteral(
              "SELECT substr(sale_date, 1, 10) AS d, SUM(total_amount) AS total FROM sales WHERE establishment_id = ?1 "
-             "AND status IN ('validated','partially_paid','paid') AND sale_date >= ?2 AND sale_date < ?3 GROUP BY d"),
+             "AND status IN %1 AND sale_date >= ?2 AND sale_date < ?3 GROUP BY d").arg(countedSaleStatuses),
              bounds))
         salesByDay.insert(text(row, QStringLiteral("d")), integer(row, QStringLiteral("total")));
     QHash<QString, qint64> expensesByDay;
@@ -176,17 +172,12 @@ PeriodReport ReportService::single(const AppSession& session, const ReportPeriod
              bounds))
         expensesByDay.insert(text(row, QStringLiteral("d")), integer(row, QStringLiteral("total")));
 
-    // 12 to 15. The establishment's position now, whatever the period. Sales that owe nothing are
-    // left out of the receivables (they add nothing) so that the index of the owing ones answers.
+    // 12 to 15. The establishment's position now, whatever the period.
     report.stockValue = fromThousandths(db.selectValue(QStringLiteral(
         "SELECT COALESCE(SUM(b.quantity * p.purchase_price), 0) AS v FROM stock_balances b JOIN products p ON p.id = "
         "b.product_id WHERE p.establishment_id = ?1 AND b.quantity > 0"), shop).toLongLong());
-    report.receivables = db.selectValue(QStringLiteral(
-        "SELECT COALESCE(SUM(balance_due), 0) AS v FROM sales WHERE establishment_id = ?1 AND status IN "
-        "('validated','partially_paid','paid') AND balance_due <> 0"), shop).toLongLong();
-    report.supplierDebts = db.selectValue(QStringLiteral(
-        "SELECT COALESCE(SUM(MAX(received_amount - returned_amount - paid_amount, 0)), 0) AS v FROM purchases WHERE "
-        "establishment_id = ?1 AND status <> 'cancelled'"), shop).toLongLong();
+    report.receivables = receivablesNow(db, session.establishment.id);
+    report.supplierDebts = supplierDebtsNow(db, session.establishment.id);
     for (const SqlRow& row : db.select(QStringLiteral(
              "SELECT w.reference AS ref, c.full_name AS customer, w.status AS status, SUM(m.quantity_out * m.unit_cost) "
              "- SUM(m.quantity_in * m.unit_cost) AS v FROM stock_movements m JOIN work_orders w ON w.id = "
@@ -245,7 +236,7 @@ PeriodReport ReportService::single(const AppSession& session, const ReportPeriod
     }
 
     for (QDate day = period.firstDay(); day < period.endDay(); day = day.addDays(1)) {
-        const QString key = dayKey(day);
+        const QString key = CalendarDay::of(day);
         report.daily << DayLine { QDateTime(day, QTime(0, 0)), salesByDay.value(key, 0), expensesByDay.value(key, 0) };
     }
 

@@ -4,10 +4,10 @@
 #include "core/platform/desktop_launcher.h"
 #include "core/utils/clock.h"
 #include "features/reports/export/exporters.h"
+#include "shared/documents/document_files.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 QString ReportExporter::directory()
@@ -24,14 +24,7 @@ QString ReportExporter::exportReport(const ReportDocument& document, ExportForma
     const QByteArray bytes = exportDocument(document, format, assets);
     const QString name = baseName + QLatin1Char('-') + SystemClock().now().toString(QStringLiteral("yyyyMMdd-HHmmss"))
         + QLatin1Char('.') + exportFormatExtension(format);
-    const QString path = QDir(directory()).filePath(name);
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw FileSystemError(QStringLiteral("Impossible d'enregistrer le fichier « %1 » : %2")
-                                  .arg(QDir::toNativeSeparators(path), file.errorString()),
-                              path);
-    return path;
+    return writeToDocuments(QStringLiteral("Rapports"), name, bytes);
 }
 
 bool ReportExporter::reveal(const QString& file) const

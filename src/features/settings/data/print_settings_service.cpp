@@ -3,18 +3,11 @@
 #include "core/database/app_settings.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/utils/json_fields.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::optional<QString> textOf(const Json& json, const char* key)
-{
-    const auto found = json.find(key);
-    if (found != json.end() && found->is_string())
-        return QString::fromStdString(found->get<std::string>());
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -62,13 +55,11 @@ PrintSettings PrintSettings::fromJson(const Json& json)
     PrintSettings settings;
     if (!json.is_object())
         return settings;
-    settings.receiptWidth = parseReceiptWidth(textOf(json, "receiptWidth").value_or(QString()));
-    settings.receiptFooter = textOf(json, "receiptFooter").value_or(settings.receiptFooter);
-    settings.invoiceFooter = textOf(json, "invoiceFooter");
-    settings.autoPrint = parseAutoPrint(textOf(json, "autoPrint").value_or(QString()));
-    const auto logo = json.find("showLogoOnReceipt");
-    if (logo != json.end() && logo->is_boolean())
-        settings.showLogoOnReceipt = logo->get<bool>();
+    settings.receiptWidth = parseReceiptWidth(jsonText(json, "receiptWidth").value_or(QString()));
+    settings.receiptFooter = jsonText(json, "receiptFooter").value_or(settings.receiptFooter);
+    settings.invoiceFooter = jsonText(json, "invoiceFooter");
+    settings.autoPrint = parseAutoPrint(jsonText(json, "autoPrint").value_or(QString()));
+    settings.showLogoOnReceipt = jsonFlag(json, "showLogoOnReceipt").value_or(settings.showLogoOnReceipt);
     return settings;
 }
 

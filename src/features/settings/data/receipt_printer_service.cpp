@@ -4,48 +4,12 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/utils/json_fields.h"
 #include "shared/printing/tag_labels_escpos.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-const Json* member(const Json& json, const char* key)
-{
-    const auto found = json.find(key);
-    return found == json.end() || found->is_null() ? nullptr : &*found;
-}
-
-QString textOr(const Json& json, const char* key, const QString& fallback)
-{
-    const Json* value = member(json, key);
-    return value && value->is_string() ? QString::fromStdString(value->get<std::string>()) : fallback;
-}
-
-std::optional<QString> nameOf(const Json& json, const char* key)
-{
-    const Json* value = member(json, key);
-    if (value && value->is_string())
-        return QString::fromStdString(value->get<std::string>());
-    return std::nullopt;
-}
-
-int numberOr(const Json& json, const char* key, int fallback)
-{
-    const Json* value = member(json, key);
-    if (value && value->is_number_integer()) {
-        const auto number = value->get<long long>();
-        if (number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())
-            return int(number);
-    }
-    return fallback;
-}
-
-bool flagOr(const Json& json, const char* key, bool fallback)
-{
-    const Json* value = member(json, key);
-    return value && value->is_boolean() ? value->get<bool>() : fallback;
-}
 
 } // namespace
 
@@ -199,22 +163,22 @@ PrinterConfig PrinterConfig::fromJson(const Json& json)
     if (!json.is_object())
         return defaults;
     PrinterConfig config;
-    config.connection = parsePrinterConnection(nameOf(json, "connection").value_or(QString()));
-    config.printerName = textOr(json, "printerName", defaults.printerName);
-    config.host = textOr(json, "host", defaults.host);
-    config.port = numberOr(json, "port", defaults.port);
-    config.charset = parseEscPosCharset(nameOf(json, "charset").value_or(QString()));
-    const Json* columns = member(json, "columns");
-    if (columns && columns->is_number_integer())
-        config.columns = numberOr(json, "columns", 0);
-    config.cut = flagOr(json, "cut", defaults.cut);
-    config.drawerOnCash = flagOr(json, "drawerOnCash", defaults.drawerOnCash);
-    config.drawerPin = numberOr(json, "drawerPin", defaults.drawerPin);
-    config.printLogo = flagOr(json, "printLogo", defaults.printLogo);
-    config.autoPrint = flagOr(json, "autoPrint", defaults.autoPrint);
-    config.labelLanguage = parseLabelLanguage(nameOf(json, "labelLanguage").value_or(QString()));
-    config.labelSize = LabelSize::parse(nameOf(json, "labelSize").value_or(QString()));
-    config.labelDpi = numberOr(json, "labelDpi", defaults.labelDpi);
+    config.connection = parsePrinterConnection(jsonText(json, "connection").value_or(QString()));
+    config.printerName = jsonText(json, "printerName").value_or(defaults.printerName);
+    config.host = jsonText(json, "host").value_or(defaults.host);
+    config.port = jsonInt(json, "port").value_or(defaults.port);
+    config.charset = parseEscPosCharset(jsonText(json, "charset").value_or(QString()));
+    // Any saved integer replaces the default; one beyond an int reads as 0.
+    if (const auto columns = json.find("columns"); columns != json.end() && columns->is_number_integer())
+        config.columns = jsonInt(json, "columns").value_or(0);
+    config.cut = jsonFlag(json, "cut").value_or(defaults.cut);
+    config.drawerOnCash = jsonFlag(json, "drawerOnCash").value_or(defaults.drawerOnCash);
+    config.drawerPin = jsonInt(json, "drawerPin").value_or(defaults.drawerPin);
+    config.printLogo = jsonFlag(json, "printLogo").value_or(defaults.printLogo);
+    config.autoPrint = jsonFlag(json, "autoPrint").value_or(defaults.autoPrint);
+    config.labelLanguage = parseLabelLanguage(jsonText(json, "labelLanguage").value_or(QString()));
+    config.labelSize = LabelSize::parse(jsonText(json, "labelSize").value_or(QString()));
+    config.labelDpi = jsonInt(json, "labelDpi").value_or(defaults.labelDpi);
     return config;
 }
 

@@ -1,31 +1,16 @@
 #include "features/settings/domain/email_settings.h"
 
+#include "core/utils/json_fields.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-const Json* member(const Json& json, const char* key)
-{
-    const auto found = json.find(key);
-    return found == json.end() ? nullptr : &*found;
-}
-
-QString textOr(const Json& json, const char* key, const QString& fallback)
-{
-    const Json* value = member(json, key);
-    if (!value || !value->is_string())
-        return fallback;
-    return QString::fromStdString(value->get<std::string>());
-}
-
 int portOr(const Json& json, int fallback)
 {
-    const Json* value = member(json, "port");
-    if (!value || !value->is_number_integer())
-        return fallback;
-    const auto port = value->get<long long>();
+    const std::optional<int> port = jsonInt(json, "port");
     // Outside the range of a port the value cannot be one the settings were saved with.
-    return port >= 0 && port <= 65535 ? int(port) : fallback;
+    return port && *port >= 0 && *port <= 65535 ? *port : fallback;
 }
 
 std::string utf8(const QString& text)
@@ -60,16 +45,13 @@ EmailSettings EmailSettings::fromJson(const nlohmann::ordered_json& json)
     if (!json.is_object())
         return defaults;
     EmailSettings settings;
-    settings.host = textOr(json, "host", defaults.host);
+    settings.host = jsonText(json, "host").value_or(defaults.host);
     settings.port = portOr(json, defaults.port);
-    const Json* security = member(json, "security");
-    settings.security = parseSmtpSecurity(security && security->is_string()
-                                              ? std::optional(QString::fromStdString(security->get<std::string>()))
-                                              : std::nullopt);
-    settings.username = textOr(json, "username", defaults.username);
-    settings.password = textOr(json, "password", defaults.password);
-    settings.fromAddress = textOr(json, "fromAddress", defaults.fromAddress);
-    settings.fromName = textOr(json, "fromName", defaults.fromName);
-    settings.reportRecipients = textOr(json, "reportRecipients", defaults.reportRecipients);
+    settings.security = parseSmtpSecurity(jsonText(json, "security"));
+    settings.username = jsonText(json, "username").value_or(defaults.username);
+    settings.password = jsonText(json, "password").value_or(defaults.password);
+    settings.fromAddress = jsonText(json, "fromAddress").value_or(defaults.fromAddress);
+    settings.fromName = jsonText(json, "fromName").value_or(defaults.fromName);
+    settings.reportRecipients = jsonText(json, "reportRecipients").value_or(defaults.reportRecipients);
     return settings;
 }

@@ -14,6 +14,7 @@
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/calendar_day.h"
 #include "core/utils/clock.h"
 #include "shared/documents/pdf_assets.h"
 #include "shared/widgets/app_icons.h"
@@ -41,14 +42,9 @@ enum State { loadingState, failureState, contentState };
 
 const QString exportRight = QStringLiteral("reports.export");
 
-QString day(const QDate& date)
-{
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
 QString stemOf(const QString& prefix, const ReportPeriod& period)
 {
-    return prefix + day(period.firstDay()) + QStringLiteral("-au-") + day(period.lastDay());
+    return prefix + CalendarDay::of(period.firstDay()) + QStringLiteral("-au-") + CalendarDay::of(period.lastDay());
 }
 
 QString subtitleOf(ReportView view)
@@ -198,6 +194,7 @@ void ReportsPage::load(bool again)
         // A new period or view: what is shown belongs to another report.
         m_activity.reset();
         m_stock.reset();
+        m_document.reset();
         m_states->setCurrentIndex(loadingState);
     } else if (view == ReportView::activity) {
         cache.forgetActivity(period);
@@ -212,6 +209,7 @@ void ReportsPage::load(bool again)
             return;
         m_activity.reset();
         m_stock.reset();
+        m_document.reset();
         m_failure->setText(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), text } }));
         m_states->setCurrentIndex(failureState);
         updateExportButton();
@@ -244,14 +242,16 @@ void ReportsPage::showActivity(const PeriodReport& report)
 {
     m_stock.reset();
     m_activity = report;
-    showBody(new ActivityReportView(report));
+    m_document = periodReportDocument(report);
+    showBody(new ActivityReportView(report, *m_document));
 }
 
 void ReportsPage::showStock(const StockReport& report)
 {
     m_activity.reset();
     m_stock = report;
-    showBody(new StockReportView(report));
+    m_document = stockReportDocument(report);
+    showBody(new StockReportView(report, *m_document));
 }
 
 void ReportsPage::showBody(QWidget* body)
@@ -268,9 +268,9 @@ void ReportsPage::showBody(QWidget* body)
 std::optional<std::pair<ReportDocument, QString>> ReportsPage::current() const
 {
     if (m_view == ReportView::stock && m_stock)
-        return std::make_pair(stockReportDocument(*m_stock), stemOf(QStringLiteral("stock-"), m_stock->period));
+        return std::make_pair(*m_document, stemOf(QStringLiteral("stock-"), m_stock->period));
     if (m_view == ReportView::activity && m_activity)
-        return std::make_pair(periodReportDocument(*m_activity), stemOf(QStringLiteral("rapport-"), m_activity->period));
+        return std::make_pair(*m_document, stemOf(QStringLiteral("rapport-"), m_activity->period));
     return std::nullopt;
 }
 
@@ -335,7 +335,7 @@ void ReportsPage::exportAccounting(ExportFormat format)
     setBusy(true);
     const AppSession session = m_context.requireSession();
     const ReportPeriod period = m_period;
-    const QString stem = QStringLiteral("syscohada-") + day(period.firstDay()) + QStringLiteral("-au-") + day(period.lastDay());
+    const QString stem = stemOf(QStringLiteral("syscohada-"), period);
     const PdfFonts assets = loadPdfAssets(m_context.database(), session.organization.name);
     AppDatabase* database = &m_context.database();
     const ReportExporter* exporter = &m_context.service<ReportExporter>();

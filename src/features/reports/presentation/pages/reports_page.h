@@ -67,7 +67,6 @@ public:
     void email();
 
     SegmentedControl* viewChoice() const { return m_viewChoice; }
-    PeriodSelector* periodSelector() const { return m_selector; }
     QToolButton* refreshButton() const { return m_refresh; }
     // Null without "reports.export".
     QPushButton* exportButton() const { return m_export; }
@@ -98,6 +97,8 @@ private:
     int m_generation = 0;
     std::optional<PeriodReport> m_activity;
     std::optional<StockReport> m_stock;
+    // The document of the report on view, built once for the view and every export.
+    std::optional<ReportDocument> m_document;
 
     PageScaffold* m_scaffold;
     SegmentedControl* m_viewChoice;

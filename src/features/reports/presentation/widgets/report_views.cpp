@@ -233,11 +233,10 @@ std::optional<Trend> ActivityReportView::trend(const PeriodReport& report, const
     return Trend { PeriodReport::evolution(figure(report), figure(*report.previous)), higherIsBetter };
 }
 
-ActivityReportView::ActivityReportView(const PeriodReport& report, QWidget* parent)
+ActivityReportView::ActivityReportView(const PeriodReport& report, const ReportDocument& document, QWidget* parent)
     : ReportLayout(parent)
 {
     setObjectName(QStringLiteral("activityView"));
-    const ReportDocument document = periodReportDocument(report);
     const Currency& currency = document.currency;
     const auto money = [currency](qint64 amount) { return currency.format(amount); };
     const AppTheme::AccentColours accents = AppTheme::accents();
@@ -301,11 +300,10 @@ ActivityReportView::ActivityReportView(const PeriodReport& report, QWidget* pare
                                 "les encaissements incluent les remboursements et paiements de la période.")));
 }
 
-StockReportView::StockReportView(const StockReport& report, QWidget* parent)
+StockReportView::StockReportView(const StockReport& report, const ReportDocument& document, QWidget* parent)
     : ReportLayout(parent)
 {
     setObjectName(QStringLiteral("stockView"));
-    const ReportDocument document = stockReportDocument(report);
     const Currency& currency = document.currency;
     const AppTheme::AccentColours accents = AppTheme::accents();
     const QLocale locale(I18n::localeName());

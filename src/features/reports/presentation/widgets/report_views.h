@@ -1,7 +1,7 @@
 #pragma once
 
-// The report area of the Reports screen. Each view first turns its report into the document that
-// the exports write, so what the screen shows is what the files hold (apart from the rows beyond a
+// The report area of the Reports screen. Each view is given its report and the document that the
+// exports write from it, so what the screen shows is what the files hold (apart from the rows beyond a
 // card's limit): figure tiles, for the activity report a turnover chart, then the document's
 // detail tables as cards and a note. Tiles sit four to a row above 1100 logical pixels, else two;
 // "half" cards two to a row above 1000, else one.
@@ -88,7 +88,8 @@ class ActivityReportView final : public ReportLayout
     Q_OBJECT
 
 public:
-    explicit ActivityReportView(const PeriodReport& report, QWidget* parent = nullptr);
+    // `document` is periodReportDocument(report).
+    ActivityReportView(const PeriodReport& report, const ReportDocument& document, QWidget* parent = nullptr);
 
     // The chart's points: one per day, or one per month when the period has more than 62 days.
     static std::vector<BarPoint> series(const PeriodReport& report);
@@ -108,5 +109,6 @@ class StockReportView final : public ReportLayout
     Q_OBJECT
 
 public:
-    explicit StockReportView(const StockReport& report, QWidget* parent = nullptr);
+    // `document` is stockReportDocument(report).
+    StockReportView(const StockReport& report, const ReportDocument& document, QWidget* parent = nullptr);
 };

@@ -124,7 +124,6 @@ PrintSettingsCard::PrintSettingsCard(AppContext& context, QWidget* parent)
 void PrintSettingsCard::change(const std::function<void(PrintSettings&)>& edit)
 {
     edit(m_settings);
-    m_changed = true;
     if (m_save)
         m_save->setEnabled(true);
 }
@@ -134,9 +133,6 @@ void PrintSettingsCard::save()
     const AppSession& session = m_context.requireSession();
     const bool saved = runGuarded(this, [&] { m_context.service<PrintSettingsService>().save(session, m_settings); },
                                   ::tr(QStringLiteral("Réglages d'impression enregistrés.")));
-    if (saved) {
-        m_changed = false;
-        if (m_save)
-            m_save->setEnabled(false);
-    }
+    if (saved && m_save)
+        m_save->setEnabled(false);
 }

@@ -23,8 +23,7 @@ public:
     PrintSettingsCard(AppContext& context, QWidget* parent);
 
     const PrintSettings& settings() const { return m_settings; }
-    bool isChanged() const { return m_changed; }
-    // Saves through runGuarded; on success the card is unchanged again.
+    // Saves through runGuarded; on success the save button waits for the next change.
     void save();
 
 private:
@@ -32,7 +31,6 @@ private:
 
     AppContext& m_context;
     PrintSettings m_settings;
-    bool m_changed = false;
     SegmentedControl* m_width;
     QComboBox* m_autoPrint;
     QCheckBox* m_logo;
