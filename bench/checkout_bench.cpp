@@ -21,7 +21,6 @@
 #include "core/utils/ids.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -34,7 +33,6 @@
 
 namespace {
 
-const QString shopKey = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
 constexpr int cartLines = 10;
 
 struct Shop {
@@ -50,7 +48,7 @@ struct Shop {
     {
         const QString file = path();
         database = std::make_unique<AppDatabase>(std::make_unique<DatabaseConnection>(
-            [file] { return file; }, shopKey, [](DatabaseConnection& c) { SchemaMigration::run(c); }));
+            [file] { return file; }, benchDatabaseKey(), [](DatabaseConnection& c) { SchemaMigration::run(c); }));
         const Organization organization = database->organizations().insertReturning(
             OrganizationsCompanion::insert(newId(), QStringLiteral("Boutique"), QStringLiteral("XAF")));
         const Establishment establishment = database->establishments().insertReturning(
@@ -87,7 +85,6 @@ struct Shop {
     QString path() const { return QDir(folder.path()).filePath(QStringLiteral("shop.sqlite")); }
     AppDatabase& db() { return *database; }
     void close() { database.reset(); }
-    QString key() const { return shopKey; }
 };
 
 void report(benchmark::State& state, std::vector<double>& milliseconds)
@@ -135,12 +132,9 @@ struct RawCheckout {
     sqlite3_stmt* audit = nullptr;
     sqlite3_stmt* queue = nullptr;
 
-    RawCheckout(const QString& path, const QString& key)
+    explicit RawCheckout(const QString& path)
+        : db(openRawConnection(path))
     {
-        sqlite3_open(QFile::encodeName(path).constData(), &db);
-        sqlite3_exec(db, ("PRAGMA key = '" + key.toStdString() + "'").c_str(), nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON", nullptr,
-                     nullptr, nullptr);
         number = prepare("INSERT INTO document_sequences (establishment_id, document_type, scope, last_number) "
                          "VALUES (?, 'sale', ?, 1) ON CONFLICT (establishment_id, document_type, scope) "
                          "DO UPDATE SET last_number = last_number + 1 RETURNING last_number");
@@ -295,7 +289,7 @@ void rawCheckoutTenLinesInCash(benchmark::State& state)
 {
     AnyShop shop;
     shop.close();
-    RawCheckout raw(shop.path(), shop.key());
+    RawCheckout raw(shop.path());
     sqlite3_stmt* written = raw.prepare("SELECT count(*) FROM sales");
     sqlite3_step(written);
     const qint64 before = sqlite3_column_int64(written, 0);
@@ -344,7 +338,6 @@ struct SharedShop {
     AppDatabase& db() { return bench.database(); }
     void close() { bench.closeDatabase(); }
     QString path() const { return bench.path(); }
-    QString key() const { return benchDatabaseKey(); }
 };
 BENCHMARK(checkoutTenLinesInCash<SharedShop>)->Name("checkoutTenLinesInCashOnSharedDatabase")->Iterations(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(rawCheckoutTenLinesInCash<SharedShop>)->Name("rawCheckoutTenLinesInCashOnSharedDatabase")->Iterations(500)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,8 @@
 // returning update, queue insert), each inside an open transaction. Every run does the same
 // number of writes, so both sides work on files of the same size.
 
+#include "bench/support/bench_database.h"
+
 #include "core/database/app_database.h"
 #include "core/database/date_time_codec.h"
 #include "core/database/generated/organization_tables.h"
@@ -30,7 +32,6 @@
 
 namespace {
 
-const QString benchKey = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
 
 struct BenchDatabase {
     QTemporaryDir folder;
@@ -40,7 +41,7 @@ struct BenchDatabase {
     {
         const QString path = QDir(folder.path()).filePath(QStringLiteral("bench.sqlite"));
         database = std::make_unique<AppDatabase>(std::make_unique<DatabaseConnection>(
-            [path] { return path; }, benchKey, [](DatabaseConnection& c) { SchemaMigration::run(c); }));
+            [path] { return path; }, benchDatabaseKey(), [](DatabaseConnection& c) { SchemaMigration::run(c); }));
         database->customSelect(QStringLiteral("SELECT 1"));
     }
     QString path() const { return QDir(folder.path()).filePath(QStringLiteral("bench.sqlite")); }
@@ -56,8 +57,7 @@ struct RawDatabase {
 
     explicit RawDatabase(const QString& path)
     {
-        sqlite3_open(QFile::encodeName(path).constData(), &db);
-        sqlite3_exec(db, ("PRAGMA key = '" + benchKey.toStdString() + "'").c_str(), nullptr, nullptr, nullptr);
+        db = openRawDatabase(path);
         sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
         prepare("INSERT INTO \"organizations\" (\"id\", \"name\", \"currency_code\") VALUES (?, ?, ?) RETURNING *", &insertRow);
         prepare("UPDATE \"organizations\" SET version = version + 1, updated_at = ?, sync_status = 'pending' WHERE id = ?", &bumpVersion);

@@ -12,12 +12,10 @@
 
 #include "core/database/database_connection.h"
 #include "core/database/date_time_codec.h"
-#include "core/database/encrypted_file.h"
 #include "core/database/watched_query.h"
 #include "core/utils/clock.h"
 #include "core/utils/ids.h"
 
-#include <QFile>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -41,15 +39,8 @@ struct RawLedger {
     sqlite3_stmt* upsertBalance = nullptr;
 
     explicit RawLedger(const QString& path)
+        : db(openRawConnection(path))
     {
-        sqlite3_open(QFile::encodeName(path).constData(), &db);
-        sqlite3_exec(db, keyPragma(benchDatabaseKey()).toUtf8().constData(), nullptr, nullptr, nullptr);
-        // The application connection's settings, page cache included, so both sides read
-        // through the same amount of decrypted pages.
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; "
-                     "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536",
-                     nullptr, nullptr, nullptr);
         prepare("SELECT quantity FROM stock_balances WHERE warehouse_id = ? AND product_id = ? AND variant_id = ?",
                 &readBalance);
         prepare("INSERT INTO \"stock_movements\" (\"id\", \"created_at\", \"updated_at\", \"establishment_id\", "

@@ -2,6 +2,8 @@
 // a freshly set-up shop: what a user waits for between choosing the file and the closing notice.
 // Each iteration starts from a new installation, built outside the timing.
 
+#include "bench/support/bench_database.h"
+
 #include "features/auth/data/auth_service.h"
 #include "features/catalog/data/product_import_service.h"
 #include "features/onboarding/data/setup_service.h"
@@ -27,7 +29,6 @@
 
 namespace {
 
-const QString benchKey = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
 
 // Every column filled, a category per 50 rows, an opening stock on the physical products.
 QByteArray fullWorkbook(int rows)
@@ -56,7 +57,7 @@ struct Installation {
     {
         const QString path = QDir(folder.path()).filePath(QStringLiteral("bench.sqlite"));
         database = std::make_unique<AppDatabase>(std::make_unique<DatabaseConnection>(
-            [path] { return path; }, benchKey, [](DatabaseConnection& c) { SchemaMigration::run(c); }));
+            [path] { return path; }, benchDatabaseKey(), [](DatabaseConnection& c) { SchemaMigration::run(c); }));
         ReferenceDataSeeder(*database, registry).run();
         SetupRequest request;
         request.name = QStringLiteral("Boutique du banc");

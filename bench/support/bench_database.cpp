@@ -60,10 +60,8 @@ class RawWriter final
 {
 public:
     explicit RawWriter(const QString& path)
+        : m_db(openRawDatabase(path))
     {
-        if (sqlite3_open(QFile::encodeName(path).constData(), &m_db) != SQLITE_OK)
-            fail("open");
-        exec(keyPragma(benchDatabaseKey()).toStdString());
         // A failed build is thrown away whole, so the bulk load needs no journal.
         exec("PRAGMA journal_mode = OFF");
         exec("PRAGMA synchronous = OFF");
@@ -346,6 +344,39 @@ void build(const BenchDatabaseParameters& parameters, const QString& target)
 QString benchDatabaseKey()
 {
     return QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+}
+
+sqlite3* openRawDatabase(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) {
+        const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        throw std::runtime_error("bench database: open " + path.toStdString() + ": " + message);
+    }
+    if (sqlite3_exec(db, keyPragma(benchDatabaseKey()).toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const std::string message = sqlite3_errmsg(db);
+        sqlite3_close(db);
+        throw std::runtime_error("bench database: key " + path.toStdString() + ": " + message);
+    }
+    return db;
+}
+
+sqlite3* openRawConnection(const QString& path)
+{
+    sqlite3* db = openRawDatabase(path);
+    char* error = nullptr;
+    if (sqlite3_exec(db,
+                     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; "
+                     "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536",
+                     nullptr, nullptr, &error)
+        != SQLITE_OK) {
+        const std::string message = error ? error : "?";
+        sqlite3_free(error);
+        sqlite3_close(db);
+        throw std::runtime_error("bench database: settings " + path.toStdString() + ": " + message);
+    }
+    return db;
 }
 
 QString benchDatabaseFile(const BenchDatabaseParameters& parameters)

@@ -42,6 +42,8 @@
 #include <memory>
 #include <vector>
 
+struct sqlite3;
+
 struct BenchDatabaseParameters {
     int products = 50'000;
     int movements = 1'000'000;
@@ -50,6 +52,14 @@ struct BenchDatabaseParameters {
 
 // The passphrase of every benchmark database.
 QString benchDatabaseKey();
+
+// A raw connection to the benchmark database file at `path`, keyed with benchDatabaseKey() and
+// nothing else set. Throws std::runtime_error when it cannot be opened. Close with sqlite3_close.
+sqlite3* openRawDatabase(const QString& path);
+// The same with the application connection's settings (WAL, normal synchronisation, foreign
+// keys, temporary store in memory, 64 MiB page cache), so that a raw side is measured against
+// the engine on the same footing.
+sqlite3* openRawConnection(const QString& path);
 
 // The cached file for `parameters`, built first when it is missing. Not to be written: open a
 // BenchDatabase (a copy) for that.

@@ -75,7 +75,6 @@ void provideServices(AppContext& context)
     context.provide<BrandingService>([](AppContext& c) { return std::make_unique<BrandingService>(c.database()); });
     context.provide<CashService>([](AppContext& c) { return std::make_unique<CashService>(c.database()); });
     context.provide<CatalogService>([](AppContext& c) { return std::make_unique<CatalogService>(c.database()); });
-    context.provide<CatalogService>([](AppContext& c) { return std::make_unique<CatalogService>(c.database()); });
     context.provide<CustomerService>([](AppContext& c) { return std::make_unique<CustomerService>(c.database()); });
     context.provide<DashboardService>([](AppContext& c) { return std::make_unique<DashboardService>(c.database()); });
     context.provide<EmailService>([](AppContext& c) { return std::make_unique<EmailService>(c.database()); });
@@ -88,7 +87,6 @@ void provideServices(AppContext& context)
         return std::make_unique<MobileMoneyService>(c.database(), std::make_shared<HttpCamPayTransport>());
     });
     context.provide<PrintSettingsService>([](AppContext& c) { return std::make_unique<PrintSettingsService>(c.database()); });
-    context.provide<PrintSettingsService>([](AppContext& c) { return std::make_unique<PrintSettingsService>(c.database()); });
     context.provide<ProductImportService>(
         [](AppContext& c) { return std::make_unique<ProductImportService>(c.database()); });
     context.provide<ModuleService>([](AppContext& c) {
@@ -96,9 +94,8 @@ void provideServices(AppContext& context)
     });
     context.provide<ProductionService>([](AppContext& c) { return std::make_unique<ProductionService>(c.database()); });
     context.provide<PurchaseService>([](AppContext& c) { return std::make_unique<PurchaseService>(c.database()); });
-    context.provide<ReceiptPrinterService>([](AppContext& c) {
-        return std::make_unique<ReceiptPrinterService>(c.database(), defaultTransport);
-    });
+    context.provide<ReceiptPrinterService>(
+        [](AppContext& c) { return std::make_unique<ReceiptPrinterService>(c.database()); });
     context.provide<ReorderService>([](AppContext& c) { return std::make_unique<ReorderService>(c.database()); });
     context.provide<ReportCache>([](AppContext&) { return std::make_unique<ReportCache>(); });
     context.provide<ReportExporter>([](AppContext&) { return std::make_unique<ReportExporter>(); });

@@ -1,20 +1,10 @@
 #include "core/platform/raw_spooler.h"
 
-#include "core/errors/failures.h"
-#include "core/i18n/translation.h"
+#include "core/platform/raw_spooler_failures.h"
 
 #include <cups/cups.h>
 
 #include <algorithm>
-
-namespace {
-
-QString withPrinter(const QString& french, const QString& printerName)
-{
-    return tr(french, { { QStringLiteral("a"), printerName } });
-}
-
-} // namespace
 
 void spoolRawJob(const QString& printerName, const QString& documentName, const QByteArray& bytes)
 {
@@ -26,10 +16,8 @@ void spoolRawJob(const QString& printerName, const QString& documentName, const 
         const ipp_status_t status = cupsLastError();
         if (status == IPP_STATUS_ERROR_NOT_FOUND || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE
             || status == IPP_STATUS_ERROR_INTERNAL)
-            throw BusinessException(withPrinter(
-                QStringLiteral("Imprimante « {a} » introuvable : vérifiez qu'elle est installée et allumée."), printerName));
-        throw BusinessException(
-            withPrinter(QStringLiteral("L'imprimante « {a} » refuse le travail d'impression."), printerName));
+            throw printerNotFound(printerName);
+        throw printerRefusedJob(printerName);
     }
 
     // From here the job exists: it is either finished or cancelled, exactly once.
@@ -40,7 +28,7 @@ void spoolRawJob(const QString& printerName, const QString& documentName, const 
     const ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData());
     if (!delivered || finished > IPP_STATUS_OK_EVENTS_COMPLETE) {
         cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
-        throw BusinessException(withPrinter(QStringLiteral("Envoi incomplet à l'imprimante « {a} »."), printerName));
+        throw incompleteSend(printerName);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "core/platform/raw_spooler.h"
 
-#include "core/errors/failures.h"
-#include "core/i18n/translation.h"
+#include "core/platform/raw_spooler_failures.h"
 
 // The spooler is bound by name at run time: its header stays out.
 #define WIN32_LEAN_AND_MEAN
@@ -79,11 +78,6 @@ std::vector<wchar_t> wide(const QString& text)
     return characters;
 }
 
-QString withPrinter(const QString& french, const QString& printerName)
-{
-    return tr(french, { { QStringLiteral("a"), printerName } });
-}
-
 } // namespace
 
 void spoolRawJob(const QString& printerName, const QString& documentName, const QByteArray& bytes)
@@ -103,22 +97,20 @@ void spoolRawJob(const QString& printerName, const QString& documentName, const 
 
     HANDLE printer = nullptr;
     if (!openPrinter()(name.data(), &printer, nullptr))
-        throw BusinessException(withPrinter(
-            QStringLiteral("Imprimante « {a} » introuvable : vérifiez qu'elle est installée et allumée."), printerName));
+        throw printerNotFound(printerName);
 
     bool documentStarted = false;
     try {
         DocInfo1 info { document.data(), nullptr, raw.data() };
         if (startDocPrinter()(printer, 1, &info) == 0)
-            throw BusinessException(
-                withPrinter(QStringLiteral("L'imprimante « {a} » refuse le travail d'impression."), printerName));
+            throw printerRefusedJob(printerName);
         documentStarted = true;
         startPagePrinter()(printer);
 
         std::vector<char> buffer(bytes.begin(), bytes.end());
         DWORD written = 0;
         if (!writePrinter()(printer, buffer.data(), DWORD(buffer.size()), &written) || written < DWORD(buffer.size()))
-            throw BusinessException(withPrinter(QStringLiteral("Envoi incomplet à l'imprimante « {a} »."), printerName));
+            throw incompleteSend(printerName);
 
         endPagePrinter()(printer);
         documentStarted = false;

@@ -112,16 +112,13 @@ EscPosBuilder::EscPosBuilder(EscPosCharset charset, int columns)
 
 void EscPosBuilder::append(const QByteArray& bytes)
 {
-    m_chunks.append(bytes);
+    m_bytes.append(bytes);
 }
 
 void EscPosBuilder::append(std::initializer_list<int> bytes)
 {
-    QByteArray chunk;
-    chunk.reserve(qsizetype(bytes.size()));
     for (int byte : bytes)
-        chunk.append(char(byte));
-    m_chunks.append(chunk);
+        m_bytes.append(char(byte));
 }
 
 void EscPosBuilder::align(EscPosAlign alignment)
@@ -233,14 +230,7 @@ QByteArray EscPosBuilder::encode(const QString& text) const
 
 QByteArray EscPosBuilder::build() const
 {
-    qsizetype size = 0;
-    for (const QByteArray& chunk : m_chunks)
-        size += chunk.size();
-    QByteArray bytes;
-    bytes.reserve(size);
-    for (const QByteArray& chunk : m_chunks)
-        bytes.append(chunk);
-    return bytes;
+    return m_bytes;
 }
 
 QByteArray EscPosBuilder::encode(const QString& text, EscPosCharset charset)

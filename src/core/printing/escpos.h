@@ -117,5 +117,5 @@ private:
     EscPosCharset m_charset;
     int m_columns;
     EscPosAlign m_align = EscPosAlign::left;
-    QList<QByteArray> m_chunks;
+    QByteArray m_bytes;
 };

@@ -40,9 +40,6 @@ private:
     QString m_printerName;
 };
 
-// The spooler transport under the name the Windows build gives it (a printer installed in Windows).
-using WindowsPrinterTransport = SpoolerPrinterTransport;
-
 // A raw TCP printer. The job name is not used.
 class NetworkPrinterTransport final : public PrinterTransport
 {

@@ -1,6 +1,5 @@
 #include "shared/documents/business_document_pdf.h"
 
-#include "core/constants/app_info.h"
 #include "core/i18n/translation.h"
 #include "core/utils/clock.h"
 #include "core/utils/money.h"
@@ -40,14 +39,12 @@ QByteArray businessDocumentPdf(const BusinessDocument& document, const PdfFonts&
 {
     const Currency currency = Currency::of(organization.currencyCode);
     const QString pdfTitle = businessDocumentTitle(document);
-    const QString creator = AppInfo::name() + QStringLiteral(" — ") + AppInfo::maker();
     const QString builtAt = formatStamp(SystemClock().now());
 
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    auto writer = makeA4Writer(&buffer, QPageLayout::Portrait, pdfTitle, creator);
-    writer->setDocumentXmpMetadata(pdfMetadata(pdfTitle, organization.name, creator));
+    auto writer = makeA4Writer(&buffer, QPageLayout::Portrait, pdfTitle, organization.name);
     const QPaintDevice* device = writer.get();
 
     const QRectF area(sheetMargin, sheetMargin, 595.28 - 2 * sheetMargin, 841.89 - 2 * sheetMargin - footerReserve);

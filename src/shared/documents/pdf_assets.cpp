@@ -75,6 +75,30 @@ QString registeredFamily(const QByteArray& bytes, const QString& path)
     return names.first();
 }
 
+struct LoadedFont {
+    QByteArray bytes;
+    QString family;
+};
+
+// The font file at `path`, read and registered on its first use in the process: every document
+// uses the same two files. A file that fails is not kept, so it fails again next time.
+LoadedFont loadedFont(const QString& path)
+{
+    static std::mutex mutex;
+    static QHash<QString, LoadedFont> fonts;
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto found = fonts.constFind(path); found != fonts.cend())
+            return *found;
+    }
+    LoadedFont font;
+    font.bytes = readFontFile(path);
+    font.family = registeredFamily(font.bytes, path);
+    const std::lock_guard lock(mutex);
+    fonts.insert(path, font);
+    return font;
+}
+
 QString fallbackFamily()
 {
     static std::once_flag warned;
@@ -116,14 +140,16 @@ PdfFonts loadPdfAssets(std::optional<QByteArray> logo, std::optional<QString> or
     const std::optional<QString> regularPath = locateFont(QStringLiteral("Roboto-Regular.ttf"));
     const std::optional<QString> boldPath = locateFont(QStringLiteral("Roboto-Bold.ttf"));
     if (regularPath) {
-        assets.regularFont = readFontFile(*regularPath);
-        assets.regularFamily = registeredFamily(assets.regularFont, *regularPath);
+        LoadedFont regular = loadedFont(*regularPath);
+        assets.regularFont = std::move(regular.bytes);
+        assets.regularFamily = std::move(regular.family);
     } else {
         assets.regularFamily = fallbackFamily();
     }
     if (boldPath) {
-        assets.boldFont = readFontFile(*boldPath);
-        assets.boldFamily = registeredFamily(assets.boldFont, *boldPath);
+        LoadedFont bold = loadedFont(*boldPath);
+        assets.boldFont = std::move(bold.bytes);
+        assets.boldFamily = std::move(bold.family);
     } else {
         assets.boldFamily = assets.regularFamily;
     }

@@ -2,11 +2,11 @@
 
 // What every PDF of the application is drawn with: the Roboto regular and bold TrueType fonts, the
 // organisation's logo and its name, plus the two date formats shared by documents, exports and
-// tickets. Assets are loaded fresh for each document and dropped with it.
+// tickets. Assets are loaded for each document and dropped with it.
 //
 // The fonts are read at run time from the application's assets folder when it has them, else from
-// the system's Roboto package (Debian's fonts-roboto-unhinted), and registered once per process with
-// QFontDatabase. When no Roboto file is found the documents fall back to the platform's general
+// the system's Roboto package (Debian's fonts-roboto-unhinted); each font file is read and
+// registered with QFontDatabase once per process. When no Roboto file is found the documents fall back to the platform's general
 // sans-serif font, with one warning in the log naming the folders searched: a document is still
 // produced, in another typeface. A font file that exists but cannot be read or is no font is a
 // failure (FileSystemError).

@@ -1,5 +1,7 @@
 #include "shared/documents/pdf_flow.h"
 
+#include "core/constants/app_info.h"
+
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
@@ -7,14 +9,18 @@
 
 #include <algorithm>
 
+QString pdfCreator() { return AppInfo::name() + QStringLiteral(" — ") + AppInfo::maker(); }
+
 std::unique_ptr<QPdfWriter> makeA4Writer(QIODevice* output, QPageLayout::Orientation orientation, const QString& title,
-                                         const QString& creator)
+                                         const QString& author)
 {
+    const QString creator = pdfCreator();
     auto writer = std::make_unique<QPdfWriter>(output);
     writer->setResolution(72);
     writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
     writer->setTitle(title);
     writer->setCreator(creator);
+    writer->setDocumentXmpMetadata(pdfMetadata(title, author, creator));
     return writer;
 }
 

@@ -37,10 +37,14 @@ inline const QColor rule { 0xDD, 0xDD, 0xDD };
 // Paints a piece inside the rectangle it was given on its page.
 using PdfPaint = std::function<void(QPainter&, const QRectF&)>;
 
+// The creator every document of the product names: "OStrel — Brevane Soft (BVT)".
+QString pdfCreator();
+
 // A writer for one A4 document at 72 dots per inch without printer margins, so that painter
-// coordinates are points over the whole sheet. The metadata that the writer supports are set.
+// coordinates are points over the whole sheet. Its title and creator are set, and its XMP
+// metadata carry them with `author`.
 std::unique_ptr<QPdfWriter> makeA4Writer(QIODevice* output, QPageLayout::Orientation orientation, const QString& title,
-                                         const QString& creator);
+                                         const QString& author);
 
 // The XMP metadata packet of a document: its title, author and creator tool. The writer of this
 // Qt version has no author field of its own, so documents carry their author here.

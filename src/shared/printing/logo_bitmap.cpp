@@ -25,13 +25,33 @@ std::optional<QImage> decode(const QByteArray& bytes, std::optional<QSize> scale
     return image;
 }
 
+// The picture's size as a full decode would give it, read from its header when the format
+// tells it (a receipt prints the logo every time); a full decode otherwise.
+std::optional<QSize> pictureSize(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QSize size = reader.size();
+    if (size.isValid()) {
+        if (reader.autoTransform() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
+            size.transpose();
+        return size;
+    }
+    const std::optional<QImage> image = decode(bytes, std::nullopt);
+    if (!image)
+        return std::nullopt;
+    return image->size();
+}
+
 } // namespace
 
 std::optional<MonoBitmap> logoBitmap(const QByteArray& bytes, int maxWidth)
 {
     if (bytes.isEmpty() || maxWidth < 8)
         return std::nullopt;
-    const std::optional<QImage> original = decode(bytes, std::nullopt);
+    const std::optional<QSize> original = pictureSize(bytes);
     if (!original || original->width() < 1 || original->height() < 1)
         return std::nullopt;
 

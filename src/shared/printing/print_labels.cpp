@@ -3,6 +3,7 @@
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "shared/documents/document_files.h"
+#include "shared/documents/pdf_flow.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
 
@@ -122,7 +123,7 @@ QByteArray tagLabelsPdf(const QList<TagLabel>& labels, const QString& title)
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setCreator(QStringLiteral("OStrel — Brevane Soft (BVT)"));
+        writer.setCreator(pdfCreator());
         writer.setTitle(title);
         writer.setResolution(72);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 22, 18, 22),

@@ -169,13 +169,12 @@ QByteArray exportPdf(const ReportDocument& document, const PdfFonts& assets)
     const bool landscape = std::any_of(document.tables.cbegin(), document.tables.cend(),
                                        [](const ReportTable& table) { return table.columns.size() > widestPortraitTable; });
     const QSizeF sheet = landscape ? QSizeF(841.89, 595.28) : QSizeF(595.28, 841.89);
-    const QString creator = AppInfo::name() + QStringLiteral(" — ") + AppInfo::maker();
 
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    auto writer = makeA4Writer(&buffer, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, document.title, creator);
-    writer->setDocumentXmpMetadata(pdfMetadata(document.title, AppInfo::name(), creator));
+    auto writer =
+        makeA4Writer(&buffer, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, document.title, AppInfo::name());
     const QPaintDevice* device = writer.get();
 
     const QFont smallGrey = assets.font(8);

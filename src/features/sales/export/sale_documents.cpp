@@ -1,6 +1,5 @@
 #include "features/sales/export/sale_documents.h"
 
-#include "core/constants/app_info.h"
 #include "core/database/app_database.h"
 #include "core/database/generated/security_tables.h"
 #include "core/i18n/app_language.h"
@@ -23,8 +22,6 @@
 namespace {
 
 const QString minus = QStringLiteral("\u2212 ");
-
-QString creator() { return AppInfo::name() + QStringLiteral(" — ") + AppInfo::maker(); }
 
 // A stored optional text that holds something.
 QString present(const std::optional<QString>& value)
@@ -153,8 +150,8 @@ QByteArray saleReceiptPdf(const SaleDocument& document, const PdfFonts& assets, 
     QPdfWriter writer(&buffer);
     writer.setResolution(72);
     writer.setTitle(title);
-    writer.setCreator(creator());
-    writer.setDocumentXmpMetadata(pdfMetadata(title, document.organization.name, creator()));
+    writer.setCreator(pdfCreator());
+    writer.setDocumentXmpMetadata(pdfMetadata(title, document.organization.name, pdfCreator()));
     const QPaintDevice* device = &writer;
 
     std::vector<Piece> pieces;
@@ -291,8 +288,7 @@ QByteArray saleInvoicePdf(const SaleDocument& document, const PdfFonts& assets, 
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    auto writer = makeA4Writer(&buffer, QPageLayout::Portrait, pdfTitle, creator());
-    writer->setDocumentXmpMetadata(pdfMetadata(pdfTitle, organization.name, creator()));
+    auto writer = makeA4Writer(&buffer, QPageLayout::Portrait, pdfTitle, organization.name);
     const QPaintDevice* device = writer.get();
     const qreal width = a4Width - 2 * sideMargin;
 
