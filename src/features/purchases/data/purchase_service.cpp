@@ -8,6 +8,7 @@
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
 #include "core/utils/ids.h"
+#include "core/utils/money.h"
 
 #include <QSet>
 #include <QStringList>
