@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -119,6 +120,9 @@ public:
     std::vector<Row> select(const QString& where = {}, const SqlParams& params = {}, const QString& orderBy = {}) const;
     std::optional<Row> selectOne(const QString& where, const SqlParams& params = {}) const;
     std::optional<Row> findById(const QString& id) const { return selectOne(QStringLiteral("id = ?"), { id }); }
+    // The row `id`, which should be there: std::runtime_error "<table> <id> introuvable" when it
+    // is not (not yet synchronised to this computer).
+    Row existingById(const QString& id) const;
 };
 
 // Runs statements for TypedTable without pulling AppDatabase into every generated header.
@@ -186,6 +190,15 @@ template <typename R, typename C>
 int TypedTable<R, C>::deleteWhere(const QString& where, const SqlParams& params) const
 {
     return table_io::execute(*this, QStringLiteral("DELETE FROM \"%1\" WHERE %2").arg(actualTableName(), where), params);
+}
+
+template <typename R, typename C>
+R TypedTable<R, C>::existingById(const QString& id) const
+{
+    std::optional<R> row = findById(id);
+    if (!row)
+        throw std::runtime_error(QStringLiteral("%1 %2 introuvable").arg(actualTableName(), id).toStdString());
+    return std::move(*row);
 }
 
 template <typename R, typename C>

@@ -106,3 +106,8 @@ qint64 divRoundHalfUp(qint64 a, qint64 b)
     const quint64 quotient = (magnitude(a) + divisor / 2) / divisor;
     return a < 0 ? static_cast<qint64>(quint64(0) - quotient) : static_cast<qint64>(quotient);
 }
+
+qint64 lineValue(qint64 quantity, qint64 unitPrice)
+{
+    return divRoundHalfUp(quantity * unitPrice, 1000);
+}

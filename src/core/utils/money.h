@@ -39,3 +39,7 @@ struct Currency {
 // a / b rounded to the nearest integer, halves away from zero: (5, 2) is 3, (-5, 2) is -3. Exact for
 // every a. b must be positive; otherwise std::domain_error.
 qint64 divRoundHalfUp(qint64 a, qint64 b);
+
+// The value of a quantity in thousandths at a price per whole unit: quantity × price ÷ 1000,
+// halves away from zero.
+qint64 lineValue(qint64 quantity, qint64 unitPrice);

@@ -14,21 +14,12 @@
 #include <QSet>
 #include <QStringList>
 
-#include <stdexcept>
 #include <utility>
 
 namespace {
 
 const QString createRight = QStringLiteral("inventory.create");
 const QString noShopName = QStringLiteral("—");
-
-template <typename Row>
-Row existing(const std::optional<Row>& row, const char* table, const QString& id)
-{
-    if (!row)
-        throw std::runtime_error(QStringLiteral("%1 %2 introuvable").arg(QLatin1String(table), id).toStdString());
-    return *row;
-}
 
 // Trimmed and case-blind equality of an optional code, a blank local value never matching.
 bool sameText(const std::optional<QString>& local, const std::optional<QString>& other)
@@ -37,6 +28,22 @@ bool sameText(const std::optional<QString>& local, const std::optional<QString>&
         return false;
     const QString mine = local->trimmed();
     return !mine.isEmpty() && mine.toLower() == other->trimmed().toLower();
+}
+
+// The first of `candidates` (the shop's live products) with the same barcode, else SKU, else name.
+std::optional<Product> firstMatching(const Product& product, const std::vector<Product>& candidates)
+{
+    const auto first = [&](auto&& matches) -> std::optional<Product> {
+        for (const Product& candidate : candidates)
+            if (matches(candidate))
+                return candidate;
+        return std::nullopt;
+    };
+    if (auto found = first([&](const Product& c) { return sameText(c.barcode, product.barcode); }))
+        return found;
+    if (auto found = first([&](const Product& c) { return sameText(c.sku, product.sku); }))
+        return found;
+    return first([&](const Product& c) { return sameText(c.name, product.name); });
 }
 
 } // namespace
@@ -107,29 +114,30 @@ void ShopTransferService::receive(const AppSession& session, const QString& tran
     m_database.transaction([&] {
         // Read inside the transaction: a receipt that raced this one has already committed its
         // status, so the second one is refused here.
-        const StockTransfer transfer =
-            existing(m_database.stockTransfers().findById(transferId), "stock_transfers", transferId);
+        const StockTransfer transfer = m_database.stockTransfers().existingById(transferId);
         if (transfer.status != TransferStatus::inTransit)
             throw BusinessException(tr(QStringLiteral("Ce transfert a déjà été réceptionné.")));
-        const Warehouse destination = existing(m_database.warehouses().findById(transfer.destinationWarehouseId),
-                                               "warehouses", transfer.destinationWarehouseId);
+        const Warehouse destination = m_database.warehouses().existingById(transfer.destinationWarehouseId);
         if (destination.establishmentId != session.establishment.id)
             throw BusinessException(tr(QStringLiteral("Ce transfert n'est pas destiné à cette boutique.")));
-        const Warehouse source = existing(m_database.warehouses().findById(transfer.sourceWarehouseId),
-                                          "warehouses", transfer.sourceWarehouseId);
-        const Establishment sender = existing(m_database.establishments().findById(source.establishmentId),
-                                              "establishments", source.establishmentId);
+        const Warehouse source = m_database.warehouses().existingById(transfer.sourceWarehouseId);
+        const Establishment sender = m_database.establishments().existingById(source.establishmentId);
         const std::vector<StockTransferItem> items = m_database.stockTransferItems().select(
             QStringLiteral("transfer_id = ? AND deleted_at IS NULL"), { transfer.id }, QStringLiteral("rowid"));
 
         CatalogCopy copies(m_database, m_writes);
         const QString notes = QStringLiteral("De ") + sender.name;
+        // Read once; a product copied for one line joins them, so a later line can match it.
+        std::vector<Product> shopProducts = liveProductsOf(session.establishment.id);
         for (const StockTransferItem& item : items) {
             // Deleted since in the sending shop or not: the goods are on their way all the same.
-            const Product sent = existing(m_database.products().findById(item.productId), "products", item.productId);
-            std::optional<Product> local = localProductFor(sent, session.establishment.id);
-            if (!local)
+            const Product sent = m_database.products().existingById(item.productId);
+            std::optional<Product> local =
+                sent.establishmentId == session.establishment.id ? sent : firstMatching(sent, shopProducts);
+            if (!local) {
                 local = copies.copyProduct(sent, session.establishment.id, session.deviceId);
+                shopProducts.push_back(*local);
+            }
             m_inventory.applyMovement(session, { .warehouseId = destination.id, .productId = local->id,
                                                  .movementType = MovementType::transferIn,
                                                  .referenceType = ReferenceType::stockTransfer,
@@ -148,20 +156,12 @@ std::optional<Product> ShopTransferService::localProductFor(const Product& produ
 {
     if (product.establishmentId == shopId)
         return product;
-    const std::vector<Product> candidates =
-        m_database.products().select(QStringLiteral("establishment_id = ? AND deleted_at IS NULL"), { shopId });
+    return firstMatching(product, liveProductsOf(shopId));
+}
 
-    const auto firstMatching = [&](auto&& matches) -> std::optional<Product> {
-        for (const Product& candidate : candidates)
-            if (matches(candidate))
-                return candidate;
-        return std::nullopt;
-    };
-    if (auto found = firstMatching([&](const Product& c) { return sameText(c.barcode, product.barcode); }))
-        return found;
-    if (auto found = firstMatching([&](const Product& c) { return sameText(c.sku, product.sku); }))
-        return found;
-    return firstMatching([&](const Product& c) { return sameText(c.name, product.name); });
+std::vector<Product> ShopTransferService::liveProductsOf(const QString& shopId)
+{
+    return m_database.products().select(QStringLiteral("establishment_id = ? AND deleted_at IS NULL"), { shopId });
 }
 
 Warehouse ShopTransferService::defaultWarehouse(const QString& shopId)
@@ -202,24 +202,34 @@ std::vector<ShopTransfer> ShopTransferService::transfers(const QString& shopId)
             .arg(marks),
         params, QStringLiteral("julianday(transfer_date) DESC, rowid DESC LIMIT 100"));
 
-    const QString lineSql =
-        QStringLiteral("SELECT i.product_id, p.name, i.quantity FROM stock_transfer_items i "
-                       "JOIN products p ON p.id = i.product_id "
-                       "WHERE i.transfer_id = ? AND i.deleted_at IS NULL ORDER BY i.rowid");
     std::vector<ShopTransfer> result;
     for (const StockTransfer& row : rows) {
         const QString from = shopOfWarehouse.value(row.sourceWarehouseId);
         const QString to = shopOfWarehouse.value(row.destinationWarehouseId);
         if (from == to)
             continue;
-        ShopTransfer transfer { .id = row.id, .transferDate = row.transferDate, .status = row.status,
-                                .fromShopName = shopNames.value(from, noShopName),
-                                .toShopName = shopNames.value(to, noShopName), .toEstablishmentId = to,
-                                .lines = {} };
-        for (const SqlRow& line : m_database.customSelect(lineSql, { row.id }))
-            transfer.lines.push_back({ .productId = line.at(0).toString(), .productName = line.at(1).toString(),
-                                       .quantity = line.at(2).toLongLong() });
-        result.push_back(std::move(transfer));
+        result.push_back({ .id = row.id, .transferDate = row.transferDate, .status = row.status,
+                           .fromShopName = shopNames.value(from, noShopName),
+                           .toShopName = shopNames.value(to, noShopName), .toEstablishmentId = to, .lines = {} });
     }
+    if (result.empty())
+        return result;
+
+    // Every shown transfer's lines in one query, grouped by transfer.
+    SqlParams transferIds;
+    for (const ShopTransfer& transfer : result)
+        transferIds.push_back(transfer.id);
+    const QString lineSql =
+        QStringLiteral("SELECT i.transfer_id, i.product_id, p.name, i.quantity FROM stock_transfer_items i "
+                       "JOIN products p ON p.id = i.product_id "
+                       "WHERE i.transfer_id IN (%1) AND i.deleted_at IS NULL ORDER BY i.rowid")
+            .arg(QStringList(transferIds.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    QHash<QString, std::vector<ShopTransferLine>> linesByTransfer;
+    for (const SqlRow& line : m_database.customSelect(lineSql, transferIds))
+        linesByTransfer[line.at(0).toString()].push_back({ .productId = line.at(1).toString(),
+                                                           .productName = line.at(2).toString(),
+                                                           .quantity = line.at(3).toLongLong() });
+    for (ShopTransfer& transfer : result)
+        transfer.lines = linesByTransfer.value(transfer.id);
     return result;
 }

@@ -103,6 +103,8 @@ public:
     Warehouse defaultWarehouse(const QString& shopId);
 
 private:
+    std::vector<Product> liveProductsOf(const QString& shopId);
+
     AppDatabase& m_database;
     SystemClock m_clock;
     TrackedWrites m_writes;

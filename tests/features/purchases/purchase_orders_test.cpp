@@ -11,6 +11,7 @@
 #include "core/database/generated/inventory_tables.h"
 #include "core/database/generated/security_tables.h"
 #include "core/database/watched_query.h"
+#include "core/utils/money.h"
 
 #include <QRegularExpression>
 

@@ -9,19 +9,11 @@
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
 #include "core/utils/ids.h"
+#include "core/utils/text.h"
 
 namespace {
 
 const QString physical = QStringLiteral("physical");
-
-// Trimmed, or null when empty or only blanks.
-std::optional<QString> optionalText(const std::optional<QString>& value)
-{
-    if (!value)
-        return std::nullopt;
-    const QString trimmed = value->trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
 
 void validate(const ProductDraft& draft)
 {
@@ -40,10 +32,10 @@ void applyDraft(ProductsCompanion& values, const ProductDraft& draft)
 {
     values.categoryId = draft.categoryId;
     values.unitId = draft.unitId;
-    values.sku = optionalText(draft.sku);
-    values.barcode = optionalText(draft.barcode);
+    values.sku = trimmedOrAbsent(draft.sku);
+    values.barcode = trimmedOrAbsent(draft.barcode);
     values.name = draft.name.trimmed();
-    values.description = optionalText(draft.description);
+    values.description = trimmedOrAbsent(draft.description);
     values.purchasePrice = draft.purchasePrice;
     values.salePrice = draft.salePrice;
     values.promoPrice = draft.promoPrice;
@@ -72,8 +64,8 @@ void CatalogService::checkUnique(const QString& establishmentId, const ProductDr
         std::optional<QString> value;
     };
     // The reference first, then the barcode; the labels stay French in every language.
-    const Key keys[] = { { QStringLiteral("référence"), QStringLiteral("sku"), optionalText(draft.sku) },
-                         { QStringLiteral("code-barres"), QStringLiteral("barcode"), optionalText(draft.barcode) } };
+    const Key keys[] = { { QStringLiteral("référence"), QStringLiteral("sku"), trimmedOrAbsent(draft.sku) },
+                         { QStringLiteral("code-barres"), QStringLiteral("barcode"), trimmedOrAbsent(draft.barcode) } };
     for (const Key& key : keys) {
         if (!key.value)
             continue;

@@ -13,21 +13,12 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace {
 
 const QString batchEntity = QStringLiteral("pharmacy_batch");
 const QString batchMovementEntity = QStringLiteral("pharmacy_batch_movement");
 const QString activeStatus = QStringLiteral("active");
-
-template <typename Row>
-Row existing(const std::optional<Row>& row, const char* table, const QString& id)
-{
-    if (!row)
-        throw std::runtime_error(QStringLiteral("%1 %2 introuvable").arg(QLatin1String(table), id).toStdString());
-    return *row;
-}
 
 } // namespace
 
@@ -77,7 +68,7 @@ bool BatchLedger::isTracked(const QString& productId)
 void BatchLedger::consume(const AppSession& session, const StockMovement& movement, const std::optional<QString>& batchId)
 {
     if (batchId) {
-        const PharmacyBatch batch = existing(m_database.pharmacyBatches().findById(*batchId), "pharmacy_batches", *batchId);
+        const PharmacyBatch batch = m_database.pharmacyBatches().existingById(*batchId);
         if (batch.productId != movement.productId)
             throw ValidationException(tr(QStringLiteral("Ce lot ne correspond pas au produit.")));
         if (batch.quantity < movement.quantityOut)
@@ -119,7 +110,7 @@ void BatchLedger::consume(const AppSession& session, const StockMovement& moveme
     if (movement.movementType == MovementType::sale) {
         if (unusable.isEmpty())
             return;
-        const Product product = existing(m_database.products().findById(movement.productId), "products", movement.productId);
+        const Product product = m_database.products().existingById(movement.productId);
         throw BusinessException(tr(QStringLiteral("« {a} » : les lots restants sont périmés ou bloqués ({b}). Retirez-les du stock."),
                                    { { QStringLiteral("a"), product.name },
                                      { QStringLiteral("b"), unusable.join(QStringLiteral(", ")) } }));
@@ -151,7 +142,7 @@ void BatchLedger::restore(const AppSession& session, const StockMovement& moveme
         if (remaining <= 0)
             break;
         const QString batchId = row.value(QStringLiteral("id")).toString();
-        const PharmacyBatch batch = existing(m_database.pharmacyBatches().findById(batchId), "pharmacy_batches", batchId);
+        const PharmacyBatch batch = m_database.pharmacyBatches().existingById(batchId);
         const qint64 back = std::min(row.value(QStringLiteral("net")).toLongLong(), remaining);
         move(session, batch, movement, back, 0);
         remaining -= back;

@@ -12,20 +12,10 @@
 #include "core/utils/ids.h"
 #include "core/utils/quantity.h"
 
-#include <QStringList>
-
 #include <mutex>
 #include <stdexcept>
 
 namespace {
-
-Product productOf(AppDatabase& database, const QString& productId)
-{
-    const std::optional<Product> product = database.products().findById(productId);
-    if (!product)
-        throw std::runtime_error(QStringLiteral("products %1 introuvable").arg(productId).toStdString());
-    return *product;
-}
 
 void requirePositive(qint64 quantity)
 {
@@ -65,12 +55,12 @@ StockMovement InventoryService::applyMovement(const AppSession& session, const M
         throw ValidationException(tr(QStringLiteral("Un mouvement est soit une entrée, soit une sortie.")));
 
     const QDateTime now = m_clock.now();
-    const qint64 unitCost = input.unitCost ? *input.unitCost : productOf(m_database, input.productId).purchasePrice;
+    const qint64 unitCost = input.unitCost ? *input.unitCost : m_database.products().existingById(input.productId).purchasePrice;
 
     const qint64 balance = balanceOf(input.warehouseId, input.productId, input.variantId);
     if (out > 0 && balance + in - out < 0 && !input.allowNegative)
         throw BusinessException(tr(QStringLiteral("Stock insuffisant pour « {a} » : {b} disponible(s)."),
-                                   { { QStringLiteral("a"), productOf(m_database, input.productId).name },
+                                   { { QStringLiteral("a"), m_database.products().existingById(input.productId).name },
                                      { QStringLiteral("b"), Qty::format(balance) } }));
 
     StockMovementsCompanion values =

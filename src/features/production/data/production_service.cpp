@@ -9,6 +9,7 @@
 #include "core/utils/calendar_day.h"
 #include "core/utils/ids.h"
 #include "core/utils/money.h"
+#include "core/utils/text.h"
 
 #include <QHash>
 
@@ -20,12 +21,6 @@ const QString bomEntity = QStringLiteral("production_bom");
 const QString bomItemEntity = QStringLiteral("production_bom_item");
 const QString orderEntity = QStringLiteral("production_order");
 const QString orderItemEntity = QStringLiteral("production_order_item");
-
-std::optional<QString> trimmedOrAbsent(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
 
 // "?, ?, ?" for `count` bound values: only the number of markers depends on the input.
 QString markers(qsizetype count)
@@ -191,10 +186,8 @@ std::optional<BomView> ProductionService::bomOf(const QString& productId)
     const std::optional<ProductionBom> bom = activeBom(productId);
     if (!bom)
         return std::nullopt;
-    const std::optional<Product> product = m_database.products().findById(bom->productId);
-    if (!product)
-        throw std::runtime_error("products " + productId.toStdString() + " introuvable");
-    return views({ { *bom, *product } }).front();
+    const Product product = m_database.products().existingById(bom->productId);
+    return views({ { *bom, product } }).front();
 }
 
 std::vector<BomView> ProductionService::views(const std::vector<std::pair<ProductionBom, Product>>& pairs)
@@ -342,13 +335,11 @@ ProductionOrder ProductionService::complete(const AppSession& session, const QSt
 
         qint64 materialCost = 0;
         for (const ProductionOrderItem& item : items) {
-            const std::optional<Product> material = m_database.products().findById(item.componentId);
-            if (!material)
-                throw std::runtime_error("products " + item.componentId.toStdString() + " introuvable");
+            const Product material = m_database.products().existingById(item.componentId);
             const qint64 quantity = consumed.value(item.id, item.plannedQuantity);
-            const qint64 price = material->purchasePrice;
+            const qint64 price = material.purchasePrice;
             if (quantity > 0)
-                m_inventory.applyMovement(session, { .warehouseId = current.warehouseId, .productId = material->id,
+                m_inventory.applyMovement(session, { .warehouseId = current.warehouseId, .productId = material.id,
                                                      .movementType = MovementType::productionOut,
                                                      .referenceType = ReferenceType::productionOrder,
                                                      .referenceId = orderId, .quantityOut = quantity,
@@ -357,7 +348,7 @@ ProductionOrder ProductionService::complete(const AppSession& session, const QSt
             line.consumedQuantity = quantity;
             line.unitCost = price;
             m_writes.update(m_database.productionOrderItems(), item.id, line, session.deviceId, orderItemEntity);
-            materialCost += divRoundHalfUp(quantity * price, 1000);
+            materialCost += lineValue(quantity, price);
         }
 
         const qint64 unitCost = divRoundHalfUp((materialCost + laborCost + overheadCost) * 1000, producedQuantity);
@@ -399,14 +390,12 @@ ProductionOrder ProductionService::complete(const AppSession& session, const QSt
 ProductionOrderView ProductionService::detail(const AppSession& session, const QString& orderId)
 {
     const ProductionOrder current = order(session, orderId);
-    const std::optional<Product> product = m_database.products().findById(current.productId);
-    if (!product)
-        throw std::runtime_error("products " + current.productId.toStdString() + " introuvable");
+    const Product product = m_database.products().existingById(current.productId);
     const QString sql = QStringLiteral("SELECT %1, %2 FROM production_order_items i JOIN products m ON m.id = i.component_id "
                                        "WHERE i.order_id = ? AND i.deleted_at IS NULL ORDER BY m.name, i.rowid")
                             .arg(m_database.productionOrderItems().prefixedColumns(QStringLiteral("i")),
                                  m_database.products().prefixedColumns(QStringLiteral("m")));
-    ProductionOrderView view { current, *product, {} };
+    ProductionOrderView view { current, product, {} };
     for (const SqlRow& row : m_database.customSelect(sql, { orderId })) {
         OrderLine line { ProductionOrderItem::fromRow(row, QStringLiteral("i")), Product::fromRow(row, QStringLiteral("m")) };
         line.available = m_inventory.balanceOf(current.warehouseId, line.component.id);
@@ -426,16 +415,31 @@ std::vector<ShortageEntry> ProductionService::shortages(const QString& establish
     if (needs.empty())
         return {};
     const Warehouse warehouse = m_inventory.defaultWarehouse(establishmentId);
+
+    // Every needed material with its balance in that warehouse (none held: 0), in one query.
+    SqlParams params { warehouse.id };
+    for (const SqlRow& row : needs)
+        params << row.value(QStringLiteral("component_id"));
+    const QString sql = QStringLiteral("SELECT %1, COALESCE(b.quantity, 0) AS available FROM products p "
+                                       "LEFT JOIN stock_balances b ON b.product_id = p.id AND b.warehouse_id = ? "
+                                       "AND b.variant_id = '' WHERE p.id IN (%2)")
+                            .arg(m_database.products().prefixedColumns(QStringLiteral("p")), markers(needs.size()));
+    QHash<QString, std::pair<Product, qint64>> stocked;
+    for (const SqlRow& row : m_database.customSelect(sql, params)) {
+        Product component = Product::fromRow(row, QStringLiteral("p"));
+        const QString id = component.id;
+        stocked.insert(id, { std::move(component), row.value(QStringLiteral("available")).toLongLong() });
+    }
+
     std::vector<ShortageEntry> entries;
     for (const SqlRow& row : needs) {
-        const QString componentId = row.value(QStringLiteral("component_id")).toString();
-        const std::optional<Product> component = m_database.products().findById(componentId);
-        if (!component)
+        const auto found = stocked.constFind(row.value(QStringLiteral("component_id")).toString());
+        if (found == stocked.cend())
             continue;
+        const auto& [component, available] = *found;
         const qint64 needed = row.value(QStringLiteral("needed")).toLongLong();
-        const qint64 available = m_inventory.balanceOf(warehouse.id, componentId);
         if (needed > available)
-            entries.push_back({ *component, needed, available });
+            entries.push_back({ component, needed, available });
     }
     std::sort(entries.begin(), entries.end(),
               [](const ShortageEntry& a, const ShortageEntry& b) { return a.component.name < b.component.name; });

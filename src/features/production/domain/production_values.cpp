@@ -26,7 +26,7 @@ qint64 BomView::materialCost() const
 {
     qint64 total = 0;
     for (const auto& [item, material] : lines)
-        total += divRoundHalfUp(item.quantity * material.purchasePrice, 1000);
+        total += lineValue(item.quantity, material.purchasePrice);
     return total;
 }
 

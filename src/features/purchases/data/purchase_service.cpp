@@ -8,22 +8,15 @@
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
 #include "core/utils/ids.h"
+#include "core/utils/money.h"
+#include "core/utils/text.h"
 
 #include <QSet>
-#include <QStringList>
 
 namespace {
 
 const QString purchaseEntity = QStringLiteral("purchase");
 const QString itemEntity = QStringLiteral("purchase_item");
-
-std::optional<QString> trimmedOrAbsent(const std::optional<QString>& text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString trimmed = text->trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
 
 // Drops the entries at exactly 0, keeping the caller's order.
 PurchaseQuantities withoutZeros(const PurchaseQuantities& quantities)
@@ -33,14 +26,6 @@ PurchaseQuantities withoutZeros(const PurchaseQuantities& quantities)
         if (entry.second != 0)
             kept.push_back(entry);
     return kept;
-}
-
-const PurchaseItem* lineOf(const std::vector<PurchaseItem>& items, const QString& id)
-{
-    for (const PurchaseItem& item : items)
-        if (item.id == id)
-            return &item;
-    return nullptr;
 }
 
 QString named(const QString& french, const QString& name)
@@ -176,19 +161,17 @@ Purchase PurchaseService::receiveInside(const AppSession& session, const Purchas
     if (entries.empty())
         throw ValidationException(tr(QStringLiteral("Aucune quantité à réceptionner.")));
 
-    const std::vector<PurchaseItem> items =
-        m_database.purchaseItems().select(QStringLiteral("purchase_id = ?"), { purchase.id });
     const QString warehouse = warehouseOf(purchase);
 
     for (const auto& [lineId, quantity] : entries) {
-        const PurchaseItem* line = lineOf(items, lineId);
+        // Read per entry: an earlier entry of the same line has already raised its received quantity.
+        const std::optional<PurchaseItem> line = m_database.purchaseItems().selectOne(
+            QStringLiteral("id = ? AND purchase_id = ?"), { lineId, purchase.id });
         if (!line)
             throw ValidationException(tr(QStringLiteral("Ligne de commande introuvable.")));
         if (quantity < 0)
             throw ValidationException(tr(QStringLiteral("Les quantités reçues doivent être positives.")));
-        // Read afresh: an earlier entry of the same line has already raised its received quantity.
-        const PurchaseItem current = *m_database.purchaseItems().findById(lineId);
-        if (quantity > remainingToReceive(current))
+        if (quantity > remainingToReceive(*line))
             throw ValidationException(named(QStringLiteral("Quantité reçue supérieure au reste à recevoir pour « {a} »."),
                                             line->productNameSnapshot));
 
@@ -203,7 +186,7 @@ Purchase PurchaseService::receiveInside(const AppSession& session, const Purchas
                                                  .unitCost = line->unitCost, .notes = purchase.purchaseNumber });
 
         PurchaseItemsCompanion changes;
-        changes.quantityReceived = current.quantityReceived + quantity;
+        changes.quantityReceived = line->quantityReceived + quantity;
         m_writes.update(m_database.purchaseItems(), lineId, changes, session.deviceId, itemEntity);
 
         // The last cost paid becomes the product's cost.

@@ -1,12 +1,5 @@
 #include "features/purchases/domain/purchase_values.h"
 
-#include "core/utils/money.h"
-
-qint64 lineValue(qint64 quantity, qint64 unitCost)
-{
-    return divRoundHalfUp(quantity * unitCost, 1000);
-}
-
 bool canReceive(const Purchase& purchase)
 {
     return purchase.status == PurchaseStatus::ordered || purchase.status == PurchaseStatus::partiallyReceived;

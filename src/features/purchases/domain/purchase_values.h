@@ -41,9 +41,6 @@ struct PurchaseDetail {
     std::vector<std::pair<Payment, PaymentMethod>> payments;
 };
 
-// quantity × unit cost ÷ 1000, halves away from zero.
-qint64 lineValue(qint64 quantity, qint64 unitCost);
-
 bool canReceive(const Purchase& purchase);
 qint64 remainingToReceive(const PurchaseItem& item);
 qint64 returnable(const PurchaseItem& item);

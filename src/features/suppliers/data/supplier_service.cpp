@@ -5,16 +5,11 @@
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
 #include "core/utils/ids.h"
+#include "core/utils/text.h"
 
 namespace {
 
 const QString supplierEntity = QStringLiteral("supplier");
-
-std::optional<QString> cleaned(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
 
 // The trimmed name, refused when empty or longer than the table allows.
 QString validName(const SupplierDraft& draft)
@@ -29,11 +24,11 @@ QString validName(const SupplierDraft& draft)
 
 void applyDraft(SuppliersCompanion& values, const SupplierDraft& draft)
 {
-    values.contactName = cleaned(draft.contactName);
-    values.phone = cleaned(draft.phone);
-    values.email = cleaned(draft.email);
-    values.address = cleaned(draft.address);
-    values.taxNumber = cleaned(draft.taxNumber);
+    values.contactName = trimmedOrAbsent(draft.contactName);
+    values.phone = trimmedOrAbsent(draft.phone);
+    values.email = trimmedOrAbsent(draft.email);
+    values.address = trimmedOrAbsent(draft.address);
+    values.taxNumber = trimmedOrAbsent(draft.taxNumber);
 }
 
 } // namespace

@@ -110,13 +110,13 @@ void PriceLabelsDialog::watch(const QString& search)
         m_query->deleteLater();
     CatalogService& catalog = m_context.service<CatalogService>();
     m_query = catalog.watchProducts(m_context.requireSession().establishment.id, this, m_search, /*includeInactive=*/false);
-    connect(m_query, &WatchedQuery::resultsChanged, this, [this] {
-        m_listed = CatalogService::productsOf(*m_query);
-        std::erase_if(m_listed, [](const Product& product) { return !product.isActive; });
-        rebuildList();
-    });
+    connect(m_query, &WatchedQuery::resultsChanged, this, &PriceLabelsDialog::showResults);
+    showResults();
+}
+
+void PriceLabelsDialog::showResults()
+{
     m_listed = CatalogService::productsOf(*m_query);
-    std::erase_if(m_listed, [](const Product& product) { return !product.isActive; });
     rebuildList();
 }
 

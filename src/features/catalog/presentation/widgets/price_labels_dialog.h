@@ -48,6 +48,8 @@ public:
 
 private:
     void watch(const QString& search);
+    // The watched products (active ones only) listed afresh.
+    void showResults();
     void rebuildList();
     void refreshCounts();
 

@@ -395,7 +395,7 @@ QWidget* InventoryPage::stockLine(const StockRow& row, QWidget* parent)
 
     if (isOut(row))
         layout->addWidget(new StatusChip(QStringLiteral("Rupture"), AppTheme::saleStatuses().cancelled, line));
-    else if (row.product.minStock > 0 && row.product.minStock >= row.quantity)
+    else if (isLow(row))
         layout->addWidget(new StatusChip(QStringLiteral("Seuil bas"), AppTheme::saleStatuses().partiallyPaid, line));
 
     auto* quantity = new QLabel(Qty::format(row.quantity), line);

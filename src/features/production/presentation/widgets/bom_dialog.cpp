@@ -265,7 +265,7 @@ void BomDialog::recompute()
     const AppSession* session = sessionOf(m_context);
     qint64 material = 0;
     for (const Row& row : m_rows) {
-        const qint64 cost = divRoundHalfUp(Qty::parse(row.quantity->text()).value_or(0) * row.material.purchasePrice, 1000);
+        const qint64 cost = lineValue(Qty::parse(row.quantity->text()).value_or(0), row.material.purchasePrice);
         row.cost->setText(formatMoney(session, cost));
         material += cost;
     }

@@ -347,7 +347,7 @@ void ProductionOrderDetailDialog::rebuild()
         table->addWidget(new QLabel(Qty::format(line.item.plannedQuantity), m_content), r, 1, Qt::AlignRight);
         if (done) {
             table->addWidget(new QLabel(Qty::format(line.item.consumedQuantity), m_content), r, 2, Qt::AlignRight);
-            table->addWidget(new QLabel(formatMoney(session, divRoundHalfUp(line.item.consumedQuantity * line.item.unitCost, 1000)), m_content),
+            table->addWidget(new QLabel(formatMoney(session, lineValue(line.item.consumedQuantity, line.item.unitCost)), m_content),
                              r, 3, Qt::AlignRight);
         } else {
             QLabel* stock = line.available < line.item.plannedQuantity ? bold(Qty::format(line.available), m_content)
@@ -356,7 +356,7 @@ void ProductionOrderDetailDialog::rebuild()
                 stock->setStyleSheet(QStringLiteral("color: %1;").arg(errorColour));
             table->addWidget(stock, r, 2, Qt::AlignRight);
         }
-        estimate += divRoundHalfUp(line.item.plannedQuantity * line.component.purchasePrice, 1000);
+        estimate += lineValue(line.item.plannedQuantity, line.component.purchasePrice);
         ++r;
     }
     table->setColumnStretch(0, 1);

@@ -14,6 +14,7 @@
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/clock.h"
+#include "core/utils/money.h"
 #include "core/utils/quantity.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
