@@ -3,7 +3,8 @@
 // Conditions on a stored date-time column. Stored texts may carry different offsets (see
 // date_time_codec.h), so the exact test goes through julianday(); before it, a coarse test on the
 // text's leading day (every stored form starts with "YYYY-MM-DD", and offsets stay within 14
-// hours) lets an index on the column narrow the rows. Values are bound, never written into the
+// hours) lets an index on the column narrow the rows, and a second one takes the texts far from
+// the bound without julianday(). Values are bound, never written into the
 // statement; the column name is the caller's own text.
 
 #include "core/database/sql_value.h"
