@@ -2,21 +2,35 @@
 
 #include "core/utils/calendar_day.h"
 
-// Offsets stay within 14 hours, so a stored text whose leading day is two days or more before the
-// bound's day (or three or more after it) is on the same side of the bound as its day: only the
-// texts of the few days in between need the exact test. The coarse day test keeps an index in
-// use; the second day test spares julianday() for every row far from the bound.
+namespace {
+
+// One hour more than the widest offset a stored text may carry.
+constexpr qint64 offsetMargin = 15 * 3600;
+
+// The day text of the UTC day `shift` seconds away from `instant`, `days` days later.
+QString utcDay(const QDateTime& instant, qint64 shift, int days = 0)
+{
+    return CalendarDay::of(instant.toUTC().addSecs(shift).date().addDays(days));
+}
+
+} // namespace
+
+// A stored text's leading day places its wall clock, and its instant is within 14 hours of that
+// wall clock. So, around a bound, texts whose leading day is before the UTC day of the bound minus
+// the margin are before it, and texts whose day is after the UTC day of the bound plus the margin
+// are at or after it, whatever their form or offset. The first day test narrows an index on the
+// column; the second settles the texts far from the bound; julianday() decides the few between.
 
 SqlCondition dateTimeAtOrAfter(const QString& column, const QDateTime& from)
 {
     return { QStringLiteral("(%1 >= ? AND (%1 >= ? OR julianday(%1) >= julianday(?)))").arg(column),
-             { CalendarDay::of(from.date().addDays(-2)), CalendarDay::of(from.date().addDays(3)), from } };
+             { utcDay(from, -offsetMargin), utcDay(from, offsetMargin, 1), from } };
 }
 
 SqlCondition dateTimeBefore(const QString& column, const QDateTime& to)
 {
     return { QStringLiteral("(%1 < ? AND (%1 < ? OR julianday(%1) < julianday(?)))").arg(column),
-             { CalendarDay::of(to.date().addDays(3)), CalendarDay::of(to.date().addDays(-2)), to } };
+             { utcDay(to, offsetMargin, 1), utcDay(to, -offsetMargin), to } };
 }
 
 SqlCondition dateTimeWithin(const QString& column, const QDateTime& from, const QDateTime& to)

@@ -1,10 +1,9 @@
 #pragma once
 
 // Conditions on a stored date-time column. Stored texts may carry different offsets (see
-// date_time_codec.h), so the exact test goes through julianday(); before it, a coarse test on the
-// text's leading day (every stored form starts with "YYYY-MM-DD", and offsets stay within 14
-// hours) lets an index on the column narrow the rows, and a second one takes the texts far from
-// the bound without julianday(). Values are bound, never written into the
+// date_time_codec.h), so the exact test goes through julianday(); before it, tests on the text's
+// leading day (every stored form starts with "YYYY-MM-DD", and offsets stay within 14 hours) let
+// an index on the column narrow the rows and settle those a day or more from the bound. Values are bound, never written into the
 // statement; the column name is the caller's own text.
 
 #include "core/database/sql_value.h"

@@ -1,6 +1,7 @@
 // The period conditions on stored date-time texts, over the real database: texts written under
-// every offset from −14:00 to +14:00 (and in UTC with "Z") on each side of a bound, near it and
-// days away, fall where their instants do.
+// every offset from −14:00 to +14:00, in UTC with "Z", and in the plain form "YYYY-MM-DD HH:MM:SS"
+// (UTC, as SQLite's own datetime() writes it), on each side of a bound, near it and days away, fall
+// where their instants do.
 
 #include "support/database_test.h"
 
@@ -43,6 +44,8 @@ std::vector<StoredText> textsAround(const QDateTime& bound)
         for (const int offset : offsets)
             texts.push_back({ storedForm(instant, offset, false), instant.toMSecsSinceEpoch() });
         texts.push_back({ storedForm(instant, 0, true), instant.toMSecsSinceEpoch() });
+        const QDateTime wholeSecond = instant.toUTC().addMSecs(-instant.time().msec());
+        texts.push_back({ wholeSecond.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), wholeSecond.toMSecsSinceEpoch() });
     }
     return texts;
 }
