@@ -143,8 +143,11 @@ DashboardData DashboardService::load(const QString& establishmentId)
         const QDate eighthDay = QDate::fromString(eighth.toString().left(10), Qt::ISODate);
         // Below every stored text when there are fewer than eight sales or the text is unreadable.
         const QString from = eighthDay.isValid() ? eighthDay.addDays(-2).toString(Qt::ISODate) : QStringLiteral("");
-        for (const SqlRow& row : db.select(QStringLiteral("SELECT * FROM sales WHERE establishment_id = ? AND sale_date >= ? "
-                                                          "ORDER BY julianday(sale_date) DESC, rowid DESC LIMIT 8"),
+        // The candidates are ordered from the date index alone; only the eight are read whole.
+        for (const SqlRow& row : db.select(QStringLiteral("SELECT * FROM sales WHERE rowid IN (SELECT rowid FROM sales "
+                                                          "WHERE establishment_id = ? AND sale_date >= ? ORDER BY "
+                                                          "julianday(sale_date) DESC, rowid DESC LIMIT 8) "
+                                                          "ORDER BY julianday(sale_date) DESC, rowid DESC"),
                                            { establishmentId, from }))
             data.recentSales.push_back(Sale::fromRow(row));
     });
