@@ -20,3 +20,8 @@ const QVariant& SqlRow::value(const QString& column) const
         throw std::out_of_range("no column " + column.toStdString() + " in the result row");
     return m_values.at(*it);
 }
+
+QString boundMarkers(qsizetype count)
+{
+    return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", "));
+}

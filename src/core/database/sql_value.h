@@ -18,6 +18,10 @@
 
 using SqlParams = QVariantList;
 
+// "?, ?, ?" for a list of `count` bound values (an IN list): only the number of markers depends on
+// the input, never the values.
+QString boundMarkers(qsizetype count);
+
 // Column values of a write, in column order: SQL column name and value.
 using ColumnValues = std::vector<std::pair<QString, QVariant>>;
 

@@ -190,7 +190,7 @@ std::vector<ShopTransfer> ShopTransferService::transfers(const QString& shopId)
         shopNames.insert(shop.id, shop.name);
 
     // One bound parameter per warehouse: ids never reach the SQL text.
-    const QString marks = QStringList(ownWarehouses.size(), QStringLiteral("?")).join(QLatin1Char(','));
+    const QString marks = boundMarkers(ownWarehouses.size());
     SqlParams params { TransferStatus::inTransit, TransferStatus::received };
     for (const QString& id : ownWarehouses)
         params.push_back(id);
@@ -223,7 +223,7 @@ std::vector<ShopTransfer> ShopTransferService::transfers(const QString& shopId)
         QStringLiteral("SELECT i.transfer_id, i.product_id, p.name, i.quantity FROM stock_transfer_items i "
                        "JOIN products p ON p.id = i.product_id "
                        "WHERE i.transfer_id IN (%1) AND i.deleted_at IS NULL ORDER BY i.rowid")
-            .arg(QStringList(transferIds.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+            .arg(boundMarkers(transferIds.size()));
     QHash<QString, std::vector<ShopTransferLine>> linesByTransfer;
     for (const SqlRow& line : m_database.customSelect(lineSql, transferIds))
         linesByTransfer[line.at(0).toString()].push_back({ .productId = line.at(1).toString(),

@@ -22,15 +22,6 @@ const QString bomItemEntity = QStringLiteral("production_bom_item");
 const QString orderEntity = QStringLiteral("production_order");
 const QString orderItemEntity = QStringLiteral("production_order_item");
 
-// "?, ?, ?" for `count` bound values: only the number of markers depends on the input.
-QString markers(qsizetype count)
-{
-    QStringList list;
-    for (qsizetype i = 0; i < count; ++i)
-        list << QStringLiteral("?");
-    return list.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 ProductionService::ProductionService(AppDatabase& database, SystemClock clock)
@@ -77,7 +68,7 @@ ProductionBom ProductionService::saveBom(const AppSession& session, const BomDra
         for (const QString& id : ids)
             params << id;
         const std::vector<Product> materials =
-            m_database.products().select(QStringLiteral("id IN (%1)").arg(markers(ids.size())), params);
+            m_database.products().select(QStringLiteral("id IN (%1)").arg(boundMarkers(ids.size())), params);
         bool materialsValid = materials.size() == static_cast<std::size_t>(ids.size());
         for (const Product& material : materials)
             materialsValid = materialsValid && material.isStockable && material.establishmentId == session.establishment.id;
@@ -200,7 +191,7 @@ std::vector<BomView> ProductionService::views(const std::vector<std::pair<Produc
     const QString sql = QStringLiteral("SELECT %1, %2 FROM production_bom_items i JOIN products m ON m.id = i.component_id "
                                        "WHERE i.bom_id IN (%3) AND i.deleted_at IS NULL ORDER BY m.name, i.rowid")
                             .arg(m_database.productionBomItems().prefixedColumns(QStringLiteral("i")),
-                                 m_database.products().prefixedColumns(QStringLiteral("m")), markers(params.size()));
+                                 m_database.products().prefixedColumns(QStringLiteral("m")), boundMarkers(params.size()));
     QHash<QString, std::vector<std::pair<ProductionBomItem, Product>>> linesByBom;
     for (const SqlRow& row : m_database.customSelect(sql, params)) {
         ProductionBomItem item = ProductionBomItem::fromRow(row, QStringLiteral("i"));
@@ -423,7 +414,7 @@ std::vector<ShortageEntry> ProductionService::shortages(const QString& establish
     const QString sql = QStringLiteral("SELECT %1, COALESCE(b.quantity, 0) AS available FROM products p "
                                        "LEFT JOIN stock_balances b ON b.product_id = p.id AND b.warehouse_id = ? "
                                        "AND b.variant_id = '' WHERE p.id IN (%2)")
-                            .arg(m_database.products().prefixedColumns(QStringLiteral("p")), markers(needs.size()));
+                            .arg(m_database.products().prefixedColumns(QStringLiteral("p")), boundMarkers(needs.size()));
     QHash<QString, std::pair<Product, qint64>> stocked;
     for (const SqlRow& row : m_database.customSelect(sql, params)) {
         Product component = Product::fromRow(row, QStringLiteral("p"));
@@ -458,7 +449,7 @@ WatchedQuery* ProductionService::watchOrders(const QString& establishmentId, con
                        "ORDER BY o.planned_day DESC, o.created_at DESC, o.rowid DESC LIMIT 300")
             .arg(m_database.productionOrders().prefixedColumns(QStringLiteral("o")),
                  m_database.products().prefixedColumns(QStringLiteral("p")),
-                 statuses.isEmpty() ? QStringLiteral("NULL") : markers(statuses.size()));
+                 statuses.isEmpty() ? QStringLiteral("NULL") : boundMarkers(statuses.size()));
     return m_database.watch(sql, params, parent);
 }
 
