@@ -28,9 +28,7 @@ std::vector<AppRoute> applicationRoutes(AppContext& context)
     routes.push_back(bound(context, onboardingRoute(), false));
     routes.push_back(bound(context, loginRoute(), false));
     routes.push_back(bound(context, welcomeRoute(), true));
-    for (const ModulePointer& module : context.moduleRegistry().all()) {
-        for (ModuleRoute& route : module->routes())
-            routes.push_back(bound(context, std::move(route), true));
-    }
+    for (ModuleRoute& route : context.moduleRegistry().routes())
+        routes.push_back(bound(context, std::move(route), true));
     return routes;
 }

@@ -10,14 +10,14 @@
 #include "core/i18n/app_language.h"
 #include "core/i18n/language_service.h"
 #include "core/providers/app_context.h"
+#include "core/security/password_hasher.h"
 #include "core/startup/root_host.h"
 #include "core/startup/startup_failure.h"
 #include "core/startup/startup_failure_app.h"
-#include "core/security/password_hasher.h"
 #include "core/synchronization/sync_queue_writer.h"
+#include "features/backup/data/backup_service.h"
+#include "features/backup/presentation/database_recovery_page.h"
 #include "features/onboarding/data/setup_service.h"
-#include "features/settings/data/backup_service.h"
-#include "features/settings/presentation/database_recovery_page.h"
 #include "modules/modules.h"
 
 #include <QCoreApplication>

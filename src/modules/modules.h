@@ -19,6 +19,11 @@ const ModuleList& coreModules();
 // workshop, beauty, laundry, services, wholesale, production. Built on first use and kept.
 const ModuleList& businessModules();
 
-// The registry over coreModules() followed by businessModules(). A fault in the catalogue (a
+// What the areas without a module of their own add to the screens (routes, settings cards):
+// the shops, printing, e-mail, mobile money, messaging and loyalty, in that order. Built anew at
+// each call. A new such area is one include and one line here.
+std::vector<AreaContribution> areaContributions();
+
+// The registry over coreModules() followed by businessModules(), with areaContributions(). A fault in the catalogue (a
 // duplicate code, an unknown dependency) throws std::logic_error, see ModuleRegistry.
 ModuleRegistry buildModuleRegistry();

@@ -11,7 +11,7 @@
 #include "core/router/router_view.h"
 #include "core/startup/startup_failure_app.h"
 #include "core/utils/ids.h"
-#include "features/settings/presentation/database_recovery_page.h"
+#include "features/backup/presentation/database_recovery_page.h"
 #include "shared/widgets/placeholder_page.h"
 
 #include <QFile>

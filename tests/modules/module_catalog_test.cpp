@@ -219,12 +219,19 @@ TEST_F(ModuleCatalogTest, EveryLocationIsGovernedByTheLongestCoveringEntry)
         EXPECT_EQ(governing->second.permission, QString::fromUtf8(c.permission));
     }
 
-    // Every route is guarded by an entry of its own module.
+    // Every route is guarded by an entry of its own module; a route that an area without a
+    // module contributes, by the entry it stands under.
     for (const ModulePointer& module : m_registry.all()) {
         for (const ModuleRoute& route : module->routes()) {
             const auto governing = governingEntry(route.path);
             ASSERT_TRUE(governing.has_value()) << route.path.toStdString();
             EXPECT_EQ(governing->first, module->id()) << route.path.toStdString();
+        }
+    }
+    for (const AreaContribution& contribution : m_registry.contributions()) {
+        for (const RouteBuilder& build : contribution.routeBuilders) {
+            const ModuleRoute route = build();
+            ASSERT_TRUE(governingEntry(route.path).has_value()) << route.path.toStdString();
         }
     }
 }
@@ -255,7 +262,6 @@ TEST_F(ModuleScreensTest, RoutesBuildTheirScreensInModuleOrder)
         { "/sales/history", "SalesHistoryPage" },
         { "/products", "ProductsPage" },
         { "/inventory", "InventoryPage" },
-        { "/inventory/shops", "ShopTransfersPage" },
         { "/purchases", "PurchasesPage" },
         { "/purchases/new", "NewPurchasePage" },
         { "/purchases/reorder", "ReorderPage" },
@@ -306,18 +312,18 @@ TEST_F(ModuleScreensTest, RoutesBuildTheirScreensInModuleOrder)
         { "/wholesale/price-lists", "PriceListsPage" },
         { "/production", "ProductionPage" },
         { "/production/boms", "BomsPage" },
+        // The routes of the areas without a module come after the modules'.
+        { "/inventory/shops", "ShopTransfersPage" },
     };
     QWidget host;
     std::vector<std::pair<QString, QString>> actual;
-    for (const ModulePointer& module : m_registry.all()) {
-        for (const ModuleRoute& route : module->routes()) {
-            ASSERT_TRUE(route.build) << route.path.toStdString();
-            QWidget* page = route.build(*m_context, RouteMatch { .location = route.path }, &host);
-            ASSERT_NE(page, nullptr);
-            EXPECT_EQ(page->parent(), &host);
-            const auto* placeholder = qobject_cast<PlaceholderPage*>(page);
-            actual.emplace_back(route.path, placeholder ? placeholder->screenName() : QString::fromLatin1(page->metaObject()->className()));
-        }
+    for (const ModuleRoute& route : m_registry.routes()) {
+        ASSERT_TRUE(route.build) << route.path.toStdString();
+        QWidget* page = route.build(*m_context, RouteMatch { .location = route.path }, &host);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->parent(), &host);
+        const auto* placeholder = qobject_cast<PlaceholderPage*>(page);
+        actual.emplace_back(route.path, placeholder ? placeholder->screenName() : QString::fromLatin1(page->metaObject()->className()));
     }
     EXPECT_EQ(actual, expected);
 }
@@ -347,10 +353,8 @@ TEST_F(ModuleScreensTest, RoutesHandTheirScreensThePathAndQueryParametersTheyTak
         { "/hotel/planning", { .location = "/hotel/planning", .queryParameters = { { "supplier", "x" } } }, {} },
     };
     std::map<QString, ModuleRoute> routes;
-    for (const ModulePointer& module : m_registry.all()) {
-        for (ModuleRoute& route : module->routes())
-            routes.emplace(route.path, std::move(route));
-    }
+    for (ModuleRoute& route : m_registry.routes())
+        routes.emplace(route.path, std::move(route));
     ASSERT_EQ(routes.size(), 56u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.match.location.toStdString());

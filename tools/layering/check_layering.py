@@ -8,7 +8,11 @@ may include) and fails, listing every fault, when
   3. a file includes a header of another area that its area does not declare in DEPENDS
      (a declared name may be a pattern: "features/*" is every feature area);
   4. a C++ file under the source root belongs to no area (forgotten in its CMakeLists.txt);
-  5. a quoted include names no file of any area.
+  5. a quoted include names no file of any area;
+  6. the declared dependencies between feature areas contain a circle (each circle is printed
+     once, as the shortest way back over one of its declared dependencies). Feature areas must
+     form a tree so that a new area can sit on any of them; the folders of core/ are one layer,
+     built and tested as a whole, and only rules 1 and 3 bind them.
 
 Usage: check_layering.py <areas.json>
 """
@@ -30,6 +34,47 @@ def layer(area):
     return area.split("/")[0]
 
 
+def circles(depends):
+    """The circles of the declared graph between feature areas: for each declared dependency
+    a -> b that some path from b leads back to a, the shortest such path, each circle once
+    (its rotations are the same circle)."""
+    features = [area for area in depends if layer(area) == "features"]
+    edges = {area: sorted(other for other in features
+                          if other != area and any(fnmatch.fnmatchcase(other, d) for d in depends[area]))
+             for area in features}
+
+    def path_back(start, goal):
+        previous = {start: None}
+        queue = [start]
+        for node in queue:
+            if node == goal:
+                path = []
+                while node is not None:
+                    path.append(node)
+                    node = previous[node]
+                return path[::-1]
+            for following in edges[node]:
+                if following not in previous:
+                    previous[following] = node
+                    queue.append(following)
+        return None
+
+    found = []
+    seen = set()
+    for area in sorted(edges):
+        for dependency in edges[area]:
+            back = path_back(dependency, area)
+            if back is None:
+                continue
+            circle = [area] + back[:-1]
+            first = circle.index(min(circle))
+            canonical = tuple(circle[first:] + circle[:first])
+            if canonical not in seen:
+                seen.add(canonical)
+                found.append(list(canonical) + [canonical[0]])
+    return found
+
+
 def main(manifest_path):
     with open(manifest_path, encoding="utf-8") as handle:
         manifest = json.load(handle)
@@ -49,6 +94,9 @@ def main(manifest_path):
         for dependency in sorted(declared):
             if not fnmatch.filter(depends, dependency):
                 faults.append(f"{area}: DEPENDS names {dependency}, which is no area")
+
+    for circle in circles(depends):
+        faults.append("circle between areas: " + " -> ".join(circle))
 
     def declares(area, other):
         return any(fnmatch.fnmatchcase(other, dependency) for dependency in depends[area])

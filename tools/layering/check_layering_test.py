@@ -85,6 +85,41 @@ class LayeringCheckTest(unittest.TestCase):
                 self.assertEqual(code, 1, output)
                 self.assertIn(expected, output)
 
+    def test_each_planted_circle_is_found_and_printed(self):
+        cases = [
+            ({"features/cash": ["features/sales"], "features/sales": ["core/*", "shared/widgets", "features/cash"]},
+             ["circle between areas: features/cash -> features/sales -> features/cash"]),
+            ({"features/cash": ["features/sales"], "features/sales": ["core/*", "shared/widgets", "features/*"]},
+             ["circle between areas: features/cash -> features/sales -> features/cash"]),
+            ({"features/cash": ["features/stock"], "features/stock": ["features/sales"],
+              "features/sales": ["core/*", "shared/widgets", "features/cash"]},
+             ["circle between areas: features/cash -> features/stock -> features/sales -> features/cash"]),
+        ]
+        for depends, expected in cases:
+            with self.subTest(depends=depends):
+                original = dict(self.tree.depends)
+                self.tree.depends.update(depends)
+                code, output = check(self.tree.write())
+                self.tree.depends = original
+                self.assertEqual(code, 1, output)
+                circles = [line for line in output.splitlines() if line.startswith("circle between areas")]
+                self.assertEqual(circles, expected, output)
+
+    def test_two_circles_through_one_area_are_each_printed(self):
+        self.tree.depends["features/cash"] = ["features/sales"]
+        self.tree.depends["features/stock"] = ["features/sales"]
+        self.tree.depends["features/sales"] = ["core/*", "shared/widgets", "features/cash", "features/stock"]
+        code, output = check(self.tree.write())
+        self.assertEqual(code, 1, output)
+        self.assertIn("circle between areas: features/cash -> features/sales -> features/cash", output)
+        self.assertIn("circle between areas: features/sales -> features/stock -> features/sales", output)
+        self.assertIn("2 layering fault(s)", output)
+
+    def test_a_dependency_both_ways_outside_the_feature_areas_is_no_circle_fault(self):
+        self.tree.depends["core/utils"] = ["shared/widgets"]
+        code, output = check(self.tree.write())
+        self.assertNotIn("circle", output)
+
     def test_a_file_no_area_lists_is_found(self):
         code, output = check(self.tree.write(unlisted=("features/cash/cash_module.cpp",)))
         self.assertEqual(code, 1, output)

@@ -17,6 +17,7 @@
 
 #include "core/modules/module_route.h"
 #include "core/modules/navigation_item.h"
+#include "core/modules/settings_card.h"
 
 #include <QString>
 #include <QStringList>
@@ -55,6 +56,8 @@ public:
     virtual const QStringList& actions() const = 0;
     virtual const std::vector<NavigationItem>& navigation() const = 0;
     virtual const std::vector<RouteBuilder>& routeBuilders() const = 0;
+    // The cards the module places on the settings screen (see SettingsCard), in declared order.
+    virtual const SettingsCardList& settingsCards() const = 0;
 
     // A new route from each route builder, called in order.
     std::vector<ModuleRoute> routes() const;

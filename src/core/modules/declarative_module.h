@@ -33,6 +33,7 @@ struct ModuleDescriptor {
     QStringList actions;
     std::vector<NavigationItem> navigation;
     std::vector<RouteBuilder> routeBuilders;
+    SettingsCardList settingsCards;
 };
 
 class DeclarativeModule final : public BusinessModule
@@ -52,6 +53,7 @@ public:
     const QStringList& actions() const override { return m_descriptor.actions; }
     const std::vector<NavigationItem>& navigation() const override { return m_descriptor.navigation; }
     const std::vector<RouteBuilder>& routeBuilders() const override { return m_descriptor.routeBuilders; }
+    const SettingsCardList& settingsCards() const override { return m_descriptor.settingsCards; }
 
 private:
     const ModuleDescriptor m_descriptor;

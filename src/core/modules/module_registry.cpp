@@ -7,8 +7,9 @@
 #include <stdexcept>
 #include <utility>
 
-ModuleRegistry::ModuleRegistry(ModuleList modules)
+ModuleRegistry::ModuleRegistry(ModuleList modules, std::vector<AreaContribution> contributions)
     : m_modules(std::move(modules))
+    , m_contributions(std::move(contributions))
 {
     for (const ModulePointer& module : m_modules) {
         Q_ASSERT(module);
@@ -24,6 +25,32 @@ ModuleRegistry::ModuleRegistry(ModuleList modules)
                                            .toStdString());
         }
     }
+}
+
+std::vector<ModuleRoute> ModuleRegistry::routes() const
+{
+    std::vector<ModuleRoute> result;
+    for (const ModulePointer& module : m_modules) {
+        for (ModuleRoute& route : module->routes())
+            result.push_back(std::move(route));
+    }
+    for (const AreaContribution& contribution : m_contributions) {
+        for (const RouteBuilder& build : contribution.routeBuilders)
+            result.push_back(build());
+    }
+    return result;
+}
+
+SettingsCardList ModuleRegistry::settingsCards() const
+{
+    SettingsCardList result;
+    for (const ModulePointer& module : m_modules)
+        result.insert(result.end(), module->settingsCards().begin(), module->settingsCards().end());
+    for (const AreaContribution& contribution : m_contributions)
+        result.insert(result.end(), contribution.settingsCards.begin(), contribution.settingsCards.end());
+    std::stable_sort(result.begin(), result.end(),
+                     [](const SettingsCard& a, const SettingsCard& b) { return a.order < b.order; });
+    return result;
 }
 
 ModuleList ModuleRegistry::mandatory() const

@@ -14,6 +14,7 @@
 //
 // "Ordered set" results below are QStringLists without repeats, in insertion order.
 
+#include "core/modules/area_contribution.h"
 #include "core/modules/business_module.h"
 
 #include <QHash>
@@ -35,10 +36,19 @@ public:
     //   - "Module en double : <code>" for the first code met twice;
     //   - "Le module <code> dépend du module inconnu <dependency>" for the first dependency,
     //     walking modules and then their dependencies in order, that names no module.
-    explicit ModuleRegistry(ModuleList modules);
+    // `contributions` are those of the areas without a module of their own, in catalogue order.
+    explicit ModuleRegistry(ModuleList modules, std::vector<AreaContribution> contributions = {});
 
     // Every module, in catalogue order.
     const ModuleList& all() const { return m_modules; }
+    // The contributions of the areas without a module, in catalogue order.
+    const std::vector<AreaContribution>& contributions() const { return m_contributions; }
+    // A new route from each route builder of every module, in catalogue order, then of every
+    // contribution.
+    std::vector<ModuleRoute> routes() const;
+    // The settings cards of every module, in catalogue order, then of every contribution, sorted
+    // by order; cards of one order keep that sequence.
+    SettingsCardList settingsCards() const;
     // The mandatory modules in catalogue order (with the present catalogue: dashboard, users,
     // audit, sync, backup, settings).
     ModuleList mandatory() const;
@@ -71,5 +81,6 @@ private:
     void visit(const QString& code, QStringList& taken, QSet<QString>& seen) const;
 
     ModuleList m_modules;
+    std::vector<AreaContribution> m_contributions;
     QHash<QString, const BusinessModule*> m_byCode;
 };

@@ -1,7 +1,8 @@
 #include "features/establishments/shop_transfer_service.h"
 
-#include "features/catalog/data/product_ownership.h"
 #include "features/establishments/catalog_copy.h"
+
+#include "features/inventory/data/product_ownership.h"
 #include "features/inventory/domain/stock_movement_types.h"
 
 #include "core/database/generated/organization_tables.h"

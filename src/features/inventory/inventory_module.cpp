@@ -1,9 +1,9 @@
 // The "inventory" module of the catalogue: what it is, what it needs, its rights, menu entries and
-// routes. Data and route wiring only; every rule over modules lives in ModuleRegistry.
+// routes (the transfers between shops at "/inventory/shops", under its menu entry, are the shops
+// area's to register). Data and route wiring only; every rule over modules lives in ModuleRegistry.
 
 #include "features/inventory/inventory_module.h"
 
-#include "features/establishments/shop_transfers_page.h"
 #include "features/inventory/presentation/pages/inventory_page.h"
 
 #include "core/modules/declarative_module.h"
@@ -33,7 +33,6 @@ ModulePointer inventoryModule()
         },
         .routeBuilders = {
             screenRoute<InventoryPage>(QStringLiteral("/inventory")),
-            screenRoute<ShopTransfersPage>(QStringLiteral("/inventory/shops")),
         },
     });
 }

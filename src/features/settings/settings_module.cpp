@@ -1,10 +1,11 @@
 // The "settings" module of the catalogue: what it is, what it needs, its rights, menu entries and
-// routes. Data and route wiring only; every rule over modules lives in ModuleRegistry.
+// routes, and its own cards of the settings screen. Data and route wiring only; every rule over modules lives in ModuleRegistry.
 
 #include "features/settings/settings_module.h"
 
 #include "core/modules/declarative_module.h"
 #include "features/settings/presentation/pages/modules_page.h"
+#include "features/settings/presentation/pages/settings_cards.h"
 #include "features/settings/presentation/pages/settings_page.h"
 #include "shared/widgets/placeholder_routes.h"
 
@@ -33,5 +34,6 @@ ModulePointer settingsModule()
             screenRoute<SettingsPage>(QStringLiteral("/settings")),
             screenRoute<ModulesPage>(QStringLiteral("/settings/modules")),
         },
+        .settingsCards = settingsAreaCards(),
     });
 }

@@ -292,3 +292,40 @@ TEST(ModuleNavigation, AnEntryCoversItsPathAndWhatLiesBelowItOnly)
 }
 
 } // namespace
+
+// The cards of the settings screen come from the modules and from the areas without a module,
+// sorted by order; two cards of one order keep the catalogue's sequence (modules first). The
+// routes of those areas follow the modules' routes.
+TEST(ModuleRegistryContributions, SortsTheSettingsCardsByOrderAndAddsTheAreasRoutesAfterTheModules)
+{
+    const auto card = [](int order, const char* module) {
+        return SettingsCard { .order = order, .module = QString::fromLatin1(module) };
+    };
+    const auto route = [](const char* path) -> RouteBuilder {
+        return [path] { return ModuleRoute { .path = QString::fromLatin1(path) }; };
+    };
+    const ModuleRegistry registry(
+        { std::make_shared<const DeclarativeModule>(ModuleDescriptor {
+              .id = QStringLiteral("first"),
+              .routeBuilders = { route("/first") },
+              .settingsCards = { card(30, "first"), card(10, "first") },
+          }),
+          std::make_shared<const DeclarativeModule>(ModuleDescriptor {
+              .id = QStringLiteral("second"),
+              .settingsCards = { card(20, "second"), card(30, "second") },
+          }) },
+        { { .routeBuilders = { route("/area") }, .settingsCards = { card(30, "area"), card(15, "area") } } });
+
+    std::vector<std::pair<int, QString>> cards;
+    for (const SettingsCard& each : registry.settingsCards())
+        cards.emplace_back(each.order, each.module);
+    const std::vector<std::pair<int, QString>> expected {
+        { 10, "first" }, { 15, "area" }, { 20, "second" }, { 30, "first" }, { 30, "second" }, { 30, "area" },
+    };
+    EXPECT_EQ(cards, expected);
+
+    QStringList paths;
+    for (const ModuleRoute& each : registry.routes())
+        paths << each.path;
+    EXPECT_EQ(paths, (QStringList { QStringLiteral("/first"), QStringLiteral("/area") }));
+}

@@ -10,7 +10,7 @@
 #include "core/platform/desktop_launcher.h"
 #include "features/catalog/data/catalog_service.h"
 #include "features/catalog/presentation/widgets/price_labels_dialog.h"
-#include "features/settings/data/receipt_printer_service.h"
+#include "features/printing/data/receipt_printer_service.h"
 #include "shared/printing/tag_labels_escpos.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"

@@ -17,7 +17,7 @@
 
 #include "core/i18n/app_language.h"
 #include "core/providers/app_context.h"
-#include "features/settings/presentation/send_email_dialog.h"
+#include "features/email/presentation/send_email_dialog.h"
 
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/kpi_tile.h"

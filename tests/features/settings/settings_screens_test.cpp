@@ -18,14 +18,16 @@
 #include "core/router/app_router.h"
 #include "core/router/router_view.h"
 #include "features/settings/data/branding_service.h"
+#include "features/settings/data/module_service.h"
 #include "features/settings/presentation/pages/language_card.h"
 #include "features/settings/presentation/pages/logo_card.h"
 #include "features/settings/presentation/pages/modules_page.h"
+#include "features/settings/presentation/pages/settings_cards.h"
 #include "features/settings/presentation/pages/settings_page.h"
 #include "features/shell/presentation/app_shell.h"
 #include "features/shell/presentation/sidebar.h"
-#include "features/users/presentation/active_switch.h"
 #include "modules/modules.h"
+#include "shared/widgets/active_switch.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/segmented_control.h"
@@ -39,6 +41,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -64,11 +68,12 @@ protected:
         I18n::setCurrent(AppLanguage::fr);
     }
 
-    // The application over `database`, signed in as the administrator, as after a start.
-    void start(std::unique_ptr<AppDatabase> database)
+    // The application over `database` and the catalogue's registry (or `registry`), signed in as
+    // the administrator, as after a start.
+    void start(std::unique_ptr<AppDatabase> database, std::optional<ModuleRegistry> registry = std::nullopt)
     {
         m_context = composeApplication(std::move(database), directories(), QString::fromLatin1(key),
-                                       buildModuleRegistry(), true);
+                                       registry ? std::move(*registry) : buildModuleRegistry(), true);
         m_app = std::make_unique<OstrelApp>(*m_context);
         m_app->resize(1366, 860);
         m_app->show();
@@ -186,6 +191,53 @@ TEST_F(SettingsScreensTest, TheSettingsCardsComeInTheirOrderWithTheCompanyAndCom
     EXPECT_EQ(shopAddressLine(std::nullopt, std::nullopt), QString());
     EXPECT_EQ(shopAddressLine(QStringLiteral(" "), QStringLiteral("Douala")), QStringLiteral("Douala"));
     EXPECT_EQ(shopAddressLine(QStringLiteral("Rue 12"), QStringLiteral("Douala")), QStringLiteral("Rue 12, Douala"));
+}
+
+// An area of its own contributes three cards: one for everybody, one for a module not yet
+// enabled, one for a right nobody holds. The screen places the first by its order among the
+// catalogue's cards, the second once its module is switched on, the third never.
+TEST_F(SettingsScreensTest, TheScreenLaysOutTheCardsItReceivesByOrderPermissionAndModule)
+{
+    const auto planted = [](const char* name) -> SettingsCardFactory {
+        return [name](AppContext&, QWidget* screen) -> QWidget* {
+            auto* card = new QLabel(QString::fromLatin1(name), screen);
+            card->setObjectName(QString::fromLatin1(name));
+            return card;
+        };
+    };
+    std::vector<AreaContribution> contributions = areaContributions();
+    contributions.push_back({ .settingsCards = {
+                                  { .order = 45, .build = planted("plantedCard") },
+                                  { .order = 85, .module = QStringLiteral("hotel"), .build = planted("hotelCard") },
+                                  { .order = 5, .permission = QStringLiteral("nobody.view"), .build = planted("lockedCard") },
+                              } });
+    ModuleList modules = coreModules();
+    modules.insert(modules.end(), businessModules().begin(), businessModules().end());
+    stop();
+    start(openDatabase(), ModuleRegistry(std::move(modules), std::move(contributions)));
+
+    const auto shown = [&] {
+        QStringList names;
+        if (auto* page = m_app->findChild<SettingsPage*>()) {
+            for (QWidget* card : page->cards())
+                names << card->objectName();
+        }
+        return names;
+    };
+    ASSERT_NE(open<SettingsPage>(QStringLiteral("/settings")), nullptr);
+    EXPECT_EQ(shown(), (QStringList {QStringLiteral("companyCard"), QStringLiteral("languageCard"),
+                                     QStringLiteral("establishmentsCard"), QStringLiteral("plantedCard"),
+                                     QStringLiteral("logoCard"), QStringLiteral("printSettingsCard"),
+                                     QStringLiteral("receiptPrinterCard"), QStringLiteral("emailSettingsCard"),
+                                     QStringLiteral("mobileMoneySettingsCard"), QStringLiteral("messageTemplatesCard"),
+                                     QStringLiteral("loyaltySettingsCard"), QStringLiteral("computerCard"),
+                                     QStringLiteral("versionBlock")}));
+
+    m_context->service<ModuleService>().enable(m_context->requireSession(), QStringLiteral("hotel"));
+    ASSERT_TRUE(waitUntil([&] { return shown().contains(QStringLiteral("hotelCard")); }));
+    const QStringList names = shown();
+    EXPECT_EQ(names.indexOf(QStringLiteral("hotelCard")), names.indexOf(QStringLiteral("receiptPrinterCard")) + 1);
+    EXPECT_FALSE(names.contains(QStringLiteral("lockedCard")));
 }
 
 TEST_F(SettingsScreensTest, TheLanguageChosenOnTheSettingsScreenIsStillInForceAfterARestart)

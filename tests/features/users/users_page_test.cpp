@@ -4,9 +4,9 @@
 #include "support/fixtures/accounts_ui_test.h"
 
 #include "core/security/session_notifier.h"
-#include "features/users/presentation/active_switch.h"
 #include "features/users/presentation/new_user_dialog.h"
 #include "features/users/presentation/users_page.h"
+#include "shared/widgets/active_switch.h"
 
 #include "core/database/generated/organization_tables.h"
 #include "core/database/generated/security_tables.h"

@@ -1,7 +1,6 @@
 #include "features/catalog/data/catalog_service.h"
 
-#include "features/catalog/data/product_ownership.h"
-
+#include "features/inventory/data/product_ownership.h"
 #include "features/inventory/domain/stock_movement_types.h"
 
 #include "core/database/watched_query.h"

@@ -1,8 +1,7 @@
 #include "features/inventory/data/inventory_service.h"
 
+#include "features/inventory/data/product_ownership.h"
 #include "features/inventory/domain/stock_movement_types.h"
-
-#include "features/catalog/data/product_ownership.h"
 
 #include "core/database/generated/catalog_tables.h"
 #include "core/database/watched_query.h"

@@ -10,8 +10,8 @@
 // A text cell without text or a money or quantity cell without value fails the export
 // (std::logic_error): that is the report builder's mistake.
 
-#include "features/reports/export/export_format.h"
 #include "features/reports/export/report_document.h"
+#include "shared/documents/export_format.h"
 #include "shared/documents/pdf_assets.h"
 
 #include <QByteArray>

@@ -5,8 +5,8 @@
 // manager. Two exports of one report within the same second share a name; the later replaces the
 // earlier. Holds no state: one constant instance serves every caller.
 
-#include "features/reports/export/export_format.h"
 #include "features/reports/export/report_document.h"
+#include "shared/documents/export_format.h"
 #include "shared/documents/pdf_assets.h"
 
 #include <QString>

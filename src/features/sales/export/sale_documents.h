@@ -13,7 +13,7 @@
 //   - Figures are taken as stored: no total is recomputed, so each document matches the sale.
 
 #include "features/sales/data/sales_service.h"
-#include "features/settings/data/print_settings_service.h"
+#include "features/printing/data/print_settings_service.h"
 
 #include "core/database/generated/organization_tables.h"
 #include "core/utils/money.h"

@@ -2,7 +2,7 @@
 
 #include "core/security/session_notifier.h"
 #include "features/users/data/user_service.h"
-#include "features/users/presentation/active_switch.h"
+#include "shared/widgets/active_switch.h"
 #include "features/users/presentation/new_user_dialog.h"
 
 #include "core/database/generated/security_tables.h"

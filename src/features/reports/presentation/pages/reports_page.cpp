@@ -8,7 +8,7 @@
 #include "features/reports/presentation/report_exporter.h"
 #include "features/reports/presentation/widgets/period_selector.h"
 #include "features/reports/presentation/widgets/report_views.h"
-#include "features/settings/presentation/send_email_dialog.h"
+#include "features/email/presentation/send_email_dialog.h"
 
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"

@@ -10,10 +10,10 @@
 
 #include "features/reports/domain/report_models.h"
 #include "features/reports/domain/stock_report_models.h"
-#include "features/reports/export/export_format.h"
 #include "features/reports/export/report_document.h"
 
 #include "core/email/outgoing_email.h"
+#include "shared/documents/export_format.h"
 #include "shared/documents/pdf_assets.h"
 
 #include <QWidget>

@@ -4,8 +4,8 @@
 #include "features/sales/export/sale_documents.h"
 #include "features/sales/export/sale_receipt_escpos.h"
 #include "features/settings/data/branding_service.h"
-#include "features/settings/data/print_settings_service.h"
-#include "features/settings/presentation/send_email_dialog.h"
+#include "features/printing/data/print_settings_service.h"
+#include "features/email/presentation/send_email_dialog.h"
 
 #include "core/i18n/translation.h"
 #include "core/printing/escpos.h"

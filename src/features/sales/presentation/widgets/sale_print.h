@@ -17,7 +17,7 @@
 //     the e-mail dialog runs on its worker.
 
 #include "features/sales/data/sales_service.h"
-#include "features/settings/data/receipt_printer_service.h"
+#include "features/printing/data/receipt_printer_service.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,7 +1,6 @@
 #include "features/settings/presentation/pages/modules_page.h"
 
 #include "features/settings/data/module_service.h"
-#include "features/users/presentation/active_switch.h"
 
 #include "core/i18n/translation.h"
 #include "core/modules/module_registry.h"
@@ -10,6 +9,7 @@
 #include "core/security/app_session.h"
 #include "core/security/session_notifier.h"
 #include "core/theme/app_theme.h"
+#include "shared/widgets/active_switch.h"
 #include "shared/widgets/navigation_icon.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/run_guarded.h"

@@ -1,13 +1,15 @@
 #pragma once
 
-// The settings screen: one scrolling column of cards, in a fixed order, from what describes the
-// organisation to what describes this computer, closed by the product's wordmark and version.
-// Every user who may open the screen sees every card; each card decides what it shows and which
-// of its controls the session may use. The column is built again for a new session.
+// The settings screen: one scrolling column of the cards that the areas contribute (see
+// SettingsCard), from what describes the organisation to what describes this computer, closed by
+// the product's wordmark and version. The screen names no area: it lays out, by their order, the
+// cards of the module registry that the session may see (a card's permission, a card's module
+// enabled); the present cards ask neither, so every user who may open the screen sees every
+// card, and each card decides what it shows and which of its controls the session may use. The
+// column is built again for a new session, and when the enabled modules change while a card
+// depends on one.
 
 #include <QWidget>
-
-#include <optional>
 
 class AppContext;
 class QVBoxLayout;
@@ -22,10 +24,6 @@ public:
     // The cards shown, top to bottom (their object names identify them).
     QList<QWidget*> cards() const;
 
-signals:
-    // A location a card asks the application's router to open.
-    void routeRequested(const QString& path);
-
 private:
     void rebuild();
 
@@ -34,6 +32,3 @@ private:
     QWidget* m_scaffold = nullptr;
     QVBoxLayout* m_column = nullptr;
 };
-
-// "Nom, Ville" from the parts that are set; "" when neither is.
-QString shopAddressLine(const std::optional<QString>& address, const std::optional<QString>& city);
