@@ -26,16 +26,18 @@
 #include "features/mobile_money/mobile_money_service.h"
 #include "features/onboarding/data/setup_service.h"
 #include "features/production/data/production_service.h"
+#include "features/purchases/application/purchase_hooks.h"
 #include "features/purchases/data/purchase_service.h"
 #include "features/purchases/data/reorder_service.h"
 #include "features/reports/data/report_cache.h"
 #include "features/reports/data/report_service.h"
 #include "features/reports/presentation/report_exporter.h"
+#include "features/retail/application/retail_till_hooks.h"
 #include "features/retail/data/retail_service.h"
 #include "features/retail/data/return_service.h"
 #include "features/retail/presentation/widgets/return_dialog.h"
+#include "features/sales/application/till_hooks.h"
 #include "features/sales/data/sales_service.h"
-#include "features/sales/presentation/widgets/sale_detail_dialog.h"
 #include "features/settings/data/branding_service.h"
 #include "features/settings/data/email_service.h"
 #include "features/settings/data/label_printer.h"
@@ -59,10 +61,13 @@ std::unique_ptr<AppContext> composeApplication(std::unique_ptr<AppDatabase> data
 
 void provideServices(AppContext& context)
 {
-    // The sale detail dialog offers a customer return through the returns screens.
-    SaleDetailDialog::setReturnOpener([](AppContext& c, const QString& saleId, QWidget* parent) {
-        return showReturnDialog(c, parent, saleId.isEmpty() ? std::nullopt : std::optional<QString>(saleId)).has_value();
+    // What the areas add to the till and to the purchase screens, once for the application.
+    context.provide<TillHooks>([](AppContext&) {
+        auto hooks = std::make_unique<TillHooks>();
+        addRetailTillHooks(*hooks);
+        return hooks;
     });
+    context.provide<PurchaseHooks>([](AppContext&) { return std::make_unique<PurchaseHooks>(); });
 
     // Set by the sale documents when the credit-note print lands; empty, the button is not offered.
     context.provide<CreditNotePrinting>([](AppContext&) { return std::make_unique<CreditNotePrinting>(); });
@@ -102,7 +107,9 @@ void provideServices(AppContext& context)
     context.provide<ReportService>([](AppContext& c) { return std::make_unique<ReportService>(c.database()); });
     context.provide<RetailService>([](AppContext& c) { return std::make_unique<RetailService>(c.database()); });
     context.provide<ReturnService>([](AppContext& c) { return std::make_unique<ReturnService>(c.database()); });
-    context.provide<SalesService>([](AppContext& c) { return std::make_unique<SalesService>(c.database()); });
+    context.provide<SalesService>([](AppContext& c) {
+        return std::make_unique<SalesService>(c.database(), SystemClock {}, &c.service<TillHooks>().lineConsumers());
+    });
     context.provide<SetupService>([](AppContext& c) {
         return std::make_unique<SetupService>(c.database(), c.moduleRegistry(), PasswordHasher(), SystemClock {},
                                               SyncQueueWriter(c.database()));

@@ -6,6 +6,7 @@
 #include "support/screenshots.h"
 #include "support/widget_test.h"
 
+#include "features/purchases/application/purchase_hooks.h"
 #include "features/purchases/presentation/widgets/purchase_detail_dialog.h"
 
 #include "core/database/generated/purchase_tables.h"
@@ -74,10 +75,9 @@ TEST_F(PurchaseDetailDialogTest, ActionsFollowStatusAmountsAndRights)
 TEST_F(PurchaseDetailDialogTest, TheLotReceiptIsOfferedOnlyWithItsOpenerRightAndModule)
 {
     const QString ordered = orderOfTenThousand().id;
-    PurchaseDetailDialog::setLotReceiptOpener([](QWidget*, const PurchaseDetail&) { return false; });
+    context().service<PurchaseHooks>().setLotReceiptOpener([](AppContext&, QWidget*, const PurchaseDetail&) { return false; });
     // The installation enables no pharmacy module.
     EXPECT_EQ(open(ordered)->actionButton(QStringLiteral("lotReceiveButton")), nullptr);
-    PurchaseDetailDialog::setLotReceiptOpener({});
 }
 
 TEST_F(PurchaseDetailDialogTest, ReceivingTheSuggestedQuantitiesReceivesEverything)

@@ -3,8 +3,8 @@
 
 #include "features/sales/presentation/pages/pos_page.h"
 
-#include "features/customers/data/customer_service.h"
 #include "features/loyalty/loyalty_service.h"
+#include "features/sales/data/customer_balances.h"
 #include "features/sales/presentation/pages/pos_tap_target.h"
 
 #include "core/database/watched_query.h"
@@ -57,6 +57,7 @@ void PosPage::showCart()
     const AppSession* current = session();
     const AppTheme theme = AppTheme::light();
     const SaleTotals figures = totals();
+    const std::vector<CartLine> priced = effectiveLines();
     clearLayout(m_cartList);
     QWidget* parent = m_cartList->parentWidget();
     if (m_cart.empty()) {
@@ -82,12 +83,18 @@ void PosPage::showCart()
         auto* name = new QLabel(line.name, row);
         name->setStyleSheet(QStringLiteral("font-weight: bold;"));
         texts->addWidget(name);
-        auto* detail = new QLabel(formatMoney(current, line.unitPrice) + QStringLiteral(" × ") + Qty::format(line.quantity), row);
+        auto* detail = new QLabel(formatMoney(current, priced[i].unitPrice) + QStringLiteral(" × ") + Qty::format(line.quantity), row);
         detail->setObjectName(QStringLiteral("cartLineDetail"));
         texts->addWidget(detail);
-        if (i < m_promoDiscounts.size() && m_promoDiscounts[i]) {
-            auto* promo = new QLabel(QStringLiteral("−") + nbsp + formatMoney(current, *m_promoDiscounts[i]), row);
-            promo->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(AppTheme::brandOrange())));
+        // A pricer's word: its own text, else the discount it gave.
+        const std::optional<LinePricing>& pricing = i < m_pricing.size() ? m_pricing[i] : std::nullopt;
+        if (pricing && (!pricing->label.isEmpty() || priced[i].discount > 0)) {
+            auto* promo = new QLabel(pricing->label.isEmpty() ? QStringLiteral("−") + nbsp + formatMoney(current, priced[i].discount)
+                                                              : pricing->label,
+                                     row);
+            promo->setObjectName(QStringLiteral("cartLinePricing"));
+            promo->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cssColor(AppTheme::brandOrange())));
+            promo->setWordWrap(true);
             texts->addWidget(promo);
         }
         layout->addLayout(texts, 1);
@@ -262,9 +269,8 @@ void PosPage::pickCustomer()
         return;
     std::vector<CustomerWithBalance> customers;
     try {
-        CustomerService& service = m_context.service<CustomerService>();
-        std::unique_ptr<WatchedQuery> query(service.watchCustomers(current->establishment.id, nullptr));
-        customers = CustomerService::customersOf(*query);
+        std::unique_ptr<WatchedQuery> query(watchCustomerBalances(m_context.database(), current->establishment.id, nullptr));
+        customers = customerBalancesOf(*query);
     } catch (...) {
         return;
     }
@@ -318,8 +324,42 @@ void PosPage::setCustomer(const std::optional<Customer>& customer)
 
 void PosPage::weighLast()
 {
-    // The till scale of this computer comes with the supermarket module; none is connected yet.
-    showNotice(this, ::tr(QStringLiteral("Aucune balance raccordée (Paramètres → Balance).")), { .kind = NoticeKind::info });
+    const AppSession* current = session();
+    if (!current)
+        return;
+    const TillContext till = tillContext(*current);
+    TillScale* ready = nullptr;
+    for (const std::shared_ptr<TillScale>& scale : hooks().scales())
+        if (!ready && runGuarded(this, [&] { return scale->ready(till); }).value_or(false))
+            ready = scale.get();
+    if (!ready) {
+        showNotice(this, ::tr(QStringLiteral("Aucune balance raccordée (Paramètres → Balance).")), { .kind = NoticeKind::info });
+        return;
+    }
+    if (m_cart.empty())
+        return;
+    const QString productId = m_cart.back().productId;
+    const std::optional<qint64> weight = weighWith(*ready);
+    if (!weight)
+        return;
+    // The last line is found again by its product: the weighing may have waited on a dialog.
+    const auto found = std::find_if(m_cart.begin(), m_cart.end(),
+                                    [&](const CartLine& line) { return line.productId == productId; });
+    if (found != m_cart.end())
+        cartChanged([&] { found->quantity = *weight; });
+}
+
+std::optional<qint64> PosPage::weighWith(TillScale& scale)
+{
+    const AppSession* current = session();
+    if (!current)
+        return std::nullopt;
+    const TillContext till = tillContext(*current);
+    QPointer<PosPage> self(this);
+    const std::optional<qint64> weight = runGuarded(this, [&] { return scale.weigh(till); });
+    if (!self || !weight || *weight < 1)
+        return std::nullopt;
+    return weight;
 }
 
 void PosPage::clearCart()
