@@ -2,6 +2,7 @@
 
 #include "core/attachments/attachment_service.h"
 #include "core/database/app_database.h"
+#include "core/modules/module_registry.h"
 #include "core/providers/app_context.h"
 #include "core/providers/enabled_modules.h"
 #include "core/security/audit_logger.h"
@@ -32,7 +33,6 @@
 #include "features/reports/data/report_cache.h"
 #include "features/reports/data/report_service.h"
 #include "features/reports/presentation/report_exporter.h"
-#include "features/retail/application/retail_till_hooks.h"
 #include "features/retail/data/retail_service.h"
 #include "features/retail/data/return_service.h"
 #include "features/retail/presentation/widgets/return_dialog.h"
@@ -54,6 +54,9 @@ std::unique_ptr<AppContext> composeApplication(std::unique_ptr<AppDatabase> data
     auto context = std::make_unique<AppContext>(std::move(database), std::move(directories), std::move(databaseKey),
                                                 std::move(registry), initiallyConfigured);
     provideServices(*context);
+    for (const ModulePointer& module : context->moduleRegistry().all())
+        for (const ModuleContribution& contribute : module->contributions())
+            contribute(*context);
     // Built now, so that it follows every session change before anything that reads it does.
     context->enabledModules();
     return context;
@@ -61,12 +64,8 @@ std::unique_ptr<AppContext> composeApplication(std::unique_ptr<AppDatabase> data
 
 void provideServices(AppContext& context)
 {
-    // What the areas add to the till and to the purchase screens, once for the application.
-    context.provide<TillHooks>([](AppContext&) {
-        auto hooks = std::make_unique<TillHooks>();
-        addRetailTillHooks(*hooks);
-        return hooks;
-    });
+    // Filled by the modules' contributions (composeApplication), once for the application.
+    context.provide<TillHooks>([](AppContext&) { return std::make_unique<TillHooks>(); });
     context.provide<PurchaseHooks>([](AppContext&) { return std::make_unique<PurchaseHooks>(); });
 
     // Set by the sale documents when the credit-note print lands; empty, the button is not offered.

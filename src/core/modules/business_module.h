@@ -21,7 +21,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
+
+class AppContext;
 
 enum class ModuleType {
     core,      // part of the common base
@@ -31,6 +34,12 @@ enum class ModuleType {
 
 // "core", "business" or "advanced": the `module_type` text of the `modules` row.
 QString moduleTypeName(ModuleType type);
+
+// What a module adds to registries that other areas declare and the container holds (the till's
+// hooks, the purchase screens' hooks): called once per application by the composition root,
+// right after the container is built, module after module in catalogue order. It only registers;
+// slow work waits for first use.
+using ModuleContribution = std::function<void(AppContext& context)>;
 
 class BusinessModule
 {
@@ -55,6 +64,7 @@ public:
     virtual const QStringList& actions() const = 0;
     virtual const std::vector<NavigationItem>& navigation() const = 0;
     virtual const std::vector<RouteBuilder>& routeBuilders() const = 0;
+    virtual const std::vector<ModuleContribution>& contributions() const = 0;
 
     // A new route from each route builder, called in order.
     std::vector<ModuleRoute> routes() const;

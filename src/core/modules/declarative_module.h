@@ -9,7 +9,7 @@
 //       …
 //   });
 //
-// The descriptor holds no behaviour beyond its route builders; every rule over modules
+// The descriptor holds no behaviour beyond its route builders and contributions; every rule over modules
 // (resolution, recommendation, the switch-off check) lives in ModuleRegistry.
 
 #include "core/modules/business_module.h"
@@ -33,6 +33,7 @@ struct ModuleDescriptor {
     QStringList actions;
     std::vector<NavigationItem> navigation;
     std::vector<RouteBuilder> routeBuilders;
+    std::vector<ModuleContribution> contributions;
 };
 
 class DeclarativeModule final : public BusinessModule
@@ -52,6 +53,7 @@ public:
     const QStringList& actions() const override { return m_descriptor.actions; }
     const std::vector<NavigationItem>& navigation() const override { return m_descriptor.navigation; }
     const std::vector<RouteBuilder>& routeBuilders() const override { return m_descriptor.routeBuilders; }
+    const std::vector<ModuleContribution>& contributions() const override { return m_descriptor.contributions; }
 
 private:
     const ModuleDescriptor m_descriptor;

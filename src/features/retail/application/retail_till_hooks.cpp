@@ -72,8 +72,9 @@ private:
 
 } // namespace
 
-void addRetailTillHooks(TillHooks& hooks)
+void addRetailTillHooks(AppContext& context)
 {
+    TillHooks& hooks = context.service<TillHooks>();
     hooks.setCounter(std::make_shared<RetailTillCounter>());
     hooks.addSaleAction({ .label = QStringLiteral("Retour client"),
                           .objectName = QStringLiteral("returnButton"),
