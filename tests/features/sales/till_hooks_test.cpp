@@ -352,4 +352,20 @@ TEST_F(TillHooksTest, AnActionOfTheSalesDetailIsOfferedByItsRightModuleAndCondit
     detail->close();
 }
 
+TEST_F(TillHooksTest, WithoutACounterAHoldKeepsTheCartAndAReturnOpensNothing)
+{
+    hooks().setCounter(nullptr);
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    till->add(product(m_rice));
+    answerPrompt(QStringLiteral("Mme Ngo"));
+    press(Qt::Key_F6);
+    EXPECT_EQ(till->cart().size(), 1U);
+    EXPECT_EQ(count(QStringLiteral("held_tickets")), 0);
+    // An unanswered dialog would stop the test here.
+    press(Qt::Key_F8);
+    EXPECT_EQ(till->cart().size(), 1U);
+    EXPECT_TRUE(till->favorites().empty());
+}
+
 } // namespace

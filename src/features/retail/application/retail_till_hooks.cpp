@@ -22,7 +22,7 @@ public:
         return retail(till).watchHeld(till.session.establishment.id, parent);
     }
 
-    QString hold(const TillContext& till, const HeldCart& cart) override
+    std::optional<QString> hold(const TillContext& till, const HeldCart& cart) override
     {
         return retail(till).hold(till.session, cart.customerId, cart.globalDiscount, cart.label, cart.lines, cart.total).label;
     }

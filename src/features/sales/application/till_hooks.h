@@ -181,11 +181,13 @@ public:
         (void)parent;
         return nullptr;
     }
-    // Stores the cart aside; returns the label it is kept under. Throws its refusals.
-    virtual QString hold(const TillContext& till, const HeldCart& cart)
+    // Stores the cart aside; returns the label it is kept under, absent when it was not kept
+    // (the till then keeps the cart). Throws its refusals.
+    virtual std::optional<QString> hold(const TillContext& till, const HeldCart& cart)
     {
         (void)till;
-        return cart.label;
+        (void)cart;
+        return std::nullopt;
     }
     // Lets the cashier take a held cart back; absent when none was taken.
     virtual std::optional<HeldCart> resume(const TillContext& till)

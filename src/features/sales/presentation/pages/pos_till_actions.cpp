@@ -146,11 +146,12 @@ void PosPage::hold()
                           .label = *label,
                           .lines = m_cart,
                           .total = totals().total };
-    const std::optional<QString> held = runGuarded(this, [&] { return hooks().counter().hold(tillContext(*holder), cart); });
-    if (!self || !held)
+    const std::optional<std::optional<QString>> held =
+        runGuarded(this, [&] { return hooks().counter().hold(tillContext(*holder), cart); });
+    if (!self || !held || !*held)
         return;
     clearCart();
-    showNotice(this, ::tr(QStringLiteral("« {a} » mis en attente."), { { QStringLiteral("a"), *held } }));
+    showNotice(this, ::tr(QStringLiteral("« {a} » mis en attente."), { { QStringLiteral("a"), **held } }));
     m_search->setFocus();
 }
 
