@@ -12,12 +12,13 @@
 // When the till calls what:
 //   - ScanResolver: Enter on a code the catalogue does not know (neither barcode nor reference);
 //     the first answer wins, before the single product found by the search;
-//   - CartPricer: `open` once when the till opens, `price` after every change of the cart (and
-//     once after opening); the lines then used for the totals and the checkout are the cart lines
-//     with the prices and discounts the pricers gave, their notes become the sale's note;
-//   - TillScale: `open` once when the till opens; F5 weighs the last line with the first scale
-//     that is ready; a product added without a quantity is weighed first by the first scale that
-//     asks for it (automatic weighing), and is not added when the weighing fails;
+//   - CartPricer: `open` when the till opens and again when the establishment's enabled modules
+//     change, `price` after every change of the cart and after each `open`; the lines then used
+//     for the totals and the checkout are the cart lines with the prices and discounts the
+//     pricers gave, and their notes become the sale's note;
+//   - TillScale: `open` as the pricers'; F5 weighs the last line with the first scale that is
+//     ready; a product added without a quantity is weighed first by the first scale that asks
+//     for it (automatic weighing), and is not added when the weighing fails;
 //   - PaymentCheck: after the checkout is asked and before the payment dialog; a refusal (thrown,
 //     shown as a notice) or a "no" (false) stops the checkout with the cart as it was;
 //   - SoldLineConsumer (data/sold_line_consumer.h): inside the checkout's transaction, per line;
@@ -97,7 +98,7 @@ class CartPricer
 {
 public:
     virtual ~CartPricer() = default;
-    // Once, when the till opens (load what pricing needs for the screen's life).
+    // When the till opens and when the enabled modules change (load what pricing needs).
     virtual void open(const TillContext& till) { (void)till; }
     // `lines` are the cart lines as the pricers before this one left them.
     virtual CartPricing price(const TillContext& till, const std::vector<CartLine>& lines)
@@ -112,7 +113,7 @@ class TillScale
 {
 public:
     virtual ~TillScale() = default;
-    // Once, when the till opens (this computer's scale settings).
+    // When the till opens and when the enabled modules change (this computer's scale settings).
     virtual void open(const TillContext& till) { (void)till; }
     // A scale is connected and on for this computer: F5 may weigh.
     virtual bool ready(const TillContext& till)

@@ -338,6 +338,9 @@ void PosPage::followModules()
         m_modules = m_context.enabledModules().codes().value_or(QSet<QString>());
         followFavorites();
         followHeld();
+        // A hook that depends on its module loads again for the modules now on.
+        openHooks();
+        repriceCart();
         showResults();
         showCart();
     });
