@@ -121,8 +121,8 @@ private:
     AppDatabase& m_database;
 };
 
-// Ready at once; weighs the rice when it is added; each weighing takes the next reading, a
-// weight or a refusal's text.
+// Ready at once; weighs the rice when it is added; each weighing (on the worker) takes the next
+// reading, a weight or a refusal's text.
 class TestScale final : public TillScale
 {
 public:
@@ -135,7 +135,7 @@ public:
     bool ready(const TillContext&) override { return true; }
     bool weighsOnAdd(const TillContext&, const Product& product) override { return product.id == m_weighedId; }
 
-    qint64 weigh(const TillContext&) override
+    qint64 weigh() override
     {
         const std::variant<qint64, QString> next = readings.front();
         readings.pop_front();
@@ -303,18 +303,24 @@ TEST_F(TillHooksTest, TheScaleWeighsOnF5AndOnAddingWhatItWeighs)
     EXPECT_EQ(scale->opened, 1);
 
     scale->readings = { qint64 { 1480 }, QStringLiteral("Pesée instable : reposez l'article."), qint64 { 2000 } };
-    till->add(product(m_rice));  // weighed
-    till->add(product(m_oil));   // by the unit
+    const auto weighed = [&] { return waitUntil([&] { return !till->weighing(); }); };
+    till->add(product(m_rice));  // weighed first: in the cart once the weight came
+    EXPECT_TRUE(till->weighing());
+    EXPECT_TRUE(till->cart().empty());
+    ASSERT_TRUE(weighed());
+    till->add(product(m_oil));  // by the unit
     ASSERT_EQ(till->cart().size(), 2U);
     EXPECT_EQ(till->cart()[0].quantity, 1480);
     EXPECT_EQ(till->cart()[1].quantity, 1000);
     // A failed weighing adds nothing.
     till->add(product(m_rice));
+    ASSERT_TRUE(weighed());
     EXPECT_EQ(noticeText(), QStringLiteral("Pesée instable : reposez l'article."));
     EXPECT_EQ(till->cart()[0].quantity, 1480);
     clearNotices();
     // F5 weighs the last line; a quantity given is not weighed.
     press(Qt::Key_F5);
+    ASSERT_TRUE(weighed());
     EXPECT_EQ(till->cart()[1].quantity, 2000);
     till->add(product(m_rice), 500);
     EXPECT_EQ(till->cart()[0].quantity, 1980);

@@ -18,7 +18,8 @@
 //     pricers gave, and their notes become the sale's note;
 //   - TillScale: `open` as the pricers'; F5 weighs the last line with the first scale that is
 //     ready; a product added without a quantity is weighed first by the first scale that asks
-//     for it (automatic weighing), and is not added when the weighing fails;
+//     for it (automatic weighing), and is added only once the weight came. `weigh` runs on the
+//     background worker; a failure is shown and changes nothing;
 //   - PaymentCheck: after the checkout is asked and before the payment dialog; a refusal (thrown,
 //     shown as a notice) or a "no" (false) stops the checkout with the cart as it was;
 //   - SoldLineConsumer (data/sold_line_consumer.h): inside the checkout's transaction, per line;
@@ -27,7 +28,7 @@
 //   - TillCounter: the counter's records kept beside the cart (held tickets, favourites) and the
 //     customer return (F8); one counter per application, the last one set.
 //
-// Hooks run on the user-interface thread (the consumers excepted). A hook's refusal is an
+// Hooks run on the user-interface thread (the consumers and the weighing excepted). A hook's refusal is an
 // exception carrying its final message: the till runs the calls through runGuarded.
 
 #include "core/database/generated/catalog_tables.h"
@@ -128,12 +129,10 @@ public:
         (void)product;
         return false;
     }
-    // A stable weight in thousandths, above 0; throws the refusal shown to the cashier.
-    virtual qint64 weigh(const TillContext& till)
-    {
-        (void)till;
-        return 0;
-    }
+    // A stable weight in thousandths, above 0; throws the refusal shown to the cashier. Blocking:
+    // the till runs it on the background worker, so it touches no widget and reads what `open`
+    // loaded (or the device) only; 0 or less changes nothing.
+    virtual qint64 weigh() { return 0; }
 };
 
 class PaymentCheck

@@ -20,6 +20,7 @@
 #include "shared/widgets/notices.h"
 #include "shared/widgets/prompt_text.h"
 #include "shared/widgets/run_guarded.h"
+#include "shared/widgets/run_in_background.h"
 #include "shared/widgets/session_money.h"
 #include "shared/widgets/standard_dialog.h"
 
@@ -328,38 +329,43 @@ void PosPage::weighLast()
     if (!current)
         return;
     const TillContext till = tillContext(*current);
-    TillScale* ready = nullptr;
+    std::shared_ptr<TillScale> ready;
     for (const std::shared_ptr<TillScale>& scale : hooks().scales())
         if (!ready && runGuarded(this, [&] { return scale->ready(till); }).value_or(false))
-            ready = scale.get();
+            ready = scale;
     if (!ready) {
         showNotice(this, ::tr(QStringLiteral("Aucune balance raccordée (Paramètres → Balance).")), { .kind = NoticeKind::info });
         return;
     }
     if (m_cart.empty())
         return;
+    // The last line is found again by its product when the weight comes: the cart may have
+    // changed meanwhile.
     const QString productId = m_cart.back().productId;
-    const std::optional<qint64> weight = weighWith(*ready);
-    if (!weight)
-        return;
-    // The last line is found again by its product: the weighing may have waited on a dialog.
-    const auto found = std::find_if(m_cart.begin(), m_cart.end(),
-                                    [&](const CartLine& line) { return line.productId == productId; });
-    if (found != m_cart.end())
-        cartChanged([&] { found->quantity = *weight; });
+    weighWith(ready, [this, productId](qint64 weight) {
+        const auto found = std::find_if(m_cart.begin(), m_cart.end(),
+                                        [&](const CartLine& line) { return line.productId == productId; });
+        if (found != m_cart.end())
+            cartChanged([&] { found->quantity = weight; });
+    });
 }
 
-std::optional<qint64> PosPage::weighWith(TillScale& scale)
+void PosPage::weighWith(const std::shared_ptr<TillScale>& scale, std::function<void(qint64 weight)> done)
 {
-    const AppSession* current = session();
-    if (!current)
-        return std::nullopt;
-    const TillContext till = tillContext(*current);
-    QPointer<PosPage> self(this);
-    const std::optional<qint64> weight = runGuarded(this, [&] { return scale.weigh(till); });
-    if (!self || !weight || *weight < 1)
-        return std::nullopt;
-    return weight;
+    if (m_weighing)
+        return;
+    m_weighing = true;
+    runInBackground(
+        this, [scale] { return scale->weigh(); },
+        [this, done = std::move(done)](qint64 weight) {
+            m_weighing = false;
+            if (weight >= 1)
+                done(weight);
+        },
+        [this](const QString& text) {
+            m_weighing = false;
+            showNotice(this, text, { .kind = NoticeKind::error });
+        });
 }
 
 void PosPage::clearCart()

@@ -31,6 +31,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -84,6 +85,8 @@ public:
     qint64 globalDiscount() const { return m_globalDiscount; }
     bool checkingOut() const { return m_checkingOut; }
     bool searching() const { return m_searchesRunning > 0; }
+    // A scale is being read; another weighing waits for it to end.
+    bool weighing() const { return m_weighing; }
     // The cart lines with the prices and discounts of the cart pricers, and their totals (without
     // any global discount when the calculator refuses it).
     std::vector<CartLine> effectiveLines() const;
@@ -126,9 +129,11 @@ private:
     void cartChanged(const std::function<void()>& change);
     void openHooks();
     void repriceCart();
-    // The weight `scale` reads, through runGuarded (thousandths, above 0); absent when the
-    // weighing failed or the screen went meanwhile.
-    std::optional<qint64> weighWith(TillScale& scale);
+    // Reads `scale` on the background worker and hands a weight above 0 to `done`; a failure
+    // becomes an error notice. Nothing happens while another weighing runs or once the screen
+    // is gone.
+    void weighWith(const std::shared_ptr<TillScale>& scale, std::function<void(qint64 weight)> done);
+    void addLine(const Product& product, qint64 added);
     void afterCompletedSale(const CheckoutResult& result);
     QWidget* resultTile(const Product& product, QWidget* parent);
     qint64 linesTotal(qint64 globalDiscount) const;
@@ -152,6 +157,7 @@ private:
     quint64 m_searchSequence = 0;
     int m_searchesRunning = 0;
     bool m_checkingOut = false;
+    bool m_weighing = false;
     bool m_loyaltyEnabled = false;
     qint64 m_pointValue = 0;
     qint64 m_minRedeem = 0;

@@ -148,22 +148,24 @@ void PosPage::submitSearch()
 
 void PosPage::add(const Product& product, std::optional<qint64> quantity)
 {
-    // Without a quantity, a scale that weighs this product on adding gives it (a failed
-    // weighing adds nothing); otherwise one unit.
+    // Without a quantity, a scale that weighs this product on adding gives it once read (a
+    // failed weighing adds nothing); otherwise one unit.
     if (!quantity) {
         if (const AppSession* current = session()) {
             const TillContext till = tillContext(*current);
             for (const std::shared_ptr<TillScale>& scale : hooks().scales()) {
-                if (!runGuarded(this, [&] { return scale->weighsOnAdd(till, product); }).value_or(false))
-                    continue;
-                quantity = weighWith(*scale);
-                if (!quantity)
+                if (runGuarded(this, [&] { return scale->weighsOnAdd(till, product); }).value_or(false)) {
+                    weighWith(scale, [this, product](qint64 weight) { addLine(product, weight); });
                     return;
-                break;
+                }
             }
         }
     }
-    const qint64 added = quantity.value_or(1000);
+    addLine(product, quantity.value_or(1000));
+}
+
+void PosPage::addLine(const Product& product, qint64 added)
+{
     cartChanged([&] {
         const auto existing = std::find_if(m_cart.begin(), m_cart.end(),
                                            [&](const CartLine& line) { return line.productId == product.id; });
