@@ -2,6 +2,7 @@
 
 #include "core/attachments/attachment_service.h"
 #include "core/database/app_database.h"
+#include "core/modules/module_registry.h"
 #include "core/providers/app_context.h"
 #include "core/providers/enabled_modules.h"
 #include "core/security/audit_logger.h"
@@ -30,6 +31,7 @@
 #include "features/printing/data/print_settings_service.h"
 #include "features/printing/data/receipt_printer_service.h"
 #include "features/production/data/production_service.h"
+#include "features/purchases/application/purchase_hooks.h"
 #include "features/purchases/data/purchase_service.h"
 #include "features/purchases/data/reorder_service.h"
 #include "features/reports/data/report_cache.h"
@@ -38,8 +40,8 @@
 #include "features/retail/data/retail_service.h"
 #include "features/retail/data/return_service.h"
 #include "features/retail/presentation/widgets/return_dialog.h"
+#include "features/sales/application/till_hooks.h"
 #include "features/sales/data/sales_service.h"
-#include "features/sales/presentation/widgets/sale_detail_dialog.h"
 #include "features/settings/data/branding_service.h"
 #include "features/settings/data/module_service.h"
 #include "features/suppliers/data/supplier_service.h"
@@ -52,6 +54,9 @@ std::unique_ptr<AppContext> composeApplication(std::unique_ptr<AppDatabase> data
     auto context = std::make_unique<AppContext>(std::move(database), std::move(directories), std::move(databaseKey),
                                                 std::move(registry), initiallyConfigured);
     provideServices(*context);
+    for (const ModulePointer& module : context->moduleRegistry().all())
+        for (const ModuleContribution& contribute : module->contributions())
+            contribute(*context);
     // Built now, so that it follows every session change before anything that reads it does.
     context->enabledModules();
     return context;
@@ -59,10 +64,9 @@ std::unique_ptr<AppContext> composeApplication(std::unique_ptr<AppDatabase> data
 
 void provideServices(AppContext& context)
 {
-    // The sale detail dialog offers a customer return through the returns screens.
-    SaleDetailDialog::setReturnOpener([](AppContext& c, const QString& saleId, QWidget* parent) {
-        return showReturnDialog(c, parent, saleId.isEmpty() ? std::nullopt : std::optional<QString>(saleId)).has_value();
-    });
+    // Filled by the modules' contributions (composeApplication), once for the application.
+    context.provide<TillHooks>([](AppContext&) { return std::make_unique<TillHooks>(); });
+    context.provide<PurchaseHooks>([](AppContext&) { return std::make_unique<PurchaseHooks>(); });
 
     // Set by the sale documents when the credit-note print lands; empty, the button is not offered.
     context.provide<CreditNotePrinting>([](AppContext&) { return std::make_unique<CreditNotePrinting>(); });
@@ -102,7 +106,9 @@ void provideServices(AppContext& context)
     context.provide<ReportService>([](AppContext& c) { return std::make_unique<ReportService>(c.database()); });
     context.provide<RetailService>([](AppContext& c) { return std::make_unique<RetailService>(c.database()); });
     context.provide<ReturnService>([](AppContext& c) { return std::make_unique<ReturnService>(c.database()); });
-    context.provide<SalesService>([](AppContext& c) { return std::make_unique<SalesService>(c.database()); });
+    context.provide<SalesService>([](AppContext& c) {
+        return std::make_unique<SalesService>(c.database(), SystemClock {}, &c.service<TillHooks>().lineConsumers());
+    });
     context.provide<SetupService>([](AppContext& c) {
         return std::make_unique<SetupService>(c.database(), c.moduleRegistry(), PasswordHasher(), SystemClock {},
                                               SyncQueueWriter(c.database()));

@@ -22,7 +22,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
+
+class AppContext;
 
 enum class ModuleType {
     core,      // part of the common base
@@ -32,6 +35,12 @@ enum class ModuleType {
 
 // "core", "business" or "advanced": the `module_type` text of the `modules` row.
 QString moduleTypeName(ModuleType type);
+
+// What a module adds to registries that other areas declare and the container holds (the till's
+// hooks, the purchase screens' hooks): called once per application by the composition root,
+// right after the container is built, module after module in catalogue order. It only registers;
+// slow work waits for first use.
+using ModuleContribution = std::function<void(AppContext& context)>;
 
 class BusinessModule
 {
@@ -58,6 +67,7 @@ public:
     virtual const std::vector<RouteBuilder>& routeBuilders() const = 0;
     // The cards the module places on the settings screen (see SettingsCard), in declared order.
     virtual const SettingsCardList& settingsCards() const = 0;
+    virtual const std::vector<ModuleContribution>& contributions() const = 0;
 
     // A new route from each route builder, called in order.
     std::vector<ModuleRoute> routes() const;

@@ -9,7 +9,7 @@
 //       …
 //   });
 //
-// The descriptor holds no behaviour beyond its route builders; every rule over modules
+// The descriptor holds no behaviour beyond its route builders and contributions; every rule over modules
 // (resolution, recommendation, the switch-off check) lives in ModuleRegistry.
 
 #include "core/modules/business_module.h"
@@ -34,6 +34,7 @@ struct ModuleDescriptor {
     std::vector<NavigationItem> navigation;
     std::vector<RouteBuilder> routeBuilders;
     SettingsCardList settingsCards;
+    std::vector<ModuleContribution> contributions;
 };
 
 class DeclarativeModule final : public BusinessModule
@@ -54,6 +55,7 @@ public:
     const std::vector<NavigationItem>& navigation() const override { return m_descriptor.navigation; }
     const std::vector<RouteBuilder>& routeBuilders() const override { return m_descriptor.routeBuilders; }
     const SettingsCardList& settingsCards() const override { return m_descriptor.settingsCards; }
+    const std::vector<ModuleContribution>& contributions() const override { return m_descriptor.contributions; }
 
 private:
     const ModuleDescriptor m_descriptor;

@@ -3,6 +3,7 @@
 
 #include "features/retail/retail_module.h"
 
+#include "features/retail/application/retail_till_hooks.h"
 #include "features/retail/presentation/pages/returns_page.h"
 
 #include "core/modules/declarative_module.h"
@@ -32,5 +33,7 @@ ModulePointer retailModule()
         .routeBuilders = {
             screenRoute<ReturnsPage>(QStringLiteral("/retail/returns")),
         },
+        // The till's held tickets, favourites and customer returns.
+        .contributions = { addRetailTillHooks },
     });
 }

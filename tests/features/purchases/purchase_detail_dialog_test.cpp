@@ -6,9 +6,13 @@
 #include "support/screenshots.h"
 #include "support/widget_test.h"
 
+#include "features/purchases/application/purchase_hooks.h"
 #include "features/purchases/presentation/widgets/purchase_detail_dialog.h"
 
+#include "core/database/generated/organization_tables.h"
 #include "core/database/generated/purchase_tables.h"
+#include "core/providers/enabled_modules.h"
+#include "core/utils/ids.h"
 #include "shared/widgets/session_money.h"
 
 #include <QComboBox>
@@ -74,10 +78,35 @@ TEST_F(PurchaseDetailDialogTest, ActionsFollowStatusAmountsAndRights)
 TEST_F(PurchaseDetailDialogTest, TheLotReceiptIsOfferedOnlyWithItsOpenerRightAndModule)
 {
     const QString ordered = orderOfTenThousand().id;
-    PurchaseDetailDialog::setLotReceiptOpener([](QWidget*, const PurchaseDetail&) { return false; });
+    std::vector<QString> opened;
+    PurchaseHooks& hooks = context().service<PurchaseHooks>();
+    const auto lotReceipt = [&opened](AppContext&, QWidget*, const PurchaseDetail& detail) {
+        opened.push_back(detail.purchase.id);
+        return true;
+    };
+    hooks.setLotReceiptOpener(lotReceipt);
     // The installation enables no pharmacy module.
     EXPECT_EQ(open(ordered)->actionButton(QStringLiteral("lotReceiveButton")), nullptr);
-    PurchaseDetailDialog::setLotReceiptOpener({});
+
+    const std::vector<ModuleRecord> pharmacy = db().modules().select(QStringLiteral("code = 'pharmacy'"));
+    ASSERT_EQ(pharmacy.size(), 1U);
+    EstablishmentModulesCompanion row = EstablishmentModulesCompanion::insert(newId(), session().establishment.id, pharmacy[0].id);
+    row.isEnabled = true;
+    db().establishmentModules().insert(row);
+    ASSERT_TRUE(waitUntil(
+        [&] { return context().enabledModules().codes().value_or(QSet<QString>()).contains(QStringLiteral("pharmacy")); }));
+    narrowSessionTo({ QStringLiteral("purchases.validate") });
+    EXPECT_EQ(open(ordered)->actionButton(QStringLiteral("lotReceiveButton")), nullptr);
+    narrowSessionTo({ QStringLiteral("purchases.validate"), QStringLiteral("pharmacy.create") });
+    const auto dialog = open(ordered);
+    QPushButton* button = dialog->actionButton(QStringLiteral("lotReceiveButton"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(opened, std::vector<QString> { ordered });
+
+    // Without an opener, module and right are not enough.
+    hooks.setLotReceiptOpener({});
+    EXPECT_EQ(open(ordered)->actionButton(QStringLiteral("lotReceiveButton")), nullptr);
 }
 
 TEST_F(PurchaseDetailDialogTest, ReceivingTheSuggestedQuantitiesReceivesEverything)

@@ -1,8 +1,5 @@
 #include "features/customers/data/customer_service.h"
 
-#include "features/sales/domain/sale_values.h"
-
-#include "core/database/watched_query.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
@@ -35,25 +32,12 @@ CustomerService::CustomerService(AppDatabase& database, SystemClock clock)
 
 WatchedQuery* CustomerService::watchCustomers(const QString& establishmentId, QObject* parent)
 {
-    // The status condition belongs to the join: a customer without such sales stays listed.
-    const QString sql =
-        QStringLiteral("SELECT %1, COALESCE(SUM(s.balance_due), 0) AS customer_balance FROM customers c "
-                       "LEFT JOIN sales s ON s.customer_id = c.id AND %2 "
-                       "WHERE c.establishment_id = ? AND c.deleted_at IS NULL "
-                       "GROUP BY c.id ORDER BY c.full_name COLLATE BINARY, c.rowid")
-            .arg(m_database.customers().prefixedColumns(QStringLiteral("c")),
-                 SaleStatus::countedSql(QStringLiteral("s.status")));
-    return m_database.watch(sql, { establishmentId }, parent);
+    return watchCustomerBalances(m_database, establishmentId, parent);
 }
 
 std::vector<CustomerWithBalance> CustomerService::customersOf(const WatchedQuery& query)
 {
-    std::vector<CustomerWithBalance> rows;
-    rows.reserve(query.rows().size());
-    for (const SqlRow& row : query.rows())
-        rows.push_back({ .customer = Customer::fromRow(row, QStringLiteral("c")),
-                         .balance = row.value(QStringLiteral("customer_balance")).toLongLong() });
-    return rows;
+    return customerBalancesOf(query);
 }
 
 Customer CustomerService::create(const AppSession& session, const CustomerDraft& draft)

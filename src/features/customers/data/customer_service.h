@@ -1,7 +1,9 @@
 #pragma once
 
-// The customers of an establishment, listed with what each still owes on his sales. The balance is
-// summed by the database in the listing query; nothing is stored on the customer.
+// The customers of an establishment, listed with what each still owes on his sales (the listing
+// is the sales area's: a balance is the sales' own), created and changed here.
+
+#include "features/sales/data/customer_balances.h"
 
 #include "core/database/app_database.h"
 #include "core/database/generated/partner_tables.h"
@@ -26,12 +28,6 @@ struct CustomerDraft {
     std::optional<QString> address {};
     // Minor units; 0 or less sets no limit.
     qint64 creditLimit = 0;
-};
-
-struct CustomerWithBalance {
-    Customer customer;
-    // The sum of balance_due over the customer's sales that are not cancelled, refunded or draft.
-    qint64 balance = 0;
 };
 
 class CustomerService final

@@ -66,7 +66,7 @@ void requirePrepaid(AppDatabase& database, const AppSession& session, const std:
 
 } // namespace
 
-SalesService::SalesService(AppDatabase& database, SystemClock clock)
+SalesService::SalesService(AppDatabase& database, SystemClock clock, const SoldLineConsumers* consumers)
     : m_database(database)
     , m_clock(clock)
     , m_writes(database, clock)
@@ -75,6 +75,7 @@ SalesService::SalesService(AppDatabase& database, SystemClock clock)
     , m_cash(database, clock)
     , m_numbering(database)
     , m_loyalty(database, clock)
+    , m_consumers(consumers)
 {
 }
 
@@ -191,6 +192,9 @@ CheckoutResult SalesService::checkout(const AppSession& session, const CheckoutR
                 movement.unitCost = line.unitCost;
                 m_inventory.applyMovement(session, movement);
             }
+            if (m_consumers)
+                for (const std::shared_ptr<SoldLineConsumer>& consumer : *m_consumers)
+                    consumer->consume(session, sale, line, item);
             result.items.push_back(item);
         }
 

@@ -28,6 +28,7 @@
 #include "features/cash/data/cash_service.h"
 #include "features/inventory/data/inventory_service.h"
 #include "features/loyalty/loyalty_service.h"
+#include "features/sales/data/sold_line_consumer.h"
 #include "features/sales/domain/sale_values.h"
 
 #include "core/database/app_database.h"
@@ -65,7 +66,9 @@ class SalesService final
 {
 public:
     // The database is borrowed and must outlive the service; the collaborators are its own.
-    explicit SalesService(AppDatabase& database, SystemClock clock = {});
+    // `consumers`, when given, is borrowed too (the application's till hooks): the checkout
+    // hands them each sold line inside its transaction.
+    explicit SalesService(AppDatabase& database, SystemClock clock = {}, const SoldLineConsumers* consumers = nullptr);
 
     // The establishment's active, not deleted payment methods, in stored order.
     std::vector<PaymentMethod> paymentMethods(const QString& establishmentId);
@@ -88,7 +91,8 @@ public:
     // and writes the number "FAC-<year>-<computer>-NNNNNN", the sale, its lines and their stock
     // movements (a composite line's components instead of the product), one payment per input
     // left above 0 after the change with its cash movement, the prepayment links, the invoice,
-    // the points and the audit entry "sale_validated".
+    // the points and the audit entry "sale_validated". Each line, once written, goes to the line
+    // consumers in their order; a consumer's refusal passes through and nothing stays.
     CheckoutResult checkout(const AppSession& session, const CheckoutRequest& request);
 
     // Permission "sales.create". A later payment of one sale, every input recorded whole (no
@@ -148,4 +152,5 @@ private:
     CashService m_cash;
     DocumentNumbering m_numbering;
     LoyaltyService m_loyalty;
+    const SoldLineConsumers* m_consumers;
 };

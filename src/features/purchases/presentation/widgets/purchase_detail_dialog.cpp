@@ -1,5 +1,6 @@
 #include "features/purchases/presentation/widgets/purchase_detail_dialog.h"
 
+#include "features/purchases/application/purchase_hooks.h"
 #include "features/purchases/presentation/widgets/purchase_status_chip.h"
 
 #include "core/errors/failure_text.h"
@@ -34,12 +35,6 @@ namespace {
 
 const QString joiner = QStringLiteral("  •  ");
 
-PurchaseDetailDialog::LotReceiptOpener& lotReceiptOpener()
-{
-    static PurchaseDetailDialog::LotReceiptOpener opener;
-    return opener;
-}
-
 QString stamp(const QDateTime& at, const QString& format)
 {
     return QLocale(I18n::localeName()).toString(at.toLocalTime(), format);
@@ -67,11 +62,6 @@ QWidget* amountTile(const QString& label, const QString& value, const std::optio
 QColor warningColour() { return AppTheme::saleStatuses().validated; }
 
 } // namespace
-
-void PurchaseDetailDialog::setLotReceiptOpener(LotReceiptOpener opener)
-{
-    lotReceiptOpener() = std::move(opener);
-}
 
 PurchaseDetailDialog::PurchaseDetailDialog(AppContext& context, const QString& purchaseId, QWidget* parent)
     : StandardDialog(::tr(QStringLiteral("Achat")), parent)
@@ -278,7 +268,7 @@ void PurchaseDetailDialog::rebuildButtons()
                     &QPushButton::clicked, this, &PurchaseDetailDialog::startReceipt);
         const std::optional<QSet<QString>>& modules = m_context.enabledModules().codes();
         if (canReceive(purchase) && canValidate && session.can(QStringLiteral("pharmacy.create")) && modules
-            && modules->contains(QStringLiteral("pharmacy")) && lotReceiptOpener())
+            && modules->contains(QStringLiteral("pharmacy")) && m_context.service<PurchaseHooks>().lotReceiptOpener())
             connect(addAction(::tr(QStringLiteral("Réceptionner avec lots")), QStringLiteral("lotReceiveButton"), ""),
                     &QPushButton::clicked, this, &PurchaseDetailDialog::startLotReceipt);
     }
@@ -386,10 +376,12 @@ void PurchaseDetailDialog::startCancellation()
 
 void PurchaseDetailDialog::startLotReceipt()
 {
-    if (!m_detail || !lotReceiptOpener())
+    // A copy: the opener may run dialogs of its own.
+    const PurchaseHooks::LotReceiptOpener opener = m_context.service<PurchaseHooks>().lotReceiptOpener();
+    if (!m_detail || !opener)
         return;
     QPointer<PurchaseDetailDialog> alive(this);
-    const bool recorded = lotReceiptOpener()(this, *m_detail);
+    const bool recorded = opener(m_context, this, *m_detail);
     if (recorded && alive)
         refresh();
 }

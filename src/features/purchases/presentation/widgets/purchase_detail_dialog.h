@@ -28,12 +28,7 @@ class PurchaseDetailDialog final : public StandardDialog
     Q_OBJECT
 
 public:
-    // The receipt with lot numbers, which the pharmacy module provides: true when it recorded
-    // a receipt (the dialog then reads the purchase again). Its receipt goes through
-    // PurchaseService::receive inside its own transaction.
-    using LotReceiptOpener = std::function<bool(QWidget* parent, const PurchaseDetail& detail)>;
-    static void setLotReceiptOpener(LotReceiptOpener opener);
-
+    // The receipt with lot numbers comes from the purchase hooks (purchase_hooks.h).
     PurchaseDetailDialog(AppContext& context, const QString& purchaseId, QWidget* parent = nullptr);
 
     const std::optional<PurchaseDetail>& detail() const { return m_detail; }

@@ -3,8 +3,8 @@
 
 #include "features/sales/presentation/pages/pos_page.h"
 
-#include "features/customers/data/customer_service.h"
 #include "features/loyalty/loyalty_service.h"
+#include "features/sales/data/customer_balances.h"
 #include "features/sales/presentation/pages/pos_tap_target.h"
 
 #include "core/database/watched_query.h"
@@ -20,6 +20,7 @@
 #include "shared/widgets/notices.h"
 #include "shared/widgets/prompt_text.h"
 #include "shared/widgets/run_guarded.h"
+#include "shared/widgets/run_in_background.h"
 #include "shared/widgets/session_money.h"
 #include "shared/widgets/standard_dialog.h"
 
@@ -57,6 +58,7 @@ void PosPage::showCart()
     const AppSession* current = session();
     const AppTheme theme = AppTheme::light();
     const SaleTotals figures = totals();
+    const std::vector<CartLine> priced = effectiveLines();
     clearLayout(m_cartList);
     QWidget* parent = m_cartList->parentWidget();
     if (m_cart.empty()) {
@@ -82,12 +84,18 @@ void PosPage::showCart()
         auto* name = new QLabel(line.name, row);
         name->setStyleSheet(QStringLiteral("font-weight: bold;"));
         texts->addWidget(name);
-        auto* detail = new QLabel(formatMoney(current, line.unitPrice) + QStringLiteral(" × ") + Qty::format(line.quantity), row);
+        auto* detail = new QLabel(formatMoney(current, priced[i].unitPrice) + QStringLiteral(" × ") + Qty::format(line.quantity), row);
         detail->setObjectName(QStringLiteral("cartLineDetail"));
         texts->addWidget(detail);
-        if (i < m_promoDiscounts.size() && m_promoDiscounts[i]) {
-            auto* promo = new QLabel(QStringLiteral("−") + nbsp + formatMoney(current, *m_promoDiscounts[i]), row);
-            promo->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(AppTheme::brandOrange())));
+        // A pricer's word: its own text, else the discount it gave.
+        const std::optional<LinePricing>& pricing = i < m_pricing.size() ? m_pricing[i] : std::nullopt;
+        if (pricing && (!pricing->label.isEmpty() || priced[i].discount > 0)) {
+            auto* promo = new QLabel(pricing->label.isEmpty() ? QStringLiteral("−") + nbsp + formatMoney(current, priced[i].discount)
+                                                              : pricing->label,
+                                     row);
+            promo->setObjectName(QStringLiteral("cartLinePricing"));
+            promo->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cssColor(AppTheme::brandOrange())));
+            promo->setWordWrap(true);
             texts->addWidget(promo);
         }
         layout->addLayout(texts, 1);
@@ -262,9 +270,8 @@ void PosPage::pickCustomer()
         return;
     std::vector<CustomerWithBalance> customers;
     try {
-        CustomerService& service = m_context.service<CustomerService>();
-        std::unique_ptr<WatchedQuery> query(service.watchCustomers(current->establishment.id, nullptr));
-        customers = CustomerService::customersOf(*query);
+        std::unique_ptr<WatchedQuery> query(watchCustomerBalances(m_context.database(), current->establishment.id, nullptr));
+        customers = customerBalancesOf(*query);
     } catch (...) {
         return;
     }
@@ -318,8 +325,47 @@ void PosPage::setCustomer(const std::optional<Customer>& customer)
 
 void PosPage::weighLast()
 {
-    // The till scale of this computer comes with the supermarket module; none is connected yet.
-    showNotice(this, ::tr(QStringLiteral("Aucune balance raccordée (Paramètres → Balance).")), { .kind = NoticeKind::info });
+    const AppSession* current = session();
+    if (!current)
+        return;
+    const TillContext till = tillContext(*current);
+    std::shared_ptr<TillScale> ready;
+    for (const std::shared_ptr<TillScale>& scale : hooks().scales())
+        if (!ready && runGuarded(this, [&] { return scale->ready(till); }).value_or(false))
+            ready = scale;
+    if (!ready) {
+        showNotice(this, ::tr(QStringLiteral("Aucune balance raccordée (Paramètres → Balance).")), { .kind = NoticeKind::info });
+        return;
+    }
+    if (m_cart.empty())
+        return;
+    // The last line is found again by its product when the weight comes: the cart may have
+    // changed meanwhile.
+    const QString productId = m_cart.back().productId;
+    weighWith(ready, [this, productId](qint64 weight) {
+        const auto found = std::find_if(m_cart.begin(), m_cart.end(),
+                                        [&](const CartLine& line) { return line.productId == productId; });
+        if (found != m_cart.end())
+            cartChanged([&] { found->quantity = weight; });
+    });
+}
+
+void PosPage::weighWith(const std::shared_ptr<TillScale>& scale, std::function<void(qint64 weight)> done)
+{
+    if (m_weighing)
+        return;
+    m_weighing = true;
+    runInBackground(
+        this, [scale] { return scale->weigh(); },
+        [this, done = std::move(done)](qint64 weight) {
+            m_weighing = false;
+            if (weight >= 1)
+                done(weight);
+        },
+        [this](const QString& text) {
+            m_weighing = false;
+            showNotice(this, text, { .kind = NoticeKind::error });
+        });
 }
 
 void PosPage::clearCart()

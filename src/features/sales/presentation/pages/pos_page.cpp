@@ -4,7 +4,6 @@
 #include "features/sales/presentation/pages/pos_page.h"
 
 #include "features/cash/data/cash_service.h"
-#include "features/retail/data/retail_service.h"
 #include "features/loyalty/loyalty_service.h"
 #include "features/sales/presentation/pages/pos_tap_target.h"
 
@@ -20,6 +19,7 @@
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/flow_layout.h"
+#include "shared/widgets/run_guarded.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -89,6 +91,8 @@ PosPage::PosPage(AppContext& context, QWidget* parent)
         showCart();
     });
     runSearch(QString());
+    openHooks();
+    repriceCart();
     showCart();
     QTimer::singleShot(0, this, [this] { m_search->setFocus(); });
 }
@@ -99,6 +103,16 @@ const AppSession* PosPage::session() const
 {
     const std::optional<AppSession>& held = m_context.sessionNotifier().session();
     return held ? &*held : nullptr;
+}
+
+TillContext PosPage::tillContext(const AppSession& session)
+{
+    return TillContext { .context = m_context, .session = session, .modules = m_modules, .screen = this };
+}
+
+TillHooks& PosPage::hooks() const
+{
+    return m_context.service<TillHooks>();
 }
 
 bool PosPage::retailOn() const
@@ -324,6 +338,9 @@ void PosPage::followModules()
         m_modules = m_context.enabledModules().codes().value_or(QSet<QString>());
         followFavorites();
         followHeld();
+        // A hook that depends on its module loads again for the modules now on.
+        openHooks();
+        repriceCart();
         showResults();
         showCart();
     });
@@ -356,10 +373,12 @@ void PosPage::followHeld()
     if (m_heldQuery)
         return;
     try {
-        m_heldQuery = m_context.service<RetailService>().watchHeld(current->establishment.id, this);
+        m_heldQuery = hooks().counter().watchHeld(tillContext(*current), this);
     } catch (...) {
         return;
     }
+    if (!m_heldQuery)
+        return;
     // The number of held tickets beside the button, when there is at least one.
     const auto show = [this] {
         const qsizetype held = m_heldQuery->rows().size();
@@ -372,13 +391,52 @@ void PosPage::followHeld()
 void PosPage::cartChanged(const std::function<void()>& change)
 {
     change();
-    recomputePromotions();
+    repriceCart();
     showCart();
 }
 
-void PosPage::recomputePromotions()
+void PosPage::openHooks()
 {
-    // The supermarket's promotion engine fills one entry per cart line here once that module
-    // provides it; until then no line carries a promotion.
-    m_promoDiscounts.clear();
+    const AppSession* current = session();
+    if (!current)
+        return;
+    const TillContext till = tillContext(*current);
+    for (const std::shared_ptr<CartPricer>& pricer : hooks().cartPricers())
+        runGuarded(this, [&] { pricer->open(till); });
+    for (const std::shared_ptr<TillScale>& scale : hooks().scales())
+        runGuarded(this, [&] { scale->open(till); });
+}
+
+void PosPage::repriceCart()
+{
+    m_pricing.clear();
+    m_pricingNotes.clear();
+    const AppSession* current = session();
+    if (!current || m_cart.empty() || hooks().cartPricers().empty())
+        return;
+    const TillContext till = tillContext(*current);
+    // Each pricer sees the lines as those before it left them; a later word on a line replaces
+    // the earlier one field by field, and a pricer that fails changes nothing.
+    m_pricing.resize(m_cart.size());
+    for (const std::shared_ptr<CartPricer>& pricer : hooks().cartPricers()) {
+        const std::vector<CartLine> lines = effectiveLines();
+        const std::optional<CartPricing> priced = runGuarded(this, [&] { return pricer->price(till, lines); });
+        if (!priced)
+            continue;
+        for (size_t i = 0; i < priced->lines.size() && i < m_pricing.size(); ++i) {
+            const std::optional<LinePricing>& word = priced->lines[i];
+            if (!word)
+                continue;
+            LinePricing& kept = m_pricing[i] ? *m_pricing[i] : m_pricing[i].emplace();
+            if (word->unitPrice)
+                kept.unitPrice = std::max<qint64>(0, *word->unitPrice);
+            if (word->discount)
+                kept.discount = std::max<qint64>(0, *word->discount);
+            if (!word->label.isEmpty())
+                kept.label = word->label;
+        }
+        for (const QString& note : priced->notes)
+            if (!note.trimmed().isEmpty() && !m_pricingNotes.contains(note))
+                m_pricingNotes << note;
+    }
 }

@@ -17,10 +17,13 @@
 // tickets, F8 return, F9 discount, F10 cash drawer, F11 full screen, F12 checkout, Escape clears
 // the search. Enter in the search field adds the product of the code typed or scanned.
 //
-// Held tickets, favourites and full screen need the establishment's "retail" module.
+// Held tickets, favourites and full screen need the establishment's "retail" module; held
+// tickets, favourites and returns come from the till counter another area sets in the till hooks,
+// as do scan reading, cart pricing, weighing and the checks before payment (till_hooks.h).
 
 #include "core/database/generated/catalog_tables.h"
 #include "core/database/generated/partner_tables.h"
+#include "features/sales/application/till_hooks.h"
 #include "features/sales/domain/sale_values.h"
 
 #include <QSet>
@@ -28,6 +31,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -81,10 +85,15 @@ public:
     qint64 globalDiscount() const { return m_globalDiscount; }
     bool checkingOut() const { return m_checkingOut; }
     bool searching() const { return m_searchesRunning > 0; }
-    // The cart lines with their promotion discounts, and their totals (without any global
-    // discount when the calculator refuses it).
+    // A scale is being read; another weighing waits for it to end.
+    bool weighing() const { return m_weighing; }
+    // The cart lines with the prices and discounts of the cart pricers, and their totals (without
+    // any global discount when the calculator refuses it).
     std::vector<CartLine> effectiveLines() const;
     SaleTotals totals() const;
+    // The cart pricers' word on each cart line, by position, and the notes the sale will carry.
+    const std::vector<std::optional<LinePricing>>& pricing() const { return m_pricing; }
+    const QStringList& pricingNotes() const { return m_pricingNotes; }
 
     QLineEdit* searchField() const { return m_search; }
     QPushButton* checkoutButton() const { return m_checkout; }
@@ -103,6 +112,8 @@ signals:
 
 private:
     const AppSession* session() const;
+    TillContext tillContext(const AppSession& session);
+    TillHooks& hooks() const;
     bool retailOn() const;
     void buildLayout();
     void bindKeys();
@@ -116,7 +127,13 @@ private:
     void showTotals();
     void showCustomer();
     void cartChanged(const std::function<void()>& change);
-    void recomputePromotions();
+    void openHooks();
+    void repriceCart();
+    // Reads `scale` on the background worker and hands a weight above 0 to `done`; a failure
+    // becomes an error notice. Nothing happens while another weighing runs or once the screen
+    // is gone.
+    void weighWith(const std::shared_ptr<TillScale>& scale, std::function<void(qint64 weight)> done);
+    void addLine(const Product& product, qint64 added);
     void afterCompletedSale(const CheckoutResult& result);
     QWidget* resultTile(const Product& product, QWidget* parent);
     qint64 linesTotal(qint64 globalDiscount) const;
@@ -131,15 +148,16 @@ private:
     std::optional<qint64> m_customerPoints;
     qint64 m_pointsUsed = 0;
     qint64 m_loyaltyValue = 0;
-    // The best promotion's discount of each cart line, by position; empty while no promotion
-    // applies (the supermarket module fills it).
-    std::vector<std::optional<qint64>> m_promoDiscounts;
+    // What the cart pricers gave at the last change, by cart position; empty without pricers.
+    std::vector<std::optional<LinePricing>> m_pricing;
+    QStringList m_pricingNotes;
     std::vector<Product> m_favorites;
     QSet<QString> m_favoriteIds;
 
     quint64 m_searchSequence = 0;
     int m_searchesRunning = 0;
     bool m_checkingOut = false;
+    bool m_weighing = false;
     bool m_loyaltyEnabled = false;
     qint64 m_pointValue = 0;
     qint64 m_minRedeem = 0;

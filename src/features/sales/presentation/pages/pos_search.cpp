@@ -4,7 +4,6 @@
 #include "features/sales/presentation/pages/pos_page.h"
 
 #include "features/catalog/data/catalog_service.h"
-#include "features/retail/data/retail_service.h"
 #include "features/sales/presentation/pages/pos_tap_target.h"
 
 #include "core/database/watched_query.h"
@@ -16,12 +15,14 @@
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/notices.h"
+#include "shared/widgets/run_guarded.h"
 #include "shared/widgets/run_in_background.h"
 #include "shared/widgets/session_money.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -106,14 +107,31 @@ void PosPage::submitSearch()
     const AppSession* current = session();
     if (!current)
         return;
-    // A variable-weight label of the supermarket module resolves to a product and a quantity
-    // here once that module provides its scan reading; a plain code is a barcode or a SKU.
+    // A plain code is a barcode or a SKU; a code the catalogue does not know may be read by a
+    // scan hook (a variable-weight label: a product and its quantity).
     std::optional<Product> product;
     std::optional<qint64> quantity;
     try {
         product = m_context.service<CatalogService>().findByBarcode(current->establishment.id, text);
     } catch (...) {
         product.reset();
+    }
+    if (!product) {
+        const TillContext till = tillContext(*current);
+        QPointer<PosPage> self(this);
+        for (const std::shared_ptr<ScanResolver>& resolver : hooks().scanResolvers()) {
+            const std::optional<std::optional<ScannedItem>> scanned =
+                runGuarded(this, [&] { return resolver->resolve(till, text); });
+            if (!self)
+                return;
+            if (!scanned)
+                return;  // the failure is on screen; the code stays in the field
+            if (*scanned) {
+                product = (*scanned)->product;
+                quantity = (*scanned)->quantity;
+                break;
+            }
+        }
     }
     if (!product && m_results.size() == 1)
         product = m_results.front();
@@ -130,9 +148,24 @@ void PosPage::submitSearch()
 
 void PosPage::add(const Product& product, std::optional<qint64> quantity)
 {
-    // Automatic weighing of products sold by the kilogram comes with the till scale; without
-    // one every product is added by the unit.
-    const qint64 added = quantity.value_or(1000);
+    // Without a quantity, a scale that weighs this product on adding gives it once read (a
+    // failed weighing adds nothing); otherwise one unit.
+    if (!quantity) {
+        if (const AppSession* current = session()) {
+            const TillContext till = tillContext(*current);
+            for (const std::shared_ptr<TillScale>& scale : hooks().scales()) {
+                if (runGuarded(this, [&] { return scale->weighsOnAdd(till, product); }).value_or(false)) {
+                    weighWith(scale, [this, product](qint64 weight) { addLine(product, weight); });
+                    return;
+                }
+            }
+        }
+    }
+    addLine(product, quantity.value_or(1000));
+}
+
+void PosPage::addLine(const Product& product, qint64 added)
+{
     cartChanged([&] {
         const auto existing = std::find_if(m_cart.begin(), m_cart.end(),
                                            [&](const CartLine& line) { return line.productId == product.id; });
@@ -218,24 +251,24 @@ void PosPage::followFavorites()
     if (m_favoritesQuery)
         return;
     try {
-        m_favoritesQuery = m_context.service<RetailService>().watchFavorites(current->establishment.id, this);
+        m_favoritesQuery = hooks().counter().watchFavorites(tillContext(*current), this);
     } catch (...) {
         return;
     }
+    if (!m_favoritesQuery)
+        return;
     const auto reload = [this] {
         const AppSession* now = session();
         if (!now)
             return;
+        TillCounter& counter = hooks().counter();
         try {
-            m_favorites = m_context.service<RetailService>().favoritesOf(*m_favoritesQuery, now->establishment.id);
+            m_favorites = counter.favoritesOf(tillContext(*now), *m_favoritesQuery);
         } catch (...) {
             return;
         }
         m_favoriteIds.clear();
-        for (const QString& id : RetailService::decodeIds(
-                 m_favoritesQuery->rows().empty()
-                     ? std::nullopt
-                     : std::optional<QString>(m_favoritesQuery->rows().front().value(QStringLiteral("value")).toString())))
+        for (const QString& id : counter.favoriteIdsOf(*m_favoritesQuery))
             m_favoriteIds.insert(id);
         showFavorites();
         showResults();

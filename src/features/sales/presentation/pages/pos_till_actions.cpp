@@ -5,8 +5,6 @@
 #include "features/sales/presentation/widgets/sale_detail_dialog.h"
 #include "features/sales/presentation/widgets/sale_print.h"
 
-#include "features/retail/data/retail_service.h"
-#include "features/retail/presentation/widgets/held_tickets_dialog.h"
 #include "features/sales/data/sales_service.h"
 #include "features/sales/presentation/widgets/payment_dialog.h"
 
@@ -47,7 +45,22 @@ void PosPage::checkout()
     };
 
     const SaleTotals figures = totals();
-    // The pharmacy module refuses prescription-only products here before any payment.
+    // The checks of other areas (a prescription required) may refuse or ask before any payment.
+    QPointer<PosPage> self(this);
+    {
+        const TillContext till = tillContext(*current);
+        const std::vector<CartLine> lines = effectiveLines();
+        for (const std::shared_ptr<PaymentCheck>& check : hooks().paymentChecks()) {
+            const std::optional<bool> allowed = runGuarded(this, [&] { return check->allows(till, lines); });
+            if (!self)
+                return;
+            if (!allowed || !*allowed) {
+                release();
+                m_search->setFocus();
+                return;
+            }
+        }
+    }
     std::vector<PaymentMethod> methods;
     try {
         methods = m_context.service<SalesService>().paymentMethods(current->establishment.id);
@@ -55,7 +68,6 @@ void PosPage::checkout()
         release();
         return;
     }
-    QPointer<PosPage> self(this);
     PaymentDialog dialog(m_context, figures.total, std::move(methods), m_customer.has_value(),
                          ::tr(QStringLiteral("Valider la vente")), this);
     const bool accepted = dialog.exec() == QDialog::Accepted;
@@ -67,12 +79,14 @@ void PosPage::checkout()
         return;
     }
 
-    // The restaurant module replaces a dish by its ingredients here.
+    // What the lines consume beyond themselves (a dish's ingredients) is the line consumers'
+    // part, inside the checkout's transaction.
     CheckoutRequest request { .lines = effectiveLines(),
                               .globalDiscount = m_globalDiscount,
                               .customerId = m_customer ? std::optional<QString>(m_customer->id) : std::nullopt,
                               .payments = *dialog.result(),
-                              .notes = std::nullopt,
+                              .notes = m_pricingNotes.isEmpty() ? std::nullopt
+                                                                : std::optional<QString>(m_pricingNotes.join(QStringLiteral("\n"))),
                               .prepaid = {},
                               .loyaltyPoints = m_pointsUsed };
     SalesService& sales = m_context.service<SalesService>();
@@ -124,15 +138,20 @@ void PosPage::hold()
                    { .ok = QStringLiteral("Mettre en attente") });
     if (!self || !label)
         return;
-    const qint64 total = totals().total;
-    const std::optional<HeldTicket> held = runGuarded(this, [&] {
-        return m_context.service<RetailService>().hold(*session(), m_customer ? std::optional<QString>(m_customer->id) : std::nullopt,
-                                                       m_globalDiscount, *label, m_cart, total);
-    });
-    if (!self || !held)
+    const AppSession* holder = session();
+    if (!holder)
+        return;
+    const HeldCart cart { .customerId = m_customer ? std::optional<QString>(m_customer->id) : std::nullopt,
+                          .globalDiscount = m_globalDiscount,
+                          .label = *label,
+                          .lines = m_cart,
+                          .total = totals().total };
+    const std::optional<std::optional<QString>> held =
+        runGuarded(this, [&] { return hooks().counter().hold(tillContext(*holder), cart); });
+    if (!self || !held || !*held)
         return;
     clearCart();
-    showNotice(this, ::tr(QStringLiteral("« {a} » mis en attente."), { { QStringLiteral("a"), held->label } }));
+    showNotice(this, ::tr(QStringLiteral("« {a} » mis en attente."), { { QStringLiteral("a"), **held } }));
     m_search->setFocus();
 }
 
@@ -151,21 +170,27 @@ void PosPage::showHeld()
         if (!self || !m_cart.empty())
             return;
     }
-    const std::optional<HeldTicket> ticket = showHeldTickets(m_context, this);
+    const AppSession* current = session();
+    if (!current)
+        return;
+    std::optional<HeldCart> ticket;
+    try {
+        ticket = hooks().counter().resume(tillContext(*current));
+    } catch (...) {
+        return;
+    }
     if (!self || !ticket)
         return;
     std::optional<Customer> customer;
-    std::vector<CartLine> lines;
     try {
         if (ticket->customerId)
             customer = m_context.database().customers().findById(*ticket->customerId);
-        lines = RetailService::linesOf(*ticket);
     } catch (...) {
         return;
     }
     cartChanged([&] {
         m_cart.clear();
-        for (const CartLine& line : lines)
+        for (const CartLine& line : ticket->lines)
             m_cart.push_back(line.copyWith(std::nullopt, 0));
         m_globalDiscount = ticket->globalDiscount;
     });
@@ -178,8 +203,12 @@ void PosPage::customerReturn()
     const AppSession* current = session();
     if (!retailOn() || !current || !current->can(QStringLiteral("retail.validate")))
         return;
-    // The customer return dialog with no sale given; afterwards the grid is searched again.
-    if (SaleDetailDialog::openReturn(m_context, QString(), this))
+    // The customer return with no sale given; afterwards the grid is searched again.
+    QPointer<PosPage> self(this);
+    const bool recorded = hooks().counter().openReturn(tillContext(*current));
+    if (!self)
+        return;
+    if (recorded)
         runSearch(m_search->text());
     m_search->setFocus();
 }
@@ -253,7 +282,7 @@ void PosPage::toggleFavorite(const Product& product)
 {
     QPointer<PosPage> self(this);
     const std::optional<bool> added = runGuarded(this, [&] {
-        return m_context.service<RetailService>().toggleFavorite(m_context.requireSession(), product.id);
+        return hooks().counter().toggleFavorite(tillContext(m_context.requireSession()), product);
     });
     if (!self || !added)
         return;

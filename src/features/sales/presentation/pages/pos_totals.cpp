@@ -1,5 +1,6 @@
-// The till's figures: the cart lines with their promotion discounts and their totals, computed
-// afresh by the sale calculator at every redraw, and the totals block that shows them.
+// The till's figures: the cart lines with the cart pricers' prices and discounts and their
+// totals, computed afresh by the sale calculator at every redraw, and the totals block that
+// shows them.
 
 #include "features/sales/presentation/pages/pos_page.h"
 
@@ -11,12 +12,27 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <algorithm>
+
 std::vector<CartLine> PosPage::effectiveLines() const
 {
     std::vector<CartLine> lines = m_cart;
-    for (size_t i = 0; i < lines.size() && i < m_promoDiscounts.size(); ++i) {
-        if (m_promoDiscounts[i])
-            lines[i] = lines[i].copyWith(std::nullopt, *m_promoDiscounts[i]);
+    for (size_t i = 0; i < lines.size() && i < m_pricing.size(); ++i) {
+        if (!m_pricing[i])
+            continue;
+        CartLine& line = lines[i];
+        if (m_pricing[i]->unitPrice)
+            line.unitPrice = *m_pricing[i]->unitPrice;
+        if (m_pricing[i]->discount) {
+            // Never beyond what the line is worth: the calculator would refuse the whole cart.
+            qint64 gross = 0;
+            try {
+                gross = saleCalculator.compute({ line.copyWith(std::nullopt, 0) }).gross;
+            } catch (...) {
+                gross = 0;
+            }
+            line.discount = std::clamp<qint64>(*m_pricing[i]->discount, 0, gross);
+        }
     }
     return lines;
 }

@@ -1,10 +1,10 @@
 #include "features/sales/presentation/widgets/sale_detail_dialog.h"
 
+#include "features/sales/application/till_hooks.h"
 #include "features/sales/data/sales_service.h"
 #include "features/sales/presentation/widgets/sale_print.h"
 
 #include "features/messaging/send_dialog.h"
-#include "features/sales/data/sales_service.h"
 
 #include "core/errors/failure_text.h"
 #include "core/i18n/app_language.h"
@@ -35,20 +35,7 @@
 
 namespace {
 
-SaleDetailDialog::ActionHook& defaultHook()
-{
-    static SaleDetailDialog::ActionHook hook;
-    return hook;
-}
-
-SaleDetailDialog::ReturnOpener& returnOpener()
-{
-    static SaleDetailDialog::ReturnOpener opener;
-    return opener;
-}
-
-// What the buttons do unless a hook replaces them: the sale documents of this area, and the
-// return through the opener the returns screens give.
+// What the buttons do unless a hook replaces them: the sale documents of this area.
 SaleDetailDialog::ActionHook saleDocumentActions(AppContext& context)
 {
     return [&context](SaleDetailAction action, const SaleDetail& detail, qint64 change, QWidget* dialog) {
@@ -65,8 +52,6 @@ SaleDetailDialog::ActionHook saleDocumentActions(AppContext& context)
         case SaleDetailAction::afterCheckout:
             runGuarded(dialog, [&] { afterCheckoutPrint(dialog, context, detail.sale.id, change); });
             return false;
-        case SaleDetailAction::saleReturn:
-            return SaleDetailDialog::openReturn(context, detail.sale.id, dialog);
         }
         return false;
     };
@@ -171,27 +156,12 @@ std::optional<PaymentInput> askLaterPayment(AppContext& context, QWidget* parent
 
 } // namespace
 
-void SaleDetailDialog::setReturnOpener(ReturnOpener opener)
-{
-    returnOpener() = std::move(opener);
-}
-
-bool SaleDetailDialog::openReturn(AppContext& context, const QString& saleId, QWidget* parent)
-{
-    return returnOpener() && returnOpener()(context, saleId, parent);
-}
-
-void SaleDetailDialog::setDefaultActionHook(ActionHook hook)
-{
-    defaultHook() = std::move(hook);
-}
-
 SaleDetailDialog::SaleDetailDialog(AppContext& context, QString saleId, qint64 change, bool printOnOpen, QWidget* parent)
     : StandardDialog(::tr(QStringLiteral("Détail de la vente")), parent)
     , m_context(context)
     , m_saleId(std::move(saleId))
     , m_change(change)
-    , m_hook(defaultHook() ? defaultHook() : saleDocumentActions(context))
+    , m_hook(saleDocumentActions(context))
 {
     setObjectName(QStringLiteral("saleDetailDialog"));
     m_scroll = new QScrollArea(this);
@@ -388,9 +358,13 @@ void SaleDetailDialog::buildActions()
     if (m_hook && session.can(QStringLiteral("sales.print")))
         add(::tr(QStringLiteral("E-mail")), QStringLiteral("emailButton"), [this] { runHook(SaleDetailAction::email); });
     const std::optional<QSet<QString>>& modules = m_context.enabledModules().codes();
-    if (m_hook && session.can(QStringLiteral("retail.validate")) && modules && modules->contains(QStringLiteral("retail"))
-        && SaleStatus::isOpen(status))
-        add(::tr(QStringLiteral("Retour client")), QStringLiteral("returnButton"), [this] { runHook(SaleDetailAction::saleReturn); });
+    for (const SaleAction& action : m_context.service<TillHooks>().saleActions()) {
+        if ((!action.permission.isEmpty() && !session.can(action.permission))
+            || (!action.module.isEmpty() && !(modules && modules->contains(action.module)))
+            || (action.offered && !action.offered(*m_detail)) || !action.run)
+            continue;
+        add(::tr(action.label), action.objectName, [this, action] { runSaleAction(action); });
+    }
     if (session.can(QStringLiteral("sales.cancel")) && !isOneOf(status, { "cancelled", "refunded" })) {
         QPushButton* cancel = add(::tr(QStringLiteral("Annuler la vente")), QStringLiteral("cancelSaleButton"), [this] { cancelSale(); });
         cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(AppTheme::light().error().name()));
@@ -406,6 +380,19 @@ void SaleDetailDialog::runHook(SaleDetailAction action)
     const SaleDetail detail = *m_detail;
     const ActionHook hook = m_hook;
     const bool changed = hook(action, detail, m_change, this);
+    if (self && changed)
+        reload();
+}
+
+void SaleDetailDialog::runSaleAction(const SaleAction& action)
+{
+    if (!m_detail)
+        return;
+    const QPointer<SaleDetailDialog> self(this);
+    // Copies: the action may open dialogs during which this one reloads.
+    const SaleDetail detail = *m_detail;
+    const SaleAction running = action;
+    const bool changed = running.run(m_context, detail, this);
     if (self && changed)
         reload();
 }

@@ -8,10 +8,11 @@
 //   - "Annuler la vente" ("sales.cancel", a sale neither "cancelled" nor "refunded"): asks for the
 //     reason and cancels through SalesService::cancel;
 //   - "WhatsApp": the invoice message to the customer;
-//   - "Ticket", "Facture A4", "E-mail" ("sales.print") and "Retour client" ("retail.validate",
-//     the "retail" module on, a sale "validated", "partially_paid" or "paid"): handed to the
-//     action hook, and offered only when one is set.
-// After a payment, a cancellation or a hook that reports a change, the sale is read again and
+//   - "Ticket", "Facture A4", "E-mail" ("sales.print"): handed to the action hook, and offered
+//     only when one is set;
+//   - the sale actions of other areas in the till hooks (the customer return "Retour client"),
+//     each offered by its right, its module and its condition on the sale, after "E-mail".
+// After a payment, a cancellation or an action that reports a change, the sale is read again and
 // shown as it now is; the dialog stays open. A sale that cannot be read shows the failure's
 // text with "Fermer" alone.
 
@@ -26,6 +27,7 @@
 
 class AppContext;
 class QScrollArea;
+struct SaleAction;
 class QWidget;
 
 // What the action hook is asked to do with the sale on view.
@@ -33,7 +35,6 @@ enum class SaleDetailAction {
     receipt,       // print the till receipt ("Ticket")
     invoice,       // make the A4 invoice ("Facture A4")
     email,         // e-mail the invoice ("E-mail")
-    saleReturn,    // record a customer return ("Retour client")
     afterCheckout, // the automatic printing after a checkout, once per dialog opened with printOnOpen
 };
 
@@ -48,22 +49,12 @@ public:
     using ActionHook = std::function<bool(SaleDetailAction action, const SaleDetail& detail, qint64 change,
                                           QWidget* dialog)>;
 
-    // The hook of every dialog built from now on, until replaced; empty at first, which gives the
-    // sale documents' own actions.
-    static void setDefaultActionHook(ActionHook hook);
-
-    // Opens the customer return of a sale (the returns screens, which build on the sales area,
-    // give it through the composition root); true when a return was recorded.
-    using ReturnOpener = std::function<bool(AppContext& context, const QString& saleId, QWidget* parent)>;
-    static void setReturnOpener(ReturnOpener opener);
-    // Runs the opener (an empty `saleId` lets the user find the sale); false without one.
-    static bool openReturn(AppContext& context, const QString& saleId, QWidget* parent);
-
     // `change` is the change given back at checkout (0 when unknown); with `printOnOpen` the hook
     // gets SaleDetailAction::afterCheckout once, right after the dialog is first shown.
     SaleDetailDialog(AppContext& context, QString saleId, qint64 change, bool printOnOpen, QWidget* parent);
 
-    // Replaces this dialog's hook; the actions on view follow at once.
+    // Replaces this dialog's hook (at first the sale documents' own actions); the actions on view
+    // follow at once.
     void setActionHook(ActionHook hook);
 
     // Reads the sale again and rebuilds the body and the actions.
@@ -80,6 +71,7 @@ private:
     void showFailure(const QString& text);
     void buildActions();
     void runHook(SaleDetailAction action);
+    void runSaleAction(const SaleAction& action);
     void autoPrint();
     void payLater();
     void cancelSale();
