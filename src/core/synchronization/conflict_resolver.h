@@ -1,0 +1,78 @@
+#pragma once
+
+// Settles a conflict of `sync_conflicts`: compares this computer's and the other computer's
+// versions of the row field by field (diff) and writes the version the user chose as a new
+// local version of the row, queued for every computer, then closes the conflict (resolve).
+//
+// The two versions come from the conflict's payloads as their writers left them:
+//   this computer   `local_payload` without its "_error" key (the push writes the queued row
+//                   with lowerCamelCase keys; the applier the stored row under its column names);
+//   other computer  the "payload" object of `remote_payload` when that holds "version" and an
+//                   object "payload" (the server's answer to a push), else the whole object.
+// Both are read with SyncApplier::sqlValues, so a column a payload does not hold is absent,
+// which differs from one that holds null. Never compared: id, version, created_at, updated_at,
+// sync_status, deleted_at.
+
+#include "core/synchronization/field_diff.h"
+#include "core/synchronization/sync_applier.h"
+#include "core/synchronization/sync_queue_writer.h"
+#include "core/utils/clock.h"
+
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+#include <nlohmann/json.hpp>
+
+#include <vector>
+
+class AppDatabase;
+class Table;
+struct AppSession;
+struct SyncConflict;
+struct TableColumn;
+
+class ConflictResolver final
+{
+public:
+    explicit ConflictResolver(AppDatabase& database, SystemClock clock = {});
+
+    // The differing fields in the table's column order, compared by their display texts, so
+    // two values that display alike (1 and true in a boolean column, two date-times of the same
+    // minute) are no difference. Reads nothing from the database.
+    // Refusals: BusinessException "Type de fiche inconnu : résolution manuelle impossible." when
+    // the entity type names no synchronised table; ValidationException when a payload value
+    // cannot take its column's type.
+    std::vector<FieldDiff> diff(const SyncConflict& conflict);
+
+    // Keeps this computer's value for the columns of `keepLocal` and the other computer's for
+    // every other differing column. In one transaction (undone as a whole on any failure, the
+    // conflict then staying open):
+    //   1. the row must still exist, else BusinessException "La fiche a été supprimée entre-temps.";
+    //   2. with at least one differing column: the chosen values written with version + 1,
+    //      updated_at now and sync_status "pending", then the row read back and queued as an
+    //      "update" under the session's computer;
+    //   3. the conflict closed as "resolved_remote" (keepLocal empty), "resolved_local" (every
+    //      differing column kept) or "resolved_merged", by the session's user, now.
+    // Two identical versions only close the conflict. The refusals of diff apply too.
+    void resolve(const AppSession& session, const SyncConflict& conflict, const QSet<QString>& keepLocal);
+
+    // The name shown for a column: the known French labels, else the name with "_" as blanks
+    // and its first character upper-cased ("customer_id" → "Customer id"). Not translated.
+    static QString label(const QString& column);
+    // The name shown for an entity: "sale_item" → "Sale item". Not translated.
+    static QString entityLabel(const QString& entityName);
+
+private:
+    Table& _table(const SyncConflict& conflict);
+    static nlohmann::ordered_json _local(const SyncConflict& conflict);
+    static nlohmann::ordered_json _remote(const SyncConflict& conflict);
+    // The display text of a value in its stored form: "—" for null, "Oui"/"Non" for a boolean,
+    // "dd/MM/yyyy HH:mm" in local time for a date-time, "(fichier)" for bytes, else the value.
+    static QString _display(const TableColumn& column, const QVariant& value);
+
+    AppDatabase& m_database;
+    SystemClock m_clock;
+    SyncApplier m_applier;
+    SyncQueueWriter m_queue;
+};

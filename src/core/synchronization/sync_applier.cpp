@@ -1,0 +1,459 @@
+#include "core/synchronization/sync_applier.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_error.h"
+#include "core/database/date_time_codec.h"
+#include "core/database/generated/sync_tables.h"
+#include "core/database/row_codec.h"
+#include "core/database/table.h"
+#include "core/errors/failures.h"
+#include "core/i18n/translation.h"
+#include "core/synchronization/row_json.h"
+#include "core/utils/ids.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+
+// Kept on this computer only, whatever entity name leads there.
+const QSet<QString>& localTables()
+{
+    static const QSet<QString> tables {
+        QStringLiteral("devices"),        QStringLiteral("sync_queue"),     QStringLiteral("sync_cursors"),
+        QStringLiteral("sync_conflicts"), QStringLiteral("backups"),        QStringLiteral("attachments"),
+        QStringLiteral("audit_logs"),     QStringLiteral("app_settings"),   QStringLiteral("document_sequences"),
+        QStringLiteral("stock_balances"),
+    };
+    return tables;
+}
+
+const QString stockMovements = QStringLiteral("stock_movements");
+
+QString normalizedKey(QStringView name)
+{
+    QString key;
+    key.reserve(name.size());
+    for (const QChar c : name) {
+        if (c != u'_')
+            key.append(c.toLower());
+    }
+    return key;
+}
+
+[[noreturn]] void refuseValue(const TableColumn& column, const nlohmann::ordered_json& value)
+{
+    throw ValidationException(tr("Valeur invalide pour la colonne « {a} » : {b}.",
+                                 { { QStringLiteral("a"), column.name }, { QStringLiteral("b"), QString::fromStdString(value.dump()) } }));
+}
+
+QString textOf(const nlohmann::ordered_json& value)
+{
+    return value.is_string() ? QString::fromStdString(value.get_ref<const std::string&>()) : QString::fromStdString(value.dump());
+}
+
+// ISO-8601 in the forms the stored texts use, else any form Qt reads; invalid when neither.
+QDateTime parseIso(const QString& text)
+{
+    QDateTime moment = DateTimeCodec::fromSql(text);
+    if (!moment.isValid())
+        moment = QDateTime::fromString(text, Qt::ISODateWithMs);
+    return moment;
+}
+
+// A payload value in the stored form of its column (the table of conversions in the header).
+QVariant convert(const TableColumn& column, const nlohmann::ordered_json& value)
+{
+    if (value.is_null())
+        return {};
+    switch (column.type) {
+    case ColumnType::DateTime: {
+        QDateTime moment;
+        if (value.is_number())
+            moment = QDateTime::fromMSecsSinceEpoch(value.get<qint64>(), Qt::UTC).toLocalTime();
+        else if (value.is_string())
+            moment = parseIso(textOf(value));
+        if (!moment.isValid())
+            refuseValue(column, value);
+        return row_codec::toSql(moment);
+    }
+    case ColumnType::Boolean:
+        if (value.is_boolean())
+            return row_codec::toSql(value.get<bool>());
+        if (value.is_number())
+            return row_codec::toSql(value.get<double>() != 0);
+        return row_codec::toSql(value.is_string() && value.get_ref<const std::string&>() == "true");
+    case ColumnType::Integer: {
+        if (value.is_number_integer())
+            return static_cast<qint64>(value.get<qint64>());
+        if (value.is_number_float()) {
+            const double number = value.get<double>();
+            if (!std::isfinite(number))
+                refuseValue(column, value);
+            return static_cast<qint64>(std::trunc(number));
+        }
+        bool ok = false;
+        const qint64 number = value.is_string() ? textOf(value).trimmed().toLongLong(&ok) : 0;
+        if (!ok)
+            refuseValue(column, value);
+        return number;
+    }
+    case ColumnType::Blob: {
+        if (value.is_string()) {
+            const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(value.get_ref<const std::string&>()),
+                                                               QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded)
+                refuseValue(column, value);
+            return *decoded;
+        }
+        if (value.is_array()) {
+            QByteArray bytes;
+            bytes.reserve(static_cast<qsizetype>(value.size()));
+            for (const auto& element : value) {
+                if (!element.is_number_integer() || element.get<qint64>() < 0 || element.get<qint64>() > 255)
+                    refuseValue(column, value);
+                bytes.append(static_cast<char>(element.get<int>()));
+            }
+            return bytes;
+        }
+        refuseValue(column, value);
+    }
+    case ColumnType::Text:
+        break;
+    }
+    return textOf(value);
+}
+
+bool isNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Bool:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isIntegral(const QVariant& value) { return isNumber(value) && value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float; }
+
+bool isNull(const QVariant& value) { return !value.isValid() || value.isNull(); }
+
+const QVariant* valueOf(const ColumnValues& values, const QString& name)
+{
+    for (const auto& [column, value] : values) {
+        if (column == name)
+            return &value;
+    }
+    return nullptr;
+}
+
+// Sets `name` to `value`, in its column's place when the values do not hold it yet.
+void assign(ColumnValues& values, const Table& table, const QString& name, const QVariant& value)
+{
+    for (auto& [column, current] : values) {
+        if (column == name) {
+            current = value;
+            return;
+        }
+    }
+    const std::vector<TableColumn>& columns = table.columns();
+    auto position = values.begin();
+    for (const TableColumn& column : columns) {
+        if (column.name == name)
+            break;
+        if (position != values.end() && position->first == column.name)
+            ++position;
+    }
+    values.insert(position, { name, value });
+}
+
+// The message of a change that failed: the engine's own sentence for a database error, else the
+// failure's first line.
+QString failureMessage(const std::exception& failure)
+{
+    if (const auto* database = dynamic_cast<const DatabaseError*>(&failure))
+        return database->message();
+    if (const auto* invalid = dynamic_cast<const InvalidDataError*>(&failure))
+        return invalid->message().section(u'\n', 0, 0);
+    if (const auto* business = dynamic_cast<const BusinessException*>(&failure))
+        return business->message().section(u'\n', 0, 0);
+    return QString::fromUtf8(failure.what()).section(u'\n', 0, 0);
+}
+
+// Errors after which SQLite may have rolled the whole transaction back (or the file is not
+// usable): the page cannot go on as if only one change had failed.
+bool endsThePage(const DatabaseError& error)
+{
+    switch (error.extendedCode() & 0xff) {
+    case 5:   // SQLITE_BUSY
+    case 6:   // SQLITE_LOCKED
+    case 7:   // SQLITE_NOMEM
+    case 9:   // SQLITE_INTERRUPT
+    case 10:  // SQLITE_IOERR
+    case 11:  // SQLITE_CORRUPT
+    case 13:  // SQLITE_FULL
+    case 26:  // SQLITE_NOTADB
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+SyncApplier::SyncApplier(AppDatabase& database, SystemClock clock)
+    : m_database(database)
+    , m_clock(clock)
+{
+}
+
+ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool force)
+{
+    ApplyReport report;
+    if (changes.empty())
+        return report;
+    m_database.transaction([&] {
+        m_database.customStatement(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+        for (const RemoteChange& change : changes) {
+            Table* table = tableFor(change.entityType);
+            if (!table) {
+                ++report.skipped;
+                continue;
+            }
+            try {
+                switch (_applyOne(*table, change, force)) {
+                case Outcome::inserted:
+                    ++report.inserted;
+                    break;
+                case Outcome::updated:
+                    ++report.updated;
+                    break;
+                case Outcome::skipped:
+                    ++report.skipped;
+                    break;
+                }
+            } catch (const DatabaseError& error) {
+                if (endsThePage(error))
+                    throw;
+                report.errors.append(change.entityType + u' ' + change.entityId + QStringLiteral(" : ") + error.message());
+                _recordConflict(table, change, error.message());
+            } catch (const std::exception& failure) {
+                const QString message = failureMessage(failure);
+                report.errors.append(change.entityType + u' ' + change.entityId + QStringLiteral(" : ") + message);
+                _recordConflict(table, change, message);
+            }
+        }
+    });
+    // The connection announces every table the page wrote once the commit is done.
+    return report;
+}
+
+SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& change, bool force)
+{
+    ColumnValues values = sqlValues(table, change.payload);
+    assign(values, table, QStringLiteral("id"), change.entityId);
+    assign(values, table, QStringLiteral("sync_status"), QStringLiteral("synced"));
+
+    const SqlRows local = m_database.customSelect(
+        QStringLiteral("SELECT * FROM \"%1\" WHERE \"id\" = ?").arg(table.actualTableName()), { change.entityId });
+    if (local.empty()) {
+        SqlParams params;
+        params.reserve(static_cast<qsizetype>(values.size()));
+        for (const auto& [name, value] : values)
+            params.append(variableFor(value));
+        if (table.actualTableName() == stockMovements) {
+            // The movement and its balance together, or neither.
+            m_database.transaction([&] {
+                m_database.customStatement(table.insertSql(values, false), params);
+                _applyStock(values);
+            });
+        } else {
+            m_database.customStatement(table.insertSql(values, false), params);
+        }
+        return Outcome::inserted;
+    }
+
+    const SqlRow& row = local.front();
+    const qint64 localVersion = row.value(QStringLiteral("version")).toLongLong();
+    if (!force && change.version > 0 && localVersion >= change.version)
+        return Outcome::skipped;
+
+    ColumnValues changed;
+    for (const auto& [name, value] : values) {
+        if (name == u"id")
+            continue;
+        const TableColumn* column = table.columnBySqlName(name);
+        if (!_same(*column, row.value(name), value))
+            changed.emplace_back(name, value);
+    }
+    if (changed.empty())
+        return Outcome::skipped;
+    SqlParams params;
+    params.reserve(static_cast<qsizetype>(changed.size()) + 1);
+    for (const auto& [name, value] : changed)
+        params.append(variableFor(value));
+    params.append(change.entityId);
+    m_database.customStatement(table.updateSql(changed, QStringLiteral("\"id\" = ?")), params);
+    return Outcome::updated;
+}
+
+bool SyncApplier::_same(const TableColumn& column, const QVariant& stored, const QVariant& value)
+{
+    if (isNull(stored) || isNull(value))
+        return isNull(stored) && isNull(value);
+    if (column.type == ColumnType::DateTime && stored.typeId() == QMetaType::QString && value.typeId() == QMetaType::QString) {
+        // The same instant written at another offset (or in UTC) is the same value.
+        const QDateTime a = DateTimeCodec::fromSql(stored.toString());
+        const QDateTime b = DateTimeCodec::fromSql(value.toString());
+        if (a.isValid() && b.isValid())
+            return a.toMSecsSinceEpoch() == b.toMSecsSinceEpoch();
+    }
+    if (isNumber(stored) && isNumber(value)) {
+        if (isIntegral(stored) && isIntegral(value))
+            return stored.toLongLong() == value.toLongLong();
+        return stored.toDouble() == value.toDouble();
+    }
+    if (stored.typeId() == QMetaType::QByteArray && value.typeId() == QMetaType::QByteArray)
+        return stored.toByteArray() == value.toByteArray();
+    if (stored.typeId() != value.typeId())
+        return false;
+    return stored == value;
+}
+
+void SyncApplier::_applyStock(const ColumnValues& values)
+{
+    const auto integer = [&](const char* name) {
+        const QVariant* value = valueOf(values, QString::fromLatin1(name));
+        return value && !isNull(*value) ? value->toLongLong() : 0;
+    };
+    const auto text = [&](const char* name) {
+        const QVariant* value = valueOf(values, QString::fromLatin1(name));
+        return value && !isNull(*value) ? value->toString() : QString();
+    };
+    m_database.customStatement(
+        QStringLiteral("INSERT INTO stock_balances (id, warehouse_id, product_id, variant_id, quantity, updated_at) "
+                       "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (warehouse_id, product_id, variant_id) DO UPDATE SET "
+                       "quantity = quantity + excluded.quantity, updated_at = excluded.updated_at"),
+        { newId(), text("warehouse_id"), text("product_id"), text("variant_id"),
+          integer("quantity_in") - integer("quantity_out"), m_clock.now() });
+}
+
+void SyncApplier::_recordConflict(Table* table, const RemoteChange& change, const QString& message)
+{
+    nlohmann::ordered_json local = nlohmann::ordered_json::object();
+    if (table) {
+        const SqlRows rows = m_database.customSelect(
+            QStringLiteral("SELECT * FROM \"%1\" WHERE \"id\" = ?").arg(table->actualTableName()), { change.entityId });
+        if (!rows.empty())
+            local = storedRowJson(rows.front());
+    }
+    local["_error"] = message.toStdString();
+    SyncConflictsCompanion conflict = SyncConflictsCompanion::insert(
+        newId(), change.entityType, change.entityId, QString::fromStdString(local.dump()),
+        QString::fromStdString(change.payload.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+    conflict.createdAt = m_clock.now();
+    m_database.syncConflicts().insert(conflict);
+}
+
+void SyncApplier::buildTables()
+{
+    for (Table* table : m_database.allTables())
+        m_tables.insert(table->actualTableName(), table);
+    m_tablesBuilt = true;
+}
+
+Table* SyncApplier::tableFor(const QString& entityName)
+{
+    if (const auto known = m_byEntityName.constFind(entityName); known != m_byEntityName.constEnd())
+        return known.value();
+    if (!m_tablesBuilt)
+        buildTables();
+    QStringList candidates { entityName + u's', entityName + QStringLiteral("es") };
+    if (entityName.endsWith(u'y'))
+        candidates.append(entityName.chopped(1) + QStringLiteral("ies"));
+    candidates.append(entityName);
+    Table* found = nullptr;
+    for (const QString& name : candidates) {
+        Table* table = m_tables.value(name);
+        if (table && !localTables().contains(name) && table->columnBySqlName(QStringLiteral("version"))
+            && table->columnBySqlName(QStringLiteral("sync_status")) && table->columnBySqlName(QStringLiteral("id"))) {
+            found = table;
+            break;
+        }
+    }
+    m_byEntityName.insert(entityName, found);
+    return found;
+}
+
+const std::vector<QString>& SyncApplier::normalizedColumns(const Table& table) const
+{
+    auto it = m_normalizedColumns.find(&table);
+    if (it == m_normalizedColumns.end()) {
+        std::vector<QString> names;
+        for (const TableColumn& column : table.columns())
+            names.push_back(normalizedKey(column.name));
+        it = m_normalizedColumns.insert(&table, std::move(names));
+    }
+    return it.value();
+}
+
+ColumnValues SyncApplier::sqlValues(const Table& table, const nlohmann::ordered_json& payload) const
+{
+    ColumnValues result;
+    if (!payload.is_object())
+        return result;
+    // Normalised key → value; of two keys that normalise alike, the later wins.
+    QHash<QString, const nlohmann::ordered_json*> byKey;
+    byKey.reserve(static_cast<qsizetype>(payload.size()));
+    for (auto it = payload.begin(); it != payload.end(); ++it)
+        byKey.insert(normalizedKey(QString::fromStdString(it.key())), &it.value());
+    const std::vector<TableColumn>& columns = table.columns();
+    const std::vector<QString>& names = normalizedColumns(table);
+    result.reserve(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const auto found = byKey.constFind(names[i]);
+        if (found != byKey.constEnd())
+            result.emplace_back(columns[i].name, convert(columns[i], *found.value()));
+    }
+    return result;
+}
+
+QVariant SyncApplier::variableFor(const QVariant& value)
+{
+    if (isNull(value))
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return static_cast<qint64>(value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble();
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        return value;
+    case QMetaType::QDateTime:
+        return row_codec::toSql(value.toDateTime());
+    case QMetaType::QVariantList: {
+        QByteArray bytes;
+        for (const QVariant& element : value.toList())
+            bytes.append(static_cast<char>(element.toInt()));
+        return bytes;
+    }
+    default:
+        return value.toString();
+    }
+}
