@@ -81,13 +81,6 @@ int watchWaits(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return 0;
 }
 
-template <typename Value>
-void set(CURL* curl, CURLoption option, Value value)
-{
-    if (curl_easy_setopt(curl, option, value) != CURLE_OK)
-        throw std::runtime_error("libcurl refused an option");
-}
-
 SyncApiException networkFailure(const QString& message)
 {
     return SyncApiException(message, QStringLiteral("error"), 0);
@@ -263,29 +256,29 @@ nlohmann::ordered_json HttpSyncApi::send(const Request& request)
     char errorText[CURL_ERROR_SIZE] = {};
 
     const QByteArray address = request.url.toEncoded();
-    set(curl, CURLOPT_URL, address.constData());
-    set(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    set(curl, CURLOPT_PROXY, "");
-    set(curl, CURLOPT_NOSIGNAL, 1L);
-    set(curl, CURLOPT_ERRORBUFFER, errorText);
+    setCurlOption(curl, CURLOPT_URL, address.constData());
+    setCurlOption(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    setCurlOption(curl, CURLOPT_PROXY, "");
+    setCurlOption(curl, CURLOPT_NOSIGNAL, 1L);
+    setCurlOption(curl, CURLOPT_ERRORBUFFER, errorText);
     // Certificate checks are never turned off.
-    set(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    set(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    setCurlOption(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    setCurlOption(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray caFile = m_options.caCertificatesFile.toLocal8Bit();
     if (!caFile.isEmpty())
-        set(curl, CURLOPT_CAINFO, caFile.constData());
+        setCurlOption(curl, CURLOPT_CAINFO, caFile.constData());
 #ifdef Q_OS_WIN
     else
-        set(curl, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
+        setCurlOption(curl, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
 #endif
-    set(curl, CURLOPT_CONNECTTIMEOUT_MS, long(std::min(connectionWait, wait).count()));
-    set(curl, CURLOPT_WRITEFUNCTION, &receiveBody);
-    set(curl, CURLOPT_WRITEDATA, &exchange);
-    set(curl, CURLOPT_HEADERFUNCTION, &receiveHeader);
-    set(curl, CURLOPT_HEADERDATA, &exchange);
-    set(curl, CURLOPT_NOPROGRESS, 0L);
-    set(curl, CURLOPT_XFERINFOFUNCTION, &watchWaits);
-    set(curl, CURLOPT_XFERINFODATA, &exchange);
+    setCurlOption(curl, CURLOPT_CONNECTTIMEOUT_MS, long(std::min(connectionWait, wait).count()));
+    setCurlOption(curl, CURLOPT_WRITEFUNCTION, &receiveBody);
+    setCurlOption(curl, CURLOPT_WRITEDATA, &exchange);
+    setCurlOption(curl, CURLOPT_HEADERFUNCTION, &receiveHeader);
+    setCurlOption(curl, CURLOPT_HEADERDATA, &exchange);
+    setCurlOption(curl, CURLOPT_NOPROGRESS, 0L);
+    setCurlOption(curl, CURLOPT_XFERINFOFUNCTION, &watchWaits);
+    setCurlOption(curl, CURLOPT_XFERINFODATA, &exchange);
 
     // The token travels only in this header; libcurl's error texts never quote headers.
     curl_slist* headers = curl_slist_append(nullptr, "accept: application/json");
@@ -305,19 +298,19 @@ nlohmann::ordered_json HttpSyncApi::send(const Request& request)
         payload = *request.bytes;
     }
     CurlList headerList(headers);
-    set(curl, CURLOPT_HTTPHEADER, headerList.get());
+    setCurlOption(curl, CURLOPT_HTTPHEADER, headerList.get());
 
     if (request.method == "GET") {
-        set(curl, CURLOPT_HTTPGET, 1L);
+        setCurlOption(curl, CURLOPT_HTTPGET, 1L);
     } else if (request.method == "POST") {
-        set(curl, CURLOPT_POST, 1L);
-        set(curl, CURLOPT_POSTFIELDS, payload.constData());
-        set(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(payload.size()));
+        setCurlOption(curl, CURLOPT_POST, 1L);
+        setCurlOption(curl, CURLOPT_POSTFIELDS, payload.constData());
+        setCurlOption(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(payload.size()));
     } else {
-        set(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
+        setCurlOption(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
         if (request.json || request.bytes) {
-            set(curl, CURLOPT_POSTFIELDS, payload.constData());
-            set(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(payload.size()));
+            setCurlOption(curl, CURLOPT_POSTFIELDS, payload.constData());
+            setCurlOption(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(payload.size()));
         }
     }
 

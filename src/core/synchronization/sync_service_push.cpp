@@ -23,6 +23,7 @@
 #include "core/synchronization/sync_applier.h"
 
 #include "core/database/app_database.h"
+#include "core/database/table.h"
 #include "core/i18n/translation.h"
 #include "core/utils/ids.h"
 

@@ -7,6 +7,8 @@
 #include "core/synchronization/server_address.h"
 #include "core/utils/ids.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 using SyncSettingsTest = SyncEngineTest;
@@ -49,7 +51,7 @@ TEST_F(SyncSettingsTest, ReadsEachKeyAndToleratesUnreadableValues)
     EXPECT_TRUE(config.connected());
     EXPECT_EQ(config.cursor, 1234);
     ASSERT_TRUE(config.lastAt);
-    EXPECT_EQ(config.lastAt->toUTC(), QDateTime(QDate(2026, 3, 10), QTime(9, 30), QTimeZone::UTC));
+    EXPECT_EQ(config.lastAt->toUTC(), QDateTime(QDate(2026, 3, 10), QTime(9, 30), Qt::UTC));
     EXPECT_FALSE(config.email);
 }
 
