@@ -87,6 +87,14 @@ protected:
         return database.connection().selectValue(QStringLiteral("SELECT id FROM warehouses WHERE is_default = 1")).toString();
     }
 
+    // One run that raised no error text.
+    static SyncResult cleanRun(SyncService& engine)
+    {
+        const SyncResult result = engine.syncNow();
+        EXPECT_EQ(result.errors, QStringList());
+        return result;
+    }
+
     QTemporaryDir m_secondFolder;
     std::unique_ptr<AppDatabase> m_second;
     std::unique_ptr<SyncService> m_secondSync;
@@ -98,7 +106,7 @@ TEST_F(TwoComputersTest, EachSeesTheOtherAndNoTypedPriceIsLost)
     const QString adminId = setUpComputer();
     connectComputer();
     SyncService& a = service();
-    a.syncNow();
+    cleanRun(a);
     const AppSession sessionA = sessionFor(adminId);
 
     // Computer B joins the account and signs in with A's administrator.
@@ -120,8 +128,8 @@ TEST_F(TwoComputersTest, EachSeesTheOtherAndNoTypedPriceIsLost)
     soap.purchasePrice = 300;
     soap.initialStock = 10000;
     const Product created = CatalogService(*m_database).createProduct(sessionA, soap);
-    a.syncNow();
-    EXPECT_GE(b.syncNow().received, 2);
+    cleanRun(a);
+    EXPECT_GE(cleanRun(b).received, 2);
     ASSERT_TRUE(m_second->products().findById(created.id));
     EXPECT_EQ(InventoryService(*m_second).balanceOf(warehouseOf(*m_second), created.id), 10000);
 
@@ -133,8 +141,8 @@ TEST_F(TwoComputersTest, EachSeesTheOtherAndNoTypedPriceIsLost)
         sessionB, { .lines = { { .productId = created.id, .name = created.name, .quantity = 2000, .unitPrice = 500,
                                  .isStockable = true, .unitCost = 300 } },
                     .payments = { { .paymentMethodId = cashMethod, .amount = 1000, .affectsCash = true } } });
-    EXPECT_GT(b.syncNow().sent, 0);
-    EXPECT_GT(a.syncNow().received, 0);
+    EXPECT_GT(cleanRun(b).sent, 0);
+    EXPECT_GT(cleanRun(a).received, 0);
     ASSERT_TRUE(m_database->sales().findById(sale.sale.id));
     EXPECT_EQ(rowOf(*m_database, QStringLiteral("sales"), sale.sale.id), rowOf(*m_second, QStringLiteral("sales"), sale.sale.id));
     EXPECT_EQ(InventoryService(*m_database).balanceOf(warehouseOf(*m_database), created.id), 8000);
@@ -143,8 +151,8 @@ TEST_F(TwoComputersTest, EachSeesTheOtherAndNoTypedPriceIsLost)
     // The same price changed on both computers; A's run comes first.
     CatalogService(*m_database).updateProduct(sessionA, created.id, draftOf(*m_database->products().findById(created.id), 600));
     CatalogService(*m_second).updateProduct(sessionB, created.id, draftOf(*m_second->products().findById(created.id), 650));
-    a.syncNow();
-    const SyncResult conflicted = b.syncNow();
+    cleanRun(a);
+    const SyncResult conflicted = cleanRun(b);
     EXPECT_EQ(conflicted.conflicts, 1);
     EXPECT_EQ(m_second->products().findById(created.id)->salePrice, 600) << "B shows A's price";
     const std::vector<SyncConflict> open =
@@ -160,8 +168,8 @@ TEST_F(TwoComputersTest, EachSeesTheOtherAndNoTypedPriceIsLost)
     EXPECT_EQ(resolved.version, versionBefore + 1);
     EXPECT_EQ(b.pendingCount(), 1);
 
-    b.syncNow();
-    a.syncNow();
+    cleanRun(b);
+    cleanRun(a);
     EXPECT_EQ(m_database->products().findById(created.id)->salePrice, 650);
     EXPECT_EQ(rowOf(*m_database, QStringLiteral("products"), created.id),
               rowOf(*m_second, QStringLiteral("products"), created.id));
