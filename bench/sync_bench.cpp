@@ -52,11 +52,12 @@ public:
     void download(const QString&, const SyncByteSink&, const std::optional<QString>&) override {}
 };
 
-// Queues every product of the copy once, as its tracked creation would.
+// Queues every product of the copy once, as its tracked creation would, and nothing else.
 void queueProducts(AppDatabase& database, const QString& deviceId)
 {
     SyncQueueWriter queue(database);
     database.transaction([&] {
+        database.customStatement(QStringLiteral("DELETE FROM sync_queue"));
         for (const Product& product : database.products().select())
             queue.enqueueRow(deviceId, QStringLiteral("product"), product, product.id, SyncOperation::create);
     });
@@ -86,7 +87,7 @@ void pushFromMemory(benchmark::State& state)
         SyncResult result;
         service.pushAll(result);
         if (result.sent != queuedRows)
-            throw std::runtime_error("the push did not send every row");
+            throw std::runtime_error("the push sent " + std::to_string(result.sent) + " rows");
     }
 }
 BENCHMARK(pushFromMemory)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
