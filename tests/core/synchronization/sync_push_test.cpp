@@ -237,3 +237,49 @@ TEST_F(SyncPushTest, ARefusedChangeBecomesAConflictAndTheServerRowWins)
     EXPECT_EQ(remote.at("payload").at("name"), "Article 0");
     EXPECT_EQ(conflicts[0].at(4).toString(), QStringLiteral("open"));
 }
+
+TEST_F(SyncPushTest, TwoChangesOfOneRowGoTogetherAndOnlyTheLastMarksItSynced)
+{
+    const QString id = addProducts(1).front();
+    renameProduct(id, QStringLiteral("Article renommé"));
+    const std::vector<QueueRow> queued = queueOf(id);
+    ASSERT_EQ(queued.size(), 2u);
+
+    EXPECT_EQ(service().syncNow().sent, 2);
+    EXPECT_EQ(queueOf(id), (std::vector<QueueRow> { { QStringLiteral("synced"), 0, {} }, { QStringLiteral("synced"), 0, {} } }));
+    EXPECT_EQ(productSyncStatus(id), QStringLiteral("synced"));
+    const nlohmann::json server = m_server->row(accountEmail, QStringLiteral("product"), id);
+    EXPECT_EQ(server.at("version"), 2);
+    EXPECT_EQ(server.at("payload").at("name"), "Article renommé");
+    const nlohmann::json sent = nlohmann::json::parse(m_server->requests().at(m_server->requests().size() - 2).body.toStdString());
+    ASSERT_EQ(sent.at("operations").size(), 2u);
+    EXPECT_EQ(sent.at("operations")[0].at("operation"), "create");
+    EXPECT_EQ(sent.at("operations")[1].at("operation"), "update");
+    EXPECT_TRUE(sent.at("operations")[1].at("payload").is_object()) << "the payload travels as an object, not as text";
+}
+
+TEST_F(SyncPushTest, AConflictWithoutTheServerRowLeavesTheLocalRowAlone)
+{
+    const QString id = addProducts(1).front();
+    const QString queueId =
+        m_database->connection().selectValue(QStringLiteral("SELECT id FROM sync_queue WHERE entity_id = ?"), { id }).toString();
+    const Product before = *m_database->products().findById(id);
+    m_server->planAnswer(QStringLiteral("push"),
+                         { .status = 200,
+                           .body = QString::fromStdString(
+                               nlohmann::json { { "results",
+                                                  { { { "id", queueId.toStdString() },
+                                                      { "status", "stale" },
+                                                      { "server", { { "version", 7 }, { "payload", nlohmann::json::object() } } } } } } }
+                                   .dump()) });
+
+    const SyncResult result = service().syncNow();
+    EXPECT_EQ(result.conflicts, 1);
+    EXPECT_EQ(*m_database->products().findById(id), before);
+    EXPECT_EQ(queueOf(id).front().status, QStringLiteral("conflict"));
+    EXPECT_EQ(nlohmann::json::parse(m_database->connection()
+                                        .selectValue(QStringLiteral("SELECT remote_payload FROM sync_conflicts"))
+                                        .toString()
+                                        .toStdString()),
+              (nlohmann::json { { "version", 7 }, { "payload", nlohmann::json::object() } }));
+}

@@ -7,6 +7,8 @@
 #include "core/constants/app_info.h"
 #include "core/platform/host_platform.h"
 
+#include "support/loopback/test_certificate.h"
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -218,4 +220,23 @@ TEST_F(SyncRunTest, AJoinRetriedAfterNoEstablishmentKeepsItsDeviceId)
     EXPECT_EQ(deviceIds[0], deviceIds[1]);
     EXPECT_EQ(setting(SyncSettingKeys::joinDeviceId), QString::fromStdString(deviceIds[0]));
     EXPECT_FALSE(m_database->devices().selectOne(QStringLiteral("is_current = 1")));
+}
+
+TEST_F(SyncRunTest, OverHttpsTheAccountServerIsTrustedOnlyThroughItsAuthority)
+{
+    setUpComputer();
+    const TestCertificate certificate = writeSelfSignedCertificate(m_folder.path());
+    LoopbackAccountServer secure(AccountServerTls { certificate.certificateFile, certificate.keyFile });
+    secure.addAccount(accountEmail, accountPassword, accountCompany);
+
+    // With the system's store alone, the self-signed server is refused and nothing is stored.
+    const DatabaseSnapshot before = snapshot();
+    EXPECT_EQ(businessRefusalOf([&] { service().connect(accountEmail, accountPassword, secure.origin()); }),
+              QStringLiteral("Connexion sécurisée impossible avec le serveur (certificat)."));
+    EXPECT_EQ(snapshot(), before);
+
+    SyncService trusting(*m_database, httpSyncApiFactory({ .caCertificatesFile = certificate.certificateFile }));
+    trusting.connect(accountEmail, accountPassword, secure.origin());
+    EXPECT_GT(trusting.syncNow().sent, 0);
+    EXPECT_EQ(trusting.pendingCount(), 0);
 }
