@@ -100,6 +100,16 @@ protected:
 
     void connectComputer() { service().connect(accountEmail, accountPassword, m_server->origin()); }
 
+    // A computer set up, linked and synchronised once, its queue empty; returns its shop's id.
+    QString setUpLinkedComputer()
+    {
+        setUpComputer();
+        connectComputer();
+        service().syncNow();
+        EXPECT_EQ(service().pendingCount(), 0);
+        return m_database->connection().selectValue(QStringLiteral("SELECT id FROM establishments")).toString();
+    }
+
     std::optional<QString> setting(const QString& key) const { return AppSettings(*m_database).read(key); }
 
     QString queueStatus(const QString& where, const SqlParams& params = {}) const

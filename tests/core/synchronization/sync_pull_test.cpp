@@ -11,14 +11,11 @@
 class SyncPullTest : public SyncEngineTest
 {
 protected:
-    // A computer set up, linked and synchronised once: its cursor covers its own changes.
+    // The cursor covers the computer's own changes, echoed back by its first run.
     void SetUp() override
     {
         SyncEngineTest::SetUp();
-        setUpComputer();
-        connectComputer();
-        service().syncNow();
-        m_shop = m_database->connection().selectValue(QStringLiteral("SELECT id FROM establishments")).toString();
+        m_shop = setUpLinkedComputer();
         m_cursor = service().config().cursor;
         ASSERT_GT(m_cursor, 0);
     }

@@ -29,15 +29,10 @@ void PrintTo(const QueueRow& row, std::ostream* out)
 class SyncPushTest : public SyncEngineTest
 {
 protected:
-    // A computer set up, linked and synchronised once: its queue is empty.
     void SetUp() override
     {
         SyncEngineTest::SetUp();
-        setUpComputer();
-        connectComputer();
-        service().syncNow();
-        ASSERT_EQ(service().pendingCount(), 0);
-        m_shop = m_database->connection().selectValue(QStringLiteral("SELECT id FROM establishments")).toString();
+        m_shop = setUpLinkedComputer();
         m_device = m_database->connection().selectValue(QStringLiteral("SELECT id FROM devices")).toString();
     }
 

@@ -2,41 +2,28 @@
 
 #include <stdexcept>
 
-LoopbackAccountServer::LoopbackAccountServer(const std::optional<AccountServerTls>& tls)
-    : m_https(tls.has_value())
+namespace {
+
+QStringList argumentsFor(const std::optional<AccountServerTls>& tls)
 {
-    QStringList arguments { QStringLiteral(OSTREL_ACCOUNT_SERVER_SCRIPT) };
-    if (tls)
-        arguments << QStringLiteral("--cert") << tls->certificateFile << QStringLiteral("--key") << tls->keyFile;
-    m_process.start(QStringLiteral(OSTREL_TEST_PYTHON), arguments);
-    QByteArray output;
-    // A generous guard, never an assertion on time: the interpreter starts slowly on a busy machine.
-    while (!output.contains('\n') && m_process.waitForReadyRead(30000))
-        output += m_process.readAllStandardOutput();
-    const QByteArray line = output.trimmed();
-    if (!line.startsWith("PORT ")) {
-        m_process.kill();
-        m_process.waitForFinished();
-        throw std::runtime_error("the loopback account server did not start: " + output.toStdString()
-                                 + m_process.readAllStandardError().toStdString());
-    }
-    m_port = line.mid(5).toInt();
+    if (!tls)
+        return {};
+    return { QStringLiteral("--cert"), tls->certificateFile, QStringLiteral("--key"), tls->keyFile };
 }
 
-LoopbackAccountServer::~LoopbackAccountServer()
+} // namespace
+
+LoopbackAccountServer::LoopbackAccountServer(const std::optional<AccountServerTls>& tls)
+    : m_script(QStringLiteral("account server"), QStringLiteral(OSTREL_ACCOUNT_SERVER_SCRIPT), argumentsFor(tls))
+    , m_https(tls.has_value())
 {
-    m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
 }
 
 QString LoopbackAccountServer::origin(const QString& prefix) const
 {
     return QStringLiteral("%1://127.0.0.1:%2%3")
         .arg(m_https ? QStringLiteral("https") : QStringLiteral("http"))
-        .arg(m_port)
+        .arg(m_script.port())
         .arg(prefix);
 }
 
@@ -104,15 +91,7 @@ std::vector<AccountServerRequest> LoopbackAccountServer::requests()
 
 nlohmann::json LoopbackAccountServer::command(const nlohmann::json& command)
 {
-    m_process.write(QByteArray::fromStdString(command.dump()) + '\n');
-    m_process.waitForBytesWritten(5000);
-    QByteArray reply;
-    while (!reply.contains('\n')) {
-        if (!m_process.canReadLine() && !m_process.waitForReadyRead(30000))
-            throw std::runtime_error("the loopback account server did not answer");
-        reply += m_process.readLine();
-    }
-    nlohmann::json answer = nlohmann::json::parse(reply.toStdString());
+    nlohmann::json answer = m_script.command(command);
     if (answer.contains("error"))
         throw std::runtime_error("the loopback account server refused a command: " + answer.at("error").dump());
     return answer;

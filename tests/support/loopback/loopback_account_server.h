@@ -5,7 +5,8 @@
 // speaks the whole account-server protocol over real HTTP, or HTTPS with a certificate of
 // test_certificate.h; see the script for what it keeps and the commands it takes.
 
-#include <QProcess>
+#include "support/loopback/loopback_script.h"
+
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -47,12 +48,8 @@ public:
     // Starts the server and waits until it listens; with `tls`, it speaks HTTPS only. Throws
     // std::runtime_error with the server's own output when it does not start.
     explicit LoopbackAccountServer(const std::optional<AccountServerTls>& tls = std::nullopt);
-    ~LoopbackAccountServer();
 
-    LoopbackAccountServer(const LoopbackAccountServer&) = delete;
-    LoopbackAccountServer& operator=(const LoopbackAccountServer&) = delete;
-
-    int port() const { return m_port; }
+    int port() const { return m_script.port(); }
     // "http://127.0.0.1:<port>" (or "https://") followed by `prefix` ("", "/ostrel" …).
     QString origin(const QString& prefix = {}) const;
 
@@ -73,7 +70,6 @@ public:
 private:
     nlohmann::json command(const nlohmann::json& command);
 
-    QProcess m_process;
-    int m_port = 0;
+    LoopbackScript m_script;
     bool m_https = false;
 };
