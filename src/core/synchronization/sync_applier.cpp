@@ -240,12 +240,9 @@ ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool fo
                     ++report.skipped;
                     break;
                 }
-            } catch (const DatabaseError& error) {
-                if (endsThePage(error))
-                    throw;
-                report.errors.append(change.entityType + u' ' + change.entityId + QStringLiteral(" : ") + error.message());
-                _recordConflict(table, change, error.message());
             } catch (const std::exception& failure) {
+                if (const auto* database = dynamic_cast<const DatabaseError*>(&failure); database && endsThePage(*database))
+                    throw;
                 const QString message = failureMessage(failure);
                 report.errors.append(change.entityType + u' ' + change.entityId + QStringLiteral(" : ") + message);
                 _recordConflict(table, change, message);
