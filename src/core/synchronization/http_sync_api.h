@@ -27,7 +27,8 @@
 //   other protocol failure        "Erreur réseau : {a}"                                          error 0
 //   a plain-HTTP address that is not this computer                                            error 0
 //     "Connexion non chiffrée refusée : l'adresse du serveur doit commencer par https://."
-// Other failures of libcurl itself (out of memory) throw std::runtime_error.
+// libcurl running out of memory throws std::bad_alloc, and a libcurl that cannot make a transfer
+// at all std::runtime_error; a sink that throws stops the download with its own exception.
 
 #include "core/synchronization/sync_api.h"
 #include "core/synchronization/sync_api_exception.h"
@@ -78,7 +79,8 @@ public:
     //            "too_many_attempts" (429), "http_<status>".
     static SyncApiException errorFor(int status, const std::optional<nlohmann::ordered_json>& answer);
 
-    // What one request sends; the routine behind every call.
+private:
+    // What one request sends; send is the routine behind every call.
     struct Request {
         QByteArray method;
         QUrl url;
@@ -90,7 +92,6 @@ public:
     };
     nlohmann::ordered_json send(const Request& request);
 
-private:
     QUrl m_base;
     SyncApiOptions m_options;
 };

@@ -16,23 +16,6 @@
 
 namespace {
 
-// Clears the running flag however the run ends.
-class RunningFlag final
-{
-public:
-    explicit RunningFlag(std::atomic<bool>& flag)
-        : m_flag(flag)
-    {
-    }
-    ~RunningFlag() { m_flag.store(false); }
-
-    RunningFlag(const RunningFlag&) = delete;
-    RunningFlag& operator=(const RunningFlag&) = delete;
-
-private:
-    std::atomic<bool>& m_flag;
-};
-
 std::optional<QString> jsonTextOf(const nlohmann::ordered_json& object, const char* key)
 {
     if (!object.is_object())
@@ -44,6 +27,14 @@ std::optional<QString> jsonTextOf(const nlohmann::ordered_json& object, const ch
 }
 
 } // namespace
+
+SyncService::RunClaim::RunClaim(std::atomic<bool>& flag)
+    : m_flag(flag)
+{
+    bool idle = false;
+    if (!m_flag.compare_exchange_strong(idle, true))
+        throw BusinessException(tr(QStringLiteral("Une synchronisation est déjà en cours.")));
+}
 
 SyncService::SyncService(AppDatabase& database, SyncApiFactory clientFactory, SystemClock clock)
     : m_database(database)
@@ -107,10 +98,7 @@ int SyncService::pendingCount() const
 
 SyncResult SyncService::syncNow()
 {
-    bool idle = false;
-    if (!m_running.compare_exchange_strong(idle, true))
-        throw BusinessException(tr(QStringLiteral("Une synchronisation est déjà en cours.")));
-    const RunningFlag running(m_running);
+    const RunClaim running(m_running);
 
     if (!config().connected())
         throw BusinessException(tr(QStringLiteral("Ce poste n'est pas connecté à un compte OStrel.")));

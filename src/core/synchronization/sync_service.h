@@ -73,7 +73,7 @@ public:
     SyncConfig config() const;
     // Queue rows "pending", "failed" or "processing", the retry limit not applied.
     int pendingCount() const;
-    // True while a run is under way.
+    // True while a run (or the pull of an account join) is under way.
     bool isRunning() const { return m_running.load(); }
 
     // One run (see above). Refuses with BusinessException:
@@ -104,7 +104,9 @@ public:
     //   - the refusals of normalizeUrl and registerDevice;
     //   - BusinessException "Les données de l'entreprise n'ont pas pu être reçues. Réessayez."
     //     when no establishment arrived (the join may be repeated under the same id);
-    //   - a failed pull, as a BusinessException with its message.
+    //   - a failed pull, as a BusinessException with its message;
+    //   - "Une synchronisation est déjà en cours." while a run is going: the join's pull holds
+    //     the running flag as a run does, so the two never write the cursor at once.
     void joinAccount(const QString& name, const QString& email, const QString& password, const QString& address);
 
     // The cleaned server address: trimmed, "https://" put in front unless it has a scheme, every
@@ -133,6 +135,21 @@ public:
     void pullAll(SyncResult& result);
 
 private:
+    // Holds the running flag from its test-and-set to the end of its scope. Refuses with
+    // BusinessException "Une synchronisation est déjà en cours." while another holds it.
+    class RunClaim final
+    {
+    public:
+        explicit RunClaim(std::atomic<bool>& flag);
+        ~RunClaim() { m_flag.store(false); }
+
+        RunClaim(const RunClaim&) = delete;
+        RunClaim& operator=(const RunClaim&) = delete;
+
+    private:
+        std::atomic<bool>& m_flag;
+    };
+
     std::optional<QString> setting(const QString& key) const;
     // No value: removes the row.
     void setSetting(const QString& key, const std::optional<QString>& value);

@@ -85,6 +85,8 @@ void SyncService::joinAccount(const QString& name, const QString& email, const Q
     const QString url = normalizeUrl(address);
     requireCredentials(email, password);
 
+    const RunClaim running(m_running);
+
     // A join that fails after registering registers again under the same id.
     QString deviceId = setting(SyncSettingKeys::joinDeviceId).value_or(QString());
     if (deviceId.isEmpty()) {
