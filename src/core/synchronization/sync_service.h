@@ -32,6 +32,7 @@
 #include "core/utils/clock.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -43,6 +44,7 @@
 
 class AppDatabase;
 class SyncApplier;
+class Table;
 
 // The computer row: the `devices` row marked current.
 struct CurrentDevice {
@@ -168,7 +170,7 @@ private:
     void markBatch(const std::vector<QString>& queueIds, const QString& message, const QDateTime& at);
     // Marks the business row synced while it still is the pushed version; nothing for an entity
     // of no synchronised table or a payload without a numeric "version".
-    void markRowSynced(const QString& entityType, const QString& entityId, const nlohmann::ordered_json& payload);
+    void markRowSynced(const QString& entityType, const QString& entityId, std::optional<qint64> pushedVersion);
     // One pass of the push; false when there was nothing left to send.
     bool pushBatch(SyncApi& client, const std::optional<QString>& token, SyncResult& result);
 
@@ -176,5 +178,7 @@ private:
     SyncApiFactory m_clientFactory;
     SystemClock m_clock;
     std::unique_ptr<SyncApplier> m_applier;
+    // The statement of markRowSynced per table, built once.
+    QHash<const Table*, QString> m_markSyncedSql;
     std::atomic<bool> m_running { false };
 };

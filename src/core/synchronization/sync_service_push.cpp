@@ -23,6 +23,7 @@
 #include "core/synchronization/sync_applier.h"
 
 #include "core/database/app_database.h"
+#include "core/database/date_time_codec.h"
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
 #include "core/utils/ids.h"
@@ -35,7 +36,8 @@ struct QueuedChange {
     QString id;
     QString entityType;
     QString entityId;
-    nlohmann::ordered_json payload;
+    QString payloadText;            // as stored, kept unchanged in a conflict row
+    std::optional<qint64> version;  // the payload's "version", when it is a number
 };
 
 std::optional<qint64> integerOf(const nlohmann::ordered_json& value)
@@ -74,15 +76,17 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
     batch.reserve(rows.size());
     nlohmann::ordered_json operations = nlohmann::ordered_json::array();
     for (const SqlRow& row : rows) {
-        QueuedChange change { row.at(0).toString(), row.at(1).toString(), row.at(2).toString(), {} };
-        change.payload = nlohmann::ordered_json::parse(row.at(4).toString().toStdString(), nullptr, false);
-        if (change.payload.is_discarded())
-            change.payload = nlohmann::ordered_json::object();
+        QueuedChange change { row.at(0).toString(), row.at(1).toString(), row.at(2).toString(), row.at(4).toString(), {} };
+        nlohmann::ordered_json payload = nlohmann::ordered_json::parse(change.payloadText.toStdString(), nullptr, false);
+        if (!payload.is_object())
+            payload = nlohmann::ordered_json::object();
+        if (const auto version = payload.find("version"); version != payload.end())
+            change.version = integerOf(*version);
         operations.push_back({ { "id", change.id.toStdString() },
                                { "entity_type", change.entityType.toStdString() },
                                { "entity_id", change.entityId.toStdString() },
                                { "operation", row.at(3).toString().toStdString() },
-                               { "payload", change.payload } });
+                               { "payload", std::move(payload) } });
         batch.push_back(std::move(change));
     }
 
@@ -104,6 +108,7 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
     }
 
     const QDateTime at = m_clock.now();
+    const QString atText = DateTimeCodec::toSql(at);  // bound as the stored text, formatted once
     std::vector<RemoteChange> serverRows;
     SyncResult verdicts;
     m_database.transaction([&] {
@@ -130,8 +135,8 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
                     m_database.customStatement(
                         QStringLiteral("UPDATE sync_queue SET status = 'synced', last_error = NULL, processed_at = ? "
                                        "WHERE id = ?"),
-                        { at, change.id });
-                    markRowSynced(change.entityType, change.entityId, change.payload);
+                        { atText, change.id });
+                    markRowSynced(change.entityType, change.entityId, change.version);
                     ++verdicts.sent;
                     continue;
                 }
@@ -139,14 +144,14 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
                 m_database.customStatement(
                     QStringLiteral("UPDATE sync_queue SET status = 'conflict', last_error = ?, processed_at = ? "
                                    "WHERE id = ?"),
-                    { tr(QStringLiteral("Modifié en parallèle sur un autre poste.")), at, change.id });
+                    { tr(QStringLiteral("Modifié en parallèle sur un autre poste.")), atText, change.id });
                 const auto server = entry.find("server");
                 const bool hasServer = server != entry.end() && server->is_object();
                 m_database.customStatement(
                     QStringLiteral("INSERT INTO sync_conflicts (id, entity_type, entity_id, local_payload, "
                                    "remote_payload, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
-                    { newId(), change.entityType, change.entityId, QString::fromStdString(change.payload.dump()),
-                      hasServer ? QString::fromStdString(server->dump()) : QStringLiteral("{}"), at });
+                    { newId(), change.entityType, change.entityId, change.payloadText,
+                      hasServer ? QString::fromStdString(server->dump()) : QStringLiteral("{}"), atText });
                 ++verdicts.conflicts;
                 if (hasServer) {
                     const auto payload = server->find("payload");
@@ -185,27 +190,24 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
 
 void SyncService::markBatch(const std::vector<QString>& queueIds, const QString& message, const QDateTime& at)
 {
+    const QString atText = DateTimeCodec::toSql(at);
     for (const QString& id : queueIds)
         m_database.customStatement(
             QStringLiteral("UPDATE sync_queue SET status = 'failed', retry_count = retry_count + 1, last_error = ?, "
                            "processed_at = ? WHERE id = ?"),
-            { message, at, id });
+            { message, atText, id });
 }
 
-void SyncService::markRowSynced(const QString& entityType, const QString& entityId,
-                                const nlohmann::ordered_json& payload)
+void SyncService::markRowSynced(const QString& entityType, const QString& entityId, std::optional<qint64> pushedVersion)
 {
+    if (!pushedVersion)
+        return;
     const Table* table = m_applier->tableFor(entityType);
-    if (!table || !payload.is_object())
+    if (!table)
         return;
-    const auto version = payload.find("version");
-    if (version == payload.end())
-        return;
-    const std::optional<qint64> pushed = integerOf(*version);
-    if (!pushed)
-        return;
-    m_database.customStatement(QStringLiteral("UPDATE \"") + table->actualTableName()
-                                   + QStringLiteral("\" SET sync_status = 'synced' WHERE id = ? AND version = ? "
-                                                    "AND sync_status <> 'synced'"),
-                               { entityId, *pushed });
+    QString& sql = m_markSyncedSql[table];
+    if (sql.isEmpty())
+        sql = QStringLiteral("UPDATE \"") + table->actualTableName()
+            + QStringLiteral("\" SET sync_status = 'synced' WHERE id = ? AND version = ? AND sync_status <> 'synced'");
+    m_database.customStatement(sql, { entityId, *pushedVersion });
 }
