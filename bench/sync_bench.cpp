@@ -85,7 +85,7 @@ void pushFromMemory(benchmark::State& state)
         restoreQueue(bench.database(), 1);
         state.ResumeTiming();
         SyncResult result;
-        service.pushAll(result);
+        service._pushAll(result);
         if (result.sent != queuedRows)
             throw std::runtime_error("the push sent " + std::to_string(result.sent) + " rows");
     }
@@ -193,7 +193,7 @@ void pushThroughStandIn(benchmark::State& state)
         restoreQueue(bench.database(), ++version);
         state.ResumeTiming();
         SyncResult result;
-        service.pushAll(result);
+        service._pushAll(result);
         if (result.sent != queuedRows)
             throw std::runtime_error("the stand-in did not apply every row");
     }

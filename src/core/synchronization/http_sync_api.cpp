@@ -146,7 +146,7 @@ HttpSyncApi::HttpSyncApi(const QString& serverUrl, SyncApiOptions options)
         m_base.setPath(m_base.path() + u'/');
 }
 
-QUrl HttpSyncApi::uri(const QString& path, const SyncQuery& query) const
+QUrl HttpSyncApi::_uri(const QString& path, const SyncQuery& query) const
 {
     QString relative = path;
     while (relative.startsWith(u'/'))
@@ -166,32 +166,32 @@ QUrl HttpSyncApi::uri(const QString& path, const SyncQuery& query) const
 
 nlohmann::ordered_json HttpSyncApi::get(const QString& path, const SyncQuery& query, const std::optional<QString>& token)
 {
-    return send({ .method = "GET", .url = uri(path, query), .token = token });
+    return _send({ .method = "GET", .url = _uri(path, query), .token = token });
 }
 
 nlohmann::ordered_json HttpSyncApi::post(const QString& path, const nlohmann::ordered_json& body,
                                          const std::optional<QString>& token)
 {
-    return send({ .method = "POST", .url = uri(path), .json = &body, .token = token });
+    return _send({ .method = "POST", .url = _uri(path), .json = &body, .token = token });
 }
 
 nlohmann::ordered_json HttpSyncApi::remove(const QString& path, const std::optional<QString>& token)
 {
-    return send({ .method = "DELETE", .url = uri(path), .token = token });
+    return _send({ .method = "DELETE", .url = _uri(path), .token = token });
 }
 
 nlohmann::ordered_json HttpSyncApi::upload(const QString& path, const QByteArray& bytes, const SyncQuery& query,
                                            const std::optional<QString>& token)
 {
-    return send({ .method = "POST", .url = uri(path, query), .bytes = &bytes, .token = token, .wait = transferWait });
+    return _send({ .method = "POST", .url = _uri(path, query), .bytes = &bytes, .token = token, .wait = transferWait });
 }
 
 void HttpSyncApi::download(const QString& path, const SyncByteSink& sink, const std::optional<QString>& token)
 {
-    send({ .method = "GET", .url = uri(path), .sink = &sink, .token = token, .wait = transferWait });
+    _send({ .method = "GET", .url = _uri(path), .sink = &sink, .token = token, .wait = transferWait });
 }
 
-SyncApiException HttpSyncApi::errorFor(int status, const std::optional<nlohmann::ordered_json>& answer)
+SyncApiException HttpSyncApi::_error(int status, const std::optional<nlohmann::ordered_json>& answer)
 {
     std::optional<QString> message;
     std::optional<QString> code;
@@ -236,7 +236,7 @@ SyncApiException HttpSyncApi::errorFor(int status, const std::optional<nlohmann:
     return SyncApiException(*message, *code, status);
 }
 
-nlohmann::ordered_json HttpSyncApi::send(const Request& request)
+nlohmann::ordered_json HttpSyncApi::_send(const Request& request)
 {
     if (!isEncryptedOrLoopback(request.url))
         throw networkFailure(
@@ -349,7 +349,7 @@ nlohmann::ordered_json HttpSyncApi::send(const Request& request)
     }
     if (success && answer)
         return *answer;
-    throw errorFor(int(status), answer);
+    throw _error(int(status), answer);
 }
 
 SyncApiFactory httpSyncApiFactory(SyncApiOptions options)

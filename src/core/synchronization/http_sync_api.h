@@ -19,7 +19,7 @@
 // share nothing and may run on any thread at the same time. Nothing is logged.
 //
 // Failures (SyncApiException; message, code, status):
-//   refused answer (not 2xx, or 2xx without a JSON object)   see errorFor
+//   refused answer (not 2xx, or 2xx without a JSON object)   see _error
 //   time-out of any step          "Le serveur OStrel ne répond pas (délai dépassé)."              error 0
 //   failed TLS handshake          "Connexion sécurisée impossible avec le serveur (certificat)."  error 0
 //   socket failure                "Pas de connexion au serveur OStrel. Vérifiez Internet et
@@ -55,7 +55,7 @@ public:
     const QUrl& baseUrl() const { return m_base; }
     // "api/v1/" + path (a leading "/" dropped), resolved against the base address; a query map,
     // when given, replaces the URL's query.
-    QUrl uri(const QString& path, const SyncQuery& query = {}) const;
+    QUrl _uri(const QString& path, const SyncQuery& query = {}) const;
 
     nlohmann::ordered_json get(const QString& path, const SyncQuery& query = {},
                                const std::optional<QString>& token = std::nullopt) override;
@@ -77,7 +77,7 @@ public:
     //            rencontré une erreur (<status>). Réessayez plus tard." (French in both languages);
     //   code     the object's "code", else "unauthenticated" (401), "validation" (422),
     //            "too_many_attempts" (429), "http_<status>".
-    static SyncApiException errorFor(int status, const std::optional<nlohmann::ordered_json>& answer);
+    static SyncApiException _error(int status, const std::optional<nlohmann::ordered_json>& answer);
 
 private:
     // What one request sends; send is the routine behind every call.
@@ -90,7 +90,7 @@ private:
         std::optional<QString> token;
         std::optional<std::chrono::milliseconds> wait;
     };
-    nlohmann::ordered_json send(const Request& request);
+    nlohmann::ordered_json _send(const Request& request);
 
     QUrl m_base;
     SyncApiOptions m_options;

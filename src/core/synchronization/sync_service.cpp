@@ -46,12 +46,12 @@ SyncService::SyncService(AppDatabase& database, SyncApiFactory clientFactory, Sy
 
 SyncService::~SyncService() = default;
 
-std::optional<QString> SyncService::setting(const QString& key) const
+std::optional<QString> SyncService::_get(const QString& key) const
 {
     return AppSettings(m_database).read(key);
 }
 
-void SyncService::setSetting(const QString& key, const std::optional<QString>& value)
+void SyncService::_set(const QString& key, const std::optional<QString>& value)
 {
     AppSettings settings(m_database);
     if (value)
@@ -64,7 +64,7 @@ SyncConfig SyncService::config() const
 {
     SyncConfig config;
     nlohmann::ordered_json account = nlohmann::ordered_json::object();
-    if (const std::optional<QString> text = setting(SyncSettingKeys::account)) {
+    if (const std::optional<QString> text = _get(SyncSettingKeys::account)) {
         nlohmann::ordered_json decoded = nlohmann::ordered_json::parse(text->toStdString(), nullptr, false);
         if (!decoded.is_discarded() && decoded.is_object())
             account = std::move(decoded);
@@ -72,20 +72,20 @@ SyncConfig SyncService::config() const
     config.email = jsonTextOf(account, "email");
     config.company = jsonTextOf(account, "company");
 
-    const std::optional<QString> serverUrl = setting(SyncSettingKeys::serverUrl);
+    const std::optional<QString> serverUrl = _get(SyncSettingKeys::serverUrl);
     config.serverUrl = serverUrl && !serverUrl->isEmpty() ? *serverUrl : QString::fromLatin1(defaultAccountServerUrl);
-    config.token = setting(SyncSettingKeys::token);
-    if (const std::optional<QString> cursor = setting(SyncSettingKeys::cursor)) {
+    config.token = _get(SyncSettingKeys::token);
+    if (const std::optional<QString> cursor = _get(SyncSettingKeys::cursor)) {
         bool ok = false;
         const qint64 value = cursor->trimmed().toLongLong(&ok);
         config.cursor = ok ? value : 0;
     }
-    if (const std::optional<QString> lastAt = setting(SyncSettingKeys::lastAt)) {
+    if (const std::optional<QString> lastAt = _get(SyncSettingKeys::lastAt)) {
         const QDateTime at = QDateTime::fromString(*lastAt, Qt::ISODateWithMs);
         if (at.isValid())
             config.lastAt = at.toLocalTime();
     }
-    config.lastError = setting(SyncSettingKeys::lastError);
+    config.lastError = _get(SyncSettingKeys::lastError);
     return config;
 }
 
@@ -105,28 +105,28 @@ SyncResult SyncService::syncNow()
 
     SyncResult result;
     try {
-        pushAll(result);
-        pullAll(result);
+        _pushAll(result);
+        _pullAll(result);
     } catch (const SyncApiException& failure) {
         m_database.transaction([&] {
-            setSetting(SyncSettingKeys::lastError, failure.message());
+            _set(SyncSettingKeys::lastError, failure.message());
             if (failure.code() == QLatin1String("device_revoked"))
-                setSetting(SyncSettingKeys::token, std::nullopt);
+                _set(SyncSettingKeys::token, std::nullopt);
         });
         throw BusinessException(failure.message());
     }
 
     const QDateTime now = m_clock.now();
     m_database.transaction([&] {
-        setSetting(SyncSettingKeys::lastAt, DateTimeCodec::toIsoText(now));
-        setSetting(SyncSettingKeys::lastError,
+        _set(SyncSettingKeys::lastAt, DateTimeCodec::toIsoText(now));
+        _set(SyncSettingKeys::lastError,
                    result.errors.isEmpty() ? std::nullopt : std::optional<QString>(result.errors.front()));
         m_database.customStatement(QStringLiteral("UPDATE devices SET last_sync_at = ? WHERE is_current = 1"), { now });
     });
     return result;
 }
 
-std::optional<CurrentDevice> SyncService::currentDevice() const
+std::optional<CurrentDevice> SyncService::_currentDevice() const
 {
     const SqlRows rows = m_database.customSelect(
         QStringLiteral("SELECT id, device_name, short_code FROM devices WHERE is_current = 1 ORDER BY rowid LIMIT 1"));
@@ -139,12 +139,12 @@ std::optional<CurrentDevice> SyncService::currentDevice() const
 
 void SyncService::connect(const QString& email, const QString& password, const QString& address)
 {
-    const std::optional<CurrentDevice> device = currentDevice();
+    const std::optional<CurrentDevice> device = _currentDevice();
     if (!device)
         throw BusinessException(tr(QStringLiteral("Poste local introuvable : terminez la configuration de OStrel.")));
     const QString url = normalizeUrl(address);
     const nlohmann::ordered_json answer =
-        registerDevice(device->id, device->name, email, password, url, /*join=*/false,
+        _register(device->id, device->name, email, password, url, /*join=*/false,
                        device->shortCode.isEmpty() ? std::nullopt : std::optional<QString>(device->shortCode));
     const std::optional<QString> shortCode = jsonTextOf(answer, "short_code");
     if (shortCode && !shortCode->isEmpty() && *shortCode != device->shortCode)
@@ -163,7 +163,7 @@ void SyncService::disconnect()
             // Unreachable or refused: this computer is unlinked all the same.
         }
     }
-    setSetting(SyncSettingKeys::token, std::nullopt);
+    _set(SyncSettingKeys::token, std::nullopt);
 }
 
 QString SyncService::normalizeUrl(const QString& address)
@@ -192,7 +192,7 @@ void SyncService::requireCredentials(const QString& email, const QString& passwo
         throw ValidationException(tr(QStringLiteral("Saisissez l'e-mail et le mot de passe de votre compte OStrel.")));
 }
 
-nlohmann::ordered_json SyncService::registerDevice(const QString& deviceId, const QString& deviceName,
+nlohmann::ordered_json SyncService::_register(const QString& deviceId, const QString& deviceName,
                                                    const QString& email, const QString& password,
                                                    const QString& address, bool join,
                                                    const std::optional<QString>& shortCode)
@@ -220,7 +220,7 @@ nlohmann::ordered_json SyncService::registerDevice(const QString& deviceId, cons
         throw BusinessException(refusal.message());
     }
 
-    setSetting(SyncSettingKeys::serverUrl, address);
+    _set(SyncSettingKeys::serverUrl, address);
     const std::optional<QString> token = jsonTextOf(answer, "token");
     if (!token)
         throw std::runtime_error("the account server answered the registration without a token");
@@ -235,9 +235,9 @@ nlohmann::ordered_json SyncService::registerDevice(const QString& deviceId, cons
         account["company"] = nullptr;
 
     m_database.transaction([&] {
-        setSetting(SyncSettingKeys::token, *token);
-        setSetting(SyncSettingKeys::account, QString::fromStdString(account.dump()));
-        setSetting(SyncSettingKeys::lastError, std::nullopt);
+        _set(SyncSettingKeys::token, *token);
+        _set(SyncSettingKeys::account, QString::fromStdString(account.dump()));
+        _set(SyncSettingKeys::lastError, std::nullopt);
     });
     return answer;
 }

@@ -16,8 +16,8 @@
 //
 // A run, step by step (syncNow):
 //   1. refused while another run is going, or while the computer has no token;
-//   2. push (pushAll): batches of 500 waiting queue rows, oldest first, each verdict recorded;
-//   3. pull (pullAll): pages of 500 changes after "sync.cursor", each applied in one transaction;
+//   2. push (_pushAll): batches of 500 waiting queue rows, oldest first, each verdict recorded;
+//   3. pull (_pullAll): pages of 500 changes after "sync.cursor", each applied in one transaction;
 //   4. "sync.last_at" and the computer row's last_sync_at set to now, "sync.last_error" to the
 //      run's first error or removed.
 // A request failure ends the run: "sync.last_error" holds its message, the code
@@ -88,7 +88,7 @@ public:
     // Refuses, changing nothing:
     //   - BusinessException "Poste local introuvable : terminez la configuration de OStrel."
     //     without a computer row;
-    //   - the refusals of normalizeUrl, then of registerDevice.
+    //   - the refusals of normalizeUrl, then of _register.
     void connect(const QString& email, const QString& password, const QString& address);
 
     // Unlinks this computer: tells the server when there is a token (a refusal or an unreachable
@@ -103,7 +103,7 @@ public:
     //   - BusinessException "OStrel est déjà configuré sur ce poste." with an organisation and a
     //     computer row;
     //   - ValidationException "Donnez un nom à ce poste (ex. Caisse 2)." for a blank name;
-    //   - the refusals of normalizeUrl and registerDevice;
+    //   - the refusals of normalizeUrl and _register;
     //   - BusinessException "Les données de l'entreprise n'ont pas pu être reçues. Réessayez."
     //     when no establishment arrived (the join may be repeated under the same id);
     //   - a failed pull, as a BusinessException with its message;
@@ -123,18 +123,18 @@ public:
     // The run's two halves, adding to `result`; used by syncNow and joinAccount (and measured
     // alone by the benchmarks). A request failure throws SyncApiException.
     //
-    // pushAll: at most 1000 passes of at most 500 rows ("pending", "failed" or "processing",
+    // _pushAll: at most 1000 passes of at most 500 rows ("pending", "failed" or "processing",
     // fewer than 20 retries, by created_at then insertion). Each answer's verdicts are recorded
     // by id in one transaction: "applied" marks the queue row synced (and the business row, when
     // still at the pushed version); any other status makes a conflict, and the server's row,
     // when it sent one, is applied at once (forced, its own transaction); rows left unanswered
     // become "failed" "Sans réponse du serveur.". A 422 refusal marks the whole batch failed with
     // its message and the next pass goes on; any other failure leaves the batch untouched.
-    void pushAll(SyncResult& result);
-    // pullAll: pages of "sync/pull" from the cursor, each applied in one transaction (foreign keys
+    void _pushAll(SyncResult& result);
+    // _pullAll: pages of "sync/pull" from the cursor, each applied in one transaction (foreign keys
     // checked at its commit), the cursor stored after it only when it grew; until "has_more" is
     // not true, at most 100,000 pages. A page that cannot commit fails the pull, cursor unchanged.
-    void pullAll(SyncResult& result);
+    void _pullAll(SyncResult& result);
 
 private:
     // Holds the running flag from its test-and-set to the end of its scope. Refuses with
@@ -152,25 +152,25 @@ private:
         std::atomic<bool>& m_flag;
     };
 
-    std::optional<QString> setting(const QString& key) const;
+    std::optional<QString> _get(const QString& key) const;
     // No value: removes the row.
-    void setSetting(const QString& key, const std::optional<QString>& value);
+    void _set(const QString& key, const std::optional<QString>& value);
 
-    std::optional<CurrentDevice> currentDevice() const;
+    std::optional<CurrentDevice> _currentDevice() const;
     static void requireCredentials(const QString& email, const QString& password);
     // POST "devices/register"; stores the address, the token and the account, removes
     // "sync.last_error", returns the answer. Refuses with ValidationException "Saisissez l'e-mail
     // et le mot de passe de votre compte OStrel." for a blank e-mail or password, and turns the
     // server's refusal into a BusinessException with its message.
-    nlohmann::ordered_json registerDevice(const QString& deviceId, const QString& deviceName, const QString& email,
+    nlohmann::ordered_json _register(const QString& deviceId, const QString& deviceName, const QString& email,
                                           const QString& password, const QString& address, bool join,
                                           const std::optional<QString>& shortCode);
 
     // Marks each queue row "failed" with the message: retries + 1, processed now.
-    void markBatch(const std::vector<QString>& queueIds, const QString& message, const QDateTime& at);
+    void _markBatch(const std::vector<QString>& queueIds, const QString& message, const QDateTime& at);
     // Marks the business row synced while it still is the pushed version; nothing for an entity
     // of no synchronised table or a payload without a numeric "version".
-    void markRowSynced(const QString& entityType, const QString& entityId, std::optional<qint64> pushedVersion);
+    void _markRowSynced(const QString& entityType, const QString& entityId, std::optional<qint64> pushedVersion);
     // One pass of the push; false when there was nothing left to send.
     bool pushBatch(SyncApi& client, const std::optional<QString>& token, SyncResult& result);
 
@@ -178,7 +178,7 @@ private:
     SyncApiFactory m_clientFactory;
     SystemClock m_clock;
     std::unique_ptr<SyncApplier> m_applier;
-    // The statement of markRowSynced per table, built once.
+    // The statement of _markRowSynced per table, built once.
     QHash<const Table*, QString> m_markSyncedSql;
     std::atomic<bool> m_running { false };
 };

@@ -34,7 +34,7 @@ std::optional<qint64> integerOf(const nlohmann::ordered_json& object, const char
 
 } // namespace
 
-void SyncService::pullAll(SyncResult& result)
+void SyncService::_pullAll(SyncResult& result)
 {
     const SyncConfig settings = config();
     const std::unique_ptr<SyncApi> client = m_clientFactory(settings.serverUrl);
@@ -58,7 +58,7 @@ void SyncService::pullAll(SyncResult& result)
         m_database.transaction([&] {
             report = m_applier->apply(changes);
             if (answered > cursor)
-                setSetting(SyncSettingKeys::cursor, QString::number(answered));
+                _set(SyncSettingKeys::cursor, QString::number(answered));
         });
         result.received += report.inserted + report.updated;
         result.errors << report.errors;
@@ -76,7 +76,7 @@ void SyncService::joinAccount(const QString& name, const QString& email, const Q
 {
     const bool hasOrganization =
         m_database.connection().selectValue(QStringLiteral("SELECT count(*) FROM organizations")).toLongLong() > 0;
-    if (hasOrganization && currentDevice())
+    if (hasOrganization && _currentDevice())
         throw BusinessException(tr(QStringLiteral("OStrel est déjà configuré sur ce poste.")));
     const QString deviceName = name.trimmed();
     if (deviceName.isEmpty())
@@ -88,18 +88,18 @@ void SyncService::joinAccount(const QString& name, const QString& email, const Q
     const RunClaim running(m_running);
 
     // A join that fails after registering registers again under the same id.
-    QString deviceId = setting(SyncSettingKeys::joinDeviceId).value_or(QString());
+    QString deviceId = _get(SyncSettingKeys::joinDeviceId).value_or(QString());
     if (deviceId.isEmpty()) {
         deviceId = newId();
-        setSetting(SyncSettingKeys::joinDeviceId, deviceId);
+        _set(SyncSettingKeys::joinDeviceId, deviceId);
     }
 
     const nlohmann::ordered_json answer =
-        registerDevice(deviceId, deviceName, email, password, url, /*join=*/true, std::nullopt);
+        _register(deviceId, deviceName, email, password, url, /*join=*/true, std::nullopt);
 
     SyncResult received;
     try {
-        pullAll(received);
+        _pullAll(received);
     } catch (const SyncApiException& failure) {
         throw BusinessException(failure.message());
     }
@@ -126,7 +126,7 @@ void SyncService::joinAccount(const QString& name, const QString& email, const Q
                            "establishment_id = excluded.establishment_id, is_active = 1, is_current = 1, "
                            "last_sync_at = excluded.last_sync_at"),
             { deviceId, deviceName, hostPlatformName(), shortCode, establishmentId.toString(), now });
-        setSetting(SyncSettingKeys::joinDeviceId, std::nullopt);
-        setSetting(SyncSettingKeys::lastAt, DateTimeCodec::toIsoText(now));
+        _set(SyncSettingKeys::joinDeviceId, std::nullopt);
+        _set(SyncSettingKeys::lastAt, DateTimeCodec::toIsoText(now));
     });
 }

@@ -56,7 +56,7 @@ const QString selectWaiting = QStringLiteral(
 
 } // namespace
 
-void SyncService::pushAll(SyncResult& result)
+void SyncService::_pushAll(SyncResult& result)
 {
     const SyncConfig settings = config();
     const std::unique_ptr<SyncApi> client = m_clientFactory(settings.serverUrl);
@@ -101,7 +101,7 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
         for (const QueuedChange& change : batch)
             ids.push_back(change.id);
         const QDateTime at = m_clock.now();
-        m_database.transaction([&] { markBatch(ids, refusal.message(), at); });
+        m_database.transaction([&] { _markBatch(ids, refusal.message(), at); });
         result.failed += int(batch.size());
         result.errors << refusal.message();
         return true;
@@ -136,7 +136,7 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
                         QStringLiteral("UPDATE sync_queue SET status = 'synced', last_error = NULL, processed_at = ? "
                                        "WHERE id = ?"),
                         { atText, change.id });
-                    markRowSynced(change.entityType, change.entityId, change.version);
+                    _markRowSynced(change.entityType, change.entityId, change.version);
                     ++verdicts.sent;
                     continue;
                 }
@@ -173,7 +173,7 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
             if (!answered[i])
                 unanswered.push_back(batch[i].id);
         }
-        markBatch(unanswered, tr(QStringLiteral("Sans réponse du serveur.")), at);
+        _markBatch(unanswered, tr(QStringLiteral("Sans réponse du serveur.")), at);
         verdicts.failed = int(unanswered.size());
     });
     // Counted only once the verdicts are committed.
@@ -188,7 +188,7 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
     return true;
 }
 
-void SyncService::markBatch(const std::vector<QString>& queueIds, const QString& message, const QDateTime& at)
+void SyncService::_markBatch(const std::vector<QString>& queueIds, const QString& message, const QDateTime& at)
 {
     const QString atText = DateTimeCodec::toSql(at);
     for (const QString& id : queueIds)
@@ -198,7 +198,7 @@ void SyncService::markBatch(const std::vector<QString>& queueIds, const QString&
             { message, atText, id });
 }
 
-void SyncService::markRowSynced(const QString& entityType, const QString& entityId, std::optional<qint64> pushedVersion)
+void SyncService::_markRowSynced(const QString& entityType, const QString& entityId, std::optional<qint64> pushedVersion)
 {
     if (!pushedVersion)
         return;

@@ -66,7 +66,7 @@ TEST(HttpSyncApiAddress, KeepsTheServerPathAndIgnoresSlashes)
         { "http://127.0.0.1:8080/a/b", "files/123", "http://127.0.0.1:8080/a/b/api/v1/files/123" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(HttpSyncApi(QString::fromLatin1(c.base)).uri(QString::fromLatin1(c.path)).toString(),
+        EXPECT_EQ(HttpSyncApi(QString::fromLatin1(c.base))._uri(QString::fromLatin1(c.path)).toString(),
                   QString::fromLatin1(c.expected))
             << c.base << " + " << c.path;
 }
@@ -74,11 +74,11 @@ TEST(HttpSyncApiAddress, KeepsTheServerPathAndIgnoresSlashes)
 TEST(HttpSyncApiAddress, AQueryReplacesTheAddressOwn)
 {
     const HttpSyncApi api(QStringLiteral("https://hote.example/ostrel/?ancien=1"));
-    EXPECT_EQ(api.uri(QStringLiteral("sync/pull"), { { QStringLiteral("since"), QStringLiteral("42") },
+    EXPECT_EQ(api._uri(QStringLiteral("sync/pull"), { { QStringLiteral("since"), QStringLiteral("42") },
                                                      { QStringLiteral("limit"), QStringLiteral("500") } })
                   .toString(),
               QStringLiteral("https://hote.example/ostrel/api/v1/sync/pull?limit=500&since=42"));
-    EXPECT_EQ(api.uri(QStringLiteral("files"), { { QStringLiteral("file_name"), QStringLiteral("a&b=c d.pdf") } })
+    EXPECT_EQ(api._uri(QStringLiteral("files"), { { QStringLiteral("file_name"), QStringLiteral("a&b=c d.pdf") } })
                   .query(QUrl::FullyEncoded),
               QStringLiteral("file_name=a%26b%3Dc%20d.pdf"));
 }
@@ -111,7 +111,7 @@ TEST(HttpSyncApiErrors, FromTheAnswerObjectOrTheStatus)
         const auto decoded = nlohmann::ordered_json::parse(c.body, nullptr, false);
         if (!decoded.is_discarded() && decoded.is_object())
             answer = decoded;
-        const SyncApiException error = HttpSyncApi::errorFor(c.status, answer);
+        const SyncApiException error = HttpSyncApi::_error(c.status, answer);
         EXPECT_EQ((Failure { error.message(), error.code(), error.statusCode() }), c.expected) << c.body;
     }
 }
