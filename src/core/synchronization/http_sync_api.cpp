@@ -261,16 +261,8 @@ nlohmann::ordered_json HttpSyncApi::_send(const Request& request)
     setCurlOption(curl, CURLOPT_PROXY, "");
     setCurlOption(curl, CURLOPT_NOSIGNAL, 1L);
     setCurlOption(curl, CURLOPT_ERRORBUFFER, errorText);
-    // Certificate checks are never turned off.
-    setCurlOption(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    setCurlOption(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray caFile = m_options.caCertificatesFile.toLocal8Bit();
-    if (!caFile.isEmpty())
-        setCurlOption(curl, CURLOPT_CAINFO, caFile.constData());
-#ifdef Q_OS_WIN
-    else
-        setCurlOption(curl, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
-#endif
+    verifyServerCertificate(curl, caFile.constData());
     setCurlOption(curl, CURLOPT_CONNECTTIMEOUT_MS, long(std::min(connectionWait, wait).count()));
     setCurlOption(curl, CURLOPT_WRITEFUNCTION, &receiveBody);
     setCurlOption(curl, CURLOPT_WRITEDATA, &exchange);

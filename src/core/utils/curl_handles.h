@@ -29,3 +29,9 @@ void setCurlOption(CURL* handle, CURLoption option, Value value)
     if (curl_easy_setopt(handle, option, value) != CURLE_OK)
         throw std::runtime_error("libcurl refused an option");
 }
+
+// Verifies the server's certificate and host name, always: against the certificates of the PEM
+// file `caFile` when one is named (a company's own authority, a test's loopback server), else
+// against the system's trusted certificates (on Windows, its own certificate store). There is
+// no way to turn the checks off.
+void verifyServerCertificate(CURL* handle, const char* caFile = nullptr);
