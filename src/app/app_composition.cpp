@@ -9,6 +9,7 @@
 #include "core/security/password_hasher.h"
 #include "core/security/session_notifier.h"
 #include "core/synchronization/sync_queue_writer.h"
+#include "core/synchronization/sync_service.h"
 #include "core/utils/clock.h"
 
 #include "features/auth/data/auth_service.h"
@@ -115,6 +116,8 @@ void provideServices(AppContext& context)
     });
     context.provide<ShopTransferService>([](AppContext& c) { return std::make_unique<ShopTransferService>(c.database()); });
     context.provide<SupplierService>([](AppContext& c) { return std::make_unique<SupplierService>(c.database()); });
+    // The one synchronisation engine of the run, with clients for the product's account server.
+    context.provide<SyncService>([](AppContext& c) { return std::make_unique<SyncService>(c.database()); });
     context.provide<TagLabelPrinter>([](AppContext& c) {
         return std::make_unique<SettingsLabelPrinter>(c.service<ReceiptPrinterService>(), c.service<PrintSettingsService>());
     });

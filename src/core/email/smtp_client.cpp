@@ -222,15 +222,8 @@ void SmtpClient::send(const SmtpServer& server, const MailSender& from, const Ou
     set(curl, CURLOPT_DEBUGDATA, &exchange);
 
     set(curl, CURLOPT_USE_SSL, server.security == SmtpSecurity::none ? long(CURLUSESSL_NONE) : long(CURLUSESSL_ALL));
-    set(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    set(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray caFile = m_options.caCertificatesFile.toLocal8Bit();
-    if (!caFile.isEmpty())
-        set(curl, CURLOPT_CAINFO, caFile.constData());
-#ifdef Q_OS_WIN
-    if (caFile.isEmpty())
-        set(curl, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
-#endif
+    verifyServerCertificate(curl, caFile.constData());
 
     const QByteArray username = server.username.value_or(QString()).toUtf8();
     const QByteArray password = server.password.value_or(QString()).toUtf8();

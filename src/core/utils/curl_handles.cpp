@@ -1,5 +1,7 @@
 #include "core/utils/curl_handles.h"
 
+#include <QtGlobal>
+
 #include <mutex>
 #include <stdexcept>
 
@@ -10,4 +12,17 @@ void ensureCurlInitialised()
         if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
             throw std::runtime_error("libcurl could not be initialised");
     });
+}
+
+void verifyServerCertificate(CURL* handle, const char* caFile)
+{
+    setCurlOption(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    setCurlOption(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (caFile && *caFile) {
+        setCurlOption(handle, CURLOPT_CAINFO, caFile);
+        return;
+    }
+#ifdef Q_OS_WIN
+    setCurlOption(handle, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
+#endif
 }

@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <stdexcept>
 
 struct CurlEasyCleanup {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
@@ -19,3 +20,18 @@ using CurlList = std::unique_ptr<curl_slist, CurlListFree>;
 // Runs curl_global_init once per process; older libcurl versions are not safe to race it with a
 // first transfer. Throws std::runtime_error when libcurl cannot be set up.
 void ensureCurlInitialised();
+
+// Sets one option of a transfer; throws std::runtime_error when libcurl refuses it (an option
+// this libcurl was built without).
+template <typename Value>
+void setCurlOption(CURL* handle, CURLoption option, Value value)
+{
+    if (curl_easy_setopt(handle, option, value) != CURLE_OK)
+        throw std::runtime_error("libcurl refused an option");
+}
+
+// Verifies the server's certificate and host name, always: against the certificates of the PEM
+// file `caFile` when one is named (a company's own authority, a test's loopback server), else
+// against the system's trusted certificates (on Windows, its own certificate store). There is
+// no way to turn the checks off.
+void verifyServerCertificate(CURL* handle, const char* caFile = nullptr);

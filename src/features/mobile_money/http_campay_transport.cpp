@@ -107,11 +107,7 @@ nlohmann::ordered_json HttpCamPayTransport::send(const QString& method, const QU
     set(curl, CURLOPT_PROXY, "");
     set(curl, CURLOPT_NOSIGNAL, 1L);
     set(curl, CURLOPT_ERRORBUFFER, errorText);
-    set(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    set(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-#ifdef Q_OS_WIN
-    set(curl, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
-#endif
+    verifyServerCertificate(curl);
     set(curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_timeouts.connect.count()));
     set(curl, CURLOPT_WRITEFUNCTION, &collectBody);
     set(curl, CURLOPT_WRITEDATA, &exchange);

@@ -1,37 +1,14 @@
 #include "support/loopback/loopback_campay_server.h"
 
-#include <stdexcept>
-
 LoopbackCamPayServer::LoopbackCamPayServer(const QString& token)
+    : m_script(QStringLiteral("CamPay server"), QStringLiteral(OSTREL_CAMPAY_SERVER_SCRIPT))
 {
-    m_process.start(QStringLiteral(OSTREL_TEST_PYTHON), { QStringLiteral(OSTREL_CAMPAY_SERVER_SCRIPT) });
-    QByteArray output;
-    // A generous guard, never an assertion on time: the interpreter starts slowly on a busy machine.
-    while (!output.contains('\n') && m_process.waitForReadyRead(30000))
-        output += m_process.readAllStandardOutput();
-    const QByteArray line = output.trimmed();
-    if (!line.startsWith("PORT ")) {
-        m_process.kill();
-        m_process.waitForFinished();
-        throw std::runtime_error("the loopback CamPay server did not start: " + output.toStdString()
-                                 + m_process.readAllStandardError().toStdString());
-    }
-    m_port = line.mid(5).toInt();
     command({ { "cmd", "token" }, { "value", token.toStdString() } });
-}
-
-LoopbackCamPayServer::~LoopbackCamPayServer()
-{
-    m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
 }
 
 QString LoopbackCamPayServer::origin(const QString& prefix) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(prefix);
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_script.port()).arg(prefix);
 }
 
 void LoopbackCamPayServer::answerStatuses(const std::vector<QString>& statuses)
@@ -71,13 +48,5 @@ std::vector<CamPayCall> LoopbackCamPayServer::calls()
 
 nlohmann::json LoopbackCamPayServer::command(const nlohmann::json& command)
 {
-    m_process.write(QByteArray::fromStdString(command.dump()) + '\n');
-    m_process.waitForBytesWritten(5000);
-    QByteArray reply;
-    while (!reply.contains('\n')) {
-        if (!m_process.canReadLine() && !m_process.waitForReadyRead(30000))
-            throw std::runtime_error("the loopback CamPay server did not answer");
-        reply += m_process.readLine();
-    }
-    return nlohmann::json::parse(reply.toStdString());
+    return m_script.command(command);
 }

@@ -4,7 +4,8 @@
 // Python), started as a child process on a port of the system's choice and driven through its
 // standard input. See the script for the calls it answers and the commands it takes.
 
-#include <QProcess>
+#include "support/loopback/loopback_script.h"
+
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -26,7 +27,6 @@ public:
     // Starts the server and waits until it listens; `token` is the one it accepts. Throws
     // std::runtime_error with the server's own output when it does not start.
     explicit LoopbackCamPayServer(const QString& token);
-    ~LoopbackCamPayServer();
 
     // "http://127.0.0.1:<port>" followed by `prefix` ("/live", "/demo" …).
     QString origin(const QString& prefix) const;
@@ -45,6 +45,5 @@ public:
 private:
     nlohmann::json command(const nlohmann::json& command);
 
-    QProcess m_process;
-    int m_port = 0;
+    LoopbackScript m_script;
 };

@@ -1,0 +1,46 @@
+#pragma once
+
+// The computer's link to its online account, as the installation-wide "sync." settings hold it,
+// read together by SyncService::config (nothing is cached: each call reads the settings anew).
+//
+//   key                   field       value
+//   "sync.server_url"     serverUrl   normalised address; the product's server when absent
+//   "sync.token"          token       bearer token of this computer
+//   "sync.account"        email,      JSON object {"email", "company"}; an absent or unreadable
+//                         company     value reads as an empty object
+//   "sync.cursor"         cursor      highest server sequence received; 0 when absent or no number
+//   "sync.last_at"        lastAt      ISO-8601 time of the last completed run; absent if unreadable
+//   "sync.last_error"     lastError   first error of the last run
+//   "sync.join_device_id" —           the id chosen during an unfinished account join
+//
+// All are kept on this computer only and never synchronised.
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace SyncSettingKeys {
+inline const QString serverUrl = QStringLiteral("sync.server_url");
+inline const QString token = QStringLiteral("sync.token");
+inline const QString account = QStringLiteral("sync.account");
+inline const QString cursor = QStringLiteral("sync.cursor");
+inline const QString lastAt = QStringLiteral("sync.last_at");
+inline const QString lastError = QStringLiteral("sync.last_error");
+inline const QString joinDeviceId = QStringLiteral("sync.join_device_id");
+} // namespace SyncSettingKeys
+
+struct SyncConfig {
+    QString serverUrl;  // never empty
+    std::optional<QString> token;
+    std::optional<QString> email;
+    std::optional<QString> company;
+    qint64 cursor = 0;
+    std::optional<QDateTime> lastAt;
+    std::optional<QString> lastError;
+
+    // The one test of whether this computer is linked to an account: a token that is not empty.
+    bool connected() const { return token && !token->isEmpty(); }
+
+    bool operator==(const SyncConfig&) const = default;
+};

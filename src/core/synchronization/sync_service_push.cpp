@@ -1,0 +1,213 @@
+// The push half of a run: the waiting queue rows go to the account server in batches, oldest
+// first, and each answer's verdicts are written back in one transaction per batch.
+//
+// Queue row states (sync_queue.status):
+//
+//   pending/failed/processing --applied-----------> synced    last_error emptied
+//                             --other status------> conflict  "Modifié en parallèle sur un autre poste."
+//                             --batch refused 422-> failed    retries + 1, the refusal's message
+//                             --no verdict--------> failed    retries + 1, "Sans réponse du serveur."
+//   failed with 20 retries or more: never selected again (still counted as waiting).
+//
+// Invariants
+//   (1) A request failure other than 422 changes no queue row of its batch.
+//   (2) A business row is marked synced only while its version equals the pushed one, so a
+//       change made after the batch was read keeps "pending" and goes with a later batch.
+//   (3) The server's copy of a conflicting row is applied after the verdicts have committed, in
+//       a transaction of its own; what it cannot apply becomes a conflict of its own.
+
+#include "core/synchronization/sync_service.h"
+
+#include "core/synchronization/remote_change.h"
+#include "core/synchronization/sync_api_exception.h"
+#include "core/synchronization/sync_applier.h"
+
+#include "core/database/app_database.h"
+#include "core/database/date_time_codec.h"
+#include "core/database/table.h"
+#include "core/i18n/translation.h"
+#include "core/utils/ids.h"
+
+#include <QHash>
+
+namespace {
+
+struct QueuedChange {
+    QString id;
+    QString entityType;
+    QString entityId;
+    QString payloadText;            // as stored, kept unchanged in a conflict row
+    std::optional<qint64> version;  // the payload's "version", when it is a number
+};
+
+std::optional<qint64> integerOf(const nlohmann::ordered_json& value)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_float())
+        return qint64(value.get<double>());
+    return std::nullopt;
+}
+
+const QString selectWaiting = QStringLiteral(
+    "SELECT id, entity_type, entity_id, operation, payload FROM sync_queue "
+    "WHERE status IN ('pending', 'failed', 'processing') AND retry_count < ? "
+    "ORDER BY julianday(created_at), rowid LIMIT ?");
+
+} // namespace
+
+void SyncService::_pushAll(SyncResult& result)
+{
+    const SyncConfig settings = config();
+    const std::unique_ptr<SyncApi> client = m_clientFactory(settings.serverUrl);
+    for (int pass = 0; pass < maxPushPasses; ++pass) {
+        if (!pushBatch(*client, settings.token, result))
+            return;
+    }
+}
+
+bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token, SyncResult& result)
+{
+    const SqlRows rows = m_database.customSelect(selectWaiting, { maxRetries, batchSize });
+    if (rows.empty())
+        return false;
+
+    std::vector<QueuedChange> batch;
+    batch.reserve(rows.size());
+    nlohmann::ordered_json operations = nlohmann::ordered_json::array();
+    for (const SqlRow& row : rows) {
+        QueuedChange change { row.at(0).toString(), row.at(1).toString(), row.at(2).toString(), row.at(4).toString(), {} };
+        nlohmann::ordered_json payload = nlohmann::ordered_json::parse(change.payloadText.toStdString(), nullptr, false);
+        if (!payload.is_object())
+            payload = nlohmann::ordered_json::object();
+        if (const auto version = payload.find("version"); version != payload.end())
+            change.version = integerOf(*version);
+        operations.push_back({ { "id", change.id.toStdString() },
+                               { "entity_type", change.entityType.toStdString() },
+                               { "entity_id", change.entityId.toStdString() },
+                               { "operation", row.at(3).toString().toStdString() },
+                               { "payload", std::move(payload) } });
+        batch.push_back(std::move(change));
+    }
+
+    nlohmann::ordered_json answer;
+    try {
+        answer = client.post(QStringLiteral("sync/push"), { { "operations", std::move(operations) } }, token);
+    } catch (const SyncApiException& refusal) {
+        if (refusal.statusCode() != 422)
+            throw;
+        std::vector<QString> ids;
+        ids.reserve(batch.size());
+        for (const QueuedChange& change : batch)
+            ids.push_back(change.id);
+        const QDateTime at = m_clock.now();
+        m_database.transaction([&] { _markBatch(ids, refusal.message(), at); });
+        result.failed += int(batch.size());
+        result.errors << refusal.message();
+        return true;
+    }
+
+    const QDateTime at = m_clock.now();
+    const QString atText = DateTimeCodec::toSql(at);  // bound as the stored text, formatted once
+    std::vector<RemoteChange> serverRows;
+    SyncResult verdicts;
+    m_database.transaction([&] {
+        QHash<QString, size_t> indexById;
+        indexById.reserve(qsizetype(batch.size()));
+        for (size_t i = 0; i < batch.size(); ++i)
+            indexById.insert(batch[i].id, i);
+        std::vector<bool> answered(batch.size(), false);
+
+        const auto results = answer.find("results");
+        if (results != answer.end() && results->is_array()) {
+            for (const nlohmann::ordered_json& entry : *results) {
+                if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string())
+                    continue;
+                const auto found = indexById.constFind(QString::fromStdString(entry["id"].get<std::string>()));
+                // Ids that were not sent, and a second verdict on the same row, are ignored.
+                if (found == indexById.cend() || answered[*found])
+                    continue;
+                answered[*found] = true;
+                const QueuedChange& change = batch[*found];
+
+                const auto status = entry.find("status");
+                if (status != entry.end() && status->is_string() && status->get<std::string>() == "applied") {
+                    m_database.customStatement(
+                        QStringLiteral("UPDATE sync_queue SET status = 'synced', last_error = NULL, processed_at = ? "
+                                       "WHERE id = ?"),
+                        { atText, change.id });
+                    _markRowSynced(change.entityType, change.entityId, change.version);
+                    ++verdicts.sent;
+                    continue;
+                }
+
+                m_database.customStatement(
+                    QStringLiteral("UPDATE sync_queue SET status = 'conflict', last_error = ?, processed_at = ? "
+                                   "WHERE id = ?"),
+                    { tr(QStringLiteral("Modifié en parallèle sur un autre poste.")), atText, change.id });
+                const auto server = entry.find("server");
+                const bool hasServer = server != entry.end() && server->is_object();
+                m_database.customStatement(
+                    QStringLiteral("INSERT INTO sync_conflicts (id, entity_type, entity_id, local_payload, "
+                                   "remote_payload, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
+                    { newId(), change.entityType, change.entityId, change.payloadText,
+                      hasServer ? QString::fromStdString(server->dump()) : QStringLiteral("{}"), atText });
+                ++verdicts.conflicts;
+                if (hasServer) {
+                    const auto payload = server->find("payload");
+                    if (payload != server->end() && payload->is_object() && !payload->empty()) {
+                        const auto version = server->find("version");
+                        serverRows.push_back(RemoteChange {
+                            .entityType = change.entityType,
+                            .entityId = change.entityId,
+                            .version = version != server->end() ? integerOf(*version).value_or(0) : 0,
+                            .payload = *payload,
+                        });
+                    }
+                }
+            }
+        }
+
+        std::vector<QString> unanswered;
+        for (size_t i = 0; i < batch.size(); ++i) {
+            if (!answered[i])
+                unanswered.push_back(batch[i].id);
+        }
+        _markBatch(unanswered, tr(QStringLiteral("Sans réponse du serveur.")), at);
+        verdicts.failed = int(unanswered.size());
+    });
+    // Counted only once the verdicts are committed.
+    result.sent += verdicts.sent;
+    result.conflicts += verdicts.conflicts;
+    result.failed += verdicts.failed;
+
+    if (!serverRows.empty()) {
+        const ApplyReport report = m_applier->apply(serverRows, /*force=*/true);
+        result.errors << report.errors;
+    }
+    return true;
+}
+
+void SyncService::_markBatch(const std::vector<QString>& queueIds, const QString& message, const QDateTime& at)
+{
+    const QString atText = DateTimeCodec::toSql(at);
+    for (const QString& id : queueIds)
+        m_database.customStatement(
+            QStringLiteral("UPDATE sync_queue SET status = 'failed', retry_count = retry_count + 1, last_error = ?, "
+                           "processed_at = ? WHERE id = ?"),
+            { message, atText, id });
+}
+
+void SyncService::_markRowSynced(const QString& entityType, const QString& entityId, std::optional<qint64> pushedVersion)
+{
+    if (!pushedVersion)
+        return;
+    const Table* table = m_applier->tableFor(entityType);
+    if (!table)
+        return;
+    QString& sql = m_markSyncedSql[table];
+    if (sql.isEmpty())
+        sql = QStringLiteral("UPDATE \"") + table->actualTableName()
+            + QStringLiteral("\" SET sync_status = 'synced' WHERE id = ? AND version = ? AND sync_status <> 'synced'");
+    m_database.customStatement(sql, { entityId, *pushedVersion });
+}
