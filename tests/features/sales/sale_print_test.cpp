@@ -479,5 +479,9 @@ TEST_F(SalePrintTest, the_drawer_opened_by_hand_asks_a_reason_and_is_audited)
     const QList<QByteArray> jobs = printer.jobs(1);
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs[0].toHex(' '), QByteArray::fromHex("1b401b74131b700019fa").toHex(' '));
-    EXPECT_EQ(count(QStringLiteral("audit_logs"), QStringLiteral("action = 'cash_drawer_opened' AND new_values LIKE '%monnaie%'")), 1);
+    // Sent from a worker, which records the opening once the printer has the pulse.
+    EXPECT_TRUE(waitUntil([&] {
+        return count(QStringLiteral("audit_logs"), QStringLiteral("action = 'cash_drawer_opened' AND new_values LIKE '%monnaie%'"))
+            == 1;
+    }));
 }

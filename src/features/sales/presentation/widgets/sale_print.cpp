@@ -192,11 +192,12 @@ void afterCheckoutPrint(QWidget* place, AppContext& context, const QString& sale
         return;
     }
     if (openDrawer) {
-        runGuarded(place, [&] {
-            EscPosBuilder pulse(config.charset, 32);
-            pulse.openDrawer(config.drawerPin);
-            printers.send(config, pulse.build(), QStringLiteral("OStrel tiroir"));
-        });
+        // From a worker like the receipt; a failure shows as a notice on `place`.
+        EscPosBuilder pulse(config.charset, 32);
+        pulse.openDrawer(config.drawerPin);
+        const QByteArray bytes = pulse.build();
+        runInBackground(place, [&printers, config, bytes] { printers.send(config, bytes, QStringLiteral("OStrel tiroir")); },
+                        [] {});
     }
     if (!stillShown(guard))
         return;
@@ -214,7 +215,13 @@ void openCashDrawer(QWidget* place, AppContext& context)
                                                      { .ok = QStringLiteral("Ouvrir") });
     if (!reason || !stillShown(guard))
         return;
-    runGuarded(place, [&] { context.service<ReceiptPrinterService>().openDrawer(context.requireSession(), *reason); });
+    const std::optional<AppSession> session = runGuarded(place, [&] { return context.requireSession(); });
+    if (!session)
+        return;
+    // The pulse goes from a worker: a printer slow to answer does not hold the till.
+    ReceiptPrinterService& printers = context.service<ReceiptPrinterService>();
+    runInBackground(place, [&printers, session = *session, reason = *reason] { printers.openDrawer(session, reason); },
+                    [] {});
 }
 
 void emailInvoice(QWidget* place, AppContext& context, const SaleDetail& detail)
