@@ -31,7 +31,7 @@ class IdleCheckpoint final : public QObject
 
 public:
     static constexpr int idleDelayMs = 1500;
-    static constexpr int boundedPages = 1000;  // about 4 MB with 4 KiB pages
+    static constexpr int boundedPages = 4000;  // about 16 MB with 4 KiB pages
 
     // `checkpoint` runs the checkpoint itself (under the connection's lock).
     explicit IdleCheckpoint(std::function<void()> checkpoint);
