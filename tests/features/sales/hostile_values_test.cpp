@@ -6,10 +6,12 @@
 #include "sales_test.h"
 
 #include "features/catalog/data/catalog_service.h"
+#include "features/customers/data/customer_service.h"
 #include "features/expenses/data/expense_service.h"
 #include "features/purchases/data/purchase_service.h"
 #include "features/reports/data/report_service.h"
 #include "features/retail/data/return_service.h"
+#include "features/suppliers/data/supplier_service.h"
 
 #include "core/database/generated/partner_tables.h"
 #include "core/utils/input_bounds.h"
@@ -33,7 +35,8 @@ protected:
         SalesTest::SetUp();
         for (const char* code : { "cash.update", "inventory.update", "inventory.validate", "purchases.create",
                                   "purchases.validate", "purchases.update", "finance.create", "catalog.create",
-                                  "catalog.update", "retail.validate", "reports.view" })
+                                  "catalog.update", "retail.validate", "reports.view", "customers.create",
+                                  "suppliers.create" })
             m_session.permissions.insert(QString::fromLatin1(code));
         SuppliersCompanion supplier = SuppliersCompanion::insert(newId(), m_shop, QStringLiteral("Grossiste"));
         m_supplier = m_database->suppliers().insertReturning(supplier).id;
@@ -135,6 +138,28 @@ TEST_F(HostileValuesTest, every_figure_past_its_bound_is_refused_and_writes_noth
         { "product description of a workbook cell",
           [&] { product([](ProductDraft& d) { d.description = QString(Bounds::maxText + 1, u'x'); }); },
           QStringLiteral("Description : texte trop long (10000 caractères au plus).") },
+        { "customer address",
+          [&] {
+              CustomerService(*m_database).create(m_session, { .fullName = QStringLiteral("Awa"),
+                                                               .address = QString(Bounds::maxText + 1, u'a') });
+          },
+          QStringLiteral("Adresse : texte trop long (10000 caractères au plus).") },
+        { "customer credit limit",
+          [&] { CustomerService(*m_database).create(m_session, { .fullName = QStringLiteral("Awa"), .creditLimit = pastAmount }); },
+          QStringLiteral("Plafond de crédit invalide.") },
+        { "supplier address",
+          [&] {
+              SupplierService(*m_database).create(m_session, { .name = QStringLiteral("Grossiste Nord"),
+                                                               .address = QString(Bounds::maxText + 1, u'a') });
+          },
+          QStringLiteral("Adresse : texte trop long (10000 caractères au plus).") },
+        { "expense payee",
+          [&] {
+              ExpenseService(*m_database).create(m_session, { .amount = 1000, .description = QStringLiteral("Loyer"),
+                                                              .paymentMethodId = m_cashMethod,
+                                                              .payee = QString(Bounds::maxText + 1, u'p') });
+          },
+          QStringLiteral("Bénéficiaire : texte trop long (10000 caractères au plus).") },
     };
 
     for (const HostileCase& hostile : cases) {

@@ -86,6 +86,9 @@ Expense ExpenseService::create(const AppSession& session, const ExpenseDraft& dr
     const QString label = draft.description.trimmed();
     if (label.isEmpty())
         throw ValidationException(tr(QStringLiteral("Le libellé est obligatoire.")));
+    Bounds::requireText(tr(QStringLiteral("Libellé")), label);
+    Bounds::requireText(tr(QStringLiteral("Bénéficiaire")), draft.payee);
+    Bounds::requireText(tr(QStringLiteral("Référence")), draft.reference);
     const QDateTime now = m_clock.now();
     const QDateTime date = draft.expenseDate.value_or(now);
     if (now.secsTo(date) > futureToleranceSeconds)
