@@ -340,6 +340,21 @@ struct SharedShop {
     QString path() const { return bench.path(); }
 };
 BENCHMARK(checkoutTenLinesInCash<SharedShop>)->Name("checkoutTenLinesInCashOnSharedDatabase")->Iterations(500)->Unit(benchmark::kMillisecond);
+
+// The same on the connection as it was set before commits were synchronised in full: synchronous
+// NORMAL and the engine's automatic checkpoint (every 1,000 pages, inside the commit that crosses
+// them). The difference with the line above is the price of surviving a power cut.
+struct SharedShopWithNormalSync : SharedShop {
+    SharedShopWithNormalSync()
+    {
+        db().connection().execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        db().connection().execute(QStringLiteral("PRAGMA wal_autocheckpoint = 1000"));
+    }
+};
+BENCHMARK(checkoutTenLinesInCash<SharedShopWithNormalSync>)
+    ->Name("checkoutTenLinesInCashOnSharedDatabaseWithNormalSync")
+    ->Iterations(500)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(rawCheckoutTenLinesInCash<SharedShop>)->Name("rawCheckoutTenLinesInCashOnSharedDatabase")->Iterations(500)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -367,8 +367,8 @@ sqlite3* openRawConnection(const QString& path)
     sqlite3* db = openRawDatabase(path);
     char* error = nullptr;
     if (sqlite3_exec(db,
-                     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; "
-                     "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536",
+                     "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA wal_autocheckpoint = 0; "
+                     "PRAGMA foreign_keys = ON; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536",
                      nullptr, nullptr, &error)
         != SQLITE_OK) {
         const std::string message = error ? error : "?";

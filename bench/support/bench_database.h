@@ -56,9 +56,9 @@ QString benchDatabaseKey();
 // A raw connection to the benchmark database file at `path`, keyed with benchDatabaseKey() and
 // nothing else set. Throws std::runtime_error when it cannot be opened. Close with sqlite3_close.
 sqlite3* openRawDatabase(const QString& path);
-// The same with the application connection's settings (WAL, normal synchronisation, foreign
-// keys, temporary store in memory, 64 MiB page cache), so that a raw side is measured against
-// the engine on the same footing.
+// The same with the application connection's settings (WAL, full synchronisation, no automatic
+// checkpoint, foreign keys, temporary store in memory, 64 MiB page cache), so that a raw side is
+// measured against the engine on the same footing.
 sqlite3* openRawConnection(const QString& path);
 
 // The cached file for `parameters`, built first when it is missing. Not to be written: open a

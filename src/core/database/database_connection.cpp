@@ -3,6 +3,7 @@
 #include "core/database/database_error.h"
 #include "core/database/date_time_codec.h"
 #include "core/database/encrypted_file.h"
+#include "core/database/idle_checkpoint.h"
 
 #include <QFile>
 
@@ -105,11 +106,13 @@ DatabaseConnection::DatabaseConnection(std::function<QString()> path, QString ke
     , m_key(std::move(key))
     , m_onOpen(std::move(onOpen))
     , m_changes(std::make_unique<DatabaseChanges>())
+    , m_checkpoints(std::make_unique<IdleCheckpoint>([this] { checkpointPassive(); }))
 {
 }
 
 DatabaseConnection::~DatabaseConnection()
 {
+    m_checkpoints.reset();  // waits for a running checkpoint before the file is closed
     for (const Prepared& prepared : std::as_const(m_statements))
         sqlite3_finalize(prepared.statement);
     if (m_db)
@@ -139,6 +142,9 @@ void DatabaseConnection::open()
         throw DatabaseError(message, rc);
     }
     sqlite3_extended_result_codes(m_db, 1);
+    // Before the key statement and every opening step: a start while another process still
+    // holds the lock waits for it instead of failing at once with "database is locked".
+    sqlite3_busy_timeout(m_db, busyTimeoutMs);
     m_opening = true;
     try {
         if (!m_key.isEmpty())
@@ -146,14 +152,16 @@ void DatabaseConnection::open()
         if (m_onOpen)
             m_onOpen(*this);
         runPlain("PRAGMA journal_mode = WAL");
-        runPlain("PRAGMA synchronous = NORMAL");
+        // A committed sale is on disk before its receipt prints: it survives a power cut.
+        runPlain("PRAGMA synchronous = FULL");
+        // No checkpoint inside a commit: the idle checkpoint folds the log on a worker.
+        runPlain("PRAGMA wal_autocheckpoint = 0");
         // Statement journals (one per nested write) stay in memory: no temporary file per savepoint.
         runPlain("PRAGMA temp_store = MEMORY");
         // Up to 64 MiB of decrypted pages (the default is 2 MiB): a list over the whole catalogue
         // or the home screen's figures then re-run from memory instead of decrypting every page
         // again (32 MiB held the catalogue but not the home screen's indexes beside it).
         runPlain("PRAGMA cache_size = -65536");
-        sqlite3_busy_timeout(m_db, 5000);
     } catch (const std::exception& error) {
         m_opening = false;
         for (const Prepared& prepared : std::as_const(m_statements))
@@ -166,6 +174,27 @@ void DatabaseConnection::open()
     }
     m_opening = false;
     sqlite3_update_hook(m_db, &DatabaseConnection::onUpdate, this);
+    sqlite3_wal_hook(m_db, &DatabaseConnection::onWalCommit, this);
+}
+
+int DatabaseConnection::onWalCommit(void* self, sqlite3*, const char*, int pages)
+{
+    // Inside the commit: only note the log's size; the checkpoint is asked for after it.
+    static_cast<DatabaseConnection*>(self)->m_walPages = pages;
+    return SQLITE_OK;
+}
+
+void DatabaseConnection::checkpointPassive()
+{
+    std::lock_guard guard(m_lock);
+    if (!m_db || m_opening || m_depth > 0)
+        return;
+    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+void DatabaseConnection::waitForCheckpoint()
+{
+    m_checkpoints->waitForRunning();
 }
 
 void DatabaseConnection::runPlain(const char* sql)
@@ -363,7 +392,13 @@ void DatabaseConnection::onUpdate(void* self, int, const char*, const char* tabl
 
 void DatabaseConnection::announceIfCommitted()
 {
-    if (m_depth > 0 || m_touched.isEmpty())
+    if (m_depth > 0)
+        return;
+    if (m_walPages > 0) {
+        m_checkpoints->committed(m_walPages);
+        m_walPages = 0;
+    }
+    if (m_touched.isEmpty())
         return;
     QStringList tables(m_touched.cbegin(), m_touched.cend());
     m_touched.clear();

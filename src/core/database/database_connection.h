@@ -20,6 +20,11 @@
 //     outermost transaction, or of a statement outside any transaction) and discarded when it
 //     is rolled back, so a watched query never sees an uncommitted or undone change.
 //   - Prepared statements are kept per SQL text and reused.
+//   - Durability: WAL with synchronous FULL, so a committed sale survives a power cut. The
+//     engine's automatic checkpoint is off; IdleCheckpoint runs a PASSIVE one on a worker when
+//     the program is idle or the log has grown past a bound, never inside a commit.
+//   - The busy time-out is set before the key statement, so an opening while another process
+//     holds the lock waits up to `busyTimeoutMs` like any statement.
 
 #include "core/database/sql_value.h"
 
@@ -31,6 +36,7 @@
 #include <mutex>
 #include <QHash>
 
+class IdleCheckpoint;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -48,6 +54,9 @@ class DatabaseConnection final
 {
 public:
     using OpeningHook = std::function<void(DatabaseConnection&)>;
+
+    // How long a statement (the opening ones included) waits for another process's lock.
+    static constexpr int busyTimeoutMs = 5000;
 
     // `path` is asked for when the file is first opened. `key` is the passphrase of the key
     // statement; an empty key opens a plain file (tests of conversion only). `onOpen` runs once,
@@ -79,6 +88,12 @@ public:
     DatabaseChanges& changes() { return *m_changes; }
     std::recursive_mutex& lock() { return m_lock; }
 
+    // Folds what it can of the write-ahead log into the file without waiting on anyone; does
+    // nothing inside a transaction. Run by the idle checkpoint on a worker.
+    void checkpointPassive();
+    // Waits until a checkpoint started by the idle checkpoint has ended.
+    void waitForCheckpoint();
+
     class TransactionScope;
 
 private:
@@ -94,6 +109,7 @@ private:
     void announceIfCommitted();
     [[noreturn]] void fail(int code);
     static void onUpdate(void* self, int operation, const char* database, const char* table, long long rowid);
+    static int onWalCommit(void* self, sqlite3* db, const char* database, int pages);
 
     std::function<QString()> m_path;
     QString m_key;
@@ -106,6 +122,8 @@ private:
     int m_depth = 0;
     QSet<QString> m_touched;
     std::unique_ptr<DatabaseChanges> m_changes;
+    int m_walPages = 0;  // log size noted by the last commit, not yet passed on
+    std::unique_ptr<IdleCheckpoint> m_checkpoints;
 };
 
 // RAII transaction: begun on construction, committed by commit(), rolled back otherwise.

@@ -12,3 +12,8 @@ InvalidDataError::InvalidDataError(const QString& message)
     , m_message(message)
 {
 }
+
+bool DatabaseError::isIntegerOverflow() const noexcept
+{
+    return (m_extendedCode & 0xff) == 1 && m_message == QLatin1String("integer overflow");
+}

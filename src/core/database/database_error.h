@@ -14,6 +14,8 @@ public:
     const QString& message() const noexcept { return m_message; }
     int extendedCode() const noexcept { return m_extendedCode; }
     bool isConstraint() const noexcept { return (m_extendedCode & 0xff) == 19; }
+    // The engine's refusal of a SUM() whose integer total passes 64 bits ("integer overflow").
+    bool isIntegerOverflow() const noexcept;
 
 private:
     QString m_message;

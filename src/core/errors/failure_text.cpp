@@ -19,6 +19,8 @@ QString failureText(const std::exception_ptr& failure)
     } catch (const BusinessException& error) {
         return error.message();
     } catch (const DatabaseError& error) {
+        if (error.isIntegerOverflow())
+            return integerOverflowText();
         return error.message();
     } catch (const InvalidDataError& error) {
         return error.message();
@@ -32,6 +34,24 @@ QString failureText(const std::exception_ptr& failure)
         return QString::fromUtf8(error.what());
     } catch (...) {
         return tr(QStringLiteral("exception inconnue"));
+    }
+}
+
+QString integerOverflowText()
+{
+    return tr(QStringLiteral("Un total dépasse la limite des montants : le calcul est refusé."));
+}
+
+bool isIntegerOverflow(const std::exception_ptr& failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DatabaseError& error) {
+        return error.isIntegerOverflow();
+    } catch (...) {
+        return false;
     }
 }
 

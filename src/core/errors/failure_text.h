@@ -13,3 +13,8 @@ QString failureText(const std::exception_ptr& failure);
 // True for failures of the file system and of the platform's data protection: a folder or file
 // that cannot be made, read or written, or a key the platform refuses to unprotect.
 bool isFileSystemFailure(const std::exception_ptr& failure);
+
+// True for the engine's refusal of an SQL sum past 64 bits ("integer overflow"), which screens show
+// as integerOverflowText(): "Un total dépasse la limite des montants : le calcul est refusé.".
+bool isIntegerOverflow(const std::exception_ptr& failure);
+QString integerOverflowText();

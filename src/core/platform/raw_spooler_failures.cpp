@@ -27,3 +27,18 @@ BusinessException incompleteSend(const QString& printerName)
 {
     return BusinessException(withPrinter(QStringLiteral("Envoi incomplet à l'imprimante « {a} »."), printerName));
 }
+
+BusinessException printerPaused(const QString& printerName)
+{
+    return BusinessException(
+        withPrinter(QStringLiteral("L'imprimante « {a} » est en pause : le ticket attend dans sa file."), printerName));
+}
+
+BusinessException spoolerUnreachable(const QString& server, int port, const QString& reason)
+{
+    // The port first: its digits hold no placeholder, and the server, filled after, is never
+    // searched again.
+    return BusinessException(tr(QStringLiteral("Imprimante injoignable ({a}:{b}) : {c}"),
+                                { { QStringLiteral("c"), reason }, { QStringLiteral("b"), port },
+                                  { QStringLiteral("a"), server } }));
+}

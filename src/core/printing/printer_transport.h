@@ -8,7 +8,8 @@
 //   - `send` returns once the bytes are delivered (the spooler job handed over and finished,
 //     the TCP connection flushed and closed) and throws otherwise; nothing is retried or logged.
 //   - Sending runs on the calling thread and blocks it: at most the time-out twice (connecting,
-//     then writing) for a network printer.
+//     then delivering) for a network printer, the time-out for the spooler; screens send from a
+//     worker thread.
 
 #include <QByteArray>
 #include <QString>
@@ -54,10 +55,12 @@ public:
 
     // Refuses a blank host with ValidationException "Indiquez l'adresse IP de l'imprimante des
     // tickets." before any connection. Connects to the trimmed host, writes every byte and closes.
-    // Connecting, and writing until every byte is taken by the connection, may each take at most
-    // the time-out; a printer that is off, refuses, or accepts and never reads fails with
-    // BusinessException "Imprimante injoignable ({a}:{b}) : {c}" (host as stored, port, the
-    // system's reason), the connection being closed first.
+    // Connecting, and delivering until the printer's side has acknowledged every byte, may each
+    // take at most the time-out; a printer that is off, refuses, accepts and never reads, closes
+    // at once or resets the connection behind the bytes fails with BusinessException "Imprimante
+    // injoignable ({a}:{b}) : {c}" (host as stored, port, the system's reason), the connection
+    // being closed first. A printer that takes the bytes into its buffer and then stays silent
+    // cannot be told from one that printed.
     void send(const QByteArray& bytes, const QString& jobName) override;
 
 private:

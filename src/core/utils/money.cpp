@@ -1,9 +1,13 @@
 #include "core/utils/money.h"
 
+#include "core/errors/failures.h"
+#include "core/i18n/translation.h"
+#include "core/utils/input_bounds.h"
 #include "core/utils/decimal_text.h"
 
 #include <QChar>
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -90,7 +94,10 @@ std::optional<qint64> Currency::parse(const QString& text) const
     }
     if (cleaned.isEmpty())
         return std::nullopt;
-    return parseScaledDecimal(cleaned, qMax(decimals, 0));
+    const std::optional<qint64> amount = parseScaledDecimal(cleaned, qMax(decimals, 0));
+    if (!amount || !Bounds::isAmount(*amount))
+        return std::nullopt;
+    return amount;
 }
 
 qint64 divRoundHalfUp(qint64 a, qint64 b)
@@ -109,5 +116,12 @@ qint64 divRoundHalfUp(qint64 a, qint64 b)
 
 qint64 lineValue(qint64 quantity, qint64 unitPrice)
 {
-    return divRoundHalfUp(quantity * unitPrice, 1000);
+    // In 128 bits: at the bounds the product alone is 10^27.
+    __extension__ typedef __int128 Wide;
+    const Wide product = Wide(quantity) * Wide(unitPrice);
+    const Wide half = 500;
+    const Wide rounded = product < 0 ? -((-product + half) / 1000) : (product + half) / 1000;
+    if (rounded > Wide(std::numeric_limits<qint64>::max()) || rounded < Wide(std::numeric_limits<qint64>::min()))
+        throw ValidationException(tr(QStringLiteral("Montant invalide.")));
+    return static_cast<qint64>(rounded);
 }

@@ -30,7 +30,7 @@ struct Currency {
 
     // Reads a typed amount: white space anywhere is ignored (no-break spaces included), a comma
     // counts as a decimal point, at most `decimals` fraction digits. Absent when the text is
-    // refused, including when its value does not fit in a signed 64-bit count.
+    // refused, including when its value is past Bounds::maxAmount (input_bounds.h).
     std::optional<qint64> parse(const QString& text) const;
 
     bool operator==(const Currency&) const = default;
@@ -41,5 +41,6 @@ struct Currency {
 qint64 divRoundHalfUp(qint64 a, qint64 b);
 
 // The value of a quantity in thousandths at a price per whole unit: quantity × price ÷ 1000,
-// halves away from zero.
+// halves away from zero, formed in 128 bits. A value that does not fit in 64 bits is refused with
+// "Montant invalide." (ValidationException).
 qint64 lineValue(qint64 quantity, qint64 unitPrice);

@@ -1,5 +1,6 @@
 #include "core/utils/quantity.h"
 
+#include "core/utils/input_bounds.h"
 #include "core/utils/decimal_text.h"
 
 QString Qty::format(qint64 thousandths)
@@ -23,5 +24,8 @@ std::optional<qint64> Qty::parse(const QString& text)
     QString cleaned = text.trimmed();
     cleaned.remove(QLatin1Char(' '));
     cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
-    return parseScaledDecimal(cleaned, 3);
+    const std::optional<qint64> quantity = parseScaledDecimal(cleaned, 3);
+    if (!quantity || !Bounds::isQuantity(*quantity))
+        return std::nullopt;
+    return quantity;
 }

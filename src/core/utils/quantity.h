@@ -16,8 +16,8 @@ QString format(qint64 thousandths);
 
 // Reads a typed quantity: ordinary spaces are ignored (a no-break space inside is refused), a comma
 // counts as a decimal point, one to three fraction digits with a digit on both sides of the
-// separator. "-0,5" is -500. Absent when refused, including when the value does not fit in a
-// signed 64-bit count.
+// separator. "-0,5" is -500. Absent when refused, including when the value is past
+// Bounds::maxQuantity (input_bounds.h): a barcode typed into a quantity field is refused.
 std::optional<qint64> parse(const QString& text);
 
 } // namespace Qty

@@ -5,6 +5,7 @@
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
 #include "core/utils/ids.h"
+#include "core/utils/input_bounds.h"
 
 #include <algorithm>
 
@@ -39,6 +40,9 @@ void LoyaltyService::saveSettings(const AppSession& session, const LoyaltySettin
     session.require(QStringLiteral("settings.update"));
     if (settings.spendPerPoint < 1 || settings.pointValue < 1 || settings.minRedeem < 0)
         throw ValidationException(tr(QStringLiteral("Les valeurs du programme de fidélité doivent être positives.")));
+    if (!Bounds::isAmount(settings.spendPerPoint) || !Bounds::isAmount(settings.pointValue)
+        || !Bounds::isAmount(settings.minRedeem))
+        throw ValidationException(tr(QStringLiteral("Montant invalide.")));
     AppSettings(m_database).write(settingsKey, QString::fromStdString(settings.toJson().dump()));
 }
 
@@ -89,11 +93,10 @@ qint64 LoyaltyService::recordSale(const AppSession& session, const Sale& sale, q
 
 qint64 LoyaltyService::balance(const QString& customerId) const
 {
-    return m_database.connection()
+    return exactFigure(m_database.connection()
         .selectValue(QStringLiteral("SELECT COALESCE(SUM(points), 0) FROM loyalty_transactions "
                                     "WHERE customer_id = ? AND deleted_at IS NULL"),
-                     { customerId })
-        .toLongLong();
+                     { customerId }));
 }
 
 QHash<QString, qint64> LoyaltyService::balances() const
@@ -119,13 +122,15 @@ void LoyaltyService::adjust(const AppSession& session, const QString& customerId
     session.require(QStringLiteral("customers.update"));
     if (points == 0)
         throw ValidationException(tr(QStringLiteral("Indiquez un nombre de points.")));
+    if (!Bounds::isAmount(points))
+        throw ValidationException(tr(QStringLiteral("Nombre de points invalide.")));
     const QString trimmed = reason.trimmed();
     if (trimmed.isEmpty())
         throw ValidationException(tr(QStringLiteral("Le motif est obligatoire.")));
     // One transaction: the balance checked is the one the row lands on, and the row and its
     // queued change are written together.
     m_database.transaction([&] {
-        if (points < 0 && balance(customerId) + points < 0)
+        if (points < 0 && addAmounts(balance(customerId), points) < 0)
             throw ValidationException(tr(QStringLiteral("Le solde ne peut pas devenir négatif.")));
         add(session, customerId, trimmed, points, QStringLiteral("adjust"));
     });

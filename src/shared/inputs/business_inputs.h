@@ -17,8 +17,9 @@ struct AppSession;
 QString moneyInput(const AppSession* session, qint64 amountMinor);
 
 // A typed amount in currentCurrency(session), read by Currency::parse (spaces of every kind ignored,
-// comma or point, at most the currency's decimals). Absent for a blank text and for any refused text:
-// in XAF "1 500" gives 1500 and "1500,5" nothing; in EUR "12,3" gives 1230.
+// comma or point, at most the currency's decimals). Absent for a blank text and for any refused text,
+// an amount past Bounds::maxAmount included (core/utils/input_bounds.h), so that the form shows
+// "Montant invalide.": in XAF "1 500" gives 1500 and "1500,5" nothing; in EUR "12,3" gives 1230.
 std::optional<qint64> parseMoney(const AppSession* session, const QString& text);
 
 // A whole percentage without decimals (1800 gives "18"), any other rate with exactly two decimals and

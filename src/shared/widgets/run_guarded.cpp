@@ -16,6 +16,9 @@ QString guardedFailureText(const std::exception_ptr& failure)
     } catch (const BusinessException& refusal) {
         return tr(refusal.message());
     } catch (...) {
+        // A report's sum past 64 bits is a refusal of the figures, not a fault of the program.
+        if (isIntegerOverflow(std::current_exception()))
+            return integerOverflowText();
         const QString text = failureText(std::current_exception());
         qWarning().noquote() << "Unexpected failure of a screen action:" << text;
         return tr(QStringLiteral("Erreur inattendue : {e}")).replace(QStringLiteral("{e}"), text);

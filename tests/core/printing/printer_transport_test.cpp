@@ -4,8 +4,10 @@
 #include "core/printing/printer_transport.h"
 #include "support/loopback/loopback_cups_scheduler.h"
 #include "support/temp_folder_test.h"
+#include "support/refusals.h"
 #include "support/wait.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 
@@ -37,6 +39,21 @@ QByteArray sampleReceipt()
     return builder.build();
 }
 
+// A socket listening on 127.0.0.1 at a free port, written to `port`.
+int listenOnLoopback(int* port)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), length);
+    ::listen(listener, 1);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    *port = ntohs(address.sin_port);
+    return listener;
+}
+
 // A raw-printer stand-in on 127.0.0.1: accepts one connection on its own thread and keeps every
 // byte until the client closes.
 class ReadingPrinter final
@@ -44,15 +61,7 @@ class ReadingPrinter final
 public:
     ReadingPrinter()
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length);
-        ::listen(m_listener, 1);
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        m_listener = listenOnLoopback(&m_port);
         m_thread = std::thread([this] {
             const int connection = ::accept(m_listener, nullptr, nullptr);
             char buffer[4096];
@@ -136,6 +145,60 @@ TEST(NetworkPrinterTransportTest, a_printer_that_never_reads_times_out_instead_o
     }
 }
 
+// A printer stand-in on 127.0.0.1 that fails in one of the ways a shop meets, once.
+enum class FaultyPrinter { closesAtOnce, resetsAfterTheBytes };
+
+class FaultyListener final
+{
+public:
+    explicit FaultyListener(FaultyPrinter fault)
+    {
+        m_listener = listenOnLoopback(&m_port);
+        m_thread = std::thread([this, fault] {
+            const int connection = ::accept(m_listener, nullptr, nullptr);
+            if (connection < 0)
+                return;
+            if (fault == FaultyPrinter::resetsAfterTheBytes) {
+                char buffer[4096];
+                (void)::read(connection, buffer, sizeof buffer);
+                const linger reset { 1, 0 };  // closing then sends a reset, not an orderly end
+                ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            }
+            ::close(connection);
+        });
+    }
+    ~FaultyListener()
+    {
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listener);
+    }
+    int port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+TEST(NetworkPrinterTransportTest, a_printer_that_closes_or_resets_is_a_failure_told_within_the_timeout)
+{
+    for (const FaultyPrinter fault : { FaultyPrinter::closesAtOnce, FaultyPrinter::resetsAfterTheBytes }) {
+        SCOPED_TRACE(int(fault));
+        FaultyListener printer(fault);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        try {
+            NetworkPrinterTransport(QStringLiteral("127.0.0.1"), printer.port()).send(sampleReceipt(), QString());
+            ADD_FAILURE() << "the receipt is not printed";
+        } catch (const BusinessException& failure) {
+            EXPECT_TRUE(failure.message().startsWith(QStringLiteral("Imprimante injoignable (127.0.0.1:%1) : ").arg(printer.port())))
+                << failure.message().toStdString();
+        }
+        EXPECT_LE(elapsed.elapsed(), 6000);
+    }
+}
+
 class SpoolerTransportTest : public TempFolderTest
 {
 protected:
@@ -198,6 +261,60 @@ TEST_F(SpoolerTransportTest, the_printer_list_comes_sorted_capitals_first)
     for (const char* name : { "atelier", "Zebra", "Caisse" })
         m_scheduler->addFileQueue(QString::fromLatin1(name), pathOf(QString::fromLatin1(name) + QStringLiteral(".prn")));
     EXPECT_EQ(installedPrinters(), (QStringList { QStringLiteral("Caisse"), QStringLiteral("Zebra"), QStringLiteral("atelier") }));
+}
+
+} // namespace
+
+namespace {
+
+// How long a spooler failure took to reach the caller, and its message.
+struct SpoolerFailure {
+    QString message;
+    qint64 milliseconds = 0;
+};
+
+SpoolerFailure failureOf(const QString& printer)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    SpoolerFailure failure;
+    failure.message = businessRefusalOf([&] { SpoolerPrinterTransport(printer).send("x", QStringLiteral("OStrel essai")); });
+    failure.milliseconds = elapsed.elapsed();
+    return failure;
+}
+
+TEST_F(SpoolerTransportTest, a_stopped_or_rejecting_queue_is_told_at_once)
+{
+    m_scheduler->addFileQueue(QStringLiteral("Caisse"), pathOf(QStringLiteral("caisse.prn")));
+    m_scheduler->stopQueue(QStringLiteral("Caisse"));
+    const SpoolerFailure stopped = failureOf(QStringLiteral("Caisse"));
+    EXPECT_EQ(stopped.message, QStringLiteral("L'imprimante « Caisse » est en pause : le ticket attend dans sa file."));
+    EXPECT_LE(stopped.milliseconds, 6000);
+
+    m_scheduler->addFileQueue(QStringLiteral("Bar"), pathOf(QStringLiteral("bar.prn")));
+    m_scheduler->rejectJobs(QStringLiteral("Bar"));
+    const SpoolerFailure rejecting = failureOf(QStringLiteral("Bar"));
+    EXPECT_EQ(rejecting.message, QStringLiteral("L'imprimante « Bar » refuse le travail d'impression."));
+    EXPECT_LE(rejecting.milliseconds, 6000);
+}
+
+TEST(SpoolerSilenceTest, a_scheduler_that_never_answers_or_is_gone_fails_within_the_timeout)
+{
+    // Listening without ever accepting: the system completes the connection, nobody answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    cupsSetServer(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()).toUtf8().constData());
+    const SpoolerFailure mute = failureOf(QStringLiteral("Caisse"));
+    EXPECT_TRUE(mute.message.startsWith(QStringLiteral("Imprimante injoignable (127.0.0.1:%1) : ").arg(silent.serverPort())))
+        << mute.message.toStdString();
+    EXPECT_LE(mute.milliseconds, 6000);
+
+    const int port = closedPort();
+    cupsSetServer(QStringLiteral("127.0.0.1:%1").arg(port).toUtf8().constData());
+    const SpoolerFailure gone = failureOf(QStringLiteral("Caisse"));
+    EXPECT_EQ(gone.message, QStringLiteral("Imprimante « Caisse » introuvable : vérifiez qu'elle est installée et allumée."));
+    EXPECT_LE(gone.milliseconds, 6000);
+    cupsSetServer(nullptr);
 }
 
 } // namespace

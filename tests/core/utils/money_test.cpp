@@ -156,7 +156,7 @@ TEST(CurrencyParse, ReadsTypedAmounts)
     }
 }
 
-TEST(CurrencyParse, RefusesAmountsOutsideTheSigned64BitRange)
+TEST(CurrencyParse, RefusesAmountsPastTheBoundOfAnAmount)
 {
     struct Case {
         const char* text;
@@ -164,13 +164,19 @@ TEST(CurrencyParse, RefusesAmountsOutsideTheSigned64BitRange)
         std::optional<qint64> expected;
     };
     const Case cases[] = {
-        {"9223372036854775807", "XAF", kMax},
+        // 10^15 minor units at most, either sign; the 64-bit limits lie far past it.
+        {"1000000000000000", "XAF", 1'000'000'000'000'000},
+        {"1000000000000001", "XAF", std::nullopt},
+        {"-1000000000000000", "XAF", -1'000'000'000'000'000},
+        {"10000000000000,00", "EUR", 1'000'000'000'000'000},
+        {"10000000000000,01", "EUR", std::nullopt},
+        {"9223372036854775807", "XAF", std::nullopt},
         {"9223372036854775808", "XAF", std::nullopt},
-        {"-9223372036854775808", "XAF", kMin},
+        {"-9223372036854775808", "XAF", std::nullopt},
         {"-9223372036854775809", "XAF", std::nullopt},
-        {"92233720368547758,07", "EUR", kMax},
+        {"92233720368547758,07", "EUR", std::nullopt},
         {"92233720368547758,08", "EUR", std::nullopt},
-        {"-92233720368547758,08", "EUR", kMin},
+        {"-92233720368547758,08", "EUR", std::nullopt},
         {"-92233720368547758,09", "EUR", std::nullopt},
         {"92233720368547759", "EUR", std::nullopt},
         {"99999999999999999999999", "XAF", std::nullopt},

@@ -67,10 +67,15 @@ TEST(QtyParse, ReadsTypedQuantities)
         {"1\u00A0000", std::nullopt},
         {"1\u202F000", std::nullopt},
         {"1\t000", std::nullopt},
-        // The 64-bit limits, counted in thousandths.
-        {"9223372036854775,807", kMax},
+        // The bound of a quantity, a billion units; the 64-bit limits lie far past it.
+        {"1000000000", 1'000'000'000'000},
+        {"1000000000,001", std::nullopt},
+        {"-1000000000", -1'000'000'000'000},
+        {"-1000000000,001", std::nullopt},
+        {"6151100000017", std::nullopt},
+        {"9223372036854775,807", std::nullopt},
         {"9223372036854775,808", std::nullopt},
-        {"-9223372036854775,808", kMin},
+        {"-9223372036854775,808", std::nullopt},
         {"-9223372036854775,809", std::nullopt},
         {"9223372036854776", std::nullopt},
         {"99999999999999999999", std::nullopt},
@@ -85,7 +90,7 @@ TEST(QtyParse, ReadsTypedQuantities)
 TEST(QtyParse, ReadsBackEveryFormattedQuantity)
 {
     const qint64 quantities[] = {0, 1, -1, 5, 10, 100, 999, 1000, 1001, -1500, 123456789,
-                                 kMax, kMin, kMin + 1};
+                                 1'000'000'000'000, -1'000'000'000'000, 999'999'999'999};
     for (const qint64 quantity : quantities)
         EXPECT_EQ(Qty::parse(Qty::format(quantity)), quantity) << quantity;
 }

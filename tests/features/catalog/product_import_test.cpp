@@ -102,10 +102,14 @@ TEST_F(ProductImportTest, ReadsMoneyInTheOrganisationsCurrency)
     };
     const Case cases[] = {
         { "XAF", "4500", 4500 },          { "XAF", "4 500 FCFA", 4500 },       { "XAF", "4\u00A0500", 4500 },
-        { "XAF", "1.250", 1 },            { "XAF", "1,5", 2 },                 { "XAF", "4.5E3", 4500 },
+        // A price is exact in the currency, never rounded: FCFA have no decimals.
+        { "XAF", "1.250", std::nullopt }, { "XAF", "1,5", std::nullopt },      { "XAF", "4.5E3", 4500 },
+        { "XAF", "1.500", std::nullopt }, { "XAF", "1.000", std::nullopt },    { "XAF", "15E-1", std::nullopt },
         { "XAF", "1.234,56", std::nullopt }, { "XAF", "-5", std::nullopt },   { "XAF", "abc", std::nullopt },
-        { "EUR", "12,5", 1250 },          { "EUR", "12,50 EUR", std::nullopt }, { "EUR", "0.125", 13 },
+        { "EUR", "12,5", 1250 },          { "EUR", "12,50 EUR", std::nullopt }, { "EUR", "0.125", std::nullopt },
         { "XAF", "99999999999999999999999", std::nullopt },
+        // The bound of an amount: 10^15 minor units.
+        { "XAF", "1000000000000000", 1'000'000'000'000'000 }, { "XAF", "1000000000000001", std::nullopt },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.currency) + " " + c.cell.toStdString());
@@ -301,6 +305,26 @@ TEST_F(ProductImportTest, ImportsEveryValidRowInOneTransaction)
                   .selectValue(QStringLiteral("SELECT new_values FROM audit_logs WHERE action = 'import'"))
                   .toString(),
               QStringLiteral("{\"products\":2,\"categories\":0}"));
+}
+
+TEST_F(ProductImportTest, ThePreviewAppliesTheSavesLengthsAndWritesNothing)
+{
+    const QString longCategory(categoryNameLength + 1, u'c');
+    const QString hugeDescription(50 * 1024 * 1024, u'd');
+    const DatabaseSnapshot before = databaseSnapshot(*m_database);
+    const ImportPreview preview = analyze({ { "Nom", "Prix", "Catégorie", "Description" },
+                                            { "Riz", "4500", longCategory, "" },
+                                            { "Sel", "1.500", "", "" },
+                                            { "Sucre", "900", "", hugeDescription },
+                                            { "Thé", "700", QString(categoryNameLength, u't'), "" } });
+    EXPECT_EQ(preview.rows[0].errors, QStringList { QStringLiteral("Catégorie trop longue (120 caractères au plus).") });
+    EXPECT_EQ(preview.rows[1].errors, QStringList { QStringLiteral("Prix de vente invalide : « 1.500 ».") });
+    EXPECT_EQ(preview.rows[2].errors,
+              QStringList { QStringLiteral("Texte trop long dans « Description » (10 000 caractères au plus).") });
+    EXPECT_TRUE(preview.rows[3].isValid()) << preview.rows[3].errors.join(u' ').toStdString();
+    // Only the category at its length is to be created.
+    EXPECT_EQ(preview.newCategories, QStringList { QString(categoryNameLength, u't') });
+    EXPECT_EQ(databaseSnapshot(*m_database), before);
 }
 
 TEST_F(ProductImportTest, AFailingLastRowRollsTheWholeImportBack)

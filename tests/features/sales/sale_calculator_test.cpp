@@ -4,6 +4,8 @@
 
 #include "features/sales/domain/sale_calculator.h"
 
+#include "core/utils/input_bounds.h"
+
 #include "support/refusals.h"
 
 #include <gtest/gtest.h>
@@ -154,9 +156,15 @@ TEST(SaleCalculatorTest, RefusesInOrderWithTheFirstFailingLineNamed)
         { { line(QStringLiteral("A"), 1000, -1) }, 0, QStringLiteral("Prix ou remise invalide pour « A ».") },
         { { line(QStringLiteral("A"), 1000, 100, -1) }, 0, QStringLiteral("Prix ou remise invalide pour « A ».") },
         { { line(QStringLiteral("A"), 1000, 100, 0, -1) }, 0, QStringLiteral("Taux de taxe invalide pour « A ».") },
-        { { line(QStringLiteral("A"), max, max) }, 0, QStringLiteral("Montant trop élevé pour « A ».") },
+        // Past the bounds of a quantity or an amount, whatever the rest.
+        { { line(QStringLiteral("A"), max, max) }, 0, QStringLiteral("Quantité invalide pour « A ».") },
         { { line(QStringLiteral("A"), 1000, max), line(QStringLiteral("B"), 1000, 1) }, 0,
-          QStringLiteral("Montant trop élevé pour « B ».") },
+          QStringLiteral("Prix ou remise invalide pour « A ».") },
+        // Within them, a line or a sale whose value passes 64 bits.
+        { { line(QStringLiteral("A"), Bounds::maxQuantity, Bounds::maxAmount) }, 0,
+          QStringLiteral("Montant trop élevé pour « A ».") },
+        { { line(QStringLiteral("A"), Bounds::maxQuantity, 9'200'000'000), line(QStringLiteral("B"), 1'000'000, 100'000'000'000'000) },
+          0, QStringLiteral("Montant trop élevé pour « B ».") },
         { { line(QStringLiteral("A"), 1000, 100, 101) }, 0, QStringLiteral("La remise dépasse le montant de « A ».") },
         // A line's failure comes before the sale-wide check.
         { { line(QStringLiteral("A"), 1000, 100, 101) }, 1000, QStringLiteral("La remise dépasse le montant de « A ».") },

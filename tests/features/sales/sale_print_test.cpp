@@ -370,6 +370,8 @@ TEST_F(SalePrintTest, a_failing_printer_says_why_and_offers_retry_then_pdf_and_t
     });
     printSale(m_window.get(), context(), sale.id, SalePrintKind::receipt, 500);
 
+    // The receipt goes from a worker: the offers come when the printer has failed.
+    EXPECT_TRUE(waitUntil([&] { return reasons.size() == 2 && !m_opened.isEmpty(); }));
     ASSERT_EQ(reasons.size(), 2) << "tried twice";
     EXPECT_TRUE(reasons[0].startsWith(QStringLiteral("Imprimante injoignable (127.0.0.1:%1)").arg(port))) << reasons[0].toStdString();
     EXPECT_EQ(m_opened, QStringList { ventes(sale.invoiceNumber + QStringLiteral("-ticket.pdf")) });
@@ -377,8 +379,13 @@ TEST_F(SalePrintTest, a_failing_printer_says_why_and_offers_retry_then_pdf_and_t
 
     // Closing the offer leaves it at that.
     m_opened.clear();
-    answerNextDialog([](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("closeButton"))->click(); });
+    bool closed = false;
+    answerNextDialog([&closed](QWidget* dialog) {
+        closed = true;
+        dialog->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+    });
     printSale(m_window.get(), context(), sale.id, SalePrintKind::receipt);
+    EXPECT_TRUE(waitUntil([&] { return closed; }));
     EXPECT_TRUE(m_opened.isEmpty());
 }
 
@@ -472,5 +479,9 @@ TEST_F(SalePrintTest, the_drawer_opened_by_hand_asks_a_reason_and_is_audited)
     const QList<QByteArray> jobs = printer.jobs(1);
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs[0].toHex(' '), QByteArray::fromHex("1b401b74131b700019fa").toHex(' '));
-    EXPECT_EQ(count(QStringLiteral("audit_logs"), QStringLiteral("action = 'cash_drawer_opened' AND new_values LIKE '%monnaie%'")), 1);
+    // Sent from a worker, which records the opening once the printer has the pulse.
+    EXPECT_TRUE(waitUntil([&] {
+        return count(QStringLiteral("audit_logs"), QStringLiteral("action = 'cash_drawer_opened' AND new_values LIKE '%monnaie%'"))
+            == 1;
+    }));
 }

@@ -371,4 +371,25 @@ TEST_F(UserServiceTest, TheUsersListFollowsTheEstablishmentsAccounts)
     EXPECT_EQ(rows[0].user, north);
 }
 
+TEST_F(UserServiceTest, the_user_and_audit_watches_check_their_view_rights)
+{
+    // A cashier's session: neither the user list nor the journal.
+    AppSession cashier = m_session;
+    cashier.permissions = { QStringLiteral("sales.create"), QStringLiteral("cash.create") };
+    EXPECT_EQ(businessRefusalOf<PermissionDeniedException>([&] { m_service->watchUsers(cashier, nullptr); }),
+              QStringLiteral("Action non autorisée (users.view)."));
+    EXPECT_EQ(businessRefusalOf<PermissionDeniedException>([&] { m_service->watchAudit(cashier, nullptr); }),
+              QStringLiteral("Action non autorisée (audit.view)."));
+
+    // With the rights, the same lists as the id forms.
+    AppSession manager = m_session;
+    manager.permissions = { QStringLiteral("users.view"), QStringLiteral("audit.view") };
+    const std::unique_ptr<WatchedQuery> users(m_service->watchUsers(manager, nullptr));
+    const std::unique_ptr<WatchedQuery> byId(m_service->watchUsers(m_shop.id, nullptr));
+    EXPECT_EQ(UserService::rowsOf(*users), UserService::rowsOf(*byId));
+    const std::unique_ptr<WatchedQuery> journal(m_service->watchAudit(manager, nullptr));
+    EXPECT_EQ(journal->rows().size(),
+              std::unique_ptr<WatchedQuery>(m_service->watchAudit(m_session.organization.id, nullptr))->rows().size());
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // euros (two).
 
 #include "core/security/app_session.h"
+#include "core/utils/input_bounds.h"
 #include "shared/inputs/business_inputs.h"
 
 #include <gtest/gtest.h>
@@ -90,9 +91,13 @@ TEST(BusinessInputsTest, MoneyFieldTextReadsBackInEveryCurrency)
 {
     for (const Currency& currency : Currency::known()) {
         const AppSession session = sessionIn(currency.code);
-        for (const qint64 minor : { qint64(0), qint64(5), qint64(1234), qint64(-99), qint64(150000),
-                                    std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min() })
+        for (const qint64 minor : { qint64(0), qint64(5), qint64(1234), qint64(-99), qint64(150000), Bounds::maxAmount,
+                                    -Bounds::maxAmount })
             EXPECT_EQ(parseMoney(&session, moneyInput(&session, minor)), minor) << currency.code.toStdString() << " " << minor;
+        // Past the bound of an amount the field's text is refused, the 64-bit extremes included.
+        for (const qint64 minor : { Bounds::maxAmount + 1, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min() })
+            EXPECT_EQ(parseMoney(&session, moneyInput(&session, minor)), std::nullopt)
+                << currency.code.toStdString() << " " << minor;
     }
 }
 

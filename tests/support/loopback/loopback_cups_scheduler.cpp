@@ -178,13 +178,29 @@ QString LoopbackCupsScheduler::server() const
 
 void LoopbackCupsScheduler::addFileQueue(const QString& name, const QString& path)
 {
-    QProcess lpadmin;
-    lpadmin.setProcessChannelMode(QProcess::MergedChannels);
-    lpadmin.start(executable(QStringLiteral("lpadmin")),
-                  { QStringLiteral("-h"), server(), QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
-                    QStringLiteral("file://") + QDir(path).absolutePath(), QStringLiteral("-P"),
-                    QDir(m_folder).filePath(QStringLiteral("conf/rawfile.ppd")) });
-    if (!lpadmin.waitForFinished(30000) || lpadmin.exitStatus() != QProcess::NormalExit || lpadmin.exitCode() != 0)
-        throw std::runtime_error(("lpadmin refused the queue " + name + ": " + QString::fromLocal8Bit(lpadmin.readAll()))
+    runTool(QStringLiteral("lpadmin"),
+            { QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+              QStringLiteral("file://") + QDir(path).absolutePath(), QStringLiteral("-P"),
+              QDir(m_folder).filePath(QStringLiteral("conf/rawfile.ppd")) });
+}
+
+void LoopbackCupsScheduler::stopQueue(const QString& name)
+{
+    runTool(QStringLiteral("cupsdisable"), { name });
+}
+
+void LoopbackCupsScheduler::rejectJobs(const QString& name)
+{
+    runTool(QStringLiteral("cupsreject"), { name });
+}
+
+void LoopbackCupsScheduler::runTool(const QString& tool, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(executable(tool), QStringList { QStringLiteral("-h"), server() } + arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        throw std::runtime_error((tool + QStringLiteral(" refused ") + arguments.join(u' ') + QStringLiteral(": ")
+                                  + QString::fromLocal8Bit(process.readAll()))
                                      .toStdString());
 }

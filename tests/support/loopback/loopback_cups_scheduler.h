@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 class LoopbackCupsScheduler final
 {
@@ -25,8 +26,16 @@ public:
     // Adds an enabled queue `name` whose device is the file `path` (written by each job, replacing
     // it). Throws std::runtime_error with lpadmin's output when the queue is refused.
     void addFileQueue(const QString& name, const QString& path);
+    // Stops the queue (cupsdisable): it keeps the jobs it is given without printing them.
+    void stopQueue(const QString& name);
+    // Makes the queue refuse new jobs (cupsreject).
+    void rejectJobs(const QString& name);
 
 private:
+    // Runs one of the scheduler's administration tools against it; throws with its output when
+    // it fails.
+    void runTool(const QString& tool, const QStringList& arguments);
+
     QString m_folder;
     QProcess m_process;
     int m_port = 0;

@@ -4,6 +4,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/utils/input_bounds.h"
 #include "core/utils/ids.h"
 
 #include <stdexcept>
@@ -43,7 +44,7 @@ std::vector<CashRegister> CashService::registers(const QString& establishmentId)
 CashSession CashService::open(const AppSession& session, qint64 openingFloat)
 {
     session.require(QStringLiteral("cash.create"));
-    if (openingFloat < 0)
+    if (openingFloat < 0 || !Bounds::isAmount(openingFloat))
         throw ValidationException(tr(QStringLiteral("Fond de caisse invalide.")));
 
     return m_database.transaction([&] {
@@ -100,6 +101,7 @@ void CashService::addTransaction(const AppSession& session, qint64 amount, const
 {
     if (amount <= 0)
         return;
+    Bounds::requireAmount(amount);
 
     const QDateTime now = m_clock.now();
     CashTransactionsCompanion values =
@@ -114,15 +116,15 @@ void CashService::addTransaction(const AppSession& session, qint64 amount, const
     if (!cashSession)
         throw std::runtime_error(QStringLiteral("cash_sessions %1 introuvable").arg(cashSessionId).toStdString());
     CashSessionsCompanion change;
-    change.expectedBalance =
-        direction == CashDirection::in ? cashSession->expectedBalance + amount : cashSession->expectedBalance - amount;
+    change.expectedBalance = direction == CashDirection::in ? addAmounts(cashSession->expectedBalance, amount)
+                                                            : subtractAmounts(cashSession->expectedBalance, amount);
     m_writes.update(m_database.cashSessions(), cashSessionId, change, session.deviceId, entitySession);
 }
 
 void CashService::manualMovement(const AppSession& session, qint64 amount, const QString& reason, bool cashIn)
 {
     session.require(QStringLiteral("cash.update"));
-    if (amount <= 0)
+    if (amount <= 0 || !Bounds::isAmount(amount))
         throw ValidationException(tr(QStringLiteral("Montant invalide.")));
     if (reason.trimmed().isEmpty())
         throw ValidationException(tr(QStringLiteral("Le libellé est obligatoire.")));
@@ -145,7 +147,7 @@ void CashService::manualMovement(const AppSession& session, qint64 amount, const
 CashSession CashService::close(const AppSession& session, qint64 counted)
 {
     session.require(QStringLiteral("cash.validate"));
-    if (counted < 0)
+    if (counted < 0 || !Bounds::isAmount(counted))
         throw ValidationException(tr(QStringLiteral("Montant compté invalide.")));
 
     return m_database.transaction([&] {
@@ -153,17 +155,18 @@ CashSession CashService::close(const AppSession& session, qint64 counted)
         if (!cashSession)
             throw noOpenSession();
         const qint64 expected = cashSession->expectedBalance;
+        const qint64 difference = subtractAmounts(counted, expected);
         CashSessionsCompanion change;
         change.closedAt = std::optional<QDateTime>(m_clock.now());
         change.countedBalance = std::optional<qint64>(counted);
-        change.difference = std::optional<qint64>(counted - expected);
+        change.difference = std::optional<qint64>(difference);
         change.status = QStringLiteral("closed");
         const CashSession closed =
             m_writes.update(m_database.cashSessions(), cashSession->id, change, session.deviceId, entitySession);
         m_logger.log(session, QStringLiteral("cash_close"), entitySession,
                      { .entityId = closed.id,
                        .newValues = nlohmann::ordered_json {
-                           { "expected", expected }, { "counted", counted }, { "difference", counted - expected } } });
+                           { "expected", expected }, { "counted", counted }, { "difference", difference } } });
         return closed;
     });
 }

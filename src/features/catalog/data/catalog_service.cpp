@@ -7,6 +7,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/utils/input_bounds.h"
 #include "core/utils/ids.h"
 #include "core/utils/text.h"
 
@@ -24,6 +25,16 @@ void validate(const ProductDraft& draft)
         throw ValidationException(tr(QStringLiteral("Le prix promotionnel doit être inférieur au prix de vente.")));
     if (draft.taxRateBp < 0 || draft.taxRateBp > 10000)
         throw ValidationException(tr(QStringLiteral("Taux de taxe invalide.")));
+    Bounds::requireAmount(draft.salePrice);
+    Bounds::requireAmount(draft.purchasePrice);
+    if (draft.promoPrice)
+        Bounds::requireAmount(*draft.promoPrice);
+    Bounds::requireQuantity(draft.minStock);
+    Bounds::requireQuantity(draft.initialStock);
+    Bounds::requireText(tr(QStringLiteral("Nom")), draft.name, productNameLength);
+    Bounds::requireText(tr(QStringLiteral("Référence")), draft.sku);
+    Bounds::requireText(tr(QStringLiteral("Code-barres")), draft.barcode);
+    Bounds::requireText(tr(QStringLiteral("Description")), draft.description);
 }
 
 // The columns a draft sets on both creation and update.
@@ -139,6 +150,7 @@ Category CatalogService::createCategory(const AppSession& session, const QString
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         throw ValidationException(tr(QStringLiteral("Le nom est obligatoire.")));
+    Bounds::requireText(tr(QStringLiteral("Nom")), trimmed, categoryNameLength);
 
     return m_database.transaction([&] {
         const QDateTime now = m_clock.now();

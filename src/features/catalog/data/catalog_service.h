@@ -48,6 +48,11 @@ struct ProductDraft {
     bool isStockable() const { return productType == QStringLiteral("physical"); }
 };
 
+// The declared lengths of the catalogue's named columns (categories.name, products.name): the
+// form, the import preview and the service refuse a longer text with the same rule.
+inline constexpr qsizetype categoryNameLength = 120;
+inline constexpr qsizetype productNameLength = 200;
+
 class CatalogService final
 {
 public:
@@ -60,7 +65,8 @@ public:
     // Permission "catalog.update"; a product that is not the session's establishment's is
     // refused as not found ("Produit introuvable.").
     Product updateProduct(const AppSession& session, const QString& productId, const ProductDraft& draft);
-    // Permission "catalog.create"; no parent, no audit entry.
+    // Permission "catalog.create"; no parent, no audit entry. A name past categoryNameLength is
+    // refused with "Nom : texte trop long (120 caractères au plus).".
     Category createCategory(const AppSession& session, const QString& name);
 
     // The establishment's not deleted products by name; a non-blank search keeps those whose

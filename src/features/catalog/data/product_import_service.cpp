@@ -4,6 +4,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/utils/input_bounds.h"
 #include "core/utils/money.h"
 #include "core/utils/xlsx_reader.h"
 #include "core/utils/xlsx_writer.h"
@@ -11,6 +12,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -121,6 +123,35 @@ std::optional<Decimal> readDecimal(const QString& cell)
     if (!ok || !std::isfinite(floating))
         return std::nullopt;
     return exactDecimal(QString::number(floating, 'g', QLocale::FloatingPointShortest));
+}
+
+// The decimals a cell's text writes once its exponent is applied: "1.500" writes 3, "12,5" 1,
+// "4.5E3" none. A price in a currency is exact at the currency's decimals or refused, never
+// rounded: in FCFA "1.500" or "1.000" is a separator of thousands or a fraction the currency does
+// not have, and neither is a price.
+qint64 writtenDecimals(const QString& cell)
+{
+    qint64 fraction = 0;
+    qsizetype i = 0;
+    while (i < cell.size() && cell[i] != u'.' && cell[i] != u',' && cell[i] != u'e' && cell[i] != u'E')
+        ++i;
+    if (i < cell.size() && (cell[i] == u'.' || cell[i] == u',')) {
+        for (++i; i < cell.size() && (cell[i].isDigit() || cell[i].isSpace()); ++i)
+            fraction += cell[i].isDigit() ? 1 : 0;
+    }
+    while (i < cell.size() && cell[i] != u'e' && cell[i] != u'E')
+        ++i;
+    qint64 exponent = 0;
+    if (i < cell.size()) {
+        bool negative = false;
+        if (++i < cell.size() && (cell[i] == u'-' || cell[i] == u'+'))
+            negative = cell[i++] == u'-';
+        for (; i < cell.size() && cell[i].isDigit() && exponent < 100000; ++i)
+            exponent = exponent * 10 + cell[i].digitValue();
+        if (negative)
+            exponent = -exponent;
+    }
+    return std::max<qint64>(fraction - exponent, 0);
 }
 
 // The value × 10^power rounded to the nearest integer, halves away from zero; none when it does
@@ -392,7 +423,7 @@ ImportPreview ProductImportService::analyze(const AppSession& session, const QBy
         const std::optional<QString> name = cell(ImportColumn::name);
         if (!name)
             errors << QStringLiteral("Nom manquant.");
-        else if (name->size() > 200)
+        else if (name->size() > productNameLength)
             errors << QStringLiteral("Nom trop long (200 caractères au plus).");
 
         // 2. Money.
@@ -402,8 +433,10 @@ ImportPreview ProductImportService::analyze(const AppSession& session, const QBy
                 return std::nullopt;
             const std::optional<Decimal> value = readDecimal(*text);
             std::optional<qint64> minor;
-            if (value && !value->negative)
+            if (value && !value->negative && writtenDecimals(*text) <= decimals)
                 minor = scaledRounded(*value, decimals);
+            if (minor && !Bounds::isAmount(*minor))
+                minor.reset();
             if (!minor)
                 errors << quoted(withoutStar(infoOf(column).label) + QStringLiteral(" invalide : "), *text,
                                  QStringLiteral("."));
@@ -474,6 +507,8 @@ ImportPreview ProductImportService::analyze(const AppSession& session, const QBy
             std::optional<qint64> thousandths;
             if (value && !value->negative)
                 thousandths = scaledRounded(*value, 3);
+            if (thousandths && !Bounds::isQuantity(*thousandths))
+                thousandths.reset();
             if (!thousandths) {
                 errors << quoted(infoOf(column).label + QStringLiteral(" invalide : "), *text, QStringLiteral("."));
                 return 0;
@@ -523,8 +558,19 @@ ImportPreview ProductImportService::analyze(const AppSession& session, const QBy
             unique(*barcode, *barcode, existingBarcodes, seenBarcodes, QStringLiteral("Code-barres « %1 » déjà utilisé."),
                    QStringLiteral("Code-barres en double (ligne "));
 
-        // 13. Category.
+        // 13. Texts within their columns' lengths, as the catalogue's save checks them.
+        for (const ImportColumn column : { ImportColumn::sku, ImportColumn::barcode, ImportColumn::description }) {
+            if (const std::optional<QString> text = cell(column); text && text->size() > Bounds::maxText)
+                errors << QStringLiteral("Texte trop long dans « ") + withoutStar(infoOf(column).label)
+                              + QStringLiteral(" » (10 000 caractères au plus).");
+        }
         row.category = cell(ImportColumn::category);
+        if (row.category && row.category->trimmed().size() > categoryNameLength) {
+            errors << QStringLiteral("Catégorie trop longue (120 caractères au plus).");
+            row.category.reset();
+        }
+
+        // 14. Category.
         if (row.category) {
             const QString trimmed = row.category->trimmed();
             const QString key = trimmed.toLower();
@@ -534,7 +580,7 @@ ImportPreview ProductImportService::analyze(const AppSession& session, const QBy
             }
         }
 
-        // 14. The draft.
+        // 15. The draft.
         if (errors.isEmpty()) {
             ProductDraft draft;
             draft.name = *name;

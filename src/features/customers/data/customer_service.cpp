@@ -4,11 +4,22 @@
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
 #include "core/utils/ids.h"
+#include "core/utils/input_bounds.h"
 
 namespace {
 
 const QString entity = QStringLiteral("customer");
 constexpr qsizetype maxNameLength = 200;
+
+// The draft's other texts within the bound of a text; the credit limit within that of an amount.
+void checkOthers(const CustomerDraft& draft)
+{
+    Bounds::requireText(tr(QStringLiteral("Téléphone")), draft.phone);
+    Bounds::requireText(tr(QStringLiteral("E-mail")), draft.email);
+    Bounds::requireText(tr(QStringLiteral("Adresse")), draft.address);
+    if (!Bounds::isAmount(draft.creditLimit))
+        throw ValidationException(tr(QStringLiteral("Plafond de crédit invalide.")));
+}
 
 QString checkedName(const QString& typed)
 {
@@ -44,6 +55,7 @@ Customer CustomerService::create(const AppSession& session, const CustomerDraft&
 {
     session.require(QStringLiteral("customers.create"));
     const QString name = checkedName(draft.fullName);
+    checkOthers(draft);
     if (draft.creditLimit < 0)
         throw ValidationException(tr(QStringLiteral("Plafond de crédit invalide.")));
 
@@ -67,6 +79,7 @@ Customer CustomerService::update(const AppSession& session, const QString& custo
 {
     session.require(QStringLiteral("customers.update"));
     const QString name = checkedName(draft.fullName);
+    checkOthers(draft);
 
     return m_database.transaction([&] {
         const std::optional<Customer> existing = m_database.customers().findById(customerId);

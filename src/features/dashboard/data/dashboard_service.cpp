@@ -2,6 +2,7 @@
 
 #include "core/database/date_time_conditions.h"
 #include "core/errors/failure_text.h"
+#include "core/utils/input_bounds.h"
 #include "features/reports/data/sales_position.h"
 
 #include <algorithm>
@@ -62,25 +63,23 @@ DashboardData DashboardService::load(const QString& establishmentId)
                 .toLongLong();
     });
     figure(DashboardFigure::monthExpenses, [&] {
-        data.monthExpenses =
+        data.monthExpenses = exactFigure(
             db.selectValue(QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM expenses WHERE establishment_id = ? "
                                           "AND deleted_at IS NULL AND status = 'validated' AND %1")
                                .arg(expensesThisMonth.sql),
-                           SqlParams { establishmentId } + expensesThisMonth.params)
-                .toLongLong();
+                           SqlParams { establishmentId } + expensesThisMonth.params));
     });
     figure(DashboardFigure::receivables, [&] { data.receivables = receivablesNow(db, establishmentId); });
     qint64 costOfGoods = 0;
     bool costRead = false;
     figure(DashboardFigure::monthMargin, [&] {
         // Summed in thousandths of money, divided once at the end.
-        costOfGoods =
+        costOfGoods = exactFigure(
             db.selectValue(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN movement_type = 'sale' THEN quantity_out * unit_cost "
                                           "WHEN movement_type = 'sale_cancel' THEN -quantity_in * unit_cost ELSE 0 END), 0) "
                                           "/ 1000 AS c FROM stock_movements WHERE establishment_id = ? AND %1")
                                .arg(movementsThisMonth.sql),
-                           SqlParams { establishmentId } + movementsThisMonth.params)
-                .toLongLong();
+                           SqlParams { establishmentId } + movementsThisMonth.params));
         costRead = true;
     });
     figure(DashboardFigure::stockAlerts, [&] {
@@ -116,8 +115,10 @@ DashboardData DashboardService::load(const QString& establishmentId)
                  SqlParams { establishmentId } + within.params)) {
             const qint64 at = row.at(0).toLongLong();
             const auto next = std::upper_bound(starts.begin(), starts.end(), at);
-            if (next != starts.begin() && next != starts.end())
-                days[static_cast<size_t>(next - starts.begin() - 1)].second += row.at(1).toLongLong();
+            if (next != starts.begin() && next != starts.end()) {
+                qint64& dayTotal = days[static_cast<size_t>(next - starts.begin() - 1)].second;
+                dayTotal = addAmounts(dayTotal, row.at(1).toLongLong());
+            }
         }
         data.dailyRevenue = std::move(days);
     });
@@ -130,8 +131,8 @@ DashboardData DashboardService::load(const QString& establishmentId)
             SqlParams { establishmentId } + salesThisMonth.params);
         for (const SqlRow& row : rows)
             data.topProducts.push_back({ .name = row.value(QStringLiteral("name")).toString(),
-                                         .quantity = row.value(QStringLiteral("qty")).toLongLong(),
-                                         .amount = row.value(QStringLiteral("amount")).toLongLong() });
+                                         .quantity = exactFigure(row.value(QStringLiteral("qty"))),
+                                         .amount = exactFigure(row.value(QStringLiteral("amount"))) });
     });
     figure(DashboardFigure::recentSales, [&] {
         // The eight latest by instant are among the sales whose stored text is at most 26 hours

@@ -8,6 +8,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/utils/input_bounds.h"
 #include "core/utils/ids.h"
 
 namespace {
@@ -81,9 +82,13 @@ Expense ExpenseService::create(const AppSession& session, const ExpenseDraft& dr
     session.require(QStringLiteral("finance.create"));
     if (draft.amount < 1)
         throw ValidationException(tr(QStringLiteral("Le montant doit être positif.")));
+    Bounds::requireAmount(draft.amount);
     const QString label = draft.description.trimmed();
     if (label.isEmpty())
         throw ValidationException(tr(QStringLiteral("Le libellé est obligatoire.")));
+    Bounds::requireText(tr(QStringLiteral("Libellé")), label);
+    Bounds::requireText(tr(QStringLiteral("Bénéficiaire")), draft.payee);
+    Bounds::requireText(tr(QStringLiteral("Référence")), draft.reference);
     const QDateTime now = m_clock.now();
     const QDateTime date = draft.expenseDate.value_or(now);
     if (now.secsTo(date) > futureToleranceSeconds)

@@ -9,6 +9,7 @@
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
 #include "core/utils/ids.h"
+#include "core/utils/input_bounds.h"
 #include "core/utils/quantity.h"
 
 #include <mutex>
@@ -20,6 +21,7 @@ void requirePositive(qint64 quantity)
 {
     if (quantity <= 0)
         throw ValidationException(tr(QStringLiteral("La quantité doit être positive.")));
+    Bounds::requireQuantity(quantity);
 }
 
 void requireReason(const QString& reason)
@@ -52,12 +54,19 @@ StockMovement InventoryService::applyMovement(const AppSession& session, const M
     const qint64 out = input.quantityOut;
     if ((in > 0) == (out > 0) || in < 0 || out < 0)
         throw ValidationException(tr(QStringLiteral("Un mouvement est soit une entrée, soit une sortie.")));
+    Bounds::requireQuantity(in);
+    Bounds::requireQuantity(out);
 
     const QDateTime now = m_clock.now();
     const qint64 unitCost = input.unitCost ? *input.unitCost : m_database.products().existingById(input.productId).purchasePrice;
+    Bounds::requireAmount(unitCost);
 
+    // The balance after the movement stays within the quantity bound too, so that no valuation
+    // or report over it can wrap.
     const qint64 balance = balanceOf(input.warehouseId, input.productId, input.variantId);
-    if (out > 0 && balance + in - out < 0 && !input.allowNegative)
+    const qint64 after = addQuantities(balance, in - out);
+    Bounds::requireQuantity(after);
+    if (out > 0 && after < 0 && !input.allowNegative)
         throw BusinessException(tr(QStringLiteral("Stock insuffisant pour « {a} » : {b} disponible(s)."),
                                    { { QStringLiteral("a"), m_database.products().existingById(input.productId).name },
                                      { QStringLiteral("b"), Qty::format(balance) } }));
@@ -155,7 +164,7 @@ qint64 InventoryService::adjustToCount(const AppSession& session, qint64 counted
                                        const QString& reason)
 {
     session.require(QStringLiteral("inventory.validate"));
-    if (counted < 0)
+    if (counted < 0 || !Bounds::isQuantity(counted))
         throw ValidationException(tr(QStringLiteral("Quantité comptée invalide.")));
     requireReason(reason);
 
@@ -163,7 +172,7 @@ qint64 InventoryService::adjustToCount(const AppSession& session, qint64 counted
         ownProduct(m_database, session.establishment.id, productId);
         const Warehouse warehouse = defaultWarehouse(session.establishment.id);
         const qint64 previous = balanceOf(warehouse.id, productId);
-        const qint64 difference = counted - previous;
+        const qint64 difference = subtractQuantities(counted, previous);
         if (difference == 0)
             return 0;
 

@@ -7,6 +7,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/utils/input_bounds.h"
 #include "core/utils/ids.h"
 #include "core/utils/money.h"
 #include "core/utils/text.h"
@@ -61,6 +62,9 @@ Purchase PurchaseService::createOrder(const AppSession& session, const std::vect
             throw ValidationException(tr(QStringLiteral("Les quantités doivent être positives.")));
         if (line.unitCost < 0)
             throw ValidationException(tr(QStringLiteral("Les coûts ne peuvent pas être négatifs.")));
+        Bounds::requireQuantity(line.quantity);
+        Bounds::requireAmount(line.unitCost);
+        Bounds::requireAmount(lineValue(line.quantity, line.unitCost));
     }
     QSet<QString> seen;
     for (const PurchaseLineInput& line : lines) {
@@ -90,7 +94,7 @@ Purchase PurchaseService::createOrder(const AppSession& session, const std::vect
             m_numbering.next(now, session.deviceShortCode, purchaseEntity, session.establishment.id);
         qint64 total = 0;
         for (const PurchaseLineInput& line : lines)
-            total += lineValue(line.quantity, line.unitCost);
+            total = addAmounts(total, lineValue(line.quantity, line.unitCost));
 
         PurchasesCompanion values =
             PurchasesCompanion::insert(newId(), session.establishment.id, supplierId, session.user.id, number, now,
@@ -186,7 +190,7 @@ Purchase PurchaseService::receiveInside(const AppSession& session, const Purchas
                                                  .unitCost = line->unitCost, .notes = purchase.purchaseNumber });
 
         PurchaseItemsCompanion changes;
-        changes.quantityReceived = line->quantityReceived + quantity;
+        changes.quantityReceived = addQuantities(line->quantityReceived, quantity);
         m_writes.update(m_database.purchaseItems(), lineId, changes, session.deviceId, itemEntity);
 
         // The last cost paid becomes the product's cost.
@@ -221,8 +225,8 @@ Purchase PurchaseService::recompute(const AppSession& session, const QString& pu
     bool any = false;
     for (const PurchaseItem& item : items) {
         // Each line is valued on its cumulative quantity, so partial receipts round once.
-        received += lineValue(item.quantityReceived, item.unitCost);
-        returned += lineValue(item.quantityReturned, item.unitCost);
+        received = addAmounts(received, lineValue(item.quantityReceived, item.unitCost));
+        returned = addAmounts(returned, lineValue(item.quantityReturned, item.unitCost));
         all = all && item.quantityReceived == item.quantityOrdered;
         any = any || item.quantityReceived > 0;
     }
@@ -245,7 +249,7 @@ Purchase PurchaseService::pay(const AppSession& session, const QString& purchase
                               const QString& paymentMethodId, const QString& reference)
 {
     session.require(QStringLiteral("purchases.update"));
-    if (amount <= 0)
+    if (amount <= 0 || !Bounds::isAmount(amount))
         throw ValidationException(tr(QStringLiteral("Montant invalide.")));
     return m_database.transaction([&] {
         const Purchase purchase = load(session, purchaseId);
@@ -261,7 +265,7 @@ Purchase PurchaseService::refund(const AppSession& session, const QString& purch
                                  const QString& paymentMethodId, const QString& reference)
 {
     session.require(QStringLiteral("purchases.update"));
-    if (amount <= 0)
+    if (amount <= 0 || !Bounds::isAmount(amount))
         throw ValidationException(tr(QStringLiteral("Montant invalide.")));
     return m_database.transaction([&] {
         const Purchase purchase = load(session, purchaseId);
@@ -352,7 +356,7 @@ Purchase PurchaseService::returnItems(const AppSession& session, const QString& 
                                                      .referenceId = purchase.id, .quantityOut = quantity,
                                                      .unitCost = line->unitCost, .notes = reason });
             PurchaseItemsCompanion changes;
-            changes.quantityReturned = line->quantityReturned + quantity;
+            changes.quantityReturned = addQuantities(line->quantityReturned, quantity);
             m_writes.update(m_database.purchaseItems(), lineId, changes, session.deviceId, itemEntity);
         }
 

@@ -14,6 +14,17 @@
 
 namespace {
 
+// value × part ÷ whole rounded to the nearest, halves away from zero, with the product in 128 bits:
+// two stored amounts multiplied in 64 bits could pass the range and wrap. `whole` is positive.
+qint64 proratedShare(qint64 value, qint64 part, qint64 whole)
+{
+    __extension__ typedef __int128 Wide;
+    const Wide product = Wide(value) * Wide(part);
+    const Wide magnitude = product < 0 ? -product : product;
+    const Wide quotient = (magnitude + whole / 2) / whole;
+    return static_cast<qint64>(product < 0 ? -quotient : quotient);
+}
+
 // A name read through a LEFT JOIN: names are never null, so null means no row, or no id to join.
 std::optional<QString> joinedName(const SqlRow& row, const QString& column)
 {
@@ -169,10 +180,8 @@ QList<JournalLine> AccountingExport::lines(const AppSession& session, const Repo
         if (amount <= 0)
             continue;
         const qint64 total = row.value(QStringLiteral("total_amount")).toLongLong();
-        const qint64 taxShare = total <= 0
-            ? 0
-            : static_cast<qint64>(std::round(static_cast<double>(row.value(QStringLiteral("tax_amount")).toLongLong() * amount)
-                                             / static_cast<double>(total)));
+        const qint64 taxShare =
+            total <= 0 ? 0 : proratedShare(row.value(QStringLiteral("tax_amount")).toLongLong(), amount, total);
         const QString number = row.value(QStringLiteral("purchase_number")).toString();
         QList<std::tuple<QString, qint64, qint64>> sides { { QStringLiteral("6011"), amount - taxShare, 0 } };
         if (taxShare != 0)

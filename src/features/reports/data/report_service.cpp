@@ -6,6 +6,7 @@
 #include "core/database/app_database.h"
 #include "core/security/app_session.h"
 #include "core/utils/calendar_day.h"
+#include "core/utils/input_bounds.h"
 #include "core/utils/money.h"
 
 #include <QHash>
@@ -16,7 +17,7 @@ const QString viewRight = QStringLiteral("reports.view");
 
 qint64 integer(const SqlRow& row, const QString& column)
 {
-    return row.value(column).toLongLong();
+    return exactFigure(row.value(column));
 }
 
 QString text(const SqlRow& row, const QString& column)
@@ -173,9 +174,9 @@ PeriodReport ReportService::single(const AppSession& session, const ReportPeriod
         expensesByDay.insert(text(row, QStringLiteral("d")), integer(row, QStringLiteral("total")));
 
     // 12 to 15. The establishment's position now, whatever the period.
-    report.stockValue = fromThousandths(db.selectValue(QStringLiteral(
+    report.stockValue = fromThousandths(exactFigure(db.selectValue(QStringLiteral(
         "SELECT COALESCE(SUM(b.quantity * p.purchase_price), 0) AS v FROM stock_balances b JOIN products p ON p.id = "
-        "b.product_id WHERE p.establishment_id = ?1 AND b.quantity > 0"), shop).toLongLong());
+        "b.product_id WHERE p.establishment_id = ?1 AND b.quantity > 0"), shop)));
     report.receivables = receivablesNow(db, session.establishment.id);
     report.supplierDebts = supplierDebtsNow(db, session.establishment.id);
     for (const SqlRow& row : db.select(QStringLiteral(

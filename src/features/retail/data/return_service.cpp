@@ -11,6 +11,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/utils/input_bounds.h"
 #include "core/utils/ids.h"
 #include "core/utils/money.h"
 
@@ -25,14 +26,18 @@ const QString documentType = QStringLiteral("sale_return");
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
-// `part` of `whole` taken from `value`, rounded half away from zero; `part` ≤ `whole`, so the
-// product of two stored amounts is refused only when it passes 64 bits.
+// `part` of `whole` taken from `value`, rounded half away from zero; 0 ≤ `part` ≤ `whole`, so the
+// share is at most `value`. The product is formed in 128 bits: a line of a billion units at a
+// high price is still shared exactly.
 qint64 share(qint64 value, qint64 part, qint64 whole)
 {
-    qint64 product = 0;
-    if (__builtin_mul_overflow(value, part, &product))
+    __extension__ typedef __int128 Wide;
+    if (whole <= 0 || part < 0 || part > whole)
         throw ValidationException(tr(QStringLiteral("Quantité invalide.")));
-    return divRoundHalfUp(product, whole);
+    const Wide product = Wide(value) * Wide(part);
+    const Wide magnitude = product < 0 ? -product : product;
+    const Wide quotient = (magnitude + whole / 2) / whole;
+    return static_cast<qint64>(product < 0 ? -quotient : quotient);
 }
 
 // A LIKE pattern that matches `text` literally at the end of the value: "%" and "_" typed by
@@ -169,6 +174,7 @@ SaleReturn ReturnService::createReturn(const AppSession& session, const std::vec
     for (const ReturnLineInput& line : lines) {
         if (line.quantity <= 0)
             continue;
+        Bounds::requireQuantity(line.quantity);
         if (seen.contains(line.saleItemId))
             throw ValidationException(tr(QStringLiteral("Un article figure deux fois dans le retour.")));
         seen.insert(line.saleItemId);

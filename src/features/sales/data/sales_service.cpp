@@ -8,6 +8,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/utils/input_bounds.h"
 #include "core/utils/ids.h"
 #include "core/utils/money.h"
 
@@ -242,7 +243,7 @@ qint64 SalesService::paySale(const AppSession& session, const QString& saleId, c
     bool valid = true;
     for (const PaymentInput& input : inputs)
         valid = valid && input.amount >= 0 && !__builtin_add_overflow(amount, input.amount, &amount);
-    if (!valid || amount < 1)
+    if (!valid || amount < 1 || !Bounds::isAmount(amount))
         throw ValidationException(tr(QStringLiteral("Montant invalide.")));
 
     return m_database.transaction([&] {
@@ -276,7 +277,7 @@ qint64 SalesService::recordCustomerPayment(const AppSession& session, qint64 amo
                                            const QString& paymentMethodId)
 {
     session.require(QStringLiteral("sales.update"));
-    if (amount <= 0)
+    if (amount <= 0 || !Bounds::isAmount(amount))
         throw ValidationException(tr(QStringLiteral("Montant invalide.")));
 
     return m_database.transaction([&] {

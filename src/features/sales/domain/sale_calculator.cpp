@@ -2,6 +2,7 @@
 
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
+#include "core/utils/input_bounds.h"
 
 #include <algorithm>
 #include <limits>
@@ -35,15 +36,17 @@ SaleTotals SaleCalculator::compute(const std::vector<CartLine>& lines, qint64 gl
         return totals;
     if (globalDiscount < 0)
         throw ValidationException(tr(QStringLiteral("La remise ne peut pas être négative.")));
+    Bounds::requireAmount(globalDiscount);
 
     std::vector<qint64> gross(lines.size());
     std::vector<qint64> base(lines.size());
     Wide saleBase = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const CartLine& line = lines[i];
-        if (line.quantity < 1)
+        if (line.quantity < 1 || !Bounds::isQuantity(line.quantity))
             refuseLine(QStringLiteral("Quantité invalide pour « {a} »."), line);
-        if (line.unitPrice < 0 || line.discount < 0)
+        if (line.unitPrice < 0 || line.discount < 0 || !Bounds::isAmount(line.unitPrice)
+            || !Bounds::isAmount(line.discount))
             refuseLine(QStringLiteral("Prix ou remise invalide pour « {a} »."), line);
         if (line.taxRateBp < 0)
             refuseLine(QStringLiteral("Taux de taxe invalide pour « {a} »."), line);
@@ -99,6 +102,8 @@ PaymentSettlement PaymentSettlement::settle(qint64 amountDue, const std::vector<
     for (const PaymentInput& input : inputs)
         if (input.amount < 1)
             throw ValidationException(tr(QStringLiteral("Les montants de paiement doivent être positifs.")));
+        else
+            Bounds::requireAmount(input.amount);
 
     const qint64 due = std::max<qint64>(amountDue, 0);
     Wide nonCash = 0;

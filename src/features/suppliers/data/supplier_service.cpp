@@ -5,6 +5,7 @@
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
 #include "core/utils/ids.h"
+#include "core/utils/input_bounds.h"
 #include "core/utils/text.h"
 
 namespace {
@@ -19,6 +20,11 @@ QString validName(const SupplierDraft& draft)
         throw ValidationException(tr(QStringLiteral("Le nom est obligatoire.")));
     if (name.size() > supplierNameMaxLength)
         throw ValidationException(tr(QStringLiteral("Le nom ne peut pas dépasser 200 caractères.")));
+    Bounds::requireText(tr(QStringLiteral("Contact")), draft.contactName);
+    Bounds::requireText(tr(QStringLiteral("Téléphone")), draft.phone);
+    Bounds::requireText(tr(QStringLiteral("E-mail")), draft.email);
+    Bounds::requireText(tr(QStringLiteral("Adresse")), draft.address);
+    Bounds::requireText(tr(QStringLiteral("Identifiant fiscal")), draft.taxNumber);
     return name;
 }
 

@@ -115,6 +115,18 @@ WatchedQuery* UserService::watchUsers(const QString& establishmentId, QObject* p
     return m_database.watch(sql, { establishmentId }, parent);
 }
 
+WatchedQuery* UserService::watchUsers(const AppSession& session, QObject* parent)
+{
+    session.require(QStringLiteral("users.view"));
+    return watchUsers(session.establishment.id, parent);
+}
+
+WatchedQuery* UserService::watchAudit(const AppSession& session, QObject* parent)
+{
+    session.require(QStringLiteral("audit.view"));
+    return watchAudit(session.organization.id, parent);
+}
+
 std::vector<UserRow> UserService::rowsOf(const WatchedQuery& query)
 {
     const QString userPrefix = QStringLiteral("u");

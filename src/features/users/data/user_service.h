@@ -84,6 +84,9 @@ public:
     // deletion mark), by full name; re-runs after every committed change of `users`,
     // `user_establishments` or `roles`. Read its rows with `rowsOf`. Owned by `parent`.
     WatchedQuery* watchUsers(const QString& establishmentId, QObject* parent);
+    // The same for the session's establishment, after checking "users.view"
+    // (PermissionDeniedException otherwise, before anything is read). Screens use this form.
+    WatchedQuery* watchUsers(const AppSession& session, QObject* parent);
     static std::vector<UserRow> rowsOf(const WatchedQuery& query);
 
     // The audit journal of the organisation `organizationId`: its newest 300 `audit_logs` rows
@@ -91,6 +94,9 @@ public:
     // `auditWindow` rows written (the journal is written in time order); re-runs after every
     // committed change of `audit_logs`. Read its rows with `auditRowsOf`. Owned by `parent`.
     WatchedQuery* watchAudit(const QString& organizationId, QObject* parent);
+    // The same for the session's organisation, after checking "audit.view"
+    // (PermissionDeniedException otherwise, before anything is read). Screens use this form.
+    WatchedQuery* watchAudit(const AppSession& session, QObject* parent);
     static std::vector<AuditLog> auditRowsOf(const WatchedQuery& query);
     // How many rows the journal lists at most.
     static constexpr int auditLimit = 300;

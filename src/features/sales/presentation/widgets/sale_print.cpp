@@ -16,6 +16,7 @@
 #include "shared/printing/logo_bitmap.h"
 #include "shared/widgets/prompt_text.h"
 #include "shared/widgets/run_guarded.h"
+#include "shared/widgets/run_in_background.h"
 #include "shared/widgets/standard_dialog.h"
 
 #include <QLabel>
@@ -71,31 +72,70 @@ FailedReceiptChoice askAfterFailedReceipt(QWidget* place, const QString& reason)
     return FailedReceiptChoice(dialog.exec());
 }
 
-// Sends the receipt; when the printer fails, tells why and offers to try again or to save the
-// receipt as a PDF, as long as the cashier asks.
+// The receipt's bytes for `config` and the job's name.
+struct ReceiptJob {
+    QByteArray bytes;
+    QString name;
+};
+
+ReceiptJob buildReceipt(AppContext& context, const QString& saleId, const PrinterConfig& config, qint64 change,
+                        bool openDrawer)
+{
+    const AppSession session = context.requireSession();
+    const PrintSettings settings = context.service<PrintSettingsService>().load(session.establishment.id);
+    const SaleDocument document = loadSaleDocument(context.database(), session, saleId, change);
+    const bool narrow = settings.receiptWidth == ReceiptWidth::mm58;
+    std::optional<MonoBitmap> logo;
+    if (config.printLogo && settings.showLogoOnReceipt)
+        if (const std::optional<QByteArray> bytes = context.service<BrandingService>().logo())
+            logo = logoBitmap(*bytes, narrow ? 256 : 384);
+    return { saleReceiptEscPos(document, settings, config.charset, config.columnsFor(settings.receiptWidth), config.cut,
+                               config.drawerPin, logo, openDrawer),
+             QStringLiteral("Ticket ") + document.detail.sale.invoiceNumber };
+}
+
+void offerAfterFailedReceipt(const QPointer<QWidget>& place, AppContext& context, const QString& saleId,
+                             const PrinterConfig& config, qint64 change, bool openDrawer, const QString& reason);
+
+// Sends the receipt from a worker thread, so that a printer that is slow to answer never holds the
+// till (the transports give up within their time-out); when the printer fails, tells why and
+// offers to try again or to save the receipt as a PDF, as long as the cashier asks. The sale is
+// stored before: nothing here touches it.
 void printReceiptOrOffer(const QPointer<QWidget>& place, AppContext& context, const QString& saleId,
                          const PrinterConfig& config, qint64 change, bool openDrawer)
 {
-    for (;;) {
-        QString reason;
-        try {
-            sendReceipt(context, saleId, config, change, openDrawer);
-            return;
-        } catch (...) {
-            reason = guardedFailureText(std::current_exception());
-        }
-        if (!stillShown(place))
-            return;
-        const FailedReceiptChoice choice = askAfterFailedReceipt(place, reason);
-        if (!stillShown(place))
-            return;
-        if (choice == FailedReceiptChoice::savePdf) {
-            const AppSession session = context.requireSession();
-            runGuarded(place, [&] { savePdf(context, session, saleId, SalePrintKind::receipt, change); });
-        }
-        if (choice != FailedReceiptChoice::retry)
-            return;
+    if (!place)
+        return;
+    ReceiptJob job;
+    try {
+        job = buildReceipt(context, saleId, config, change, openDrawer);
+    } catch (...) {
+        offerAfterFailedReceipt(place, context, saleId, config, change, openDrawer,
+                                guardedFailureText(std::current_exception()));
+        return;
     }
+    ReceiptPrinterService& printers = context.service<ReceiptPrinterService>();
+    runInBackground(
+        place.data(), [&printers, config, job] { printers.send(config, job.bytes, job.name); }, [] {},
+        [place, &context, saleId, config, change, openDrawer](const QString& reason) {
+            offerAfterFailedReceipt(place, context, saleId, config, change, openDrawer, reason);
+        });
+}
+
+void offerAfterFailedReceipt(const QPointer<QWidget>& place, AppContext& context, const QString& saleId,
+                             const PrinterConfig& config, qint64 change, bool openDrawer, const QString& reason)
+{
+    if (!stillShown(place))
+        return;
+    const FailedReceiptChoice choice = askAfterFailedReceipt(place, reason);
+    if (!stillShown(place))
+        return;
+    if (choice == FailedReceiptChoice::savePdf) {
+        const AppSession session = context.requireSession();
+        runGuarded(place, [&] { savePdf(context, session, saleId, SalePrintKind::receipt, change); });
+    }
+    if (choice == FailedReceiptChoice::retry)
+        printReceiptOrOffer(place, context, saleId, config, change, openDrawer);
 }
 
 } // namespace
@@ -107,17 +147,8 @@ QString salePdfFileName(const QString& invoiceNumber, SalePrintKind kind)
 
 void sendReceipt(AppContext& context, const QString& saleId, const PrinterConfig& config, qint64 change, bool openDrawer)
 {
-    const AppSession session = context.requireSession();
-    const PrintSettings settings = context.service<PrintSettingsService>().load(session.establishment.id);
-    const SaleDocument document = loadSaleDocument(context.database(), session, saleId, change);
-    const bool narrow = settings.receiptWidth == ReceiptWidth::mm58;
-    std::optional<MonoBitmap> logo;
-    if (config.printLogo && settings.showLogoOnReceipt)
-        if (const std::optional<QByteArray> bytes = context.service<BrandingService>().logo())
-            logo = logoBitmap(*bytes, narrow ? 256 : 384);
-    const QByteArray bytes = saleReceiptEscPos(document, settings, config.charset, config.columnsFor(settings.receiptWidth),
-                                               config.cut, config.drawerPin, logo, openDrawer);
-    context.service<ReceiptPrinterService>().send(config, bytes, QStringLiteral("Ticket ") + document.detail.sale.invoiceNumber);
+    const ReceiptJob job = buildReceipt(context, saleId, config, change, openDrawer);
+    context.service<ReceiptPrinterService>().send(config, job.bytes, job.name);
 }
 
 void printSale(QWidget* place, AppContext& context, const QString& saleId, SalePrintKind kind, qint64 change)
@@ -161,11 +192,12 @@ void afterCheckoutPrint(QWidget* place, AppContext& context, const QString& sale
         return;
     }
     if (openDrawer) {
-        runGuarded(place, [&] {
-            EscPosBuilder pulse(config.charset, 32);
-            pulse.openDrawer(config.drawerPin);
-            printers.send(config, pulse.build(), QStringLiteral("OStrel tiroir"));
-        });
+        // From a worker like the receipt; a failure shows as a notice on `place`.
+        EscPosBuilder pulse(config.charset, 32);
+        pulse.openDrawer(config.drawerPin);
+        const QByteArray bytes = pulse.build();
+        runInBackground(place, [&printers, config, bytes] { printers.send(config, bytes, QStringLiteral("OStrel tiroir")); },
+                        [] {});
     }
     if (!stillShown(guard))
         return;
@@ -183,7 +215,13 @@ void openCashDrawer(QWidget* place, AppContext& context)
                                                      { .ok = QStringLiteral("Ouvrir") });
     if (!reason || !stillShown(guard))
         return;
-    runGuarded(place, [&] { context.service<ReceiptPrinterService>().openDrawer(context.requireSession(), *reason); });
+    const std::optional<AppSession> session = runGuarded(place, [&] { return context.requireSession(); });
+    if (!session)
+        return;
+    // The pulse goes from a worker: a printer slow to answer does not hold the till.
+    ReceiptPrinterService& printers = context.service<ReceiptPrinterService>();
+    runInBackground(place, [&printers, session = *session, reason = *reason] { printers.openDrawer(session, reason); },
+                    [] {});
 }
 
 void emailInvoice(QWidget* place, AppContext& context, const SaleDetail& detail)

@@ -13,8 +13,10 @@
 //     PDF; the sale itself is already recorded and stays so whatever the printer does.
 //   - After every dialog or device step the caller's widget must still be shown, otherwise the
 //     remaining steps are skipped.
-//   - Everything runs on the interface thread except the building of an e-mailed invoice, which
-//     the e-mail dialog runs on its worker.
+//   - A receipt is built on the interface thread and sent, like every drawer pulse, from a worker
+//     thread (runInBackground on `place`): printSale, afterCheckoutPrint and openCashDrawer return
+//     before the printer has answered, and the offer or notice after a failure comes when it does. The building of an e-mailed invoice runs on
+//     the e-mail dialog's worker; everything else runs on the interface thread.
 
 #include "features/sales/data/sales_service.h"
 #include "features/printing/data/receipt_printer_service.h"

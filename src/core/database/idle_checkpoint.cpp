@@ -1,0 +1,56 @@
+#include "core/database/idle_checkpoint.h"
+
+#include <QMetaObject>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+IdleCheckpoint::IdleCheckpoint(std::function<void()> checkpoint)
+    : m_checkpoint(std::move(checkpoint))
+    , m_idle(new QTimer(this))
+{
+    m_idle->setSingleShot(true);
+    m_idle->setInterval(idleDelayMs);
+    connect(m_idle, &QTimer::timeout, this, &IdleCheckpoint::startOnWorker);
+}
+
+IdleCheckpoint::~IdleCheckpoint()
+{
+    waitForRunning();
+}
+
+void IdleCheckpoint::committed(int walPages)
+{
+    if (walPages >= boundedPages) {
+        startOnWorker();
+        return;
+    }
+    // The timer belongs to this object's thread: restarted there, whichever thread committed.
+    QMetaObject::invokeMethod(m_idle, qOverload<>(&QTimer::start), Qt::AutoConnection);
+}
+
+void IdleCheckpoint::waitForRunning()
+{
+    QFuture<void> running;
+    {
+        std::lock_guard guard(m_runningLock);
+        running = m_running;
+    }
+    if (running.isValid())
+        running.waitForFinished();
+}
+
+void IdleCheckpoint::startOnWorker()
+{
+    bool idle = false;
+    if (!m_busy.compare_exchange_strong(idle, true))
+        return;  // one is already running; the next commit asks again
+    std::lock_guard guard(m_runningLock);
+    m_running = QtConcurrent::run([this] {
+        try {
+            m_checkpoint();
+        } catch (...) {
+            // A failed checkpoint leaves the log as it was; the next one takes it.
+        }
+        m_busy = false;
+    });
+}

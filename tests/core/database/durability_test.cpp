@@ -1,0 +1,104 @@
+// What a power cut and a busy start ask of the connection: every commit synchronised (FULL), no
+// checkpoint inside a commit but one from a worker when idle or past the log's bound, and an
+// opening that waits for another connection's write lock instead of failing at once.
+
+#include "support/database_test.h"
+#include "support/wait.h"
+
+#include "core/database/encrypted_file.h"
+#include "core/database/idle_checkpoint.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+class DurabilityTest : public DatabaseTest
+{
+protected:
+    DatabaseConnection& connection() { return m_database->connection(); }
+
+    qint64 pragma(const char* name)
+    {
+        return connection().selectValue(QStringLiteral("PRAGMA %1").arg(QLatin1String(name))).toLongLong();
+    }
+
+    // The main file's size: it grows only when a checkpoint copies the log's pages into it.
+    qint64 fileSize() const { return QFileInfo(databasePath()).size(); }
+
+    // `rows` rows of a kilobyte each in one transaction.
+    void writeKilobytes(int rows)
+    {
+        connection().transaction([&] {
+            for (int i = 0; i < rows; ++i)
+                connection().execute(QStringLiteral("INSERT INTO ballast (x) VALUES (randomblob(1024))"));
+        });
+    }
+};
+
+TEST_F(DurabilityTest, commits_are_synchronised_in_full_and_never_checkpointed_inside)
+{
+    EXPECT_EQ(connection().selectValue(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    EXPECT_EQ(pragma("synchronous"), 2);  // FULL
+    EXPECT_EQ(pragma("wal_autocheckpoint"), 0);
+    EXPECT_EQ(pragma("busy_timeout"), DatabaseConnection::busyTimeoutMs);
+
+    connection().execute(QStringLiteral("CREATE TABLE ballast (x BLOB)"));
+    connection().waitForCheckpoint();
+    const qint64 before = fileSize();
+    writeKilobytes(200);  // about 50 pages: below the bound
+    EXPECT_EQ(fileSize(), before) << "no checkpoint ran inside the commit";
+
+    // Idle: the worker's checkpoint copies the pages into the file.
+    EXPECT_TRUE(waitUntil([&] { return fileSize() > before; }, std::chrono::seconds(10)));
+}
+
+TEST_F(DurabilityTest, a_log_past_its_bound_is_checkpointed_at_once_from_the_worker)
+{
+    connection().execute(QStringLiteral("CREATE TABLE ballast (x BLOB)"));
+    connection().waitForCheckpoint();
+    const qint64 before = fileSize();
+    // Past the bound in one commit, with no event loop turning: the checkpoint is not the idle one.
+    writeKilobytes(IdleCheckpoint::boundedPages * 5);
+    connection().waitForCheckpoint();
+    EXPECT_GT(fileSize(), before);
+}
+
+TEST_F(DurabilityTest, an_opening_waits_for_another_connection_holding_the_write_lock)
+{
+    // Another connection to a new file holds the write lock for a while; opening the
+    // application's connection must create the schema, so it needs that lock.
+    const QString path = pathOf(QStringLiteral("busy.db"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+    const QByteArray statements =
+        (keyPragma(QString::fromLatin1(key)) + QStringLiteral("; PRAGMA journal_mode = WAL; BEGIN IMMEDIATE; "
+                                                               "CREATE TABLE held (x)"))
+            .toUtf8();
+    ASSERT_EQ(sqlite3_exec(other, statements.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    });
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    DatabaseConnection opened([path] { return path; }, QString::fromLatin1(key),
+                              [](DatabaseConnection& connection) {
+                                  connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS opened (x)"));
+                              });
+    EXPECT_NO_THROW(opened.selectValue(QStringLiteral("SELECT count(*) FROM opened")));
+    release.join();
+    EXPECT_GE(elapsed.elapsed(), 500) << "the opening waited for the lock";
+}
+
+} // namespace
