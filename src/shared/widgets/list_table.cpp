@@ -168,7 +168,6 @@ void ListTable::usePlainTable()
     setProperty("role", QVariant());
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_view->setStyleSheet(QString());
-    m_view->setProperty("role", "card");
     m_view->setWordWrap(true);
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_view->verticalHeader()->resetDefaultSectionSize();

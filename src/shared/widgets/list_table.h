@@ -49,7 +49,7 @@ public:
     void showCardLines(std::function<CardLine(int row)> lineOf, CardLineMetrics metrics = {});
     // Keeps the header on view with no line, in place of the empty state.
     void keepHeaderWhenEmpty();
-    // Columns in the style's own table look: the view is the card, with the style's line height.
+    // Columns in the style's own table look, with the style's line height and no card around.
     void usePlainTable();
     // Gives cells of the columns a look of their own (chips, colours).
     void setCellLooks(ListCellDelegate::LookOf lookOf);

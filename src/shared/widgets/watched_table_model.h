@@ -39,11 +39,11 @@ struct WatchedColumn {
     std::function<QVariant(const Row&)> display;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     // What the column is sorted by (an amount, a date); empty: the shown value.
-    std::function<QVariant(const Row&)> sortKey = {};
+    std::function<QVariant(const Row&)> sortKey;
     // The cell's tool tip (a long text cut in the cell); empty: none.
-    std::function<QVariant(const Row&)> toolTip = {};
+    std::function<QVariant(const Row&)> toolTip;
     // The header's own alignment; empty: the column's.
-    std::optional<Qt::Alignment> headerAlignment = {};
+    std::optional<Qt::Alignment> headerAlignment;
 };
 
 // What does not depend on the row type: the columns' looks, the reset, the Qt model API.

@@ -34,8 +34,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -67,28 +65,6 @@ QLabel* centredText(const QString& text, const QString& name, QWidget* parent)
     label->setWordWrap(true);
     return label;
 }
-
-// Draws the quantity columns of the movements table in their colour (entries green, exits red).
-class QuantityColourDelegate final : public QStyledItemDelegate
-{
-public:
-    QuantityColourDelegate(QColor colour, QObject* parent)
-        : QStyledItemDelegate(parent)
-        , m_colour(colour)
-    {
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->palette.setColor(QPalette::Text, m_colour);
-        option->palette.setColor(QPalette::HighlightedText, m_colour);
-    }
-
-private:
-    QColor m_colour;
-};
 
 } // namespace
 
@@ -149,6 +125,11 @@ QStringList InventoryPage::menuEntriesOf(const QString& productId) const
     return entries;
 }
 
+QTableView* InventoryPage::movementsView() const
+{
+    return m_movementsList ? m_movementsList->view() : nullptr;
+}
+
 CardLine InventoryPage::lineOf(const QString& productId) const
 {
     const StockRow* row = lineWhere(m_stockModel, [&](const StockRow& shown) { return shown.product.id == productId; });
@@ -172,8 +153,7 @@ void InventoryPage::rebuild()
     m_failure = nullptr;
     m_stockList = nullptr;
     m_stockModel = nullptr;
-    m_movementsStack = nullptr;
-    m_movementsView = nullptr;
+    m_movementsList = nullptr;
     m_stockQuery = nullptr;
     m_movementsModel = nullptr;
     m_rows.clear();
@@ -248,14 +228,11 @@ void InventoryPage::rebuild()
         };
         m_movementsModel = new WatchedTableModel<StockMovement>(*movements, std::move(columns),
                                                                 &InventoryService::movementsOf, movements);
-        m_movementsView->setModel(m_movementsModel);
-        QHeaderView* header = m_movementsView->horizontalHeader();
+        m_movementsList->setModel(m_movementsModel);
+        QHeaderView* header = m_movementsList->view()->horizontalHeader();
         for (int column = 0; column < 5; ++column)
             header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
         header->setSectionResizeMode(5, QHeaderView::Stretch);
-        auto showMovements = [this] { m_movementsStack->setCurrentIndex(m_movementsModel->rowCount() == 0 ? 0 : 1); };
-        connect(m_movementsModel, &QAbstractItemModel::modelReset, this, showMovements);
-        showMovements();
         bodyLayout->addWidget(m_tabs);
     } catch (...) {
         failure = failureText(std::current_exception());
@@ -317,19 +294,23 @@ QWidget* InventoryPage::buildStockTab(QWidget* parent)
 
 QWidget* InventoryPage::buildMovementsTab(QWidget* parent)
 {
-    m_movementsStack = new QStackedWidget(parent);
-    m_movementsStack->setObjectName(QStringLiteral("movementsTab"));
-    m_movementsStack->addWidget(new EmptyState(AppIconKind::inventory, QStringLiteral("Aucun mouvement."), nullptr,
-                                               m_movementsStack));
-    m_movementsView = new QTableView(m_movementsStack);
-    m_movementsView->setObjectName(QStringLiteral("movementsTable"));
-    m_movementsView->verticalHeader()->hide();
-    m_movementsView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_movementsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_movementsView->setItemDelegateForColumn(inColumn, new QuantityColourDelegate(AppTheme::trendGood(), m_movementsView));
-    m_movementsView->setItemDelegateForColumn(outColumn, new QuantityColourDelegate(AppTheme::trendBad(), m_movementsView));
-    m_movementsStack->addWidget(m_movementsView);
-    return m_movementsStack;
+    m_movementsList = new ListTable(AppIconKind::inventory, QStringLiteral("Aucun mouvement."), parent);
+    m_movementsList->setObjectName(QStringLiteral("movementsTab"));
+    m_movementsList->usePlainTable();
+    QTableView* view = m_movementsList->view();
+    view->setObjectName(QStringLiteral("movementsTable"));
+    view->setShowGrid(true);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Entries in green, exits in red.
+    m_movementsList->setCellLooks([](int, int column) {
+        CellLook look;
+        if (column == inColumn)
+            look.text = AppTheme::trendGood();
+        else if (column == outColumn)
+            look.text = AppTheme::trendBad();
+        return look;
+    });
+    return m_movementsList;
 }
 
 std::vector<StockRow> InventoryPage::readStock(const WatchedQuery& query)

@@ -24,7 +24,6 @@ class AppContext;
 class ListTable;
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
 class QTableView;
 class QTabWidget;
 class QVBoxLayout;
@@ -66,7 +65,7 @@ public:
     QStringList menuEntriesOf(const QString& productId) const;
     // The failure shown in place of the lists, or "".
     QString failureMessage() const;
-    QTableView* movementsView() const { return m_movementsView; }
+    QTableView* movementsView() const;
 
 signals:
     // A location the application's router should open ("/inventory/shops").
@@ -97,8 +96,7 @@ private:
     QLabel* m_failure = nullptr;
     ListTable* m_stockList = nullptr;
     WatchedTableModel<StockRow>* m_stockModel = nullptr;
-    QStackedWidget* m_movementsStack = nullptr;
-    QTableView* m_movementsView = nullptr;
+    ListTable* m_movementsList = nullptr;
     WatchedQuery* m_stockQuery = nullptr;
     WatchedTableModel<StockMovement>* m_movementsModel = nullptr;
     std::shared_ptr<QHash<QString, QString>> m_productNames;

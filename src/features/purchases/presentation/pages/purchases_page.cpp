@@ -117,6 +117,7 @@ PurchasesPage::PurchasesPage(AppContext& context, std::optional<QString> supplie
 
     m_list = body->list();
     m_list->usePlainTable();
+    m_list->view()->setProperty("role", "card");
     m_list->failureLabel()->setObjectName(QStringLiteral("purchasesFailure"));
     m_list->view()->setObjectName(QStringLiteral("purchasesTable"));
     m_list->setCellLooks([this](int row, int column) {
