@@ -37,17 +37,20 @@ AppDatabase& productsDatabase(int products)
     std::unique_ptr<ProductsDatabase>& entry = cache[products];
     if (!entry) {
         entry = std::make_unique<ProductsDatabase>();
-        entry->database = std::make_unique<AppDatabase>(
-            openDatabaseConnection(AppDirectories(entry->folder.path()), QStringLiteral("list-screen-bench")));
+        const AppDirectories directories(entry->folder.path());
+        directories.ensureCreated();
+        entry->database = std::make_unique<AppDatabase>(openDatabaseConnection(directories, QStringLiteral("list-screen-bench")));
         AppDatabase& database = *entry->database;
         const QString organization = newId();
-        database.organizations().insert(OrganizationsCompanion::insert(organization, QStringLiteral("Bench"), QStringLiteral("XAF")));
+        database.organizations().insert(
+            OrganizationsCompanion::insert(organization, QStringLiteral("Bench"), QStringLiteral("XAF")));
         const QString shop = newId();
         database.establishments().insert(
             EstablishmentsCompanion::insert(shop, organization, QStringLiteral("Bench"), QStringLiteral("EST01")));
         database.connection().transaction([&] {
             for (int i = 0; i < products; ++i) {
-                ProductsCompanion product = ProductsCompanion::insert(newId(), shop, QStringLiteral("Produit %1").arg(i, 6, 10, QLatin1Char('0')));
+                const QString name = QStringLiteral("Produit %1").arg(i, 6, 10, QLatin1Char('0'));
+                ProductsCompanion product = ProductsCompanion::insert(newId(), shop, name);
                 product.salePrice = 100 + i % 900;
                 database.products().insert(product);
             }
