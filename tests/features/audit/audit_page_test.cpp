@@ -2,6 +2,7 @@
 // it reads the authors' names once, and the screen of an organisation without any row.
 
 #include "support/fixtures/accounts_ui_test.h"
+#include "support/list_lines.h"
 
 #include "features/audit/domain/audit_action_label.h"
 #include "features/audit/presentation/audit_page.h"
@@ -108,6 +109,17 @@ TEST_F(AuditPageTest, FollowsNewRowsAndReadsTheNamesOnlyWhenOpened)
     // Opened again, the screen knows him.
     page = showPage(new AuditPage(context()));
     EXPECT_EQ(line(*page->table(), 0)[1], QStringLiteral("Paul Mbarga"));
+}
+
+TEST_F(AuditPageTest, TheJournalMakesNoWidgetPerLine)
+{
+    AuditPage* page = showPage(new AuditPage(context()));
+    const int before = rowCount(page->table());
+    const int widgets = widgetsUnder(page);
+    for (int i = 0; i < 300; ++i)
+        AuditLogger(db()).log(session(), QStringLiteral("stock_in"), QStringLiteral("stock_movement"));
+    ASSERT_TRUE(waitUntil([&] { return rowCount(page->table()) > before; }));
+    EXPECT_EQ(widgetsUnder(page), widgets);
 }
 
 TEST_F(AuditPageTest, AnOrganisationWithoutRowsShowsTheHeadersOnly)

@@ -239,6 +239,25 @@ TEST_F(UsersPageTest, SwitchesAnotherAccountOffAndOnButNeverOnesOwn)
     EXPECT_EQ(count(QStringLiteral("audit_logs")), audit + 2);
 }
 
+TEST_F(UsersPageTest, TheListMakesNoWidgetPerLine)
+{
+    UsersPage* page = openPage();
+    const std::size_t before = page->rows().size();
+    const int widgets = widgetsUnder(page);
+    const QString cashier = roleCoded(QStringLiteral("cashier")).id;
+    db().transaction([&] {
+        for (int i = 0; i < 300; ++i) {
+            const QString name = QStringLiteral("Caissier %1").arg(i, 3, 10, QLatin1Char('0'));
+            const User user = db().users().insertReturning(UsersCompanion::insert(
+                newId(), session().organization.id, name, QStringLiteral("caisse%1").arg(i), QStringLiteral("x")));
+            db().userEstablishments().insert(
+                UserEstablishmentsCompanion::insert(newId(), user.id, session().establishment.id, cashier));
+        }
+    });
+    ASSERT_TRUE(waitUntil([&] { return page->rows().size() == before + 300; }));
+    EXPECT_EQ(widgetsUnder(page), widgets);
+}
+
 TEST_F(UsersPageTest, ShowsOnlyTheControlsTheSessionsRightsAllow)
 {
     const User paul = addUser(QStringLiteral("Paul Mbarga"), QStringLiteral("paul"));
