@@ -224,8 +224,7 @@ int ListTable::rowCount() const
 
 void ListTable::setRowCountShown(bool shown)
 {
-    m_count->setVisible(shown && !m_failed);
-    m_count->setProperty("shown", shown);
+    m_countShown = shown;
     showState();
 }
 
@@ -236,7 +235,7 @@ void ListTable::showState()
     m_empty->setVisible(!m_failed && count == 0 && !m_keepHeader);
     m_view->setVisible(!m_failed && (count > 0 || m_keepHeader));
     m_count->setText(::tr(QStringLiteral("{a} ligne(s)"), { { QStringLiteral("a"), count } }));
-    m_count->setVisible(m_count->property("shown").toBool() && !m_failed);
+    m_count->setVisible(m_countShown && !m_failed);
     m_view->updateGeometry();
     updateGeometry();
     emit rowCountChanged(count);

@@ -103,4 +103,5 @@ private:
     CardLineDelegate* m_cards = nullptr;
     bool m_failed = false;
     bool m_keepHeader = false;
+    bool m_countShown = false;
 };
