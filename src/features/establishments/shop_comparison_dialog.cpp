@@ -1,7 +1,7 @@
 #include "features/establishments/shop_comparison_dialog.h"
 
 #include "features/establishments/establishment_service.h"
-#include "features/establishments/period_picker_dialog.h"
+#include "shared/widgets/period_picker_dialog.h"
 
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"

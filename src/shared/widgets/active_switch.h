@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 
+class QPainter;
+
 class ActiveSwitch final : public QAbstractButton
 {
     Q_OBJECT
@@ -17,6 +19,15 @@ public:
     void setOn(bool on);
 
     QSize sizeHint() const override { return QSize(44, 26); }
+
+    // How a switch looks in `box` (44 × 26), for a list that paints its lines itself.
+    struct Look {
+        bool on = false;
+        bool hovered = false;
+        bool enabled = true;
+        bool focused = false;
+    };
+    static void paintSwitch(QPainter& painter, const QRect& box, Look look);
 
 signals:
     // The user asked for `wanted`, the opposite of what the switch shows.

@@ -32,30 +32,47 @@ StatusChip::StatusChip(const QString& label, QColor color, QWidget* parent)
 
 QSize StatusChip::sizeHint() const
 {
-    const QFontMetrics metrics(chipFont(font()));
-    return QSize(metrics.horizontalAdvance(m_text) + 2 * horizontalPadding, metrics.height() + 2 * verticalPadding);
+    return statusChipSize(font(), m_text);
 }
 
 void StatusChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor tint = m_color;
-    tint.setAlphaF(0.14f);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tint);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.setPen(textColor());
-    painter.setFont(chipFont(font()));
-    painter.drawText(rect(), Qt::AlignCenter, m_text);
+    paintStatusChip(painter, rect(), m_text, m_color, font());
 }
 
 QColor StatusChip::textColor() const
 {
+    return statusChipTextColor(m_color);
+}
+
+QSize statusChipSize(const QFont& base, const QString& text)
+{
+    const QFontMetrics metrics(chipFont(base));
+    return QSize(metrics.horizontalAdvance(text) + 2 * horizontalPadding, metrics.height() + 2 * verticalPadding);
+}
+
+void paintStatusChip(QPainter& painter, const QRect& box, const QString& text, const QColor& color, const QFont& base)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor tint = color;
+    tint.setAlphaF(0.14f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    const QRectF shape = QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.drawRoundedRect(shape, shape.height() / 2, shape.height() / 2);
+    painter.setPen(statusChipTextColor(color));
+    painter.setFont(chipFont(base));
+    painter.drawText(box, Qt::AlignCenter, text);
+    painter.restore();
+}
+
+QColor statusChipTextColor(const QColor& color)
+{
     // A light colour (amber) on its own tint is hard to read: its text takes a deeper shade.
-    const qreal luminance = 0.2126 * m_color.redF() + 0.7152 * m_color.greenF() + 0.0722 * m_color.blueF();
-    return luminance > 0.45 ? m_color.darker(140) : m_color;
+    const qreal luminance = 0.2126 * color.redF() + 0.7152 * color.greenF() + 0.0722 * color.blueF();
+    return luminance > 0.45 ? color.darker(140) : color;
 }
 
 SaleStatusLook saleStatusLook(const QString& statusCode)

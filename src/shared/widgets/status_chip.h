@@ -4,7 +4,10 @@
 // colour on a rounded, lightly tinted background of the same colour.
 
 #include <QColor>
+#include <QFont>
 #include <QWidget>
+
+class QPainter;
 
 class StatusChip final : public QWidget
 {
@@ -33,6 +36,13 @@ private:
 // The French label and colour of a sale status: "draft" "Brouillon" grey, "validated" "À crédit"
 // deep orange (a sale not yet paid), "partially_paid" "Partiel" amber, "paid" "Payée" green,
 // "cancelled" "Annulée" red, "refunded" "Remboursée" purple; any other code is its own label, grey.
+// The chip's look without a widget, for views that paint their rows: the size of a chip showing
+// `text` (as shown) in a widget whose font is `base`, and the chip painted in `box`.
+QSize statusChipSize(const QFont& base, const QString& text);
+void paintStatusChip(QPainter& painter, const QRect& box, const QString& text, const QColor& color, const QFont& base);
+// The colour of a chip's label: `color`, deepened when it is too light to read on its tint.
+QColor statusChipTextColor(const QColor& color);
+
 struct SaleStatusLook {
     QString label;
     QColor color;

@@ -31,6 +31,10 @@ QVariant WatchedTableModelBase::data(const QModelIndex& index, int role) const
         return display(index.row(), index.column());
     case Qt::TextAlignmentRole:
         return static_cast<int>(m_looks.at(static_cast<std::size_t>(index.column())).alignment.toInt());
+    case sortRole:
+        return sortKey(index.row(), index.column());
+    case Qt::ToolTipRole:
+        return toolTip(index.row(), index.column());
     default:
         return {};
     }
@@ -45,7 +49,7 @@ QVariant WatchedTableModelBase::headerData(int section, Qt::Orientation orientat
     case Qt::DisplayRole:
         return look.header;
     case Qt::TextAlignmentRole:
-        return static_cast<int>(look.alignment.toInt());
+        return static_cast<int>(look.headerAlignment.toInt());
     default:
         return {};
     }
@@ -56,4 +60,10 @@ void WatchedTableModelBase::resetLines(const std::function<void()>& replace)
     beginResetModel();
     replace();
     endResetModel();
+}
+
+void WatchedTableModelBase::reread()
+{
+    if (m_query)
+        reload();
 }

@@ -9,7 +9,12 @@
 //      lines on view stay. A reader that throws on a re-run leaves them too; its failure goes on
 //      to the query, which reports it the same way.
 //   3. Headers and values are the columns' own: the screen translates the header text and
-//      formats each value; alignment applies to the header and to every cell of the column.
+//      formats each value; alignment applies to the header (unless it has its own) and to every
+//      cell of the column.
+//   4. A view sorts a column by its `sortKey` (sortRole), or by the shown value without one; a
+//      column may give its cells a tool tip.
+//   5. reread() builds the lines again from the query's last rows without running it, for a
+//      reader that also filters them (a search in memory, a chosen status).
 //
 // `Row` is what a screen's reader builds from the query (a generated row, a value with its
 // joins); with SqlRow the reader may be left out and the query's rows are taken as they are.
@@ -21,6 +26,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -32,21 +38,34 @@ struct WatchedColumn {
     // The text (or number) shown for a line.
     std::function<QVariant(const Row&)> display;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // What the column is sorted by (an amount, a date); empty: the shown value.
+    std::function<QVariant(const Row&)> sortKey;
+    // The cell's tool tip (a long text cut in the cell); empty: none.
+    std::function<QVariant(const Row&)> toolTip;
+    // The header's own alignment; empty: the column's.
+    std::optional<Qt::Alignment> headerAlignment;
 };
 
 // What does not depend on the row type: the columns' looks, the reset, the Qt model API.
 class WatchedTableModelBase : public QAbstractTableModel
 {
 public:
+    static constexpr int sortRole = Qt::UserRole + 1;
+
     int rowCount(const QModelIndex& parent = {}) const final;
     int columnCount(const QModelIndex& parent = {}) const final;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const final;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const final;
 
+    // Reads the lines again from the query's last rows (they may be filtered differently now);
+    // does nothing once the query is gone. A throwing reader throws from here, the lines staying.
+    void reread();
+
 protected:
     struct ColumnLook {
         QString header;
         Qt::Alignment alignment;
+        Qt::Alignment headerAlignment;
     };
 
     // Follows `query` from now on; the derived constructor reads the first lines.
@@ -61,6 +80,8 @@ protected:
     virtual void reload() = 0;
     virtual int lineCount() const = 0;
     virtual QVariant display(int line, int column) const = 0;
+    virtual QVariant sortKey(int line, int column) const = 0;
+    virtual QVariant toolTip(int line, int column) const = 0;
 
 private:
     QPointer<WatchedQuery> m_query;
@@ -98,7 +119,7 @@ private:
         std::vector<ColumnLook> looks;
         looks.reserve(columns.size());
         for (const WatchedColumn<Row>& column : columns)
-            looks.push_back({ column.header, column.alignment });
+            looks.push_back({ column.header, column.alignment, column.headerAlignment.value_or(column.alignment) });
         return looks;
     }
 
@@ -115,7 +136,38 @@ private:
         return m_columns.at(static_cast<std::size_t>(column)).display(lineAt(line));
     }
 
+    QVariant sortKey(int line, int column) const override
+    {
+        const WatchedColumn<Row>& declared = m_columns.at(static_cast<std::size_t>(column));
+        return declared.sortKey ? declared.sortKey(lineAt(line)) : declared.display(lineAt(line));
+    }
+
+    QVariant toolTip(int line, int column) const override
+    {
+        const WatchedColumn<Row>& declared = m_columns.at(static_cast<std::size_t>(column));
+        return declared.toolTip ? declared.toolTip(lineAt(line)) : QVariant();
+    }
+
     std::vector<WatchedColumn<Row>> m_columns;
     Reader m_read;
     std::vector<Row> m_lines;
 };
+
+// The lines of `model`, in order; none while the screen has no model (a failure shown).
+template <typename Row>
+const std::vector<Row>& linesOf(const WatchedTableModel<Row>* model)
+{
+    static const std::vector<Row> none;
+    return model ? model->lines() : none;
+}
+
+// The first line of `model` that `matches`; null when none does.
+template <typename Row, typename Matches>
+const Row* lineWhere(const WatchedTableModel<Row>* model, Matches matches)
+{
+    for (const Row& line : linesOf(model)) {
+        if (matches(line))
+            return &line;
+    }
+    return nullptr;
+}

@@ -2,6 +2,7 @@
 // it reads the authors' names once, and the screen of an organisation without any row.
 
 #include "support/fixtures/accounts_ui_test.h"
+#include "support/list_lines.h"
 
 #include "features/audit/domain/audit_action_label.h"
 #include "features/audit/presentation/audit_page.h"
@@ -17,7 +18,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLocale>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace {
 
@@ -36,21 +37,24 @@ protected:
         AccountsUiTest::TearDown();
     }
 
-    static QStringList line(const QTableWidget& table, int row)
+    static QStringList line(const QTableView& table, int row)
     {
         QStringList cells;
-        for (int column = 0; column < table.columnCount(); ++column)
-            cells << table.item(row, column)->text();
+        const QAbstractItemModel& model = *table.model();
+        for (int column = 0; column < model.columnCount(); ++column)
+            cells << model.index(row, column).data().toString();
         return cells;
     }
 
-    static QStringList headers(const QTableWidget& table)
+    static QStringList headers(const QTableView& table)
     {
         QStringList texts;
-        for (int column = 0; column < table.columnCount(); ++column)
-            texts << table.horizontalHeaderItem(column)->text();
+        for (int column = 0; column < table.model()->columnCount(); ++column)
+            texts << table.model()->headerData(column, Qt::Horizontal).toString();
         return texts;
     }
+
+    static int rowCount(const QTableView* table) { return table->model()->rowCount(); }
 };
 
 TEST_F(AuditPageTest, ShowsTheRowsNewestFirstWithTheirAuthorAndLabel)
@@ -64,11 +68,11 @@ TEST_F(AuditPageTest, ShowsTheRowsNewestFirstWithTheirAuthorAndLabel)
     db().customStatement(QStringLiteral("UPDATE users SET deleted_at = '2024-01-01 00:00:00' WHERE id = ?"), { gone.id });
 
     AuditPage* page = showPage(new AuditPage(context()));
-    QTableWidget* table = page->table();
+    QTableView* table = page->table();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(headers(*table), (QStringList { QStringLiteral("Date"), QStringLiteral("Utilisateur"),
                                               QStringLiteral("Action"), QStringLiteral("Objet") }));
-    ASSERT_EQ(table->rowCount(), 5);
+    ASSERT_EQ(rowCount(table), 5);
     // A deleted account still names its rows; a failed sign-in has no author; a code without a
     // label shows as it is.
     EXPECT_EQ(line(*table, 0).mid(1), (QStringList { QStringLiteral("Paul Mbarga"), QStringLiteral("Entrée de stock"),
@@ -83,20 +87,20 @@ TEST_F(AuditPageTest, ShowsTheRowsNewestFirstWithTheirAuthorAndLabel)
                                                      QStringLiteral("organization") }));
 
     const AuditLog setup = *db().auditLogs().selectOne(QStringLiteral("action = 'setup'"));
-    EXPECT_EQ(table->item(4, 0)->text(),
+    EXPECT_EQ(line(*table, 4)[0],
               QLocale(QStringLiteral("fr_FR")).toString(setup.createdAt.toLocalTime(), QStringLiteral("dd/MM/yyyy HH:mm")));
 }
 
 TEST_F(AuditPageTest, FollowsNewRowsAndReadsTheNamesOnlyWhenOpened)
 {
     AuditPage* page = showPage(new AuditPage(context()));
-    ASSERT_EQ(page->table()->rowCount(), 1);
+    ASSERT_EQ(rowCount(page->table()), 1);
 
     const User paul = addUser(QStringLiteral("Paul Mbarga"), QStringLiteral("paul"));
     AppSession paulsSession = session();
     paulsSession.user = paul;
     AuditLogger(db()).log(paulsSession, QStringLiteral("cash_open"), QStringLiteral("cash_session"));
-    ASSERT_TRUE(waitUntil([&] { return page->table()->rowCount() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return rowCount(page->table()) == 3; }));
     // Paul's account is newer than the screen's list of names.
     EXPECT_EQ(line(*page->table(), 0).mid(1), (QStringList { QStringLiteral("—"), QStringLiteral("Ouverture de caisse"),
                                                              QStringLiteral("cash_session") }));
@@ -107,19 +111,30 @@ TEST_F(AuditPageTest, FollowsNewRowsAndReadsTheNamesOnlyWhenOpened)
     EXPECT_EQ(line(*page->table(), 0)[1], QStringLiteral("Paul Mbarga"));
 }
 
+TEST_F(AuditPageTest, TheJournalMakesNoWidgetPerLine)
+{
+    AuditPage* page = showPage(new AuditPage(context()));
+    const int before = rowCount(page->table());
+    const int widgets = widgetsUnder(page);
+    for (int i = 0; i < 300; ++i)
+        AuditLogger(db()).log(session(), QStringLiteral("stock_in"), QStringLiteral("stock_movement"));
+    ASSERT_TRUE(waitUntil([&] { return rowCount(page->table()) > before; }));
+    EXPECT_EQ(widgetsUnder(page), widgets);
+}
+
 TEST_F(AuditPageTest, AnOrganisationWithoutRowsShowsTheHeadersOnly)
 {
     AppSession elsewhere = session();
     elsewhere.organization = db().organizations().insertReturning(
         OrganizationsCompanion::insert(newId(), QStringLiteral("Nouvelle"), QStringLiteral("XAF")));
     AuditPage* page = showPage(new AuditPage(context()));
-    ASSERT_EQ(page->table()->rowCount(), 1);
+    ASSERT_EQ(rowCount(page->table()), 1);
 
     // The screen follows the session.
     context().sessionNotifier().setSession(elsewhere);
     QCoreApplication::processEvents();
     ASSERT_NE(page->table(), nullptr);
-    EXPECT_EQ(page->table()->rowCount(), 0);
+    EXPECT_EQ(rowCount(page->table()), 0);
     EXPECT_TRUE(page->table()->horizontalHeader()->isVisible());
     EXPECT_EQ(page->failureMessage(), QString());
 }

@@ -3,12 +3,14 @@
 
 #include "catalog_ui_test.h"
 
+#include "support/list_lines.h"
 #include "support/screenshots.h"
 
 #include "features/catalog/presentation/pages/products_page.h"
 #include "features/catalog/presentation/widgets/product_form_dialog.h"
 
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/session_money.h"
 #include "shared/widgets/status_chip.h"
 
@@ -39,12 +41,21 @@ protected:
         return names;
     }
 
-    static QStringList textsOf(QWidget* line, const QString& name)
+    static QStringList chipsOf(const CardLine& line)
     {
         QStringList texts;
-        for (const QLabel* label : line->findChildren<QLabel*>(name))
-            texts << label->text();
+        for (const CardChip& chip : line.titleChips)
+            texts << chip.text;
         return texts;
+    }
+
+    int rowOf(const ProductsPage& page, const QString& id)
+    {
+        const std::vector<Product>& shown = page.products();
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (shown[i].id == id)
+                return int(i);
+        return -1;
     }
 
     // A filled catalogue: a family, a product in it with a promo price, an inactive service.
@@ -75,20 +86,14 @@ TEST_F(ProductsPageTest, ListsProductsWithTheirChipsDetailsAndPrice)
     ProductsPage* page = openPage();
     EXPECT_EQ(shownNames(*page), (QStringList { "Livraison à domicile", "Riz parfumé 5 kg", "Savon de Marseille" }));
 
-    QWidget* rice = page->lineOf(m_rice.id);
-    ASSERT_NE(rice, nullptr);
-    EXPECT_EQ(textsOf(rice, QStringLiteral("productDetails")),
-              QStringList { QStringLiteral("Produit physique  •  Épicerie  •  Réf. RIZ-5  •  EAN 6151100000017") });
-    EXPECT_EQ(textsOf(rice, QStringLiteral("productPrice")),
-              QStringList { formatMoney(&context().requireSession(), 4200) });
-    QStringList chips;
-    for (const StatusChip* chip : rice->findChildren<StatusChip*>())
-        chips << chip->text();
-    EXPECT_EQ(chips, QStringList { QStringLiteral("Promo") });
-    QWidget* delivery = page->lineOf(m_delivery.id);
-    EXPECT_EQ(textsOf(delivery, QStringLiteral("productDetails")), QStringList { QStringLiteral("Service") });
-    EXPECT_EQ(delivery->findChildren<StatusChip*>().size(), 1);
-    EXPECT_EQ(delivery->findChild<StatusChip*>()->text(), QStringLiteral("Inactif"));
+    const CardLine rice = page->lineOf(m_rice.id);
+    ASSERT_EQ(rice.title, m_rice.name);
+    EXPECT_EQ(rice.details, QStringLiteral("Produit physique  •  Épicerie  •  Réf. RIZ-5  •  EAN 6151100000017"));
+    EXPECT_EQ(rice.amount, formatMoney(&context().requireSession(), 4200));
+    EXPECT_EQ(chipsOf(rice), QStringList { QStringLiteral("Promo") });
+    const CardLine delivery = page->lineOf(m_delivery.id);
+    EXPECT_EQ(delivery.details, QStringLiteral("Service"));
+    EXPECT_EQ(chipsOf(delivery), QStringList { QStringLiteral("Inactif") });
 
     // Name, reference (the sku "SAV-EAU") and exact barcode; nothing matching shows the empty state.
     struct Case {
@@ -105,7 +110,7 @@ TEST_F(ProductsPageTest, ListsProductsWithTheirChipsDetailsAndPrice)
         SCOPED_TRACE(c.search.toStdString());
         page->searchField()->setText(c.search);
         EXPECT_EQ(shownNames(*page), c.names);
-        EXPECT_EQ(page->findChild<EmptyState*>(QStringLiteral("productsEmpty")) != nullptr, c.names.isEmpty());
+        EXPECT_EQ(page->findChild<EmptyState*>(QStringLiteral("productsEmpty"))->isVisible(), c.names.isEmpty());
     }
     // The list follows the database.
     addProduct(QStringLiteral("Allumettes"), 25);
@@ -147,7 +152,7 @@ TEST_F(ProductsPageTest, ShowsTheButtonsAndLineTapsTheRightsAllow)
                 static_cast<QDialog*>(dialog)->reject();
             });
         }
-        QTest::mouseClick(page->lineOf(m_rice.id), Qt::LeftButton);
+        clickLinePart(*page->productsList(), rowOf(*page, m_rice.id), CardLinePart::line);
         if (c.tappable)
             EXPECT_TRUE(waitUntil([&] { return opened; }));
         else
@@ -181,6 +186,17 @@ TEST_F(ProductsPageTest, CreatesACategoryThroughThePrompt)
     }
     EXPECT_EQ(database().connection().selectValue(QStringLiteral("SELECT name FROM categories")).toString(),
               QStringLiteral("Boissons"));
+}
+
+TEST_F(ProductsPageTest, TheListMakesNoWidgetPerLine)
+{
+    fillCatalogue();
+    ProductsPage* page = openPage();
+    const int widgets = widgetsUnder(page);
+    for (int i = 0; i < 300; ++i)
+        addProduct(QStringLiteral("Article %1").arg(i, 3, 10, QLatin1Char('0')), 100 + i);
+    ASSERT_TRUE(waitUntil([page] { return page->products().size() == 303; }));
+    EXPECT_EQ(widgetsUnder(page), widgets);
 }
 
 TEST_F(ProductsPageTest, Screenshots)

@@ -4,6 +4,7 @@
 
 #include "support/fixtures/onboarding_ui_test.h"
 
+#include "support/list_lines.h"
 #include "support/screenshots.h"
 #include "support/sessions.h"
 #include "support/wait.h"
@@ -26,6 +27,9 @@
 #include "shared/widgets/status_chip.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -170,14 +174,16 @@ TEST_F(InventoryPageTest, FiltersBySearchAndAlertWhileTheValueCountsEveryPositiv
     page->filterControl()->segments().at(0)->click();
     page->searchField()->clear();
     QStringList chips;
-    for (const StatusChip* chip : page->findChildren<StatusChip*>())
-        chips << chip->text();
+    for (const StockRow& row : page->shownRows())
+        for (const CardChip& chip : page->lineOf(row.product.id).chips)
+            chips << chip.text;
     EXPECT_EQ(chips, (QStringList { "Seuil bas", "Rupture", "Rupture" }));
 
     page->searchField()->setText(QStringLiteral("introuvable"));
     EXPECT_TRUE(page->shownRows().empty());
     EXPECT_EQ(page->valuationText(), QString());
     ASSERT_NE(page->findChild<EmptyState*>(QStringLiteral("stockEmpty")), nullptr);
+    EXPECT_TRUE(page->findChild<EmptyState*>(QStringLiteral("stockEmpty"))->isVisibleTo(page));
     EXPECT_EQ(page->findChild<EmptyState*>(QStringLiteral("stockEmpty"))->messageLabel()->text(),
               QStringLiteral("Aucun produit stockable."));
 }
@@ -278,6 +284,37 @@ TEST_F(InventoryPageTest, ListsMovementsNewestFirstHidingSaleNotes)
     EXPECT_EQ((QStringList { cell(0, 1), cell(0, 3), cell(0, 5) }), (QStringList { "—", "+1", "note 1000" }));
     EXPECT_EQ((QStringList { cell(1, 2), cell(1, 4), cell(1, 5) }), (QStringList { "Vente", QString(QChar(0x2212)) + "0,5", "Vente" }));
     EXPECT_EQ((QStringList { cell(2, 1), cell(2, 2) }), (QStringList { "Huile", "Stock initial" }));
+}
+
+TEST_F(InventoryPageTest, TheStockListMakesNoWidgetPerLineAndItsMenuOffersTheOperations)
+{
+    const QString oil = addProduct(QStringLiteral("Huile"), 250, 0);
+    InventoryPage* page = openPage();
+    const int widgets = widgetsUnder(page);
+    for (int i = 0; i < 300; ++i)
+        addProduct(QStringLiteral("Article %1").arg(i, 3, 10, QLatin1Char('0')), 100, 0);
+    ASSERT_TRUE(waitUntil([page] { return page->shownRows().size() == 301; }));
+    EXPECT_EQ(widgetsUnder(page), widgets);
+
+    // The line's "⋮" pops up the operations; an entry opens its dialog.
+    clickLinePart(*page->stockList(), 300, CardLinePart::menu);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu != nullptr;
+    }));
+    QStringList entries;
+    for (const QAction* action : menu->actions())
+        entries << action->text();
+    EXPECT_EQ(entries, page->menuEntriesOf(oil));
+    bool opened = false;
+    answerNextDialog([&](QWidget* dialog) {
+        opened = qobject_cast<StockMovementDialog*>(dialog) != nullptr;
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    menu->actions().at(0)->trigger();
+    menu->close();
+    EXPECT_TRUE(waitUntil([&] { return opened; }));
 }
 
 TEST_F(InventoryPageTest, Screenshots)

@@ -82,8 +82,9 @@ TEST_F(PurchasePagesTest, TheListFiltersByStatusAndSupplierAndScreenshots)
     EXPECT_EQ(page->rows()[0].purchase.status, QStringLiteral("received"));
     page->statusFilter()->segments()[0]->click();
     EXPECT_EQ(page->rows().size(), 2u);
+    // Typing is searched once it stops.
     QTest::keyClicks(page->searchField(), QStringLiteral("000002"));
-    EXPECT_EQ(page->rows().size(), 1u);
+    EXPECT_TRUE(waitUntil([page] { return page->rows().size() == 1u; }));
 
     QSignalSpy navigation(page, &PurchasesPage::navigationRequested);
     page->newButton()->click();

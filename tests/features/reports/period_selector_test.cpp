@@ -2,13 +2,13 @@
 // around the clock's time, and the custom range taken from the dialog or left alone when it is
 // dismissed.
 
-#include "features/reports/presentation/widgets/date_range_dialog.h"
 #include "features/reports/presentation/widgets/period_selector.h"
+#include "shared/widgets/period_picker_dialog.h"
 
 #include "support/fixed_clock.h"
 #include "support/widget_test.h"
 
-#include <QDateEdit>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -69,17 +69,17 @@ TEST_F(PeriodSelectorTest, CustomChipTakesTheConfirmedRange)
     PeriodSelector* selector = open(ReportPeriod::of(PeriodKind::month, SystemClock().now()));
     std::optional<QDate> firstAllowed, lastAllowed, initialFrom, initialTo;
     answerNextDialog([&](QWidget* widget) {
-        auto* dialog = qobject_cast<DateRangeDialog*>(widget);
+        auto* dialog = qobject_cast<PeriodPickerDialog*>(widget);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Période du rapport"));
-        EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("rangeConfirm"))->text(), QStringLiteral("Valider"));
-        firstAllowed = dialog->fromEdit()->minimumDate();
-        lastAllowed = dialog->fromEdit()->maximumDate();
-        initialFrom = dialog->fromEdit()->date();
-        initialTo = dialog->toEdit()->date();
-        dialog->fromEdit()->setDate(QDate(2024, 2, 20));
-        dialog->toEdit()->setDate(QDate(2024, 2, 29));
-        dialog->findChild<QPushButton*>(QStringLiteral("rangeConfirm"))->click();
+        EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("applyButton"))->text(), QStringLiteral("Valider"));
+        firstAllowed = dialog->firstCalendar()->minimumDate();
+        lastAllowed = dialog->firstCalendar()->maximumDate();
+        initialFrom = dialog->firstCalendar()->selectedDate();
+        initialTo = dialog->lastCalendar()->selectedDate();
+        dialog->firstCalendar()->setSelectedDate(QDate(2024, 2, 20));
+        dialog->lastCalendar()->setSelectedDate(QDate(2024, 2, 29));
+        dialog->findChild<QPushButton*>(QStringLiteral("applyButton"))->click();
     });
     QTest::mouseClick(selector->chip(PeriodKind::custom), Qt::LeftButton);
 
@@ -99,7 +99,7 @@ TEST_F(PeriodSelectorTest, DismissedRangeChangesNothing)
     const ReportPeriod held = ReportPeriod::of(PeriodKind::week, SystemClock().now());
     PeriodSelector* selector = open(held);
     answerNextDialog([](QWidget* widget) {
-        widget->findChild<QPushButton*>(QStringLiteral("rangeCancel"))->click();
+        widget->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
     });
     QTest::mouseClick(selector->chip(PeriodKind::custom), Qt::LeftButton);
     EXPECT_TRUE(reported.empty());

@@ -31,8 +31,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -102,11 +102,11 @@ protected:
         return notice ? notice->message() : QString();
     }
 
-    static QStringList column(QTableWidget* table, int column)
+    static QStringList column(QTableView* table, int column)
     {
         QStringList texts;
-        for (int row = 0; row < table->rowCount(); ++row)
-            texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            texts << table->model()->index(row, column).data().toString();
         return texts;
     }
 
@@ -137,7 +137,7 @@ TEST_F(ReturnsPageTest, ListsTheReturnsOfThePeriodWithTheirTotal)
     auto* page = new ReturnsPage(context());
     host(page, 1200, 600);
     QCoreApplication::processEvents();
-    auto* table = page->findChild<QTableWidget*>(QStringLiteral("returnsTable"));
+    auto* table = page->findChild<QTableView*>(QStringLiteral("returnsTable"));
     auto* heading = page->findChild<QLabel*>(QStringLiteral("returnsHeading"));
     EXPECT_EQ(page->days(), 30);
     EXPECT_EQ(column(table, 0), QStringList { recent.returnNumber });
@@ -150,14 +150,14 @@ TEST_F(ReturnsPageTest, ListsTheReturnsOfThePeriodWithTheirTotal)
 
     auto* period = page->findChild<SegmentedControl*>(QStringLiteral("returnsPeriod"));
     period->segments().at(2)->click();
-    EXPECT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->model()->rowCount(), 2);
     EXPECT_EQ(column(table, 2).last(), old.invoiceNumber);
     period->segments().at(0)->click();
-    EXPECT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->model()->rowCount(), 1);
 
     // A new return shows without reopening the page.
     giveBack(sold, 1000);
-    ASSERT_TRUE(waitUntil([&] { return table->rowCount() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return table->model()->rowCount() == 2; }));
 
     answerNextDialog([&](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Retour ") + recent.returnNumber);
@@ -167,7 +167,7 @@ TEST_F(ReturnsPageTest, ListsTheReturnsOfThePeriodWithTheirTotal)
         EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("printCreditNoteButton")), nullptr);
         clickButton(dialog, QStringLiteral("closeButton"));
     });
-    table->cellClicked(1, 0);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(1, 0)).center());
 
     I18n::setCurrent(AppLanguage::en);
     auto* english = new ReturnsPage(context());
@@ -181,7 +181,7 @@ TEST_F(ReturnsPageTest, WithoutReturnsThePeriodIsEmpty)
     auto* page = new ReturnsPage(context());
     host(page, 900, 500);
     QCoreApplication::processEvents();
-    EXPECT_EQ(page->findChild<QStackedWidget*>()->currentWidget()->objectName(), QStringLiteral("returnsEmpty"));
+    EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("returnsEmpty"))->isVisible());
     EXPECT_NE(page->findChild<QPushButton*>(QStringLiteral("newReturnButton")), nullptr);
 
     narrowSession(context(), { QStringLiteral("retail.view") });

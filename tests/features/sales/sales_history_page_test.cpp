@@ -4,6 +4,8 @@
 
 #include "sales_screens_test.h"
 
+#include "support/list_lines.h"
+
 #include "features/reports/presentation/widgets/period_selector.h"
 #include "features/sales/data/sales_history_read.h"
 #include "features/sales/presentation/pages/sales_history_page.h"
@@ -121,6 +123,21 @@ TEST_F(SalesHistoryTest, FiltersBySearchPeriodAndStatus)
         EXPECT_EQ(numbers(salesOf(*query)), c.expected);
         delete query;
     }
+}
+
+TEST_F(SalesHistoryTest, TheListMakesNoWidgetPerLine)
+{
+    SalesHistoryPage* page = openPage();
+    const std::size_t seeded = page->sales().size();
+    const int widgets = widgetsUnder(page);
+    database().transaction([&] {
+        for (int i = 0; i < 250; ++i)
+            database().sales().insertReturning(SalesCompanion::insert(
+                newId(), session().establishment.id, session().user.id, QStringLiteral("LOT-%1").arg(i, 4, 10, QLatin1Char('0')),
+                now, QStringLiteral("XAF"), 100, 100, QStringLiteral("paid")));
+    });
+    ASSERT_TRUE(waitUntil([&] { return page->sales().size() == seeded + 250; }));
+    EXPECT_EQ(widgetsUnder(page), widgets);
 }
 
 TEST_F(SalesHistoryTest, KeepsTheNewest300ByInstantWhateverTheOffsetsWritten)

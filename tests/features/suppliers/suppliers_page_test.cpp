@@ -2,7 +2,9 @@
 // total of debts, what each right shows, and the screenshots.
 
 #include "support/fixtures/accounts_ui_test.h"
+#include "support/list_lines.h"
 #include "support/screenshots.h"
+#include "support/wait.h"
 #include "support/widget_test.h"
 
 #include "features/suppliers/data/supplier_service.h"
@@ -14,6 +16,7 @@
 #include "core/security/app_session.h"
 #include "core/utils/clock.h"
 #include "core/utils/ids.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/session_money.h"
@@ -47,6 +50,15 @@ protected:
     }
 
     SupplierService& service() { return context().service<SupplierService>(); }
+
+    static int rowOf(const SuppliersPage& page, const QString& id)
+    {
+        const std::vector<SupplierWithBalance>& shown = page.rows();
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (shown[i].supplier.id == id)
+                return int(i);
+        return -1;
+    }
 
     void addPurchase(const QString& supplierId, qint64 received, qint64 returned, qint64 paid)
     {
@@ -126,22 +138,33 @@ TEST_F(SuppliersPageTest, TheListShowsBalancesTheTotalOfDebtsAndScreenshots)
     ASSERT_EQ(page->rows().size(), 3u);
     EXPECT_EQ(page->totalLabel()->text(),
               QStringLiteral("Total des dettes fournisseurs : ") + formatMoney(&session(), 30000));
-    EXPECT_EQ(page->lineOf(owed.id)->findChild<QLabel*>(QStringLiteral("supplierBalance"))->text(),
-              QStringLiteral("Dette : ") + formatMoney(&session(), 30000));
-    EXPECT_EQ(page->lineOf(ahead.id)->findChild<QLabel*>(QStringLiteral("supplierBalance"))->text(),
-              QStringLiteral("Avance : ") + formatMoney(&session(), 25000));
-    EXPECT_EQ(page->lineOf(idle.id)->findChild<QLabel*>(QStringLiteral("supplierBalance"))->text(), QStringLiteral("À jour"));
-    EXPECT_EQ(page->lineOf(owed.id)->findChild<QLabel*>(QStringLiteral("supplierDetails"))->text(),
-              QStringLiteral("FRN0001  •  M. Ngono  •  699 11 22 33  •  1 achat(s)"));
-    EXPECT_NE(page->lineOf(idle.id)->findChild<QWidget*>(QStringLiteral("inactiveChip")), nullptr);
+    EXPECT_EQ(page->lineOf(owed.id).amount, QStringLiteral("Dette : ") + formatMoney(&session(), 30000));
+    EXPECT_EQ(page->lineOf(ahead.id).amount, QStringLiteral("Avance : ") + formatMoney(&session(), 25000));
+    EXPECT_EQ(page->lineOf(idle.id).amount, QStringLiteral("À jour"));
+    EXPECT_EQ(page->lineOf(owed.id).details, QStringLiteral("FRN0001  •  M. Ngono  •  699 11 22 33  •  1 achat(s)"));
+    ASSERT_EQ(page->lineOf(idle.id).titleChips.size(), 1u);
+    EXPECT_EQ(page->lineOf(idle.id).titleChips.front().text, QStringLiteral("Inactif"));
 
     QSignalSpy navigation(page, &SuppliersPage::navigationRequested);
-    page->lineOf(owed.id)->findChild<QPushButton*>(QStringLiteral("supplierPurchasesButton"))->click();
+    clickLinePart(*page->suppliersList(), rowOf(*page, owed.id), CardLinePart::link);
+    ASSERT_EQ(navigation.size(), 1);
     EXPECT_EQ(navigation.at(0).at(0).toString(), QStringLiteral("/purchases?supplier=") + owed.id);
 
+    // Typing is searched once it stops.
     QTest::keyClicks(page->searchField(), QStringLiteral("cimen"));
-    ASSERT_EQ(page->rows().size(), 1u);
+    ASSERT_TRUE(waitUntil([page] { return page->rows().size() == 1u; }));
     EXPECT_EQ(page->totalLabel()->text(), QStringLiteral("Total des dettes fournisseurs : ") + formatMoney(&session(), 0));
+}
+
+TEST_F(SuppliersPageTest, TheListMakesNoWidgetPerLine)
+{
+    service().create(session(), { .name = QStringLiteral("Brasseries du Cameroun") });
+    auto* page = showPage(new SuppliersPage(context()));
+    const int widgets = widgetsUnder(page);
+    for (int i = 0; i < 300; ++i)
+        service().create(session(), { .name = QStringLiteral("Fournisseur %1").arg(i, 3, 10, QLatin1Char('0')) });
+    ASSERT_TRUE(waitUntil([page] { return page->rows().size() == 301u; }));
+    EXPECT_EQ(widgetsUnder(page), widgets);
 }
 
 TEST_F(SuppliersPageTest, RightsDecideTheButtonsAndARefusedReactivationSaysWhy)
@@ -151,9 +174,10 @@ TEST_F(SuppliersPageTest, RightsDecideTheButtonsAndARefusedReactivationSaysWhy)
     narrowSessionTo({ QStringLiteral("suppliers.view"), QStringLiteral("suppliers.delete") });
     auto* page = showPage(new SuppliersPage(context()));
     EXPECT_EQ(page->newButton(), nullptr);
-    QWidget* line = page->lineOf(idle.id);
-    EXPECT_EQ(line->findChild<QPushButton*>(QStringLiteral("supplierPurchasesButton")), nullptr);
-    ASSERT_NE(line->findChild<QWidget*>(QStringLiteral("supplierMenuButton")), nullptr);
+    const CardLine line = page->lineOf(idle.id);
+    EXPECT_TRUE(line.link.isEmpty());
+    ASSERT_TRUE(line.menu);
+    EXPECT_EQ(page->menuEntriesOf(page->rows()[0]), QStringList { QStringLiteral("Réactiver") });
     page->toggleActive(page->rows()[0]);
     EXPECT_EQ(noticeText(), QStringLiteral("Action non autorisée (suppliers.update)."));
     EXPECT_FALSE(db().suppliers().findById(idle.id)->isActive);

@@ -2,6 +2,7 @@
 // on, and the controls each right shows.
 
 #include "support/fixtures/accounts_ui_test.h"
+#include "support/list_lines.h"
 
 #include "core/security/session_notifier.h"
 #include "features/users/presentation/new_user_dialog.h"
@@ -12,6 +13,7 @@
 #include "core/database/generated/security_tables.h"
 #include "core/i18n/app_language.h"
 #include "core/utils/ids.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/password_field.h"
@@ -26,6 +28,15 @@
 #include <QTimer>
 
 namespace {
+
+// A click on the switch of the listed account `userId`, where the list paints it.
+void clickSwitch(UsersPage& page, const QString& userId)
+{
+    const std::vector<UserRow>& rows = page.rows();
+    const auto found = std::find_if(rows.begin(), rows.end(), [&](const UserRow& row) { return row.user.id == userId; });
+    ASSERT_NE(found, rows.end());
+    clickLinePart(*page.usersList(), int(found - rows.begin()), CardLinePart::control);
+}
 
 QString noticeText()
 {
@@ -111,22 +122,22 @@ TEST_F(UsersPageTest, ListsTheShopsAccountsByNameWithTheirRole)
     EXPECT_EQ(listedNames(*page), (std::vector<QString> { QStringLiteral("Awa Diallo"), QStringLiteral("Béatrice Ngo"),
                                                           QStringLiteral("Paul Mbarga") }));
     QStringList details;
-    for (const QLabel* label : page->findChildren<QLabel*>(QStringLiteral("userDetails")))
-        details << label->text();
+    for (const UserRow& row : page->rows())
+        details << page->lineOf(row.user.id).details;
     EXPECT_EQ(details, (QStringList { QStringLiteral("admin  •  Administrateur"), QStringLiteral("bea  •  Caissier"),
                                       QStringLiteral("paul  •  Gestionnaire de stock") }));
     // The deactivated account stays listed, its switch off.
-    ASSERT_NE(page->switchOf(off.id), nullptr);
-    EXPECT_FALSE(page->switchOf(off.id)->isOn());
-    EXPECT_TRUE(page->switchOf(m_adminId)->isOn());
-    EXPECT_EQ(page->switchOf(elsewhere.id), nullptr);
+    ASSERT_TRUE(page->switchOf(off.id).has_value());
+    EXPECT_FALSE(page->switchOf(off.id).value_or(false));
+    EXPECT_TRUE(page->switchOf(m_adminId).value_or(false));
+    EXPECT_FALSE(page->switchOf(elsewhere.id).has_value());
 
     // Working for the other shop, the screen lists that shop's accounts.
     AppSession north = session();
     north.establishment = *db().establishments().findById(otherShop);
     context().sessionNotifier().setSession(north);
     EXPECT_EQ(listedNames(*page), (std::vector<QString> { QStringLiteral("Ailleurs") }));
-    EXPECT_NE(page->switchOf(elsewhere.id), nullptr);
+    EXPECT_TRUE(page->switchOf(elsewhere.id).has_value());
 }
 
 TEST(UserDetailsLineTest, AddsTheLastSignInAndADashForAMissingRole)
@@ -209,23 +220,42 @@ TEST_F(UsersPageTest, SwitchesAnotherAccountOffAndOnButNeverOnesOwn)
     UsersPage* page = openPage();
     const int audit = count(QStringLiteral("audit_logs"));
 
-    QTest::mouseClick(page->switchOf(paul.id), Qt::LeftButton);
+    clickSwitch(*page, paul.id);
     EXPECT_FALSE(db().users().findById(paul.id)->isActive);
     EXPECT_EQ(noticeText(), QString());
-    ASSERT_TRUE(waitUntil([&] { return page->switchOf(paul.id) && !page->switchOf(paul.id)->isOn(); }));
+    ASSERT_TRUE(waitUntil([&] { return page->switchOf(paul.id) == false; }));
 
-    QTest::mouseClick(page->switchOf(paul.id), Qt::LeftButton);
+    clickSwitch(*page, paul.id);
     EXPECT_TRUE(db().users().findById(paul.id)->isActive);
-    ASSERT_TRUE(waitUntil([&] { return page->switchOf(paul.id) && page->switchOf(paul.id)->isOn(); }));
+    ASSERT_TRUE(waitUntil([&] { return page->switchOf(paul.id) == true; }));
     EXPECT_EQ(count(QStringLiteral("audit_logs"), QStringLiteral("entity_id = ? AND action = 'deactivate'"), { paul.id }), 1);
     EXPECT_EQ(count(QStringLiteral("audit_logs"), QStringLiteral("entity_id = ? AND action = 'activate'"), { paul.id }), 1);
 
     // One's own switch: refused, nothing written, the switch stays on.
-    QTest::mouseClick(page->switchOf(m_adminId), Qt::LeftButton);
+    clickSwitch(*page, m_adminId);
     EXPECT_EQ(noticeText(), QStringLiteral("Vous ne pouvez pas désactiver votre propre compte."));
     EXPECT_TRUE(db().users().findById(m_adminId)->isActive);
-    EXPECT_TRUE(page->switchOf(m_adminId)->isOn());
+    EXPECT_TRUE(page->switchOf(m_adminId).value_or(false));
     EXPECT_EQ(count(QStringLiteral("audit_logs")), audit + 2);
+}
+
+TEST_F(UsersPageTest, TheListMakesNoWidgetPerLine)
+{
+    UsersPage* page = openPage();
+    const std::size_t before = page->rows().size();
+    const int widgets = widgetsUnder(page);
+    const QString cashier = roleCoded(QStringLiteral("cashier")).id;
+    db().transaction([&] {
+        for (int i = 0; i < 300; ++i) {
+            const QString name = QStringLiteral("Caissier %1").arg(i, 3, 10, QLatin1Char('0'));
+            const User user = db().users().insertReturning(UsersCompanion::insert(
+                newId(), session().organization.id, name, QStringLiteral("caisse%1").arg(i), QStringLiteral("x")));
+            db().userEstablishments().insert(
+                UserEstablishmentsCompanion::insert(newId(), user.id, session().establishment.id, cashier));
+        }
+    });
+    ASSERT_TRUE(waitUntil([&] { return page->rows().size() == before + 300; }));
+    EXPECT_EQ(widgetsUnder(page), widgets);
 }
 
 TEST_F(UsersPageTest, ShowsOnlyTheControlsTheSessionsRightsAllow)
@@ -233,21 +263,21 @@ TEST_F(UsersPageTest, ShowsOnlyTheControlsTheSessionsRightsAllow)
     const User paul = addUser(QStringLiteral("Paul Mbarga"), QStringLiteral("paul"));
     UsersPage* page = openPage();
     EXPECT_NE(page->createButton(), nullptr);
-    EXPECT_NE(page->switchOf(paul.id), nullptr);
+    EXPECT_TRUE(page->switchOf(paul.id).has_value());
 
     // The screen is built again for each new session.
     narrowSessionTo({ QStringLiteral("users.view") });
     EXPECT_EQ(page->createButton(), nullptr);
-    EXPECT_EQ(page->switchOf(paul.id), nullptr);
+    EXPECT_FALSE(page->switchOf(paul.id).has_value());
     EXPECT_EQ(page->rows().size(), 2u);
 
     narrowSessionTo({ QStringLiteral("users.view"), QStringLiteral("users.create") });
     EXPECT_NE(page->createButton(), nullptr);
-    EXPECT_EQ(page->switchOf(paul.id), nullptr);
+    EXPECT_FALSE(page->switchOf(paul.id).has_value());
 
     narrowSessionTo({ QStringLiteral("users.view"), QStringLiteral("users.update") });
     EXPECT_EQ(page->createButton(), nullptr);
-    EXPECT_NE(page->switchOf(paul.id), nullptr);
+    EXPECT_TRUE(page->switchOf(paul.id).has_value());
 }
 
 TEST_F(UsersPageTest, SaysSoWhenTheOrganisationHasNoRole)

@@ -12,28 +12,22 @@
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/page_scaffold.h"
+#include "shared/widgets/watched_table_model.h"
 
 #include <QDebug>
-#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <optional>
 
 namespace {
 
-enum Column { dateColumn, userColumn, actionColumn, entityColumn, columnCount };
-
-QTableWidgetItem* cell(const QString& text)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return item;
-}
+enum Column { dateColumn, userColumn, actionColumn, entityColumn };
 
 } // namespace
 
@@ -48,6 +42,11 @@ AuditPage::AuditPage(AppContext& context, QWidget* parent)
     rebuild();
 }
 
+QTableView* AuditPage::table() const
+{
+    return m_list ? m_list->view() : nullptr;
+}
+
 QString AuditPage::failureMessage() const
 {
     return m_failure ? m_failure->text() : QString();
@@ -59,9 +58,9 @@ void AuditPage::rebuild()
     delete m_scaffold;
     m_scaffold = nullptr;
     m_failure = nullptr;
-    m_table = nullptr;
+    m_list = nullptr;
     m_query = nullptr;
-    m_userNames.clear();
+    m_userNames = std::make_shared<QHash<QString, QString>>();
 
     auto* body = new QWidget;
     auto* bodyLayout = new QVBoxLayout(body);
@@ -76,7 +75,7 @@ void AuditPage::rebuild()
         m_query = m_context.service<UserService>().watchAudit(organizationId, body);
         // Without the names the journal still reads: every author shows as "—".
         try {
-            m_userNames = m_context.service<UserService>().userNames(organizationId);
+            *m_userNames = m_context.service<UserService>().userNames(organizationId);
         } catch (...) {
             qWarning().noquote() << "The audit journal could not read the users' names:"
                                  << failureText(std::current_exception());
@@ -93,29 +92,32 @@ void AuditPage::rebuild()
         bodyLayout->addWidget(m_failure);
         return;
     }
-    connect(m_query, &WatchedQuery::resultsChanged, this, &AuditPage::showRows);
+    const QLocale locale(I18n::localeName());
+    const QString noUser = QStringLiteral("—");
+    const std::shared_ptr<const QHash<QString, QString>> names = m_userNames;
+    std::vector<WatchedColumn<AuditLog>> columns {
+        { ::tr(QStringLiteral("Date")),
+          [locale](const AuditLog& row) {
+              return locale.toString(row.createdAt.toLocalTime(), QStringLiteral("dd/MM/yyyy HH:mm"));
+          },
+          Qt::AlignLeft | Qt::AlignVCenter, [](const AuditLog& row) { return row.createdAt; } },
+        { ::tr(QStringLiteral("Utilisateur")),
+          [names, noUser](const AuditLog& row) { return row.userId ? names->value(*row.userId, noUser) : noUser; } },
+        { ::tr(QStringLiteral("Action")), [](const AuditLog& row) { return auditActionLabel(row.action); } },
+        { ::tr(QStringLiteral("Objet")), [](const AuditLog& row) { return row.entityType; } },
+    };
+    auto* model = new WatchedTableModel<AuditLog>(*m_query, std::move(columns), &UserService::auditRowsOf, m_query);
 
-    auto* card = new QFrame(body);
-    card->setObjectName(QStringLiteral("auditCard"));
-    card->setProperty("role", "card");
-    auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(1, 1, 1, 1);
-
-    m_table = new QTableWidget(0, columnCount, card);
-    m_table->setObjectName(QStringLiteral("auditTable"));
-    m_table->setHorizontalHeaderLabels({ ::tr(QStringLiteral("Date")), ::tr(QStringLiteral("Utilisateur")),
-                                         ::tr(QStringLiteral("Action")), ::tr(QStringLiteral("Objet")) });
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(40);
-    m_table->setShowGrid(false);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_table->setWordWrap(false);
-    m_table->setFocusPolicy(Qt::NoFocus);
-    QHeaderView* header = m_table->horizontalHeader();
+    m_list = new ListTable(AppIconKind::receipt, QStringLiteral("Aucune opération enregistrée."), body);
+    m_list->setObjectName(QStringLiteral("auditCard"));
+    m_list->keepHeaderWhenEmpty();
+    m_list->setModel(model);
+    QTableView* table = m_list->view();
+    table->setObjectName(QStringLiteral("auditTable"));
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setFocusPolicy(Qt::NoFocus);
+    QHeaderView* header = table->horizontalHeader();
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setHighlightSections(false);
     header->setSectionResizeMode(dateColumn, QHeaderView::Fixed);
@@ -123,31 +125,9 @@ void AuditPage::rebuild()
     header->setSectionResizeMode(userColumn, QHeaderView::Stretch);
     header->setSectionResizeMode(actionColumn, QHeaderView::Stretch);
     header->setSectionResizeMode(entityColumn, QHeaderView::Stretch);
-    const AppTheme theme = AppTheme::light();
-    m_table->setStyleSheet(
-        QStringLiteral("QTableWidget { border: none; border-radius: 12px; }"
-                       "QTableWidget::item { padding: 0 10px; border-bottom: 1px solid %1; }"
-                       "QHeaderView::section { padding: 10px 13px; }")
-            .arg(cssColor(theme.outlineVariant())));
-    cardLayout->addWidget(m_table);
-    bodyLayout->addWidget(card);
-
-    showRows();
-}
-
-void AuditPage::showRows()
-{
-    const std::vector<AuditLog> rows = UserService::auditRowsOf(*m_query);
-    const QLocale locale(I18n::localeName());
-    const QString noUser = QStringLiteral("—");
-    m_table->setRowCount(static_cast<int>(rows.size()));
-    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-        const AuditLog& row = rows[static_cast<std::size_t>(i)];
-        const QString when = locale.toString(row.createdAt.toLocalTime(), QStringLiteral("dd/MM/yyyy HH:mm"));
-        const QString who = row.userId ? m_userNames.value(*row.userId, noUser) : noUser;
-        m_table->setItem(i, dateColumn, cell(when));
-        m_table->setItem(i, userColumn, cell(who));
-        m_table->setItem(i, actionColumn, cell(auditActionLabel(row.action)));
-        m_table->setItem(i, entityColumn, cell(row.entityType));
-    }
+    table->setStyleSheet(QStringLiteral("QTableView { border: none; border-radius: 12px; }"
+                                        "QTableView::item { padding: 0 10px; border-bottom: 1px solid %1; }"
+                                        "QHeaderView::section { padding: 10px 13px; }")
+                             .arg(cssColor(AppTheme::light().outlineVariant())));
+    bodyLayout->addWidget(m_list);
 }

@@ -6,12 +6,14 @@
 // The whole screen is built again for the new session when the session changes.
 
 #include <QHash>
+#include <memory>
 #include <QWidget>
 
 class AppContext;
+class ListTable;
 class PageScaffold;
 class QLabel;
-class QTableWidget;
+class QTableView;
 class QVBoxLayout;
 class WatchedQuery;
 
@@ -22,20 +24,20 @@ class AuditPage final : public QWidget
 public:
     explicit AuditPage(AppContext& context, QWidget* parent = nullptr);
 
-    // The journal's table; null when a failure is shown in its place.
-    QTableWidget* table() const { return m_table; }
+    // The journal's table (a view over the rows); null when a failure is shown in its place.
+    QTableView* table() const;
     // The failure shown in place of the table, or "".
     QString failureMessage() const;
 
 private:
     void rebuild();
-    void showRows();
 
     AppContext& m_context;
     QVBoxLayout* m_layout;
     PageScaffold* m_scaffold = nullptr;
     QLabel* m_failure = nullptr;
-    QTableWidget* m_table = nullptr;
+    ListTable* m_list = nullptr;
     WatchedQuery* m_query = nullptr;
-    QHash<QString, QString> m_userNames;
+    // Shared with the author column's cells, which outlive a rebuild until their model goes.
+    std::shared_ptr<QHash<QString, QString>> m_userNames;
 };

@@ -14,22 +14,19 @@
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_icons.h"
-#include "shared/widgets/empty_state.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/run_in_background.h"
-#include "shared/widgets/card_list.h"
+#include "shared/widgets/watched_table_model.h"
 
 #include <QDialog>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -38,55 +35,9 @@ namespace {
 
 const QString bullet = QStringLiteral("  •  ");
 
-// The round badge with the first letter of a name.
-class InitialAvatar final : public QWidget
-{
-public:
-    InitialAvatar(const QString& name, bool active, QWidget* parent)
-        : QWidget(parent)
-        , m_initial(name.trimmed().left(1).toUpper())
-        , m_active(active)
-    {
-        setObjectName(QStringLiteral("userAvatar"));
-        setFixedSize(40, 40);
-    }
-
-    const QString& initial() const { return m_initial; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppTheme theme = AppTheme::light();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_active ? theme.primaryContainer() : theme.surfaceContainer());
-        painter.drawEllipse(QRectF(rect()));
-        QFont font = painter.font();
-        font.setPixelSize(17);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(m_active ? theme.onPrimaryContainer() : theme.secondaryText());
-        painter.drawText(rect(), Qt::AlignCenter, m_initial);
-    }
-
-private:
-    QString m_initial;
-    bool m_active;
-};
-
 QString signInTime(const QDateTime& at)
 {
     return QLocale(I18n::localeName()).toString(at.toLocalTime(), QStringLiteral("dd/MM/yyyy HH:mm"));
-}
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setObjectName(QStringLiteral("userDivider"));
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(cssColor(AppTheme::light().outlineVariant())));
-    return line;
 }
 
 QLabel* centredFailure(const QString& text, QWidget* parent)
@@ -120,9 +71,23 @@ UsersPage::UsersPage(AppContext& context, QWidget* parent)
     rebuild();
 }
 
-ActiveSwitch* UsersPage::switchOf(const QString& userId) const
+std::optional<bool> UsersPage::switchOf(const QString& userId) const
 {
-    return m_switches.value(userId, nullptr);
+    const UserRow* row = lineWhere(m_model, [&](const UserRow& listed) { return listed.user.id == userId; });
+    if (!m_canUpdate || !row)
+        return std::nullopt;
+    return row->user.isActive;
+}
+
+const std::vector<UserRow>& UsersPage::rows() const
+{
+    return linesOf(m_model);
+}
+
+CardLine UsersPage::lineOf(const QString& userId) const
+{
+    const UserRow* row = lineWhere(m_model, [&](const UserRow& listed) { return listed.user.id == userId; });
+    return row ? lineFor(*row) : CardLine {};
 }
 
 QString UsersPage::failureMessage() const
@@ -137,11 +102,9 @@ void UsersPage::rebuild()
     m_scaffold = nullptr;
     m_createButton = nullptr;
     m_failure = nullptr;
-    m_list = nullptr;
-    m_listLayout = nullptr;
+    m_listView = nullptr;
     m_query = nullptr;
-    m_rows.clear();
-    m_switches.clear();
+    m_model = nullptr;
 
     auto* body = new QWidget;
     auto* bodyLayout = new QVBoxLayout(body);
@@ -185,68 +148,36 @@ void UsersPage::rebuild()
         bodyLayout->addWidget(m_failure);
         return;
     }
-    connect(m_query, &WatchedQuery::resultsChanged, this, &UsersPage::showRows);
-
-    const CardList list = makeCardList(QStringLiteral("usersList"), body);
-    QScrollArea* scroll = list.scroll;
-    m_list = list.card;
-    m_listLayout = list.rows;
-    bodyLayout->addWidget(scroll);
-
-    showRows();
+    m_model = new WatchedTableModel<UserRow>(
+        *m_query, { { ::tr(QStringLiteral("Utilisateur")), [](const UserRow& row) { return row.user.fullName; } } },
+        &UserService::rowsOf, m_query);
+    m_listView = new ListTable(AppIconKind::people, QStringLiteral("Aucun utilisateur dans cette boutique."), body);
+    m_listView->setObjectName(QStringLiteral("usersList"));
+    m_listView->showCardLines([this](int row) { return lineFor(m_model->lineAt(row)); },
+                              { .right = 18, .vertical = 12, .spacing = 14, .titleChips = false, .detailsPixelSize = 13 });
+    m_listView->setModel(m_model);
+    connect(m_listView, &ListTable::controlClicked, this, [this](int row) {
+        if (m_canUpdate && m_model && row < m_model->rowCount())
+            requestActive(m_model->lineAt(row).user.id, !m_model->lineAt(row).user.isActive);
+    });
+    bodyLayout->addWidget(m_listView);
+    bodyLayout->addStretch(1);
 }
 
-void UsersPage::showRows()
+CardLine UsersPage::lineFor(const UserRow& row) const
 {
-    m_rows = UserService::rowsOf(*m_query);
-    m_switches.clear();
-    while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (m_rows.empty()) {
-        auto* empty = new EmptyState(AppIconKind::people, QStringLiteral("Aucun utilisateur dans cette boutique."), nullptr, m_list);
-        empty->setMinimumHeight(160);
-        m_listLayout->addWidget(empty);
-        return;
-    }
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (i > 0)
-            m_listLayout->addWidget(divider(m_list));
-        m_listLayout->addWidget(rowWidget(m_rows[i]));
-    }
-}
-
-QWidget* UsersPage::rowWidget(const UserRow& row)
-{
-    auto* line = new QWidget(m_list);
-    line->setObjectName(QStringLiteral("userLine"));
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(18, 12, 18, 12);
-    layout->setSpacing(14);
-    layout->addWidget(new InitialAvatar(row.user.fullName, row.user.isActive, line));
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* name = new QLabel(row.user.fullName, line);
-    name->setObjectName(QStringLiteral("userName"));
-    name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
-    auto* details = new QLabel(userDetailsLine(row), line);
-    details->setObjectName(QStringLiteral("userDetails"));
-    details->setProperty("role", "secondary");
-    details->setStyleSheet(QStringLiteral("font-size: 13px;"));
-    texts->addWidget(name);
-    texts->addWidget(details);
-    layout->addLayout(texts, 1);
-
+    CardLine line;
+    line.avatar = CardLine::Avatar::initial;
+    line.avatarInitial = row.user.fullName.trimmed().left(1).toUpper();
+    line.avatarActive = row.user.isActive;
+    line.title = row.user.fullName;
+    line.details = userDetailsLine(row);
     if (m_canUpdate) {
-        auto* toggle = new ActiveSwitch(row.user.isActive, line);
-        toggle->setAccessibleName(row.user.fullName);
-        const QString userId = row.user.id;
-        connect(toggle, &ActiveSwitch::toggleRequested, this,
-                [this, userId](bool wanted) { requestActive(userId, wanted); });
-        layout->addWidget(toggle, 0, Qt::AlignVCenter);
-        m_switches.insert(userId, toggle);
+        const bool on = row.user.isActive;
+        line.controlSize = QSize(44, 26);
+        line.paintControl = [on](QPainter& painter, const QRect& box) {
+            ActiveSwitch::paintSwitch(painter, box, { .on = on });
+        };
     }
     return line;
 }

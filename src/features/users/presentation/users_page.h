@@ -11,19 +11,24 @@
 
 #include "features/users/data/user_row.h"
 
+#include "shared/widgets/card_line.h"
+
 #include <QHash>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
-class ActiveSwitch;
 class AppContext;
+class ListTable;
 class PageScaffold;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class WatchedQuery;
 struct AppSession;
+template <typename Row>
+class WatchedTableModel;
 
 class UsersPage final : public QWidget
 {
@@ -41,17 +46,21 @@ public:
 
     // The "Nouvel utilisateur" button; null when the session may not create accounts.
     QPushButton* createButton() const { return m_createButton; }
-    // The switch of the listed account `userId`; null when not listed or without the right.
-    ActiveSwitch* switchOf(const QString& userId) const;
+    // Whether the switch of the listed account `userId` shows on; none when the account is not
+    // listed or the session may not change it (no switch is shown).
+    std::optional<bool> switchOf(const QString& userId) const;
     // The lines shown, in their order.
-    const std::vector<UserRow>& rows() const { return m_rows; }
+    const std::vector<UserRow>& rows() const;
+    // The list (a view over the accounts, painted line by line); null with a failure.
+    ListTable* usersList() const { return m_listView; }
+    // The line of a listed account as painted; an empty line when not listed.
+    CardLine lineOf(const QString& userId) const;
     // The failure shown in place of the list, or "".
     QString failureMessage() const;
 
 private:
     void rebuild();
-    void showRows();
-    QWidget* rowWidget(const UserRow& row);
+    CardLine lineFor(const UserRow& row) const;
     void requestActive(const QString& userId, bool active);
     void setCreating(bool creating);
 
@@ -60,13 +69,11 @@ private:
     PageScaffold* m_scaffold = nullptr;
     QPushButton* m_createButton = nullptr;
     QLabel* m_failure = nullptr;
-    QWidget* m_list = nullptr;
-    QVBoxLayout* m_listLayout = nullptr;
+    ListTable* m_listView = nullptr;
     WatchedQuery* m_query = nullptr;
+    WatchedTableModel<UserRow>* m_model = nullptr;
     bool m_canUpdate = false;
     bool m_creating = false;
-    std::vector<UserRow> m_rows;
-    QHash<QString, ActiveSwitch*> m_switches;
 };
 
 // The line under a user's name: identifier, "  •  ", the role's name or "—", then

@@ -19,19 +19,14 @@
 #include "shared/widgets/prompt_text.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
-#include "shared/widgets/status_chip.h"
-#include "shared/widgets/card_list.h"
+#include "shared/widgets/list_panel.h"
+#include "shared/widgets/list_table.h"
+#include "shared/widgets/search_field.h"
+#include "shared/widgets/watched_table_model.h"
 
 #include <QDialog>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,66 +37,6 @@ const QString bullet = QStringLiteral("  •  ");
 void openPriceLabels(AppContext& context, const std::vector<Product>& products, QWidget* place)
 {
     showPriceLabelsDialog(context, place, QList<Product>(products.begin(), products.end()));
-}
-
-class ProductAvatar final : public QWidget
-{
-public:
-    ProductAvatar(bool service, QWidget* parent)
-        : QWidget(parent)
-        , m_service(service)
-    {
-        setObjectName(QStringLiteral("productAvatar"));
-        setFixedSize(40, 40);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppTheme theme = AppTheme::light();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme.primaryContainer());
-        painter.drawEllipse(QRectF(rect()));
-        const QIcon icon = appIcon(m_service ? AppIconKind::handshake : AppIconKind::inventory, theme.onPrimaryContainer());
-        icon.paint(&painter, rect().adjusted(10, 10, -10, -10));
-    }
-
-private:
-    bool m_service;
-};
-
-// A product line; a click opens the form when the line is enabled for it.
-class ProductLine final : public QWidget
-{
-public:
-    ProductLine(std::function<void()> onClick, QWidget* parent)
-        : QWidget(parent)
-        , m_onClick(std::move(onClick))
-    {
-        setObjectName(QStringLiteral("productLine"));
-        if (m_onClick)
-            setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (m_onClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onClick();
-    }
-
-private:
-    std::function<void()> m_onClick;
-};
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(cssColor(AppTheme::light().outlineVariant())));
-    return line;
 }
 
 QPushButton* actionButton(const QString& text, const QString& name, AppIconKind icon, bool filled)
@@ -131,7 +66,18 @@ ProductsPage::ProductsPage(AppContext& context, QWidget* parent)
 
 QString ProductsPage::failureMessage() const
 {
-    return m_failure && !m_failure->isHidden() ? m_failure->text() : QString();
+    return m_listView ? m_listView->failureMessage() : QString();
+}
+
+const std::vector<Product>& ProductsPage::products() const
+{
+    return linesOf(m_model);
+}
+
+CardLine ProductsPage::lineOf(const QString& productId) const
+{
+    const Product* product = lineWhere(m_model, [&](const Product& listed) { return listed.id == productId; });
+    return product ? productLine(*product) : CardLine {};
 }
 
 void ProductsPage::rebuild()
@@ -141,14 +87,11 @@ void ProductsPage::rebuild()
     m_body = nullptr;
     m_search = nullptr;
     m_labels = m_import = m_category = m_new = nullptr;
-    m_failure = nullptr;
-    m_list = nullptr;
-    m_listLayout = nullptr;
+    m_listView = nullptr;
     m_productsQuery = nullptr;
+    m_model = nullptr;
     m_categoriesQuery = nullptr;
-    m_products.clear();
     m_categoryNames.clear();
-    m_lines.clear();
 
     const AppSession* session = nullptr;
     QString failure;
@@ -175,48 +118,39 @@ void ProductsPage::rebuild()
         actions << m_import << m_category << m_new;
     }
 
-    m_body = new QWidget;
-    auto* bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    auto* panel = new ListPanel(AppIconKind::inventory, QStringLiteral("Aucun produit. Créez votre premier produit."));
+    m_body = panel;
     m_root = new PageScaffold(QStringLiteral("Produits et services"), std::nullopt, actions, m_body, this);
     m_layout->addWidget(m_root);
 
-    m_search = new QLineEdit(m_body);
-    m_search->setObjectName(QStringLiteral("productSearch"));
-    m_search->setPlaceholderText(::tr(QStringLiteral("Rechercher par nom, référence ou code-barres")));
-    m_search->addAction(appIcon(AppIconKind::search, AppTheme::light().secondaryText()), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
-    bodyLayout->addWidget(m_search);
-
-    m_failure = new QLabel(failure, m_body);
-    m_failure->setObjectName(QStringLiteral("productsFailure"));
-    m_failure->setProperty("role", "secondary");
-    m_failure->setAlignment(Qt::AlignCenter);
-    m_failure->setWordWrap(true);
-    m_failure->setVisible(!failure.isEmpty());
-    bodyLayout->addWidget(m_failure);
-
-    const CardList list = makeCardList(QStringLiteral("productsList"), m_body);
-    QScrollArea* scroll = list.scroll;
-    m_list = list.card;
-    m_listLayout = list.rows;
-    bodyLayout->addWidget(scroll, 1);
+    m_search = panel->addSearch(QStringLiteral("Rechercher par nom, référence ou code-barres"), QStringLiteral("productSearch"));
+    m_listView = panel->list();
+    m_listView->setObjectName(QStringLiteral("productsList"));
+    m_listView->emptyState()->setObjectName(QStringLiteral("productsEmpty"));
+    m_listView->failureLabel()->setObjectName(QStringLiteral("productsFailure"));
+    m_listView->showCardLines([this](int row) { return productLine(m_model->lineAt(row)); }, { .right = 18, .spacing = 14 });
+    panel->fitListToLines();
+    connect(m_listView, &ListTable::activated, this, [this](int row) {
+        if (!m_canUpdate || !m_model || row >= m_model->rowCount())
+            return;
+        const Product product = m_model->lineAt(row);
+        QMetaObject::invokeMethod(this, [this, product] { openProductForm(product); }, Qt::QueuedConnection);
+    });
     if (!session) {
-        scroll->hide();
+        m_listView->showFailure(failure);
         return;
     }
     m_establishmentId = session->establishment.id;
     try {
         m_categoriesQuery = m_context.service<CatalogService>().watchCategories(m_establishmentId, m_body);
-        connect(m_categoriesQuery, &WatchedQuery::resultsChanged, this, &ProductsPage::showProducts);
+        connect(m_categoriesQuery, &WatchedQuery::resultsChanged, this, &ProductsPage::readCategories);
+        readCategories();
         watchSearch(QString());
     } catch (...) {
-        m_failure->setText(failureText(std::current_exception()));
-        m_failure->show();
-        scroll->hide();
+        m_listView->showFailure(failureText(std::current_exception()));
         return;
     }
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(panel->search(), &SearchField::searched, this, [this](const QString& text) {
         runGuarded(this, [&] { watchSearch(text); });
     });
 }
@@ -224,78 +158,35 @@ void ProductsPage::rebuild()
 void ProductsPage::watchSearch(const QString& text)
 {
     WatchedQuery* fresh = m_context.service<CatalogService>().watchProducts(m_establishmentId, m_body, text);
+    auto* model = new WatchedTableModel<Product>(
+        *fresh, { { ::tr(QStringLiteral("Produit")), [](const Product& product) { return product.name; } } },
+        &CatalogService::productsOf, fresh);
+    connect(fresh, &WatchedQuery::failed, this, [this, fresh] { m_listView->showFailure(fresh->errorText()); });
+    m_listView->setModel(model);
     delete m_productsQuery;
     m_productsQuery = fresh;
-    connect(m_productsQuery, &WatchedQuery::resultsChanged, this, &ProductsPage::showProducts);
-    connect(m_productsQuery, &WatchedQuery::failed, this, [this] {
-        m_failure->setText(m_productsQuery->errorText());
-        m_failure->show();
-    });
-    showProducts();
+    m_model = model;
 }
 
-void ProductsPage::showProducts()
+void ProductsPage::readCategories()
 {
-    if (!m_productsQuery)
-        return;
-    m_failure->hide();
-    m_products = CatalogService::productsOf(*m_productsQuery);
     m_categoryNames.clear();
-    if (m_categoriesQuery) {
-        for (const Category& category : CatalogService::categoriesOf(*m_categoriesQuery))
-            m_categoryNames.insert(category.id, category.name);
-    }
-    m_lines.clear();
-    while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (m_products.empty()) {
-        auto* empty = new EmptyState(AppIconKind::inventory, QStringLiteral("Aucun produit. Créez votre premier produit."),
-                                     nullptr, m_list);
-        empty->setObjectName(QStringLiteral("productsEmpty"));
-        empty->setMinimumHeight(160);
-        m_listLayout->addWidget(empty);
-        return;
-    }
-    for (std::size_t i = 0; i < m_products.size(); ++i) {
-        if (i > 0)
-            m_listLayout->addWidget(divider(m_list));
-        QWidget* line = productLine(m_products[i], m_list);
-        m_lines.insert(m_products[i].id, line);
-        m_listLayout->addWidget(line);
-    }
+    for (const Category& category : CatalogService::categoriesOf(*m_categoriesQuery))
+        m_categoryNames.insert(category.id, category.name);
+    if (m_listView)
+        m_listView->viewport()->update();
 }
 
-QWidget* ProductsPage::productLine(const Product& product, QWidget* parent)
+CardLine ProductsPage::productLine(const Product& product) const
 {
-    std::function<void()> open;
-    if (m_canUpdate)
-        open = [this, product] {
-            QMetaObject::invokeMethod(this, [this, product] { openProductForm(product); }, Qt::QueuedConnection);
-        };
-    auto* line = new ProductLine(std::move(open), parent);
-    line->setEnabled(true);
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(18, 10, 18, 10);
-    layout->setSpacing(14);
-    layout->addWidget(new ProductAvatar(product.productType == QStringLiteral("service"), line));
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
-    auto* name = new QLabel(product.name, line);
-    name->setObjectName(QStringLiteral("productName"));
-    name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
-    titleRow->addWidget(name);
+    CardLine line;
+    line.avatar = CardLine::Avatar::icon;
+    line.avatarIcon = product.productType == QStringLiteral("service") ? AppIconKind::handshake : AppIconKind::inventory;
+    line.title = product.name;
     if (!product.isActive)
-        titleRow->addWidget(new StatusChip(QStringLiteral("Inactif"), AppTheme::saleStatuses().draft, line));
+        line.titleChips.push_back({ ::tr(QStringLiteral("Inactif")), AppTheme::saleStatuses().draft });
     if (product.promoPrice)
-        titleRow->addWidget(new StatusChip(QStringLiteral("Promo"), AppTheme::brandOrange(), line));
-    titleRow->addStretch(1);
-    texts->addLayout(titleRow);
-
+        line.titleChips.push_back({ ::tr(QStringLiteral("Promo")), AppTheme::brandOrange() });
     QStringList parts { productTypeLabel(product.productType) };
     if (product.categoryId && m_categoryNames.contains(*product.categoryId))
         parts << m_categoryNames.value(*product.categoryId);
@@ -303,17 +194,9 @@ QWidget* ProductsPage::productLine(const Product& product, QWidget* parent)
         parts << QStringLiteral("Réf. ") + *product.sku;
     if (product.barcode)
         parts << QStringLiteral("EAN ") + *product.barcode;
-    auto* details = new QLabel(parts.join(bullet), line);
-    details->setObjectName(QStringLiteral("productDetails"));
-    details->setProperty("role", "secondary");
-    texts->addWidget(details);
-    layout->addLayout(texts, 1);
-
-    const AppSession* session = &m_context.requireSession();
-    auto* price = new QLabel(formatMoney(session, product.promoPrice.value_or(product.salePrice)), line);
-    price->setObjectName(QStringLiteral("productPrice"));
-    price->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
-    layout->addWidget(price);
+    line.details = parts.join(bullet);
+    line.amount = formatMoney(m_context.currentSession(), product.promoPrice.value_or(product.salePrice));
+    line.tappable = m_canUpdate;
     return line;
 }
 
@@ -343,5 +226,5 @@ void ProductsPage::openImport()
 void ProductsPage::openLabels()
 {
     if (m_openLabels)
-        m_openLabels(m_context, m_products, this);
+        m_openLabels(m_context, products(), this);
 }

@@ -9,6 +9,7 @@
 // time the screen is built. The screen is built again for the new session when it changes.
 
 #include "core/database/generated/catalog_tables.h"
+#include "shared/widgets/card_line.h"
 
 #include <QHash>
 #include <QWidget>
@@ -17,11 +18,13 @@
 #include <vector>
 
 class AppContext;
-class QLabel;
+class ListTable;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class WatchedQuery;
+template <typename Row>
+class WatchedTableModel;
 
 class ProductsPage final : public QWidget
 {
@@ -47,17 +50,19 @@ public:
     QPushButton* categoryButton() const { return m_category; }
     QPushButton* newProductButton() const { return m_new; }
     // The products on view, in order.
-    const std::vector<Product>& products() const { return m_products; }
-    // The line of a listed product; null when not listed.
-    QWidget* lineOf(const QString& productId) const { return m_lines.value(productId, nullptr); }
+    const std::vector<Product>& products() const;
+    // The list (a view over the products, painted line by line).
+    ListTable* productsList() const { return m_listView; }
+    // The line of a listed product as painted; an empty line when not listed.
+    CardLine lineOf(const QString& productId) const;
     // The failure shown in place of the list, or "".
     QString failureMessage() const;
 
 private:
     void rebuild();
     void watchSearch(const QString& text);
-    void showProducts();
-    QWidget* productLine(const Product& product, QWidget* parent);
+    void readCategories();
+    CardLine productLine(const Product& product) const;
 
     AppContext& m_context;
     QVBoxLayout* m_layout;
@@ -68,15 +73,12 @@ private:
     QPushButton* m_import = nullptr;
     QPushButton* m_category = nullptr;
     QPushButton* m_new = nullptr;
-    QLabel* m_failure = nullptr;
-    QWidget* m_list = nullptr;
-    QVBoxLayout* m_listLayout = nullptr;
+    ListTable* m_listView = nullptr;
     WatchedQuery* m_productsQuery = nullptr;
+    WatchedTableModel<Product>* m_model = nullptr;
     WatchedQuery* m_categoriesQuery = nullptr;
     QString m_establishmentId;
     bool m_canUpdate = false;
-    std::vector<Product> m_products;
     QHash<QString, QString> m_categoryNames;
-    QHash<QString, QWidget*> m_lines;
     LabelsOpener m_openLabels;
 };

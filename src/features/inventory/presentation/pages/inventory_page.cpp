@@ -14,17 +14,18 @@
 #include "core/utils/quantity.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/list_panel.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/run_guarded.h"
+#include "shared/widgets/search_field.h"
 #include "shared/widgets/segmented_control.h"
 #include "shared/widgets/session_money.h"
 #include "shared/widgets/status_chip.h"
 #include "shared/widgets/watched_table_model.h"
-#include "shared/widgets/card_list.h"
 
 #include <QDialog>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,12 +34,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -59,14 +56,6 @@ bool isLow(const StockRow& row)
     return row.product.minStock > 0 && row.quantity > 0 && row.quantity <= row.product.minStock;
 }
 
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(cssColor(AppTheme::light().outlineVariant())));
-    return line;
-}
-
 QLabel* centredText(const QString& text, const QString& name, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -76,28 +65,6 @@ QLabel* centredText(const QString& text, const QString& name, QWidget* parent)
     label->setWordWrap(true);
     return label;
 }
-
-// Draws the quantity columns of the movements table in their colour (entries green, exits red).
-class QuantityColourDelegate final : public QStyledItemDelegate
-{
-public:
-    QuantityColourDelegate(QColor colour, QObject* parent)
-        : QStyledItemDelegate(parent)
-        , m_colour(colour)
-    {
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->palette.setColor(QPalette::Text, m_colour);
-        option->palette.setColor(QPalette::HighlightedText, m_colour);
-    }
-
-private:
-    QColor m_colour;
-};
 
 } // namespace
 
@@ -138,14 +105,35 @@ InventoryPage::InventoryPage(AppContext& context, QWidget* parent)
     rebuild();
 }
 
+const std::vector<StockRow>& InventoryPage::shownRows() const
+{
+    return linesOf(m_stockModel);
+}
+
 QString InventoryPage::valuationText() const
 {
-    return m_valuation && !m_shown.empty() ? m_valuation->text() : QString();
+    return m_valuation && !shownRows().empty() ? m_valuation->text() : QString();
 }
 
 QStringList InventoryPage::menuEntriesOf(const QString& productId) const
 {
-    return m_menus.value(productId);
+    QStringList entries;
+    if (lineWhere(m_stockModel, [&](const StockRow& row) { return row.product.id == productId; })) {
+        for (const MenuEntry& entry : menuOf())
+            entries << entry.text;
+    }
+    return entries;
+}
+
+QTableView* InventoryPage::movementsView() const
+{
+    return m_movementsList ? m_movementsList->view() : nullptr;
+}
+
+CardLine InventoryPage::lineOf(const QString& productId) const
+{
+    const StockRow* row = lineWhere(m_stockModel, [&](const StockRow& shown) { return shown.product.id == productId; });
+    return row ? stockLine(*row) : CardLine {};
 }
 
 QString InventoryPage::failureMessage() const
@@ -163,15 +151,13 @@ void InventoryPage::rebuild()
     m_filter = nullptr;
     m_valuation = nullptr;
     m_failure = nullptr;
-    m_list = nullptr;
-    m_listLayout = nullptr;
-    m_movementsStack = nullptr;
-    m_movementsView = nullptr;
+    m_stockList = nullptr;
+    m_stockModel = nullptr;
+    m_movementsList = nullptr;
     m_stockQuery = nullptr;
     m_movementsModel = nullptr;
     m_rows.clear();
-    m_shown.clear();
-    m_menus.clear();
+    m_rowsStale = true;
     m_productNames->clear();
 
     auto* transfers = new QPushButton(::tr(QStringLiteral("Transferts entre boutiques")));
@@ -204,7 +190,14 @@ void InventoryPage::rebuild()
         m_tabs->addTab(buildStockTab(m_tabs), QStringLiteral("État des stocks"));
         QWidget* movementsTab = buildMovementsTab(m_tabs);
         m_tabs->addTab(movementsTab, QStringLiteral("Mouvements"));
-        readStock();
+        // Before the model's own connection: each new result is read once, then filtered.
+        connect(m_stockQuery, &WatchedQuery::resultsChanged, this, [this] { m_rowsStale = true; });
+        m_stockModel = new WatchedTableModel<StockRow>(
+            *m_stockQuery, { { ::tr(QStringLiteral("Produit")), [](const StockRow& row) { return row.product.name; } } },
+            [this](const WatchedQuery& query) { return readStock(query); }, m_stockQuery);
+        m_stockList->setModel(m_stockModel);
+        connect(m_stockModel, &QAbstractItemModel::modelReset, this, &InventoryPage::showStock);
+        showStock();
 
         const QHash<QString, QString>* names = m_productNames.get();
         const QString dash = QStringLiteral("—");
@@ -235,14 +228,11 @@ void InventoryPage::rebuild()
         };
         m_movementsModel = new WatchedTableModel<StockMovement>(*movements, std::move(columns),
                                                                 &InventoryService::movementsOf, movements);
-        m_movementsView->setModel(m_movementsModel);
-        QHeaderView* header = m_movementsView->horizontalHeader();
+        m_movementsList->setModel(m_movementsModel);
+        QHeaderView* header = m_movementsList->view()->horizontalHeader();
         for (int column = 0; column < 5; ++column)
             header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
         header->setSectionResizeMode(5, QHeaderView::Stretch);
-        auto showMovements = [this] { m_movementsStack->setCurrentIndex(m_movementsModel->rowCount() == 0 ? 0 : 1); };
-        connect(m_movementsModel, &QAbstractItemModel::modelReset, this, showMovements);
-        showMovements();
         bodyLayout->addWidget(m_tabs);
     } catch (...) {
         failure = failureText(std::current_exception());
@@ -253,7 +243,6 @@ void InventoryPage::rebuild()
         bodyLayout->addWidget(m_failure);
         return;
     }
-    connect(m_stockQuery, &WatchedQuery::resultsChanged, this, &InventoryPage::readStock);
     connect(m_stockQuery, &WatchedQuery::failed, this, [this] {
         m_failure->setText(m_stockQuery->errorText());
         m_failure->show();
@@ -262,18 +251,15 @@ void InventoryPage::rebuild()
 
 QWidget* InventoryPage::buildStockTab(QWidget* parent)
 {
-    auto* tab = new QWidget(parent);
-    auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(0, 12, 0, 0);
-
-    auto* controls = new QHBoxLayout;
-    m_search = new QLineEdit(tab);
-    m_search->setObjectName(QStringLiteral("stockSearch"));
-    m_search->setPlaceholderText(::tr(QStringLiteral("Rechercher un produit")));
-    m_search->setClearButtonEnabled(true);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+    auto* tab = new ListPanel(AppIconKind::inventory, QStringLiteral("Aucun produit stockable."), parent);
+    tab->setContentsMargins(0, 12, 0, 0);
+    tab->addSearch(QStringLiteral("Rechercher un produit"), QStringLiteral("stockSearch"));
+    tab->search()->hideIcon();
+    m_search = tab->search();
+    connect(tab->search(), &SearchField::searched, this, [this](const QString& text) {
         m_lowerSearch = text.toLower();
-        showStock();
+        if (m_stockModel)
+            m_stockModel->reread();
     });
     m_lowerSearch.clear();
     m_currentFilter = StockFilter::all;
@@ -282,155 +268,130 @@ QWidget* InventoryPage::buildStockTab(QWidget* parent)
     m_filter->setObjectName(QStringLiteral("stockFilter"));
     connect(m_filter, &SegmentedControl::selectedChanged, this, [this](int index) {
         m_currentFilter = static_cast<StockFilter>(index);
-        showStock();
+        if (m_stockModel)
+            m_stockModel->reread();
     });
-    controls->addWidget(m_search, 1);
-    controls->addWidget(m_filter);
-    layout->addLayout(controls);
+    tab->addFilter(m_filter);
 
     m_failure = centredText(QString(), QStringLiteral("inventoryFailure"), tab);
     m_failure->hide();
-    layout->addWidget(m_failure);
+    tab->addRow(m_failure);
 
     m_valuation = new QLabel(tab);
     m_valuation->setObjectName(QStringLiteral("stockValuation"));
     m_valuation->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_valuation->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    layout->addWidget(m_valuation);
+    tab->addRow(m_valuation);
 
-    const CardList list = makeCardList(QStringLiteral("stockList"), tab);
-    QScrollArea* scroll = list.scroll;
-    m_list = list.card;
-    m_listLayout = list.rows;
-    layout->addWidget(scroll, 1);
+    m_stockList = tab->list();
+    m_stockList->setObjectName(QStringLiteral("stockList"));
+    m_stockList->emptyState()->setObjectName(QStringLiteral("stockEmpty"));
+    m_stockList->showCardLines([this](int row) { return stockLine(m_stockModel->lineAt(row)); }, { .titleChips = false });
+    tab->fitListToLines();
+    connect(m_stockList, &ListTable::menuRequested, this, &InventoryPage::popMenu);
     return tab;
 }
 
 QWidget* InventoryPage::buildMovementsTab(QWidget* parent)
 {
-    m_movementsStack = new QStackedWidget(parent);
-    m_movementsStack->setObjectName(QStringLiteral("movementsTab"));
-    m_movementsStack->addWidget(new EmptyState(AppIconKind::inventory, QStringLiteral("Aucun mouvement."), nullptr,
-                                               m_movementsStack));
-    m_movementsView = new QTableView(m_movementsStack);
-    m_movementsView->setObjectName(QStringLiteral("movementsTable"));
-    m_movementsView->verticalHeader()->hide();
-    m_movementsView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_movementsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_movementsView->setItemDelegateForColumn(inColumn, new QuantityColourDelegate(AppTheme::trendGood(), m_movementsView));
-    m_movementsView->setItemDelegateForColumn(outColumn, new QuantityColourDelegate(AppTheme::trendBad(), m_movementsView));
-    m_movementsStack->addWidget(m_movementsView);
-    return m_movementsStack;
+    m_movementsList = new ListTable(AppIconKind::inventory, QStringLiteral("Aucun mouvement."), parent);
+    m_movementsList->setObjectName(QStringLiteral("movementsTab"));
+    m_movementsList->usePlainTable();
+    QTableView* view = m_movementsList->view();
+    view->setObjectName(QStringLiteral("movementsTable"));
+    view->setShowGrid(true);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Entries in green, exits in red.
+    m_movementsList->setCellLooks([](int, int column) {
+        CellLook look;
+        if (column == inColumn)
+            look.text = AppTheme::trendGood();
+        else if (column == outColumn)
+            look.text = AppTheme::trendBad();
+        return look;
+    });
+    return m_movementsList;
 }
 
-void InventoryPage::readStock()
+std::vector<StockRow> InventoryPage::readStock(const WatchedQuery& query)
 {
-    m_rows = InventoryService::stockRowsOf(*m_stockQuery);
-    m_productNames->clear();
-    for (const StockRow& row : m_rows)
-        m_productNames->insert(row.product.id, row.product.name);
-    if (m_movementsModel && m_movementsModel->rowCount() > 0)
-        emit m_movementsModel->dataChanged(m_movementsModel->index(0, 1),
-                                           m_movementsModel->index(m_movementsModel->rowCount() - 1, 1));
-    m_failure->hide();
-    showStock();
+    if (m_rowsStale) {
+        m_rows = InventoryService::stockRowsOf(query);
+        m_rowsStale = false;
+        m_productNames->clear();
+        for (const StockRow& row : m_rows)
+            m_productNames->insert(row.product.id, row.product.name);
+        if (m_movementsModel && m_movementsModel->rowCount() > 0)
+            emit m_movementsModel->dataChanged(m_movementsModel->index(0, 1),
+                                               m_movementsModel->index(m_movementsModel->rowCount() - 1, 1));
+        if (m_failure)
+            m_failure->hide();
+    }
+    std::vector<StockRow> shown;
+    for (const StockRow& row : m_rows) {
+        if (stockRowPasses(row, m_currentFilter, m_lowerSearch))
+            shown.push_back(row);
+    }
+    return shown;
 }
 
 void InventoryPage::showStock()
 {
-    m_shown.clear();
-    m_menus.clear();
-    for (const StockRow& row : m_rows) {
-        if (stockRowPasses(row, m_currentFilter, m_lowerSearch))
-            m_shown.push_back(row);
-    }
-    while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const AppSession* session = &m_context.requireSession();
     m_valuation->setText(::tr(QStringLiteral("Valorisation (prix d'achat) : {a}"),
                               { { QStringLiteral("a"), formatMoney(session, stockValuation(m_rows)) } }));
-    m_valuation->setVisible(!m_shown.empty());
-    if (m_shown.empty()) {
-        auto* empty = new EmptyState(AppIconKind::inventory, QStringLiteral("Aucun produit stockable."), nullptr, m_list);
-        empty->setObjectName(QStringLiteral("stockEmpty"));
-        empty->setMinimumHeight(160);
-        m_listLayout->addWidget(empty);
-        return;
-    }
-    for (std::size_t i = 0; i < m_shown.size(); ++i) {
-        if (i > 0)
-            m_listLayout->addWidget(divider(m_list));
-        m_listLayout->addWidget(stockLine(m_shown[i], m_list));
-    }
+    m_valuation->setVisible(!shownRows().empty());
 }
 
-QWidget* InventoryPage::stockLine(const StockRow& row, QWidget* parent)
+CardLine InventoryPage::stockLine(const StockRow& row) const
 {
-    auto* line = new QWidget(parent);
-    line->setObjectName(QStringLiteral("stockLine"));
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(18, 10, 12, 10);
-    layout->setSpacing(12);
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* name = new QLabel(row.product.name, line);
-    name->setObjectName(QStringLiteral("stockName"));
-    name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
-    texts->addWidget(name);
+    CardLine line;
+    line.title = row.product.name;
     QStringList details;
     if (row.categoryName)
         details << *row.categoryName;
     if (row.product.minStock > 0)
         details << QStringLiteral("Seuil : ") + Qty::format(row.product.minStock);
-    if (!details.isEmpty()) {
-        auto* detail = new QLabel(details.join(bullet), line);
-        detail->setObjectName(QStringLiteral("stockDetails"));
-        detail->setProperty("role", "secondary");
-        texts->addWidget(detail);
-    }
-    layout->addLayout(texts, 1);
-
+    line.details = details.join(bullet);
     if (isOut(row))
-        layout->addWidget(new StatusChip(QStringLiteral("Rupture"), AppTheme::saleStatuses().cancelled, line));
+        line.chips.push_back({ ::tr(QStringLiteral("Rupture")), AppTheme::saleStatuses().cancelled });
     else if (isLow(row))
-        layout->addWidget(new StatusChip(QStringLiteral("Seuil bas"), AppTheme::saleStatuses().partiallyPaid, line));
-
-    auto* quantity = new QLabel(Qty::format(row.quantity), line);
-    quantity->setObjectName(QStringLiteral("stockQuantity"));
-    quantity->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700;"));
-    layout->addWidget(quantity);
-
-    if (m_canCreate) {
-        auto* button = new QToolButton(line);
-        button->setObjectName(QStringLiteral("stockMenu"));
-        button->setText(QStringLiteral("⋮"));
-        button->setPopupMode(QToolButton::InstantPopup);
-        button->setAutoRaise(true);
-        button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
-        auto* menu = new QMenu(button);
-        const QString productId = row.product.id;
-        QStringList entries;
-        auto add = [&](const QString& text, StockOperation operation) {
-            entries << text;
-            QAction* action = menu->addAction(text);
-            connect(action, &QAction::triggered, this, [this, productId, operation] {
-                // After the menu has closed, so the dialog is the only modal loop.
-                QMetaObject::invokeMethod(this, [this, productId, operation] { startOperation(productId, operation); },
-                                          Qt::QueuedConnection);
-            });
-        };
-        add(::tr(QStringLiteral("Entrée de stock")), StockOperation::entry);
-        add(::tr(QStringLiteral("Perte / casse")), StockOperation::loss);
-        if (m_canValidate)
-            add(::tr(QStringLiteral("Inventaire (comptage)")), StockOperation::count);
-        button->setMenu(menu);
-        layout->addWidget(button);
-        m_menus.insert(productId, entries);
-    }
+        line.chips.push_back({ ::tr(QStringLiteral("Seuil bas")), AppTheme::saleStatuses().partiallyPaid });
+    line.amount = Qty::format(row.quantity);
+    line.amountWeight = QFont::Bold;
+    line.menu = m_canCreate;
     return line;
+}
+
+std::vector<InventoryPage::MenuEntry> InventoryPage::menuOf() const
+{
+    std::vector<MenuEntry> entries;
+    if (!m_canCreate)
+        return entries;
+    entries.push_back({ ::tr(QStringLiteral("Entrée de stock")), StockOperation::entry });
+    entries.push_back({ ::tr(QStringLiteral("Perte / casse")), StockOperation::loss });
+    if (m_canValidate)
+        entries.push_back({ ::tr(QStringLiteral("Inventaire (comptage)")), StockOperation::count });
+    return entries;
+}
+
+void InventoryPage::popMenu(int row, const QPoint& at)
+{
+    if (!m_stockModel || row < 0 || row >= m_stockModel->rowCount())
+        return;
+    const QString productId = m_stockModel->lineAt(row).product.id;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("stockMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const MenuEntry& entry : menuOf()) {
+        const StockOperation operation = entry.operation;
+        connect(menu->addAction(entry.text), &QAction::triggered, this, [this, productId, operation] {
+            // After the menu has closed, so the dialog is the only modal loop.
+            QMetaObject::invokeMethod(this, [this, productId, operation] { startOperation(productId, operation); },
+                                      Qt::QueuedConnection);
+        });
+    }
+    menu->popup(at);
 }
 
 qint64 InventoryPage::countStartingQuantity(const StockRow& row)

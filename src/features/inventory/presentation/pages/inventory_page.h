@@ -11,6 +11,8 @@
 #include "features/inventory/data/inventory_service.h"
 #include "features/inventory/presentation/widgets/stock_movement_dialog.h"
 
+#include "shared/widgets/card_line.h"
+
 #include <QHash>
 #include <QStringList>
 #include <QWidget>
@@ -19,9 +21,9 @@
 #include <vector>
 
 class AppContext;
+class ListTable;
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
 class QTableView;
 class QTabWidget;
 class QVBoxLayout;
@@ -52,14 +54,18 @@ public:
     QLineEdit* searchField() const { return m_search; }
     SegmentedControl* filterControl() const { return m_filter; }
     // The lines shown under the filter and search, in name order.
-    const std::vector<StockRow>& shownRows() const { return m_shown; }
+    const std::vector<StockRow>& shownRows() const;
+    // The stock list (a view over the shown lines, painted line by line).
+    ListTable* stockList() const { return m_stockList; }
+    // The line of a shown product as painted; an empty line when not shown.
+    CardLine lineOf(const QString& productId) const;
     // "Valorisation (prix d'achat) : …", or "" while no line is shown.
     QString valuationText() const;
     // The entries of the line's menu, as shown; empty when the line has no menu.
     QStringList menuEntriesOf(const QString& productId) const;
     // The failure shown in place of the lists, or "".
     QString failureMessage() const;
-    QTableView* movementsView() const { return m_movementsView; }
+    QTableView* movementsView() const;
 
 signals:
     // A location the application's router should open ("/inventory/shops").
@@ -69,9 +75,15 @@ private:
     void rebuild();
     QWidget* buildStockTab(QWidget* parent);
     QWidget* buildMovementsTab(QWidget* parent);
-    void readStock();
+    std::vector<StockRow> readStock(const WatchedQuery& query);
     void showStock();
-    QWidget* stockLine(const StockRow& row, QWidget* parent);
+    CardLine stockLine(const StockRow& row) const;
+    struct MenuEntry {
+        QString text;
+        StockOperation operation;
+    };
+    std::vector<MenuEntry> menuOf() const;
+    void popMenu(int row, const QPoint& at);
     qint64 countStartingQuantity(const StockRow& row);
 
     AppContext& m_context;
@@ -82,10 +94,9 @@ private:
     SegmentedControl* m_filter = nullptr;
     QLabel* m_valuation = nullptr;
     QLabel* m_failure = nullptr;
-    QWidget* m_list = nullptr;
-    QVBoxLayout* m_listLayout = nullptr;
-    QStackedWidget* m_movementsStack = nullptr;
-    QTableView* m_movementsView = nullptr;
+    ListTable* m_stockList = nullptr;
+    WatchedTableModel<StockRow>* m_stockModel = nullptr;
+    ListTable* m_movementsList = nullptr;
     WatchedQuery* m_stockQuery = nullptr;
     WatchedTableModel<StockMovement>* m_movementsModel = nullptr;
     std::shared_ptr<QHash<QString, QString>> m_productNames;
@@ -93,7 +104,7 @@ private:
     bool m_canValidate = false;
     StockFilter m_currentFilter = StockFilter::all;
     QString m_lowerSearch;
+    // Every stock line of the last result, read once per result.
     std::vector<StockRow> m_rows;
-    std::vector<StockRow> m_shown;
-    QHash<QString, QStringList> m_menus;
+    bool m_rowsStale = true;
 };

@@ -14,22 +14,19 @@
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/list_panel.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/page_scaffold.h"
+#include "shared/widgets/search_field.h"
 #include "shared/widgets/segmented_control.h"
 #include "shared/widgets/session_money.h"
 #include "shared/widgets/watched_table_model.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,59 +40,6 @@ constexpr int remainderColumn = 7;
 
 const std::optional<QString> statusOfSegment[] = { std::nullopt, PurchaseStatus::ordered,
                                                    PurchaseStatus::partiallyReceived, PurchaseStatus::received };
-
-// Paints the status as a chip and the amount owed in the warning colour.
-class PurchaseCellDelegate final : public QStyledItemDelegate
-{
-public:
-    PurchaseCellDelegate(std::function<const Purchase*(int)> purchaseAt, QObject* parent)
-        : QStyledItemDelegate(parent)
-        , m_purchaseAt(std::move(purchaseAt))
-    {
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const Purchase* purchase = m_purchaseAt(index.row());
-        if (!purchase || index.column() != statusColumn) {
-            QStyleOptionViewItem styled(option);
-            if (purchase && index.column() == remainderColumn && purchase->status != PurchaseStatus::cancelled
-                && purchase->receivedAmount - purchase->returnedAmount - purchase->paidAmount > 0) {
-                styled.palette.setColor(QPalette::Text, AppTheme::saleStatuses().validated);
-                styled.font.setWeight(QFont::DemiBold);
-            }
-            QStyledItemDelegate::paint(painter, styled, index);
-            return;
-        }
-        // The cell's background and selection as the style draws them, without its text.
-        QStyleOptionViewItem background(option);
-        initStyleOption(&background, index);
-        const QString text = background.text;
-        background.text.clear();
-        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
-        const PurchaseStatusLook look = purchaseStatusLook(purchase->status);
-        QFont font = option.font;
-        font.setPixelSize(12);
-        font.setWeight(QFont::DemiBold);
-        const QFontMetrics metrics(font);
-        const QRect box(option.rect.left() + 6, option.rect.center().y() - 11, metrics.horizontalAdvance(text) + 20, 22);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        QColor tint = look.color;
-        tint.setAlpha(36);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(box), 11, 11);
-        painter->fillPath(path, tint);
-        painter->setFont(font);
-        painter->setPen(look.color.darker(130));
-        painter->drawText(box, Qt::AlignCenter, text);
-        painter->restore();
-    }
-
-private:
-    std::function<const Purchase*(int)> m_purchaseAt;
-};
 
 } // namespace
 
@@ -139,22 +83,16 @@ PurchasesPage::PurchasesPage(AppContext& context, std::optional<QString> supplie
         actions << m_newButton;
     }
 
-    auto* body = new QWidget;
-    auto* bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->setSpacing(12);
-    auto* filters = new QHBoxLayout;
-    m_search = new QLineEdit(body);
-    m_search->setObjectName(QStringLiteral("purchaseSearch"));
-    m_search->setPlaceholderText(::tr(QStringLiteral("N° d'achat, fournisseur ou référence facture")));
-    m_search->addAction(appIcon(AppIconKind::search, AppTheme::light().secondaryText()), QLineEdit::LeadingPosition);
-    filters->addWidget(m_search, 1);
+    auto* body = new ListPanel(AppIconKind::shoppingCart, QStringLiteral("Aucun achat."));
+    body->setSpacing(12);
+    body->bar()->setSpacing(-1);
+    m_search = body->addSearch(QStringLiteral("N° d'achat, fournisseur ou référence facture"), QStringLiteral("purchaseSearch"));
+    m_search->setClearButtonEnabled(false);
     m_status = new SegmentedControl({ ::tr(QStringLiteral("Tous")), ::tr(QStringLiteral("À recevoir")),
                                       ::tr(QStringLiteral("Partiels")), ::tr(QStringLiteral("Reçus")) },
                                     0, body);
     m_status->setObjectName(QStringLiteral("purchaseStatusFilter"));
-    filters->addWidget(m_status);
-    bodyLayout->addLayout(filters);
+    body->addFilter(m_status);
 
     if (m_supplierId) {
         auto* chipRow = new QHBoxLayout;
@@ -174,40 +112,42 @@ PurchasesPage::PurchasesPage(AppContext& context, std::optional<QString> supplie
         chipLayout->addWidget(remove);
         chipRow->addWidget(chip);
         chipRow->addStretch(1);
-        bodyLayout->addLayout(chipRow);
+        body->addRow(chipRow);
     }
 
-    m_stack = new QStackedWidget(body);
-    m_failure = new QLabel(m_stack);
-    m_failure->setObjectName(QStringLiteral("purchasesFailure"));
-    m_failure->setAlignment(Qt::AlignCenter);
-    m_failure->setWordWrap(true);
-    m_empty = new EmptyState(AppIconKind::shoppingCart, QStringLiteral("Aucun achat."), nullptr, m_stack);
-    m_table = new QTableView(m_stack);
-    m_table->setObjectName(QStringLiteral("purchasesTable"));
-    m_table->setProperty("role", "card");
-    m_table->verticalHeader()->hide();
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setShowGrid(false);
-    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) { openRow(index.row()); });
-    m_stack->addWidget(m_failure);
-    m_stack->addWidget(m_empty);
-    m_stack->addWidget(m_table);
-    bodyLayout->addWidget(m_stack, 1);
+    m_list = body->list();
+    m_list->usePlainTable();
+    m_list->view()->setProperty("role", "card");
+    m_list->failureLabel()->setObjectName(QStringLiteral("purchasesFailure"));
+    m_list->view()->setObjectName(QStringLiteral("purchasesTable"));
+    m_list->setCellLooks([this](int row, int column) {
+        CellLook look;
+        if (!m_model || row >= m_model->rowCount())
+            return look;
+        const Purchase& purchase = m_model->lineAt(row).purchase;
+        if (column == statusColumn)
+            look.chip = purchaseStatusLook(purchase.status).color;
+        if (column == remainderColumn && purchase.status != PurchaseStatus::cancelled
+            && purchase.receivedAmount - purchase.returnedAmount - purchase.paidAmount > 0) {
+            look.text = AppTheme::saleStatuses().validated;
+            look.strong = true;
+        }
+        return look;
+    });
+    connect(m_list, &ListTable::activated, this, &PurchasesPage::openRow);
+    connect(m_list, &ListTable::rowCountChanged, this, &PurchasesPage::showState);
 
     layout->addWidget(new PageScaffold(QStringLiteral("Achats"),
                                        QStringLiteral("Commandes fournisseurs, réceptions (entrées de stock), paiements et retours."),
                                        actions, body, this));
-    connect(m_search, &QLineEdit::textChanged, this, &PurchasesPage::watch);
+    connect(body->search(), &SearchField::searched, this, &PurchasesPage::watch);
     connect(m_status, &SegmentedControl::selectedChanged, this, &PurchasesPage::watch);
     watch();
 }
 
 void PurchasesPage::watch()
 {
-    m_table->setModel(nullptr);
+    m_list->setModel(nullptr);
     delete m_model;
     m_model = nullptr;
     delete m_query;
@@ -243,28 +183,20 @@ void PurchasesPage::watch()
         };
         m_model = new WatchedTableModel<PurchaseListRow>(*m_query, std::move(columns), &PurchaseService::rowsOf, this);
     } catch (...) {
-        m_failure->setText(failureText(std::current_exception()));
-        m_stack->setCurrentWidget(m_failure);
+        m_list->showFailure(failureText(std::current_exception()));
         if (m_chip)
             m_chip->setText(::tr(QStringLiteral("Fournisseur : {a}"), { { QStringLiteral("a"), QStringLiteral("…") } }));
         return;
     }
-    m_table->setModel(m_model);
-    m_table->setItemDelegate(new PurchaseCellDelegate(
-        [model = m_model](int row) -> const Purchase* {
-            return row >= 0 && row < model->rowCount() ? &model->lineAt(row).purchase : nullptr;
-        },
-        m_model));
-    m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &PurchasesPage::showState);
+    m_list->setModel(m_model);
+    m_list->view()->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    m_list->view()->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     showState();
 }
 
 void PurchasesPage::showState()
 {
     const bool empty = !m_model || m_model->rowCount() == 0;
-    m_stack->setCurrentWidget(empty ? m_empty : static_cast<QWidget*>(m_table));
     if (m_chip) {
         const QString name = empty ? QStringLiteral("…") : m_model->lineAt(0).supplierName;
         m_chip->setText(::tr(QStringLiteral("Fournisseur : {a}"), { { QStringLiteral("a"), name } }));
@@ -278,17 +210,22 @@ QString PurchasesPage::supplierChipText() const
 
 std::vector<PurchaseListRow> PurchasesPage::rows() const
 {
-    return m_model ? m_model->lines() : std::vector<PurchaseListRow> {};
+    return linesOf(m_model);
 }
 
 bool PurchasesPage::showsEmptyState() const
 {
-    return m_stack->currentWidget() == m_empty;
+    return m_list->showsEmptyState();
 }
 
 QString PurchasesPage::failureMessage() const
 {
-    return m_stack->currentWidget() == m_failure ? m_failure->text() : QString();
+    return m_list->failureMessage();
+}
+
+QTableView* PurchasesPage::table() const
+{
+    return m_list->view();
 }
 
 void PurchasesPage::openRow(int row)

@@ -15,10 +15,10 @@
 #include <optional>
 
 class AppContext;
+class ListTable;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QTableView;
 class SegmentedControl;
 class WatchedQuery;
@@ -41,7 +41,7 @@ public:
     QPushButton* reorderButton() const { return m_reorderButton; }
     // The supplier chip's text, or "" without a supplier filter.
     QString supplierChipText() const;
-    QTableView* table() const { return m_table; }
+    QTableView* table() const;
     // The lines on view (empty while the list shows its empty state or a failure).
     std::vector<PurchaseListRow> rows() const;
     bool showsEmptyState() const;
@@ -64,10 +64,7 @@ private:
     QPushButton* m_newButton = nullptr;
     QPushButton* m_reorderButton = nullptr;
     QLabel* m_chip = nullptr;
-    QStackedWidget* m_stack = nullptr;
-    QLabel* m_failure = nullptr;
-    QWidget* m_empty = nullptr;
-    QTableView* m_table = nullptr;
+    ListTable* m_list = nullptr;
     WatchedQuery* m_query = nullptr;
     WatchedTableModel<PurchaseListRow>* m_model = nullptr;
 };

@@ -1,9 +1,8 @@
 #include "features/reports/presentation/widgets/period_selector.h"
 
-#include "features/reports/presentation/widgets/date_range_dialog.h"
-
 #include "core/i18n/translation.h"
 #include "shared/widgets/flow_layout.h"
+#include "shared/widgets/period_picker_dialog.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -56,20 +55,14 @@ void PeriodSelector::choose(PeriodKind kind)
 void PeriodSelector::chooseRange()
 {
     const QDate today = m_clock.today();
-    const DateRangeOptions options {
-        .title = ::tr(QStringLiteral("Période du rapport")),
-        .confirmLabel = ::tr(QStringLiteral("Valider")),
-        .firstAllowed = QDate(today.year() - 5, 1, 1),
-        .lastAllowed = today,
-        .initialFrom = m_period.firstDay(),
-        .initialTo = std::min(m_period.lastDay(), today),
-    };
     QPointer<PeriodSelector> self(this);
-    const auto range = DateRangeDialog::pick(options, this);
-    if (!self || !range)
+    const std::optional<DayPeriod> chosen = PeriodPickerDialog::ask(
+        this, { m_period.firstDay(), std::min(m_period.lastDay(), today) }, QDate(today.year() - 5, 1, 1), today,
+        { .title = QStringLiteral("Période du rapport"), .confirm = QStringLiteral("Valider") });
+    if (!self || !chosen)
         return;
     if (m_onChanged)
-        m_onChanged(ReportPeriod::custom(range->first, range->second));
+        m_onChanged(ReportPeriod::custom(chosen->first, chosen->last));
 }
 
 void PeriodSelector::showPeriod()

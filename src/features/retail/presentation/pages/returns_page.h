@@ -4,17 +4,20 @@
 // days including today, or all: at most the 300 newest), with a new return for a user who may
 // record one. The list follows the database by itself; the page writes nothing.
 
+#include "features/retail/data/return_service.h"
+
 #include <QDateTime>
 #include <QWidget>
 
 #include <optional>
 
 class AppContext;
+class ListTable;
 class QLabel;
-class QStackedWidget;
-class QTableWidget;
 class SegmentedControl;
 class WatchedQuery;
+template <typename Row>
+class WatchedTableModel;
 
 class ReturnsPage final : public QWidget
 {
@@ -30,15 +33,14 @@ public:
 
 private:
     void watchList();
-    void showList();
+    void showHeading();
     void openDetail(int row);
 
     AppContext& m_context;
     int m_days = 30;
     SegmentedControl* m_period = nullptr;
     QLabel* m_heading = nullptr;
-    QStackedWidget* m_states = nullptr;
-    QLabel* m_failure = nullptr;
-    QTableWidget* m_table = nullptr;
+    ListTable* m_list = nullptr;
     WatchedQuery* m_returns = nullptr;
+    WatchedTableModel<ReturnView>* m_model = nullptr;
 };

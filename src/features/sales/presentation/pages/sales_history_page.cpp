@@ -13,25 +13,20 @@
 #include "core/utils/clock.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/list_panel.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/page_scaffold.h"
+#include "shared/widgets/search_field.h"
 #include "shared/widgets/session_money.h"
 #include "shared/widgets/status_chip.h"
 #include "shared/widgets/watched_table_model.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -51,59 +46,6 @@ QString& historySearch()
 // The status filter's entries: all, then each status in the order a sale goes through them.
 const char* const statusCodes[] = { "validated", "partially_paid", "paid", "cancelled", "refunded", "draft" };
 
-// Paints the status column as the sale status chip; the other cells as the style does.
-class SaleCellDelegate final : public QStyledItemDelegate
-{
-public:
-    SaleCellDelegate(WatchedTableModel<Sale>* model, QObject* parent)
-        : QStyledItemDelegate(parent)
-        , m_model(model)
-    {
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        if (index.column() != statusColumn || index.row() >= m_model->rowCount()) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        QStyleOptionViewItem background(option);
-        initStyleOption(&background, index);
-        const QString label = background.text;
-        background.text.clear();
-        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
-        const QColor color = saleStatusLook(m_model->lineAt(index.row()).status).color;
-        QFont font = option.font;
-        font.setPixelSize(12);
-        font.setWeight(QFont::DemiBold);
-        const QFontMetrics metrics(font);
-        const QRect box(option.rect.left() + 6, option.rect.center().y() - 11, metrics.horizontalAdvance(label) + 20, 22);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        QColor tint = color;
-        tint.setAlpha(36);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(box), 11, 11);
-        painter->fillPath(path, tint);
-        painter->setFont(font);
-        painter->setPen(color.darker(130));
-        painter->drawText(box, Qt::AlignCenter, label);
-        painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        if (index.column() == statusColumn)
-            size.setWidth(size.width() + 32);
-        return size;
-    }
-
-private:
-    WatchedTableModel<Sale>* m_model;
-};
-
 } // namespace
 
 SalesHistoryPage::SalesHistoryPage(AppContext& context, QWidget* parent)
@@ -113,27 +55,17 @@ SalesHistoryPage::SalesHistoryPage(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("salesHistoryPage"));
     m_filter.search = historySearch();
 
-    auto* body = new QWidget;
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-
-    auto* filters = new QHBoxLayout;
-    filters->setSpacing(12);
-    m_search = new QLineEdit(historySearch(), body);
-    m_search->setObjectName(QStringLiteral("historySearch"));
-    m_search->setPlaceholderText(::tr(QStringLiteral("N° de facture")));
-    m_search->setClearButtonEnabled(true);
-    m_search->addAction(appIcon(AppIconKind::search, AppTheme::light().secondaryText()), QLineEdit::LeadingPosition);
-    filters->addWidget(m_search, 1);
+    auto* body = new ListPanel(AppIconKind::receipt, QStringLiteral("Aucune vente."));
+    body->setSpacing(12);
+    m_search = body->addSearch(QStringLiteral("N° de facture"), QStringLiteral("historySearch"));
+    m_search->setText(historySearch());
     m_status = new QComboBox(body);
     m_status->setObjectName(QStringLiteral("historyStatusFilter"));
     m_status->setAccessibleName(::tr(QStringLiteral("Statut")));
     m_status->addItem(::tr(QStringLiteral("Tous les statuts")));
     for (const char* code : statusCodes)
         m_status->addItem(::tr(saleStatusLook(QLatin1String(code)).label), QString::fromLatin1(code));
-    filters->addWidget(m_status);
-    layout->addLayout(filters);
+    body->addFilter(m_status);
 
     auto* periods = new QHBoxLayout;
     periods->setSpacing(8);
@@ -146,49 +78,30 @@ SalesHistoryPage::SalesHistoryPage(AppContext& context, QWidget* parent)
                                   [this](const ReportPeriod& period) { choosePeriod(period); }, body);
     m_period->setObjectName(QStringLiteral("historyPeriod"));
     periods->addWidget(m_period, 1);
-    layout->addLayout(periods);
+    body->addRow(periods);
 
     m_totalsLabel = new QLabel(body);
     m_totalsLabel->setObjectName(QStringLiteral("historyTotals"));
     m_totalsLabel->setTextFormat(Qt::RichText);
-    layout->addWidget(m_totalsLabel);
+    body->addRow(m_totalsLabel);
 
-    auto* card = new QFrame(body);
-    card->setProperty("role", "card");
-    auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(1, 1, 1, 1);
-    m_stack = new QStackedWidget(card);
-    m_failure = new QLabel(m_stack);
-    m_failure->setObjectName(QStringLiteral("historyFailure"));
-    m_failure->setAlignment(Qt::AlignCenter);
-    m_failure->setWordWrap(true);
-    m_empty = new EmptyState(AppIconKind::receipt, QStringLiteral("Aucune vente."), nullptr, m_stack);
-    m_empty->setObjectName(QStringLiteral("historyEmpty"));
-    m_table = new QTableView(m_stack);
-    m_table->setObjectName(QStringLiteral("historyTable"));
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(40);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setShowGrid(false);
-    m_table->setWordWrap(false);
-    m_table->setStyleSheet(QStringLiteral("QTableView { border: none; border-radius: 12px; }"
-                                          "QTableView::item { padding: 0 10px; border-bottom: 1px solid %1; }"
-                                          "QHeaderView::section { padding: 10px 10px; }")
-                               .arg(AppTheme::light().outlineVariant().name()));
-    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) { openSale(index.row()); });
-    m_stack->addWidget(m_failure);
-    m_stack->addWidget(m_empty);
-    m_stack->addWidget(m_table);
-    cardLayout->addWidget(m_stack);
-    layout->addWidget(card, 1);
+    m_list = body->list();
+    m_list->emptyState()->setObjectName(QStringLiteral("historyEmpty"));
+    m_list->failureLabel()->setObjectName(QStringLiteral("historyFailure"));
+    m_list->view()->setObjectName(QStringLiteral("historyTable"));
+    m_list->setCellLooks([this](int row, int column) {
+        CellLook look;
+        if (column == statusColumn && m_model && row < m_model->rowCount())
+            look.chip = saleStatusLook(m_model->lineAt(row).status).color;
+        return look;
+    });
+    connect(m_list, &ListTable::activated, this, &SalesHistoryPage::openSale);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new PageScaffold(QStringLiteral("Historique des ventes"), std::nullopt, {}, body, this));
 
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(body->search(), &SearchField::searched, this, [this](const QString& text) {
         historySearch() = text;
         m_filter.search = text;
         watch();
@@ -222,7 +135,7 @@ void SalesHistoryPage::choosePeriod(const std::optional<ReportPeriod>& period)
 
 void SalesHistoryPage::watch()
 {
-    m_table->setModel(nullptr);
+    m_list->setModel(nullptr);
     delete m_model;
     m_model = nullptr;
     delete m_query;
@@ -254,33 +167,20 @@ void SalesHistoryPage::watch()
         };
         m_model = new WatchedTableModel<Sale>(*m_query, std::move(columns), &salesOf, this);
     } catch (...) {
-        m_failure->setText(failureText(std::current_exception()));
-        m_stack->setCurrentWidget(m_failure);
+        m_list->showFailure(failureText(std::current_exception()));
         m_totals = {};
         m_totalsLabel->clear();
         return;
     }
-    m_table->setModel(m_model);
-    m_table->setItemDelegate(new SaleCellDelegate(m_model, m_model));
-    QHeaderView* header = m_table->horizontalHeader();
+    m_list->setModel(m_model);
+    QHeaderView* header = m_list->view()->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Stretch);
     header->setSectionResizeMode(numberColumn, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(dateColumn, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(statusColumn, QHeaderView::ResizeToContents);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &SalesHistoryPage::showState);
-    connect(m_query, &WatchedQuery::failed, this, [this] {
-        m_failure->setText(m_query->errorText());
-        m_stack->setCurrentWidget(m_failure);
-    });
+    connect(m_query, &WatchedQuery::failed, this, [this] { m_list->showFailure(m_query->errorText()); });
     connect(m_totalsQuery, &WatchedQuery::resultsChanged, this, &SalesHistoryPage::showTotals);
-    showState();
     showTotals();
-}
-
-void SalesHistoryPage::showState()
-{
-    const bool empty = !m_model || m_model->rowCount() == 0;
-    m_stack->setCurrentWidget(empty ? m_empty : static_cast<QWidget*>(m_table));
 }
 
 void SalesHistoryPage::showTotals()
@@ -301,7 +201,7 @@ void SalesHistoryPage::showTotals()
 
 std::vector<Sale> SalesHistoryPage::sales() const
 {
-    return m_model ? m_model->lines() : std::vector<Sale> {};
+    return linesOf(m_model);
 }
 
 void SalesHistoryPage::openSale(int row)

@@ -16,13 +16,12 @@
 #include <optional>
 
 class AppContext;
+class ListTable;
 class PeriodSelector;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
-class QTableView;
 class WatchedQuery;
 template <typename Row>
 class WatchedTableModel;
@@ -44,7 +43,6 @@ public:
 
 private:
     void watch();
-    void showState();
     void showTotals();
     void choosePeriod(const std::optional<ReportPeriod>& period);
 
@@ -56,10 +54,7 @@ private:
     QPushButton* m_allDates = nullptr;
     PeriodSelector* m_period = nullptr;
     QLabel* m_totalsLabel = nullptr;
-    QStackedWidget* m_stack = nullptr;
-    QLabel* m_failure = nullptr;
-    QWidget* m_empty = nullptr;
-    QTableView* m_table = nullptr;
+    ListTable* m_list = nullptr;
     WatchedQuery* m_query = nullptr;
     WatchedQuery* m_totalsQuery = nullptr;
     WatchedTableModel<Sale>* m_model = nullptr;

@@ -15,46 +15,19 @@
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
-#include "shared/widgets/status_chip.h"
-#include "shared/widgets/card_list.h"
+#include "shared/widgets/list_panel.h"
+#include "shared/widgets/list_table.h"
+#include "shared/widgets/search_field.h"
+#include "shared/widgets/watched_table_model.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString bullet = QStringLiteral("  •  ");
-
-// A line that reports clicks on its free area.
-class ClickableLine final : public QWidget
-{
-public:
-    ClickableLine(std::function<void()> onClick, QWidget* parent)
-        : QWidget(parent)
-        , m_onClick(std::move(onClick))
-    {
-        if (m_onClick)
-            setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (m_onClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onClick();
-    }
-
-private:
-    std::function<void()> m_onClick;
-};
 
 // A deep orange for what is owed, a blue for an advance, as the sale statuses colour them.
 QColor debtColour() { return AppTheme::saleStatuses().validated; }
@@ -107,169 +80,124 @@ SuppliersPage::SuppliersPage(AppContext& context, QWidget* parent)
         m_canViewPurchases = session->can(QStringLiteral("purchases.view"));
     }
 
-    auto* body = new QWidget;
-    auto* bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->setSpacing(12);
-    m_search = new QLineEdit(body);
-    m_search->setObjectName(QStringLiteral("supplierSearch"));
-    m_search->setPlaceholderText(::tr(QStringLiteral("Rechercher par nom ou téléphone")));
-    m_search->addAction(appIcon(AppIconKind::search, AppTheme::light().secondaryText()), QLineEdit::LeadingPosition);
-    bodyLayout->addWidget(m_search);
-
-    m_failure = new QLabel(body);
-    m_failure->setObjectName(QStringLiteral("suppliersFailure"));
-    m_failure->setAlignment(Qt::AlignCenter);
-    m_failure->setWordWrap(true);
-    m_failure->hide();
-    bodyLayout->addWidget(m_failure);
+    auto* body = new ListPanel(AppIconKind::truck, QStringLiteral("Aucun fournisseur."));
+    body->setSpacing(12);
+    m_search = body->addSearch(QStringLiteral("Rechercher par nom ou téléphone"), QStringLiteral("supplierSearch"));
+    m_search->setClearButtonEnabled(false);
 
     m_total = new QLabel(body);
     m_total->setObjectName(QStringLiteral("suppliersTotal"));
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_total->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    bodyLayout->addWidget(m_total);
+    body->addRow(m_total);
 
-    const CardList list = makeCardList(QStringLiteral("suppliersList"), body);
-    QScrollArea* scroll = list.scroll;
-    m_list = list.card;
-    m_listLayout = list.rows;
-    bodyLayout->addWidget(scroll, 1);
+    m_listView = body->list();
+    m_listView->setObjectName(QStringLiteral("suppliersList"));
+    m_listView->failureLabel()->setObjectName(QStringLiteral("suppliersFailure"));
+    m_listView->showCardLines([this](int row) { return lineFor(m_model->lineAt(row)); }, { .titleChips = false });
+    body->fitListToLines();
+    connect(m_listView, &ListTable::activated, this, [this](int row) {
+        if (m_canUpdate && m_model && row < m_model->rowCount())
+            edit(m_model->lineAt(row));
+    });
+    connect(m_listView, &ListTable::linkClicked, this, [this](int row) {
+        if (m_canViewPurchases && m_model && row < m_model->rowCount())
+            emit navigationRequested(QStringLiteral("/purchases?supplier=") + m_model->lineAt(row).supplier.id);
+    });
+    connect(m_listView, &ListTable::menuRequested, this, &SuppliersPage::popMenu);
 
     layout->addWidget(new PageScaffold(QStringLiteral("Fournisseurs"), std::nullopt, actions, body, this));
-    connect(m_search, &QLineEdit::textChanged, this, &SuppliersPage::watch);
+    connect(body->search(), &SearchField::searched, this, &SuppliersPage::watch);
     watch();
 }
 
-QWidget* SuppliersPage::lineOf(const QString& supplierId) const
+const std::vector<SupplierWithBalance>& SuppliersPage::rows() const
 {
-    for (QWidget* line : m_list->findChildren<QWidget*>(QStringLiteral("supplierLine"), Qt::FindDirectChildrenOnly))
-        if (line->property("supplierId").toString() == supplierId)
-            return line;
-    return nullptr;
+    return linesOf(m_model);
+}
+
+CardLine SuppliersPage::lineOf(const QString& supplierId) const
+{
+    const SupplierWithBalance* row =
+        lineWhere(m_model, [&](const SupplierWithBalance& listed) { return listed.supplier.id == supplierId; });
+    return row ? lineFor(*row) : CardLine {};
 }
 
 void SuppliersPage::watch()
 {
+    m_listView->setModel(nullptr);
     delete m_query;
     m_query = nullptr;
+    m_model = nullptr;
     try {
         const AppSession& session = m_context.requireSession();
         m_query = m_context.service<SupplierService>().watchSuppliers(session.establishment.id, m_search->text(), this);
+        m_model = new WatchedTableModel<SupplierWithBalance>(
+            *m_query,
+            { { ::tr(QStringLiteral("Fournisseur")), [](const SupplierWithBalance& row) { return row.supplier.name; } } },
+            &SupplierService::rowsOf, m_query);
     } catch (...) {
-        m_failure->setText(failureText(std::current_exception()));
-        m_failure->show();
-        m_list->hide();
+        m_listView->showFailure(failureText(std::current_exception()));
         m_total->hide();
         return;
     }
-    connect(m_query, &WatchedQuery::resultsChanged, this, &SuppliersPage::showRows);
-    connect(m_query, &WatchedQuery::failed, this, [this] {
-        m_failure->setText(m_query->errorText());
-        m_failure->show();
-    });
-    showRows();
+    connect(m_query, &WatchedQuery::failed, this, [this] { m_listView->showFailure(m_query->errorText()); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &SuppliersPage::showTotal);
+    m_listView->setModel(m_model);
+    showTotal();
 }
 
-void SuppliersPage::showRows()
+void SuppliersPage::showTotal()
 {
-    m_failure->hide();
-    m_list->show();
-    m_rows = SupplierService::rowsOf(*m_query);
-    while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const AppSession* session = &m_context.requireSession();
     qint64 debts = 0;
-    for (const SupplierWithBalance& row : m_rows)
+    for (const SupplierWithBalance& row : rows())
         if (row.balance > 0)
             debts += row.balance;
     m_total->setText(::tr(QStringLiteral("Total des dettes fournisseurs : {a}"),
                           { { QStringLiteral("a"), formatMoney(session, debts) } }));
-    m_total->setVisible(!m_rows.empty());
-    if (m_rows.empty()) {
-        auto* empty = new EmptyState(AppIconKind::truck, QStringLiteral("Aucun fournisseur."), nullptr, m_list);
-        empty->setMinimumHeight(160);
-        m_listLayout->addWidget(empty);
-        return;
-    }
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (i > 0) {
-            auto* line = new QFrame(m_list);
-            line->setFixedHeight(1);
-            line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::light().outlineVariant().name()));
-            m_listLayout->addWidget(line);
-        }
-        m_listLayout->addWidget(lineWidget(m_rows[i]));
-    }
+    m_total->setVisible(!rows().empty());
 }
 
-QWidget* SuppliersPage::lineWidget(const SupplierWithBalance& row)
+CardLine SuppliersPage::lineFor(const SupplierWithBalance& row) const
 {
-    std::function<void()> onClick;
-    if (m_canUpdate)
-        onClick = [this, row] { edit(row); };
-    auto* line = new ClickableLine(onClick, m_list);
-    line->setObjectName(QStringLiteral("supplierLine"));
-    line->setProperty("supplierId", row.supplier.id);
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(18, 10, 12, 10);
-    layout->setSpacing(12);
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* title = new QHBoxLayout;
-    title->setSpacing(8);
-    auto* name = new QLabel(row.supplier.name, line);
-    name->setObjectName(QStringLiteral("supplierNameLabel"));
-    name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
-    title->addWidget(name);
-    if (!row.supplier.isActive) {
-        auto* chip = new StatusChip(QStringLiteral("Inactif"), AppTheme::saleStatuses().draft, line);
-        chip->setObjectName(QStringLiteral("inactiveChip"));
-        title->addWidget(chip);
-    }
-    title->addStretch(1);
-    texts->addLayout(title);
-    auto* details = new QLabel(supplierDetailsLine(row), line);
-    details->setObjectName(QStringLiteral("supplierDetails"));
-    details->setProperty("role", "secondary");
-    texts->addWidget(details);
-    layout->addLayout(texts, 1);
-
-    const AppSession* session = &m_context.requireSession();
-    auto* balance = new QLabel(supplierBalanceText(session, row.balance), line);
-    balance->setObjectName(QStringLiteral("supplierBalance"));
+    CardLine line;
+    line.title = row.supplier.name;
+    if (!row.supplier.isActive)
+        line.titleChips.push_back({ ::tr(QStringLiteral("Inactif")), AppTheme::saleStatuses().draft });
+    line.details = supplierDetailsLine(row);
+    line.amount = supplierBalanceText(m_context.currentSession(), row.balance);
+    line.amountPixelSize = 0;
+    line.amountWeight = row.balance != 0 ? QFont::DemiBold : QFont::Normal;
     if (row.balance != 0)
-        balance->setStyleSheet(QStringLiteral("font-weight: 600; color: %1;")
-                                   .arg((row.balance > 0 ? debtColour() : advanceColour()).name()));
-    layout->addWidget(balance);
+        line.amountColor = row.balance > 0 ? debtColour() : advanceColour();
+    if (m_canViewPurchases)
+        line.link = ::tr(QStringLiteral("Achats"));
+    line.menu = m_canDelete;
+    line.tappable = m_canUpdate;
+    return line;
+}
 
-    if (m_canViewPurchases) {
-        auto* purchases = new QPushButton(::tr(QStringLiteral("Achats")), line);
-        purchases->setObjectName(QStringLiteral("supplierPurchasesButton"));
-        purchases->setProperty("variant", "text");
-        const QString location = QStringLiteral("/purchases?supplier=") + row.supplier.id;
-        connect(purchases, &QPushButton::clicked, this, [this, location] { emit navigationRequested(location); });
-        layout->addWidget(purchases);
-    }
-    if (m_canDelete) {
-        auto* more = new QToolButton(line);
-        more->setObjectName(QStringLiteral("supplierMenuButton"));
-        more->setText(QStringLiteral("⋮"));
-        more->setPopupMode(QToolButton::InstantPopup);
-        more->setAutoRaise(true);
-        more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
-        auto* menu = new QMenu(more);
-        QAction* toggle = menu->addAction(row.supplier.isActive ? ::tr(QStringLiteral("Désactiver"))
-                                                                 : ::tr(QStringLiteral("Réactiver")));
+QStringList SuppliersPage::menuEntriesOf(const SupplierWithBalance& row) const
+{
+    if (!m_canDelete)
+        return {};
+    return { row.supplier.isActive ? ::tr(QStringLiteral("Désactiver")) : ::tr(QStringLiteral("Réactiver")) };
+}
+
+void SuppliersPage::popMenu(int line, const QPoint& at)
+{
+    if (!m_model || line < 0 || line >= m_model->rowCount())
+        return;
+    const SupplierWithBalance row = m_model->lineAt(line);
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const QString& entry : menuEntriesOf(row)) {
+        QAction* toggle = menu->addAction(entry);
         toggle->setObjectName(QStringLiteral("supplierToggleAction"));
         connect(toggle, &QAction::triggered, this, [this, row] { toggleActive(row); });
-        more->setMenu(menu);
-        layout->addWidget(more);
     }
-    return line;
+    menu->popup(at);
 }
 
 void SuppliersPage::toggleActive(const SupplierWithBalance& row)

@@ -10,17 +10,21 @@
 
 #include "features/suppliers/domain/supplier_values.h"
 
+#include "shared/widgets/card_line.h"
+
 #include <QWidget>
 
 #include <vector>
 
 class AppContext;
 struct AppSession;
+class ListTable;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
 class WatchedQuery;
+template <typename Row>
+class WatchedTableModel;
 
 class SuppliersPage final : public QWidget
 {
@@ -32,9 +36,13 @@ public:
     QLineEdit* searchField() const { return m_search; }
     QPushButton* newButton() const { return m_newButton; }
     QLabel* totalLabel() const { return m_total; }
-    const std::vector<SupplierWithBalance>& rows() const { return m_rows; }
-    // The line widget of a listed supplier, or null.
-    QWidget* lineOf(const QString& supplierId) const;
+    const std::vector<SupplierWithBalance>& rows() const;
+    // The list (a view over the suppliers, painted line by line).
+    ListTable* suppliersList() const { return m_listView; }
+    // The line of a listed supplier as painted; an empty line when not listed.
+    CardLine lineOf(const QString& supplierId) const;
+    // The entries of a line's "⋮" menu, as shown.
+    QStringList menuEntriesOf(const SupplierWithBalance& row) const;
 
     // What a line's menu entry does: setActive with the opposite of the current state.
     void toggleActive(const SupplierWithBalance& row);
@@ -46,18 +54,17 @@ signals:
 
 private:
     void watch();
-    void showRows();
-    QWidget* lineWidget(const SupplierWithBalance& row);
+    void showTotal();
+    CardLine lineFor(const SupplierWithBalance& row) const;
+    void popMenu(int row, const QPoint& at);
 
     AppContext& m_context;
     QLineEdit* m_search = nullptr;
     QPushButton* m_newButton = nullptr;
     QLabel* m_total = nullptr;
-    QLabel* m_failure = nullptr;
-    QWidget* m_list = nullptr;
-    QVBoxLayout* m_listLayout = nullptr;
+    ListTable* m_listView = nullptr;
     WatchedQuery* m_query = nullptr;
-    std::vector<SupplierWithBalance> m_rows;
+    WatchedTableModel<SupplierWithBalance>* m_model = nullptr;
     bool m_canUpdate = false;
     bool m_canDelete = false;
     bool m_canViewPurchases = false;

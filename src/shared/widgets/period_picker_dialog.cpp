@@ -1,4 +1,4 @@
-#include "features/establishments/period_picker_dialog.h"
+#include "shared/widgets/period_picker_dialog.h"
 
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextCharFormat>
 #include <QToolButton>
@@ -59,8 +60,8 @@ QDate clamp(const QDate& day, const QDate& first, const QDate& last)
 } // namespace
 
 PeriodPickerDialog::PeriodPickerDialog(const DayPeriod& current, const QDate& firstSelectable,
-                                       const QDate& lastSelectable, QWidget* parent)
-    : StandardDialog(::tr(QStringLiteral("Choisir la période")), parent)
+                                       const QDate& lastSelectable, QWidget* parent, const PeriodPickerTexts& texts)
+    : StandardDialog(::tr(texts.title), parent)
 {
     setObjectName(QStringLiteral("periodPicker"));
     const QDate first = clamp(current.first, firstSelectable, lastSelectable);
@@ -78,7 +79,7 @@ PeriodPickerDialog::PeriodPickerDialog(const DayPeriod& current, const QDate& fi
     body()->addLayout(grid);
 
     QPushButton* cancel = addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
-    QPushButton* apply = addButton(::tr(QStringLiteral("Appliquer")), "filled", QStringLiteral("applyButton"));
+    QPushButton* apply = addButton(::tr(texts.confirm), "filled", QStringLiteral("applyButton"));
     apply->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(apply, &QPushButton::clicked, this, &QDialog::accept);
@@ -94,10 +95,18 @@ DayPeriod PeriodPickerDialog::period() const
 }
 
 std::optional<DayPeriod> PeriodPickerDialog::ask(QWidget* place, const DayPeriod& current,
-                                                 const QDate& firstSelectable, const QDate& lastSelectable)
+                                                 const QDate& firstSelectable, const QDate& lastSelectable,
+                                                 const PeriodPickerTexts& texts)
 {
-    PeriodPickerDialog dialog(current, firstSelectable, lastSelectable, place ? place->window() : nullptr);
-    if (dialog.exec() != QDialog::Accepted)
+    QPointer<PeriodPickerDialog> dialog =
+        new PeriodPickerDialog(current, firstSelectable, lastSelectable, place ? place->window() : nullptr, texts);
+    const bool confirmed = dialog->exec() == QDialog::Accepted;
+    // The window may have gone during the modal loop, taking the dialog with it.
+    if (!dialog)
         return std::nullopt;
-    return dialog.period();
+    const DayPeriod chosen = dialog->period();
+    delete dialog;
+    if (!confirmed)
+        return std::nullopt;
+    return chosen;
 }

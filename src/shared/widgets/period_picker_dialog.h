@@ -2,7 +2,8 @@
 
 // The choice of a period of whole days: two calendars side by side, the first day and the last
 // day, both inside the selectable bounds. The last day never comes before the first: moving the
-// first day past it moves it along.
+// first day past it moves it along. The one period dialog of the screens (a shop comparison, a
+// report's custom period); each names its heading and its confirm button.
 
 #include "shared/widgets/standard_dialog.h"
 
@@ -19,6 +20,12 @@ struct DayPeriod {
     bool operator==(const DayPeriod&) const = default;
 };
 
+// French, translated by the dialog.
+struct PeriodPickerTexts {
+    QString title = QStringLiteral("Choisir la période");
+    QString confirm = QStringLiteral("Appliquer");
+};
+
 class PeriodPickerDialog final : public StandardDialog
 {
     Q_OBJECT
@@ -26,16 +33,17 @@ class PeriodPickerDialog final : public StandardDialog
 public:
     // Opens on `current`, clamped to `firstSelectable` … `lastSelectable`.
     PeriodPickerDialog(const DayPeriod& current, const QDate& firstSelectable, const QDate& lastSelectable,
-                       QWidget* parent = nullptr);
+                       QWidget* parent = nullptr, const PeriodPickerTexts& texts = {});
 
     DayPeriod period() const;
 
     QCalendarWidget* firstCalendar() const { return m_first; }
     QCalendarWidget* lastCalendar() const { return m_last; }
 
-    // The chosen period after "Appliquer"; nothing after "Annuler", Escape or closing the window.
+    // The chosen period after the confirm button; nothing after "Annuler", Escape, closing the
+    // window, or when `place`'s window went away while the dialog was open.
     static std::optional<DayPeriod> ask(QWidget* place, const DayPeriod& current, const QDate& firstSelectable,
-                                        const QDate& lastSelectable);
+                                        const QDate& lastSelectable, const PeriodPickerTexts& texts = {});
 
 private:
     QCalendarWidget* m_first;

@@ -5,7 +5,7 @@
 #include "support/widget_test.h"
 
 #include "core/i18n/app_language.h"
-#include "features/establishments/period_picker_dialog.h"
+#include "shared/widgets/period_picker_dialog.h"
 #include "shared/widgets/day_calendar.h"
 
 #include <QImage>

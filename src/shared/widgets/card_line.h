@@ -1,0 +1,104 @@
+#pragma once
+
+// One line of a card list, as a view paints it: an optional round avatar, the title in
+// semi-bold type followed by its chips, a secondary details line under it, and at the right
+// the trailing chips, an amount, a text link, a custom control (a switch) and the "⋮" menu.
+// Every text is given as shown (already translated).
+//
+// CardLineDelegate paints these lines in a one-column view and tells which part of a line a
+// point falls on, so the view answers clicks without a widget per line.
+
+#include "shared/widgets/app_icons.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStyledItemDelegate>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+struct CardChip {
+    QString text;
+    QColor color;
+};
+
+struct CardLine {
+    enum class Avatar { none, icon, initial };
+    Avatar avatar = Avatar::none;
+    AppIconKind avatarIcon = AppIconKind::inventory;
+    // The first letter of the name, for Avatar::initial.
+    QString avatarInitial;
+    // A dimmed avatar (an inactive account) when false.
+    bool avatarActive = true;
+
+    QString title;
+    std::vector<CardChip> titleChips;
+    QString details;
+
+    std::vector<CardChip> chips;
+    QString amount;
+    // Invalid: the view's text colour.
+    QColor amountColor;
+    QFont::Weight amountWeight = QFont::DemiBold;
+    // 0: the view's font size.
+    int amountPixelSize = 15;
+    QString link;
+    // A custom control painted before the menu (its size, and how it is drawn in its box).
+    QSize controlSize;
+    std::function<void(QPainter&, const QRect&)> paintControl;
+    bool menu = false;
+    // Whether a click on the line's free area does something (the hand cursor shows).
+    bool tappable = false;
+};
+
+enum class CardLinePart { none, line, link, control, menu };
+
+// The look shared by a list's lines: the left, right and vertical margins of a line, the gap
+// between its parts, whether titles carry chips (a taller title row) and the size of the
+// details (0: the view's font size). Every line of a list is as tall.
+struct CardLineMetrics {
+    int left = 18;
+    int right = 12;
+    int vertical = 10;
+    int spacing = 12;
+    bool titleChips = true;
+    int detailsPixelSize = 0;
+};
+
+class CardLineDelegate final : public QStyledItemDelegate
+{
+public:
+    // `lineOf` gives the line of the model row the view asks for.
+    CardLineDelegate(std::function<CardLine(int row)> lineOf, CardLineMetrics metrics, QObject* parent);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The height of every line (the lines are all as tall), for the view's font.
+    int lineHeight(const QFont& font) const;
+    // The part of the line of `row`, painted in `rect`, that `point` falls on.
+    CardLinePart partAt(int row, const QRect& rect, const QPoint& point, const QFont& font) const;
+    // Where the parts of `line` go in `rect`.
+    struct Geometry {
+        QRect avatar;
+        QRect title;
+        std::vector<QRect> titleChips;
+        QRect details;
+        std::vector<QRect> chips;
+        QRect amount;
+        QRect link;
+        QRect control;
+        QRect menu;
+    };
+    Geometry geometryOf(const CardLine& line, const QRect& rect, const QFont& font) const;
+
+    CardLine lineOf(int row) const { return m_lineOf(row); }
+
+private:
+    std::function<CardLine(int)> m_lineOf;
+    CardLineMetrics m_metrics;
+};
