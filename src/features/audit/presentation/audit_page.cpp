@@ -71,8 +71,9 @@ void AuditPage::rebuild()
 
     QString failure;
     try {
-        const QString organizationId = m_context.requireSession().organization.id;
-        m_query = m_context.service<UserService>().watchAudit(organizationId, body);
+        const AppSession& session = m_context.requireSession();
+        const QString organizationId = session.organization.id;
+        m_query = m_context.service<UserService>().watchAudit(session, body);
         // Without the names the journal still reads: every author shows as "—".
         try {
             *m_userNames = m_context.service<UserService>().userNames(organizationId);

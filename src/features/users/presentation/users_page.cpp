@@ -138,7 +138,7 @@ void UsersPage::rebuild()
     if (session) {
         m_canUpdate = session->can(QStringLiteral("users.update"));
         try {
-            m_query = m_context.service<UserService>().watchUsers(session->establishment.id, body);
+            m_query = m_context.service<UserService>().watchUsers(*session, body);
         } catch (...) {
             failure = failureText(std::current_exception());
         }
