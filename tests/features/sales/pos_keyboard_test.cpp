@@ -6,6 +6,8 @@
 
 #include "features/retail/presentation/widgets/return_dialog.h"
 
+#include <algorithm>
+
 namespace {
 
 inline constexpr char riceBarcode[] = "3001112223334";
@@ -320,7 +322,13 @@ TEST_F(PosKeyboardTest, PicturesAfterASaleAndOfTheSaleFoundToReturn)
         ASSERT_TRUE(searchHasTheKeyboard(till));
         sellThreeProducts(till);
         ASSERT_TRUE(till->lastSaleLabel()->isVisible());
-        // The whole screen: the till with the sale's detail beside its panel.
+        // The grid searched again and drawn, the notice come in.
+        ASSERT_TRUE(waitUntil([&] {
+            const QList<QWidget*> tiles = till->findChildren<QWidget*>(QStringLiteral("productTile"));
+            return !till->searching() && std::any_of(tiles.begin(), tiles.end(), [](QWidget* tile) { return tile->isVisible(); });
+        }));
+        QTest::qWait(400);
+        // The window of the till, with the sale's number and the change due in its panel.
         saveScreenshot(m_app.get(), QStringLiteral("pos-after-sale-%1.png").arg(lang));
         const Sale sale = m_context->database().sales().select().back();
         findSaleToReturn(sale.invoiceNumber, [&](ReturnDialog* returns) {
