@@ -3,6 +3,7 @@
 
 #include "features/customers/customers_module.h"
 
+#include "features/customers/application/customer_till_hooks.h"
 #include "features/customers/presentation/pages/customers_page.h"
 
 #include "core/modules/declarative_module.h"
@@ -28,5 +29,7 @@ ModulePointer customersModule()
         .routeBuilders = {
             screenRoute<CustomersPage>(QStringLiteral("/customers")),
         },
+        // The till's choice of the sale's customer.
+        .contributions = { addCustomerTillHooks },
     });
 }

@@ -354,12 +354,19 @@ TEST_F(PosPageTest, TheCustomerIsChosenWithTheKeyboardAndForgottenAfterTheSale)
     PosPage* till = page();
     ASSERT_NE(till, nullptr);
     till->add(product(m_rice));
+    // The customer picker: part of the name typed, the proposal taken with the arrow and Enter.
     answerNextDialog([](QWidget* dialog) {
-        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("customerChoices"));
-        ASSERT_NE(list, nullptr);
-        ASSERT_EQ(list->count(), 2);
-        QTest::keyClick(list, Qt::Key_Down);
-        QTest::keyClick(list, Qt::Key_Return);
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("customerField"));
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }, std::chrono::seconds(5)));
+        QTest::keyClicks(field, QStringLiteral("mbar"));
+        if (!waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, std::chrono::seconds(5))) {
+            ADD_FAILURE() << "no customer was proposed";
+            qobject_cast<QDialog*>(dialog)->reject();
+            return;
+        }
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
     });
     press(Qt::Key_F4);
     ASSERT_TRUE(till->customer());

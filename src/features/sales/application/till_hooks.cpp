@@ -41,3 +41,8 @@ void TillHooks::setCounter(std::shared_ptr<TillCounter> counter)
 {
     m_counter = counter ? std::move(counter) : std::make_shared<TillCounter>();
 }
+
+void TillHooks::setCustomerChooser(std::shared_ptr<TillCustomerChooser> chooser)
+{
+    m_customerChooser = std::move(chooser);
+}

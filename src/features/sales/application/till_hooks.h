@@ -26,12 +26,15 @@
 //   - SaleAction: a button of the sale detail dialog (the sale as a receipt on screen), offered
 //     by its right, its module and its own condition on the sale;
 //   - TillCounter: the counter's records kept beside the cart (held tickets, favourites) and the
-//     customer return (F8); one counter per application, the last one set.
+//     customer return (F8); one counter per application, the last one set;
+//   - TillCustomerChooser: F4 and "Changer (F4)", the choice of the sale's customer; one per
+//     application, the last one set; without one the till offers its own list of customers.
 //
 // Hooks run on the user-interface thread (the consumers and the weighing excepted). A hook's refusal is an
 // exception carrying its final message: the till runs the calls through runGuarded.
 
 #include "core/database/generated/catalog_tables.h"
+#include "core/database/generated/partner_tables.h"
 #include "features/sales/data/sold_line_consumer.h"
 #include "features/sales/domain/sale_values.h"
 
@@ -228,6 +231,15 @@ public:
     }
 };
 
+// How the till's cashier chooses the sale's customer.
+class TillCustomerChooser
+{
+public:
+    virtual ~TillCustomerChooser() = default;
+    // Absent when the cashier gave up; else the customer chosen, or none for the counter customer.
+    virtual std::optional<std::optional<Customer>> choose(const TillContext& till, const std::optional<Customer>& current) = 0;
+};
+
 class TillHooks final
 {
 public:
@@ -240,6 +252,7 @@ public:
     void addLineConsumer(std::shared_ptr<SoldLineConsumer> hook);
     void addSaleAction(SaleAction action);
     void setCounter(std::shared_ptr<TillCounter> counter);
+    void setCustomerChooser(std::shared_ptr<TillCustomerChooser> chooser);
 
     const std::vector<std::shared_ptr<ScanResolver>>& scanResolvers() const { return m_scanResolvers; }
     const std::vector<std::shared_ptr<CartPricer>>& cartPricers() const { return m_cartPricers; }
@@ -250,6 +263,8 @@ public:
     const std::vector<SaleAction>& saleActions() const { return m_saleActions; }
     // The counter set, else one that keeps nothing.
     TillCounter& counter() const { return *m_counter; }
+    // The chooser set, or null.
+    TillCustomerChooser* customerChooser() const { return m_customerChooser.get(); }
 
 private:
     std::vector<std::shared_ptr<ScanResolver>> m_scanResolvers;
@@ -259,4 +274,5 @@ private:
     SoldLineConsumers m_lineConsumers;
     std::vector<SaleAction> m_saleActions;
     std::shared_ptr<TillCounter> m_counter;
+    std::shared_ptr<TillCustomerChooser> m_customerChooser;
 };

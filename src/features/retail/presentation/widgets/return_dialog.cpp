@@ -82,6 +82,10 @@ ReturnDialog::ReturnDialog(AppContext& context, const std::optional<QString>& sa
         layout->addWidget(m_searchRow);
         connect(m_searchField, &QLineEdit::returnPressed, this, &ReturnDialog::search);
         connect(find, &QPushButton::clicked, this, &ReturnDialog::search);
+        // Enter in the number field runs the search, and only that: no button of the dialog takes
+        // Enter for itself, so the one that gets the focus once the search row is gone never
+        // closes the dialog.
+        find->setAutoDefault(false);
     }
 
     m_messageLabel = new QLabel(content);
@@ -113,6 +117,8 @@ ReturnDialog::ReturnDialog(AppContext& context, const std::optional<QString>& sa
     m_validate->setIcon(appIcon(AppIconKind::checkCircle, Qt::white));
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_validate, &QPushButton::clicked, this, &ReturnDialog::record);
+    m_close->setAutoDefault(false);
+    m_validate->setAutoDefault(false);
 
     // Silent read: without methods, a return that needs a refund is refused by the service.
     try {
@@ -172,6 +178,13 @@ void ReturnDialog::search()
     }
     loadSale(found->id);
     refresh();
+    // The keyboard goes on to the first line that can be brought back.
+    for (QLineEdit* quantity : m_quantityFields) {
+        if (quantity->isEnabled()) {
+            quantity->setFocus();
+            break;
+        }
+    }
 }
 
 void ReturnDialog::loadSale(const QString& saleId)

@@ -117,7 +117,12 @@ void PosPage::showCart()
         amount->setMinimumWidth(90);
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         layout->addWidget(amount);
-        connect(row, &PosTapTarget::tapped, this, [this, position] { editQuantity(position); });
+        connect(row, &PosTapTarget::tapped, this, [this, position] {
+            QPointer<PosPage> self(this);
+            editQuantity(position);
+            if (self)
+                focusSearch();
+        });
         m_cartList->addWidget(row);
     }
     if (!m_cart.empty())
@@ -132,6 +137,9 @@ void PosPage::showCart()
     m_checkout->setEnabled(filled && !m_checkingOut);
     m_discountRow->setEnabled(filled);
     m_heldButton->setVisible(retailOn());
+    m_returnButton->setVisible(retailOn() && current && current->can(QStringLiteral("retail.validate")));
+    if (filled)
+        m_lastSale->hide();
     m_fullscreenButton->setVisible(retailOn());
     const bool full = m_context.posFullscreen().isOn();
     m_fullscreenButton->setToolTip(full ? ::tr(QStringLiteral("Quitter le plein écran (F11)"))
@@ -268,6 +276,16 @@ void PosPage::pickCustomer()
     const AppSession* current = session();
     if (!current)
         return;
+    QPointer<PosPage> self(this);
+    if (TillCustomerChooser* chooser = hooks().customerChooser()) {
+        // The customers area's choice: a search and, with the right, a new customer.
+        const std::optional<std::optional<std::optional<Customer>>> chosen =
+            runGuarded(this, [&] { return chooser->choose(tillContext(*current), m_customer); });
+        if (!self || !chosen || !*chosen)
+            return;
+        setCustomer(**chosen);
+        return;
+    }
     std::vector<CustomerWithBalance> customers;
     try {
         std::unique_ptr<WatchedQuery> query(watchCustomerBalances(m_context.database(), current->establishment.id, nullptr));
@@ -295,7 +313,6 @@ void PosPage::pickCustomer()
     connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     connect(choose, &QPushButton::clicked, &dialog, &QDialog::accept);
     connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
-    QPointer<PosPage> self(this);
     if (dialog.exec() != QDialog::Accepted || !self)
         return;
     const int row = list->currentRow();

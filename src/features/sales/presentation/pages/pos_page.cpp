@@ -21,7 +21,11 @@
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/run_guarded.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +48,8 @@ QToolButton* iconButton(const QString& french, AppIconKind icon, const QString& 
     button->setIconSize(QSize(22, 22));
     button->setToolTip(::tr(french));
     button->setAutoRaise(true);
+    // The till's buttons never take the keyboard from the search field.
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -94,6 +100,7 @@ PosPage::PosPage(AppContext& context, QWidget* parent)
     openHooks();
     repriceCart();
     showCart();
+    keepSearchFocus();
     QTimer::singleShot(0, this, [this] { m_search->setFocus(); });
 }
 
@@ -167,6 +174,10 @@ void PosPage::buildLayout()
     m_heldButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(m_heldButton, &QToolButton::clicked, this, &PosPage::showHeld);
     searchRow->addWidget(m_heldButton);
+    m_returnButton = iconButton(QStringLiteral("Retour client (F8)"), AppIconKind::returnForm,
+                                QStringLiteral("customerReturnButton"), left);
+    connect(m_returnButton, &QToolButton::clicked, this, &PosPage::customerReturn);
+    searchRow->addWidget(m_returnButton);
     m_fullscreenButton = iconButton(QStringLiteral("Plein écran (F11)"), AppIconKind::openInNew,
                                     QStringLiteral("fullscreenButton"), left);
     connect(m_fullscreenButton, &QToolButton::clicked, this, &PosPage::toggleFullscreen);
@@ -239,6 +250,18 @@ void PosPage::buildLayout()
     customerRow->addWidget(change);
     right->addLayout(customerRow);
 
+    // The sale just recorded and the change to hand back, in the cashier's sight until the next
+    // sale starts.
+    m_lastSale = new QLabel(panel);
+    m_lastSale->setObjectName(QStringLiteral("lastSale"));
+    m_lastSale->setWordWrap(true);
+    m_lastSale->setAlignment(Qt::AlignCenter);
+    m_lastSale->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px; padding: 8px; border-radius: 8px;"
+                                             " background: %1; color: %2;")
+                                  .arg(cssColor(theme.primaryContainer()), cssColor(theme.onPrimaryContainer())));
+    m_lastSale->hide();
+    right->addWidget(m_lastSale);
+
     auto* cartScroll = new QScrollArea(panel);
     cartScroll->setObjectName(QStringLiteral("cartArea"));
     cartScroll->setWidgetResizable(true);
@@ -303,8 +326,12 @@ void PosPage::buildLayout()
     connect(m_checkout, &QPushButton::clicked, this, &PosPage::checkout);
     actions->addWidget(m_checkout, 1);
     right->addLayout(actions);
-    for (QPushButton* button : {m_clear, m_hold, m_checkout, m_pointsLink})
+    for (QPushButton* button : {m_clear, m_hold, m_checkout, m_pointsLink, change, openCash}) {
         button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+    for (QScrollArea* area : {favoritesScroll, resultsScroll, cartScroll})
+        area->setFocusPolicy(Qt::NoFocus);
 }
 
 void PosPage::bindKeys()
@@ -313,7 +340,12 @@ void PosPage::bindKeys()
         // Wherever the focus is inside the till; dialogs are windows of their own and keep theirs.
         auto* shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, std::move(action));
+        connect(shortcut, &QShortcut::activated, this, [this, action = std::move(action)] {
+            QPointer<PosPage> self(this);
+            action();
+            if (self)
+                focusSearch();
+        });
     };
     bind(Qt::Key_F2, [this] { m_search->setFocus(); m_search->selectAll(); });
     bind(Qt::Key_F4, [this] { pickCustomer(); });
@@ -330,6 +362,49 @@ void PosPage::bindKeys()
         runSearch(QString());
         m_search->setFocus();
     });
+}
+
+void PosPage::keepSearchFocus()
+{
+    // A click on a button or a cart line, a redrawn line that held the focus, a dialog or a notice
+    // that closed: once the events of the moment ran, a focus lost inside the till, or gone to a
+    // control of the till other than the search field, comes back to the search field.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == m_search || (now && !isAncestorOf(now)))
+            return;
+        QTimer::singleShot(0, this, [this] {
+            QWidget* focused = QApplication::focusWidget();
+            if (!isVisible() || QApplication::activeWindow() != window() || focused == m_search)
+                return;
+            if (!focused || isAncestorOf(focused))
+                focusSearch();
+        });
+    });
+    // Every click on a button of the till leaves the keyboard in the search field.
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        connect(button, &QAbstractButton::clicked, this, &PosPage::focusSearch);
+}
+
+void PosPage::focusSearch()
+{
+    if (!m_search->hasFocus())
+        m_search->setFocus(Qt::OtherFocusReason);
+}
+
+void PosPage::keyPressEvent(QKeyEvent* event)
+{
+    // The search field passes on what it does not use itself (its Enter, for one): left alone.
+    const bool typing = !event->text().isEmpty() && event->text().front().isPrint();
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (m_search->hasFocus() || !(typing || enter) || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    m_search->setFocus(Qt::OtherFocusReason);
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                   static_cast<ushort>(event->count()));
+    QCoreApplication::sendEvent(m_search, &copy);
+    event->accept();
 }
 
 void PosPage::followModules()

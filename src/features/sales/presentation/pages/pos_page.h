@@ -39,6 +39,7 @@ class AppContext;
 class FlowLayout;
 class PosTapTarget;
 class QLabel;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -101,8 +102,16 @@ public:
     QPushButton* clearButton() const { return m_clear; }
     QToolButton* heldButton() const { return m_heldButton; }
     QToolButton* fullscreenButton() const { return m_fullscreenButton; }
+    QToolButton* returnButton() const { return m_returnButton; }
+    // The last sale's number and the change due, shown in the panel until the next sale starts.
+    QLabel* lastSaleLabel() const { return m_lastSale; }
     QLabel* totalLabel() const { return m_total; }
     QLabel* customerLabel() const { return m_customerName; }
+
+protected:
+    // Typing that reaches the page from another of its controls (a scan while a button had the
+    // focus) goes to the search field.
+    void keyPressEvent(QKeyEvent* event) override;
 
 signals:
     // After each redraw of the cart and totals.
@@ -117,6 +126,10 @@ private:
     bool retailOn() const;
     void buildLayout();
     void bindKeys();
+    // The search field takes the keyboard back whenever the focus is lost inside the page (a
+    // click on a button, a line redrawn, a dialog or a notice gone).
+    void keepSearchFocus();
+    void focusSearch();
     void followModules();
     void followCash();
     void followFavorites();
@@ -171,6 +184,8 @@ private:
     QLineEdit* m_search = nullptr;
     QToolButton* m_heldButton = nullptr;
     QToolButton* m_fullscreenButton = nullptr;
+    QToolButton* m_returnButton = nullptr;
+    QLabel* m_lastSale = nullptr;
     QToolButton* m_shortcutsButton = nullptr;
     QWidget* m_favoritesArea = nullptr;
     FlowLayout* m_favoritesFlow = nullptr;

@@ -138,6 +138,8 @@ void PosPage::submitSearch()
     if (!product) {
         showNotice(this, ::tr(QStringLiteral("Aucun article pour « {a} »."), { { QStringLiteral("a"), text } }),
                    { .kind = NoticeKind::info, .duration = std::chrono::milliseconds(2000) });
+        // The code stays, selected: the next scan replaces it instead of joining it.
+        m_search->selectAll();
     } else {
         add(*product, quantity);
         m_search->clear();

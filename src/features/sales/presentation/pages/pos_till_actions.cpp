@@ -23,11 +23,14 @@
 #include "shared/widgets/standard_dialog.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 void PosPage::checkout()
 {
@@ -110,19 +113,36 @@ void PosPage::checkout()
 
 void PosPage::afterCompletedSale(const CheckoutResult& result)
 {
-    // The sale detail opens with the sale, its change and the automatic printing of the till's
-    // print settings; it does not block the till, and closing it gives the search its focus back.
-    auto* detail = new SaleDetailDialog(m_context, result.sale.id, result.settlement.change, true, this);
-    detail->setAttribute(Qt::WA_DeleteOnClose);
-    detail->setModal(false);
-    connect(detail, &QDialog::finished, this, [this] { m_search->setFocus(); });
-    detail->show();
     const QString change = result.settlement.change > 0
         ? ::tr(QStringLiteral("Monnaie à rendre : {a}"), { { QStringLiteral("a"), formatMoney(session(), result.settlement.change) } })
         : QString();
-    showNotice(this,
-               ::tr(QStringLiteral("Vente {a} enregistrée."), { { QStringLiteral("a"), result.sale.invoiceNumber } })
-                   + (change.isEmpty() ? QString() : QStringLiteral("\n") + change));
+    const QString recorded =
+        ::tr(QStringLiteral("Vente {a} enregistrée."), { { QStringLiteral("a"), result.sale.invoiceNumber } })
+        + (change.isEmpty() ? QString() : QStringLiteral("\n") + change);
+    // The change due stays in the till's panel, in the cashier's sight, until the next sale starts.
+    m_lastSale->setText(recorded);
+    m_lastSale->show();
+
+    // The sale detail opens with the sale, its change and the automatic printing of the till's
+    // print settings, beside the panel and without the keyboard: the scanner keeps typing into the
+    // search field, so the next scan starts the next sale. Closing it changes nothing on the till.
+    auto* detail = new SaleDetailDialog(m_context, result.sale.id, result.settlement.change, true, this);
+    detail->setAttribute(Qt::WA_DeleteOnClose);
+    detail->setAttribute(Qt::WA_ShowWithoutActivating);
+    detail->setModal(false);
+    connect(detail, &QDialog::finished, this, [this] { focusSearch(); });
+    detail->adjustSize();
+    // Over the results, left of the panel, when it fits there; else where the window puts it.
+    const int room = width() - 420 - 48;
+    if (detail->width() <= room) {
+        const QPoint origin = mapToGlobal(QPoint(0, 0));
+        detail->move(origin.x() + 16 + (room - detail->width()) / 2,
+                     origin.y() + std::max(16, (height() - detail->height()) / 2));
+    }
+    detail->show();
+    window()->activateWindow();
+    focusSearch();
+    showNotice(this, recorded);
 }
 
 void PosPage::hold()

@@ -1,0 +1,343 @@
+// A day at the till with the keyboard and the scanner: the search field keeps the keyboard after
+// clicks, dialogs and sales; a scan typed anywhere in the till lands in the cart; an unknown code
+// is replaced by the next scan; F8 finds a sale to return with Enter.
+
+#include "pos_page_fixture.h"
+
+#include "features/retail/presentation/widgets/return_dialog.h"
+
+#include <algorithm>
+
+namespace {
+
+inline constexpr char riceBarcode[] = "3001112223334";
+inline constexpr char sugarBarcode[] = "3005556667778";
+
+class PosKeyboardTest : public PosPageTest
+{
+protected:
+    // Characters typed where the keyboard is, each one, ended by Enter, as a scanner does,
+    // without giving the window its activation back first: what the cashier sees is what the
+    // scanner gets.
+    void scan(const QString& code)
+    {
+        for (const QChar character : code + QChar(u'\r')) {
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr) << "nothing has the keyboard";
+            if (character == u'\r')
+                QTest::keyClick(focused, Qt::Key_Return);
+            else
+                QTest::keyClicks(focused, QString(character));
+        }
+    }
+
+    // The search field has the keyboard in the active till window, once the events of the moment ran.
+    ::testing::AssertionResult searchHasTheKeyboard(PosPage* till)
+    {
+        if (waitUntil([&] { return QApplication::activeWindow() == m_app.get() && QApplication::focusWidget() == till->searchField(); },
+                      std::chrono::seconds(3)))
+            return ::testing::AssertionSuccess();
+        QWidget* focused = QApplication::focusWidget();
+        return ::testing::AssertionFailure()
+            << "the keyboard is in " << (focused ? focused->metaObject()->className() : "nothing") << " "
+            << (focused ? focused->objectName().toStdString() : std::string());
+    }
+
+    // F12 and the cash given typed in the payment dialog, then Enter; waits for the stored sale.
+    void payCash(PosPage* till, const QString& given)
+    {
+        answerNextDialog([given](QWidget* dialog) {
+            waitUntil([dialog] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog; },
+                      std::chrono::seconds(5));
+            QWidget* field = QApplication::focusWidget();
+            if (!field || field->objectName() != u"paymentField_cash") {
+                ADD_FAILURE() << "the cash field does not have the keyboard";
+                qobject_cast<QDialog*>(dialog)->reject();
+                return;
+            }
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, given);
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        press(Qt::Key_F12);
+        ASSERT_TRUE(waitUntil([&] { return !till->checkingOut(); }));
+    }
+
+    // Rice scanned, oil found by name, sugar scanned, paid in cash with 10 000 given.
+    void sellThreeProducts(PosPage* till)
+    {
+        scan(QString::fromLatin1(riceBarcode));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("huile"));
+        ASSERT_TRUE(waitUntil([&] { return !till->searching() && till->results().size() == 1; }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        scan(QString::fromLatin1(sugarBarcode));
+        ASSERT_EQ(till->cart().size(), 3U);
+        payCash(till, QStringLiteral("10000"));
+    }
+
+    // F8, the sale's number typed, Enter: the return dialog shows the sale's lines; `check` looks
+    // at it, then it is closed.
+    void findSaleToReturn(const QString& number, const std::function<void(ReturnDialog*)>& check)
+    {
+        bool seen = false;
+        answerNextDialog([&](QWidget* dialog) {
+            auto* returns = qobject_cast<ReturnDialog*>(dialog);
+            ASSERT_NE(returns, nullptr);
+            waitUntil([dialog] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog; },
+                      std::chrono::seconds(5));
+            QWidget* field = QApplication::focusWidget();
+            if (!field || field->objectName() != u"returnSearchField") {
+                ADD_FAILURE() << "the sale number field does not have the keyboard";
+                returns->reject();
+                return;
+            }
+            QTest::keyClicks(field, number);
+            QTest::keyClick(field, Qt::Key_Return);
+            QApplication::processEvents();
+            seen = true;
+            EXPECT_TRUE(returns->isVisible()) << "Enter closed the return dialog";
+            check(returns);
+            returns->reject();
+        });
+        press(Qt::Key_F8);
+        EXPECT_TRUE(seen);
+    }
+};
+
+TEST_F(PosKeyboardTest, ThreeProductsByScanAndByNameWithTheChangeInSight)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    ASSERT_TRUE(searchHasTheKeyboard(till));
+    sellThreeProducts(till);
+
+    const std::vector<Sale> sales = m_context->database().sales().select();
+    ASSERT_EQ(sales.size(), 1U);
+    EXPECT_EQ(sales[0].totalAmount, 4600);
+    EXPECT_EQ(count(QStringLiteral("sale_items")), 3);
+    EXPECT_TRUE(till->cart().empty());
+    // The change due is in the till's own panel, beside the sale's number.
+    EXPECT_TRUE(till->lastSaleLabel()->isVisible());
+    EXPECT_EQ(till->lastSaleLabel()->text(),
+              QStringLiteral("Vente %1 enregistrée.\nMonnaie à rendre : 5\u202F400\u00A0FCFA").arg(sales[0].invoiceNumber));
+    // The sale's detail is open, without the keyboard, and leaves the panel uncovered.
+    auto* detail = till->findChild<SaleDetailDialog*>();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_TRUE(searchHasTheKeyboard(till));
+    const QRect panel(till->lastSaleLabel()->mapToGlobal(QPoint(0, 0)), till->lastSaleLabel()->size());
+    EXPECT_FALSE(detail->frameGeometry().intersects(panel));
+}
+
+TEST_F(PosKeyboardTest, TheScanRightAfterASaleStartsTheNextOne)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    ASSERT_TRUE(searchHasTheKeyboard(till));
+    scan(QString::fromLatin1(riceBarcode));
+    payCash(till, QStringLiteral("5000"));
+    ASSERT_EQ(count(QStringLiteral("sales")), 1);
+    auto* detail = till->findChild<SaleDetailDialog*>();
+    ASSERT_NE(detail, nullptr);
+
+    // No click, no key before it: the scanner's digits and its Enter go to the till.
+    ASSERT_TRUE(searchHasTheKeyboard(till));
+    scan(QString::fromLatin1(oilBarcode));
+    ASSERT_EQ(till->cart().size(), 1U);
+    EXPECT_EQ(till->cart()[0].productId, m_oil);
+    EXPECT_TRUE(till->searchField()->text().isEmpty());
+    // The sale's detail was not closed by the scanner's Enter; the next sale hides the last one's change.
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_FALSE(till->lastSaleLabel()->isVisible());
+}
+
+TEST_F(PosKeyboardTest, AScanAfterEachClickOnTheTillLandsInTheCart)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    ASSERT_TRUE(searchHasTheKeyboard(till));
+    const auto tileOf = [&](const QString& productId) -> QWidget* {
+        for (QWidget* tile : till->findChildren<QWidget*>(QStringLiteral("productTile")))
+            if (tile->isVisible() && tile->property("productId").toString() == productId)
+                return tile;
+        return nullptr;
+    };
+    const auto quantityOf = [&](const QString& productId) -> qint64 {
+        for (const CartLine& line : till->cart())
+            if (line.productId == productId)
+                return line.quantity;
+        return 0;
+    };
+
+    // A product tile.
+    // The tiles show once the grid's layout ran.
+    ASSERT_TRUE(waitUntil([&] { return tileOf(m_rice) != nullptr; }));
+    QWidget* riceTile = tileOf(m_rice);
+    QTest::mouseClick(riceTile, Qt::LeftButton);
+    ASSERT_EQ(quantityOf(m_rice), 1000);
+    ASSERT_TRUE(searchHasTheKeyboard(till));
+    scan(QString::fromLatin1(oilBarcode));
+    EXPECT_EQ(quantityOf(m_oil), 1000);
+
+    // "+" on a cart line.
+    auto* plus = till->findChild<QToolButton*>(QStringLiteral("plusButton"));
+    ASSERT_NE(plus, nullptr);
+    QTest::mouseClick(plus, Qt::LeftButton);
+    EXPECT_EQ(quantityOf(m_rice), 2000);
+    ASSERT_TRUE(searchHasTheKeyboard(till));
+    scan(QString::fromLatin1(sugarBarcode));
+    ASSERT_EQ(till->cart().size(), 3U);
+
+    // A cart line: its quantity prompt, left with Escape.
+    answerNextDialog([](QWidget* dialog) {
+        QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("promptField")), Qt::Key_Escape);
+    });
+    QWidget* line = till->findChildren<QWidget*>(QStringLiteral("cartLine")).value(0);
+    ASSERT_NE(line, nullptr);
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(20, 10));
+    m_app->activateWindow();  // what the window manager does when a dialog closes
+    ASSERT_TRUE(searchHasTheKeyboard(till));
+    scan(QString::fromLatin1(oilBarcode));
+    EXPECT_EQ(quantityOf(m_oil), 2000);
+
+    // F7 from there (with a cart, it first asks to hold it); then a scan typed while a button of
+    // the till holds the focus.
+    QString asked;
+    answerNextDialog([&](QWidget* dialog) {
+        asked = dialog->objectName();
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    press(Qt::Key_F7);
+    EXPECT_FALSE(asked.isEmpty()) << "F7 did nothing";
+    m_app->activateWindow();
+    ASSERT_TRUE(searchHasTheKeyboard(till));
+    till->checkoutButton()->setFocus();
+    scan(QString::fromLatin1(sugarBarcode));
+    ASSERT_EQ(till->cart().size(), 3U);
+    EXPECT_EQ(till->cart()[2].quantity, 2000);
+
+    // "Vider", then F2 and a scan.
+    QTest::mouseClick(till->clearButton(), Qt::LeftButton);
+    ASSERT_TRUE(till->cart().empty());
+    ASSERT_TRUE(searchHasTheKeyboard(till));
+    press(Qt::Key_F2);
+    scan(QString::fromLatin1(riceBarcode));
+    ASSERT_EQ(till->cart().size(), 1U);
+    EXPECT_EQ(till->cart()[0].productId, m_rice);
+}
+
+TEST_F(PosKeyboardTest, AnUnknownCodeIsReplacedByTheNextScan)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    ASSERT_TRUE(searchHasTheKeyboard(till));
+    scan(QStringLiteral("zz"));
+    EXPECT_EQ(noticeText(), QStringLiteral("Aucun article pour « zz »."));
+    EXPECT_TRUE(till->cart().empty());
+    EXPECT_EQ(till->searchField()->text(), QStringLiteral("zz"));
+    EXPECT_EQ(till->searchField()->selectedText(), QStringLiteral("zz"));
+    ASSERT_TRUE(searchHasTheKeyboard(till));
+    scan(QString::fromLatin1(oilBarcode));
+    ASSERT_EQ(till->cart().size(), 1U);
+    EXPECT_EQ(till->cart()[0].productId, m_oil);
+    EXPECT_TRUE(till->searchField()->text().isEmpty());
+}
+
+TEST_F(PosKeyboardTest, F8ThenTheSaleNumberThenEnterShowsTheSaleToReturn)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    ASSERT_NE(till->returnButton(), nullptr);
+    EXPECT_TRUE(till->returnButton()->isVisible());
+    EXPECT_EQ(till->returnButton()->toolTip(), QStringLiteral("Retour client (F8)"));
+    ASSERT_TRUE(searchHasTheKeyboard(till));
+    sellThreeProducts(till);
+    const std::vector<Sale> sales = m_context->database().sales().select();
+    ASSERT_EQ(sales.size(), 1U);
+
+    findSaleToReturn(sales[0].invoiceNumber, [&](ReturnDialog* returns) {
+        ASSERT_TRUE(returns->sale());
+        EXPECT_EQ(returns->sale()->id, sales[0].id);
+        QStringList names;
+        for (QLabel* name : returns->findChildren<QLabel*>(QStringLiteral("returnLineName")))
+            names << name->text().section(u'\n', 0, 0);
+        EXPECT_EQ(names, (QStringList { QStringLiteral("Riz parfumé 5 kg"), QStringLiteral("Huile végétale 1 l"),
+                                        QStringLiteral("Sucre en morceaux") }));
+    });
+    EXPECT_EQ(count(QStringLiteral("sale_returns")), 0);
+    m_app->activateWindow();
+    EXPECT_TRUE(searchHasTheKeyboard(till));
+}
+
+TEST_F(PosKeyboardTest, F4CreatesTheCustomerInThePickerAndTheCounterCustomerComesBack)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    ASSERT_TRUE(searchHasTheKeyboard(till));
+    scan(QString::fromLatin1(riceBarcode));
+
+    // "Nouveau client" in the picker: the customer created is the sale's at once.
+    answerNextDialog([](QWidget* dialog) {
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("customerChoiceDialog"));
+        auto* create = dialog->findChild<QToolButton*>(QStringLiteral("newCustomerButton"));
+        ASSERT_NE(create, nullptr);
+        answerNextDialog([](QWidget* form) {
+            auto* name = form->findChild<QLineEdit*>(QStringLiteral("customerNameField"));
+            ASSERT_NE(name, nullptr);
+            QTest::keyClicks(name, QStringLiteral("Awa Diallo"));
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("createButton")), Qt::LeftButton);
+        });
+        QTest::mouseClick(create, Qt::LeftButton);
+    });
+    press(Qt::Key_F4);
+    ASSERT_TRUE(till->customer());
+    EXPECT_EQ(till->customer()->fullName, QStringLiteral("Awa Diallo"));
+    EXPECT_EQ(count(QStringLiteral("customers"), QStringLiteral("full_name = 'Awa Diallo'")), 1);
+    EXPECT_EQ(till->customerLabel()->text(), QStringLiteral("Awa Diallo"));
+    m_app->activateWindow();
+    ASSERT_TRUE(searchHasTheKeyboard(till));
+
+    // The picker opens on him; "Client comptoir" gives the counter customer back, cart kept.
+    answerNextDialog([](QWidget* dialog) {
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("customerField"));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(), QStringLiteral("Awa Diallo"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("counterCustomerButton")), Qt::LeftButton);
+    });
+    press(Qt::Key_F4);
+    EXPECT_FALSE(till->customer());
+    EXPECT_EQ(till->customerLabel()->text(), QStringLiteral("Client comptoir"));
+    EXPECT_EQ(till->cart().size(), 1U);
+}
+
+TEST_F(PosKeyboardTest, PicturesAfterASaleAndOfTheSaleFoundToReturn)
+{
+    for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
+        m_context->language().set(language);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        PosPage* till = page();
+        ASSERT_NE(till, nullptr);
+        const QString lang = PosPageTest::language();
+        m_app->activateWindow();
+        ASSERT_TRUE(searchHasTheKeyboard(till));
+        sellThreeProducts(till);
+        ASSERT_TRUE(till->lastSaleLabel()->isVisible());
+        // The grid searched again and drawn, the notice come in.
+        ASSERT_TRUE(waitUntil([&] {
+            const QList<QWidget*> tiles = till->findChildren<QWidget*>(QStringLiteral("productTile"));
+            return !till->searching() && std::any_of(tiles.begin(), tiles.end(), [](QWidget* tile) { return tile->isVisible(); });
+        }));
+        QTest::qWait(400);
+        // The window of the till, with the sale's number and the change due in its panel.
+        saveScreenshot(m_app.get(), QStringLiteral("pos-after-sale-%1.png").arg(lang));
+        const Sale sale = m_context->database().sales().select().back();
+        findSaleToReturn(sale.invoiceNumber, [&](ReturnDialog* returns) {
+            saveScreenshot(returns, QStringLiteral("pos-return-found-%1.png").arg(lang));
+        });
+        for (SaleDetailDialog* detail : till->findChildren<SaleDetailDialog*>())
+            detail->close();
+        clearNotices();
+    }
+}
+
+} // namespace
