@@ -14,7 +14,11 @@
 //   - the printer is unknown (or the spooler cannot be reached):
 //     "Imprimante « {a} » introuvable : vérifiez qu'elle est installée et allumée.";
 //   - the spooler refuses to open the job: "L'imprimante « {a} » refuse le travail d'impression.";
-//   - not every byte was accepted: "Envoi incomplet à l'imprimante « {a} ».".
+//   - not every byte was accepted: "Envoi incomplet à l'imprimante « {a} ».";
+//   - (CUPS) the job is held or stopped, or its queue stopped, after submission:
+//     "L'imprimante « {a} » est en pause : le ticket attend dans sa file."; the scheduler aborted
+//     or cancelled it: "L'imprimante « {a} » refuse le travail d'impression.". A job that waits
+//     or prints is watched for up to one second for either to happen, then taken as delivered.
 // Other failures (the spooler library cannot be loaded) reach the caller unchanged.
 void spoolRawJob(const QString& printerName, const QString& documentName, const QByteArray& bytes);
 

@@ -2,6 +2,9 @@
 
 #include "core/platform/raw_spooler_failures.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <cups/cups.h>
 
 #include <algorithm>
@@ -17,6 +20,12 @@ namespace {
 constexpr int silenceMs = 4000;
 
 const QString noAnswer = QStringLiteral("Network operation timed out");
+
+// How long a job that waits or prints is watched after submission for the scheduler to finish,
+// hold or drop it, and how often its state is read meanwhile. A job still printing after that is
+// taken as delivered.
+constexpr int settleMs = 1000;
+constexpr int settlePollMs = 50;
 
 // A connection of our own to the scheduler, so that its waits are bounded.
 class SchedulerConnection final
@@ -150,11 +159,27 @@ void spoolRawJob(const QString& printerName, const QString& documentName, const 
     }
 
     // Handed over is not printed: a stopped queue keeps the job, a held job waits, an aborted one
-    // is gone. The cashier is told now, while the customer is still there.
-    const std::optional<ipp_jstate_t> state = jobState(http, job);
+    // is gone. The cashier is told now, while the customer is still there. The scheduler starts a
+    // job a moment after taking it, and drops a job its device refuses only then: the state is
+    // read again while the job waits or prints, for a short while at most.
+    std::optional<ipp_jstate_t> state = jobState(http, job);
+    const QDeadlineTimer settled(settleMs);
+    while ((state == IPP_JSTATE_PENDING || state == IPP_JSTATE_PROCESSING) && !settled.hasExpired()
+           && !scheduler.timedOut()) {
+        if (state == IPP_JSTATE_PENDING) {
+            // A stopped queue keeps its jobs pending: no need to watch them.
+            const std::optional<QueueState> queue = queueState(http, name.constData());
+            if (queue && queue->state == IPP_PSTATE_STOPPED)
+                throw printerPaused(printerName);
+        }
+        QThread::msleep(settlePollMs);
+        state = jobState(http, job);
+    }
     if (state == IPP_JSTATE_ABORTED || state == IPP_JSTATE_CANCELED)
         throw printerRefusedJob(printerName);
-    if (state == IPP_JSTATE_HELD)
+    // A held job waits for a release, a stopped one (its device could not be reached) for a
+    // restart, even on a queue that stays idle and accepting.
+    if (state == IPP_JSTATE_HELD || state == IPP_JSTATE_STOPPED)
         throw printerPaused(printerName);
     if (state == IPP_JSTATE_COMPLETED)
         return;

@@ -54,6 +54,14 @@ QPushButton[variant="filled"]:disabled {
 QPushButton[variant="tonal"] {
     background: {primaryContainer}; color: {onPrimaryContainer}; border: 1px solid {primaryContainer};
 }
+QPushButton[variant="chip"] {
+    background: {surface}; color: {onSurface}; border: 1px solid {outline}; border-radius: 16px;
+    padding: 5px 14px; font-weight: 500;
+}
+QPushButton[variant="chip"]:hover { background: {primaryHover}; }
+QPushButton[variant="chip"]:checked {
+    background: {primaryContainer}; color: {onPrimaryContainer}; border-color: {primary}; font-weight: 600;
+}
 QPushButton[variant="text"] { background: transparent; border: 1px solid transparent; padding: 7px 12px; }
 QPushButton[variant="text"]:hover { background: {primaryHover}; }
 QPushButton[variant="text"]:focus { border-color: {primaryFocus}; }

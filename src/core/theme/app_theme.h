@@ -5,7 +5,8 @@
 // the light theme is ever shown; the dark one exists so that both stay buildable.
 //
 // Widgets pick their variant of a control with a dynamic property that the stylesheet matches:
-//   QPushButton  "variant": "filled" (accent), "tonal", "text"; none is the outlined button;
+//   QPushButton  "variant": "filled" (accent), "tonal", "text", "chip" (a rounded choice, filled
+//                when checked); none is the outlined button;
 //   QFrame       "role": "card" (flat surface with a thin border);
 //   QLabel       "role": "title", "heading", "secondary", "caption", "error".
 // Set them before the widget is first shown; the stylesheet is matched when a widget is polished.

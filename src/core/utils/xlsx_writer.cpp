@@ -23,27 +23,108 @@ const QString mainNamespace = QStringLiteral("http://schemas.openxmlformats.org/
 const QString officeRelationshipsNamespace =
     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 
-// The style sheet never changes: style 0 plain, style 1 the header (bold font 1 on the solid fill
-// 2), style 2 text-formatted (declared for callers that write through the same styles; unused here).
-const QString styleSheet = QStringLiteral(
-    "<styleSheet xmlns=\"%1\">"
-    "<fonts count=\"2\">"
-    "<font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
-    "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/></font>"
-    "</fonts>"
+// The fixed part of every style sheet: font 0 plain, font 1 bold; the two standard fills and the
+// solid header fill 2; one empty border; style 0 plain, style 1 the header (bold font 1 on the solid
+// fill 2), style 2 text-formatted (declared for callers that write through the same styles; unused
+// here). The sheets' own cell formats follow as styles 3, 4 …
+const QString plainFont = QStringLiteral("<font><sz val=\"11\"/><name val=\"Calibri\"/></font>");
+const QString boldFont = QStringLiteral("<font><b/><sz val=\"11\"/><name val=\"Calibri\"/></font>");
+const QString fixedFills = QStringLiteral(
     "<fills count=\"3\">"
     "<fill><patternFill patternType=\"none\"/></fill>"
     "<fill><patternFill patternType=\"gray125\"/></fill>"
     "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFFE3C2\"/><bgColor indexed=\"64\"/></patternFill></fill>"
     "</fills>"
     "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
-    "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
-    "<cellXfs count=\"3\">"
+    "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>");
+const QString fixedCellFormats = QStringLiteral(
     "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
     "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"2\" borderId=\"0\" xfId=\"0\" applyFont=\"1\" applyFill=\"1\"/>"
-    "<xf numFmtId=\"49\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
-    "</cellXfs>"
-    "</styleSheet>");
+    "<xf numFmtId=\"49\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>");
+constexpr int plainStyle = 0;
+constexpr int headerStyle = 1;
+constexpr int firstOwnStyle = 3;
+constexpr int firstCustomNumberFormat = 164;
+
+// The number formats that spreadsheet programs know by number and that a workbook need not declare.
+int builtInNumberFormat(const QString& code)
+{
+    static const QList<std::pair<QString, int>> builtIn = {
+        {QStringLiteral("0"), 1},  {QStringLiteral("0.00"), 2}, {QStringLiteral("#,##0"), 3},
+        {QStringLiteral("#,##0.00"), 4}, {QStringLiteral("0%"), 9}, {QStringLiteral("0.00%"), 10},
+    };
+    if (code.isEmpty())
+        return 0;
+    for (const auto& [known, id] : builtIn)
+        if (known == code)
+            return id;
+    return -1;
+}
+
+// The cell formats that the sheets use, each once, in the order first met; a cell's style is
+// firstOwnStyle plus its format's position here.
+class WorkbookStyles
+{
+public:
+    explicit WorkbookStyles(const QList<XlsxSheet>& sheets)
+    {
+        for (const XlsxSheet& sheet : sheets)
+            for (const auto& row : sheet.formats)
+                for (const std::optional<XlsxCellFormat>& format : row)
+                    if (format && !m_formats.contains(*format))
+                        m_formats.append(*format);
+    }
+
+    int styleOf(const XlsxCellFormat& format) const { return firstOwnStyle + int(m_formats.indexOf(format)); }
+
+    QString xml() const
+    {
+        QStringList customCodes;
+        QList<std::pair<bool, int>> extraFonts; // (bold, size) beyond the plain and bold 11
+        QString ownFormats;
+        for (const XlsxCellFormat& format : m_formats) {
+            int numberFormat = builtInNumberFormat(format.numberFormat);
+            if (numberFormat < 0) {
+                if (!customCodes.contains(format.numberFormat))
+                    customCodes.append(format.numberFormat);
+                numberFormat = firstCustomNumberFormat + int(customCodes.indexOf(format.numberFormat));
+            }
+            int font = format.bold ? 1 : 0;
+            if (format.fontSize != 11) {
+                const std::pair<bool, int> key{format.bold, format.fontSize};
+                if (!extraFonts.contains(key))
+                    extraFonts.append(key);
+                font = 2 + int(extraFonts.indexOf(key));
+            }
+            ownFormats += QStringLiteral("<xf numFmtId=\"%1\" fontId=\"%2\" fillId=\"0\" borderId=\"0\" xfId=\"0\"%3%4/>")
+                              .arg(numberFormat)
+                              .arg(font)
+                              .arg(numberFormat != 0 ? QStringLiteral(" applyNumberFormat=\"1\"") : QString(),
+                                   font != 0 ? QStringLiteral(" applyFont=\"1\"") : QString());
+        }
+
+        QString xml = QStringLiteral("<styleSheet xmlns=\"%1\">").arg(mainNamespace);
+        if (!customCodes.isEmpty()) {
+            xml += QStringLiteral("<numFmts count=\"%1\">").arg(customCodes.size());
+            for (qsizetype i = 0; i < customCodes.size(); ++i)
+                xml += QStringLiteral("<numFmt numFmtId=\"%1\" formatCode=\"").arg(firstCustomNumberFormat + i)
+                    + xlsxEscape(customCodes.at(i)) + QStringLiteral("\"/>");
+            xml += QStringLiteral("</numFmts>");
+        }
+        xml += QStringLiteral("<fonts count=\"%1\">").arg(2 + extraFonts.size()) + plainFont + boldFont;
+        for (const auto& [bold, size] : extraFonts)
+            xml += QStringLiteral("<font>%1<sz val=\"%2\"/><name val=\"Calibri\"/></font>")
+                       .arg(bold ? QStringLiteral("<b/>") : QString())
+                       .arg(size);
+        xml += QStringLiteral("</fonts>") + fixedFills;
+        xml += QStringLiteral("<cellXfs count=\"%1\">").arg(firstOwnStyle + m_formats.size()) + fixedCellFormats
+            + ownFormats + QStringLiteral("</cellXfs></styleSheet>");
+        return xml;
+    }
+
+private:
+    QList<XlsxCellFormat> m_formats;
+};
 
 // 2000-01-01 00:00 in MS-DOS form, stamped on every entry so that output depends on the sheets only.
 constexpr zip_uint16_t entryDosDate = ((2000 - 1980) << 9) | (1 << 5) | 1;
@@ -111,9 +192,9 @@ std::optional<QString> numberText(const QVariant& value)
     return std::nullopt;
 }
 
-void appendCell(QString& xml, const QVariant& value, const QString& reference, bool header)
+void appendCell(QString& xml, const QVariant& value, const QString& reference, int styleIndex)
 {
-    const QString style = header ? QStringLiteral(" s=\"1\"") : QString();
+    const QString style = styleIndex != plainStyle ? QStringLiteral(" s=\"%1\"").arg(styleIndex) : QString();
     if (const std::optional<QString> number = numberText(value)) {
         xml += QStringLiteral("<c r=\"%1\"%2><v>%3</v></c>").arg(reference, style, *number);
         return;
@@ -123,11 +204,11 @@ void appendCell(QString& xml, const QVariant& value, const QString& reference, b
     xml += QStringLiteral("</t></is></c>");
 }
 
-QString worksheetXml(const XlsxSheet& sheet)
+QString worksheetXml(const XlsxSheet& sheet, const WorkbookStyles& styles)
 {
     QString xml = declaration;
     xml += QStringLiteral("<worksheet xmlns=\"%1\">").arg(mainNamespace);
-    if (!sheet.rows.isEmpty()) {
+    if (!sheet.rows.isEmpty() && sheet.headerRow) {
         xml += QStringLiteral("<sheetViews><sheetView workbookViewId=\"0\">"
                               "<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>"
                               "</sheetView></sheetViews>");
@@ -149,7 +230,10 @@ QString worksheetXml(const XlsxSheet& sheet)
         for (qsizetype c = 0; c < row.size(); ++c) {
             if (row.at(c).isNull())
                 continue;
-            appendCell(xml, row.at(c), columnLetters(c + 1) + rowNumber, r == 0);
+            const std::optional<XlsxCellFormat> format =
+                r < sheet.formats.size() ? sheet.formats.at(r).value(c) : std::optional<XlsxCellFormat>();
+            const int style = format ? styles.styleOf(*format) : (r == 0 && sheet.headerRow ? headerStyle : plainStyle);
+            appendCell(xml, row.at(c), columnLetters(c + 1) + rowNumber, style);
         }
         xml += QStringLiteral("</row>");
     }
@@ -327,8 +411,9 @@ QByteArray buildXlsx(const QList<XlsxSheet>& sheets)
     parts.append({QStringLiteral("_rels/.rels"), packageRelationshipsXml().toUtf8()});
     parts.append({QStringLiteral("xl/workbook.xml"), workbookXml(sheets).toUtf8()});
     parts.append({QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRelationshipsXml(sheets.size()).toUtf8()});
-    parts.append({QStringLiteral("xl/styles.xml"), (declaration + styleSheet.arg(mainNamespace)).toUtf8()});
+    const WorkbookStyles styles(sheets);
+    parts.append({QStringLiteral("xl/styles.xml"), (declaration + styles.xml()).toUtf8()});
     for (qsizetype i = 0; i < sheets.size(); ++i)
-        parts.append({QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1), worksheetXml(sheets.at(i)).toUtf8()});
+        parts.append({QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1), worksheetXml(sheets.at(i), styles).toUtf8()});
     return zipParts(parts);
 }

@@ -5,7 +5,9 @@
 // escaping step.
 //
 // Every text is written as an inline string (there is no shared-strings part). The first row of
-// every non-empty sheet is frozen and drawn in a bold header style on a coloured fill. The
+// every non-empty sheet is frozen and drawn in a bold header style on a coloured fill, unless the
+// sheet says it has no header row; a cell may instead carry its own format (a number format code
+// such as "#,##0" or "0.0%", a bold font, a font size). The
 // archive holds Deflate-compressed UTF-8 XML parts, in this order: "[Content_Types].xml",
 // "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml", then
 // "xl/worksheets/sheet1.xml", "sheet2.xml" … one per sheet in the order given. Every entry carries
@@ -15,6 +17,20 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+
+#include <optional>
+
+// The look of one cell beyond the plain and header styles. Equal formats share one cell style of
+// the workbook; a code that a spreadsheet program knows by number ("0", "0.00", "#,##0",
+// "#,##0.00", "0%", "0.00%") is written as that built-in format, any other as a custom one.
+struct XlsxCellFormat {
+    // The number format code; empty for the General format.
+    QString numberFormat;
+    bool bold = false;
+    int fontSize = 11;
+
+    friend bool operator==(const XlsxCellFormat&, const XlsxCellFormat&) = default;
+};
 
 // One worksheet to write.
 struct XlsxSheet {
@@ -33,6 +49,15 @@ struct XlsxSheet {
 
     // Width of column 1, 2, 3 … in characters; may be empty (default widths).
     QList<double> columnWidths;
+
+    // The format of each cell, laid out like `rows`. A cell without one (an empty optional, or a
+    // row or column past the end of this list) is drawn in the header style in the header row and
+    // plain elsewhere.
+    QList<QList<std::optional<XlsxCellFormat>>> formats;
+
+    // Whether row 1 is a header row, frozen and drawn bold on the coloured fill. A sheet whose
+    // headings are not on row 1 clears it and gives its cells their formats instead.
+    bool headerRow = true;
 };
 
 // The workbook as the bytes of a ZIP archive; nothing is written to disk. Callers pass at least

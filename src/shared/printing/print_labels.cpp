@@ -2,10 +2,12 @@
 
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
+#include "core/security/app_session.h"
 #include "shared/documents/document_files.h"
 #include "shared/documents/pdf_flow.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
+#include "shared/widgets/run_in_background.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -160,8 +162,11 @@ void printTagLabels(AppContext& context, QWidget* screen, const QList<TagLabel>&
     if (!attached || !shown)
         return;
     if (*attached) {
-        runGuarded(screen, [&] { printer.print(session, labels, title); },
-                   QString::number(labels.size()) + QStringLiteral(" étiquette(s) envoyée(s) à l'imprimante."));
+        // Sent from a worker: a printer slow to answer never holds the screen.
+        const QString sent = QString::number(labels.size()) + QStringLiteral(" étiquette(s) envoyée(s) à l'imprimante.");
+        runInBackground(
+            screen, [&printer, session = AppSession(session), labels, title] { printer.print(session, labels, title); },
+            [screen, sent] { showNotice(screen, sent); });
         return;
     }
     const std::optional<QString> path = runGuarded(screen, [&] {

@@ -28,8 +28,10 @@ public:
     virtual void print(const AppSession& session, const QList<TagLabel>& labels, const QString& jobName) const = 0;
 };
 
-// Prints `labels` for the signed-in session (nothing for an empty list): on the printer with the
-// notice "<n> étiquette(s) envoyée(s) à l'imprimante." (kept in French), or as the sheet
+// Prints `labels` for the signed-in session (nothing for an empty list): on the printer, sent from
+// a worker thread (runInBackground on `screen`, so the call returns before the printer answers),
+// with the notice "<n> étiquette(s) envoyée(s) à l'imprimante." (kept in French) once it has
+// taken them or the printer's failure as an error notice; or as the sheet
 // "<title>.pdf" in `folderName`, opened, with the notice "Enregistré : <path>". Failures are
 // shown as error notices on `screen` (runGuarded); a printer failure makes no PDF instead.
 // Nothing is shown once `screen` is gone.

@@ -298,6 +298,29 @@ TEST_F(SpoolerTransportTest, a_stopped_or_rejecting_queue_is_told_at_once)
     EXPECT_LE(rejecting.milliseconds, 6000);
 }
 
+TEST_F(SpoolerTransportTest, a_held_job_or_one_the_scheduler_stops_is_told_at_once)
+{
+    struct Case {
+        QString queue;
+        void (LoopbackCupsScheduler::*arrange)(const QString&);
+        QString message;
+    };
+    const Case cases[] = {
+        { QStringLiteral("Caisse"), &LoopbackCupsScheduler::holdNewJobs,
+          QStringLiteral("L'imprimante « Caisse » est en pause : le ticket attend dans sa file.") },
+        // The queue stays idle and accepting: only the job's own state tells.
+        { QStringLiteral("Cuisine"), &LoopbackCupsScheduler::stopNewJobs,
+          QStringLiteral("L'imprimante « Cuisine » est en pause : le ticket attend dans sa file.") },
+    };
+    for (const Case& c : cases) {
+        m_scheduler->addFileQueue(c.queue, pathOf(c.queue + QStringLiteral(".prn")));
+        (m_scheduler.get()->*c.arrange)(c.queue);
+        const SpoolerFailure told = failureOf(c.queue);
+        EXPECT_EQ(told.message, c.message);
+        EXPECT_LE(told.milliseconds, 6000) << c.queue.toStdString();
+    }
+}
+
 TEST(SpoolerSilenceTest, a_scheduler_that_never_answers_or_is_gone_fails_within_the_timeout)
 {
     // Listening without ever accepting: the system completes the connection, nobody answers.

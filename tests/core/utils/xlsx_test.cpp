@@ -1122,3 +1122,31 @@ TEST_F(XlsxLibreOffice, ReadsAWorkbookSavedFromACsv)
                                                 {QStringLiteral("Sucre"), QStringLiteral("-3"), QStringLiteral("doux")},
                                             }));
 }
+
+TEST(XlsxWriter, CellFormatsBecomeSharedStylesAfterTheFixedOnes)
+{
+    const XlsxCellFormat money{QStringLiteral("#,##0.00")};
+    const XlsxCellFormat rate{QStringLiteral("0.0%"), true};
+    const XlsxCellFormat title{QString(), true, 14};
+    XlsxSheet sheet{QStringLiteral("S"), {{QStringLiteral("Titre")}, {12.5, 0.125, 3.5}}, {}};
+    sheet.headerRow = false;
+    sheet.formats = {{title}, {money, rate, money}};
+    const QByteArray workbook = buildXlsx({sheet});
+
+    const QString styles = partOf(workbook, QStringLiteral("xl/styles.xml"));
+    // A built-in code keeps its number; another is declared from 164.
+    EXPECT_EQ(elementsOf(styles, QStringLiteral("numFmt")),
+              QStringList{QStringLiteral("numFmt numFmtId=164 formatCode=0.0%")});
+    EXPECT_EQ(elementsOf(styles, QStringLiteral("xf")).mid(4),
+              (QStringList{QStringLiteral("xf numFmtId=0 fontId=2 fillId=0 borderId=0 xfId=0 applyFont=1"),
+                           QStringLiteral("xf numFmtId=4 fontId=0 fillId=0 borderId=0 xfId=0 applyNumberFormat=1"),
+                           QStringLiteral("xf numFmtId=164 fontId=1 fillId=0 borderId=0 xfId=0 applyNumberFormat=1 applyFont=1")}));
+    EXPECT_TRUE(styles.contains(QStringLiteral("<font><b/><sz val=\"14\"/><name val=\"Calibri\"/></font>")));
+
+    // Without a header row nothing is frozen and row 1 takes its own format, not the header's.
+    const QString xml = partOf(workbook, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_FALSE(xml.contains(QStringLiteral("<pane")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<c r=\"A1\" t=\"inlineStr\" s=\"3\">")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<c r=\"A2\" s=\"4\"><v>12.5</v></c><c r=\"B2\" s=\"5\"><v>0.125</v></c>"
+                                            "<c r=\"C2\" s=\"4\"><v>3.5</v></c>")));
+}

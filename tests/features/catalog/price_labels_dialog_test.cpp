@@ -214,7 +214,9 @@ TEST_F(PriceLabelsDialogTest, labels_go_to_the_receipt_printer_that_the_labels_r
     click(dialog, m_soap, "addButton");
     click(dialog, m_soap, "addButton");
     dialog->findChild<QPushButton*>(QStringLiteral("printButton"))->click();
-    EXPECT_EQ(noticeText(), QStringLiteral("2 étiquette(s) envoyée(s) à l'imprimante."));
+    // Sent from a worker: the notice comes when the scheduler has taken the job.
+    EXPECT_TRUE(waitUntil([&] { return noticeText() == QStringLiteral("2 étiquette(s) envoyée(s) à l'imprimante."); }))
+        << noticeText().toStdString();
 
     const QByteArray expected = tagLabelsEscPos(dialog->labels(), EscPosCharset::pc858, 48, true, 576);
     QByteArray printed;

@@ -4,8 +4,10 @@
 
 #include "support/fixtures/accounts_ui_test.h"
 #include "support/loopback/loopback_cups_scheduler.h"
+#include "support/wait.h"
 
 #include "core/database/app_settings.h"
+#include "core/errors/failures.h"
 #include "core/database/generated/organization_tables.h"
 #include "core/i18n/app_language.h"
 #include "core/providers/enabled_modules.h"
@@ -29,6 +31,10 @@
 #include <QTest>
 
 #include <cups/cups.h>
+
+#include <atomic>
+#include <functional>
+#include <future>
 
 namespace {
 
@@ -54,13 +60,17 @@ protected:
                 struct Recorder final : PrinterTransport {
                     std::vector<SentPage>* pages;
                     PrinterConfig config;
+                    const std::function<void()>* beforeSend;
                     void send(const QByteArray& bytes, const QString& jobName) override
                     {
+                        if (*beforeSend)
+                            (*beforeSend)();
                         pages->push_back({ config, bytes, jobName });
                     }
                 };
                 auto recorder = std::make_unique<Recorder>();
                 recorder->pages = &m_sent;
+                recorder->beforeSend = &m_beforeSend;
                 recorder->config = config;
                 return std::unique_ptr<PrinterTransport>(std::move(recorder));
             });
@@ -132,8 +142,18 @@ protected:
         return context().service<ReceiptPrinterService>().load(session().establishment.id, session().deviceId, role);
     }
 
+    // Presses a test button and waits until the printer has answered (the buttons come back).
+    static void testWith(QPushButton* button)
+    {
+        button->click();
+        EXPECT_TRUE(waitUntil([button] { return button->isEnabled(); }));
+    }
+
     QTcpServer m_noScheduler;
+    // Written by the worker that sends a test page; read once the card is no longer busy.
     std::vector<SentPage> m_sent;
+    // Run on the sending worker before a page is recorded (to hold the printer or make it fail).
+    std::function<void()> m_beforeSend;
 };
 
 TEST_F(PrintingCardsTest, print_settings_are_edited_and_saved_on_demand)
@@ -183,7 +203,7 @@ TEST_F(PrintingCardsTest, cards_are_read_only_without_the_settings_right)
     EXPECT_FALSE(child<QComboBox>(printers, "connectionChoice")->isEnabled());
     EXPECT_FALSE(child<QLineEdit>(printers, "addressField")->isEnabled());
     // Tests stay open to everyone.
-    child<QPushButton>(printers, "testPageButton")->click();
+    testWith(child<QPushButton>(printers, "testPageButton"));
     ASSERT_EQ(m_sent.size(), 1u);
     EXPECT_EQ(m_sent[0].config.host, QStringLiteral("192.168.1.50"));
     EXPECT_EQ(noticeText(), QStringLiteral("Page d'essai envoyée."));
@@ -283,9 +303,9 @@ TEST_F(PrintingCardsTest, tests_follow_borrowed_printers_through_the_values_on_s
     choose(child<QComboBox>(card, "connectionChoice"), 2);
     type(child<QLineEdit>(card, "addressField"), QStringLiteral("192.168.1.100"));
     child<SegmentedControl>(card, "drawerPinChoice")->segments().at(1)->click();
-    child<QPushButton>(card, "testDrawerButton")->click();
+    testWith(child<QPushButton>(card, "testDrawerButton"));
     card->selectRole(PrinterRole::labels);
-    child<QPushButton>(card, "testPageButton")->click();
+    testWith(child<QPushButton>(card, "testPageButton"));
 
     ASSERT_EQ(m_sent.size(), 2u);
     EXPECT_EQ(m_sent[0].config.host, QStringLiteral("192.168.1.100"));
@@ -298,6 +318,42 @@ TEST_F(PrintingCardsTest, tests_follow_borrowed_printers_through_the_values_on_s
     // Testing saves nothing and marks nothing beyond the edit.
     EXPECT_EQ(stored(PrinterRole::receipt).connection, PrinterConnection::none);
     EXPECT_EQ(card->changedRoles(), QList<PrinterRole> { PrinterRole::receipt });
+}
+
+TEST_F(PrintingCardsTest, a_test_page_goes_from_a_worker_and_its_outcome_is_told_when_the_printer_answers)
+{
+    auto* card = showCard<ReceiptPrinterCard>();
+    choose(child<QComboBox>(card, "connectionChoice"), 2);
+    type(child<QLineEdit>(card, "addressField"), QStringLiteral("192.168.1.100"));
+    auto* page = child<QPushButton>(card, "testPageButton");
+    auto* drawer = child<QPushButton>(card, "testDrawerButton");
+
+    // A printer that takes its time: the card is back at once, only its test buttons wait.
+    std::promise<void> answer;
+    const std::shared_future<void> answered = answer.get_future().share();
+    std::atomic<bool> sending = false;
+    m_beforeSend = [&sending, answered] {
+        sending = true;
+        answered.wait();
+    };
+    page->click();
+    ASSERT_TRUE(waitUntil([&] { return sending.load(); }));
+    EXPECT_FALSE(page->isEnabled());
+    EXPECT_FALSE(drawer->isEnabled());
+    EXPECT_EQ(noticeText(), QString());
+    QTest::mouseClick(child<QPushButton>(card, "testPageButton"), Qt::LeftButton); // a second press waits too
+    answer.set_value();
+    ASSERT_TRUE(waitUntil([&] { return page->isEnabled(); }));
+    EXPECT_TRUE(drawer->isEnabled());
+    EXPECT_EQ(noticeText(), QStringLiteral("Page d'essai envoyée."));
+    EXPECT_EQ(m_sent.size(), 1u);
+
+    // A printer that fails: its reason is the card's error notice, and the card can test again.
+    clearNotices();
+    m_beforeSend = [] { throw BusinessException(QStringLiteral("Envoi incomplet à l'imprimante « 192.168.1.100 ».")); };
+    testWith(page);
+    EXPECT_EQ(noticeText(), QStringLiteral("Envoi incomplet à l'imprimante « 192.168.1.100 »."));
+    EXPECT_EQ(m_sent.size(), 1u);
 }
 
 TEST_F(PrintingCardsTest, installed_printers_come_from_the_spooler)
@@ -333,7 +389,7 @@ TEST_F(PrintingCardsTest, installed_printers_come_from_the_spooler)
     EXPECT_FALSE(stored(PrinterRole::receipt).cut);
 
     choose(choice, 1);
-    child<QPushButton>(card, "testPageButton")->click();
+    testWith(child<QPushButton>(card, "testPageButton"));
     ASSERT_EQ(m_sent.size(), 1u);
     EXPECT_EQ(m_sent[0].config.printerName, QStringLiteral("Zebra"));
 }

@@ -330,4 +330,27 @@ TEST_F(PrintingSettingsTest, print_settings_defaults_damaged_values_and_saving)
     EXPECT_EQ(m_settings->load(m_session.establishment.id), changed);
 }
 
+TEST_F(PrintingSettingsTest, receipts_end_with_the_message_typed_at_set_up_until_the_settings_change_it)
+{
+    const QString shop = m_session.establishment.id;
+    // A blank message at set-up leaves the usual one.
+    AppSettings(*m_database).write(QStringLiteral("receipt_footer"), QStringLiteral("  "), shop);
+    EXPECT_EQ(m_settings->load(shop).receiptFooter, QStringLiteral("Merci de votre visite !"));
+    AppSettings(*m_database).write(QStringLiteral("receipt_footer"), QStringLiteral("Merci pour votre confiance !"), shop);
+    EXPECT_EQ(m_settings->load(shop).receiptFooter, QStringLiteral("Merci pour votre confiance !"));
+    // Another establishment keeps the usual message.
+    EXPECT_EQ(m_settings->load(QStringLiteral("autre-etablissement")).receiptFooter, QStringLiteral("Merci de votre visite !"));
+
+    // Saved settings without a footer (an older or damaged value) still take the set-up's.
+    AppSettings(*m_database).write(QStringLiteral("print_settings"), QStringLiteral(R"({"receiptWidth":"mm58"})"), shop);
+    EXPECT_EQ(m_settings->load(shop).receiptFooter, QStringLiteral("Merci pour votre confiance !"));
+    EXPECT_EQ(m_settings->load(shop).receiptWidth, ReceiptWidth::mm58);
+
+    // Once the settings hold a footer, even an emptied one, it is the receipts' own.
+    PrintSettings changed;
+    changed.receiptFooter = QString();
+    m_settings->save(m_session, changed);
+    EXPECT_EQ(m_settings->load(shop).receiptFooter, QString());
+}
+
 } // namespace

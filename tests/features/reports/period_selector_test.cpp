@@ -5,10 +5,13 @@
 #include "features/reports/presentation/widgets/period_selector.h"
 #include "shared/widgets/period_picker_dialog.h"
 
+#include "core/theme/app_theme.h"
+
 #include "support/fixed_clock.h"
 #include "support/widget_test.h"
 
 #include <QCalendarWidget>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -46,6 +49,23 @@ TEST_F(PeriodSelectorTest, ShowsTheHeldPeriod)
     EXPECT_TRUE(selector->chip(PeriodKind::custom)->isChecked());
     EXPECT_FALSE(selector->chip(PeriodKind::month)->isChecked());
     EXPECT_EQ(selector->label()->text(), QStringLiteral("Journée du 01/02/2024"));
+}
+
+TEST_F(PeriodSelectorTest, TheHeldPeriodsChipIsDrawnSelected)
+{
+    PeriodSelector* selector = open(ReportPeriod::of(PeriodKind::month, QDateTime(QDate(2024, 3, 6), QTime(10, 30))));
+    // The fill inside the chip's border, above its text.
+    const auto fillOf = [](QPushButton* chip) {
+        const QImage image = chip->grab().toImage();
+        return image.pixelColor(image.width() / 2, 4);
+    };
+    const AppTheme theme = AppTheme::light();
+    EXPECT_EQ(fillOf(selector->chip(PeriodKind::month)), theme.primaryContainer());
+    EXPECT_EQ(fillOf(selector->chip(PeriodKind::week)), theme.surface());
+
+    selector->setPeriod(ReportPeriod::of(PeriodKind::week, QDateTime(QDate(2024, 3, 6), QTime(10, 30))));
+    EXPECT_EQ(fillOf(selector->chip(PeriodKind::week)), theme.primaryContainer());
+    EXPECT_EQ(fillOf(selector->chip(PeriodKind::month)), theme.surface());
 }
 
 TEST_F(PeriodSelectorTest, PresetChipsReportTheKindAroundNow)

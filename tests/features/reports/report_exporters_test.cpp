@@ -314,6 +314,45 @@ TEST_F(ReportFilesTest, WorkbookReadByOpenpyxl)
     EXPECT_EQ(xafRows[2].toArray()[0], QStringLiteral("Montants en XAF — généré le 19/12/2026 10:30"));
 }
 
+TEST_F(ReportFilesTest, WorkbookCellsCarryTheirNumberFormatsAndBoldHeadings)
+{
+    const std::optional<QString> interpreter = DocumentReaders::pythonWithOpenpyxl();
+    if (!interpreter)
+        GTEST_SKIP() << "python3 with openpyxl (python3-openpyxl) is not installed: the workbook cannot be checked";
+    // Per sheet, per row, each cell's [number format, bold, font size].
+    const QString script = QStringLiteral(
+        "import json, sys, openpyxl\n"
+        "book = openpyxl.load_workbook(sys.argv[1])\n"
+        "sheet = book.worksheets[0]\n"
+        "print(json.dumps([[[c.number_format, bool(c.font.bold), float(c.font.sz or 0)] for c in row]\n"
+        "                  for row in sheet.iter_rows()]))\n");
+    const auto style = [](const QString& format, bool bold, double size = 11) { return QJsonArray { format, bold, size }; };
+    struct Case {
+        QString currency;
+        QString money;
+    };
+    for (const Case& c : { Case { QStringLiteral("XAF"), QStringLiteral("#,##0") }, Case { QStringLiteral("EUR"), QStringLiteral("#,##0.00") } }) {
+        SCOPED_TRACE(c.currency.toStdString());
+        const QString path = save(exportXlsx(activityReport(c.currency)), c.currency + QStringLiteral(".xlsx"));
+        const QJsonArray rows = python(*interpreter, script, path).toArray();
+        ASSERT_GE(rows.size(), 9);
+        EXPECT_EQ(rows[0].toArray()[0], style(QStringLiteral("General"), true, 14)); // the table's title
+        EXPECT_EQ(rows[1].toArray()[0], style(QStringLiteral("General"), false));
+        for (const QJsonValue& heading : rows[4].toArray())
+            EXPECT_EQ(heading, style(QStringLiteral("General"), true));
+        const QJsonArray data = rows[5].toArray();
+        EXPECT_EQ(data[0], style(QStringLiteral("General"), false));
+        EXPECT_EQ(data[1], style(c.money, false));
+        EXPECT_EQ(data[2], style(QStringLiteral("#,##0.###"), false));
+        EXPECT_EQ(data[3], style(QStringLiteral("#,##0"), false));
+        EXPECT_EQ(data[4], style(QStringLiteral("0.0%"), false));
+        const QJsonArray total = rows[8].toArray();
+        EXPECT_EQ(total[0], style(QStringLiteral("General"), true));
+        EXPECT_EQ(total[1], style(c.money, true));
+        EXPECT_EQ(total[4], style(QStringLiteral("0.0%"), true));
+    }
+}
+
 TEST_F(ReportFilesTest, CsvReadByPythonsCsvModule)
 {
     const std::optional<QString> interpreter = DocumentReaders::python();

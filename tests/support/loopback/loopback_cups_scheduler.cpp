@@ -194,6 +194,18 @@ void LoopbackCupsScheduler::rejectJobs(const QString& name)
     runTool(QStringLiteral("cupsreject"), { name });
 }
 
+void LoopbackCupsScheduler::holdNewJobs(const QString& name)
+{
+    runTool(QStringLiteral("lpadmin"), { QStringLiteral("-p"), name, QStringLiteral("-o"),
+                                         QStringLiteral("job-hold-until-default=indefinite") });
+}
+
+void LoopbackCupsScheduler::stopNewJobs(const QString& name)
+{
+    runTool(QStringLiteral("lpadmin"), { QStringLiteral("-p"), name, QStringLiteral("-v"),
+                                         QStringLiteral("file://") + QDir(m_folder).filePath(QStringLiteral("absent/absent.prn")) });
+}
+
 void LoopbackCupsScheduler::runTool(const QString& tool, const QStringList& arguments)
 {
     QProcess process;

@@ -30,6 +30,13 @@ public:
     void stopQueue(const QString& name);
     // Makes the queue refuse new jobs (cupsreject).
     void rejectJobs(const QString& name);
+    // Holds every new job of the queue until released by hand (job-hold-until "indefinite"):
+    // the scheduler takes the job and keeps it held.
+    void holdNewJobs(const QString& name);
+    // Makes the scheduler stop every job the queue is given while the queue itself stays idle and
+    // accepting: its device becomes a file in a folder that does not exist, which the scheduler
+    // cannot open ("Stopping job because the scheduler could not open the output file").
+    void stopNewJobs(const QString& name);
 
 private:
     // Runs one of the scheduler's administration tools against it; throws with its output when

@@ -50,9 +50,9 @@ Json PrintSettings::toJson() const
     return json;
 }
 
-PrintSettings PrintSettings::fromJson(const Json& json)
+PrintSettings PrintSettings::fromJson(const Json& json, const PrintSettings& defaults)
 {
-    PrintSettings settings;
+    PrintSettings settings = defaults;
     if (!json.is_object())
         return settings;
     settings.receiptWidth = parseReceiptWidth(jsonText(json, "receiptWidth").value_or(QString()));
@@ -63,6 +63,11 @@ PrintSettings PrintSettings::fromJson(const Json& json)
     return settings;
 }
 
+PrintSettings PrintSettings::fromJson(const Json& json)
+{
+    return fromJson(json, PrintSettings {});
+}
+
 PrintSettingsService::PrintSettingsService(AppDatabase& database, SystemClock clock)
     : m_database(database)
     , m_logger(database, clock)
@@ -71,8 +76,14 @@ PrintSettingsService::PrintSettingsService(AppDatabase& database, SystemClock cl
 
 PrintSettings PrintSettingsService::load(const QString& establishmentId) const
 {
-    const std::optional<Json> json = AppSettings(m_database).readJson(QString::fromLatin1(settingsKey), establishmentId);
-    return json ? PrintSettings::fromJson(*json) : PrintSettings {};
+    const AppSettings settings(m_database);
+    // The receipt message typed at set-up is the receipts' own until the settings say otherwise.
+    PrintSettings defaults;
+    const std::optional<QString> footer = settings.read(QString::fromLatin1(setupFooterKey), establishmentId);
+    if (footer && !footer->trimmed().isEmpty())
+        defaults.receiptFooter = *footer;
+    const std::optional<Json> json = settings.readJson(QString::fromLatin1(settingsKey), establishmentId);
+    return json ? PrintSettings::fromJson(*json, defaults) : defaults;
 }
 
 void PrintSettingsService::save(const AppSession& session, const PrintSettings& settings)

@@ -43,8 +43,10 @@ struct PrintSettings {
 
     // The five keys in their stored order, "invoiceFooter" null when there is none.
     nlohmann::ordered_json toJson() const;
-    // Missing, null or wrongly typed members take their default; a value that is not an object
-    // gives every default.
+    // Missing, null or wrongly typed members take their value in `defaults`; a value that is not
+    // an object gives `defaults` whole.
+    static PrintSettings fromJson(const nlohmann::ordered_json& json, const PrintSettings& defaults);
+    // The same over the usual defaults.
     static PrintSettings fromJson(const nlohmann::ordered_json& json);
 };
 
@@ -52,9 +54,14 @@ class PrintSettingsService final
 {
 public:
     static constexpr const char* settingsKey = "print_settings";
+    // The receipt message typed in the first-run wizard, stored by the set-up per establishment.
+    static constexpr const char* setupFooterKey = "receipt_footer";
 
     explicit PrintSettingsService(AppDatabase& database, SystemClock clock = {});
 
+    // The establishment's settings; until they are first saved, or where the saved ones lack a
+    // footer, the receipt footer is the one typed at set-up ("receipt_footer") unless that one is
+    // blank, else "Merci de votre visite !".
     PrintSettings load(const QString& establishmentId) const;
     // Stores the settings for the session's establishment and audits "print_settings" on the
     // establishment with the same JSON, in one transaction. Requires "settings.update"

@@ -56,6 +56,42 @@ QVariant xlsxCell(const Cell& cell, const Currency& currency)
     return number->toDouble();
 }
 
+// The number format of a cell of `kind`: money with as many decimals as the currency ("#,##0" or
+// "#,##0.00"), quantities to the thousandth, counts grouped, per-mille values as a per cent.
+QString xlsxNumberFormat(CellKind kind, const Currency& currency)
+{
+    switch (kind) {
+    case CellKind::text:
+        return {};
+    case CellKind::money:
+        return currency.decimals > 0 ? QStringLiteral("#,##0.") + QString(currency.decimals, QLatin1Char('0'))
+                                     : QStringLiteral("#,##0");
+    case CellKind::quantity:
+        return QStringLiteral("#,##0.###");
+    case CellKind::integer:
+        return QStringLiteral("#,##0");
+    case CellKind::permille:
+        return QStringLiteral("0.0%");
+    }
+    return {};
+}
+
+// A row of cells as workbook values and their formats; the total row is drawn in bold.
+void appendXlsxRow(XlsxSheet& sheet, const QList<Cell>& cells, const Currency& currency, bool bold)
+{
+    QList<QVariant> values;
+    QList<std::optional<XlsxCellFormat>> formats;
+    for (const Cell& cell : cells) {
+        values << xlsxCell(cell, currency);
+        if (cell.kind == CellKind::text && !bold)
+            formats << std::nullopt; // plain
+        else
+            formats << XlsxCellFormat { xlsxNumberFormat(cell.kind, currency), bold };
+    }
+    sheet.rows << values;
+    sheet.formats << formats;
+}
+
 } // namespace
 
 QString csvTextField(const QString& text)
@@ -127,10 +163,14 @@ QByteArray exportXlsx(const ReportDocument& document)
         const ReportTable& table = document.tables[index];
         XlsxSheet sheet;
         sheet.name = names[index];
+        sheet.headerRow = false; // the headings are on row 5, under the title lines
         sheet.rows << QList<QVariant> { table.title } << QList<QVariant> { document.subtitle }
                    << QList<QVariant> { QStringLiteral("Montants en ") + currency.code + QStringLiteral(" — généré le ")
                                         + generationLine(document) }
                    << QList<QVariant> {};
+        sheet.formats << QList<std::optional<XlsxCellFormat>> { XlsxCellFormat { {}, true, 14 } };
+        sheet.formats << QList<std::optional<XlsxCellFormat>> {} << QList<std::optional<XlsxCellFormat>> {}
+                      << QList<std::optional<XlsxCellFormat>> {};
         QList<QVariant> headings;
         QList<qsizetype> widths;
         for (const QString& column : table.columns) {
@@ -138,24 +178,19 @@ QByteArray exportXlsx(const ReportDocument& document)
             widths << column.size();
         }
         sheet.rows << headings;
+        sheet.formats << QList<std::optional<XlsxCellFormat>>(headings.size(), XlsxCellFormat { {}, true });
         for (const QList<Cell>& cells : table.rows) {
-            QList<QVariant> values;
+            appendXlsxRow(sheet, cells, currency, false);
             for (qsizetype column = 0; column < cells.size(); ++column) {
-                values << xlsxCell(cells[column], currency);
                 const qsizetype shown = cells[column].display(currency).size();
                 if (column < widths.size())
                     widths[column] = std::max(widths[column], shown);
                 else
                     widths << shown;
             }
-            sheet.rows << values;
         }
-        if (table.totalRow) {
-            QList<QVariant> values;
-            for (const Cell& cell : *table.totalRow)
-                values << xlsxCell(cell, currency);
-            sheet.rows << values;
-        }
+        if (table.totalRow)
+            appendXlsxRow(sheet, *table.totalRow, currency, true);
         for (const qsizetype width : widths)
             sheet.columnWidths << double(std::clamp<qsizetype>(width + 3, 10, 60));
         sheets << sheet;

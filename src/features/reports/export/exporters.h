@@ -5,7 +5,10 @@
 //     and name, the title and subtitle, each table with its heading row repeated on every page
 //     it reaches, "Page n / N" at the foot of every page;
 //   - XLSX: one sheet per table, through the shared workbook writer: title, subtitle, the
-//     currency line, an empty row, the headings, the rows and the total row, numbers as numbers;
+//     currency line, an empty row, the headings, the rows and the total row, numbers as numbers
+//     in their kind's format (money "#,##0" or "#,##0.00" after the currency's decimals,
+//     quantities "#,##0.###", counts "#,##0", rates "0.0%"), the title in bold 14, the headings
+//     and the total row in bold;
 //   - CSV: ";"-separated lines ending with CR LF, UTF-8 after a byte order mark.
 // A text cell without text or a money or quantity cell without value fails the export
 // (std::logic_error): that is the report builder's mistake.

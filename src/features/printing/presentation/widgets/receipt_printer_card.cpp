@@ -10,6 +10,7 @@
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
+#include "shared/widgets/run_in_background.h"
 #include "shared/widgets/segmented_control.h"
 #include "shared/widgets/field_label.h"
 
@@ -475,16 +476,31 @@ void ReceiptPrinterCard::test(bool drawer)
                    { .kind = NoticeKind::info });
         return;
     }
+    const AppSession& session = m_context.requireSession();
+    const std::optional<ReceiptWidth> width = runGuarded(
+        this, [&] { return m_context.service<PrintSettingsService>().load(session.establishment.id).receiptWidth; });
+    if (!width)
+        return;
     m_busy = true;
     refresh();
-    const AppSession& session = m_context.requireSession();
-    const QPointer<ReceiptPrinterCard> self(this);
-    runGuarded(this, [&] {
-        const ReceiptWidth width = m_context.service<PrintSettingsService>().load(session.establishment.id).receiptWidth;
-        m_context.service<ReceiptPrinterService>().testPage(session, config, width, drawer, printerRoleLabel(m_selected));
-    }, ::tr(QStringLiteral("Page d'essai envoyée.")));
-    if (self) {
-        m_busy = false;
-        refresh();
-    }
+    // Sent from a worker: a printer or spooler slow to answer never holds the settings screen.
+    ReceiptPrinterService& printers = m_context.service<ReceiptPrinterService>();
+    runInBackground(
+        this,
+        [&printers, session = AppSession(session), config = PrinterConfig(config), width = *width, drawer,
+         role = printerRoleLabel(m_selected)] { printers.testPage(session, config, width, drawer, role); },
+        [this] {
+            endTest();
+            showNotice(this, ::tr(QStringLiteral("Page d'essai envoyée.")));
+        },
+        [this](const QString& failure) {
+            endTest();
+            showNotice(this, failure, { .kind = NoticeKind::error });
+        });
+}
+
+void ReceiptPrinterCard::endTest()
+{
+    m_busy = false;
+    refresh();
 }

@@ -7,6 +7,9 @@
 // Contract
 //   - Edits stay on the card until "Enregistrer", which saves every changed role (each in its
 //     own transaction); the test buttons print with the values on screen, saved or not.
+//   - A test page is sent from a worker thread (runInBackground): test() returns at once, the
+//     test buttons stay disabled until the printer has answered, then "Page d'essai envoyée." or
+//     the printer's failure shows as a notice on the card.
 //   - The address, port and characters-per-line fields are read into the selected role only
 //     when the role is switched, tested or saved; an invalid value abandons that action.
 //   - Editing controls need "settings.update"; the role choice, the printer list refresh and
@@ -58,6 +61,7 @@ private:
     void markChanged(PrinterRole role);
     void updateOffered();
     void refresh();
+    void endTest();
 
     AppContext& m_context;
     std::array<PrinterConfig, 4> m_configs;

@@ -22,7 +22,7 @@ PeriodSelector::PeriodSelector(const ReportPeriod& period, OnChanged onChanged, 
         const QString text = kind == PeriodKind::custom ? ::tr(QStringLiteral("Personnalisée…")) : periodKindLabel(kind);
         auto* chip = new QPushButton(text, this);
         chip->setCheckable(true);
-        chip->setProperty("variant", "tonal");
+        chip->setProperty("variant", "chip");
         m_chips.insert(kind, chip);
         row->addWidget(chip);
         connect(chip, &QPushButton::clicked, this, [this, kind] { choose(kind); });
