@@ -59,6 +59,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Enter on a focused button (an activity card, a chip, "Suivant"…) presses it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void goTo(int step);
