@@ -21,6 +21,7 @@
 #include "shared/widgets/standard_dialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +52,8 @@ struct FormCase {
     std::vector<Typed> refused;
     // Typed next over the refused texts, saved on Enter.
     std::vector<Typed> accepted;
+    // A choice made before the accepted typing, where the form needs one.
+    std::function<void(QWidget* dialog)> choose = {};
 };
 
 class FormKeysTest : public OnboardingUiTest
@@ -155,7 +158,12 @@ TEST_F(FormKeysTest, EnterSavesOrKeepsTheRefusedTypingAndEscapeCancels)
           [expenses] { expenses->findChild<QPushButton*>(QStringLiteral("newExpenseButton"))->click(); },
           { { QStringLiteral("expenseLabelField"), QStringLiteral("Transport") },
             { QStringLiteral("expenseAmountField"), QStringLiteral("douze") } },
-          { { QStringLiteral("expenseAmountField"), QStringLiteral("1500") } } },
+          { { QStringLiteral("expenseAmountField"), QStringLiteral("1500") } },
+          // Paid otherwise than in cash, which would need an open till.
+          [](QWidget* dialog) {
+              auto* method = dialog->findChild<QComboBox*>(QStringLiteral("expenseMethodBox"));
+              method->setCurrentIndex(method->findText(QStringLiteral("Mobile Money")));
+          } },
         { "user", users, QStringLiteral("users"), [users] { users->createButton()->click(); },
           { { QStringLiteral("newUserFullName"), QStringLiteral("Paul Mbarga") },
             { QStringLiteral("newUserUsername"), QStringLiteral("paul") },
@@ -181,6 +189,8 @@ TEST_F(FormKeysTest, EnterSavesOrKeepsTheRefusedTypingAndEscapeCancels)
             clearNotices();
             if (!dialog->isVisible())
                 return;
+            if (c.choose)
+                c.choose(dialog);
             typeThenEnter(dialog, c.accepted);
             closedOnSave = waitUntil([dialog] { return !dialog->isVisible(); }, std::chrono::seconds(10));
             if (!closedOnSave)
