@@ -2,6 +2,7 @@
 // the form's main action, a refused save keeps the form open with what was typed and shows why
 // over it, Escape cancels and writes nothing.
 
+#include "support/database_snapshot.h"
 #include "support/fixtures/onboarding_ui_test.h"
 #include "support/wait.h"
 #include "support/widget_test.h"
@@ -219,6 +220,55 @@ TEST_F(FormKeysTest, EnterSavesOrKeepsTheRefusedTypingAndEscapeCancels)
         EXPECT_EQ(count(c.table), before + 1);
         clearNotices();
     }
+}
+
+TEST_F(FormKeysTest, AbsurdInputIsRefusedInFrenchAndWritesNothing)
+{
+    auto* products = show(new ProductsPage(context()));
+    bringForward(products);
+    struct Case {
+        const char* name;
+        QString field;
+        QString typed;
+    };
+    const Case cases[] = {
+        { "a price past the money type", QStringLiteral("saleField"), QStringLiteral("99999999999999999") },
+        { "a negative price", QStringLiteral("saleField"), QStringLiteral("-5") },
+        { "letters for a price", QStringLiteral("saleField"), QStringLiteral("douze") },
+        { "a stock past the quantity bound", QStringLiteral("initialStockField"), QStringLiteral("99999999999") },
+        { "letters for a stock", QStringLiteral("initialStockField"), QStringLiteral("beaucoup") },
+    };
+    const DatabaseSnapshot before = databaseSnapshot(database());
+    int nameLength = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString refusal;
+        bool open = false;
+        answerNextDialog([&](QWidget* dialog) {
+            // A 10,000-character name, pasted: the field keeps what its column takes.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("nameField"));
+            name->setText(QString(10'000, QLatin1Char('n')));
+            nameLength = int(name->text().size());
+            dialog->findChild<QLineEdit*>(QStringLiteral("saleField"))->setText(QStringLiteral("500"));
+            typeThenEnter(dialog, { { c.field, c.typed } });
+            waitUntil([&] { return !refusalOver(dialog).isEmpty() || !dialog->isVisible(); }, std::chrono::seconds(5));
+            refusal = refusalOver(dialog);
+            open = dialog->isVisible();
+            for (QLabel* label : dialog->findChildren<QLabel*>(QStringLiteral("formError")))
+                EXPECT_LE(label->width(), dialog->width());
+            clearNotices();
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        products->newProductButton()->click();
+        EXPECT_TRUE(open);
+        EXPECT_FALSE(refusal.isEmpty());
+        // A sentence, never an internal record.
+        EXPECT_FALSE(refusal.contains(QStringLiteral("Companion")) || refusal.contains(QStringLiteral("Sorry")))
+            << refusal.toStdString();
+        EXPECT_TRUE(refusal.endsWith(u'.')) << refusal.toStdString();
+        EXPECT_EQ(nameLength, 200);
+    }
+    EXPECT_EQ(databaseSnapshot(database()), before);
 }
 
 } // namespace
