@@ -229,9 +229,14 @@ void OnboardingPage::goTo(int step)
     m_next->setText(step == wizard::configurationStep ? ::tr(QStringLiteral("Créer mon entreprise"))
                                                       : ::tr(QStringLiteral("Suivant")));
     m_scroll->verticalScrollBar()->setValue(0);
+    focusStep();
+}
+
+void OnboardingPage::focusStep()
+{
     // The focus goes to the step's first field: its focus proxy, else the first control in the
     // focus chain that takes Tab (an activity card, a module's chip).
-    QWidget* shown = m_steps.at(step);
+    QWidget* shown = m_steps.at(m_step);
     if (shown->focusProxy()) {
         shown->setFocus();
         return;
@@ -243,6 +248,13 @@ void OnboardingPage::goTo(int step)
             return;
         }
     }
+}
+
+void OnboardingPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A widget hidden when the first step was set up took no focus then.
+    focusStep();
 }
 
 void OnboardingPage::keyPressEvent(QKeyEvent* event)
