@@ -206,6 +206,11 @@ ProductFormDialog::ProductFormDialog(AppContext& context, std::optional<Product>
     m_error = new QLabel(content);
     m_error->setObjectName(QStringLiteral("formError"));
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(AppTheme::light().error())));
+    // Its line stays reserved while hidden: the fields do not move when a refusal appears.
+    QSizePolicy reserved = m_error->sizePolicy();
+    reserved.setRetainSizeWhenHidden(true);
+    m_error->setSizePolicy(reserved);
+    m_error->setText(QStringLiteral(" "));
     m_error->hide();
     grid->addWidget(m_error, next, 0, 1, 3);
     scroll->setWidget(content);
