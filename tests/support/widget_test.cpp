@@ -64,3 +64,15 @@ void WidgetTest::TearDown()
     clearNotices();
     m_window.reset();
 }
+
+std::optional<QString> cancelIfRefused(QWidget* dialog)
+{
+    if (!dialog->isVisible())
+        return std::nullopt;
+    NoticeView* notice = Notices::current();
+    const QString message = notice ? notice->message() : QString();
+    clearNotices();
+    if (auto* modal = qobject_cast<QDialog*>(dialog))
+        modal->reject();
+    return message;
+}

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Applies the light theme to the test application, once per process.
 void useApplicationTheme();
@@ -21,6 +22,11 @@ void clearNotices();
 // loop. When none shows up, every open dialog is rejected and the test fails, so that a broken
 // test ends instead of waiting.
 void answerNextDialog(std::function<void(QWidget* dialog)> answer);
+
+// For a dialog whose action was just pressed: when it stayed open (the action refused, its
+// notice shown over it), returns that notice's message and cancels the dialog, so that the code
+// under test goes on; nothing when the dialog closed.
+std::optional<QString> cancelIfRefused(QWidget* dialog);
 
 // A fixture with the theme applied and a shown top-level window of 960 × 640.
 class WidgetTest : public ::testing::Test

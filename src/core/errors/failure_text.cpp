@@ -73,3 +73,23 @@ bool isFileSystemFailure(const std::exception_ptr& failure)
         return false;
     }
 }
+
+bool isStorageRefusal(const std::exception_ptr& failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const InvalidDataError&) {
+        return true;
+    } catch (const DatabaseError& error) {
+        return !error.isIntegerOverflow();
+    } catch (...) {
+        return false;
+    }
+}
+
+QString storageRefusalText()
+{
+    return tr(QStringLiteral("L'enregistrement a été refusé (une valeur est trop longue ou invalide) : rien n'a été modifié."));
+}

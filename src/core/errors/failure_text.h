@@ -18,3 +18,10 @@ bool isFileSystemFailure(const std::exception_ptr& failure);
 // as integerOverflowText(): "Un total dépasse la limite des montants : le calcul est refusé.".
 bool isIntegerOverflow(const std::exception_ptr& failure);
 QString integerOverflowText();
+
+// True for a write the data layer refused on its own (a text past its column's length, a missing
+// value, a constraint or an engine failure) rather than a rule with its French message. Its text
+// is for the log; screens show storageRefusalText() instead: the record and the engine's
+// message are in English and can be as long as the value that was typed.
+bool isStorageRefusal(const std::exception_ptr& failure);
+QString storageRefusalText();

@@ -11,6 +11,7 @@
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/confirm.h"
+#include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/status_chip.h"
 
@@ -209,17 +210,17 @@ QWidget* EstablishmentsCard::shopRow(const Establishment& shop, bool current, QW
 void EstablishmentsCard::createShop()
 {
     const QPointer<EstablishmentsCard> alive(this);
-    const std::optional<NewShopAnswers> answers = NewShopDialog::ask(this);
+    const std::optional<NewShopAnswers> answers =
+        NewShopDialog::ask(this, [this](QWidget* dialog, const NewShopAnswers& typed) {
+            return runGuarded(dialog, [&] {
+                m_context.service<EstablishmentService>().create(m_context.requireSession(), typed.name, typed.city,
+                                                                 typed.phone, typed.copyCatalog);
+            });
+        });
     if (!answers || !alive)
         return;
-    runGuarded(
-        this,
-        [this, &answers] {
-            m_context.service<EstablishmentService>().create(m_context.requireSession(), answers->name, answers->city,
-                                                    answers->phone, answers->copyCatalog);
-            refresh();
-        },
-        ::tr(QStringLiteral("Boutique créée. Choisissez « Travailler ici » pour y passer ce poste.")));
+    refresh();
+    showNotice(this, ::tr(QStringLiteral("Boutique créée. Choisissez « Travailler ici » pour y passer ce poste.")));
 }
 
 void EstablishmentsCard::switchTo(const Establishment& target)

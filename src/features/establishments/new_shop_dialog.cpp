@@ -63,7 +63,7 @@ NewShopDialog::NewShopDialog(QWidget* parent)
     QPushButton* create = addButton(::tr(QStringLiteral("Créer")), "filled", QStringLiteral("createButton"));
     create->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(create, &QPushButton::clicked, this, &QDialog::accept);
+    connect(create, &QPushButton::clicked, this, &StandardDialog::submit);
 
     m_name->setFocus();
 }
@@ -76,9 +76,11 @@ NewShopAnswers NewShopDialog::answers() const
              .copyCatalog = m_copyCatalog->isChecked() };
 }
 
-std::optional<NewShopAnswers> NewShopDialog::ask(QWidget* place)
+std::optional<NewShopAnswers> NewShopDialog::ask(
+    QWidget* place, const std::function<bool(QWidget* dialog, const NewShopAnswers&)>& write)
 {
     NewShopDialog dialog(place ? place->window() : nullptr);
+    dialog.setSubmit([&] { return write(&dialog, dialog.answers()); });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.answers();

@@ -1,11 +1,12 @@
 #pragma once
 
 // The dialog of a new shop: its name, city and telephone, and whether to take over the current
-// shop's catalogue. It checks nothing itself: the shops service has the last word and the card
-// shows its refusals.
+// shop's catalogue. It checks nothing itself: the shops service has the last word; its refusals
+// show over the dialog, which stays open.
 
 #include "shared/widgets/standard_dialog.h"
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -31,8 +32,11 @@ public:
 
     NewShopAnswers answers() const;
 
-    // The answers after "Créer"; nothing after "Annuler", Escape or closing the window.
-    static std::optional<NewShopAnswers> ask(QWidget* place);
+    // The answers after "Créer" (or Enter) once `write` took them; nothing after "Annuler",
+    // Escape or closing the window. `write` gets the open dialog for its refusal, and returns
+    // false when refused: the dialog then stays open with what was typed.
+    static std::optional<NewShopAnswers> ask(QWidget* place,
+                                             const std::function<bool(QWidget* dialog, const NewShopAnswers&)>& write);
 
 private:
     QLineEdit* m_name;

@@ -142,7 +142,7 @@ SendTransferDialog::SendTransferDialog(std::vector<Establishment> shops, std::ve
     addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
     m_send = addButton(::tr(QStringLiteral("Envoyer")), "filled", QStringLiteral("sendButton"));
     connect(findChild<QPushButton*>(QStringLiteral("cancelButton")), &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_send, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_send, &QPushButton::clicked, this, &StandardDialog::submit);
     updateCounter();
 }
 
@@ -410,18 +410,15 @@ void ShopTransfersPage::startSending()
         return;
     }
 
-    QString to;
-    TransferQuantities quantities;
-    {
-        SendTransferDialog dialog(std::move(others), std::move(*stock), window());
-        if (dialog.exec() != QDialog::Accepted || !alive)
-            return;
-        to = dialog.destination();
-        quantities = dialog.quantities();
-    }
-    const bool sent = runGuarded(
-        this, [&] { m_context.service<ShopTransferService>().send(*session, quantities, to); },
-        ::tr(QStringLiteral("Transfert envoyé : la marchandise est en route.")));
-    if (sent)
-        reload();
+    SendTransferDialog dialog(std::move(others), std::move(*stock), window());
+    // A refusal shows over the dialog, which stays open with what was typed.
+    dialog.setSubmit([&] {
+        const QString to = dialog.destination();
+        const TransferQuantities quantities = dialog.quantities();
+        return runGuarded(&dialog, [&] { m_context.service<ShopTransferService>().send(*session, quantities, to); });
+    });
+    if (dialog.exec() != QDialog::Accepted || !alive)
+        return;
+    showNotice(this, ::tr(QStringLiteral("Transfert envoyé : la marchandise est en route.")));
+    reload();
 }

@@ -76,10 +76,6 @@ MomoDialog::MomoDialog(AppContext& context, qint64 amount, const QString& label,
     phoneRow->addWidget(prefix);
     phoneRow->addWidget(m_phone, 1);
     verified->addLayout(phoneRow);
-    connect(m_phone, &QLineEdit::returnPressed, this, [this] {
-        if (m_send->isEnabled())
-            sendRequest();
-    });
 
     const QColor hintColour = theme.tertiary().isValid() ? theme.tertiary() : theme.secondary();
     m_testHint = wrappedLabel(::tr(QStringLiteral("Mode test CamPay : 670 00 00 01 et 690 00 00 01 donnent un paiement "
@@ -146,7 +142,7 @@ MomoDialog::MomoDialog(AppContext& context, qint64 amount, const QString& label,
 
     m_cancel = addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    // Enter belongs to the fields (send, validate), never to a default button.
+    // Enter belongs to the fields (send, validate: mainButton), never to a default button.
     m_cancel->setAutoDefault(false);
     m_send = addButton(::tr(QStringLiteral("Envoyer la demande")), "filled", QStringLiteral("sendButton"));
     m_send->setIcon(appIcon(AppIconKind::send, AppTheme::light().onPrimary()));
@@ -154,7 +150,6 @@ MomoDialog::MomoDialog(AppContext& context, qint64 amount, const QString& label,
     connect(m_send, &QPushButton::clicked, this, &MomoDialog::sendRequest);
     m_validate = addButton(::tr(QStringLiteral("Valider")), "filled", QStringLiteral("validateButton"));
     m_validate->setAutoDefault(false);
-    connect(m_referenceField, &QLineEdit::returnPressed, m_validate, &QPushButton::click);
     connect(m_validate, &QPushButton::clicked, this, [this] {
         const QString typed = m_referenceField->text().trimmed();
         if (typed.isEmpty())
@@ -326,4 +321,10 @@ std::optional<QString> showMobileMoneyDialog(AppContext& context, QWidget* paren
     MomoDialog dialog(context, amount, label, parent);
     dialog.exec();
     return dialog.result();
+}
+
+QPushButton* MomoDialog::mainButton() const
+{
+    QPushButton* button = focusWidget() == m_referenceField ? m_validate : m_send;
+    return button->isVisibleTo(this) && button->isEnabled() ? button : nullptr;
 }

@@ -55,6 +55,8 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
 
     void done(int result) override;
+    // Enter in the reference field validates it; elsewhere it sends the request.
+    QPushButton* mainButton() const override;
 
 private:
     void settingsLoaded(const MobileMoneySettings& settings);

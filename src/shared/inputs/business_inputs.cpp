@@ -3,7 +3,9 @@
 #include "core/utils/money.h"
 #include "shared/widgets/session_money.h"
 
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 #include <cmath>
 
@@ -51,4 +53,10 @@ std::optional<qint64> parsePercentBp(const QString& text)
         return std::nullopt;
     // std::round rounds halves away from zero.
     return static_cast<qint64>(std::round(percent * 100));
+}
+
+void acceptUnsignedFigure(QLineEdit* field)
+{
+    static const QRegularExpression figure(QStringLiteral("[0-9\\s]*([.,][0-9\\s]*)?"));
+    field->setValidator(new QRegularExpressionValidator(figure, field));
 }

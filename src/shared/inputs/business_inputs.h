@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class QLineEdit;
+
 struct AppSession;
 
 // The amount in currentCurrency(session) with exactly its decimals, "." as separator, no grouping and
@@ -31,3 +33,8 @@ QString percentInput(qint64 rateBp);
 // anything else gives nothing. The value is the number times 100 in double precision, rounded halves
 // away from zero: "19,25" gives 1925, "12,5" 1250, "100" 10000, "100,01" nothing.
 std::optional<qint64> parsePercentBp(const QString& text);
+
+// Makes `field` refuse, as it is typed, a minus sign, a letter or a second decimal mark: for the
+// quantities of goods bought or received, which are never negative. Digits, spaces and one
+// "," or "." pass; the form still reads the figure when it validates.
+void acceptUnsignedFigure(QLineEdit* field);

@@ -30,7 +30,6 @@ std::optional<QString> promptText(QWidget* place, const QString& title, const QS
     accept->setAutoDefault(false);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(accept, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(field, &QLineEdit::returnPressed, &dialog, &QDialog::accept);
     field->setFocus();
 
     if (dialog.exec() != QDialog::Accepted)

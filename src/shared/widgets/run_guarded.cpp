@@ -21,6 +21,9 @@ QString guardedFailureText(const std::exception_ptr& failure)
             return integerOverflowText();
         const QString text = failureText(std::current_exception());
         qWarning().noquote() << "Unexpected failure of a screen action:" << text;
+        // The data layer's own record (English, as long as what was typed) is for the log only.
+        if (isStorageRefusal(std::current_exception()))
+            return storageRefusalText();
         return tr(QStringLiteral("Erreur inattendue : {e}")).replace(QStringLiteral("{e}"), text);
     }
 }

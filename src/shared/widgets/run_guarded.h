@@ -6,6 +6,8 @@
 //     translate it); the action's result is returned;
 //   - a BusinessException (or ValidationException, PermissionDeniedException): an error notice
 //     with tr of its message;
+//   - a write the data layer refused by itself (isStorageRefusal): an error notice with
+//     storageRefusalText(), the failure's own text going to the log only;
 //   - any other exception: an error notice "Erreur inattendue : {e}" with the failure's text,
 //     which is also logged.
 // The notice goes to the overlay of `place` as it was before the action ran, so that an action

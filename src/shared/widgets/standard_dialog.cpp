@@ -1,9 +1,14 @@
 #include "shared/widgets/standard_dialog.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 StandardDialog::StandardDialog(const QString& title, QWidget* parent)
@@ -52,4 +57,71 @@ void StandardDialog::setHeadingIcon(const QIcon& icon, int size)
     image->setPixmap(icon.pixmap(QSize(size, size)));
     image->setFixedSize(size, size);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, image, 0, Qt::AlignLeft);
+}
+
+void StandardDialog::setMainButton(QPushButton* button)
+{
+    m_main = button;
+    if (button)
+        button->setDefault(true);
+}
+
+QPushButton* StandardDialog::mainButton() const
+{
+    if (m_main)
+        return m_main->isVisibleTo(this) && m_main->isEnabled() ? m_main.data() : nullptr;
+    for (int i = m_buttons->count() - 1; i >= 0; --i) {
+        auto* button = qobject_cast<QPushButton*>(m_buttons->itemAt(i)->widget());
+        if (button && button->property("variant").toString() == QLatin1String("filled") && button->isVisibleTo(this)
+            && button->isEnabled())
+            return button;
+    }
+    return nullptr;
+}
+
+void StandardDialog::setSubmit(std::function<bool()> action)
+{
+    m_submit = std::move(action);
+}
+
+void StandardDialog::submit()
+{
+    if (m_submit && !m_submit())
+        return;
+    accept();
+}
+
+namespace {
+
+// A field that gives Enter a meaning of its own: a new line in a multi-line text being edited.
+bool takesEnter(const QWidget* widget)
+{
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget))
+        return !text->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+        return !text->isReadOnly();
+    return false;
+}
+
+} // namespace
+
+void StandardDialog::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (!enter || modifiers != Qt::NoModifier) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    QWidget* focus = focusWidget();
+    if (focus && takesEnter(focus))
+        return;
+    auto* focused = qobject_cast<QAbstractButton*>(focus);
+    if (focused && !qobject_cast<QCheckBox*>(focus) && !qobject_cast<QRadioButton*>(focus) && focused->isEnabled()) {
+        focused->click();
+        return;
+    }
+    if (QPushButton* button = mainButton())
+        button->click();
 }

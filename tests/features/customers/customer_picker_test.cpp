@@ -111,8 +111,12 @@ protected:
             dialog->findChild<QLineEdit*>(QStringLiteral("customerNameField"))->setText(name);
             dialog->findChild<QLineEdit*>(QStringLiteral("customerPhoneField"))->setText(phone);
             clickButton(dialog, QStringLiteral("createButton"));
+            s_refusal = cancelIfRefused(dialog);
         });
     }
+
+    // The refusal shown over the last "Nouveau client" dialog, which stayed open, if any.
+    static inline std::optional<QString> s_refusal;
 };
 
 TEST_F(CustomerPickerTest, TypingProposesAndChoosingTellsTheCaller)
@@ -152,9 +156,8 @@ TEST_F(CustomerPickerTest, CreatesACustomerOnTheSpot)
 
     answerNewCustomer(QStringLiteral("   "), QString());
     picker->findChild<QToolButton*>(QStringLiteral("newCustomerButton"))->click();
-    EXPECT_EQ(noticeText(), QStringLiteral("Le nom est obligatoire."));
+    EXPECT_EQ(s_refusal, QStringLiteral("Le nom est obligatoire."));
     EXPECT_EQ(chosen.count(), 0);
-    clearNotices();
 
     answerNewCustomer(QStringLiteral(" Fanta Sow "), QStringLiteral(" 690 11 22 33 "));
     picker->findChild<QToolButton*>(QStringLiteral("newCustomerButton"))->click();

@@ -197,7 +197,7 @@ TEST_F(CustomersPageTest, TheCollectionStartsWithTheWholeAmountOwed)
     }
 }
 
-TEST_F(CustomersPageTest, CollectingRecordsThePaymentAndAnEmptiedAmountDoesNothing)
+TEST_F(CustomersPageTest, CollectingRecordsThePaymentAndAnEmptiedAmountIsRefusedInTheDialog)
 {
     const QString awa = addCustomer(QStringLiteral("Awa Ngo"));
     owe(awa, 5000);
@@ -207,6 +207,10 @@ TEST_F(CustomersPageTest, CollectingRecordsThePaymentAndAnEmptiedAmountDoesNothi
         method->setCurrentText(QStringLiteral("Mobile Money"));
         dialog->findChild<QLineEdit*>(QStringLiteral("collectionAmountField"))->clear();
         clickButton(dialog, QStringLiteral("collectButton"));
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(noticeText(), QStringLiteral("Montant invalide."));
+        clearNotices();
+        clickButton(dialog, QStringLiteral("cancelButton"));
     });
     page->findChild<QPushButton*>(QStringLiteral("collectButton"))->click();
     EXPECT_EQ(noticeText(), QString());

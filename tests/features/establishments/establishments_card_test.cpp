@@ -77,8 +77,12 @@ protected:
             if (!screenshot.isEmpty())
                 saveScreenshot(dialog, screenshot);
             clickButton(dialog, QStringLiteral("createButton"));
+            s_refusal = cancelIfRefused(dialog);
         });
     }
+
+    // The refusal shown over the last new-shop dialog, which stayed open, if any.
+    static inline std::optional<QString> s_refusal;
 
     static QString noticeText()
     {
@@ -160,16 +164,15 @@ TEST_F(EstablishmentsCardTest, CreatingAShopListsItWithItsCodeAndCopiesTheCatalo
 TEST_F(EstablishmentsCardTest, ARefusedCreationIsANoticeAndCancellingDoesNothing)
 {
     EstablishmentsCard* card = showCard();
+    // Shown over the dialog, which stays open.
     answerNewShop(QStringLiteral("   "), QString(), QString(), true);
     clickButton(card, QStringLiteral("newShopButton"));
-    EXPECT_EQ(noticeText(), QStringLiteral("Le nom de la boutique est obligatoire."));
-    EXPECT_EQ(Notices::current()->kind(), NoticeKind::error);
-    clearNotices();
+    EXPECT_EQ(s_refusal, QStringLiteral("Le nom de la boutique est obligatoire."));
 
     answerNewShop(QStringLiteral("BOUTIQUE AWA"), QString(), QString(), true);
     clickButton(card, QStringLiteral("newShopButton"));
-    EXPECT_EQ(noticeText(), QStringLiteral("Une boutique porte déjà ce nom."));
-    clearNotices();
+    EXPECT_EQ(s_refusal, QStringLiteral("Une boutique porte déjà ce nom."));
+    EXPECT_EQ(noticeText(), QString());
 
     answerNextDialog([](QWidget* dialog) {
         dialog->findChild<QLineEdit*>(QStringLiteral("shopNameField"))->setText(QStringLiteral("Annexe"));

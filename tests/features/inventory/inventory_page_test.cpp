@@ -107,6 +107,8 @@ protected:
         QString current;
         QString quantity;
         QString text;
+        // The refusal shown over the dialog, which stayed open, else the page's notice after.
+        QString notice;
     };
     Shown runOperation(InventoryPage* page, const QString& productId, StockOperation operation,
                        const std::optional<QString>& quantity, const std::optional<QString>& text = std::nullopt)
@@ -122,9 +124,15 @@ protected:
                 dialog->quantityField()->setText(*quantity);
             if (text)
                 dialog->textField()->setText(*text);
-            dialog->accept();
+            dialog->submit();
+            if (dialog->isVisible()) {
+                shown.notice = noticeText();
+                dialog->reject();
+            }
         });
         page->startOperation(productId, operation);
+        if (shown.notice.isEmpty())
+            shown.notice = noticeText();
         return shown;
     }
 
@@ -257,8 +265,7 @@ TEST_F(InventoryPageTest, ReadsTypedQuantitiesAndShowsRefusals)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.quantity.toStdString());
         clearNotices();
-        runOperation(page, product, c.operation, c.quantity, c.text);
-        EXPECT_EQ(noticeText(), c.notice);
+        EXPECT_EQ(runOperation(page, product, c.operation, c.quantity, c.text).notice, c.notice);
         EXPECT_EQ(inventory().balanceOf(m_warehouse, product), c.balance);
     }
     // The list follows the ledger on its own.

@@ -184,6 +184,38 @@ TEST_F(OnboardingPageTest, WalkingTheWizardWithItsDefaultsSetsTheComputerUpAndSi
 
 // The modules step is long enough to scroll, the activity step is not: the step column must
 // stand at the same place on both, in either language.
+TEST_F(OnboardingPageTest, EachStepFocusesItsFirstFieldAndEnterPressesTheFocusedButton)
+{
+    OnboardingPage* page = showPage();
+    page->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->window()));
+    auto* forwardButton = page->findChild<QPushButton*>(QStringLiteral("nextButton"));
+    EXPECT_NE(qobject_cast<QLineEdit*>(page->focusWidget()), nullptr);
+    type(page, QStringLiteral("nameField"), QStringLiteral("Boutique Awa"));
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(page->currentStep(), step);
+        // The focus is on a control of the step itself, never on the foot's buttons.
+        QWidget* focused = page->focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_NE(focused, forwardButton);
+        EXPECT_TRUE(focused->isVisible());
+        forwardButton->setFocus();
+        QTest::keyClick(forwardButton, Qt::Key_Return);
+    }
+    EXPECT_EQ(page->currentStep(), 3);
+    auto* first = qobject_cast<QLineEdit*>(page->focusWidget());
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("administratorStep"))->isAncestorOf(first));
+
+    // Enter on the focused "Précédent" goes back.
+    auto* backButton = page->findChild<QPushButton*>(QStringLiteral("previousButton"));
+    backButton->setFocus();
+    QTest::keyClick(backButton, Qt::Key_Enter);
+    EXPECT_EQ(page->currentStep(), 2);
+}
+
 TEST_F(OnboardingPageTest, TheStepColumnKeepsItsPlaceWhenAStepNeedsTheScrollBar)
 {
     for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {

@@ -71,19 +71,29 @@ protected:
         db().purchases().insertReturning(values);
     }
 
-    // Opens the form over `place`, types `name` and saves.
+    // Opens the form over `place`, types `name` and saves. A refusal leaves the form open: its
+    // notice goes to m_refusal (with whether the name stayed as typed), then the form is cancelled.
     std::optional<Supplier> saveThroughForm(QWidget* place, const QString& name, const std::optional<Supplier>& edited = {})
     {
-        answerNextDialog([name](QWidget* modal) {
+        m_refusal.clear();
+        answerNextDialog([this, name](QWidget* modal) {
             auto* form = qobject_cast<SupplierFormDialog*>(modal);
             ASSERT_NE(form, nullptr);
             EXPECT_EQ(form->focusWidget(), form->nameField());
             form->nameField()->setText(name);
             form->phoneField()->clear();
             form->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+            if (!form->isVisible())
+                return;
+            m_refusal = noticeText();
+            EXPECT_EQ(form->nameField()->text(), name);
+            clearNotices();
+            form->reject();
         });
         return showSupplierForm(place, context(), edited);
     }
+
+    QString m_refusal;
 };
 
 TEST_F(SuppliersPageTest, TheFormSavesAndShowsTheServicesRefusals)
@@ -99,7 +109,7 @@ TEST_F(SuppliersPageTest, TheFormSavesAndShowsTheServicesRefusals)
     };
     for (const Case& c : refused) {
         EXPECT_EQ(saveThroughForm(page, c.name), std::nullopt);
-        EXPECT_EQ(noticeText(), c.notice);
+        EXPECT_EQ(m_refusal, c.notice);
         clearNotices();
     }
     EXPECT_EQ(count(QStringLiteral("suppliers")), 0);

@@ -27,6 +27,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 // A click on the switch of the listed account `userId`, where the list paints it.
@@ -70,6 +73,8 @@ protected:
 
     // Presses "Nouvel utilisateur" and fills the form that opens; `create` presses "Créer",
     // otherwise "Annuler". Returns once the account's creation, run off the UI thread, has ended.
+    // A refused creation leaves the form open: its error notice and whether the typing stayed are
+    // kept in m_refusal and m_typingKept, then the form is cancelled.
     void createThroughForm(UsersPage* page, const QString& fullName, const QString& username, const QString& password,
                            bool create = true)
     {
@@ -88,7 +93,19 @@ protected:
             QTest::mouseClick(form->findChild<QPushButton*>(create ? QStringLiteral("createButton")
                                                                      : QStringLiteral("cancelButton")),
                               Qt::LeftButton);
+            if (!create)
+                return;
+            ASSERT_TRUE(waitUntil([form] { return !form->isVisible() || Notices::current() != nullptr; }));
+            if (!form->isVisible())
+                return;
+            m_refusal = { noticeText(), Notices::current()->kind() };
+            m_typingKept = form->fullNameField()->text() == fullName && form->usernameField()->text() == username
+                && form->passwordField()->lineEdit()->text() == password;
+            clearNotices();
+            form->reject();
         });
+        m_refusal.reset();
+        m_typingKept = false;
         QTest::mouseClick(page->createButton(), Qt::LeftButton);
         m_roleNames = roleNames;
         m_preselected = preselected;
@@ -102,6 +119,8 @@ protected:
 
     QStringList m_roleNames;
     QString m_preselected;
+    std::optional<std::pair<QString, NoticeKind>> m_refusal;
+    bool m_typingKept = false;
 };
 
 TEST_F(UsersPageTest, ListsTheShopsAccountsByNameWithTheirRole)
@@ -200,10 +219,9 @@ TEST_F(UsersPageTest, ARefusedOrCancelledFormWritesNothing)
         SCOPED_TRACE(c.message);
         createThroughForm(page, QString::fromUtf8(c.fullName), QString::fromUtf8(c.username),
                           QString::fromUtf8(c.password));
-        ASSERT_NE(Notices::current(), nullptr);
-        EXPECT_EQ(Notices::current()->kind(), NoticeKind::error);
-        EXPECT_EQ(noticeText(), QString::fromUtf8(c.message));
-        // The form does not come back.
+        // Shown over the form, which stays open with what was typed.
+        EXPECT_EQ(m_refusal, std::make_pair(QString::fromUtf8(c.message), NoticeKind::error));
+        EXPECT_TRUE(m_typingKept);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         clearNotices();
     }

@@ -3,6 +3,7 @@
 #include "support/widget_test.h"
 
 #include "core/database/database_error.h"
+#include "core/errors/failure_text.h"
 #include "core/errors/failures.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"
@@ -46,7 +47,9 @@ TEST_F(RunGuardedTest, RefusalsShowTheirOwnMessageAndOtherFailuresAreUnexpected)
         { "runtime", [] { throw std::runtime_error("disque plein"); },
           QStringLiteral("Erreur inattendue : disque plein") },
         { "database", [] { throw DatabaseError(QStringLiteral("database is locked"), 5); },
-          QStringLiteral("Erreur inattendue : database is locked") },
+          storageRefusalText() },
+        { "table record", [] { throw InvalidDataError(QStringLiteral("Sorry, ProductsCompanion(name: …) cannot be used")); },
+          storageRefusalText() },
         { "not an exception", [] { throw 42; }, QStringLiteral("Erreur inattendue : exception inconnue") },
     };
     for (const Case& c : cases) {

@@ -17,10 +17,12 @@
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/run_in_background.h"
 
+#include <QAbstractButton>
 #include <QDebug>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -227,9 +229,44 @@ void OnboardingPage::goTo(int step)
     m_next->setText(step == wizard::configurationStep ? ::tr(QStringLiteral("Créer mon entreprise"))
                                                       : ::tr(QStringLiteral("Suivant")));
     m_scroll->verticalScrollBar()->setValue(0);
-    // Steps with fields lead the focus to their first one.
-    if (m_steps.at(step)->focusProxy())
-        m_steps.at(step)->setFocus();
+    focusStep();
+}
+
+void OnboardingPage::focusStep()
+{
+    // The focus goes to the step's first field: its focus proxy, else the first control in the
+    // focus chain that takes Tab (an activity card, a module's chip).
+    QWidget* shown = m_steps.at(m_step);
+    if (shown->focusProxy()) {
+        shown->setFocus();
+        return;
+    }
+    for (QWidget* next = shown->nextInFocusChain(); next && next != shown; next = next->nextInFocusChain()) {
+        if (shown->isAncestorOf(next) && next->isVisibleTo(shown) && next->isEnabled()
+            && (next->focusPolicy() & Qt::TabFocus)) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void OnboardingPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A widget hidden when the first step was set up took no focus then.
+    focusStep();
+}
+
+void OnboardingPage::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+    if (enter && button && isAncestorOf(button) && button->isEnabled()) {
+        event->accept();
+        button->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void OnboardingPage::startSetup()

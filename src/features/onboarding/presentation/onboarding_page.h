@@ -59,8 +59,12 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Enter on a focused button (an activity card, a chip, "Suivant"…) presses it.
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void focusStep();
     void goTo(int step);
     void startSetup();
     // Back on the UI thread once the installation exists: signs `userId` in.

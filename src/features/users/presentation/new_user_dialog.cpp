@@ -67,7 +67,7 @@ NewUserDialog::NewUserDialog(const std::vector<Role>& roles, int preselected, QW
     QPushButton* create = addButton(::tr(QStringLiteral("Créer")), "filled", QStringLiteral("createButton"));
     create->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(create, &QPushButton::clicked, this, &QDialog::accept);
+    connect(create, &QPushButton::clicked, this, &StandardDialog::submit);
 
     setTabOrder(m_fullName, m_username);
     setTabOrder(m_username, m_password->lineEdit());

@@ -207,25 +207,36 @@ void UsersPage::startCreation()
         return;
     }
 
-    NewUser values;
-    {
-        NewUserDialog dialog(*roles, preselectedRole(*roles), window());
-        if (dialog.exec() != QDialog::Accepted || !alive)
-            return;
-        values = dialog.values();
-    }
-    setCreating(true);
+    // The account is created (its password hashed) on a worker while the form stays open: a
+    // refusal shows over the form with what was typed; success closes it.
+    NewUserDialog dialog(*roles, preselectedRole(*roles), window());
     UserService& service = m_context.service<UserService>();
-    runInBackground(
-        this, [&service, signedIn = *session, values] { service.create(signedIn, values); },
-        [this] {
-            setCreating(false);
-            showNotice(this, ::tr(QStringLiteral("Utilisateur créé.")));
-        },
-        [this](const QString& failure) {
-            setCreating(false);
-            showNotice(this, failure, { .kind = NoticeKind::error });
-        });
+    QPushButton* create = dialog.mainButton();
+    dialog.setSubmit([&dialog, &service, create, signedIn = *session] {
+        // Disabled while the worker runs: a second Enter starts nothing.
+        create->setEnabled(false);
+        QPointer<NewUserDialog> form(&dialog);
+        runInBackground(
+            &dialog, [&service, signedIn, values = dialog.values()] { service.create(signedIn, values); },
+            [form] {
+                if (form)
+                    form->accept();
+            },
+            [form, create](const QString& failure) {
+                if (!form)
+                    return;
+                create->setEnabled(true);
+                showNotice(form, failure, { .kind = NoticeKind::error });
+            });
+        return false;
+    });
+    setCreating(true);
+    const bool created = dialog.exec() == QDialog::Accepted;
+    if (!alive)
+        return;
+    setCreating(false);
+    if (created)
+        showNotice(this, ::tr(QStringLiteral("Utilisateur créé.")));
 }
 
 void UsersPage::setCreating(bool creating)

@@ -4,10 +4,13 @@
 
 #include "core/database/watched_query.h"
 #include "core/i18n/translation.h"
+#include "core/database/app_database.h"
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/quantity.h"
+#include "shared/inputs/column_limits.h"
+#include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
 
@@ -203,6 +206,11 @@ ProductFormDialog::ProductFormDialog(AppContext& context, std::optional<Product>
     m_error = new QLabel(content);
     m_error->setObjectName(QStringLiteral("formError"));
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(AppTheme::light().error())));
+    // Its line stays reserved while hidden: the fields do not move when a refusal appears.
+    QSizePolicy reserved = m_error->sizePolicy();
+    reserved.setRetainSizeWhenHidden(true);
+    m_error->setSizePolicy(reserved);
+    m_error->setText(QStringLiteral(" "));
     m_error->hide();
     grid->addWidget(m_error, next, 0, 1, 3);
     scroll->setWidget(content);
@@ -227,6 +235,12 @@ ProductFormDialog::ProductFormDialog(AppContext& context, std::optional<Product>
 
     QPushButton* cancel = addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
     QPushButton* saveButton = addButton(::tr(QStringLiteral("Enregistrer")), "filled", QStringLiteral("saveButton"));
+    // Each text takes at most its column's length as it is typed or pasted.
+    const Table& products = m_context.database().products();
+    limitToColumn(m_name, products, "name");
+    limitToColumn(m_sku, products, "sku");
+    limitToColumn(m_barcode, products, "barcode");
+    limitToColumn(m_desc, products, "description");
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(saveButton, &QPushButton::clicked, this, &ProductFormDialog::save);
     resize(620, 560);
@@ -314,8 +328,10 @@ void ProductFormDialog::save()
                 catalog.updateProduct(session, m_product->id, draft);
             else
                 catalog.createProduct(session, draft);
-        },
-        ::tr(QStringLiteral("Produit enregistré.")));
-    if (saved && alive)
-        accept();
+        });
+    if (!saved || !alive)
+        return;
+    // On the screen below: the form closes at once.
+    showNotice(parentWidget() ? parentWidget() : this, ::tr(QStringLiteral("Produit enregistré.")));
+    accept();
 }

@@ -8,10 +8,12 @@
 #include "core/database/watched_query.h"
 #include "core/errors/failure_text.h"
 #include "core/i18n/translation.h"
+#include "core/database/app_database.h"
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
 #include "shared/inputs/business_inputs.h"
+#include "shared/inputs/column_limits.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/notices.h"
@@ -337,19 +339,24 @@ void CustomersPage::collect(const CustomerWithBalance& row)
     QPushButton* cancel = dialog.addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
     QPushButton* confirm = dialog.addButton(::tr(QStringLiteral("Encaisser")), "filled", QStringLiteral("collectButton"));
     connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
+    connect(confirm, &QPushButton::clicked, &dialog, &StandardDialog::submit);
+    // A refusal shows over the dialog, which stays open with what was typed.
+    dialog.setSubmit([&] {
+        const std::optional<qint64> typed = currency.parse(amount->text());
+        if (!typed) {
+            showNotice(&dialog, ::tr(QStringLiteral("Montant invalide.")), { .kind = NoticeKind::error });
+            return false;
+        }
+        const QString methodId = method->currentData().toString();
+        return runGuarded(&dialog, [&] {
+            m_context.service<SalesService>().recordCustomerPayment(m_context.requireSession(), *typed, row.customer.id,
+                                                                    methodId);
+        });
+    });
 
     const QPointer<CustomersPage> self(this);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    if (!self || !accepted)
-        return;
-    const std::optional<qint64> typed = currency.parse(amount->text());
-    if (!typed)
-        return;
-    const QString methodId = method->currentData().toString();
-    runGuarded(this, [&] {
-        m_context.service<SalesService>().recordCustomerPayment(m_context.requireSession(), *typed, row.customer.id, methodId);
-    }, ::tr(QStringLiteral("Règlement enregistré.")));
+    if (dialog.exec() == QDialog::Accepted && self)
+        showNotice(this, ::tr(QStringLiteral("Règlement enregistré.")));
 }
 
 void CustomersPage::edit(const std::optional<Customer>& customer)
@@ -374,23 +381,31 @@ void CustomersPage::edit(const std::optional<Customer>& customer)
                                 customer ? moneyInput(&session, customer->creditLimit) : QStringLiteral("0"), &dialog,
                                 currency.symbol);
     dialog.body()->addLayout(form);
+    // Each text takes at most its column's length as it is typed or pasted.
+    const Table& customers = m_context.database().customers();
+    limitToColumn(name, customers, "full_name");
+    limitToColumn(phone, customers, "phone");
+    limitToColumn(email, customers, "email");
+    limitToColumn(address, customers, "address");
     QPushButton* cancel = dialog.addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
     QPushButton* save = dialog.addButton(::tr(QStringLiteral("Enregistrer")), "filled", QStringLiteral("saveButton"));
     connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    connect(save, &QPushButton::clicked, &dialog, &QDialog::accept);
+    connect(save, &QPushButton::clicked, &dialog, &StandardDialog::submit);
+    // A refusal shows over the form, which stays open with what was typed.
+    dialog.setSubmit([&] {
+        return runGuarded(&dialog, [&] {
+            const CustomerDraft draft { .fullName = name->text(), .phone = optionalText(phone->text()),
+                                        .email = optionalText(email->text()), .address = optionalText(address->text()),
+                                        .creditLimit = creditLimitOf(&session, limit->text()) };
+            CustomerService& service = m_context.service<CustomerService>();
+            if (customer)
+                service.update(m_context.requireSession(), customer->id, draft);
+            else
+                service.create(m_context.requireSession(), draft);
+        });
+    });
 
     const QPointer<CustomersPage> self(this);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    if (!self || !accepted)
-        return;
-    const CustomerDraft draft { .fullName = name->text(), .phone = optionalText(phone->text()),
-                                .email = optionalText(email->text()), .address = optionalText(address->text()),
-                                .creditLimit = creditLimitOf(&session, limit->text()) };
-    runGuarded(this, [&] {
-        CustomerService& service = m_context.service<CustomerService>();
-        if (customer)
-            service.update(m_context.requireSession(), customer->id, draft);
-        else
-            service.create(m_context.requireSession(), draft);
-    }, ::tr(QStringLiteral("Client enregistré.")));
+    if (dialog.exec() == QDialog::Accepted && self)
+        showNotice(this, ::tr(QStringLiteral("Client enregistré.")));
 }

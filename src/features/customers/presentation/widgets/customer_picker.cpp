@@ -22,13 +22,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 constexpr int popupHeight = 200;
 
-// The "Nouveau client" dialog: a name and a phone number, or nothing when cancelled or when the
-// dialog went away with its parent meanwhile.
-std::optional<CustomerDraft> askNewCustomer(QWidget* parent)
+// The "Nouveau client" dialog: a name and a phone number handed to `write` with the dialog on
+// "Créer" (or Enter); a refusal (no value) keeps the dialog open with what was typed. The created customer,
+// or nothing when cancelled or when the dialog went away with its parent meanwhile.
+std::optional<Customer> askNewCustomer(QWidget* parent,
+                                       const std::function<std::optional<Customer>(QWidget*, const CustomerDraft&)>& write)
 {
     QPointer<StandardDialog> dialog = new StandardDialog(::tr(QStringLiteral("Nouveau client")), parent);
     dialog->setObjectName(QStringLiteral("newCustomerDialog"));
@@ -47,20 +51,21 @@ std::optional<CustomerDraft> askNewCustomer(QWidget* parent)
     QPushButton* create = dialog->addButton(::tr(QStringLiteral("Créer")), "filled", QStringLiteral("createButton"));
     create->setDefault(true);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(create, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(create, &QPushButton::clicked, dialog, &StandardDialog::submit);
+    std::optional<Customer> created;
+    dialog->setSubmit([&created, &write, dialog, name, phone] {
+        const QString typedPhone = phone->text().trimmed();
+        created = write(dialog, CustomerDraft { .fullName = name->text(),
+                                         .phone = typedPhone.isEmpty() ? std::nullopt : std::optional<QString>(typedPhone),
+                                         .creditLimit = 0 });
+        return created.has_value();
+    });
     name->setFocus();
     const int answer = dialog->exec();
     if (!dialog)
         return std::nullopt;
-    std::optional<CustomerDraft> draft;
-    if (answer == QDialog::Accepted) {
-        const QString typedPhone = phone->text().trimmed();
-        draft = CustomerDraft { .fullName = name->text(),
-                                .phone = typedPhone.isEmpty() ? std::nullopt : std::optional<QString>(typedPhone),
-                                .creditLimit = 0 };
-    }
     delete dialog;
-    return draft;
+    return answer == QDialog::Accepted ? created : std::nullopt;
 }
 
 } // namespace
@@ -155,12 +160,11 @@ void CustomerPicker::propose(const QString& text)
 void CustomerPicker::createCustomer()
 {
     const QPointer<CustomerPicker> self(this);
-    const std::optional<CustomerDraft> draft = askNewCustomer(this);
-    if (!self || !draft)
-        return;
-    const std::optional<Customer> created = runGuarded(this, [&] {
-        return m_context.service<CustomerService>().create(m_context.requireSession(), *draft);
+    const std::optional<Customer> created = askNewCustomer(this, [this](QWidget* dialog, const CustomerDraft& draft) {
+        return runGuarded(dialog, [&] {
+            return m_context.service<CustomerService>().create(m_context.requireSession(), draft);
+        });
     });
-    if (created)
+    if (self && created)
         emit customerChosen(*created);
 }

@@ -169,8 +169,12 @@ void ExpenseForm::save()
         return;
     }
     const int methodIndex = m_method->currentIndex();
-    if (methodIndex < 0 || methodIndex >= int(m_methods.size()))
+    // Said, never a silent no-op: without a method the expense cannot be paid.
+    if (methodIndex < 0 || methodIndex >= int(m_methods.size())) {
+        showNotice(this, ::tr(QStringLiteral("Aucun moyen de paiement actif : activez-en un dans les paramètres.")),
+                   { .kind = NoticeKind::error });
         return;
+    }
 
     m_save->setEnabled(false);
     const std::optional<QString> day = CalendarDay::fromInput(m_date->text());

@@ -418,23 +418,16 @@ void InventoryPage::startOperation(const QString& productId, StockOperation oper
     const qint64 prefilled = operation == StockOperation::count ? countStartingQuantity(row) : row.quantity;
 
     QPointer<InventoryPage> alive(this);
-    QString quantityText;
-    QString text;
-    {
-        StockMovementDialog dialog(operation, row.product.name, row.quantity, prefilled, window());
-        if (dialog.exec() != QDialog::Accepted || !alive)
-            return;
-        quantityText = dialog.quantityField()->text();
-        text = dialog.textField()->text();
-    }
-    const std::optional<qint64> quantity = Qty::parse(quantityText);
-    if (!quantity) {
-        showNotice(this, ::tr(QStringLiteral("Quantité invalide.")), { .kind = NoticeKind::error });
-        return;
-    }
-    runGuarded(
-        this,
-        [&] {
+    StockMovementDialog dialog(operation, row.product.name, row.quantity, prefilled, window());
+    // A refusal shows over the dialog, which stays open with what was typed.
+    dialog.setSubmit([&] {
+        const std::optional<qint64> quantity = Qty::parse(dialog.quantityField()->text());
+        if (!quantity) {
+            showNotice(&dialog, ::tr(QStringLiteral("Quantité invalide.")), { .kind = NoticeKind::error });
+            return false;
+        }
+        const QString text = dialog.textField()->text();
+        return runGuarded(&dialog, [&] {
             const AppSession& session = m_context.requireSession();
             InventoryService& service = m_context.service<InventoryService>();
             switch (operation) {
@@ -448,6 +441,8 @@ void InventoryPage::startOperation(const QString& productId, StockOperation oper
                 service.adjustToCount(session, *quantity, row.product.id, text);
                 break;
             }
-        },
-        ::tr(QStringLiteral("Mouvement enregistré.")));
+        });
+    });
+    if (dialog.exec() == QDialog::Accepted && alive)
+        showNotice(this, ::tr(QStringLiteral("Mouvement enregistré.")));
 }

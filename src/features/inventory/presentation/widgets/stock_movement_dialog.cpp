@@ -64,6 +64,6 @@ StockMovementDialog::StockMovementDialog(StockOperation operation, const QString
     QPushButton* save = addButton(::tr(QStringLiteral("Enregistrer")), "filled", QStringLiteral("saveButton"));
     save->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, &QDialog::accept);
+    connect(save, &QPushButton::clicked, this, &StandardDialog::submit);
     m_quantity->setFocus();
 }

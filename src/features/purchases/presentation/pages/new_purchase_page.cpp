@@ -16,6 +16,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/money.h"
 #include "core/utils/quantity.h"
+#include "shared/inputs/business_inputs.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/notices.h"
@@ -317,6 +318,7 @@ void NewPurchasePage::showLines()
                                 rows);
         line.quantity = new QLineEdit(texts[i].first, rows);
         line.quantity->setObjectName(QStringLiteral("lineQuantity"));
+        acceptUnsignedFigure(line.quantity);
         line.quantity->setFixedWidth(90);
         line.cost = new QLineEdit(texts[i].second, rows);
         line.cost->setObjectName(QStringLiteral("lineCost"));

@@ -12,6 +12,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/quantity.h"
 #include "shared/inputs/business_inputs.h"
+#include "shared/widgets/notices.h"
 #include "shared/widgets/prompt_text.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
@@ -404,6 +405,7 @@ PurchaseQuantitiesDialog::PurchaseQuantitiesDialog(const QString& title, const s
                                  this);
         auto* field = new QLineEdit(Qty::format(open), this);
         field->setObjectName(QStringLiteral("quantityField"));
+        acceptUnsignedFigure(field);
         field->setFixedWidth(120);
         field->setAlignment(Qt::AlignRight);
         grid->addWidget(label, row, 0);
@@ -446,8 +448,13 @@ void PurchaseQuantitiesDialog::validate()
     for (const auto& [id, field] : m_rows) {
         const QString text = field->text().trimmed().isEmpty() ? QStringLiteral("0") : field->text();
         const std::optional<qint64> quantity = Qty::parse(text);
-        if (!quantity)
+        // Said, not passed over: a negative or unreadable line would be dropped without a word.
+        if (!quantity || *quantity < 0) {
+            field->setFocus();
+            field->selectAll();
+            showNotice(this, ::tr(QStringLiteral("Quantité invalide.")), { .kind = NoticeKind::error });
             return;
+        }
         if (*quantity > 0)
             result.emplace_back(id, *quantity);
     }

@@ -4,6 +4,7 @@
 
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
+#include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
 
 #include <QHBoxLayout>
@@ -66,7 +67,7 @@ SupplierFormDialog::SupplierFormDialog(const std::optional<Supplier>& supplier, 
     QPushButton* save = addButton(::tr(QStringLiteral("Enregistrer")), "filled", QStringLiteral("saveButton"));
     save->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, &QDialog::accept);
+    connect(save, &QPushButton::clicked, this, &StandardDialog::submit);
     m_name->setFocus(Qt::OtherFocusReason);
 }
 
@@ -79,19 +80,20 @@ SupplierDraft SupplierFormDialog::draft() const
 std::optional<Supplier> showSupplierForm(QWidget* place, AppContext& context, const std::optional<Supplier>& supplier)
 {
     QPointer<QWidget> alive(place);
-    SupplierDraft draft;
-    {
-        SupplierFormDialog dialog(supplier, place ? place->window() : nullptr);
-        if (dialog.exec() != QDialog::Accepted || !alive)
-            return std::nullopt;
-        draft = dialog.draft();
-    }
-    return runGuarded(
-        place,
-        [&] {
+    std::optional<Supplier> saved;
+    SupplierFormDialog dialog(supplier, place ? place->window() : nullptr);
+    // A refusal shows over the form, which stays open with what was typed.
+    dialog.setSubmit([&] {
+        const SupplierDraft draft = dialog.draft();
+        saved = runGuarded(&dialog, [&] {
             SupplierService& service = context.service<SupplierService>();
             const AppSession& session = context.requireSession();
             return supplier ? service.update(session, supplier->id, draft) : service.create(session, draft);
-        },
-        ::tr(QStringLiteral("Fournisseur enregistré.")));
+        });
+        return saved.has_value();
+    });
+    if (dialog.exec() != QDialog::Accepted || !alive)
+        return std::nullopt;
+    showNotice(place, ::tr(QStringLiteral("Fournisseur enregistré.")));
+    return saved;
 }

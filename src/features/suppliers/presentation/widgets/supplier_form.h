@@ -37,8 +37,9 @@ private:
     QLineEdit* m_taxNumber;
 };
 
-// Opens the form over `place`; on "Enregistrer", while `place` is still shown, creates or
-// updates through SupplierService under runGuarded ("Fournisseur enregistré."). The saved row,
-// or nothing when cancelled, dismissed, refused or when `place` went away.
+// Opens the form over `place`; on "Enregistrer" (or Enter), creates or updates through
+// SupplierService under runGuarded over the form: a refusal keeps the form open with what was
+// typed; success closes it and "Fournisseur enregistré." shows on `place`. The saved row, or
+// nothing when cancelled, dismissed or when `place` went away.
 std::optional<Supplier> showSupplierForm(QWidget* place, AppContext& context,
                                          const std::optional<Supplier>& supplier = std::nullopt);
