@@ -1,5 +1,7 @@
 // The till's product lookups over the shared generated database of 50,000 products: a scanned
-// barcode, and a name search of three letters as the cashier types.
+// barcode, a name search of three letters as the cashier types, and a search for a text that
+// matches a hundred products and for one that matches none, each beside the walk over every
+// product that answers it without the search index.
 
 #include "bench/support/bench_database.h"
 
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -61,5 +64,46 @@ void threeLetterNameSearch(benchmark::State& state)
     reportMedian(state, milliseconds);
 }
 BENCHMARK(threeLetterNameSearch)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// Generated names are "Produit " followed by the product's number on six digits.
+const QString matchingText = QStringLiteral("produit 0123");
+const QString missingText = QStringLiteral("zzz");
+
+void timeSearches(benchmark::State& state, const std::function<void(const QString&)>& run, const QString& text)
+{
+    std::vector<double> milliseconds;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        run(text);
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    reportMedian(state, milliseconds);
+}
+
+void indexedSearch(benchmark::State& state, const QString& text)
+{
+    CatalogService catalog(database().database());
+    const QString shop = database().session().establishment.id;
+    timeSearches(state, [&](const QString& t) { benchmark::DoNotOptimize(catalog.search(shop, t, 60)); }, text);
+}
+
+// The statement the search ran before it read the index: every product tested in name order.
+void walkedSearch(benchmark::State& state, const QString& text)
+{
+    AppDatabase& db = database().database();
+    const QString shop = database().session().establishment.id;
+    timeSearches(state, [&](const QString& t) {
+        const QString pattern = QStringLiteral("%") + t.toLower() + QStringLiteral("%");
+        benchmark::DoNotOptimize(db.customSelect(
+            QStringLiteral("SELECT * FROM products WHERE establishment_id = ? AND deleted_at IS NULL AND is_active = 1 "
+                           "AND (lower(name) LIKE ? OR lower(sku) LIKE ? OR barcode = ?) ORDER BY name, rowid LIMIT ?"),
+            { shop, pattern, pattern, t, 60 }));
+    }, text);
+}
+
+BENCHMARK_CAPTURE(indexedSearch, matching, matchingText)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(walkedSearch, matching, matchingText)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(indexedSearch, notMatching, missingText)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(walkedSearch, notMatching, missingText)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -98,6 +98,8 @@ target_compile_definitions(ostrel_sqlite
     SQLITE_OMIT_LOAD_EXTENSION
     SQLITE_OMIT_SHARED_CACHE
     SQLITE_ENABLE_MATH_FUNCTIONS
+    # The catalogue's contains-search reads a trigram full-text index.
+    SQLITE_ENABLE_FTS5
     SQLITE_THREADSAFE=1
     SQLITE_USE_URI=0)
 # The engine is third-party C: its warnings are not ours, and it is built optimised even in debug

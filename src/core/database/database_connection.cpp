@@ -161,7 +161,7 @@ void DatabaseConnection::open()
         // Up to 64 MiB of decrypted pages (the default is 2 MiB): a list over the whole catalogue
         // or the home screen's figures then re-run from memory instead of decrypting every page
         // again (32 MiB held the catalogue but not the home screen's indexes beside it).
-        runPlain("PRAGMA cache_size = -65536");
+        setPageCache(m_wideReaders > 0 ? widePageCacheKib : normalPageCacheKib);
     } catch (const std::exception& error) {
         m_opening = false;
         for (const Prepared& prepared : std::as_const(m_statements))
@@ -195,6 +195,26 @@ void DatabaseConnection::checkpointPassive()
 void DatabaseConnection::waitForCheckpoint()
 {
     m_checkpoints->waitForRunning();
+}
+
+void DatabaseConnection::setPageCache(int kibibytes)
+{
+    runPlain((QByteArrayLiteral("PRAGMA cache_size = -") + QByteArray::number(kibibytes)).constData());
+}
+
+void DatabaseConnection::widenPageCache()
+{
+    std::lock_guard guard(m_lock);
+    if (m_wideReaders++ == 0 && m_db && !m_opening)
+        setPageCache(widePageCacheKib);
+}
+
+void DatabaseConnection::narrowPageCache()
+{
+    std::lock_guard guard(m_lock);
+    // A smaller cache frees the unused pages beyond it at once.
+    if (--m_wideReaders == 0 && m_db && !m_opening)
+        setPageCache(normalPageCacheKib);
 }
 
 void DatabaseConnection::runPlain(const char* sql)

@@ -94,6 +94,14 @@ public:
     // Waits until a checkpoint started by the idle checkpoint has ended.
     void waitForCheckpoint();
 
+    // The page cache of decrypted pages, in KiB: normalPageCacheKib, or widePageCacheKib while at
+    // least one long read (a report run, see WidePageCache) asks for it; when the last one ends
+    // the cache is brought back and the pages beyond it are freed.
+    static constexpr int normalPageCacheKib = 64 * 1024;
+    static constexpr int widePageCacheKib = 512 * 1024;
+    void widenPageCache();
+    void narrowPageCache();
+
     class TransactionScope;
 
 private:
@@ -106,6 +114,7 @@ private:
     Prepared& prepare(const QString& sql);
     void bind(sqlite3_stmt* statement, const SqlParams& params);
     void runPlain(const char* sql);
+    void setPageCache(int kibibytes);
     void announceIfCommitted();
     [[noreturn]] void fail(int code);
     static void onUpdate(void* self, int operation, const char* database, const char* table, long long rowid);
@@ -123,6 +132,7 @@ private:
     QSet<QString> m_touched;
     std::unique_ptr<DatabaseChanges> m_changes;
     int m_walPages = 0;  // log size noted by the last commit, not yet passed on
+    int m_wideReaders = 0;  // long reads holding the wide page cache
     std::unique_ptr<IdleCheckpoint> m_checkpoints;
 };
 

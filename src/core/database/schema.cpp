@@ -108,7 +108,9 @@ Schema::Schema(std::vector<TableGroup> groups)
         }
         if (order.name == ensuredList) {
             for (const StatementDeclaration* statement : list.statements) {
-                if (statement->sql.find(" IF NOT EXISTS ") == std::string::npos)
+                const bool guardedFill = statement->sql.rfind("INSERT INTO ", 0) == 0
+                    && statement->sql.find(" WHERE NOT EXISTS (") != std::string::npos;
+                if (statement->sql.find(" IF NOT EXISTS ") == std::string::npos && !guardedFill)
                     fail(statement->name + " is in the ensured list without IF NOT EXISTS");
             }
         }

@@ -10,7 +10,8 @@
 //   3. column names are unique within a table, and keys name declared columns;
 //   4. no table, column or statement list belongs to a step after currentVersion, and the last
 //      statement list is that of currentVersion (a new step cannot be declared without it);
-//   5. every statement of the ensured list can run again on a file that has it (IF NOT EXISTS).
+//   5. every statement of the ensured list can run again on a file that has it (IF NOT EXISTS, or
+//      an INSERT guarded by WHERE NOT EXISTS that fills a reading index once).
 // Names in the creation order or the lists that no declaration provides yet are skipped.
 
 #include "core/database/tables/common.h"
@@ -26,8 +27,8 @@ public:
     // user_version by the creation or an upgrade. Whatever means "the current version" reads it.
     static constexpr int currentVersion = 13;
     // The statement list that is also run on every opening of a file already at its version:
-    // indexes that serve reads only, written with IF NOT EXISTS, which a file written before they
-    // were declared still lacks.
+    // indexes that serve reads only (and the triggers and one-time fill that keep a search index),
+    // written with IF NOT EXISTS, which a file written before they were declared still lacks.
     static constexpr const char* ensuredList = "readingIndexes";
 
     struct StatementList {

@@ -335,14 +335,20 @@ const std::vector<StatementListOrder>& statementListOrder()
             "idx_payslips_period",
             "trg_employees_values",
         } },
-        // Indexes for reading figures over long periods. They change no table, so a file already
-        // at the current version receives them when it is next opened (Schema::ensuredList).
+        // Indexes for reading figures over long periods, and the products' search index. They change
+        // no declared table, so a file already at the current version receives them when it is next
+        // opened (Schema::ensuredList).
         { std::string(Schema::ensuredList), 13, {
             "idx_sales_est_status_date",
             "idx_sales_due",
             "idx_products_stock_alerts",
             "idx_stock_mov_est_date",
             "idx_stock_balances_product",
+            "idx_products_search",
+            "idx_products_search_fill",
+            "trg_products_search_ins",
+            "trg_products_search_upd",
+            "trg_products_search_del",
         } },
     };
     return order;

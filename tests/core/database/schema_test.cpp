@@ -33,7 +33,9 @@ TEST_F(SchemaTest, NewFileHoldsEveryDeclaredTableAtTheCurrentVersion)
     AppDatabase& db = *m_database;
     EXPECT_EQ(count(db, QStringLiteral("PRAGMA user_version")), Schema::currentVersion);
     EXPECT_EQ(count(db, QStringLiteral("PRAGMA foreign_keys")), 1);
-    EXPECT_EQ(count(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")),
+    // The products' search index keeps its own tables beside the declared ones.
+    EXPECT_EQ(count(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                       "AND name NOT LIKE 'products\\_search%' ESCAPE '\\'")),
               static_cast<int>(Schema::current().tables().size()));
 
     // Every table is stored with exactly the text its declaration builds.

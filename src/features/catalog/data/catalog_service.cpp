@@ -1,5 +1,7 @@
 #include "features/catalog/data/catalog_service.h"
 
+#include "features/catalog/data/product_list_query.h"
+
 #include "features/inventory/data/product_ownership.h"
 #include "features/inventory/domain/stock_movement_types.h"
 
@@ -165,20 +167,8 @@ Category CatalogService::createCategory(const AppSession& session, const QString
 WatchedQuery* CatalogService::watchProducts(const QString& establishmentId, QObject* parent, const QString& search,
                                             bool includeInactive, int limit)
 {
-    QString sql = QStringLiteral("SELECT * FROM products WHERE establishment_id = ? AND deleted_at IS NULL");
-    SqlParams params { establishmentId };
-    if (!includeInactive)
-        sql += QStringLiteral(" AND is_active = 1");
-    const QString text = search.trimmed();
-    if (!text.isEmpty()) {
-        // Typed "%" and "_" act as wildcards; the text itself is only ever a bound value.
-        sql += QStringLiteral(" AND (lower(name) LIKE ? OR lower(sku) LIKE ? OR barcode = ?)");
-        const QString pattern = QStringLiteral("%") + text.toLower() + QStringLiteral("%");
-        params << pattern << pattern << text;
-    }
-    sql += QStringLiteral(" ORDER BY name, rowid LIMIT ?");
-    params << limit;
-    return m_database.watch(sql, params, parent);
+    const ProductListQuery query = productListQuery(m_database, establishmentId, search, includeInactive, limit);
+    return m_database.watch(query.sql, query.params, parent);
 }
 
 std::vector<Product> CatalogService::productsOf(const WatchedQuery& query)

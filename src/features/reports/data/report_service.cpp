@@ -4,6 +4,7 @@
 #include "features/reports/data/sales_position.h"
 
 #include "core/database/app_database.h"
+#include "core/database/wide_page_cache.h"
 #include "core/security/app_session.h"
 #include "core/utils/calendar_day.h"
 #include "core/utils/input_bounds.h"
@@ -57,6 +58,8 @@ ReportService::ReportService(AppDatabase& database, SystemClock clock)
 
 PeriodReport ReportService::build(const AppSession& session, const ReportPeriod& period) const
 {
+    // The two periods read much of the sales: each page is decrypted once for the run.
+    const WidePageCache cache(m_database.connection());
     const PeriodReport current = single(session, period);
     return current.withPrevious(single(session, period.previous()));
 }
@@ -251,6 +254,8 @@ StockReport ReportService::stock(const AppSession& session, const ReportPeriod& 
 {
     session.require(viewRight);
     DatabaseConnection& db = m_database.connection();
+    // Every product's movements: each page is decrypted once for the run.
+    const WidePageCache cache(db);
     const SqlParams bounds { session.establishment.id, period.start(), period.end() };
 
     StockReport report;

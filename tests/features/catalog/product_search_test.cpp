@@ -1,0 +1,218 @@
+// The catalogue's contains-search read through the trigram index gives what the walk over every
+// product gives, text by text: accents and case (the index folds more than lower() does), digits,
+// typed wildcards, one and two letters; and the index follows the products' writes.
+
+#include "support/database_test.h"
+#include "support/sessions.h"
+
+#include "features/catalog/data/catalog_service.h"
+#include "features/catalog/data/product_list_query.h"
+
+#include "core/database/generated/catalog_tables.h"
+#include "core/database/watched_query.h"
+#include "core/utils/ids.h"
+
+#include <memory>
+
+namespace {
+
+class ProductSearchTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        m_shop = seedSession(*m_database, QStringLiteral("Gérant"), {}).establishment.id;
+        m_other = seedEstablishment();
+        m_service = std::make_unique<CatalogService>(*m_database);
+        const struct {
+            const char* name;
+            const char* sku;
+            const char* barcode;
+        } products[] = {
+            { "Crème fraîche", "CR-001", "3017620422003" },
+            { "CRÈME glacée", "cr-002", nullptr },
+            { "crème brûlée", nullptr, nullptr },
+            { "Éclair au café", "ECL_9", nullptr },
+            { "éclair vanille", "ecl-10", "0042" },
+            { "Jus 100% pur", "JUS%1", nullptr },
+            { "Cuisson sous_vide", "SV 12", nullptr },
+            { "Eau minérale 1,5 L", "EAU-150", "123456" },
+            { "Ab", "AB", nullptr },
+            { "Straße", "STR-1", nullptr },
+            { "İstanbul lokum", "IST-1", nullptr },
+        };
+        for (const auto& product : products)
+            add(m_shop, QString::fromUtf8(product.name), product.sku, product.barcode);
+        add(m_other, QStringLiteral("Crème d'ailleurs"), "CR-003", nullptr);
+        const QString deleted = add(m_shop, QStringLiteral("Crème effacée"), "CR-004", nullptr);
+        m_database->customStatement(QStringLiteral("UPDATE products SET deleted_at = '2026-01-01 00:00:00' WHERE id = ?"),
+                                    { deleted });
+        add(m_shop, QStringLiteral("Crème inactive"), "CR-005", nullptr, false);
+    }
+
+    QString add(const QString& establishment, const QString& name, const char* sku, const char* barcode,
+                bool active = true)
+    {
+        ProductsCompanion values = ProductsCompanion::insert(newId(), establishment, name);
+        if (sku)
+            values.sku = QString::fromUtf8(sku);
+        if (barcode)
+            values.barcode = QString::fromUtf8(barcode);
+        values.isActive = active;
+        return m_database->products().insertReturning(values).id;
+    }
+
+    // The ids the walk over every product finds: the statement the index stands in for.
+    QStringList walked(const QString& search, bool includeInactive = false)
+    {
+        const QString text = search.trimmed();
+        const QString pattern = QStringLiteral("%") + text.toLower() + QStringLiteral("%");
+        QStringList ids;
+        for (const SqlRow& row : m_database->customSelect(
+                 QStringLiteral("SELECT id FROM products WHERE establishment_id = ? AND deleted_at IS NULL%1 "
+                                "AND (lower(name) LIKE ? OR lower(sku) LIKE ? OR barcode = ?) ORDER BY name, rowid LIMIT 60")
+                     .arg(includeInactive ? QString() : QStringLiteral(" AND is_active = 1")),
+                 { m_shop, pattern, pattern, text }))
+            ids << row.at(0).toString();
+        return ids;
+    }
+
+    QStringList searched(const QString& text, bool includeInactive = false)
+    {
+        const std::unique_ptr<WatchedQuery> query(m_service->watchProducts(m_shop, nullptr, text, includeInactive, 60));
+        QStringList ids;
+        for (const Product& product : CatalogService::productsOf(*query))
+            ids << product.id;
+        return ids;
+    }
+
+    bool readsTheIndex(const QString& text)
+    {
+        return productListQuery(*m_database, m_shop, text, false, 60).sql.contains(QStringLiteral("products_search"));
+    }
+
+    QString m_shop;
+    QString m_other;
+    std::unique_ptr<CatalogService> m_service;
+};
+
+TEST_F(ProductSearchTest, TheIndexFindsWhatTheWalkOverEveryProductFinds)
+{
+    const struct {
+        const char* text;
+        bool indexed;
+        int found;
+    } cases[] = {
+        // Case: lower() and LIKE fold ASCII letters only, the index folds "È" too; "CRÈME" typed is
+        // lower-cased to "crème", which the walk does not find in "CRÈME glacée".
+        { "crème", true, 2 },
+        { "CRÈME", true, 2 },
+        { "Crè", true, 2 },
+        { "RÈM", true, 2 },
+        { "ÈME", true, 2 },
+        { "éclair", true, 1 },
+        { "Éclair", true, 1 },
+        { "ÉCLAIR", true, 1 },
+        { "clair", true, 2 },
+        { "brûl", true, 1 },
+        { "strasse", true, 0 },
+        { "straße", true, 1 },
+        { "STRASSE", true, 0 },
+        { "istanbul", true, 0 },
+        { "İstanbul", true, 0 },
+        { "stanbul", true, 1 },
+        // Digits, in names, SKUs and barcodes.
+        { "001", true, 1 },
+        { "100", true, 1 },
+        { "1,5", true, 1 },
+        { "3017620422003", true, 1 },
+        { "0042", true, 1 },
+        { "123456", true, 1 },
+        // Typed wildcards keep their meaning.
+        { "100%", true, 1 },
+        { "s%e", false, 2 },
+        { "crè_e", true, 2 },
+        { "%ème%", true, 2 },
+        { "cr_me", false, 3 },
+        { "sous_vide", true, 1 },
+        { "ecl_", true, 2 },
+        { "%%%", false, 11 },
+        { "_", false, 11 },
+        { "a%b%c", false, 0 },
+        // One and two letters walk the products.
+        { "a", false, 8 },
+        { "é", false, 5 },
+        { "É", false, 5 },
+        { "ab", false, 1 },
+        { "1", false, 7 },
+        // Nothing matches; a quote is only a value.
+        { "zzz", true, 0 },
+        { "' OR 1=1 --", true, 0 },
+        { "  crème  ", true, 2 },
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(readsTheIndex(text), c.indexed);
+        const QStringList expected = walked(text);
+        EXPECT_EQ(expected.size(), c.found);
+        EXPECT_EQ(searched(text), expected);
+        EXPECT_EQ(searched(text, true), walked(text, true));
+    }
+}
+
+TEST_F(ProductSearchTest, TheIndexFollowsRenamesSkuChangesAndRemovals)
+{
+    const QString renamed = add(m_shop, QStringLiteral("Farine de blé"), "FAR-1", nullptr);
+    m_database->customStatement(QStringLiteral("UPDATE products SET name = 'Sucre roux', sku = 'SUC-9' WHERE id = ?"),
+                                { renamed });
+    EXPECT_TRUE(searched(QStringLiteral("farine")).isEmpty());
+    EXPECT_TRUE(searched(QStringLiteral("far-1")).isEmpty());
+    EXPECT_EQ(searched(QStringLiteral("sucre")), QStringList { renamed });
+    EXPECT_EQ(searched(QStringLiteral("suc-9")), QStringList { renamed });
+
+    m_database->customStatement(QStringLiteral("DELETE FROM products WHERE id = ?"), { renamed });
+    EXPECT_TRUE(searched(QStringLiteral("sucre")).isEmpty());
+    EXPECT_EQ(m_database->connection().selectValue(QStringLiteral("SELECT count(*) FROM products_search")).toInt(),
+              m_database->connection().selectValue(QStringLiteral("SELECT count(*) FROM products")).toInt());
+}
+
+// A file whose products were written before the index existed gets them all when it is opened.
+TEST_F(ProductSearchTest, AFileWithoutTheIndexIsFilledWhenOpened)
+{
+    const QStringList expected = walked(QStringLiteral("crème"));
+    ASSERT_FALSE(expected.isEmpty());
+    for (const char* trigger : { "trg_products_search_ins", "trg_products_search_upd", "trg_products_search_del" })
+        m_database->customStatement(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(trigger)));
+    m_database->customStatement(QStringLiteral("DROP TABLE products_search"));
+    m_service.reset();
+    m_database = openDatabase();
+    m_service = std::make_unique<CatalogService>(*m_database);
+    EXPECT_TRUE(readsTheIndex(QStringLiteral("crème")));
+    EXPECT_EQ(searched(QStringLiteral("crème")), expected);
+
+    // Opening again adds nothing twice.
+    m_service.reset();
+    m_database = openDatabase();
+    m_service = std::make_unique<CatalogService>(*m_database);
+    EXPECT_EQ(m_database->connection().selectValue(QStringLiteral("SELECT count(*) FROM products_search")).toInt(),
+              m_database->connection().selectValue(QStringLiteral("SELECT count(*) FROM products")).toInt());
+}
+
+// A text the index proposes for very many products walks them by name, with the same answer.
+TEST_F(ProductSearchTest, ACommonTextWalksTheProductsByName)
+{
+    m_database->connection().transaction([&] {
+        for (int i = 0; i < productSearchProposalLimit + 10; ++i)
+            add(m_shop, QStringLiteral("Lot %1").arg(i, 5, 10, QLatin1Char('0')), nullptr, nullptr);
+    });
+    EXPECT_FALSE(readsTheIndex(QStringLiteral("lot")));
+    EXPECT_TRUE(readsTheIndex(QStringLiteral("lot 0099")));
+    for (const char* text : { "lot", "lot 0099", "ot 01" }) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(searched(QString::fromUtf8(text)), walked(QString::fromUtf8(text)));
+    }
+}
+
+} // namespace
