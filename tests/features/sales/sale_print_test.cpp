@@ -28,6 +28,8 @@
 #include "core/platform/desktop_launcher.h"
 #include "core/utils/ids.h"
 #include "shared/printing/logo_bitmap.h"
+#include "shared/widgets/notice_view.h"
+#include "shared/widgets/notices.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -344,6 +346,28 @@ TEST_F(SalePrintTest, without_receipt_printer_the_documents_are_saved_in_ventes_
     useSettings(AutoPrint::invoice);
     afterCheckoutPrint(m_window.get(), context(), sale.id, 0);
     EXPECT_EQ(m_opened, QStringList { expected[1] });
+}
+
+TEST_F(SalePrintTest, a_document_that_no_program_opens_says_where_it_was_saved)
+{
+    // given a computer without a PDF viewer
+    useSettings(AutoPrint::none);
+    const Sale sale = sell(QStringLiteral("FAC-77"));
+    DesktopLauncher::recordInstead([this](const QUrl& target) {
+        m_opened << target.toLocalFile();
+        return false;
+    });
+
+    // when the A4 invoice is asked for
+    clearNotices();
+    runSaleDocumentAction(m_window.get(), context(), sale.id, SaleDocumentAction::invoice);
+
+    // then the file is written and the cashier is told where
+    const QString path = ventes(QStringLiteral("FAC-77-facture.pdf"));
+    EXPECT_EQ(m_opened, QStringList { path });
+    EXPECT_TRUE(QFile::exists(path));
+    ASSERT_NE(Notices::current(), nullptr);
+    EXPECT_EQ(Notices::current()->message(), QStringLiteral("Enregistré : ") + QDir::toNativeSeparators(path));
 }
 
 TEST_F(SalePrintTest, a_failing_printer_says_why_and_offers_retry_then_pdf_and_the_sale_stays)

@@ -14,17 +14,20 @@
 #include "shared/documents/document_files.h"
 #include "shared/documents/pdf_assets.h"
 #include "shared/printing/logo_bitmap.h"
+#include "shared/widgets/notices.h"
 #include "shared/widgets/prompt_text.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/run_in_background.h"
 #include "shared/widgets/standard_dialog.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -37,15 +40,31 @@ PdfFonts assetsFor(BrandingService& branding, const SaleDocument& document)
     return loadPdfAssets(branding.logo(), document.organization.name);
 }
 
-// Builds the receipt or invoice PDF and saves it in Ventes, which opens it.
-void savePdf(AppContext& context, const AppSession& session, const QString& saleId, SalePrintKind kind, qint64 change)
+// Builds the receipt or invoice PDF, writes it in Ventes and opens it; the file's path when no
+// program would open it, so that the caller can say where it was saved.
+std::optional<QString> writePdf(AppContext& context, const AppSession& session, const QString& saleId,
+                                SalePrintKind kind, qint64 change)
 {
     const PrintSettings settings = context.service<PrintSettingsService>().load(session.establishment.id);
     const SaleDocument document = loadSaleDocument(context.database(), session, saleId, change);
     const PdfFonts assets = assetsFor(context.service<BrandingService>(), document);
     const QByteArray bytes = kind == SalePrintKind::invoice ? saleInvoicePdf(document, assets, settings)
                                                             : saleReceiptPdf(document, assets, settings);
-    saveDocument(salesFolder, salePdfFileName(document.detail.sale.invoiceNumber, kind), bytes);
+    const QString path = writeToDocuments(salesFolder, salePdfFileName(document.detail.sale.invoiceNumber, kind), bytes);
+    if (openWithSystem(path))
+        return std::nullopt;
+    return path;
+}
+
+// writePdf inside runGuarded on `place`; a document that nothing opened is told by its path.
+void savePdf(QWidget* place, AppContext& context, const AppSession& session, const QString& saleId, SalePrintKind kind,
+             qint64 change)
+{
+    const QPointer<QWidget> guard(place);
+    const std::optional<std::optional<QString>> unopened =
+        runGuarded(place, [&] { return writePdf(context, session, saleId, kind, change); });
+    if (guard && unopened && *unopened)
+        showNotice(guard, tr(QStringLiteral("Enregistré : {a}"), { { QStringLiteral("a"), QDir::toNativeSeparators(**unopened) } }));
 }
 
 enum class FailedReceiptChoice { close, retry, savePdf };
@@ -132,7 +151,7 @@ void offerAfterFailedReceipt(const QPointer<QWidget>& place, AppContext& context
         return;
     if (choice == FailedReceiptChoice::savePdf) {
         const AppSession session = context.requireSession();
-        runGuarded(place, [&] { savePdf(context, session, saleId, SalePrintKind::receipt, change); });
+        savePdf(place, context, session, saleId, SalePrintKind::receipt, change);
     }
     if (choice == FailedReceiptChoice::retry)
         printReceiptOrOffer(place, context, saleId, config, change, openDrawer);
@@ -167,7 +186,7 @@ void printSale(QWidget* place, AppContext& context, const QString& saleId, SaleP
             return;
         }
     }
-    runGuarded(place, [&] { savePdf(context, *session, saleId, kind, change); });
+    savePdf(place, context, *session, saleId, kind, change);
 }
 
 void afterCheckoutPrint(QWidget* place, AppContext& context, const QString& saleId, qint64 change)
