@@ -200,11 +200,7 @@ void SmtpClient::send(const SmtpServer& server, const MailSender& from, const Ou
 {
     requireMailboxes(from, email);
     const QByteArray url = serverUrl(server);
-    ensureCurlInitialised();
-
-    CurlHandle handle(curl_easy_init());
-    if (!handle)
-        throw std::runtime_error("libcurl could not start a transfer");
+    CurlHandle handle = startCurlTransfer();
     CURL* curl = handle.get();
 
     Exchange exchange;

@@ -244,10 +244,7 @@ nlohmann::ordered_json HttpSyncApi::_send(const Request& request)
 
     const std::chrono::milliseconds wait = request.wait.value_or(m_options.timeout);
 
-    ensureCurlInitialised();
-    CurlHandle handle(curl_easy_init());
-    if (!handle)
-        throw std::runtime_error("libcurl could not start a request");
+    CurlHandle handle = startCurlTransfer();
     CURL* curl = handle.get();
 
     Exchange exchange;

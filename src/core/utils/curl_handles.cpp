@@ -14,6 +14,15 @@ void ensureCurlInitialised()
     });
 }
 
+CurlHandle startCurlTransfer()
+{
+    ensureCurlInitialised();
+    CurlHandle handle(curl_easy_init());
+    if (!handle)
+        throw std::runtime_error("libcurl could not start a transfer");
+    return handle;
+}
+
 void verifyServerCertificate(CURL* handle, const char* caFile)
 {
     setCurlOption(handle, CURLOPT_SSL_VERIFYPEER, 1L);

@@ -21,6 +21,9 @@ using CurlList = std::unique_ptr<curl_slist, CurlListFree>;
 // first transfer. Throws std::runtime_error when libcurl cannot be set up.
 void ensureCurlInitialised();
 
+// A new transfer handle, libcurl set up first; throws std::runtime_error when none can be made.
+CurlHandle startCurlTransfer();
+
 // Sets one option of a transfer; throws std::runtime_error when libcurl refuses it (an option
 // this libcurl was built without).
 template <typename Value>

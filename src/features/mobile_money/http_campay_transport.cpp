@@ -5,6 +5,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/utils/curl_handles.h"
+#include "core/utils/loopback_address.h"
 
 #include <QElapsedTimer>
 #include <QStringDecoder>
@@ -86,15 +87,10 @@ nlohmann::ordered_json HttpCamPayTransport::send(const QString& method, const QU
                                                  const std::optional<nlohmann::ordered_json>& body)
 {
     // The token must never travel in clear: plain HTTP only to this computer (the tests' stand-in).
-    const QString host = url.host();
-    const bool loopback = host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1");
-    if (url.scheme() != QLatin1String("https") && !(url.scheme() == QLatin1String("http") && loopback))
+    if (!isEncryptedOrLoopback(url))
         throw std::runtime_error("CamPay is reached over HTTPS only");
 
-    ensureCurlInitialised();
-    CurlHandle handle(curl_easy_init());
-    if (!handle)
-        throw std::runtime_error("libcurl could not start a call");
+    CurlHandle handle = startCurlTransfer();
     CURL* curl = handle.get();
 
     Exchange exchange;

@@ -1,4 +1,4 @@
-#include "core/synchronization/server_address.h"
+#include "core/utils/loopback_address.h"
 
 #include <QStringList>
 #include <QUrl>
