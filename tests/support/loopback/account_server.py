@@ -59,12 +59,12 @@ import json
 import re
 import secrets
 import ssl
-import sys
 import threading
 import time
 from datetime import datetime, timezone
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
+
+from json_http_stand_in import JsonHandler, serve
 
 lock = threading.Lock()
 state = {
@@ -124,21 +124,7 @@ def usage(org):
     return files + sum(len(b["data"]) for b in org["backups"])
 
 
-class Handler(BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, *args):
-        pass
-
-    def answer(self, status, body, content_type="application/json"):
-        data = body if isinstance(body, bytes) else json.dumps(body).encode("utf-8")
-        self.send_response(status)
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(data)))
-        self.send_header("Connection", "close")
-        self.end_headers()
-        self.wfile.write(data)
-
+class Handler(JsonHandler):
     def refuse(self, status, code, message):
         return self.answer(status, {"code": code, "message": message})
 
@@ -379,23 +365,11 @@ def main():
     parser.add_argument("--key")
     options = parser.parse_args()
 
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
+    context = None
     if options.cert and options.key:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(options.cert, options.key)
-        server.socket = context.wrap_socket(server.socket, server_side=True)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    print("PORT %d" % server.server_address[1], flush=True)
-    for line in sys.stdin:
-        if not line.strip():
-            continue
-        try:
-            reply = run_command(json.loads(line))
-        except Exception as failure:  # a bad command must not stop the server
-            reply = {"error": str(failure)}
-        print(json.dumps(reply), flush=True)
-    server.shutdown()
+    serve(Handler, run_command, context)
 
 
 if __name__ == "__main__":

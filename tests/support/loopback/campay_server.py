@@ -30,11 +30,11 @@ Closing the standard input stops the server.
 
 import json
 import re
-import sys
 import threading
 import time
 import uuid
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+from json_http_stand_in import JsonHandler, serve
 
 lock = threading.Lock()
 state = {
@@ -53,21 +53,7 @@ ROUTES = [
 ]
 
 
-class Handler(BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, *args):
-        pass
-
-    def answer(self, status, body, content_type="application/json"):
-        data = body if isinstance(body, bytes) else json.dumps(body).encode("utf-8")
-        self.send_response(status)
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(data)))
-        self.send_header("Connection", "close")
-        self.end_headers()
-        self.wfile.write(data)
-
+class Handler(JsonHandler):
     def handle_call(self, method):
         length = int(self.headers.get("Content-Length") or 0)
         raw = self.rfile.read(length) if length else b""
@@ -139,30 +125,25 @@ class Handler(BaseHTTPRequestHandler):
         self.handle_call("POST")
 
 
+def run_command(command):
+    reply = {"ok": True}
+    with lock:
+        name = command["cmd"]
+        if name == "token":
+            state["token"] = command["value"]
+        elif name == "statuses":
+            state["statuses"] = command["value"]
+        elif name == "balance":
+            state["balance"] = command["value"]
+        elif name == "fault":
+            state["faults"][command["route"]].append(command)
+        elif name == "requests":
+            reply = {"requests": state["requests"]}
+    return reply
+
+
 def main():
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    print("PORT %d" % server.server_address[1], flush=True)
-    for line in sys.stdin:
-        if not line.strip():
-            continue
-        command = json.loads(line)
-        reply = {"ok": True}
-        with lock:
-            name = command["cmd"]
-            if name == "token":
-                state["token"] = command["value"]
-            elif name == "statuses":
-                state["statuses"] = command["value"]
-            elif name == "balance":
-                state["balance"] = command["value"]
-            elif name == "fault":
-                state["faults"][command["route"]].append(command)
-            elif name == "requests":
-                reply = {"requests": state["requests"]}
-        print(json.dumps(reply), flush=True)
-    server.shutdown()
+    serve(Handler, run_command)
 
 
 if __name__ == "__main__":
