@@ -38,18 +38,26 @@ QString noticeText()
     return Notices::current() ? Notices::current()->message() : QString();
 }
 
-// Answers the next prompt with `text` (OK), or cancels it when `text` is null.
-void answerPrompt(const std::optional<QString>& text)
+// Fills the next cash form with `amount` (and `reason` when it asks one) and presses "Valider", or
+// cancels it when `amount` is null. A form that stays open (its action refused) is cancelled, and
+// the refusal shown over it is kept in `*refusal`.
+void answerCashForm(const std::optional<QString>& amount, const QString& reason = {},
+                    std::optional<QString>* refusal = nullptr)
 {
-    answerNextDialog([text](QWidget* dialog) {
-        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("promptField"));
+    answerNextDialog([=](QWidget* dialog) {
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("amountField"));
         ASSERT_NE(field, nullptr);
-        if (!text) {
+        if (!amount) {
             QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
             return;
         }
-        field->setText(*text);
+        field->setText(*amount);
+        if (auto* because = dialog->findChild<QLineEdit*>(QStringLiteral("reasonField")))
+            because->setText(reason);
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+        const std::optional<QString> refused = cancelIfRefused(dialog);
+        if (refusal)
+            *refusal = refused;
     });
 }
 
@@ -114,7 +122,7 @@ TEST_F(CashPageTest, OpensMovesAndClosesWithTheCountedDifference)
     EXPECT_FALSE(page()->openSession());
     ASSERT_NE(page()->openButton(), nullptr);
 
-    answerPrompt(QStringLiteral("5 000"));
+    answerCashForm(QStringLiteral("5 000"));
     QTest::mouseClick(page()->openButton(), Qt::LeftButton);
     EXPECT_EQ(noticeText(), QStringLiteral("Caisse ouverte."));
     ASSERT_TRUE(waitUntil([&] { return settled()->openSession().has_value(); }));
@@ -130,11 +138,7 @@ TEST_F(CashPageTest, OpensMovesAndClosesWithTheCountedDifference)
         {false, QStringLiteral("500"), QStringLiteral("Taxi du livreur")},
     };
     for (const auto& movement : movements) {
-        answerNextDialog([movement](QWidget* dialog) {
-            answerPrompt(movement.reason);
-            dialog->findChild<QLineEdit*>(QStringLiteral("promptField"))->setText(movement.amount);
-            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
-        });
+        answerCashForm(movement.amount, movement.reason);
         QTest::mouseClick(movement.cashIn ? settled()->cashInButton() : settled()->cashOutButton(), Qt::LeftButton);
         EXPECT_EQ(noticeText(), QStringLiteral("Mouvement enregistré."));
         clearNotices();
@@ -159,7 +163,7 @@ TEST_F(CashPageTest, OpensMovesAndClosesWithTheCountedDifference)
             summary = closed->findChild<QLabel*>(QStringLiteral("closingSummary"))->text();
             QTest::mouseClick(closed->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
         });
-        dialog->findChild<QLineEdit*>(QStringLiteral("promptField"))->setText(QStringLiteral("6000"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("amountField"))->setText(QStringLiteral("6000"));
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
     });
     QTest::mouseClick(settled()->closeButton(), Qt::LeftButton);
@@ -171,12 +175,24 @@ TEST_F(CashPageTest, OpensMovesAndClosesWithTheCountedDifference)
 
 TEST_F(CashPageTest, TypingNoAmountOrCancellingChangesNothingAndAnExactCountShowsNoDifference)
 {
-    for (const std::optional<QString>& typed : {std::optional<QString>(QStringLiteral("douze")), std::optional<QString>()}) {
-        answerPrompt(typed);
-        QTest::mouseClick(page()->openButton(), Qt::LeftButton);
-        EXPECT_EQ(noticeText(), QString());
-        EXPECT_FALSE(cash().openSession(m_context->requireSession()));
-    }
+    // Not an amount: refused over the form, which keeps the typing; cancelling writes nothing.
+    std::optional<QString> refusal;
+    QString kept;
+    answerNextDialog([&](QWidget* dialog) {
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("amountField"));
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("douze"));
+        QTest::keyClick(field, Qt::Key_Return);
+        kept = field->text();
+        refusal = cancelIfRefused(dialog);
+    });
+    QTest::mouseClick(page()->openButton(), Qt::LeftButton);
+    EXPECT_EQ(refusal, std::optional<QString>(QStringLiteral("Montant invalide.")));
+    EXPECT_EQ(kept, QStringLiteral("douze"));
+    answerCashForm(std::nullopt);
+    QTest::mouseClick(page()->openButton(), Qt::LeftButton);
+    EXPECT_EQ(noticeText(), QString());
+    EXPECT_FALSE(cash().openSession(m_context->requireSession()));
 
     // The prefilled 0 opens with an empty float; a movement of 0 is refused.
     answerNextDialog([](QWidget* dialog) {
@@ -186,12 +202,23 @@ TEST_F(CashPageTest, TypingNoAmountOrCancellingChangesNothingAndAnExactCountShow
     ASSERT_TRUE(waitUntil([&] { return settled()->openSession().has_value(); }));
     EXPECT_EQ(settled()->openSession()->openingBalance, 0);
     clearNotices();
-    answerNextDialog([](QWidget* dialog) {
-        answerPrompt(QStringLiteral("essai"));
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+    // A refused movement keeps its form open with the amount and the reason typed.
+    QString keptReason;
+    answerNextDialog([&](QWidget* dialog) {
+        auto* reason = dialog->findChild<QLineEdit*>(QStringLiteral("reasonField"));
+        QTest::keyClicks(reason, QStringLiteral("essai"));
+        QTest::keyClick(reason, Qt::Key_Return);
+        keptReason = reason->text();
+        refusal = cancelIfRefused(dialog);
     });
     QTest::mouseClick(settled()->cashInButton(), Qt::LeftButton);
-    EXPECT_EQ(noticeText(), QStringLiteral("Montant invalide."));
+    EXPECT_EQ(refusal, std::optional<QString>(QStringLiteral("Montant invalide.")));
+    EXPECT_EQ(keptReason, QStringLiteral("essai"));
+    std::optional<QString> tooMuch;
+    answerCashForm(QStringLiteral("100"), QStringLiteral("Taxi"), &tooMuch);
+    QTest::mouseClick(settled()->cashOutButton(), Qt::LeftButton);
+    EXPECT_EQ(tooMuch, std::optional<QString>(QStringLiteral("Montant supérieur aux espèces disponibles.")));
+    EXPECT_TRUE(settled()->movements().empty());
     clearNotices();
 
     // A movement without description is titled by its reference type.
@@ -227,9 +254,10 @@ TEST_F(CashPageTest, EachButtonNeedsItsRightAndAnotherUsersSessionIsNotShown)
         newId(), colleague.organization.id, QStringLiteral("Moussa Kane"), QStringLiteral("moussa"), QStringLiteral("x")));
     m_context->sessionNotifier().setSession(colleague);
     ASSERT_TRUE(waitUntil([&] { return page() && !settled()->openSession() && settled()->openButton(); }));
-    answerPrompt(QStringLiteral("0"));
+    std::optional<QString> refusal;
+    answerCashForm(QStringLiteral("0"), {}, &refusal);
     QTest::mouseClick(settled()->openButton(), Qt::LeftButton);
-    EXPECT_EQ(noticeText(), QStringLiteral("Cette caisse est déjà ouverte par un autre utilisateur."));
+    EXPECT_EQ(refusal, std::optional<QString>(QStringLiteral("Cette caisse est déjà ouverte par un autre utilisateur.")));
 }
 
 TEST(CashHistoryPeriodTest, CoversWholeCalendarDaysEndingToday)

@@ -2,6 +2,7 @@
 
 #include "features/cash/data/cash_service.h"
 #include "features/cash/presentation/pages/cash_history.h"
+#include "features/cash/presentation/widgets/cash_amount_dialog.h"
 
 #include "core/database/watched_query.h"
 #include "core/errors/failure_text.h"
@@ -14,8 +15,8 @@
 #include "core/utils/clock.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/notices.h"
 #include "shared/widgets/page_scaffold.h"
-#include "shared/widgets/prompt_text.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
 #include "shared/widgets/standard_dialog.h"
@@ -355,48 +356,49 @@ void CashPage::showHistory()
     m_historyArea->addWidget(frame);
 }
 
-std::optional<qint64> CashPage::promptAmount(const QString& title, const QString& label)
-{
-    QPointer<CashPage> alive(this);
-    const std::optional<QString> text = promptText(this, title, label, {.initial = QStringLiteral("0")});
-    if (!text || !alive)
-        return std::nullopt;
-    return currentCurrency(signedIn(m_context)).parse(*text);
-}
-
 void CashPage::openCash()
 {
-    const std::optional<qint64> amount = promptAmount(QStringLiteral("Ouverture de caisse"), QStringLiteral("Fond de caisse"));
-    if (!amount)
-        return;
-    runGuarded(this, [&] { m_context.service<CashService>().open(m_context.requireSession(), *amount); },
-               ::tr(QStringLiteral("Caisse ouverte.")));
+    const QPointer<CashPage> alive(this);
+    const bool opened = askCashAmount(
+        this, currentCurrency(signedIn(m_context)),
+        {.title = QStringLiteral("Ouverture de caisse"), .amountLabel = QStringLiteral("Fond de caisse")},
+        [&](QWidget* form, qint64 amount, const QString&) {
+            return runGuarded(form, [&] { m_context.service<CashService>().open(m_context.requireSession(), amount); });
+        });
+    if (opened && alive)
+        showNotice(this, ::tr(QStringLiteral("Caisse ouverte.")));
 }
 
 void CashPage::recordMovement(bool cashIn)
 {
-    QPointer<CashPage> alive(this);
-    const std::optional<qint64> amount = promptAmount(
-        cashIn ? QStringLiteral("Entrée d'espèces") : QStringLiteral("Sortie d'espèces"), QStringLiteral("Montant"));
-    if (!amount)
-        return;
-    const std::optional<QString> reason = promptText(this, QStringLiteral("Libellé"), QStringLiteral("Motif *"));
-    if (!reason || !alive)
-        return;
-    runGuarded(this,
-               [&] { m_context.service<CashService>().manualMovement(m_context.requireSession(), *amount, *reason, cashIn); },
-               ::tr(QStringLiteral("Mouvement enregistré.")));
+    const QPointer<CashPage> alive(this);
+    const CashAmountRequest request {
+        .title = cashIn ? QStringLiteral("Entrée d'espèces") : QStringLiteral("Sortie d'espèces"),
+        .amountLabel = QStringLiteral("Montant"),
+        .withReason = true,
+    };
+    const bool recorded = askCashAmount(
+        this, currentCurrency(signedIn(m_context)), request, [&](QWidget* form, qint64 amount, const QString& reason) {
+            return runGuarded(form, [&] {
+                m_context.service<CashService>().manualMovement(m_context.requireSession(), amount, reason, cashIn);
+            });
+        });
+    if (recorded && alive)
+        showNotice(this, ::tr(QStringLiteral("Mouvement enregistré.")));
 }
 
 void CashPage::closeCash()
 {
-    QPointer<CashPage> alive(this);
-    const std::optional<qint64> counted =
-        promptAmount(QStringLiteral("Clôture — comptage des espèces"), QStringLiteral("Montant compté"));
-    if (!counted)
-        return;
-    const std::optional<CashSession> closed =
-        runGuarded(this, [&] { return m_context.service<CashService>().close(m_context.requireSession(), *counted); });
+    const QPointer<CashPage> alive(this);
+    std::optional<CashSession> closed;
+    askCashAmount(this, currentCurrency(signedIn(m_context)),
+                  {.title = QStringLiteral("Clôture — comptage des espèces"), .amountLabel = QStringLiteral("Montant compté")},
+                  [&](QWidget* form, qint64 counted, const QString&) {
+                      closed = runGuarded(form, [&] {
+                          return m_context.service<CashService>().close(m_context.requireSession(), counted);
+                      });
+                      return closed.has_value();
+                  });
     if (!closed || !alive)
         return;
     StandardDialog dialog(::tr(QStringLiteral("Caisse clôturée")), window());

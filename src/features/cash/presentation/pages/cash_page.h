@@ -8,8 +8,8 @@
 // Everything shown follows the database (the open session, its movements, the history), so a
 // movement recorded anywhere shows at once; the screen keeps nothing of its own. Each button is
 // there only with its right: "cash.create" to open, "cash.update" for cash in and out,
-// "cash.validate" to close. Actions go through CashService with runGuarded; after each prompt the
-// screen checks that it is still shown before going on.
+// "cash.validate" to close. Each action runs from its form while the form is open: a refusal is
+// shown over it and keeps what was typed.
 
 #include "core/database/generated/finance_tables.h"
 
@@ -56,9 +56,6 @@ private:
     void showSession();
     void showMovements();
     void showHistory();
-    // The prompt's text read as an amount of the current currency; nothing when cancelled, not an
-    // amount, or the screen went away.
-    std::optional<qint64> promptAmount(const QString& title, const QString& label);
 
     AppContext& m_context;
     QVBoxLayout* m_layout;

@@ -1,0 +1,26 @@
+#pragma once
+
+// The cash screen's one form: an amount of the current currency and, for a manual movement, its
+// reason. The action runs while the form is open: an amount that is not one, or a refusal of the
+// action, is shown over the form, which stays open with what was typed; only success closes it.
+
+#include "core/utils/money.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+struct CashAmountRequest {
+    QString title;       // French, translated here
+    QString amountLabel; // French, translated here
+    bool withReason = false;
+};
+
+// The action gets the open form (where its refusal is shown), the amount read in `currency` and the
+// reason as typed (empty without a reason field); it returns false when it refused. True once the
+// action succeeded, false when the form was cancelled.
+using CashAmountAction = std::function<bool(QWidget* form, qint64 amount, const QString& reason)>;
+bool askCashAmount(QWidget* place, const Currency& currency, const CashAmountRequest& request,
+                   const CashAmountAction& action);
