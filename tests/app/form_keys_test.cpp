@@ -22,6 +22,7 @@
 #include "shared/widgets/standard_dialog.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -269,6 +270,69 @@ TEST_F(FormKeysTest, AbsurdInputIsRefusedInFrenchAndWritesNothing)
         EXPECT_EQ(nameLength, 200);
     }
     EXPECT_EQ(databaseSnapshot(database()), before);
+}
+
+TEST_F(FormKeysTest, AbsurdCustomerInputIsRefusedAndPastedLinesBecomeOne)
+{
+    auto* customers = show(new CustomersPage(context()));
+    bringForward(customers);
+    const auto openForm = [customers] { customers->findChild<QPushButton*>(QStringLiteral("newCustomerButton"))->click(); };
+    struct Case {
+        const char* name;
+        QString limit;
+    };
+    const Case cases[] = {
+        { "a credit limit past the money type", QStringLiteral("99999999999999999") },
+        { "a negative credit limit", QStringLiteral("-5") },
+        { "letters for a credit limit", QStringLiteral("douze") },
+    };
+    const DatabaseSnapshot before = databaseSnapshot(database());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString refusal;
+        bool open = false;
+        int nameLength = 0;
+        answerNextDialog([&](QWidget* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("customerNameField"));
+            name->setText(QString(10'000, QLatin1Char('n')));
+            nameLength = int(name->text().size());
+            auto* limit = dialog->findChild<QLineEdit*>(QStringLiteral("customerCreditLimitField"));
+            limit->setText(c.limit);
+            limit->setFocus();
+            QTest::keyClick(limit, Qt::Key_Return);
+            waitUntil([&] { return !refusalOver(dialog).isEmpty() || !dialog->isVisible(); }, std::chrono::seconds(5));
+            refusal = refusalOver(dialog);
+            open = dialog->isVisible();
+            clearNotices();
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        openForm();
+        EXPECT_TRUE(open);
+        EXPECT_TRUE(refusal.endsWith(u'.')) << refusal.toStdString();
+        EXPECT_EQ(nameLength, 200);
+    }
+    EXPECT_EQ(databaseSnapshot(database()), before);
+
+    // A name and an address pasted from a message over several lines are kept on one line each.
+    QApplication::clipboard()->setText(QStringLiteral("Awa\r\nDiop"));
+    answerNextDialog([](QWidget* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("customerNameField"));
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        auto* address = dialog->findChild<QLineEdit*>(QStringLiteral("customerAddressField"));
+        address->setFocus();
+        QApplication::clipboard()->setText(QStringLiteral("Rue 12\n\tBonapriso"));
+        QTest::keyClick(address, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(address, Qt::Key_Return);
+        if (!waitUntil([dialog] { return !dialog->isVisible(); }, std::chrono::seconds(5)))
+            static_cast<QDialog*>(dialog)->reject();
+    });
+    openForm();
+    ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("customers")) == 1; }, std::chrono::seconds(5)));
+    const auto stored = database().customers().selectOne(QStringLiteral("1 = 1"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->fullName, QStringLiteral("Awa Diop"));
+    EXPECT_EQ(stored->address, std::optional<QString>(QStringLiteral("Rue 12 Bonapriso")));
 }
 
 } // namespace

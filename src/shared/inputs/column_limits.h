@@ -11,5 +11,8 @@ class Table;
 // The declared length of `column` (its SQL name) in `table`, else Bounds::maxText.
 int columnLength(const Table& table, const char* column);
 
-// Sets `field`'s maximum length to columnLength(table, column).
+// Line breaks and tabs typed or pasted into `field` become single spaces as they arrive.
+void keepOnOneLine(QLineEdit* field);
+
+// Sets `field`'s maximum length to columnLength(table, column), on one line (keepOnOneLine).
 void limitToColumn(QLineEdit* field, const Table& table, const char* column);

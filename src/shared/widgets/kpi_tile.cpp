@@ -45,7 +45,7 @@ private:
 
 KpiTile::KpiTile(const KpiTileContent& content, QWidget* parent)
     : QFrame(parent)
-    , m_label(new QLabel(::tr(content.label), this))
+    , m_label(new ElidedLabel(::tr(content.label), this))
     , m_value(new ElidedLabel(content.value, this))
     , m_caption(new ElidedLabel(::tr(content.caption), this))
 {

@@ -33,7 +33,7 @@ class KpiTile final : public QFrame
 public:
     explicit KpiTile(const KpiTileContent& content, QWidget* parent = nullptr);
 
-    QLabel* labelLabel() const { return m_label; }
+    ElidedLabel* labelLabel() const { return m_label; }
     ElidedLabel* valueLabel() const { return m_value; }
     ElidedLabel* captionLabel() const { return m_caption; }
     // Null without a trend.
@@ -44,7 +44,7 @@ public:
     QSize sizeHint() const override;
 
 private:
-    QLabel* m_label;
+    ElidedLabel* m_label;
     ElidedLabel* m_value;
     ElidedLabel* m_caption;
     TrendChip* m_trend = nullptr;

@@ -244,10 +244,11 @@ TEST_F(CustomersPageTest, TheCreditLimitReadsBackAsTyped)
     struct Case {
         const char* currency;
         const char* typed;
-        qint64 limit;
+        std::optional<qint64> limit;
     };
+    // Text that is not an amount reads as nothing (refused), never as 0, which means no limit.
     const std::vector<Case> cases {
-        { "XAF", "", 0 }, { "XAF", "abc", 0 }, { "XAF", "1 500", 1500 }, { "XAF", "1500,5", 0 },
+        { "XAF", "", 0 }, { "XAF", "abc", std::nullopt }, { "XAF", "1 500", 1500 }, { "XAF", "1500,5", std::nullopt },
         { "EUR", "150.50", 15050 }, { "EUR", "12,3", 1230 }, { "EUR", "-1", -100 },
     };
     for (const Case& c : cases) {
@@ -273,16 +274,21 @@ TEST_F(CustomersPageTest, TheCreditLimitReadsBackAsTyped)
     EXPECT_EQ(saved.email, QStringLiteral("awa@exemple.cm"));
     EXPECT_EQ(saved.address, std::nullopt);
 
-    // A new customer with an unreadable limit is saved without a limit.
+    // An unreadable limit is refused over the form, which keeps it: it never becomes "no limit".
+    std::optional<QString> refusal;
+    QString kept;
     answerNextDialog([&](QWidget* dialog) {
         dialog->findChild<QLineEdit*>(QStringLiteral("customerNameField"))->setText(QStringLiteral(" Paul Essomba "));
-        dialog->findChild<QLineEdit*>(QStringLiteral("customerCreditLimitField"))->setText(QStringLiteral("beaucoup"));
+        auto* limit = dialog->findChild<QLineEdit*>(QStringLiteral("customerCreditLimitField"));
+        limit->setText(QStringLiteral("beaucoup"));
         clickButton(dialog, QStringLiteral("saveButton"));
+        kept = limit->text();
+        refusal = cancelIfRefused(dialog);
     });
     page->findChild<QPushButton*>(QStringLiteral("newCustomerButton"))->click();
-    const auto paul = database().customers().selectOne(QStringLiteral("full_name = 'Paul Essomba'"));
-    ASSERT_TRUE(paul);
-    EXPECT_EQ(paul->creditLimit, 0);
+    EXPECT_EQ(refusal, std::optional<QString>(QStringLiteral("Plafond de crédit invalide.")));
+    EXPECT_EQ(kept, QStringLiteral("beaucoup"));
+    EXPECT_FALSE(database().customers().selectOne(QStringLiteral("full_name = 'Paul Essomba'")));
 }
 
 } // namespace

@@ -105,7 +105,6 @@ TEST_F(SuppliersPageTest, TheFormSavesAndShowsTheServicesRefusals)
     };
     const Case refused[] = {
         { QStringLiteral("   "), QStringLiteral("Le nom est obligatoire.") },
-        { QString(201, QLatin1Char('a')), QStringLiteral("Le nom ne peut pas dépasser 200 caractères.") },
     };
     for (const Case& c : refused) {
         EXPECT_EQ(saveThroughForm(page, c.name), std::nullopt);
@@ -113,6 +112,18 @@ TEST_F(SuppliersPageTest, TheFormSavesAndShowsTheServicesRefusals)
         clearNotices();
     }
     EXPECT_EQ(count(QStringLiteral("suppliers")), 0);
+
+    // A name longer than its column stops at the column's 200 characters, and so does any other text.
+    answerNextDialog([](QWidget* modal) {
+        auto* form = qobject_cast<SupplierFormDialog*>(modal);
+        ASSERT_NE(form, nullptr);
+        form->nameField()->setText(QString(201, QLatin1Char('a')));
+        EXPECT_EQ(form->nameField()->text().size(), 200);
+        form->addressField()->setText(QString(20'000, QLatin1Char('b')));
+        EXPECT_EQ(form->addressField()->text().size(), 10'000);
+        form->reject();
+    });
+    EXPECT_EQ(showSupplierForm(page, context(), std::nullopt), std::nullopt);
 
     const std::optional<Supplier> saved = saveThroughForm(page, QStringLiteral("  Alpha  "));
     ASSERT_TRUE(saved);

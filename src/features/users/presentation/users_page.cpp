@@ -5,12 +5,14 @@
 #include "shared/widgets/active_switch.h"
 #include "features/users/presentation/new_user_dialog.h"
 
+#include "core/database/app_database.h"
 #include "core/database/generated/security_tables.h"
 #include "core/database/watched_query.h"
 #include "core/errors/failure_text.h"
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
+#include "shared/inputs/column_limits.h"
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_icons.h"
@@ -210,6 +212,8 @@ void UsersPage::startCreation()
     // The account is created (its password hashed) on a worker while the form stays open: a
     // refusal shows over the form with what was typed; success closes it.
     NewUserDialog dialog(*roles, preselectedRole(*roles), window());
+    limitToColumn(dialog.fullNameField(), m_context.database().users(), "full_name");
+    limitToColumn(dialog.usernameField(), m_context.database().users(), "username");
     UserService& service = m_context.service<UserService>();
     QPushButton* create = dialog.mainButton();
     dialog.setSubmit([&dialog, &service, create, signedIn = *session] {

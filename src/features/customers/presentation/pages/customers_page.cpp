@@ -189,10 +189,11 @@ CustomersPage::CustomersPage(AppContext& context, QWidget* parent)
 
 QString CustomersPage::collectionText(const AppSession* session, qint64 balance) { return moneyInput(session, balance); }
 
-qint64 CustomersPage::creditLimitOf(const AppSession* session, const QString& typed)
+std::optional<qint64> CustomersPage::creditLimitOf(const AppSession* session, const QString& typed)
 {
-    const QString text = typed.trimmed().isEmpty() ? QStringLiteral("0") : typed;
-    return parseMoney(session, text).value_or(0);
+    if (typed.trimmed().isEmpty())
+        return 0;
+    return parseMoney(session, typed);
 }
 
 void CustomersPage::showList()
@@ -393,10 +394,15 @@ void CustomersPage::edit(const std::optional<Customer>& customer)
     connect(save, &QPushButton::clicked, &dialog, &StandardDialog::submit);
     // A refusal shows over the form, which stays open with what was typed.
     dialog.setSubmit([&] {
+        const std::optional<qint64> creditLimit = creditLimitOf(&session, limit->text());
+        if (!creditLimit) {
+            showNotice(&dialog, ::tr(QStringLiteral("Plafond de crédit invalide.")), { .kind = NoticeKind::error });
+            return false;
+        }
         return runGuarded(&dialog, [&] {
             const CustomerDraft draft { .fullName = name->text(), .phone = optionalText(phone->text()),
                                         .email = optionalText(email->text()), .address = optionalText(address->text()),
-                                        .creditLimit = creditLimitOf(&session, limit->text()) };
+                                        .creditLimit = *creditLimit };
             CustomerService& service = m_context.service<CustomerService>();
             if (customer)
                 service.update(m_context.requireSession(), customer->id, draft);

@@ -27,8 +27,9 @@ public:
     // The collection field's first text: the whole amount owed in the session's currency, its
     // decimals included ("1234.56" for 123456 cents, "5000" for 5000 FCFA).
     static QString collectionText(const AppSession* session, qint64 balance);
-    // The customer form's credit limit read back: blank or unreadable gives 0 (no limit).
-    static qint64 creditLimitOf(const AppSession* session, const QString& typed);
+    // The customer form's credit limit read back: blank gives 0 (no limit); text that is not an
+    // amount gives nothing, refused by the form (it must never turn into "no limit").
+    static std::optional<qint64> creditLimitOf(const AppSession* session, const QString& typed);
 
     void collect(const CustomerWithBalance& row);
     void edit(const std::optional<Customer>& customer);

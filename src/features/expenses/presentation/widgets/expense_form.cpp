@@ -3,6 +3,8 @@
 #include "features/expenses/data/expense_service.h"
 #include "features/sales/data/sales_service.h"
 
+#include "core/database/app_database.h"
+#include "shared/inputs/column_limits.h"
 #include "core/database/watched_query.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
@@ -85,6 +87,11 @@ ExpenseForm::ExpenseForm(AppContext& context, QWidget* parent)
                           this);
     m_date->setObjectName(QStringLiteral("expenseDateField"));
     m_date->setText(CalendarDay::display(CalendarDay::of(SystemClock().now())));
+    // Each text takes at most its column's length as it is typed or pasted.
+    const Table& expenses = m_context.database().expenses();
+    limitToColumn(m_label, expenses, "description");
+    limitToColumn(m_payee, expenses, "payee");
+    limitToColumn(m_receipt, expenses, "reference");
     m_label->setPlaceholderText(::tr(QStringLiteral("Ex. : facture électricité novembre")));
     m_category->setObjectName(QStringLiteral("expenseCategoryBox"));
     m_method->setObjectName(QStringLiteral("expenseMethodBox"));

@@ -3,7 +3,9 @@
 #include "features/suppliers/data/supplier_service.h"
 
 #include "core/i18n/translation.h"
+#include "core/database/app_database.h"
 #include "core/providers/app_context.h"
+#include "shared/inputs/column_limits.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
 
@@ -82,6 +84,14 @@ std::optional<Supplier> showSupplierForm(QWidget* place, AppContext& context, co
     QPointer<QWidget> alive(place);
     std::optional<Supplier> saved;
     SupplierFormDialog dialog(supplier, place ? place->window() : nullptr);
+    // Each text takes at most its column's length as it is typed or pasted.
+    const Table& suppliers = context.database().suppliers();
+    limitToColumn(dialog.nameField(), suppliers, "name");
+    limitToColumn(dialog.contactField(), suppliers, "contact_name");
+    limitToColumn(dialog.phoneField(), suppliers, "phone");
+    limitToColumn(dialog.emailField(), suppliers, "email");
+    limitToColumn(dialog.addressField(), suppliers, "address");
+    limitToColumn(dialog.taxNumberField(), suppliers, "tax_number");
     // A refusal shows over the form, which stays open with what was typed.
     dialog.setSubmit([&] {
         const SupplierDraft draft = dialog.draft();
