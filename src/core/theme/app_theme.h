@@ -12,6 +12,7 @@
 // Set them before the widget is first shown; the stylesheet is matched when a widget is polished.
 
 #include <QColor>
+#include <QMargins>
 #include <QPalette>
 #include <QString>
 
@@ -112,6 +113,10 @@ public:
     QColor outline() const { return m_outline; }
     QColor outlineVariant() const { return m_outlineVariant; }
     // The green of success notices.
+    // The inner margins of a card: a form or settings card, and a figure or chart card.
+    static QMargins cardPadding() { return QMargins(20, 18, 20, 18); }
+    static QMargins compactCardPadding() { return QMargins(16, 14, 16, 14); }
+
     static QColor success() { return QColor::fromRgba(0xFF43A047); }
 
     QPalette palette() const;

@@ -119,7 +119,7 @@ EstablishmentsCard::EstablishmentsCard(AppContext& context, QWidget* parent)
     actionsLayout->addStretch(1);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 18, 20, 18);
+    layout->setContentsMargins(AppTheme::cardPadding());
     layout->setSpacing(12);
     layout->addLayout(header);
     layout->addWidget(m_rows);

@@ -25,7 +25,7 @@ MessageTemplatesCard::MessageTemplatesCard(AppContext& context, QWidget* parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     const AppTheme theme = AppTheme::light();
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 16);
+    layout->setContentsMargins(AppTheme::cardPadding());
     layout->setSpacing(10);
 
     m_header = new QPushButton(appIcon(AppIconKind::send, theme.primary()), ::tr(QStringLiteral("Messages WhatsApp / SMS")),

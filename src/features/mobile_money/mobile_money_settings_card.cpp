@@ -75,7 +75,7 @@ MobileMoneySettingsCard::MobileMoneySettingsCard(AppContext& context, QWidget* p
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     const AppTheme theme = AppTheme::light();
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 16);
+    layout->setContentsMargins(AppTheme::cardPadding());
     layout->setSpacing(12);
 
     m_enabled = addSwitchTile(

@@ -80,7 +80,7 @@ KpiTile::KpiTile(const KpiTileContent& content, QWidget* parent)
     texts->addStretch(1);
 
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setContentsMargins(AppTheme::compactCardPadding());
     layout->setSpacing(12);
     layout->addWidget(new IconBadge(content.icon, content.accent, this), 0, Qt::AlignTop);
     layout->addLayout(texts, 1);

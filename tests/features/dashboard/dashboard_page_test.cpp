@@ -105,4 +105,27 @@ TEST_F(DashboardPageTest, InEnglish)
     saveScreenshot(page->window(), QStringLiteral("dashboard-en.png"));
 }
 
+TEST_F(DashboardPageTest, ATextTooWideForItsPlaceIsElidedWithTheWholeTextOnHover)
+{
+    // A 1600 px window leaves the page about 1360 px: five narrow tiles to a row.
+    for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
+        I18n::setCurrent(language);
+        for (const int width : { 1260, 1360 }) {
+            SCOPED_TRACE(width);
+            DashboardPage* page = openPage(width);
+            for (QLabel* label : page->findChildren<QLabel*>()) {
+                if (!label->isVisible() || label->wordWrap() || label->text().isEmpty() || label->textFormat() == Qt::RichText)
+                    continue;
+                const bool cut = label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width();
+                if (!cut)
+                    continue;
+                auto* elided = qobject_cast<ElidedLabel*>(label);
+                EXPECT_NE(elided, nullptr) << label->objectName().toStdString() << ": " << label->text().toStdString();
+                if (elided)
+                    EXPECT_TRUE(elided->shownText().endsWith(u'…')) << elided->text().toStdString();
+            }
+        }
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "features/loyalty/loyalty_service.h"
 
+#include "core/theme/app_theme.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
@@ -52,7 +53,7 @@ LoyaltySettingsCard::LoyaltySettingsCard(AppContext& context, QWidget* parent)
     setProperty("role", "card");
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 16);
+    layout->setContentsMargins(AppTheme::cardPadding());
     layout->setSpacing(12);
 
     auto* switchRow = new QHBoxLayout;

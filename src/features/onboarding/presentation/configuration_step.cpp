@@ -87,7 +87,7 @@ ConfigurationStep::ConfigurationStep(WizardAnswers& answers, QWidget* parent)
     createdText->setWordWrap(true);
     createdText->setProperty("role", "secondary");
     auto* createdLayout = new QHBoxLayout(created);
-    createdLayout->setContentsMargins(16, 14, 16, 14);
+    createdLayout->setContentsMargins(AppTheme::compactCardPadding());
     createdLayout->setSpacing(12);
     createdLayout->addWidget(new InfoMark(created), 0, Qt::AlignTop);
     createdLayout->addWidget(createdText, 1);

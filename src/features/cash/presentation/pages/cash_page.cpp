@@ -200,7 +200,7 @@ void CashPage::showSession()
 
     auto* summary = card(QStringLiteral("openSessionCard"), parent);
     auto* row = new QHBoxLayout(summary);
-    row->setContentsMargins(20, 18, 20, 18);
+    row->setContentsMargins(AppTheme::cardPadding());
     row->setSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);

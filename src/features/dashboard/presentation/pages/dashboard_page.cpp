@@ -40,7 +40,7 @@ QFrame* card(const QString& title, const QString& objectName, QWidget* parent, Q
     frame->setObjectName(objectName);
     frame->setProperty("role", "card");
     auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setContentsMargins(AppTheme::compactCardPadding());
     layout->setSpacing(8);
     auto* heading = new QLabel(title, frame);
     heading->setProperty("role", "heading");

@@ -2,6 +2,7 @@
 
 #include "features/email/data/email_service.h"
 
+#include "core/theme/app_theme.h"
 #include "core/email/outgoing_email.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
@@ -113,7 +114,7 @@ EmailSettingsCard::EmailSettingsCard(AppContext& context, QWidget* parent)
     m_form->hide();
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 18, 20, 18);
+    layout->setContentsMargins(AppTheme::cardPadding());
     layout->setSpacing(10);
     layout->addWidget(title);
     layout->addWidget(help);

@@ -32,7 +32,7 @@ QFrame* chartCard(const QString& title, QWidget* chart, QWidget* parent)
     card->setObjectName(QStringLiteral("chartCard"));
     card->setProperty("role", "card");
     auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setContentsMargins(AppTheme::compactCardPadding());
     auto* heading = new QLabel(title, card);
     heading->setObjectName(QStringLiteral("chartTitle"));
     heading->setProperty("role", "heading");
@@ -49,7 +49,7 @@ ReportTableCard::ReportTableCard(const ReportTable& table, const Currency& curre
     setObjectName(QStringLiteral("tableCard"));
     setProperty("role", "card");
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setContentsMargins(AppTheme::compactCardPadding());
     layout->setSpacing(8);
     auto* heading = new QLabel(table.title, this);
     heading->setObjectName(QStringLiteral("tableTitle"));

@@ -56,7 +56,7 @@ LanguageCard::LanguageCard(AppContext& context, QWidget* parent)
     texts->addWidget(title);
     texts->addWidget(line);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(20, 18, 20, 18);
+    layout->setContentsMargins(AppTheme::cardPadding());
     layout->setSpacing(14);
     layout->addWidget(icon, 0, Qt::AlignTop);
     layout->addLayout(texts, 1);

@@ -76,7 +76,7 @@ LogoCard::LogoCard(AppContext& context, QWidget* parent)
     texts->addStretch(1);
 
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(20, 18, 20, 18);
+    layout->setContentsMargins(AppTheme::cardPadding());
     layout->setSpacing(20);
     layout->addWidget(m_preview, 0, Qt::AlignTop);
     layout->addLayout(texts, 1);

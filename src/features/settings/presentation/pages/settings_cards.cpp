@@ -3,6 +3,7 @@
 #include "features/settings/presentation/pages/language_card.h"
 #include "features/settings/presentation/pages/logo_card.h"
 
+#include "core/theme/app_theme.h"
 #include "core/constants/app_info.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
@@ -33,7 +34,7 @@ QFrame* rowsCard(const QString& objectName, const QString& title, const std::vec
     card->setObjectName(objectName);
     card->setProperty("role", "card");
     auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 18, 20, 18);
+    layout->setContentsMargins(AppTheme::cardPadding());
     layout->setSpacing(10);
     auto* heading = new QLabel(tr(title), card);
     heading->setObjectName(QStringLiteral("cardTitle"));
