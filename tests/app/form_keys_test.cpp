@@ -3,6 +3,7 @@
 // over it, Escape cancels and writes nothing.
 
 #include "support/database_snapshot.h"
+#include "support/screenshots.h"
 #include "support/fixtures/onboarding_ui_test.h"
 #include "support/wait.h"
 #include "support/widget_test.h"
@@ -15,6 +16,7 @@
 #include "features/users/presentation/users_page.h"
 
 #include "core/database/generated/catalog_tables.h"
+#include "core/i18n/app_language.h"
 #include "core/utils/ids.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"
@@ -333,6 +335,28 @@ TEST_F(FormKeysTest, AbsurdCustomerInputIsRefusedAndPastedLinesBecomeOne)
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->fullName, QStringLiteral("Awa Diop"));
     EXPECT_EQ(stored->address, std::optional<QString>(QStringLiteral("Rue 12 Bonapriso")));
+}
+
+TEST_F(FormKeysTest, ARefusedLongNameOnScreenInBothLanguages)
+{
+    auto* products = show(new ProductsPage(context()));
+    bringForward(products);
+    for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
+        I18n::setCurrent(language);
+        QString refusal;
+        answerNextDialog([&](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("nameField"))->setText(QString(10'000, QLatin1Char('n')));
+            typeThenEnter(dialog, { { QStringLiteral("saleField"), QStringLiteral("douze") } });
+            waitUntil([&] { return !refusalOver(dialog).isEmpty(); }, std::chrono::seconds(5));
+            refusal = refusalOver(dialog);
+            saveScreenshot(dialog, QStringLiteral("product-long-name-refused-%1.png").arg(AppLanguages::code(language)));
+            clearNotices();
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        products->newProductButton()->click();
+        EXPECT_FALSE(refusal.isEmpty());
+    }
+    I18n::setCurrent(AppLanguage::fr);
 }
 
 } // namespace
