@@ -42,6 +42,12 @@ void WindowsIntegration::setUpConsole()
     std::cerr.clear();
 }
 
+void WindowsIntegration::allowForeground(qint64 processId)
+{
+    if (processId > 0)
+        AllowSetForegroundWindow(DWORD(processId));
+}
+
 void WindowsIntegration::applyTitleBarTheme(QWidget* window)
 {
     DWORD light = 1;
@@ -77,6 +83,8 @@ ComApartment::~ComApartment()
 // Elsewhere there is no console to attach, no COM and no title bar of the program's own.
 
 void WindowsIntegration::setUpConsole() {}
+
+void WindowsIntegration::allowForeground(qint64) {}
 
 void WindowsIntegration::applyTitleBarTheme(QWidget*) {}
 

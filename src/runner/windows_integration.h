@@ -6,6 +6,8 @@
 //     then reopened on "CONOUT$". A start from the desktop has no console;
 //   - COM initialised as a single-threaded apartment on the interface thread before the
 //     application, and uninitialised after its event loop (ComApartment, held by main);
+//   - the right of the running copy to come to the foreground when a second start asks it to
+//     (Windows gives it only to the process the user just started);
 //   - the title bar drawn dark or light as the user's "AppsUseLightTheme" setting says
 //     (HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize), through
 //     DwmSetWindowAttribute's attribute 20: before the window is first shown, and again when
@@ -13,12 +15,17 @@
 // Everything is called on the interface thread.
 
 #include <QByteArray>
+#include <QtGlobal>
 
 class QWidget;
 
 namespace WindowsIntegration {
 
 void setUpConsole();
+
+// Lets the process `processId` bring its window to the foreground (this process has the right,
+// having just been started by the user).
+void allowForeground(qint64 processId);
 
 // Sets `window`'s title bar to the user's light or dark choice (its native window is made when
 // missing); nothing when the setting cannot be read.
