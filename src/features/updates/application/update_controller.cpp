@@ -97,7 +97,8 @@ void UpdateController::check(bool silent)
 
 void UpdateController::reportProgress(std::optional<double> fraction)
 {
-    if (m_state.downloading && (!m_state.message || m_state.progress != 1.0))
+    // Only while the transfer runs: once verified, the state carries its message.
+    if (m_state.downloading && !m_state.message)
         setState({ .downloading = true, .progress = fraction });
 }
 
