@@ -46,6 +46,8 @@
 #include "features/settings/data/branding_service.h"
 #include "features/settings/data/module_service.h"
 #include "features/suppliers/data/supplier_service.h"
+#include "features/updates/application/update_controller.h"
+#include "features/updates/data/update_service.h"
 #include "features/users/data/user_service.h"
 
 std::unique_ptr<AppContext> composeApplication(std::unique_ptr<AppDatabase> database, AppDirectories directories,
@@ -120,6 +122,12 @@ void provideServices(AppContext& context)
     context.provide<SyncService>([](AppContext& c) { return std::make_unique<SyncService>(c.database()); });
     context.provide<TagLabelPrinter>([](AppContext& c) {
         return std::make_unique<SettingsLabelPrinter>(c.service<ReceiptPrinterService>(), c.service<PrintSettingsService>());
+    });
+    context.provide<UpdateService>([](AppContext&) { return std::make_unique<UpdateService>(); });
+    // Built when the shell is first shown after sign-in; it then checks 30 s later and daily.
+    context.provide<UpdateController>([](AppContext& c) {
+        return std::make_unique<UpdateController>(c.service<UpdateService>(),
+                                                  [&c] { return c.service<SyncService>().config().serverUrl; });
     });
     context.provide<UserService>([](AppContext& c) { return std::make_unique<UserService>(c.database(), PasswordHasher()); });
 

@@ -30,6 +30,7 @@
 #include "features/supermarket/supermarket_module.h"
 #include "features/suppliers/suppliers_module.h"
 #include "features/sync/sync_module.h"
+#include "features/updates/updates_contribution.h"
 #include "features/users/users_module.h"
 #include "features/wholesale/wholesale_module.h"
 #include "features/workshop/workshop_module.h"
@@ -86,6 +87,7 @@ std::vector<AreaContribution> areaContributions()
         mobileMoneyContribution(),
         messagingContribution(),
         loyaltyContribution(),
+        updatesContribution(),
     };
 }
 

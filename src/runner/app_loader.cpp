@@ -9,7 +9,7 @@ QString AppLoader::dataFolder()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
 }
 
-OstrelCreateRootView AppLoader::load()
+OstrelCreateRootView AppLoader::load(const QString& folder)
 {
 #ifdef Q_OS_WIN
     const QString fileName = QStringLiteral("app.dll");
@@ -17,7 +17,7 @@ OstrelCreateRootView AppLoader::load()
     const QString fileName = QStringLiteral("app.so");
 #endif
     // Deliberately not deleted: unloading the library would pull the code from under its widgets.
-    auto* library = new QLibrary(QDir(dataFolder()).filePath(fileName));
+    auto* library = new QLibrary(QDir(folder).filePath(fileName));
     if (!library->load()) {
         m_errorText = library->errorString();
         return nullptr;

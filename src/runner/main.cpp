@@ -1,25 +1,10 @@
-// The runner: one copy per user session, the main window, the application loaded from data/.
+// The runner: the console and COM on Windows, the Qt application, then the start of
+// runner_start.h (one copy per user session, the main window with the application of data/).
 
-#include "runner/main_window.h"
-#include "runner/single_instance.h"
+#include "runner/runner_start.h"
+#include "runner/windows_integration.h"
 
 #include <QApplication>
-#include <QMessageBox>
-
-#include <cstdio>
-
-namespace {
-
-void showStartFailure()
-{
-    QMessageBox::critical(nullptr, QStringLiteral("OStrel"),
-        QStringLiteral("OStrel n'a pas pu démarrer son affichage.\n\n"
-                       "Mettez à jour le pilote de la carte graphique et Windows, puis relancez OStrel. "
-                       "Si le problème persiste, contactez le support : WhatsApp %1.")
-            .arg(QStringLiteral(OSTREL_SUPPORT_PHONE)));
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -29,23 +14,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
 #endif
+    WindowsIntegration::setUpConsole();
+    // Before the application, which starts the interface thread's COM use; released after it.
+    const ComApartment com;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OStrel"));
-
-    SingleInstance instance;
-    if (instance.acquire() == SingleInstance::Outcome::Deferred)
-        return 0;
-
-    QStringList arguments = QApplication::arguments();
-    if (!arguments.isEmpty())
-        arguments.removeFirst();
-
-    MainWindow window;
-    QObject::connect(&instance, &SingleInstance::raiseRequested, &window, &MainWindow::bringToFront);
-    if (!window.open(QStringLiteral("OStrel"), QPoint(10, 10), QSize(1366, 800), arguments)) {
-        std::fprintf(stderr, "OStrel: %s\n", qPrintable(window.errorText()));
-        showStartFailure();
-        return 1;
-    }
-    return application.exec();
+    return runRunner(applicationFrom());
 }

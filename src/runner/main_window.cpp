@@ -1,6 +1,7 @@
 #include "runner/main_window.h"
 
-#include "runner/app_loader.h"
+#include "runner/product_icon.h"
+#include "runner/windows_integration.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,14 +19,9 @@ QRect MainWindow::placement(const QRect& workArea, const QSize& requested)
              width, height };
 }
 
-bool MainWindow::open(const QString& title, const QPoint& origin, const QSize& logicalSize, const QStringList& arguments)
+bool MainWindow::open(const QString& title, const QPoint& origin, const QSize& logicalSize,
+                      OstrelCreateRootView createRootView, const QStringList& arguments)
 {
-    AppLoader loader;
-    const OstrelCreateRootView createRootView = loader.load();
-    if (!createRootView) {
-        m_errorText = loader.errorText();
-        return false;
-    }
     QWidget* view = createRootView(this, arguments);
     if (!view) {
         m_errorText = QStringLiteral("the application did not create its view");
@@ -33,6 +29,7 @@ bool MainWindow::open(const QString& title, const QPoint& origin, const QSize& l
     }
     setCentralWidget(view);
     setWindowTitle(title);
+    setWindowIcon(productIcon());
 
     // Qt sizes widgets in logical pixels and scales them by the screen's ratio itself; the origin
     // only chooses the screen.
@@ -42,16 +39,24 @@ bool MainWindow::open(const QString& title, const QPoint& origin, const QSize& l
     const QRect frame = placement(screen->availableGeometry(), logicalSize);
     setMinimumSize(frame.size());
     setGeometry(frame);
+    WindowsIntegration::applyTitleBarTheme(this);
     show();
     return true;
 }
 
+bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    if (WindowsIntegration::isColourChange(eventType, message))
+        WindowsIntegration::applyTitleBarTheme(this);
+    return QMainWindow::nativeEvent(eventType, message, result);
+}
+
 void MainWindow::bringToFront()
 {
+    // Restored to the state it had before it was minimised (maximised stays maximised).
     if (isMinimized())
-        showNormal();
-    else
-        show();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
     raise();
     activateWindow();
 }

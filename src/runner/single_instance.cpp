@@ -1,5 +1,7 @@
 #include "runner/single_instance.h"
 
+#include "runner/windows_integration.h"
+
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -66,6 +68,9 @@ SingleInstance::Outcome SingleInstance::acquire()
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
     if (socket.waitForConnected(answerTimeoutMs)) {
+        qint64 pid = 0;
+        if (m_lock->getLockInfo(&pid, nullptr, nullptr))
+            WindowsIntegration::allowForeground(pid);
         socket.write("raise\n");
         socket.waitForBytesWritten(answerTimeoutMs);
         socket.disconnectFromServer();

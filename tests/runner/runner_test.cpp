@@ -1,4 +1,5 @@
-// The runner: window placement on the work area, and one running copy per user session.
+// The runner: window placement on the work area, and one running copy per user session (real
+// runner processes, and a second program holding the lock without answering).
 
 #include "runner/main_window.h"
 #include "support/temp_folder_test.h"
@@ -6,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -43,6 +45,15 @@ protected:
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(OSTREL_RUNNER), {});
         ASSERT_TRUE(process.waitForStarted(10000));
+    }
+
+    // A second program that holds the lock of this test's runtime folder and never answers.
+    void startHolder(QProcess& holder)
+    {
+        holder.start(QStringLiteral(OSTREL_LOCK_HOLDER), { pathOf(QStringLiteral("OStrel-6B0F1C1E-instance.lock")) });
+        ASSERT_TRUE(holder.waitForStarted(10000));
+        ASSERT_TRUE(waitUntil([&] { return holder.canReadLine(); }, std::chrono::seconds(10)));
+        ASSERT_EQ(holder.readLine(), QByteArray("locked\n"));
     }
 
     bool waitForListening()
@@ -114,6 +125,46 @@ TEST_F(SingleInstanceTest, DamagedLockDoesNotKeepTheProgramFromStarting)
         next.terminate();
         next.waitForFinished(10000);
     }
+}
+
+TEST_F(SingleInstanceTest, ACopyThatHoldsTheLockWithoutAnsweringIsWaitedForThenDeferredTo)
+{
+    QProcess holder;
+    startHolder(holder);
+
+    QElapsedTimer waited;
+    waited.start();
+    QProcess second;
+    startRunner(second);
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_GE(waited.elapsed(), 5000);  // the whole wait, not less
+    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("OStrel-6B0F1C1E-instance"))));
+    holder.closeWriteChannel();
+    holder.waitForFinished(10000);
+}
+
+TEST_F(SingleInstanceTest, ACopyThatLetsTheLockGoDuringTheWaitIsSucceeded)
+{
+    QProcess holder;
+    startHolder(holder);
+    QProcess next;
+    startRunner(next);
+    EXPECT_FALSE(next.waitForFinished(1000));  // waiting for the lock
+    holder.write("release\n");
+    ASSERT_TRUE(waitUntil([&] { return holder.canReadLine(); }, std::chrono::seconds(10)));
+
+    // It becomes the running copy: it listens, and a later start defers to it.
+    EXPECT_TRUE(waitForListening());
+    QProcess later;
+    startRunner(later);
+    EXPECT_TRUE(later.waitForFinished(10000));
+    EXPECT_EQ(later.exitCode(), 0);
+    EXPECT_EQ(next.state(), QProcess::Running);
+    next.terminate();
+    next.waitForFinished(10000);
+    holder.closeWriteChannel();
+    holder.waitForFinished(10000);
 }
 
 } // namespace

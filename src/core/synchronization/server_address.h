@@ -5,5 +5,17 @@
 
 #include "core/utils/loopback_address.h"
 
-// The product's own account server, used while "sync.server_url" is absent.
+#include <QString>
+
+// The product's own account server.
 inline constexpr const char* defaultAccountServerUrl = "https://compte.ostrel.app";
+
+// The address used while "sync.server_url" is absent: the product's own server, unless the
+// process named another in its place (thread-safe).
+QString defaultAccountServerAddress();
+
+// For test programs only, before anything reads the address: every computer that was never
+// connected talks to `address` in place of the product's server (the test support gives a
+// closed port on this computer, so that a screen left open never reaches a real server). An
+// empty text gives the product's server back.
+void replaceDefaultAccountServerAddress(const QString& address);

@@ -73,7 +73,7 @@ SyncConfig SyncService::config() const
     config.company = jsonTextOf(account, "company");
 
     const std::optional<QString> serverUrl = _get(SyncSettingKeys::serverUrl);
-    config.serverUrl = serverUrl && !serverUrl->isEmpty() ? *serverUrl : QString::fromLatin1(defaultAccountServerUrl);
+    config.serverUrl = serverUrl && !serverUrl->isEmpty() ? *serverUrl : defaultAccountServerAddress();
     config.token = _get(SyncSettingKeys::token);
     if (const std::optional<QString> cursor = _get(SyncSettingKeys::cursor)) {
         bool ok = false;

@@ -16,7 +16,7 @@ using SyncSettingsTest = SyncEngineTest;
 TEST_F(SyncSettingsTest, WithoutSettingsTheProductServerAndNoLink)
 {
     const SyncConfig config = service().config();
-    EXPECT_EQ(config.serverUrl, QString::fromLatin1(defaultAccountServerUrl));
+    EXPECT_EQ(config.serverUrl, defaultAccountServerAddress());
     EXPECT_TRUE(config.serverUrl.startsWith(QLatin1String("https://")));
     EXPECT_FALSE(config.connected());
     EXPECT_EQ(config.cursor, 0);

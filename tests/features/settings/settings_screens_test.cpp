@@ -170,7 +170,8 @@ TEST_F(SettingsScreensTest, TheSettingsCardsComeInTheirOrderWithTheCompanyAndCom
     for (QWidget* card : page->cards())
         names << card->objectName();
     EXPECT_EQ(names, (QStringList {QStringLiteral("companyCard"), QStringLiteral("languageCard"),
-                                   QStringLiteral("establishmentsCard"), QStringLiteral("logoCard"),
+                                   QStringLiteral("establishmentsCard"), QStringLiteral("updateCard"),
+                                   QStringLiteral("logoCard"),
                                    QStringLiteral("printSettingsCard"), QStringLiteral("receiptPrinterCard"),
                                    QStringLiteral("emailSettingsCard"), QStringLiteral("mobileMoneySettingsCard"),
                                    QStringLiteral("messageTemplatesCard"), QStringLiteral("loyaltySettingsCard"),
@@ -226,7 +227,8 @@ TEST_F(SettingsScreensTest, TheScreenLaysOutTheCardsItReceivesByOrderPermissionA
     };
     ASSERT_NE(open<SettingsPage>(QStringLiteral("/settings")), nullptr);
     EXPECT_EQ(shown(), (QStringList {QStringLiteral("companyCard"), QStringLiteral("languageCard"),
-                                     QStringLiteral("establishmentsCard"), QStringLiteral("plantedCard"),
+                                     QStringLiteral("establishmentsCard"), QStringLiteral("updateCard"),
+                                     QStringLiteral("plantedCard"),
                                      QStringLiteral("logoCard"), QStringLiteral("printSettingsCard"),
                                      QStringLiteral("receiptPrinterCard"), QStringLiteral("emailSettingsCard"),
                                      QStringLiteral("mobileMoneySettingsCard"), QStringLiteral("messageTemplatesCard"),

@@ -27,6 +27,8 @@ It answers every request of the desktop's protocol, under any path prefix follow
   POST backups?sha256=&schema_version=&app_version=   raw bytes -> {"backup": entry};
   GET  backups -> {"backups", "usage", "quota"};  GET backups/<id> (raw bytes)
   GET  app/latest -> {"version", "url", "sha256", "notes"}
+  GET  /downloads/<name>   the bytes of an installer file that a test named (outside "api/v1/",
+                           as a release's "url" points anywhere), served as the test asked
 
 Files and backups are kept per organisation; an upload past the quota gets 413 "quota_exceeded".
 Requests with a token need "authorization: Bearer <token>": an unknown token gets 401
@@ -46,6 +48,11 @@ on its standard output (after the first line, "PORT <n>"):
   {"cmd": "revoke", "device_id"}       that device's token now answers "device_revoked"
   {"cmd": "quota", "email", "value"}   the organisation's quota in bytes
   {"cmd": "latest", "value": {...}}    the answer of app/latest
+  {"cmd": "installer", "name", "file", "status": 200, "length": true, "chunk": 65536,
+   "delay_ms": 0, "cut_after": null}
+      GET /downloads/<name> answers the bytes of that file on disk: with or without a
+      Content-Length, in chunks with a pause between them, the connection closed after
+      "cut_after" bytes when set; any other status answers it with an empty body
   {"cmd": "row", "email", "entity_type", "entity_id"}   -> {"row": the server's row or null}
   {"cmd": "log", "email"}              -> {"log": the organisation's change log}
   {"cmd": "requests"}                  every request so far: method, path, query, headers, body
@@ -56,8 +63,10 @@ Closing the standard input stops the server.
 import argparse
 import hashlib
 import json
+import os
 import re
 import secrets
+import socket
 import ssl
 import threading
 import time
@@ -73,6 +82,7 @@ state = {
     "tokens": {},        # token -> (org id, device id)
     "answers": {},       # route -> [answer]
     "latest": {"version": "1.0.0", "url": "", "sha256": "", "notes": ""},
+    "installers": {},    # name -> {"file", "status", "length", "chunk", "delay_ms", "cut_after"}
     "requests": [],
 }
 
@@ -142,6 +152,8 @@ class Handler(JsonHandler):
                 "headers": {k.lower(): v for k, v in self.headers.items()},
                 "body": raw.decode("utf-8", "replace") if is_json or not raw else "<%d bytes>" % len(raw),
             })
+        if method == "GET" and parts.path.startswith("/downloads/"):
+            return self.serve_installer(parts.path[len("/downloads/"):])
         for route_method, pattern, route in PATTERNS:
             match = pattern.match(parts.path)
             if match and route_method == method:
@@ -187,6 +199,38 @@ class Handler(JsonHandler):
             if device is None or device["revoked"]:
                 return self.refuse(401, "device_revoked", "Ce poste a été retiré du compte.")
             return getattr(self, "route_" + route)(org, holder, body, raw, query, match, planned or {})
+
+    def serve_installer(self, name):
+        with lock:
+            served = state["installers"].get(name)
+        if served is None or served.get("status", 200) != 200:
+            return self.answer(served.get("status", 404) if served else 404, b"", "text/plain")
+        with open(served["file"], "rb") as source:
+            size = os.fstat(source.fileno()).st_size
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            if served.get("length", True):
+                self.send_header("Content-Length", str(size))
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            left = served.get("cut_after")
+            chunk = max(1, int(served.get("chunk", 65536)))
+            while True:
+                if left is not None and left <= 0:
+                    break
+                data = source.read(chunk if left is None else min(chunk, left))
+                if not data:
+                    break
+                self.wfile.write(data)
+                self.wfile.flush()
+                if left is not None:
+                    left -= len(data)
+                if served.get("delay_ms"):
+                    time.sleep(served["delay_ms"] / 1000.0)
+        if left is not None:
+            # Cut short: the connection ends without the rest (and without TLS's closing word).
+            self.connection.shutdown(socket.SHUT_RDWR)
 
     def register(self, body):
         with lock:
@@ -345,6 +389,9 @@ def run_command(command):
             return {"ok": True}
         if kind == "quota":
             org_of(command["email"])["quota"] = int(command["value"])
+            return {"ok": True}
+        if kind == "installer":
+            state["installers"][command["name"]] = {k: v for k, v in command.items() if k not in ("cmd", "name")}
             return {"ok": True}
         if kind == "latest":
             state["latest"] = command["value"]

@@ -64,6 +64,24 @@ void LoopbackAccountServer::setLatest(const nlohmann::json& latest)
     command({ { "cmd", "latest" }, { "value", latest } });
 }
 
+void LoopbackAccountServer::serveInstaller(const QString& name, const ServedInstaller& installer)
+{
+    nlohmann::json command { { "cmd", "installer" },
+                             { "name", name.toStdString() },
+                             { "file", installer.file.toStdString() },
+                             { "status", installer.status },
+                             { "length", installer.announceLength },
+                             { "chunk", installer.chunkBytes },
+                             { "delay_ms", installer.delayMs } };
+    command["cut_after"] = installer.cutAfter ? nlohmann::json(*installer.cutAfter) : nlohmann::json();
+    this->command(command);
+}
+
+QString LoopbackAccountServer::installerUrl(const QString& name) const
+{
+    return origin(QStringLiteral("/downloads/") + name);
+}
+
 nlohmann::json LoopbackAccountServer::row(const QString& email, const QString& entityType, const QString& entityId)
 {
     return command({ { "cmd", "row" },

@@ -42,6 +42,16 @@ struct AccountServerTls {
     QString keyFile;
 };
 
+// How GET /downloads/<name> serves an installer file of the test.
+struct ServedInstaller {
+    QString file;                    // on disk, read as it is served
+    int status = 200;                // any other status: answered with an empty body
+    bool announceLength = true;      // a Content-Length header, else the end is the connection's
+    int chunkBytes = 65536;
+    int delayMs = 0;                 // pause after each chunk
+    std::optional<qint64> cutAfter;  // the connection is closed after this many bytes
+};
+
 class LoopbackAccountServer final
 {
 public:
@@ -60,6 +70,9 @@ public:
     void revokeDevice(const QString& deviceId);
     void setQuota(const QString& email, qint64 bytes);
     void setLatest(const nlohmann::json& latest);
+    // Serves `installer` at installerUrl(name), outside the protocol's paths.
+    void serveInstaller(const QString& name, const ServedInstaller& installer);
+    QString installerUrl(const QString& name) const;
     // The server's copy of a row ({"version", "deleted", "payload"}), or null.
     nlohmann::json row(const QString& email, const QString& entityType, const QString& entityId);
     // The organisation's change log, in sequence order.

@@ -13,6 +13,8 @@
 #include "features/shell/presentation/lock_cover.h"
 #include "features/shell/presentation/lock_screen.h"
 #include "features/shell/presentation/sidebar.h"
+#include "features/updates/application/update_controller.h"
+#include "features/updates/presentation/update_chip.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/password_field.h"
@@ -117,6 +119,8 @@ AppShell::AppShell(AppContext& context, AppRouter& router, std::chrono::millisec
     m_account->setIconSize(QSize(28, 28));
     m_account->setPopupMode(QToolButton::InstantPopup);
     bar->addWidget(m_account);
+    // The run's one update controller is built here, when the shell first shows after sign-in.
+    bar->addWidget(new UpdateChip(m_context.service<UpdateController>(), m_topBar));
 
     m_pageArea = new QWidget(this);
     m_pageArea->setObjectName(QStringLiteral("pageArea"));

@@ -1,8 +1,8 @@
 #pragma once
 
 // The frame around every page after sign-in: the dark sidebar with the entries of the enabled
-// modules the user may use, the top bar (shop, computer, lock button, account menu) and the
-// page. The point of sale can fill the window. After a period without activity, or at once on
+// modules the user may use, the top bar (shop, computer, lock button, account menu, update chip)
+// and the page. The point of sale can fill the window. After a period without activity, or at once on
 // the lock button, a lock screen hides everything until the user types his password again or
 // switches user. Open dialogs stay open and alive under an opaque cover, their typing kept.
 
