@@ -154,7 +154,13 @@ TEST_F(PriceLabelsDialogTest, counts_keep_the_order_of_first_adding_and_survive_
     EXPECT_EQ(total->text(), QStringLiteral("6 étiquette(s)"));
     EXPECT_TRUE(print->isEnabled());
 
-    dialog->findChild<QLineEdit*>(QStringLiteral("priceLabelsSearch"))->setText(QStringLiteral("  riz "));
+    // Typed or scanned into the search, Enter included: the list narrows and nothing prints.
+    auto* search = dialog->findChild<QLineEdit*>(QStringLiteral("priceLabelsSearch"));
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("  riz "));
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(m_opened.isEmpty());
     ASSERT_TRUE(waitUntil([&] { return rowOf(dialog, m_soap) == nullptr; }));
     EXPECT_TRUE(rowOf(dialog, m_rice));
     EXPECT_EQ(rowOf(dialog, m_rice)->findChild<QLabel*>(QStringLiteral("countLabel"))->text(), QStringLiteral("2"));

@@ -101,6 +101,11 @@ PriceLabelsDialog::PriceLabelsDialog(AppContext& context, QWidget* parent)
     m_searchField->setFocus();
 }
 
+QPushButton* PriceLabelsDialog::mainButton() const
+{
+    return focusWidget() == m_searchField ? nullptr : StandardDialog::mainButton();
+}
+
 void PriceLabelsDialog::watch(const QString& search)
 {
     if (m_query && search == m_search)

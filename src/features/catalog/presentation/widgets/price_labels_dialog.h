@@ -46,6 +46,9 @@ public:
     QList<TagLabel> labels() const;
     void print();
 
+    // Enter in the search field only searches (a scanned code ends with Enter): it never prints.
+    QPushButton* mainButton() const override;
+
 private:
     void watch(const QString& search);
     // The watched products (active ones only) listed afresh.
