@@ -95,11 +95,11 @@ void BM_BareWindow(benchmark::State& state)
 }
 BENCHMARK(BM_BareWindow)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
-void runProbe(benchmark::State& state, const QString& mode)
+void runProgram(benchmark::State& state, const QString& program, const QString& mode)
 {
     installed();
     for (auto _ : state) {
-        if (QProcess::execute(QStringLiteral(OSTREL_STARTUP_PROBE), {mode}) != 0) {
+        if (QProcess::execute(program, {mode}) != 0) {
             state.SkipWithError("the probe did not reach its screen");
             break;
         }
@@ -108,16 +108,25 @@ void runProbe(benchmark::State& state, const QString& mode)
 
 void BM_ProgramToLogin(benchmark::State& state)
 {
-    runProbe(state, QStringLiteral("app"));
+    runProgram(state, QStringLiteral(OSTREL_STARTUP_PROBE), QStringLiteral("app"));
 }
 BENCHMARK(BM_ProgramToLogin)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true)
     ->UseRealTime();
 
+// The probe's bare window: the application library is loaded (linked) but not used.
 void BM_ProgramWithBareWindow(benchmark::State& state)
 {
-    runProbe(state, QStringLiteral("bare"));
+    runProgram(state, QStringLiteral(OSTREL_STARTUP_PROBE), QStringLiteral("bare"));
 }
 BENCHMARK(BM_ProgramWithBareWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)
+    ->ReportAggregatesOnly(true)->UseRealTime();
+
+// The floor: a Qt program that shows the same bare window and links nothing of the application.
+void BM_QtProgramWithBareWindow(benchmark::State& state)
+{
+    runProgram(state, QStringLiteral(OSTREL_BARE_QT_START), QStringLiteral("window"));
+}
+BENCHMARK(BM_QtProgramWithBareWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)
     ->ReportAggregatesOnly(true)->UseRealTime();
 
 } // namespace
