@@ -81,8 +81,11 @@ TEST_F(TeamTest, ANewServiceIsAServiceProductOfTheShop)
     // An update renames and reprices the product, keeps its tax rate, and clears the own rate.
     m_service->updateService(m_session, m_manicure, { .name = QStringLiteral("Manucure gel"), .price = 12000,
                                                       .durationMinutes = 50, .taxRateBp = 0 });
-    const ServiceView manicure = *std::find_if(listedServices().begin(), listedServices().end(),
-                                               [&](const ServiceView& v) { return v.service.id == m_manicure; });
+    const std::vector<ServiceView> listed = listedServices();
+    const auto found = std::find_if(listed.begin(), listed.end(),
+                                    [&](const ServiceView& v) { return v.service.id == m_manicure; });
+    ASSERT_NE(found, listed.end());
+    const ServiceView manicure = *found;
     EXPECT_EQ(manicure.product.name, QStringLiteral("Manucure gel"));
     EXPECT_EQ(manicure.product.salePrice, 12000);
     EXPECT_EQ(manicure.service.durationMinutes, 50);
