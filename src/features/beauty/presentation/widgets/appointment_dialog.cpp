@@ -89,11 +89,16 @@ void AppointmentDialog::reload()
 
 void AppointmentDialog::rebuild()
 {
-    qDeleteAll(m_content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
-    while (QLayoutItem* item = m_contentLayout->takeAt(0)) {
-        delete item->layout();
-        delete item;
-    }
+    // The old content goes once control is back in the event loop: the button that asked for
+    // this redraw may still be inside its click.
+    QWidget* previous = m_content;
+    m_content = new QWidget(this);
+    m_contentLayout = new QVBoxLayout(m_content);
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    body()->replaceWidget(previous, m_content);
+    previous->hide();
+    previous->setObjectName(QString());
+    previous->deleteLater();
     if (!m_view) {
         auto* progress = new QProgressBar(m_content);
         progress->setRange(0, 0);
@@ -336,4 +341,9 @@ QStringList AppointmentDialog::texts() const
     for (const QLabel* label : m_content->findChildren<QLabel*>())
         texts << label->text();
     return texts;
+}
+
+QList<QToolButton*> AppointmentDialog::removeButtons() const
+{
+    return m_content->findChildren<QToolButton*>(QStringLiteral("removeLine"));
 }

@@ -29,6 +29,7 @@
 #include <optional>
 
 class AppContext;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
 class WatchedQuery;
@@ -46,6 +47,8 @@ public:
     // Every text of the card's content, in order.
     QStringList texts() const;
     QPushButton* button(const QString& text) const;
+    // The "Retirer" buttons of the lines shown.
+    QList<QToolButton*> removeButtons() const;
     void reload();
 
 private:

@@ -48,6 +48,7 @@ BookingDialog::BookingDialog(AppContext& context, const QDateTime& start, const 
     m_time = new TimeField(QStringLiteral("Heure"), this);
     m_time->setText(hm(start));
     m_noService = new QLabel(::tr(QStringLiteral("Aucune prestation : créez-les dans « Équipe et prestations ».")), this);
+    m_noService->setObjectName(QStringLiteral("noServiceHint"));
     m_noService->setWordWrap(true);
     m_chips = new QWidget(this);
     new FlowLayout(m_chips, 6);
