@@ -131,7 +131,7 @@ TEST_F(BeautyPagesTest, TheTeamPageRowsAndRights)
         const QList<QToolButton*> menus = narrowed->findChildren<QToolButton*>(QStringLiteral("rowMenu"));
         EXPECT_EQ(menus.size(), c.menus);
         if (!menus.isEmpty())
-            EXPECT_EQ(menus.last()->menu()->actions().size(), c.serviceMenuEntries);
+            EXPECT_EQ(menus.last()->findChild<QMenu*>()->actions().size(), c.serviceMenuEntries);
     }
 }
 

@@ -98,9 +98,10 @@ QToolButton* menuButton(QMenu* menu)
     auto* button = new QToolButton;
     button->setObjectName(QStringLiteral("rowMenu"));
     button->setText(QStringLiteral("⋮"));
-    button->setPopupMode(QToolButton::InstantPopup);
-    button->setMenu(menu);
-    menu->setParent(button);
+    button->setFixedSize(32, 32);
+    menu->setParent(button, Qt::Popup);
+    QObject::connect(button, &QToolButton::clicked, button,
+                     [button, menu] { menu->exec(button->mapToGlobal(QPoint(0, button->height()))); });
     return button;
 }
 

@@ -49,12 +49,12 @@ QFrame* divider(QWidget* parent)
 } // namespace
 
 AppointmentDialog::AppointmentDialog(AppContext& context, QString appointmentId, QWidget* parent)
-    : StandardDialog(::tr(QStringLiteral("Rendez-vous")), parent)
+    : StandardDialog(QString(), parent)
     , m_context(context)
     , m_id(std::move(appointmentId))
 {
     setObjectName(QStringLiteral("appointmentDialog"));
-    setMinimumWidth(520);
+    setMinimumWidth(860);
     m_content = new QWidget(this);
     m_contentLayout = new QVBoxLayout(m_content);
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
@@ -109,12 +109,12 @@ void AppointmentDialog::rebuild()
     const AppSession* session = signedInSession(m_context);
     const bool open = AppointmentStatus::isOpen(appointment.status);
     const auto can = [this](const char* permission) { return sessionCan(m_context, QString::fromLatin1(permission)); };
-    setWindowTitle(appointment.customerName + QStringLiteral(" — ") + appointment.reference);
+    const QString title = appointment.customerName + QStringLiteral(" — ") + appointment.reference;
+    setWindowTitle(title);
+    if (auto* heading = findChild<QLabel*>(QStringLiteral("dialogTitle")))
+        heading->setText(title);
 
     auto* titleRow = new QHBoxLayout;
-    auto* title = new QLabel(appointment.customerName + QStringLiteral(" — ") + appointment.reference, m_content);
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
-    titleRow->addWidget(title);
     titleRow->addWidget(appointmentChip(appointment.status, m_content));
     titleRow->addStretch(1);
     m_contentLayout->addLayout(titleRow);

@@ -11,6 +11,7 @@
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/calendar_day.h"
 #include "shared/widgets/day_field.h"
 #include "shared/widgets/flow_layout.h"
@@ -33,7 +34,7 @@ BookingDialog::BookingDialog(AppContext& context, const QDateTime& start, const 
     , m_staffId(staffId)
 {
     setObjectName(QStringLiteral("bookingDialog"));
-    setMinimumWidth(560);
+    setMinimumWidth(640);
 
     m_picker = new CustomerPicker(context, this);
     m_name = new QLineEdit(this);
@@ -51,6 +52,9 @@ BookingDialog::BookingDialog(AppContext& context, const QDateTime& start, const 
     m_noService->setObjectName(QStringLiteral("noServiceHint"));
     m_noService->setWordWrap(true);
     m_chips = new QWidget(this);
+    QSizePolicy wrapping(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    wrapping.setHeightForWidth(true);
+    m_chips->setSizePolicy(wrapping);
     new FlowLayout(m_chips, 6);
     m_notes = new QLineEdit(this);
     m_notes->setObjectName(QStringLiteral("bookingNotes"));
@@ -150,6 +154,8 @@ void BookingDialog::redrawServices()
                                      m_chips);
         chip->setObjectName(QStringLiteral("serviceChip"));
         chip->setCheckable(true);
+        chip->setStyleSheet(QStringLiteral("QPushButton:checked { background: %1; color: %2; }")
+                                .arg(AppTheme::light().primary().name(), AppTheme::light().onPrimary().name()));
         chip->setAutoDefault(false);
         chip->setProperty("serviceId", view.service.id);
         chip->setChecked(m_selected.contains(view.service.id));
@@ -158,7 +164,21 @@ void BookingDialog::redrawServices()
         m_chips->layout()->addWidget(chip);
     }
     m_noService->setVisible(m_services.empty());
+    fitChips();
     refresh();
+}
+
+void BookingDialog::fitChips()
+{
+    // The chips wrap to the width the dialog gives them; the box grows to hold every row.
+    const int width = std::max(m_chips->width(), minimumWidth() - 48);
+    m_chips->setMinimumHeight(m_chips->layout()->heightForWidth(width));
+}
+
+void BookingDialog::resizeEvent(QResizeEvent* event)
+{
+    StandardDialog::resizeEvent(event);
+    fitChips();
 }
 
 std::vector<QPushButton*> BookingDialog::chips() const

@@ -55,7 +55,11 @@ public:
     void toggle(const QString& serviceId);
     void book();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitChips();
     void redrawStaff();
     void redrawServices();
     void refresh();
