@@ -4,6 +4,7 @@
 #include "features/beauty/presentation/widgets/agenda_grid.h"
 #include "features/beauty/presentation/widgets/appointment_dialog.h"
 #include "features/beauty/presentation/widgets/booking_dialog.h"
+#include "features/beauty/presentation/widgets/salon_controls.h"
 #include "features/beauty/presentation/widgets/salon_session.h"
 
 #include "core/database/watched_query.h"
@@ -41,21 +42,11 @@ void shift(int days) { chosen = shown().addDays(days); }
 
 namespace {
 
-QToolButton* iconButton(AppIconKind icon, const QString& tooltip, const QString& objectName, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setIcon(appIcon(icon, AppTheme::light().onSurface()));
-    button->setToolTip(::tr(tooltip));
-    return button;
-}
-
 // "mardi 10 mars 2026" / "Tuesday, March 10, 2026".
 QString fullDay(const QDate& day)
 {
-    if (I18n::isEnglish())
-        return QLocale(QStringLiteral("en_US")).toString(day, QStringLiteral("dddd, MMMM d, yyyy"));
-    return QLocale(QStringLiteral("fr_FR")).toString(day, QStringLiteral("dddd d MMMM yyyy"));
+    return salonLocale().toString(day, I18n::isEnglish() ? QStringLiteral("dddd, MMMM d, yyyy")
+                                                         : QStringLiteral("dddd d MMMM yyyy"));
 }
 
 } // namespace
@@ -65,11 +56,11 @@ BeautyAgendaPage::BeautyAgendaPage(AppContext& context, QWidget* parent)
     , m_context(context)
 {
     setObjectName(QStringLiteral("beautyAgendaPage"));
-    auto* previous = iconButton(AppIconKind::chevronLeft, QStringLiteral("Jour précédent"), QStringLiteral("previousDay"), this);
+    auto* previous = salonIconButton(AppIconKind::chevronLeft, QStringLiteral("Jour précédent"), QStringLiteral("previousDay"), this);
     auto* today = new QPushButton(::tr(QStringLiteral("Aujourd'hui")), this);
     today->setObjectName(QStringLiteral("today"));
-    auto* next = iconButton(AppIconKind::chevronRight, QStringLiteral("Jour suivant"), QStringLiteral("nextDay"), this);
-    auto* calendar = iconButton(AppIconKind::calendar, QStringLiteral("Choisir une date"), QStringLiteral("pickDay"), this);
+    auto* next = salonIconButton(AppIconKind::chevronRight, QStringLiteral("Jour suivant"), QStringLiteral("nextDay"), this);
+    auto* calendar = salonIconButton(AppIconKind::calendar, QStringLiteral("Choisir une date"), QStringLiteral("pickDay"), this);
     QList<QWidget*> actions { previous, today, next, calendar };
     if (sessionCan(context, QStringLiteral("beauty.create"))) {
         m_bookButton = new QPushButton(::tr(QStringLiteral("Rendez-vous")), this);
@@ -176,7 +167,7 @@ void BeautyAgendaPage::pickDay()
     QPointer<BeautyAgendaPage> self(this);
     StandardDialog dialog(::tr(QStringLiteral("Choisir une date")), this);
     auto* calendar = new DayCalendar(&dialog);
-    calendar->setLocale(QLocale(I18n::isEnglish() ? QStringLiteral("en_US") : QStringLiteral("fr_FR")));
+    calendar->setLocale(salonLocale());
     calendar->setDateRange(QDate(2020, 1, 1), QDate(2100, 1, 1));
     calendar->setSelectedDate(AgendaDay::shown());
     dialog.body()->addWidget(calendar);

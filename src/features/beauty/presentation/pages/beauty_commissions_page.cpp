@@ -2,6 +2,7 @@
 
 #include "features/beauty/data/beauty_service.h"
 #include "features/beauty/domain/salon_time.h"
+#include "features/beauty/presentation/widgets/salon_controls.h"
 #include "features/beauty/presentation/widgets/salon_session.h"
 
 #include "core/errors/failure_text.h"
@@ -49,20 +50,9 @@ QString averageRate(qint64 commission, qint64 base)
 
 namespace {
 
-QToolButton* iconButton(AppIconKind icon, const QString& tooltip, const QString& objectName, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setIcon(appIcon(icon, AppTheme::light().onSurface()));
-    button->setToolTip(::tr(tooltip));
-    return button;
-}
-
 QString monthName(const QDateTime& month)
 {
-    if (I18n::isEnglish())
-        return QLocale(QStringLiteral("en_US")).toString(month.date(), QStringLiteral("MMMM yyyy"));
-    return QLocale(QStringLiteral("fr_FR")).toString(month.date(), QStringLiteral("MMMM yyyy"));
+    return salonLocale().toString(month.date(), QStringLiteral("MMMM yyyy"));
 }
 
 QTableWidgetItem* cell(const QString& text, bool numeric, bool bold = false)
@@ -86,9 +76,9 @@ BeautyCommissionsPage::BeautyCommissionsPage(AppContext& context, QWidget* paren
     , m_context(context)
 {
     setObjectName(QStringLiteral("beautyCommissionsPage"));
-    auto* previous = iconButton(AppIconKind::chevronLeft, QStringLiteral("Mois précédent"), QStringLiteral("previousMonth"), this);
-    auto* next = iconButton(AppIconKind::chevronRight, QStringLiteral("Mois suivant"), QStringLiteral("nextMonth"), this);
-    auto* refresh = iconButton(AppIconKind::autorenew, QStringLiteral("Actualiser"), QStringLiteral("refresh"), this);
+    auto* previous = salonIconButton(AppIconKind::chevronLeft, QStringLiteral("Mois précédent"), QStringLiteral("previousMonth"), this);
+    auto* next = salonIconButton(AppIconKind::chevronRight, QStringLiteral("Mois suivant"), QStringLiteral("nextMonth"), this);
+    auto* refresh = salonIconButton(AppIconKind::autorenew, QStringLiteral("Actualiser"), QStringLiteral("refresh"), this);
     connect(previous, &QToolButton::clicked, this, [this] { shift(-1); });
     connect(next, &QToolButton::clicked, this, [this] { shift(1); });
     connect(refresh, &QToolButton::clicked, this, &BeautyCommissionsPage::compute);

@@ -4,6 +4,7 @@
 #include "features/beauty/domain/salon_time.h"
 #include "features/beauty/presentation/widgets/appointment_chip.h"
 #include "features/beauty/presentation/widgets/appointment_edit_dialogs.h"
+#include "features/beauty/presentation/widgets/salon_controls.h"
 #include "features/beauty/presentation/widgets/salon_session.h"
 #include "features/messaging/send_dialog.h"
 #include "features/sales/presentation/widgets/payment_dialog.h"
@@ -33,9 +34,7 @@ namespace {
 // "mardi 10 mars" / "Tuesday, March 10".
 QString longDay(const QDate& day)
 {
-    if (I18n::isEnglish())
-        return QLocale(QStringLiteral("en_US")).toString(day, QStringLiteral("dddd, MMMM d"));
-    return QLocale(QStringLiteral("fr_FR")).toString(day, QStringLiteral("dddd d MMMM"));
+    return salonLocale().toString(day, I18n::isEnglish() ? QStringLiteral("dddd, MMMM d") : QStringLiteral("dddd d MMMM"));
 }
 
 QFrame* divider(QWidget* parent)
