@@ -175,6 +175,19 @@ void watchBusyDay(benchmark::State& state)
 }
 BENCHMARK(watchBusyDay)->Iterations(300)->Unit(benchmark::kMillisecond);
 
+// The re-run of a day already watched, as after a change of the appointments.
+void rerunBusyDay(benchmark::State& state)
+{
+    Salon& s = salon();
+    BeautyService service(s.bench.database());
+    const std::unique_ptr<WatchedQuery> query(service.watchDay(s.session.establishment.id, s.busyDay, nullptr));
+    timed(state, [&](int) {
+        query->refresh();
+        benchmark::DoNotOptimize(service.dayViewsOf(*query));
+    });
+}
+BENCHMARK(rerunBusyDay)->Iterations(300)->Unit(benchmark::kMillisecond);
+
 void rawBusyDay(benchmark::State& state)
 {
     Salon& s = salon();
