@@ -10,11 +10,16 @@
 #include "features/beauty/presentation/widgets/booking_dialog.h"
 #include "features/beauty/presentation/widgets/time_field.h"
 
+#include "features/messaging/send_dialog.h"
+
 #include "core/database/watched_query.h"
+#include "core/platform/desktop_launcher.h"
 #include "shared/widgets/day_field.h"
 #include "shared/widgets/session_money.h"
 
 #include <QComboBox>
+#include <QPlainTextEdit>
+#include <QUrl>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -192,6 +197,36 @@ TEST_F(BeautyDialogsTest, CardActionsReloadOrClose)
     card.button(QStringLiteral("Absent"))->click();
     EXPECT_FALSE(card.isVisible());
     EXPECT_EQ(db().beautyAppointments().findById(id)->status, QStringLiteral("no_show"));
+}
+
+TEST_F(BeautyDialogsTest, TheReminderFillsTheAppointmentMessageAndOpensNothingItself)
+{
+    const QString id = book(m_a, at(9, 0), { m_cut, m_manicure }).id;
+    std::vector<QUrl> opened;
+    DesktopLauncher::recordInstead([&opened](const QUrl& link) {
+        opened.push_back(link);
+        return true;
+    });
+    AppointmentDialog card(context(), id, m_window.get());
+    card.show();
+    QString text;
+    QString phone;
+    answerNextDialog([&](QWidget* dialog) {
+        auto* send = static_cast<SendDialog*>(dialog);
+        text = send->messageField()->toPlainText();
+        phone = send->phoneField()->text();
+        send->whatsAppButton()->click();
+    });
+    card.button(QStringLiteral("Rappel"))->click();
+    DesktopLauncher::recordInstead({});
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Bonjour Fatou, nous vous rappelons votre rendez-vous chez ")));
+    EXPECT_TRUE(text.contains(QStringLiteral(" le mardi 10 mars à 09:00 (Coupe femme, Manucure).")));
+    EXPECT_EQ(phone, QStringLiteral("770000001"));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.front().scheme(), QStringLiteral("https"));
+    // The card stays open and unchanged.
+    EXPECT_TRUE(card.isVisible());
+    EXPECT_EQ(card.view()->appointment.status, QStringLiteral("booked"));
 }
 
 TEST_F(BeautyDialogsTest, TheMoveDialogStaysOpenOnAnUnreadableTime)
