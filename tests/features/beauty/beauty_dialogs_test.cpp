@@ -11,7 +11,9 @@
 #include "features/beauty/presentation/widgets/time_field.h"
 
 #include "features/messaging/send_dialog.h"
+#include "features/sales/presentation/widgets/payment_dialog.h"
 
+#include "core/database/generated/sales_tables.h"
 #include "core/database/watched_query.h"
 #include "core/platform/desktop_launcher.h"
 #include "shared/widgets/day_field.h"
@@ -227,6 +229,37 @@ TEST_F(BeautyDialogsTest, TheReminderFillsTheAppointmentMessageAndOpensNothingIt
     // The card stays open and unchanged.
     EXPECT_TRUE(card.isVisible());
     EXPECT_EQ(card.view()->appointment.status, QStringLiteral("booked"));
+}
+
+TEST_F(BeautyDialogsTest, CheckoutFromTheCard)
+{
+    const QString id = book(m_a, at(9, 0), { m_cut, m_manicure }).id;
+    AppointmentDialog card(context(), id, m_window.get());
+    card.show();
+
+    // The cash method starts with the whole amount; without an open cash session the engine
+    // refuses, and the card stays open on the appointment as it was.
+    answerNextDialog([](QWidget* dialog) { static_cast<PaymentDialog*>(dialog)->confirmButton()->click(); });
+    card.button(QStringLiteral("Encaisser"))->click();
+    EXPECT_EQ(noticeText(), QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces."));
+    EXPECT_TRUE(card.isVisible());
+    EXPECT_EQ(card.view()->appointment.status, QStringLiteral("booked"));
+    clearNotices();
+
+    const QString cardMethod = m_card;
+    answerNextDialog([cardMethod](QWidget* dialog) {
+        auto* payment = static_cast<PaymentDialog*>(dialog);
+        for (QLineEdit* field : payment->findChildren<QLineEdit*>())
+            field->clear();
+        payment->field(cardMethod)->setText(QStringLiteral("12000"));
+        payment->confirmButton()->click();
+    });
+    card.button(QStringLiteral("Encaisser"))->click();
+    EXPECT_EQ(noticeText(), QStringLiteral("Prestation encaissée."));
+    EXPECT_FALSE(card.isVisible());
+    const BeautyAppointment done = *db().beautyAppointments().findById(id);
+    EXPECT_EQ(done.status, QStringLiteral("done"));
+    EXPECT_EQ(db().sales().findById(*done.saleId)->totalAmount, 12000);
 }
 
 TEST_F(BeautyDialogsTest, TheMoveDialogStaysOpenOnAnUnreadableTime)
