@@ -158,7 +158,7 @@ void BeautyAgendaPage::redraw()
         m_stack->setCurrentWidget(m_empty);
         return;
     }
-    m_grid->show(day, std::move(staff), std::move(appointments), sessionCan(m_context, QStringLiteral("beauty.create")));
+    m_grid->display(day, std::move(staff), std::move(appointments), sessionCan(m_context, QStringLiteral("beauty.create")));
     m_stack->setCurrentWidget(m_grid);
 }
 

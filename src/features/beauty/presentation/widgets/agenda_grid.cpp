@@ -210,7 +210,7 @@ AgendaGrid::AgendaGrid(QWidget* parent)
     m_canvas->onSlot = [this](const QDateTime& start, const QString& staffId) { emit slotClicked(start, staffId); };
 }
 
-void AgendaGrid::show(const QDate& day, std::vector<BeautyStaffMember> staff, std::vector<AppointmentView> appointments,
+void AgendaGrid::display(const QDate& day, std::vector<BeautyStaffMember> staff, std::vector<AppointmentView> appointments,
                       bool canBook)
 {
     delete m_header->layout();

@@ -25,7 +25,7 @@ public:
     explicit AgendaGrid(QWidget* parent = nullptr);
 
     // Redraws the grid; `canBook` false makes clicks on free places do nothing.
-    void show(const QDate& day, std::vector<BeautyStaffMember> staff, std::vector<AppointmentView> appointments,
+    void display(const QDate& day, std::vector<BeautyStaffMember> staff, std::vector<AppointmentView> appointments,
               bool canBook);
 
     // The day area, for tests that click it.
