@@ -130,8 +130,9 @@ TEST_F(BeautyPagesTest, TheTeamPageRowsAndRights)
         EXPECT_EQ(narrowed->addServiceButton() != nullptr, c.addButtons);
         const QList<QToolButton*> menus = narrowed->findChildren<QToolButton*>(QStringLiteral("rowMenu"));
         EXPECT_EQ(menus.size(), c.menus);
-        if (!menus.isEmpty())
+        if (!menus.isEmpty()) {
             EXPECT_EQ(menus.last()->findChild<QMenu*>()->actions().size(), c.serviceMenuEntries);
+        }
     }
 }
 
