@@ -13,6 +13,7 @@
 #include "core/utils/clock.h"
 
 #include "features/auth/data/auth_service.h"
+#include "features/beauty/data/beauty_service.h"
 #include "features/cash/data/cash_service.h"
 #include "features/catalog/data/catalog_service.h"
 #include "features/catalog/data/product_import_service.h"
@@ -79,6 +80,7 @@ void provideServices(AppContext& context)
     context.provide<AuthService>([](AppContext& c) {
         return std::make_unique<AuthService>(c.database(), c.moduleRegistry(), PasswordHasher());
     });
+    context.provide<BeautyService>([](AppContext& c) { return std::make_unique<BeautyService>(c.database()); });
     context.provide<BrandingService>([](AppContext& c) { return std::make_unique<BrandingService>(c.database()); });
     context.provide<CashService>([](AppContext& c) { return std::make_unique<CashService>(c.database()); });
     context.provide<CatalogService>([](AppContext& c) { return std::make_unique<CatalogService>(c.database()); });

@@ -5,6 +5,9 @@
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
+#include "features/beauty/presentation/pages/beauty_agenda_page.h"
+#include "features/beauty/presentation/pages/beauty_commissions_page.h"
+#include "features/beauty/presentation/pages/beauty_team_page.h"
 #include "shared/widgets/placeholder_routes.h"
 
 #include <memory>
@@ -33,9 +36,9 @@ ModulePointer beautyModule()
               .order = 52, .section = NavigationSection::business },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/beauty"), QStringLiteral("BeautyAgendaPage")),
-            placeholderRoute(QStringLiteral("/beauty/team"), QStringLiteral("BeautyTeamPage")),
-            placeholderRoute(QStringLiteral("/beauty/commissions"), QStringLiteral("BeautyCommissionsPage")),
+            screenRoute<BeautyAgendaPage>(QStringLiteral("/beauty")),
+            screenRoute<BeautyTeamPage>(QStringLiteral("/beauty/team")),
+            screenRoute<BeautyCommissionsPage>(QStringLiteral("/beauty/commissions")),
         },
     });
 }
