@@ -76,6 +76,9 @@ public:
     // The copy's file, for a raw connection (close database() first with closeDatabase()).
     QString path() const;
     void closeDatabase() { m_database.reset(); }
+    // Hands the open database over (to an application context); the copy's file stays until
+    // this object goes.
+    std::unique_ptr<AppDatabase> releaseDatabase() { return std::move(m_database); }
 
     // The administrator's session in the shop, as a sign-in builds it.
     const AppSession& session() const { return m_session; }

@@ -1,0 +1,136 @@
+// The stock screen opened for real, as the menu opens it (its page, its service and its watched
+// queries over the application context), on the shared generated database: 50,000 products and
+// 1,000,000 movements. Measured from the page's construction to the first paint of its list
+// holding every product; the counters split that into the query's answer and the paint after it,
+// and give the program's peak resident memory while the page was opened and its resident memory
+// just before (the application, its libraries and the database connection's page cache).
+
+#include "bench/support/bench_database.h"
+
+#include "app/app_composition.h"
+#include "core/providers/app_context.h"
+#include "core/security/session_notifier.h"
+#include "core/startup/app_directories.h"
+#include "features/inventory/presentation/pages/inventory_page.h"
+#include "modules/modules.h"
+#include "shared/widgets/list_table.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+// The instant (on `clock`) of the last paint of a watched widget.
+class PaintClock final : public QObject
+{
+public:
+    explicit PaintClock(const QElapsedTimer& clock)
+        : m_clock(clock)
+    {
+    }
+
+    qint64 lastPaint = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            lastPaint = m_clock.nsecsElapsed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QElapsedTimer& m_clock;
+};
+
+// A figure of the process's memory in MiB, from /proc/self/status (Linux): "VmHWM:" the peak
+// resident set since the last reset, "VmRSS:" the current one.
+double residentMiB(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// Starts the peak over from the current resident set (Linux: writing 5 to clear_refs).
+void resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+struct Application {
+    BenchDatabase database;
+    QTemporaryDir folder;
+    std::unique_ptr<AppContext> context;
+
+    Application()
+    {
+        const AppDirectories directories(folder.path());
+        directories.ensureCreated();
+        const AppSession session = database.session();
+        context = composeApplication(database.releaseDatabase(), directories, std::nullopt, buildModuleRegistry(), true);
+        context->sessionNotifier().setSession(session);
+    }
+};
+
+void stockScreenOpens(benchmark::State& state)
+{
+    static Application application;
+    double answer = 0;
+    double paintAfterAnswer = 0;
+    double peak = 0;
+    double before = 0;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        resetPeakResident();
+        before = residentMiB("VmRSS:");
+        state.ResumeTiming();
+
+        QElapsedTimer clock;
+        clock.start();
+        auto page = std::make_unique<InventoryPage>(*application.context);
+        PaintClock paints(clock);
+        page->stockList()->view()->viewport()->installEventFilter(&paints);
+        page->resize(1366, 800);
+        page->show();
+        while (page->shownRows().empty())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 answered = clock.nsecsElapsed();
+        while (paints.lastPaint < answered)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 painted = paints.lastPaint;
+
+        answer += double(answered) / 1e6;
+        paintAfterAnswer += double(painted - answered) / 1e6;
+        peak = std::max(peak, residentMiB("VmHWM:"));
+        rows = page->shownRows().size();
+        state.PauseTiming();
+        page.reset();
+        state.ResumeTiming();
+    }
+    state.counters["answer_ms"] = benchmark::Counter(answer, benchmark::Counter::kAvgIterations);
+    state.counters["paint_after_answer_ms"] = benchmark::Counter(paintAfterAnswer, benchmark::Counter::kAvgIterations);
+    state.counters["peak_rss_mib"] = peak;
+    state.counters["rss_before_mib"] = before;
+    state.counters["rows"] = double(rows);
+}
+
+} // namespace
+
+BENCHMARK(stockScreenOpens)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
