@@ -12,16 +12,23 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace {
 
-BenchDatabase& database()
+// One copy per catalogue size for every benchmark: they only read. The shared database (50,000
+// products, 1,000,000 movements) unless a size is given.
+BenchDatabase& database(int products = 50'000)
 {
-    // One copy for both benchmarks: they only read.
-    static BenchDatabase bench;
-    return bench;
+    static std::map<int, std::unique_ptr<BenchDatabase>> copies;
+    std::unique_ptr<BenchDatabase>& copy = copies[products];
+    if (!copy)
+        copy = std::make_unique<BenchDatabase>(BenchDatabaseParameters { .products = products, .movements = 20 * products });
+    return *copy;
 }
+
 
 void reportMedian(benchmark::State& state, std::vector<double>& milliseconds)
 {
@@ -29,15 +36,15 @@ void reportMedian(benchmark::State& state, std::vector<double>& milliseconds)
     state.counters["p50_ms"] = milliseconds[milliseconds.size() / 2];
 }
 
-void barcodeLookup(benchmark::State& state)
+void barcodeLookupIn(benchmark::State& state, int products)
 {
-    CatalogService catalog(database().database());
-    const QString shop = database().session().establishment.id;
+    CatalogService catalog(database(products).database());
+    const QString shop = database(products).session().establishment.id;
     int next = 0;
     std::vector<double> milliseconds;
     for (auto _ : state) {
         // Generated barcodes are "2" followed by the product's number on twelve digits.
-        const QString code = QStringLiteral("2%1").arg(1 + (next++ * 7919) % 50'000, 12, 10, QLatin1Char('0'));
+        const QString code = QStringLiteral("2%1").arg(1 + (next++ * 7919) % products, 12, 10, QLatin1Char('0'));
         const auto start = std::chrono::steady_clock::now();
         const std::optional<Product> found = catalog.findByBarcode(shop, code);
         milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -45,6 +52,10 @@ void barcodeLookup(benchmark::State& state)
             state.SkipWithError("a generated barcode was not found");
     }
     reportMedian(state, milliseconds);
+}
+void barcodeLookup(benchmark::State& state)
+{
+    barcodeLookupIn(state, 50'000);
 }
 BENCHMARK(barcodeLookup)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
@@ -80,11 +91,16 @@ void timeSearches(benchmark::State& state, const std::function<void(const QStrin
     reportMedian(state, milliseconds);
 }
 
+void indexedSearchIn(benchmark::State& state, const QString& text, int products)
+{
+    CatalogService catalog(database(products).database());
+    const QString shop = database(products).session().establishment.id;
+    timeSearches(state, [&](const QString& t) { benchmark::DoNotOptimize(catalog.search(shop, t, 60)); }, text);
+}
+
 void indexedSearch(benchmark::State& state, const QString& text)
 {
-    CatalogService catalog(database().database());
-    const QString shop = database().session().establishment.id;
-    timeSearches(state, [&](const QString& t) { benchmark::DoNotOptimize(catalog.search(shop, t, 60)); }, text);
+    indexedSearchIn(state, text, 50'000);
 }
 
 // The statement the search ran before it read the index: every product tested in name order.
@@ -105,5 +121,19 @@ BENCHMARK_CAPTURE(indexedSearch, matching, matchingText)->Iterations(200)->Unit(
 BENCHMARK_CAPTURE(walkedSearch, matching, matchingText)->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(indexedSearch, notMatching, missingText)->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(walkedSearch, notMatching, missingText)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// Growth: the scanned code and the two searches as the catalogue grows (20 movements per product).
+BENCHMARK_CAPTURE(barcodeLookupIn, growth12500, 12'500)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(barcodeLookupIn, growth25000, 25'000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(barcodeLookupIn, growth50000, 50'000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(barcodeLookupIn, growth100000, 100'000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(indexedSearchIn, growthMatching12500, matchingText, 12'500)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(indexedSearchIn, growthMatching25000, matchingText, 25'000)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(indexedSearchIn, growthMatching50000, matchingText, 50'000)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(indexedSearchIn, growthMatching100000, matchingText, 100'000)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(indexedSearchIn, growthNotMatching12500, missingText, 12'500)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(indexedSearchIn, growthNotMatching25000, missingText, 25'000)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(indexedSearchIn, growthNotMatching50000, missingText, 50'000)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(indexedSearchIn, growthNotMatching100000, missingText, 100'000)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 } // namespace

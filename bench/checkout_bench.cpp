@@ -307,17 +307,19 @@ void rawCheckoutTenLinesInCash(benchmark::State& state)
 }
 BENCHMARK(rawCheckoutTenLinesInCash<Shop>)->Iterations(500)->Unit(benchmark::kMillisecond);
 
-// The same pair on the shared generated database (50,000 products, 1,000,000 movements, 200,000
-// sales): the ten cart products are the first ten generated, given ample stock first.
-struct SharedShop {
-    BenchDatabase bench { { .sales = 200'000 } };
+// The same pair on a generated database of `Products` products with 20 movements each and
+// `Sales` sales (the shared one: 50,000 products, 1,000,000 movements, 200,000 sales): the ten
+// cart products are the first ten generated, given ample stock first.
+template <int Products, int Sales>
+struct GeneratedShop {
+    BenchDatabase bench { { .products = Products, .movements = 20 * Products, .sales = Sales } };
     AppSession session;
     QString cashMethod;
     QString warehouse;
     QString cashSession;
     std::vector<CartLine> cart;
 
-    SharedShop()
+    GeneratedShop()
     {
         session = bench.session();
         warehouse = bench.warehouseId();
@@ -339,6 +341,7 @@ struct SharedShop {
     void close() { bench.closeDatabase(); }
     QString path() const { return bench.path(); }
 };
+using SharedShop = GeneratedShop<50'000, 200'000>;
 BENCHMARK(checkoutTenLinesInCash<SharedShop>)->Name("checkoutTenLinesInCashOnSharedDatabase")->Iterations(500)->Unit(benchmark::kMillisecond);
 
 // The same on the connection as it was set before commits were synchronised in full: synchronous
@@ -356,5 +359,11 @@ BENCHMARK(checkoutTenLinesInCash<SharedShopWithNormalSync>)
     ->Iterations(500)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(rawCheckoutTenLinesInCash<SharedShop>)->Name("rawCheckoutTenLinesInCashOnSharedDatabase")->Iterations(500)->Unit(benchmark::kMillisecond);
+
+// Growth: the same sale as the catalogue grows (no sales generated, 20 movements per product).
+BENCHMARK(checkoutTenLinesInCash<GeneratedShop<12'500, 0>>)->Name("growthCheckout/12500")->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(checkoutTenLinesInCash<GeneratedShop<25'000, 0>>)->Name("growthCheckout/25000")->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(checkoutTenLinesInCash<GeneratedShop<50'000, 0>>)->Name("growthCheckout/50000")->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(checkoutTenLinesInCash<GeneratedShop<100'000, 0>>)->Name("growthCheckout/100000")->Iterations(300)->Unit(benchmark::kMillisecond);
 
 } // namespace

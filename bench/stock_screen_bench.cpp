@@ -24,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -77,7 +78,8 @@ struct Application {
     QTemporaryDir folder;
     std::unique_ptr<AppContext> context;
 
-    Application()
+    explicit Application(int products)
+        : database(BenchDatabaseParameters { .products = products, .movements = 20 * products })
     {
         const AppDirectories directories(folder.path());
         directories.ensureCreated();
@@ -87,9 +89,14 @@ struct Application {
     }
 };
 
-void stockScreenOpens(benchmark::State& state)
+void stockScreenOpensIn(benchmark::State& state, int products)
 {
-    static Application application;
+    // One application per catalogue size.
+    static std::map<int, std::unique_ptr<Application>> applications;
+    std::unique_ptr<Application>& opened = applications[products];
+    if (!opened)
+        opened = std::make_unique<Application>(products);
+    Application& application = *opened;
     double answer = 0;
     double paintAfterAnswer = 0;
     double peak = 0;
@@ -133,4 +140,9 @@ void stockScreenOpens(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(stockScreenOpens)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK_CAPTURE(stockScreenOpensIn, shared, 50'000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+// Growth: the same as the catalogue grows (20 movements per product).
+BENCHMARK_CAPTURE(stockScreenOpensIn, growth12500, 12'500)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(stockScreenOpensIn, growth25000, 25'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(stockScreenOpensIn, growth50000, 50'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(stockScreenOpensIn, growth100000, 100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
