@@ -13,6 +13,8 @@
 #include "core/utils/clock.h"
 
 #include "features/auth/data/auth_service.h"
+#include "features/backup/data/backup_service.h"
+#include "features/backup/data/cloud_service.h"
 #include "features/cash/data/cash_service.h"
 #include "features/catalog/data/catalog_service.h"
 #include "features/catalog/data/product_import_service.h"
@@ -76,6 +78,13 @@ void provideServices(AppContext& context)
     });
     context.provide<AuthService>([](AppContext& c) {
         return std::make_unique<AuthService>(c.database(), c.moduleRegistry(), PasswordHasher());
+    });
+    context.provide<BackupService>([](AppContext& c) {
+        return std::make_unique<BackupService>(c.database(), c.directories(), c.databaseKey(), SystemClock {});
+    });
+    context.provide<CloudService>([](AppContext& c) {
+        return std::make_unique<CloudService>(c.database(), c.service<SyncService>(), c.service<BackupService>(),
+                                              httpSyncApiFactory(), SystemClock {});
     });
     context.provide<BrandingService>([](AppContext& c) { return std::make_unique<BrandingService>(c.database()); });
     context.provide<CashService>([](AppContext& c) { return std::make_unique<CashService>(c.database()); });
