@@ -128,6 +128,8 @@ void BackupFiles::renameOver(const QString& from, const QString& to)
 void BackupFiles::removeLeftovers(const QString& folder)
 {
     const QDir dir(folder);
-    for (const QString& name : dir.entryList({ QStringLiteral("*") + partialSuffix }, QDir::Files | QDir::System | QDir::Hidden))
+    // The copy and the engine's journal beside it ("<name>.partiel-journal").
+    const QStringList patterns = { QStringLiteral("*") + partialSuffix, QStringLiteral("*") + partialSuffix + QStringLiteral("-*") };
+    for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::System | QDir::Hidden))
         removeIfPresent(dir.filePath(name));
 }

@@ -176,6 +176,7 @@ Backup BackupService::create(const AppSession* session, const QString& kind)
         BackupFiles::renameOver(partial, path);
     } catch (...) {
         QFile::remove(partial);
+        QFile::remove(partial + QStringLiteral("-journal"));
         throw;
     }
     try {
