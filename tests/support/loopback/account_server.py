@@ -129,18 +129,8 @@ def usage(org):
 class Handler(JsonHandler):
     cut_after = -1
 
-    def answer(self, status, body, content_type="application/json"):
-        if self.cut_after < 0:
-            return JsonHandler.answer(self, status, body, content_type)
-        data = body if isinstance(body, bytes) else json.dumps(body).encode("utf-8")
-        self.send_response(status)
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(data)))
-        self.send_header("Connection", "close")
-        self.end_headers()
-        self.wfile.write(data[:self.cut_after])
-        self.wfile.flush()
-        self.close_connection = True
+    def answer(self, status, body, content_type="application/json", cut_after=-1):
+        return JsonHandler.answer(self, status, body, content_type, self.cut_after)
 
     def refuse(self, status, code, message):
         return self.answer(status, {"code": code, "message": message})

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace {
@@ -30,22 +31,28 @@ void openForReading(QFile& file)
         failOn(QStringLiteral("Impossible de lire le fichier « %1 »."), file.fileName());
 }
 
+// Hands every chunk of the file, in order, to `onChunk`.
+void readChunks(const QString& path, const std::function<void(const char* bytes, qint64 count)>& onChunk)
+{
+    QFile file(path);
+    openForReading(file);
+    QByteArray chunk(qsizetype(BackupFiles::chunkBytes), Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = file.read(chunk.data(), BackupFiles::chunkBytes);
+        if (read < 0)
+            failOn(QStringLiteral("Impossible de lire le fichier « %1 »."), path);
+        if (read == 0)
+            return;
+        onChunk(chunk.constData(), read);
+    }
+}
+
 } // namespace
 
 QString BackupFiles::sha256Of(const QString& path)
 {
-    QFile file(path);
-    openForReading(file);
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    QByteArray chunk(qsizetype(chunkBytes), Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = file.read(chunk.data(), chunkBytes);
-        if (read < 0)
-            failOn(QStringLiteral("Impossible de lire le fichier « %1 »."), path);
-        if (read == 0)
-            break;
-        hash.addData(QByteArrayView(chunk.constData(), qsizetype(read)));
-    }
+    readChunks(path, [&hash](const char* bytes, qint64 count) { hash.addData(QByteArrayView(bytes, qsizetype(count))); });
     return QString::fromLatin1(hash.result().toHex());
 }
 
@@ -85,26 +92,15 @@ void BackupFiles::createPrivateFile(const QString& path)
         failOn(QStringLiteral("Impossible de créer le fichier « %1 »."), path);
 }
 
-void BackupFiles::copyInto(const QString& source, const QString& target,
-                           const std::function<void(const QByteArray&)>& onChunk)
+void BackupFiles::copyInto(const QString& source, const QString& target)
 {
-    QFile in(source);
-    openForReading(in);
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         failOn(QStringLiteral("Impossible de créer le fichier « %1 »."), target);
-    QByteArray chunk(qsizetype(chunkBytes), Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = in.read(chunk.data(), chunkBytes);
-        if (read < 0)
-            failOn(QStringLiteral("Impossible de lire le fichier « %1 »."), source);
-        if (read == 0)
-            break;
-        if (out.write(chunk.constData(), read) != read)
+    readChunks(source, [&](const char* bytes, qint64 count) {
+        if (out.write(bytes, count) != count)
             failOn(QStringLiteral("Impossible d'écrire le fichier « %1 »."), target);
-        if (onChunk)
-            onChunk(QByteArray::fromRawData(chunk.constData(), qsizetype(read)));
-    }
+    });
     if (!out.flush())
         failOn(QStringLiteral("Impossible d'écrire le fichier « %1 »."), target);
 }

@@ -12,10 +12,6 @@
 #include <QDateTime>
 #include <QString>
 
-#include <functional>
-
-class QByteArray;
-
 namespace BackupFiles {
 
 // The suffix of a copy being written.
@@ -44,9 +40,8 @@ void ensurePrivateFolder(const QString& folder);
 void createPrivateFile(const QString& path);
 
 // Copies `source` into the new private file `target` (created as by createPrivateFile), a chunk
-// at a time, each chunk passed to `onChunk` when given; the copy is flushed to the disk.
-void copyInto(const QString& source, const QString& target,
-              const std::function<void(const QByteArray&)>& onChunk = {});
+// at a time; the copy is flushed.
+void copyInto(const QString& source, const QString& target);
 
 // Removes the file when it exists.
 void removeIfPresent(const QString& path);

@@ -1,6 +1,7 @@
 #include "features/backup/presentation/backups_page.h"
 
 #include "features/backup/domain/backup_texts.h"
+#include "features/backup/presentation/line_button.h"
 #include "features/backup/presentation/cloud_backup_dialog.h"
 #include "features/backup/presentation/recovery_key_dialog.h"
 
@@ -48,24 +49,6 @@ QPushButton* headerButton(const QString& french, AppIconKind icon, const char* n
     return button;
 }
 
-// "Restaurer" drawn as an outlined text button at the right of a line.
-void paintRestoreButton(QPainter& painter, const QRect& box, const QString& label)
-{
-    const AppTheme theme = AppTheme::light();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(theme.outline(), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.setPen(theme.primary());
-    painter.drawText(box, Qt::AlignCenter, label);
-    painter.restore();
-}
-
-struct Outcome {
-    QString notice;
-    NoticeKind kind = NoticeKind::success;
-};
 
 } // namespace
 
@@ -193,8 +176,8 @@ CardLine BackupsPage::lineFor(const Backup& row) const
     line.link = ::tr(QStringLiteral("Vérifier"));
     if (m_canValidate) {
         const QString label = ::tr(QStringLiteral("Restaurer"));
-        line.controlSize = QSize(QFontMetrics(font()).horizontalAdvance(label) + 28, 30);
-        line.paintControl = [label](QPainter& painter, const QRect& box) { paintRestoreButton(painter, box, label); };
+        line.controlSize = lineButtonSize(font(), label);
+        line.paintControl = [label](QPainter& painter, const QRect& box) { paintLineButton(painter, box, label); };
     }
     return line;
 }
@@ -208,17 +191,16 @@ void BackupsPage::setBusy(bool busy)
             button->setEnabled(!busy);
 }
 
-void BackupsPage::runBusy(std::function<QString()> work)
+void BackupsPage::runBusy(std::function<BusyOutcome()> work)
 {
     if (m_busy)
         return;
     setBusy(true);
     runInBackground(
         this, std::move(work),
-        [this](const QString& notice) {
+        [this](const BusyOutcome& outcome) {
             setBusy(false);
-            if (!notice.isEmpty())
-                showNotice(this, notice);
+            showNotice(this, outcome.notice, { .kind = outcome.kind });
             emit actionFinished();
         },
         [this](const QString& failure) {
@@ -234,32 +216,20 @@ void BackupsPage::backupNow()
     const AppSession session = m_context.requireSession();
     runBusy([&service, session] {
         service.create(&session);
-        return ::tr(QStringLiteral("Sauvegarde créée."));
+        return BusyOutcome { ::tr(QStringLiteral("Sauvegarde créée.")) };
     });
 }
 
 void BackupsPage::verifyRow(int row)
 {
-    if (!m_model || row < 0 || row >= m_model->rowCount() || m_busy)
+    if (!m_model || row < 0 || row >= m_model->rowCount())
         return;
     BackupService& service = m_context.service<BackupService>();
-    const Backup backup = m_model->lineAt(row);
-    setBusy(true);
-    runInBackground(
-        this, [&service, backup] { return service.verify(backup); },
-        [this](bool intact) {
-            setBusy(false);
-            if (intact)
-                showNotice(this, ::tr(QStringLiteral("Sauvegarde intègre.")));
-            else
-                showNotice(this, ::tr(QStringLiteral("Sauvegarde introuvable ou altérée !")), { .kind = NoticeKind::error });
-            emit actionFinished();
-        },
-        [this](const QString& failure) {
-            setBusy(false);
-            showNotice(this, failure, { .kind = NoticeKind::error });
-            emit actionFinished();
-        });
+    runBusy([&service, backup = m_model->lineAt(row)] {
+        if (service.verify(backup))
+            return BusyOutcome { ::tr(QStringLiteral("Sauvegarde intègre.")) };
+        return BusyOutcome { ::tr(QStringLiteral("Sauvegarde introuvable ou altérée !")), NoticeKind::error };
+    });
 }
 
 void BackupsPage::restoreRow(int row)
@@ -278,7 +248,7 @@ void BackupsPage::restoreRow(int row)
     const AppSession session = m_context.requireSession();
     runBusy([&service, session, backup] {
         service.scheduleRestore(session, backup);
-        return ::tr(QStringLiteral("Restauration programmée : redémarrez OStrel."));
+        return BusyOutcome { ::tr(QStringLiteral("Restauration programmée : redémarrez OStrel.")) };
     });
 }
 
@@ -300,7 +270,7 @@ void BackupsPage::startImport()
     const AppSession session = m_context.requireSession();
     runBusy([&service, session, path, recoveryKey] {
         service.importFile(session, path, recoveryKey);
-        return ::tr(QStringLiteral("Sauvegarde importée : vous pouvez la restaurer depuis la liste."));
+        return BusyOutcome { ::tr(QStringLiteral("Sauvegarde importée : vous pouvez la restaurer depuis la liste.")) };
     });
 }
 

@@ -13,6 +13,7 @@
 #include "features/backup/data/backup_service.h"
 
 #include "shared/widgets/card_line.h"
+#include "shared/widgets/notices.h"
 
 #include <QWidget>
 
@@ -75,8 +76,14 @@ signals:
 private:
     void rebuild();
     CardLine lineFor(const Backup& row) const;
-    // Runs `work` in the background with the busy state; `done` gets its result's notice text.
-    void runBusy(std::function<QString()> work);
+    // What a background action shows when it ends.
+    struct BusyOutcome {
+        QString notice;
+        NoticeKind kind = NoticeKind::success;
+    };
+    // Runs `work` in the background with the busy state (ignored while one runs), then shows its
+    // notice, or the failure as an error notice.
+    void runBusy(std::function<BusyOutcome()> work);
     void setBusy(bool busy);
 
     AppContext& m_context;

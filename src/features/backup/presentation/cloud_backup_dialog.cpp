@@ -2,6 +2,7 @@
 
 #include "features/backup/data/cloud_service.h"
 #include "features/backup/domain/backup_texts.h"
+#include "features/backup/presentation/line_button.h"
 #include "features/backup/presentation/cloud_restore_question.h"
 
 #include "core/i18n/app_language.h"
@@ -49,19 +50,6 @@ struct AutoBackupState {
     bool enabled = true;
     std::optional<QDateTime> last;
 };
-
-void paintRestoreButton(QPainter& painter, const QRect& box, const QString& label, bool enabled)
-{
-    const AppTheme theme = AppTheme::light();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(theme.outline(), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.setPen(enabled ? theme.primary() : theme.secondaryText());
-    painter.drawText(box, Qt::AlignCenter, label);
-    painter.restore();
-}
 
 } // namespace
 
@@ -230,9 +218,9 @@ CardLine CloudBackupDialog::lineOf(int row) const
     if (m_canValidate) {
         const QString label = ::tr(QStringLiteral("Restaurer"));
         const bool enabled = !m_busy;
-        line.controlSize = QSize(QFontMetrics(font()).horizontalAdvance(label) + 28, 30);
+        line.controlSize = lineButtonSize(font(), label);
         line.paintControl = [label, enabled](QPainter& painter, const QRect& box) {
-            paintRestoreButton(painter, box, label, enabled);
+            paintLineButton(painter, box, label, enabled);
         };
     }
     return line;
