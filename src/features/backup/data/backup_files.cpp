@@ -1,10 +1,11 @@
 #include "features/backup/data/backup_files.h"
 
+#include "features/backup/data/file_digest.h"
+
 #include "core/errors/file_system_error.h"
 #include "core/platform/private_files.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,9 +52,9 @@ void readChunks(const QString& path, const std::function<void(const char* bytes,
 
 QString BackupFiles::sha256Of(const QString& path)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    readChunks(path, [&hash](const char* bytes, qint64 count) { hash.addData(QByteArrayView(bytes, qsizetype(count))); });
-    return QString::fromLatin1(hash.result().toHex());
+    FileDigest digest;
+    readChunks(path, [&digest](const char* bytes, qint64 count) { digest.addData(QByteArrayView(bytes, qsizetype(count))); });
+    return digest.hexResult();
 }
 
 QString BackupFiles::timeStamp(const QDateTime& at, int microseconds)

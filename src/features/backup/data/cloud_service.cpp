@@ -2,6 +2,7 @@
 
 #include "features/backup/data/backup_files.h"
 #include "features/backup/data/backup_service.h"
+#include "features/backup/data/file_digest.h"
 
 #include "core/constants/app_info.h"
 #include "core/database/app_database.h"
@@ -13,7 +14,6 @@
 #include "core/security/app_session.h"
 #include "core/synchronization/sync_service.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -171,7 +171,7 @@ void CloudService::restore(const AppSession& session, const CloudBackupInfo& bac
         if (!file.open(QIODevice::WriteOnly | QIODevice::ExistingOnly))
             throw FileSystemError(QStringLiteral("Impossible d'écrire le fichier « %1 ».").arg(QDir::toNativeSeparators(path)),
                                   path);
-        QCryptographicHash hash(QCryptographicHash::Sha256);
+        FileDigest hash;
         client->download(QStringLiteral("backups/%1").arg(backup.id), [&](const QByteArray& chunk) {
             hash.addData(chunk);
             if (file.write(chunk) != chunk.size())
@@ -182,7 +182,7 @@ void CloudService::restore(const AppSession& session, const CloudBackupInfo& bac
             throw FileSystemError(QStringLiteral("Impossible d'écrire le fichier « %1 ».").arg(QDir::toNativeSeparators(path)),
                                   path);
         file.close();
-        if (QString::fromLatin1(hash.result().toHex()) != backup.sha256.toLower())
+        if (hash.hexResult() != backup.sha256.toLower())
             throw BusinessException(tr(QStringLiteral("Téléchargement incomplet (empreinte différente). Réessayez.")));
 
         const QString trimmed = recoveryKey.trimmed();
