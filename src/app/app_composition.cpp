@@ -48,6 +48,7 @@
 #include "features/settings/data/branding_service.h"
 #include "features/settings/data/module_service.h"
 #include "features/suppliers/data/supplier_service.h"
+#include "features/sync/application/sync_controller.h"
 #include "features/users/data/user_service.h"
 
 std::unique_ptr<AppContext> composeApplication(std::unique_ptr<AppDatabase> database, AppDirectories directories,
@@ -127,6 +128,14 @@ void provideServices(AppContext& context)
     context.provide<SupplierService>([](AppContext& c) { return std::make_unique<SupplierService>(c.database()); });
     // The one synchronisation engine of the run, with clients for the product's account server.
     context.provide<SyncService>([](AppContext& c) { return std::make_unique<SyncService>(c.database()); });
+    // Built by the first screen that needs it; its timers start with build().
+    context.provide<SyncController>([](AppContext& c) {
+        return std::make_unique<SyncController>(SyncController::Sources {
+            .sync = c.service<SyncService>(),
+            .cloud = c.service<CloudService>(),
+            .signedIn = [&c] { return c.sessionNotifier().session().has_value(); },
+        });
+    });
     context.provide<TagLabelPrinter>([](AppContext& c) {
         return std::make_unique<SettingsLabelPrinter>(c.service<ReceiptPrinterService>(), c.service<PrintSettingsService>());
     });
