@@ -125,8 +125,10 @@ void BackupFiles::renameOver(const QString& from, const QString& to)
 void BackupFiles::removeLeftovers(const QString& folder)
 {
     const QDir dir(folder);
-    // The copy and the engine's journal beside it ("<name>.partiel-journal").
-    const QStringList patterns = { QStringLiteral("*") + partialSuffix, QStringLiteral("*") + partialSuffix + QStringLiteral("-*") };
+    // The copy, the engine's journal beside it ("<name>.partiel-journal") and what a conversion of
+    // an imported plain file made beside it ("<name>.partiel.chiffrement").
+    const QStringList patterns = { QStringLiteral("*") + partialSuffix, QStringLiteral("*") + partialSuffix + QStringLiteral("-*"),
+                                   QStringLiteral("*") + partialSuffix + QStringLiteral(".*") };
     for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::System | QDir::Hidden))
         removeIfPresent(dir.filePath(name));
 }

@@ -49,8 +49,8 @@ void removeIfPresent(const QString& path);
 // Renames `from` to `to`, replacing a file at `to`.
 void renameOver(const QString& from, const QString& to);
 
-// Removes every file of `folder` whose name ends in ".partiel", or in ".partiel-" and a suffix
-// (the engine's journal of a copy): what an interrupted copy left.
+// Removes every file of `folder` whose name ends in ".partiel", or continues after it with "-" or
+// "." (the engine's journal of a copy, a conversion's file): what an interrupted copy left.
 void removeLeftovers(const QString& folder);
 
 } // namespace BackupFiles

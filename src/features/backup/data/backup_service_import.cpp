@@ -64,8 +64,9 @@ Backup BackupService::importFile(const AppSession& session, const QString& sourc
         BackupFiles::renameOver(partial, path);
     } catch (...) {
         QFile::remove(partial);
-        QFile::remove(partial + QStringLiteral(".chiffrement"));
-        QFile::remove(partial + QStringLiteral("-journal"));
+        for (const QString& companion : { QStringLiteral(".chiffrement"), QStringLiteral(".chiffrement-journal"),
+                                          QStringLiteral("-journal") })
+            QFile::remove(partial + companion);
         throw;
     }
     try {
