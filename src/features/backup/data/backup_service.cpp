@@ -69,6 +69,28 @@ int userVersion(DatabaseConnection& connection, const QString& path)
     }
 }
 
+// Writes a consistent copy of the live database at `liveFile` into `target` with "VACUUM INTO",
+// through a read-only connection of its own: in write-ahead-log mode a reader sees one committed
+// state for the whole copy without holding the application's connection, so the screens' and the
+// tills' statements go on meanwhile instead of waiting for the whole copy. The target is written
+// under the same key as the source.
+void vacuumThroughReader(const QString& liveFile, const QString& key, const QString& target)
+{
+    SqliteHandle reader = openEncrypted(liveFile, key, /*readOnly=*/true);
+    sqlite3_busy_timeout(reader.get(), DatabaseConnection::busyTimeoutMs);
+    sqlite3_stmt* statement = nullptr;
+    int code = sqlite3_prepare_v2(reader.get(), "VACUUM INTO ?", -1, &statement, nullptr);
+    const QByteArray path = target.toUtf8();
+    if (code == SQLITE_OK)
+        code = sqlite3_bind_text(statement, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+    if (code == SQLITE_OK)
+        code = sqlite3_step(statement);
+    const QString engine = QString::fromUtf8(sqlite3_errmsg(reader.get()));
+    sqlite3_finalize(statement);
+    if (code != SQLITE_DONE)
+        throw DatabaseFileError(QStringLiteral("Impossible de copier la base : %1").arg(engine), target);
+}
+
 BackupsCompanion rowFor(const AppSession* session, const QString& path, const QString& kind, const QString& digest)
 {
     BackupsCompanion row = BackupsCompanion::insert(newId(), kind, path, QStringLiteral("completed"));
@@ -172,7 +194,7 @@ Backup BackupService::create(const AppSession* session, const QString& kind)
     // from its first byte; it takes its backup name only once "VACUUM INTO" has completed.
     BackupFiles::createPrivateFile(partial);
     try {
-        m_database.customStatement(QStringLiteral("VACUUM INTO ?"), { partial });
+        vacuumThroughReader(liveFile(), m_key.value_or(QString()), partial);
         BackupFiles::renameOver(partial, path);
     } catch (...) {
         QFile::remove(partial);
@@ -185,6 +207,14 @@ Backup BackupService::create(const AppSession* session, const QString& kind)
         QFile::remove(path);
         throw;
     }
+}
+
+QString BackupService::liveFile()
+{
+    for (const SqlRow& row : m_database.customSelect(QStringLiteral("PRAGMA database_list")))
+        if (row.value(QStringLiteral("name")).toString() == QLatin1String("main"))
+            return row.value(QStringLiteral("file")).toString();
+    return m_directories.databaseFile();
 }
 
 Backup BackupService::_register(const AppSession* session, const QString& path, const QString& kind)

@@ -15,10 +15,12 @@
 //       the database is opened (`applyPendingRestore`).
 //   (4) Nothing deletes copies or rows.
 //
-// Threads. `create` runs "VACUUM INTO" through the application's one connection, which holds the
-// connection for the length of the copy; the digests and the import's checks run on the calling
-// thread on files of their own. Screens call the long operations through the background runner.
-// Two copies never run at once (one lock per service).
+// Threads. `create` runs "VACUUM INTO" on a read-only connection of its own to the live file: in
+// write-ahead-log mode it copies one committed state while the application's connection goes on
+// serving the screens (through the one connection, every statement of the interface thread would
+// wait for the whole copy: some 15 s for a 1.2 GB database). The digests and the import's checks
+// run on the calling thread on files of their own. Screens call the long operations through the
+// background runner. Two copies never run at once (one lock per service).
 //
 // Two operations run at start-up, before the application's database object exists, and take only
 // the folders and the key: `applyPendingRestore` and `backupBeforeMigration`.
@@ -53,7 +55,7 @@ public:
 
     // A copy of the live database: "ostrel-<time stamp>.sqlite" in the backups folder (see
     // BackupFiles::timeStamp; the microseconds tell apart two copies of one millisecond), made by
-    // "VACUUM INTO ?" with the path bound, registered with `kind`. With a session: needs
+    // "VACUUM INTO ?" with the path bound (see Threads), registered with `kind`. With a session: needs
     // "backup.create" and audits "backup" on the entity "backup" with the row's id; without one
     // (the automatic online backup) neither. Leftover ".partiel" files go first.
     // Refuses with PermissionDeniedException, copying nothing; a failed copy (a full disk) passes
@@ -131,6 +133,8 @@ public:
     static QString restoreMarker(const AppDirectories& directories);
 
 private:
+    // The file of the application's database, as its connection opened it.
+    QString liveFile();
     // Brings the private copy at `path` under this computer's key and checks it (steps of
     // importFile); throws its refusals.
     void adoptCopy(const QString& path, const std::optional<QString>& recoveryKey) const;
