@@ -14,6 +14,8 @@
 
 #include "features/auth/data/auth_service.h"
 #include "features/beauty/data/beauty_service.h"
+#include "features/backup/data/backup_service.h"
+#include "features/backup/data/cloud_service.h"
 #include "features/cash/data/cash_service.h"
 #include "features/catalog/data/catalog_service.h"
 #include "features/catalog/data/product_import_service.h"
@@ -49,6 +51,7 @@
 #include "features/suppliers/data/supplier_service.h"
 #include "features/updates/application/update_controller.h"
 #include "features/updates/data/update_service.h"
+#include "features/sync/application/sync_controller.h"
 #include "features/users/data/user_service.h"
 
 std::unique_ptr<AppContext> composeApplication(std::unique_ptr<AppDatabase> database, AppDirectories directories,
@@ -81,6 +84,13 @@ void provideServices(AppContext& context)
         return std::make_unique<AuthService>(c.database(), c.moduleRegistry(), PasswordHasher());
     });
     context.provide<BeautyService>([](AppContext& c) { return std::make_unique<BeautyService>(c.database()); });
+    context.provide<BackupService>([](AppContext& c) {
+        return std::make_unique<BackupService>(c.database(), c.directories(), c.databaseKey(), SystemClock {});
+    });
+    context.provide<CloudService>([](AppContext& c) {
+        return std::make_unique<CloudService>(c.database(), c.service<SyncService>(), c.service<BackupService>(),
+                                              httpSyncApiFactory(), SystemClock {});
+    });
     context.provide<BrandingService>([](AppContext& c) { return std::make_unique<BrandingService>(c.database()); });
     context.provide<CashService>([](AppContext& c) { return std::make_unique<CashService>(c.database()); });
     context.provide<CatalogService>([](AppContext& c) { return std::make_unique<CatalogService>(c.database()); });
@@ -122,6 +132,14 @@ void provideServices(AppContext& context)
     context.provide<SupplierService>([](AppContext& c) { return std::make_unique<SupplierService>(c.database()); });
     // The one synchronisation engine of the run, with clients for the product's account server.
     context.provide<SyncService>([](AppContext& c) { return std::make_unique<SyncService>(c.database()); });
+    // Built by the first screen that needs it; its timers start with build().
+    context.provide<SyncController>([](AppContext& c) {
+        return std::make_unique<SyncController>(SyncController::Sources {
+            .sync = c.service<SyncService>(),
+            .cloud = c.service<CloudService>(),
+            .signedIn = [&c] { return c.sessionNotifier().session().has_value(); },
+        });
+    });
     context.provide<TagLabelPrinter>([](AppContext& c) {
         return std::make_unique<SettingsLabelPrinter>(c.service<ReceiptPrinterService>(), c.service<PrintSettingsService>());
     });

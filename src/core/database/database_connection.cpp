@@ -192,6 +192,36 @@ void DatabaseConnection::checkpointPassive()
     sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
+void DatabaseConnection::copyInto(sqlite3* target, int pagesPerStep)
+{
+    sqlite3_backup* backup = nullptr;
+    {
+        std::lock_guard guard(m_lock);
+        ensureOpen();
+        backup = sqlite3_backup_init(target, "main", m_db, "main");
+    }
+    if (!backup)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(target)), sqlite3_extended_errcode(target));
+    int code = SQLITE_OK;
+    while (code == SQLITE_OK || code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+        {
+            std::lock_guard guard(m_lock);
+            code = sqlite3_backup_step(backup, pagesPerStep);
+        }
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            sqlite3_sleep(5);
+    }
+    {
+        std::lock_guard guard(m_lock);
+        sqlite3_backup_finish(backup);
+    }
+    if (code != SQLITE_DONE)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errstr(code)), code);
+    // The pages carry this file's write-ahead-log mark; the copy is a file of its own.
+    if (sqlite3_exec(target, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(target)), sqlite3_extended_errcode(target));
+}
+
 void DatabaseConnection::waitForCheckpoint()
 {
     m_checkpoints->waitForRunning();

@@ -94,6 +94,13 @@ public:
     // Waits until a checkpoint started by the idle checkpoint has ended.
     void waitForCheckpoint();
 
+    // Copies the whole database, page by page, into `target` (an open connection to a new file
+    // keyed like this one): `pagesPerStep` pages at a time, the lock held for one step only, so
+    // that the other threads' statements run between steps instead of waiting for the whole
+    // copy. A write made through this connection meanwhile is carried into the copy by the
+    // engine. The copy is left in rollback-journal mode. Throws DatabaseError on failure.
+    void copyInto(sqlite3* target, int pagesPerStep = 1024);
+
     // The page cache of decrypted pages, in KiB: normalPageCacheKib, or widePageCacheKib while at
     // least one long read (a report run, see WidePageCache) asks for it; when the last one ends
     // the cache is brought back and the pages beyond it are freed.

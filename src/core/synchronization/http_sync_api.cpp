@@ -6,6 +6,7 @@
 #include "core/utils/curl_handles.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QUrlQuery>
 
 #include <curl/curl.h>
@@ -79,6 +80,14 @@ int watchWaits(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
         return 1;
     }
     return 0;
+}
+
+// Hands libcurl the next piece of an uploaded file.
+size_t sendFile(char* buffer, size_t size, size_t count, void* user)
+{
+    auto* file = static_cast<QIODevice*>(user);
+    const qint64 read = file->read(buffer, qint64(size * count));
+    return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
 }
 
 SyncApiException networkFailure(const QString& message)
@@ -186,6 +195,15 @@ nlohmann::ordered_json HttpSyncApi::upload(const QString& path, const QByteArray
     return _send({ .method = "POST", .url = _uri(path, query), .bytes = &bytes, .token = token, .wait = transferWait });
 }
 
+nlohmann::ordered_json HttpSyncApi::uploadFile(const QString& path, const QString& filePath, const SyncQuery& query,
+                                               const std::optional<QString>& token)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Impossible de lire le fichier « %1 ».").arg(filePath).toStdString());
+    return _send({ .method = "POST", .url = _uri(path, query), .file = &file, .token = token, .wait = transferWait });
+}
+
 void HttpSyncApi::download(const QString& path, const SyncByteSink& sink, const std::optional<QString>& token)
 {
     _send({ .method = "GET", .url = _uri(path), .sink = &sink, .token = token, .wait = transferWait });
@@ -285,12 +303,19 @@ nlohmann::ordered_json HttpSyncApi::_send(const Request& request)
     } else if (request.bytes) {
         headers = curl_slist_append(headers, "content-type: application/octet-stream");
         payload = *request.bytes;
+    } else if (request.file) {
+        headers = curl_slist_append(headers, "content-type: application/octet-stream");
     }
     CurlList headerList(headers);
     setCurlOption(curl, CURLOPT_HTTPHEADER, headerList.get());
 
     if (request.method == "GET") {
         setCurlOption(curl, CURLOPT_HTTPGET, 1L);
+    } else if (request.method == "POST" && request.file) {
+        setCurlOption(curl, CURLOPT_POST, 1L);
+        setCurlOption(curl, CURLOPT_READFUNCTION, &sendFile);
+        setCurlOption(curl, CURLOPT_READDATA, request.file);
+        setCurlOption(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.file->size()));
     } else if (request.method == "POST") {
         setCurlOption(curl, CURLOPT_POST, 1L);
         setCurlOption(curl, CURLOPT_POSTFIELDS, payload.constData());

@@ -35,6 +35,8 @@
 
 #include <QUrl>
 
+class QIODevice;
+
 #include <chrono>
 
 struct SyncApiOptions {
@@ -64,6 +66,8 @@ public:
     nlohmann::ordered_json remove(const QString& path, const std::optional<QString>& token = std::nullopt) override;
     nlohmann::ordered_json upload(const QString& path, const QByteArray& bytes, const SyncQuery& query = {},
                                   const std::optional<QString>& token = std::nullopt) override;
+    nlohmann::ordered_json uploadFile(const QString& path, const QString& filePath, const SyncQuery& query = {},
+                                      const std::optional<QString>& token = std::nullopt) override;
     using SyncApi::download;
     void download(const QString& path, const SyncByteSink& sink,
                   const std::optional<QString>& token = std::nullopt) override;
@@ -87,6 +91,8 @@ private:
         const nlohmann::ordered_json* json = nullptr;
         const QByteArray* bytes = nullptr;
         const SyncByteSink* sink = nullptr;
+        // Raw bytes read from this open file as libcurl sends them, in place of `bytes`.
+        QIODevice* file = nullptr;
         std::optional<QString> token;
         std::optional<std::chrono::milliseconds> wait;
     };

@@ -36,6 +36,11 @@ public:
     // POST of raw bytes (a file, a backup), with the long transfer wait.
     virtual nlohmann::ordered_json upload(const QString& path, const QByteArray& bytes, const SyncQuery& query = {},
                                           const std::optional<QString>& token = std::nullopt) = 0;
+    // POST of the bytes of the file at `filePath`, as `upload` sends them. This default reads
+    // the file whole; HttpSyncApi sends it from the disk a piece at a time, never holding it in
+    // memory. Throws std::runtime_error when the file cannot be read.
+    virtual nlohmann::ordered_json uploadFile(const QString& path, const QString& filePath, const SyncQuery& query = {},
+                                              const std::optional<QString>& token = std::nullopt);
     // GET of raw bytes, handed to `sink` as they arrive; the long wait applies to each pause
     // between two chunks. A refused answer writes nothing to the sink.
     virtual void download(const QString& path, const SyncByteSink& sink,

@@ -4,6 +4,7 @@
 #include "features/backup/backup_module.h"
 
 #include "core/modules/declarative_module.h"
+#include "features/backup/presentation/backups_page.h"
 #include "shared/widgets/placeholder_routes.h"
 
 #include <memory>
@@ -24,7 +25,7 @@ ModulePointer backupModule()
               .section = NavigationSection::administration },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/backups"), QStringLiteral("BackupsPage")),
+            screenRoute<BackupsPage>(QStringLiteral("/backups")),
         },
     });
 }

@@ -75,7 +75,7 @@ CardLineDelegate::CardLineDelegate(std::function<CardLine(int row)> lineOf, Card
 int CardLineDelegate::lineHeight(const QFont& font) const
 {
     const int texts = titleRowHeight(font, m_metrics.titleChips) + textGap
-                      + QFontMetrics(sized(font, m_metrics.detailsPixelSize, QFont::Normal)).height();
+                      + std::max(1, m_metrics.detailsLines) * QFontMetrics(sized(font, m_metrics.detailsPixelSize, QFont::Normal)).height();
     // The last pixel is the divider under the line.
     return 2 * m_metrics.vertical + std::max({ avatarSize, texts, linkHeight }) + 1;
 }
@@ -117,7 +117,8 @@ CardLineDelegate::Geometry CardLineDelegate::geometryOf(const CardLine& line, co
     }
     const int width = std::max(0, right - left);
     const int rowHeight = titleRowHeight(font, m_metrics.titleChips);
-    const int detailsHeight = QFontMetrics(sized(font, m_metrics.detailsPixelSize, QFont::Normal)).height();
+    const int detailsHeight = std::max(1, m_metrics.detailsLines)
+                              * QFontMetrics(sized(font, m_metrics.detailsPixelSize, QFont::Normal)).height();
     const int textsHeight = line.details.isEmpty() ? rowHeight : rowHeight + textGap + detailsHeight;
     const int top = inner.top() + (inner.height() - textsHeight) / 2;
     const QRect titleRow(left, top, width, rowHeight);
@@ -160,8 +161,17 @@ void CardLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (!line.details.isEmpty()) {
         painter->setPen(theme.secondaryText());
         painter->setFont(sized(font, m_metrics.detailsPixelSize, QFont::Normal));
-        painter->drawText(geometry.details, Qt::AlignLeft | Qt::AlignVCenter,
-                          painter->fontMetrics().elidedText(line.details, Qt::ElideRight, geometry.details.width()));
+        if (m_metrics.detailsLines <= 1) {
+            painter->drawText(geometry.details, Qt::AlignLeft | Qt::AlignVCenter,
+                              painter->fontMetrics().elidedText(line.details, Qt::ElideRight, geometry.details.width()));
+        } else {
+            const int height = painter->fontMetrics().height();
+            const QStringList parts = line.details.split(QLatin1Char('\n'));
+            for (int i = 0; i < std::min<int>(int(parts.size()), m_metrics.detailsLines); ++i)
+                painter->drawText(QRect(geometry.details.left(), geometry.details.top() + i * height, geometry.details.width(), height),
+                                  Qt::AlignLeft | Qt::AlignVCenter,
+                                  painter->fontMetrics().elidedText(parts.at(i), Qt::ElideRight, geometry.details.width()));
+        }
     }
     for (std::size_t i = 0; i < line.chips.size(); ++i)
         paintStatusChip(*painter, geometry.chips[i], line.chips[i].text, line.chips[i].color, font);

@@ -67,6 +67,8 @@ struct CardLineMetrics {
     int spacing = 12;
     bool titleChips = true;
     int detailsPixelSize = 0;
+    // The lines of the details (split at "\n"), each cut to the width on its own.
+    int detailsLines = 1;
 };
 
 class CardLineDelegate final : public QStyledItemDelegate

@@ -39,10 +39,12 @@ on its standard output (after the first line, "PORT <n>"):
 
   {"cmd": "account", "email", "password", "company"}   creates an account (its organisation)
   {"cmd": "answer", "route": <route>, "status": 0, "body": "", "content_type": "application/json",
-   "delay_ms": 0, "drop": [indexes], "reverse": false, "extra": [results], "times": 1}
+   "delay_ms": 0, "drop": [indexes], "reverse": false, "extra": [results], "times": 1,
+   "cut_after": -1}
       the next answer(s) of that route: status 0 gives the normal answer (after the delay), with
       the push's results at those operation indexes dropped, the list reversed, extra results
-      appended; any other status gives that status and body. Routes: register, unregister, push,
+      appended, and with "cut_after" >= 0 only that many bytes of its body sent before the
+      connection closes (its length announced whole); any other status gives that status and body. Routes: register, unregister, push,
       pull, file_upload, file_delete, files, file_download, backup_upload, backups,
       backup_download, latest.
   {"cmd": "revoke", "device_id"}       that device's token now answers "device_revoked"
@@ -135,6 +137,11 @@ def usage(org):
 
 
 class Handler(JsonHandler):
+    cut_after = -1
+
+    def answer(self, status, body, content_type="application/json", cut_after=-1):
+        return JsonHandler.answer(self, status, body, content_type, self.cut_after)
+
     def refuse(self, status, code, message):
         return self.answer(status, {"code": code, "message": message})
 
@@ -171,6 +178,7 @@ class Handler(JsonHandler):
                     queue.pop(0)
         if planned:
             time.sleep(planned.get("delay_ms", 0) / 1000.0)
+            self.cut_after = int(planned.get("cut_after", -1))
             if planned.get("status", 0):
                 body = planned.get("body", "")
                 return self.answer(planned["status"], body.encode("utf-8"),

@@ -17,14 +17,19 @@ class JsonHandler(BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-    def answer(self, status, body, content_type="application/json"):
+    def answer(self, status, body, content_type="application/json", cut_after=-1):
+        """Sends the answer; with `cut_after` >= 0 only that many bytes of the body (its whole
+        length announced), then the connection closes: a cut transfer."""
         data = body if isinstance(body, bytes) else json.dumps(body).encode("utf-8")
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(data)))
         self.send_header("Connection", "close")
         self.end_headers()
-        self.wfile.write(data)
+        self.wfile.write(data if cut_after < 0 else data[:cut_after])
+        if cut_after >= 0:
+            self.wfile.flush()
+            self.close_connection = True
 
 
 def serve(handler, run_command, tls_context=None):

@@ -46,7 +46,8 @@ void LoopbackAccountServer::planAnswer(const QString& route, const PlannedAnswer
               { "drop", answer.drop },
               { "reverse", answer.reverse },
               { "extra", answer.extra },
-              { "times", answer.times } });
+              { "times", answer.times },
+              { "cut_after", answer.cutAfter } });
 }
 
 void LoopbackAccountServer::revokeDevice(const QString& deviceId)

@@ -35,6 +35,9 @@ struct PlannedAnswer {
     bool reverse = false;            // results in the reverse order
     nlohmann::json extra = nlohmann::json::array();  // results appended
     int times = 1;
+    // With status 0: the normal answer announces its whole length but stops after this many
+    // bytes of its body and closes the connection (a cut transfer); -1 sends it whole.
+    qint64 cutAfter = -1;
 };
 
 struct AccountServerTls {

@@ -1,20 +1,112 @@
 #pragma once
 
-// Copies of the computer's encrypted database. For now the two operations that start-up runs
-// before the application's database object exists: the restore, on the folders alone, and the
-// copy before an upgrade, through the connection start-up is opening.
+// Copies of the computer's encrypted database in the `backups` folder, each registered with its
+// SHA-256 in the local `backups` table: made on demand, checked, imported from another computer
+// (re-keyed to this one's key) and restored at the next start.
+//
+// Invariants
+//   (1) A file under a backup name ("ostrel-….sqlite") is always complete: copies are written as
+//       "<name>.partiel" and renamed once whole; the next `create` removes such leftovers.
+//   (2) Every copy written here is encrypted under this computer's key, is of mode 0600 in a
+//       folder of mode 0700, and has its `backups` row (written with its audit entry in one
+//       transaction) only once it is complete.
+//   (3) A restore is two-phase: `scheduleRestore` writes the marker "restore.pending" (replaced
+//       whole by a rename, never left truncated); start-up applies it before any connection to
+//       the database is opened (`applyPendingRestore`).
+//   (4) Nothing deletes copies or rows.
+//
+// Threads. `create` copies the live database through the application's one connection in bounded
+// steps of pages (DatabaseConnection::copyInto), the connection free between steps, so the screens
+// go on meanwhile (a single "VACUUM INTO" statement would hold the connection for the whole copy:
+// some 15 s for a 1.2 GB database, the interface frozen). The digests and the import's checks
+// run on the calling thread on files of their own. Screens call the long operations through the
+// background runner. Two copies never run at once (one lock per service).
+//
+// Two operations run at start-up, before the application's database object exists, and take only
+// the folders and the key: `applyPendingRestore` and `backupBeforeMigration`.
 
+#include "core/database/generated/sync_tables.h"
+#include "core/security/audit_logger.h"
 #include "core/startup/app_directories.h"
+#include "core/utils/clock.h"
 
 #include <QString>
 
+#include <mutex>
 #include <optional>
+#include <vector>
 
+class AppDatabase;
 class DatabaseConnection;
+class QObject;
+class WatchedQuery;
+struct AppSession;
 
 class BackupService final
 {
 public:
+    // `databaseKey`: the live database's key (64 lower-case hexadecimal characters), absent when
+    // the database is not encrypted. The database must outlive the service.
+    BackupService(AppDatabase& database, AppDirectories directories, std::optional<QString> databaseKey,
+                  SystemClock clock = {});
+
+    BackupService(const BackupService&) = delete;
+    BackupService& operator=(const BackupService&) = delete;
+
+    // A copy of the live database: "ostrel-<time stamp>.sqlite" in the backups folder (see
+    // BackupFiles::timeStamp; the microseconds tell apart two copies of one millisecond), copied
+    // page by page through the connection (see Threads), registered with `kind`. With a session: needs
+    // "backup.create" and audits "backup" on the entity "backup" with the row's id; without one
+    // (the automatic online backup) neither. Leftover ".partiel" files go first.
+    // Refuses with PermissionDeniedException, copying nothing; a failed copy (a full disk) passes
+    // the engine's error on and leaves no file under a backup name and no row.
+    Backup create(const AppSession* session, const QString& kind = QStringLiteral("manual"));
+
+    // Registers the complete file at `path`: its SHA-256 read as a stream, its size, the session's
+    // establishment and computer (null without a session), `kind`, status "completed".
+    Backup _register(const AppSession* session, const QString& path, const QString& kind);
+
+    // True when the file of `row` exists and its SHA-256 equals the row's checksum (never for a row
+    // without one).
+    bool verify(const Backup& row) const;
+
+    // Imports a backup file made here or elsewhere as "ostrel-import-<time stamp>.sqlite", the
+    // source untouched: a plain database is encrypted under this computer's key (any recovery key
+    // ignored); an encrypted one is opened with the recovery key (this computer's key when none is
+    // given) and re-keyed to this computer's key. Then it must hold the tables organizations, sales
+    // and products and pass "PRAGMA quick_check". Registered as "import", audited "backup_import"
+    // with {"source": the source's file name}.
+    // Refuses, leaving no copy and no row, in this order:
+    //   - the session lacks "backup.validate": PermissionDeniedException;
+    //   - no database key: BusinessException "Base non chiffrée : import impossible.";
+    //   - no file at the source: BusinessException "Fichier introuvable.";
+    //   - a recovery key that is not 64 hexadecimal digits once blanks and "-" are removed:
+    //     ValidationException "Clé de secours invalide : 64 caractères (0-9, A-F).";
+    //   - the key does not open the file: BusinessException
+    //     "Cette clé de secours n'ouvre pas la sauvegarde.";
+    //   - a missing table: BusinessException "Ce fichier n'est pas une sauvegarde OStrel.";
+    //   - the quick check does not answer "ok": BusinessException "Sauvegarde endommagée.".
+    Backup importFile(const AppSession& session, const QString& sourcePath, const std::optional<QString>& recoveryKey);
+
+    // Makes a "pre_restore" copy (as `create`), then writes the row's path as the whole content of
+    // "restore.pending", replacing an earlier marker. The restore happens at the next start.
+    // Refuses, writing no marker:
+    //   - the session lacks "backup.validate", then "backup.create" (the safety copy):
+    //     PermissionDeniedException;
+    //   - the row does not verify: BusinessException "Sauvegarde introuvable ou altérée." (no
+    //     safety copy made).
+    void scheduleRestore(const AppSession& session, const Backup& row);
+
+    // The key as people note it (16 groups of four joined by "-"), absent without a key.
+    std::optional<QString> recoveryKey() const;
+
+    // Every `backups` row, newest first; re-run after every committed change of the table. Owned
+    // by `parent`; read its rows with `rowsOf`.
+    WatchedQuery* watchBackups(QObject* parent) const;
+    static std::vector<Backup> rowsOf(const WatchedQuery& query);
+
+    const AppDirectories& directories() const { return m_directories; }
+
     // Applies a restore chosen at the previous run: when "restore.pending" in the data folder
     // names an existing file, that file replaces the database (its "-wal" and "-shm" companions
     // removed); the marker is removed in every case. The live file is replaced only by renaming a
@@ -39,4 +131,20 @@ public:
 
     // "restore.pending" in the data folder.
     static QString restoreMarker(const AppDirectories& directories);
+
+private:
+    // The file of the application's database, as its connection opened it.
+    QString liveFile();
+    // Brings the private copy at `path` under this computer's key and checks it (steps of
+    // importFile); throws its refusals.
+    void adoptCopy(const QString& path, const std::optional<QString>& recoveryKey) const;
+    Backup registerAudited(const AppSession* session, const QString& path, const QString& kind,
+                           const QString& action, const std::optional<nlohmann::ordered_json>& newValues);
+
+    AppDatabase& m_database;
+    AppDirectories m_directories;
+    std::optional<QString> m_key;
+    SystemClock m_clock;
+    AuditLogger m_logger;
+    std::mutex m_copying;
 };

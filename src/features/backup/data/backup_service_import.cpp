@@ -1,0 +1,115 @@
+// The import of a backup file: copied privately, brought under this computer's key, checked, and
+// only then given its backup name and its row.
+
+#include "features/backup/data/backup_service.h"
+
+#include "features/backup/data/backup_files.h"
+
+#include "core/database/database_key_store.h"
+#include "core/database/encrypted_file.h"
+#include "core/errors/failures.h"
+#include "core/i18n/translation.h"
+#include "core/security/app_session.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <sqlite3.h>
+
+namespace {
+
+// The first column of every row of `sql` on `connection`, as text. An engine error (a damaged
+// page that no longer decrypts) throws `onError`.
+QStringList firstColumn(sqlite3* connection, const char* sql, const BusinessException& onError)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw onError;
+    }
+    QStringList values;
+    int code = SQLITE_ROW;
+    while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        values.append(text ? QString::fromUtf8(text) : QString());
+    }
+    sqlite3_finalize(statement);
+    if (code != SQLITE_DONE)
+        throw onError;
+    return values;
+}
+
+} // namespace
+
+Backup BackupService::importFile(const AppSession& session, const QString& sourcePath,
+                                 const std::optional<QString>& recoveryKey)
+{
+    session.require(QStringLiteral("backup.validate"));
+    if (!m_key)
+        throw BusinessException(tr(QStringLiteral("Base non chiffrée : import impossible.")));
+    if (!QFileInfo(sourcePath).isFile())
+        throw BusinessException(tr(QStringLiteral("Fichier introuvable.")));
+
+    const std::lock_guard copying(m_copying);
+    const QString folder = m_directories.backups();
+    BackupFiles::ensurePrivateFolder(folder);
+    const QString path = BackupFiles::freeName(folder, QStringLiteral("ostrel-import-"), m_clock.now());
+    const QString partial = path + BackupFiles::partialSuffix;
+
+    // Until it has its row, any failure takes the copy (and what a conversion left beside it) away.
+    try {
+        BackupFiles::copyInto(sourcePath, partial);
+        adoptCopy(partial, recoveryKey);
+        BackupFiles::renameOver(partial, path);
+    } catch (...) {
+        QFile::remove(partial);
+        for (const QString& companion : { QStringLiteral(".chiffrement"), QStringLiteral(".chiffrement-journal"),
+                                          QStringLiteral("-journal") })
+            QFile::remove(partial + companion);
+        throw;
+    }
+    try {
+        nlohmann::ordered_json values = { { "source", QFileInfo(sourcePath).fileName().toStdString() } };
+        return registerAudited(&session, path, QStringLiteral("import"), QStringLiteral("backup_import"), values);
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+}
+
+void BackupService::adoptCopy(const QString& path, const std::optional<QString>& recoveryKey) const
+{
+    if (isPlaintext(path)) {
+        encryptIfPlain(path, *m_key);
+    } else {
+        QString key = *m_key;
+        if (recoveryKey) {
+            const std::optional<QString> parsed = DatabaseKeyStore::parseRecovery(*recoveryKey);
+            if (!parsed)
+                throw ValidationException(tr(QStringLiteral("Clé de secours invalide : 64 caractères (0-9, A-F).")));
+            key = *parsed;
+        }
+        try {
+            // A copy of this computer is already under its key: opening it proves that, and spares
+            // rewriting every page.
+            if (key == *m_key)
+                openEncrypted(path, key, /*readOnly=*/true);
+            else
+                rekeyFile(path, key, *m_key);
+        } catch (const WrongDatabaseKey&) {
+            throw BusinessException(tr(QStringLiteral("Cette clé de secours n'ouvre pas la sauvegarde.")));
+        }
+    }
+
+    SqliteHandle copy = openEncrypted(path, *m_key, /*readOnly=*/true);
+    const BusinessException damaged(tr(QStringLiteral("Sauvegarde endommagée.")));
+    const QStringList names = firstColumn(copy.get(), "SELECT name FROM sqlite_master WHERE type = 'table'", damaged);
+    const QSet<QString> tables(names.cbegin(), names.cend());
+    for (const char* required : { "organizations", "sales", "products" })
+        if (!tables.contains(QString::fromLatin1(required)))
+            throw BusinessException(tr(QStringLiteral("Ce fichier n'est pas une sauvegarde OStrel.")));
+    const QStringList check = firstColumn(copy.get(), "PRAGMA quick_check", damaged);
+    if (check.isEmpty() || check.front() != QStringLiteral("ok"))
+        throw damaged;
+}

@@ -1,0 +1,131 @@
+// A shop that loses its computer gets its data back on a new one: a copy made on computer A,
+// imported on a fresh computer B with A's recovery key (or fetched from the online account),
+// scheduled, and applied by B's next start, which runs the real start-up sequence.
+
+#include "backup_fixture.h"
+
+#include "support/fixtures/onboarding_test.h"
+#include "support/fixtures/startup_fixture.h"
+#include "support/loopback/loopback_account_server.h"
+
+#include "features/auth/data/auth_service.h"
+#include "features/backup/data/cloud_service.h"
+
+#include "core/database/database_key_store.h"
+#include "core/database/encrypted_file.h"
+#include "core/database/open_database_connection.h"
+#include "core/providers/app_context.h"
+#include "core/security/password_hasher.h"
+#include "core/synchronization/http_sync_api.h"
+#include "core/synchronization/sync_queue_writer.h"
+#include "core/synchronization/sync_service.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+constexpr char keyOfA[] = "aaaaaaaa0123456789abcdef0123456789abcdef0123456789abcdef01234567";
+constexpr char keyOfB[] = "bbbbbbbb0123456789abcdef0123456789abcdef0123456789abcdef01234567";
+
+const QString email = QStringLiteral("awa@boutique-awa.cm");
+const QString password = QStringLiteral("Compte-en-ligne-42");
+
+// The wizard's answers of the onboarding fixture.
+struct WizardAnswers : OnboardingTest {
+    using OnboardingTest::wizardRequest;
+};
+
+// A's recovery key as someone types it back: lower case, blanks and line breaks between groups.
+QString typedBack(const QString& key)
+{
+    QString typed = DatabaseKeyStore::formatRecovery(key).toLower();
+    typed.replace(QStringLiteral("-"), QStringLiteral("  \n"));
+    return QStringLiteral(" ") + typed + QStringLiteral("\n");
+}
+
+} // namespace
+
+class RestoreProofTest : public StartupTest
+{
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        directories().ensureCreated();
+        DatabaseKeyStore(directories()).write(QString::fromLatin1(keyOfB));
+        m_folderA = AppDirectories(pathOf(QStringLiteral("poste-a")));
+        m_folderA->ensureCreated();
+        m_a = std::make_unique<AppDatabase>(openDatabaseConnection(*m_folderA, QString::fromLatin1(keyOfA)));
+        ReferenceDataSeeder(*m_a, m_registry).run();
+        SetupService(*m_a, m_registry, PasswordHasher(4), SystemClock {}, SyncQueueWriter(*m_a))
+            .setup(WizardAnswers::wizardRequest());
+        m_sessionA = AuthService(*m_a, m_registry, PasswordHasher(4)).login(QStringLiteral("awa.admin"), QStringLiteral("secret123"));
+        m_backupsA = std::make_unique<BackupService>(*m_a, *m_folderA, QString::fromLatin1(keyOfA));
+    }
+
+    AppContext& b() { return *m_host->context(); }
+
+    // B started afresh, restarted after the restore: its database must be A's.
+    void expectBHoldsAsRows(const TableDigests& digestsOfA)
+    {
+        m_host.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        start();
+        ASSERT_NE(m_host->context(), nullptr);
+        EXPECT_FALSE(QFile::exists(BackupService::restoreMarker(directories())));
+        EXPECT_EQ(digestsOfA.at(QStringLiteral("organizations")).first, 1);
+        EXPECT_EQ(tableDigests(b().database()), digestsOfA);
+        // B's database opens with B's own key.
+        EXPECT_NO_THROW(openEncrypted(directories().databaseFile(), QString::fromLatin1(keyOfB), true));
+        EXPECT_THROW(openEncrypted(directories().databaseFile(), QString::fromLatin1(keyOfA), true), WrongDatabaseKey);
+    }
+
+    const ModuleRegistry m_registry = buildModuleRegistry();
+    std::optional<AppDirectories> m_folderA;
+    std::unique_ptr<AppDatabase> m_a;
+    AppSession m_sessionA;
+    std::unique_ptr<BackupService> m_backupsA;
+};
+
+TEST_F(RestoreProofTest, ALocalCopyOfAnotherComputerIsRestoredWithItsRecoveryKey)
+{
+    const TableDigests digestsOfA = tableDigests(*m_a);
+    const Backup copy = m_backupsA->create(&m_sessionA);
+    // On A itself the copy imports and schedules without a key.
+    m_backupsA->scheduleRestore(m_sessionA, m_backupsA->importFile(m_sessionA, copy.filePath, std::nullopt));
+
+    start();
+    const AppSession sessionB = seedSession(b().database(), QStringLiteral("Administrateur"), allBackupRights);
+    BackupService& backupsB = b().service<BackupService>();
+    EXPECT_EQ(businessRefusalOf([&] { backupsB.importFile(sessionB, copy.filePath, std::nullopt); }),
+              QStringLiteral("Cette clé de secours n'ouvre pas la sauvegarde."));
+    const Backup imported = backupsB.importFile(sessionB, copy.filePath, typedBack(QString::fromLatin1(keyOfA)));
+    backupsB.scheduleRestore(sessionB, imported);
+
+    expectBHoldsAsRows(digestsOfA);
+}
+
+TEST_F(RestoreProofTest, AnOnlineBackupOfAnotherComputerIsRestoredThroughTheAccount)
+{
+    LoopbackAccountServer server;
+    server.addAccount(email, password, QStringLiteral("Boutique Awa SARL"));
+    SyncService syncA(*m_a);
+    syncA.connect(email, password, server.origin());
+    syncA.syncNow();
+    CloudService cloudA(*m_a, syncA, *m_backupsA, httpSyncApiFactory());
+
+    const TableDigests digestsOfA = tableDigests(*m_a);
+    cloudA.backupNow(&m_sessionA);
+
+    start();
+    b().service<SyncService>().joinAccount(QStringLiteral("Caisse 2"), email, password, server.origin());
+    const AppSession sessionB = b().service<AuthService>().login(QStringLiteral("awa.admin"), QStringLiteral("secret123"));
+    CloudService& cloudB = b().service<CloudService>();
+    const CloudBackups listed = cloudB.list();
+    ASSERT_EQ(listed.backups.size(), 1u);
+    cloudB.restore(sessionB, listed.backups.front(), typedBack(QString::fromLatin1(keyOfA)));
+    EXPECT_EQ(listing(CloudService::downloadFolder()), QStringList());
+
+    expectBHoldsAsRows(digestsOfA);
+}
