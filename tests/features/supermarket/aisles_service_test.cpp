@@ -160,7 +160,7 @@ protected:
               std::optional<qint64> cost = std::nullopt, qint64 quantity = 1000)
     {
         const QString saleId = newId();
-        SalesCompanion sale = SalesCompanion::insert(saleId, m_shop, m_session.user.id, QStringLiteral("FAC-") + saleId.left(8), at,
+        SalesCompanion sale = SalesCompanion::insert(saleId, m_shop, m_session.user.id, QStringLiteral("FAC-") + saleId, at,
                                                      QStringLiteral("XAF"), total, total, status);
         m_database->sales().insertReturning(sale);
         SaleItemsCompanion item = SaleItemsCompanion::insert(newId(), saleId, productId, QStringLiteral("Article"), quantity,

@@ -57,8 +57,9 @@ TEST_F(ScanServiceTest, ResolvesLabelsByTheNumericValueOfAllDigitReferences)
         const std::optional<ScanResult> found = scan(c.code, c.settings);
         EXPECT_EQ(found ? std::optional<QString>(found->product.id) : std::nullopt, c.product) << c.what;
         EXPECT_EQ(found ? found->weight : std::nullopt, c.weight) << c.what;
-        if (found)
+        if (found) {
             EXPECT_TRUE(found->fromLabel) << c.what;
+        }
     }
 }
 

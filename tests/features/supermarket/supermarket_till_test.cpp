@@ -89,6 +89,7 @@ TEST_F(SupermarketTillTest, EachLineTakesItsBestPromotionShownUnderItAndNamedOnc
 
     // Rice 2 500 and sugar 900 at 5 %, oil 1 200 at 10 % (better than 5 %, never both).
     const QString nbsp = QString(QChar(0x00A0));
+    EXPECT_TRUE(waitUntil([&] { return pricingTexts(till).size() == 3; }));
     EXPECT_EQ(pricingTexts(till), (QStringList { QStringLiteral("Tout à −5 % (−5 %) : −") + nbsp + QStringLiteral("125") + nbsp + QStringLiteral("FCFA"),
                                                  QStringLiteral("Huile en fête (−10 %) : −") + nbsp + QStringLiteral("120") + nbsp + QStringLiteral("FCFA"),
                                                  QStringLiteral("Tout à −5 % (−5 %) : −") + nbsp + QStringLiteral("45") + nbsp + QStringLiteral("FCFA") }));

@@ -67,7 +67,7 @@ std::optional<ScanResult> SupermarketService::resolveScan(const QString& establi
 std::optional<Product> SupermarketService::_findByCode(const QString& establishmentId, const QString& code)
 {
     return m_database.products().selectOne(QStringLiteral("establishment_id = ? AND deleted_at IS NULL AND is_active = 1 "
-                                                          "AND (barcode = ? OR sku = ?) LIMIT 1"),
+                                                          "AND (barcode = ? OR sku = ?)"),
                                            { establishmentId, code, code });
 }
 
