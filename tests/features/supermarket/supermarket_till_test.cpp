@@ -156,3 +156,31 @@ TEST_F(SupermarketOffTillTest, WithTheModuleOffNoPromotionAppliesAndNoLabelIsRea
     payInCash(till);
     EXPECT_EQ(onlySale().notes, std::nullopt);
 }
+
+TEST_F(SupermarketTillTest, PicturesOfTheTillWithPromotedLines)
+{
+    const QString ham = addWeighed(QStringLiteral("Jambon à la coupe"), 6000, QStringLiteral("42"));
+    percentOn(QStringLiteral("Huile en fête"), 1000, QStringLiteral("product"), m_oil);
+    supermarket().savePromotion(m_context->requireSession(),
+                                PromotionDraft { .name = QStringLiteral("Riz 3 pour 2"),
+                                                 .kind = QStringLiteral("multibuy"),
+                                                 .targetType = QStringLiteral("product"),
+                                                 .targetId = m_rice,
+                                                 .buyQuantity = 3,
+                                                 .payQuantity = 2,
+                                                 .startsAt = QDateTime(QDate(2020, 1, 1), QTime(0, 0)) });
+    for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
+        m_context->language().set(language);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        PosPage* till = page();
+        ASSERT_NE(till, nullptr);
+        till->add(product(m_rice));
+        till->changeQuantity(0, 2000);
+        till->add(product(m_oil));
+        scan(till, QString::fromLatin1(hamLabel));
+        ASSERT_TRUE(waitUntil([&] { return till->cart().size() == 3U && pricingTexts(till).size() == 2; }));
+        EXPECT_EQ(till->cart()[2].productId, ham);
+        saveScreenshot(m_app.get(), QStringLiteral("till-promotions-%1.png").arg(language == AppLanguage::fr ? u"fr" : u"en"));
+        till->clearCart();
+    }
+}

@@ -186,6 +186,7 @@ QWidget* AislesPage::card(const AisleView& view, QWidget* parent)
         menuButton->setObjectName(QStringLiteral("aisleMenuButton"));
         menuButton->setText(QStringLiteral("⋮"));
         menuButton->setPopupMode(QToolButton::InstantPopup);
+        menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
         auto* menu = new QMenu(menuButton);
         const Aisle aisle = view.aisle;
         if (session->can(QStringLiteral("supermarket.update"))) {
