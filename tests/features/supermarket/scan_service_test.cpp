@@ -77,16 +77,24 @@ TEST_F(ScanServiceTest, AProductsOwnCodeWinsOverItsReadingAsALabel)
     EXPECT_EQ(label->weight, 2000);
 }
 
-TEST_F(ScanServiceTest, TheLookupByPluUsesItsIndex)
+TEST_F(ScanServiceTest, TheLookupsUseTheirIndexes)
 {
-    QStringList plan;
-    for (const SqlRow& row : m_database->customSelect(
-             QStringLiteral("EXPLAIN QUERY PLAN SELECT id FROM products WHERE establishment_id = ? AND deleted_at IS NULL "
-                            "AND is_active = 1 AND sku GLOB '[0-9]*' AND sku NOT GLOB '*[^0-9]*' "
-                            "AND CAST(sku AS INTEGER) = ? LIMIT 1"),
-             { m_shop, 42 }))
-        plan << row.value(QStringLiteral("detail")).toString();
-    EXPECT_TRUE(plan.join(QLatin1Char(' ')).contains(QStringLiteral("idx_products_numeric_sku"))) << plan.join(QLatin1Char('\n')).toStdString();
+    const auto plan = [&](const QString& sql, const SqlParams& params) {
+        QStringList lines;
+        for (const SqlRow& row : m_database->customSelect(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params))
+            lines << row.value(QStringLiteral("detail")).toString();
+        return lines.join(QLatin1Char('\n'));
+    };
+    const QString byPlu = plan(QStringLiteral("SELECT id FROM products WHERE establishment_id = ? AND deleted_at IS NULL "
+                                              "AND is_active = 1 AND sku GLOB '[0-9]*' AND sku NOT GLOB '*[^0-9]*' "
+                                              "AND CAST(sku AS INTEGER) = ? LIMIT 1"),
+                               { m_shop, 42 });
+    EXPECT_TRUE(byPlu.contains(QStringLiteral("idx_products_numeric_sku"))) << byPlu.toStdString();
+    const QString byCode = plan(QStringLiteral("SELECT * FROM products WHERE +establishment_id = ? AND deleted_at IS NULL "
+                                               "AND is_active = 1 AND (barcode = ? OR sku = ?) LIMIT 1"),
+                                { m_shop, QStringLiteral("42"), QStringLiteral("42") });
+    EXPECT_TRUE(byCode.contains(QStringLiteral("idx_products_barcode")) && byCode.contains(QStringLiteral("idx_products_sku")))
+        << byCode.toStdString();
 }
 
 TEST_F(ScanServiceTest, SavesValidSettingsAndRefusesOthersWithNothingWritten)

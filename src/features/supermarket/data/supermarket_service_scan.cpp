@@ -66,7 +66,9 @@ std::optional<ScanResult> SupermarketService::resolveScan(const QString& establi
 
 std::optional<Product> SupermarketService::_findByCode(const QString& establishmentId, const QString& code)
 {
-    return m_database.products().selectOne(QStringLiteral("establishment_id = ? AND deleted_at IS NULL AND is_active = 1 "
+    // "+establishment_id" keeps the planner off the shop's name index (every product of the shop)
+    // and on the barcode and reference indexes, one lookup each.
+    return m_database.products().selectOne(QStringLiteral("+establishment_id = ? AND deleted_at IS NULL AND is_active = 1 "
                                                           "AND (barcode = ? OR sku = ?)"),
                                            { establishmentId, code, code });
 }

@@ -2,7 +2,10 @@
 
 #include "core/utils/money.h"
 
-#include <QStringList>
+#include <QHash>
+#include <QStringView>
+
+#include <algorithm>
 
 namespace {
 
@@ -16,15 +19,58 @@ qint64 grossOf(const PromoLine& line)
 std::vector<std::optional<PromoResult>> PromotionEngine::apply(const std::vector<PromoLine>& lines,
                                                               const QDateTime& now) const
 {
+    // The running promotions, by what they target, each list in loading order: a line then
+    // weighs only the promotions aimed at it, met in the same order as `_best` meets them.
     std::vector<const Promotion*> running;
     running.reserve(promotions.size());
-    for (const Promotion& promotion : promotions)
-        if (isRunning(promotion, now))
-            running.push_back(&promotion);
+    std::vector<int> everywhere;
+    QHash<QString, std::vector<int>> byProduct;
+    QHash<QString, std::vector<int>> byCategory;
+    QHash<QString, std::vector<int>> byAisle;
+    for (const Promotion& promotion : promotions) {
+        if (!isRunning(promotion, now))
+            continue;
+        const int index = static_cast<int>(running.size());
+        running.push_back(&promotion);
+        if (promotion.targetType == u"all")
+            everywhere.push_back(index);
+        else if (!promotion.targetId)
+            continue;
+        else if (promotion.targetType == u"product")
+            byProduct[*promotion.targetId].push_back(index);
+        else if (promotion.targetType == u"category")
+            byCategory[*promotion.targetId].push_back(index);
+        else if (promotion.targetType == u"aisle")
+            byAisle[*promotion.targetId].push_back(index);
+    }
     std::vector<std::optional<PromoResult>> results;
     results.reserve(lines.size());
-    for (const PromoLine& line : lines)
-        results.push_back(_best(running, line));
+    std::vector<int> candidates;
+    for (const PromoLine& line : lines) {
+        candidates = everywhere;
+        const auto add = [&candidates](const QHash<QString, std::vector<int>>& index, const std::optional<QString>& key) {
+            if (!key)
+                return;
+            const auto found = index.constFind(*key);
+            if (found != index.constEnd())
+                candidates.insert(candidates.end(), found->begin(), found->end());
+        };
+        add(byProduct, line.productId);
+        add(byCategory, line.categoryId);
+        add(byAisle, line.aisleId);
+        std::sort(candidates.begin(), candidates.end());
+        const Promotion* chosen = nullptr;
+        qint64 best = 0;
+        for (int index : candidates) {
+            const qint64 discount = discountFor(*running[static_cast<size_t>(index)], line);
+            if (discount > best) {
+                chosen = running[static_cast<size_t>(index)];
+                best = discount;
+            }
+        }
+        results.push_back(chosen ? std::optional<PromoResult>(PromoResult { .promotion = *chosen, .discount = best })
+                                 : std::nullopt);
+    }
     return results;
 }
 
@@ -37,6 +83,8 @@ bool PromotionEngine::isRunning(const Promotion& promotion, const QDateTime& now
         return false;
     if (promotion.endsAt && !(now < *promotion.endsAt))
         return false;
+    if (promotion.daysOfWeek.isEmpty())
+        return true;
     const QSet<int> days = weekdaysOf(promotion.daysOfWeek);
     return days.isEmpty() || days.contains(now.toLocalTime().date().dayOfWeek());
 }
@@ -107,12 +155,20 @@ QString PromotionEngine::describe(const Promotion& promotion, const std::functio
 
 QSet<int> PromotionEngine::weekdaysOf(const QString& daysOfWeek)
 {
+    // Pieces between commas, trimmed, read as whole numbers; others dropped. Read in place: the
+    // till tests the weekdays of every promotion at each cart change.
     QSet<int> days;
-    for (const QString& piece : daysOfWeek.split(QLatin1Char(','))) {
+    const QStringView text(daysOfWeek);
+    qsizetype from = 0;
+    while (from <= text.size()) {
+        qsizetype to = text.indexOf(QLatin1Char(','), from);
+        if (to < 0)
+            to = text.size();
         bool ok = false;
-        const int day = piece.trimmed().toInt(&ok);
+        const int day = text.mid(from, to - from).trimmed().toInt(&ok);
         if (ok)
             days.insert(day);
+        from = to + 1;
     }
     return days;
 }
