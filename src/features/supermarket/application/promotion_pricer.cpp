@@ -19,14 +19,14 @@ const QString moduleCode = QStringLiteral("supermarket");
 void PromotionPricer::open(const TillContext& till)
 {
     m_context.clear();
-    m_engine.promotions.clear();
-    if (till.modules.contains(moduleCode))
-        m_engine.promotions = till.context.service<SupermarketService>().activePromotions(till.session.establishment.id);
+    m_engine = PromotionEngine(till.modules.contains(moduleCode)
+                                   ? till.context.service<SupermarketService>().activePromotions(till.session.establishment.id)
+                                   : std::vector<Promotion> {});
 }
 
 CartPricing PromotionPricer::price(const TillContext& till, const std::vector<CartLine>& lines)
 {
-    if (m_engine.promotions.empty() || !till.modules.contains(moduleCode))
+    if (m_engine.promotions().empty() || !till.modules.contains(moduleCode))
         return {};
     std::vector<QString> unknown;
     for (const CartLine& line : lines)

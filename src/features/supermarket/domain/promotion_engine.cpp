@@ -2,91 +2,159 @@
 
 #include "core/utils/money.h"
 
-#include <QHash>
 #include <QStringView>
 
 #include <algorithm>
 
 namespace {
 
+enum Kind : char { percent, price, multibuy, other };
+
+Kind kindOf(const Promotion& promotion)
+{
+    if (promotion.kind == u"percent")
+        return percent;
+    if (promotion.kind == u"price")
+        return price;
+    if (promotion.kind == u"multibuy")
+        return multibuy;
+    return other;
+}
+
+// `gross` is the line's gross amount, divRoundHalfUp(unitPrice × quantity, 1000).
+qint64 discountOf(const Promotion& promotion, char kind, const PromoLine& line, qint64 gross)
+{
+    qint64 raw = 0;
+    switch (kind) {
+    case percent:
+        raw = divRoundHalfUp(gross * promotion.percentBp.value_or(0), 10000);
+        break;
+    case price:
+        raw = gross - divRoundHalfUp(line.quantity * promotion.price.value_or(line.unitPrice), 1000);
+        break;
+    case multibuy: {
+        const qint64 buy = promotion.buyQuantity.value_or(0);
+        const qint64 pay = promotion.payQuantity.value_or(0);
+        if (pay >= 1 && buy > pay)
+            raw = line.unitPrice * (buy - pay) * ((line.quantity / 1000) / buy);
+        break;
+    }
+    default:
+        break;
+    }
+    return std::clamp<qint64>(raw, 0, std::max<qint64>(gross, 0));
+}
+
 qint64 grossOf(const PromoLine& line)
 {
     return divRoundHalfUp(line.unitPrice * line.quantity, 1000);
 }
 
+// The weekday set as bits 1 … 7 (numbers outside them kept as "some day that never comes").
+int weekdayBits(const QString& daysOfWeek)
+{
+    int bits = 0;
+    bool any = false;
+    for (int day : PromotionEngine::weekdaysOf(daysOfWeek)) {
+        any = true;
+        if (day >= 1 && day <= 7)
+            bits |= 1 << day;
+    }
+    // A set of numbers none of which is a weekday runs on no day: bit 0 marks it as not empty.
+    return any ? (bits | 1) : 0;
+}
+
+bool runs(bool live, qint64 startMs, const std::optional<qint64>& endMs, int weekdays, qint64 nowMs, int weekday)
+{
+    if (!live || nowMs < startMs)
+        return false;
+    if (endMs && nowMs >= *endMs)
+        return false;
+    return weekdays == 0 || (weekdays & (1 << weekday)) != 0;
+}
+
 } // namespace
+
+PromotionEngine::PromotionEngine(std::vector<Promotion> promotions)
+    : m_promotions(std::move(promotions))
+{
+    m_facts.reserve(m_promotions.size());
+    for (size_t i = 0; i < m_promotions.size(); ++i) {
+        const Promotion& promotion = m_promotions[i];
+        m_facts.push_back(Facts { .startMs = promotion.startsAt.toMSecsSinceEpoch(),
+                                  .endMs = promotion.endsAt ? std::optional<qint64>(promotion.endsAt->toMSecsSinceEpoch())
+                                                            : std::nullopt,
+                                  .weekdays = weekdayBits(promotion.daysOfWeek),
+                                  .kind = kindOf(promotion),
+                                  .live = promotion.isActive && !promotion.deletedAt });
+        const int index = static_cast<int>(i);
+        if (promotion.targetType == u"all")
+            m_everywhere.push_back(index);
+        else if (!promotion.targetId)
+            continue;
+        else if (promotion.targetType == u"product")
+            m_byProduct[*promotion.targetId].push_back(index);
+        else if (promotion.targetType == u"category")
+            m_byCategory[*promotion.targetId].push_back(index);
+        else if (promotion.targetType == u"aisle")
+            m_byAisle[*promotion.targetId].push_back(index);
+    }
+}
 
 std::vector<std::optional<PromoResult>> PromotionEngine::apply(const std::vector<PromoLine>& lines,
                                                               const QDateTime& now) const
 {
-    // The running promotions, by what they target, each list in loading order: a line then
-    // weighs only the promotions aimed at it, met in the same order as `_best` meets them.
-    std::vector<const Promotion*> running;
-    running.reserve(promotions.size());
-    std::vector<int> everywhere;
-    QHash<QString, std::vector<int>> byProduct;
-    QHash<QString, std::vector<int>> byCategory;
-    QHash<QString, std::vector<int>> byAisle;
-    for (const Promotion& promotion : promotions) {
-        if (!isRunning(promotion, now))
-            continue;
-        const int index = static_cast<int>(running.size());
-        running.push_back(&promotion);
-        if (promotion.targetType == u"all")
-            everywhere.push_back(index);
-        else if (!promotion.targetId)
-            continue;
-        else if (promotion.targetType == u"product")
-            byProduct[*promotion.targetId].push_back(index);
-        else if (promotion.targetType == u"category")
-            byCategory[*promotion.targetId].push_back(index);
-        else if (promotion.targetType == u"aisle")
-            byAisle[*promotion.targetId].push_back(index);
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    const int weekday = now.toLocalTime().date().dayOfWeek();
+    std::vector<char> running(m_promotions.size());
+    for (size_t i = 0; i < m_facts.size(); ++i) {
+        const Facts& facts = m_facts[i];
+        running[i] = runs(facts.live, facts.startMs, facts.endMs, facts.weekdays, nowMs, weekday);
     }
     std::vector<std::optional<PromoResult>> results;
     results.reserve(lines.size());
-    std::vector<int> candidates;
     for (const PromoLine& line : lines) {
-        candidates = everywhere;
-        const auto add = [&candidates](const QHash<QString, std::vector<int>>& index, const std::optional<QString>& key) {
+        const qint64 gross = grossOf(line);
+        // The largest positive discount; on a tie the promotion loaded first, as a walk of the
+        // list in order that keeps the first of equal discounts would choose.
+        int chosen = -1;
+        qint64 best = 0;
+        const auto weigh = [&](const std::vector<int>& indexes) {
+            for (int index : indexes) {
+                if (!running[static_cast<size_t>(index)])
+                    continue;
+                const qint64 discount =
+                    discountOf(m_promotions[static_cast<size_t>(index)], m_facts[static_cast<size_t>(index)].kind, line, gross);
+                if (discount > best || (discount == best && discount > 0 && index < chosen)) {
+                    chosen = index;
+                    best = discount;
+                }
+            }
+        };
+        const auto weighTargeted = [&](const QHash<QString, std::vector<int>>& index, const std::optional<QString>& key) {
             if (!key)
                 return;
             const auto found = index.constFind(*key);
             if (found != index.constEnd())
-                candidates.insert(candidates.end(), found->begin(), found->end());
+                weigh(*found);
         };
-        add(byProduct, line.productId);
-        add(byCategory, line.categoryId);
-        add(byAisle, line.aisleId);
-        std::sort(candidates.begin(), candidates.end());
-        const Promotion* chosen = nullptr;
-        qint64 best = 0;
-        for (int index : candidates) {
-            const qint64 discount = discountFor(*running[static_cast<size_t>(index)], line);
-            if (discount > best) {
-                chosen = running[static_cast<size_t>(index)];
-                best = discount;
-            }
-        }
-        results.push_back(chosen ? std::optional<PromoResult>(PromoResult { .promotion = *chosen, .discount = best })
-                                 : std::nullopt);
+        weigh(m_everywhere);
+        weighTargeted(m_byProduct, line.productId);
+        weighTargeted(m_byCategory, line.categoryId);
+        weighTargeted(m_byAisle, line.aisleId);
+        results.push_back(chosen >= 0 ? std::optional<PromoResult>(PromoResult { .promotion = m_promotions[static_cast<size_t>(chosen)],
+                                                                                 .discount = best })
+                                      : std::nullopt);
     }
     return results;
 }
 
 bool PromotionEngine::isRunning(const Promotion& promotion, const QDateTime& now)
 {
-    if (!promotion.isActive || promotion.deletedAt)
-        return false;
-    // QDateTime compares instants, whatever offset each side was read with.
-    if (now < promotion.startsAt)
-        return false;
-    if (promotion.endsAt && !(now < *promotion.endsAt))
-        return false;
-    if (promotion.daysOfWeek.isEmpty())
-        return true;
-    const QSet<int> days = weekdaysOf(promotion.daysOfWeek);
-    return days.isEmpty() || days.contains(now.toLocalTime().date().dayOfWeek());
+    // Instants, whatever offset each side was read with; the weekday of now's local date.
+    return runs(promotion.isActive && !promotion.deletedAt, promotion.startsAt.toMSecsSinceEpoch(),
+                promotion.endsAt ? std::optional<qint64>(promotion.endsAt->toMSecsSinceEpoch()) : std::nullopt,
+                weekdayBits(promotion.daysOfWeek), now.toMSecsSinceEpoch(), now.toLocalTime().date().dayOfWeek());
 }
 
 bool PromotionEngine::targets(const Promotion& promotion, const PromoLine& line)
@@ -104,19 +172,7 @@ bool PromotionEngine::targets(const Promotion& promotion, const PromoLine& line)
 
 qint64 PromotionEngine::discountFor(const Promotion& promotion, const PromoLine& line)
 {
-    const qint64 gross = grossOf(line);
-    qint64 raw = 0;
-    if (promotion.kind == u"percent") {
-        raw = divRoundHalfUp(gross * promotion.percentBp.value_or(0), 10000);
-    } else if (promotion.kind == u"price") {
-        raw = gross - divRoundHalfUp(line.quantity * promotion.price.value_or(line.unitPrice), 1000);
-    } else if (promotion.kind == u"multibuy") {
-        const qint64 buy = promotion.buyQuantity.value_or(0);
-        const qint64 pay = promotion.payQuantity.value_or(0);
-        if (pay >= 1 && buy > pay)
-            raw = line.unitPrice * (buy - pay) * ((line.quantity / 1000) / buy);
-    }
-    return std::clamp<qint64>(raw, 0, std::max<qint64>(gross, 0));
+    return discountOf(promotion, kindOf(promotion), line, grossOf(line));
 }
 
 std::optional<PromoResult> PromotionEngine::_best(const std::vector<const Promotion*>& running, const PromoLine& line)
@@ -155,8 +211,6 @@ QString PromotionEngine::describe(const Promotion& promotion, const std::functio
 
 QSet<int> PromotionEngine::weekdaysOf(const QString& daysOfWeek)
 {
-    // Pieces between commas, trimmed, read as whole numbers; others dropped. Read in place: the
-    // till tests the weekdays of every promotion at each cart change.
     QSet<int> days;
     const QStringView text(daysOfWeek);
     qsizetype from = 0;

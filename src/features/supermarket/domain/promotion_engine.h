@@ -15,6 +15,7 @@
 #include "core/database/generated/retail_tables.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -44,10 +45,9 @@ struct PromoResult {
 class PromotionEngine final
 {
 public:
-    explicit PromotionEngine(std::vector<Promotion> promotions)
-        : promotions(std::move(promotions))
-    {
-    }
+    // Reads the promotions once: their instants, kinds, weekdays and targets are indexed here,
+    // so that each run weighs for a line only the promotions aimed at it.
+    explicit PromotionEngine(std::vector<Promotion> promotions);
 
     // One entry per line, in the lines' order: the best running promotion, or absent.
     std::vector<std::optional<PromoResult>> apply(const std::vector<PromoLine>& lines, const QDateTime& now) const;
@@ -64,5 +64,22 @@ public:
     static QSet<int> weekdaysOf(const QString& daysOfWeek);
 
     // In the order they were loaded.
-    std::vector<Promotion> promotions;
+    const std::vector<Promotion>& promotions() const { return m_promotions; }
+
+private:
+    struct Facts {
+        qint64 startMs = 0;
+        std::optional<qint64> endMs;
+        int weekdays = 0;  // bit d for weekday d (1 … 7); 0: every day
+        char kind = 0;     // see the kinds of promotion_engine.cpp
+        bool live = false; // on and not deleted
+    };
+
+    std::vector<Promotion> m_promotions;
+    std::vector<Facts> m_facts;
+    // Indexes into m_promotions, ascending: the whole shop, and by targeted id.
+    std::vector<int> m_everywhere;
+    QHash<QString, std::vector<int>> m_byProduct;
+    QHash<QString, std::vector<int>> m_byCategory;
+    QHash<QString, std::vector<int>> m_byAisle;
 };
