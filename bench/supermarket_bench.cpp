@@ -215,6 +215,9 @@ void resolveScan(benchmark::State& state)
     BenchDatabase& db = weighedShop();
     SupermarketService service(db.database());
     const QString shop = db.session().establishment.id;
+    // Every code once before timing, so that both sides read from a warm page cache.
+    for (int i = 0; i < 2000; ++i)
+        benchmark::DoNotOptimize(service.resolveScan(shop, label ? labelOf(i * 37) : barcodeOf(i)));
     int next = 0;
     std::vector<double> milliseconds;
     for (auto _ : state) {
@@ -331,6 +334,8 @@ void rawResolveScan(benchmark::State& state)
                                                 "AND CAST(sku AS INTEGER) = 42 LIMIT 1"))
             std::fprintf(stderr, "PLU lookup plan: %s\n", line.c_str());
     }
+    for (int i = 0; i < 2000; ++i)
+        benchmark::DoNotOptimize(raw.resolve(shop, (label ? labelOf(i * 37) : barcodeOf(i)).toStdString(), label));
     int next = 0;
     std::vector<double> milliseconds;
     for (auto _ : state) {

@@ -3,6 +3,7 @@
 #include "features/supermarket/data/supermarket_service.h"
 #include "features/supermarket/presentation/widgets/aisle_dialog.h"
 #include "features/supermarket/presentation/widgets/aisle_families_dialog.h"
+#include "features/supermarket/presentation/widgets/screen_states.h"
 
 #include "features/catalog/data/catalog_service.h"
 
@@ -14,7 +15,6 @@
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/confirm.h"
-#include "shared/widgets/empty_state.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/run_guarded.h"
@@ -27,21 +27,10 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-const AppSession* sessionOf(AppContext& context)
-{
-    try {
-        return &context.requireSession();
-    } catch (const std::logic_error&) {
-        return nullptr;
-    }
-}
 
 QLabel* smallChip(const QString& text, QWidget* parent)
 {
@@ -71,7 +60,7 @@ AislesPage::AislesPage(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("aislesPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     QList<QWidget*> actions;
     if (session && session->can(QStringLiteral("supermarket.create"))) {
         m_newButton = new QPushButton(::tr(QStringLiteral("Nouveau rayon")));
@@ -81,15 +70,6 @@ AislesPage::AislesPage(AppContext& context, QWidget* parent)
         connect(m_newButton, &QPushButton::clicked, this, [this] { editAisle(std::nullopt); });
         actions << m_newButton;
     }
-    m_stack = new QStackedWidget;
-    m_failure = new QLabel(m_stack);
-    m_failure->setAlignment(Qt::AlignCenter);
-    m_failure->setWordWrap(true);
-    m_empty = new EmptyState(AppIconKind::shelves, QStringLiteral("Aucun rayon : créez-en un, puis rangez-y vos familles."),
-                             nullptr, m_stack);
-    auto* scroll = new QScrollArea(m_stack);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     m_body = new QWidget;
     auto* column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -104,10 +84,8 @@ AislesPage::AislesPage(AppContext& context, QWidget* parent)
     column->addWidget(m_loneHeading);
     column->addWidget(m_loneChips);
     column->addStretch(1);
-    scroll->setWidget(m_body);
-    m_stack->addWidget(m_failure);
-    m_stack->addWidget(m_empty);
-    m_stack->addWidget(scroll);
+    m_stack = new ScreenStates(AppIconKind::shelves, QStringLiteral("Aucun rayon : créez-en un, puis rangez-y vos familles."),
+                               m_body);
     layout->addWidget(new PageScaffold(QStringLiteral("Rayons"),
                                        QStringLiteral("Organisation du magasin : chaque rayon regroupe des familles de produits."),
                                        actions, m_stack, this));
@@ -122,20 +100,12 @@ void AislesPage::watch()
         m_categories = m_context.service<CatalogService>().watchCategories(session.establishment.id, this);
         for (WatchedQuery* query : { m_aisles, m_categories }) {
             connect(query, &WatchedQuery::resultsChanged, this, &AislesPage::rebuild);
-            connect(query, &WatchedQuery::failed, this, [this, query] {
-                showFailure(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), query->errorText() } }));
-            });
+            connect(query, &WatchedQuery::failed, this, [this, query] { m_stack->showFailure(query->errorText()); });
         }
         rebuild();
     } catch (...) {
-        showFailure(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), failureText(std::current_exception()) } }));
+        m_stack->showFailure(failureText(std::current_exception()));
     }
-}
-
-void AislesPage::showFailure(const QString& text)
-{
-    m_failure->setText(text);
-    m_stack->setCurrentWidget(m_failure);
 }
 
 void AislesPage::rebuild()
@@ -146,7 +116,7 @@ void AislesPage::rebuild()
         m_views = m_context.service<SupermarketService>().aisleViews(session.establishment.id,
                                                                      SupermarketService::aislesOf(*m_aisles));
     } catch (...) {
-        showFailure(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), failureText(std::current_exception()) } }));
+        m_stack->showFailure(failureText(std::current_exception()));
         return;
     }
     clear(m_flow);
@@ -163,12 +133,12 @@ void AislesPage::rebuild()
             }
     m_loneHeading->setVisible(!m_lone.isEmpty());
     m_loneChips->setVisible(!m_lone.isEmpty());
-    m_stack->setCurrentWidget(m_views.empty() ? m_empty : m_stack->widget(2));
+    m_stack->showList(m_views.empty());
 }
 
 QWidget* AislesPage::card(const AisleView& view, QWidget* parent)
 {
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     auto* frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("aisleCard"));
     frame->setProperty("role", "card");
@@ -236,7 +206,7 @@ QWidget* AislesPage::card(const AisleView& view, QWidget* parent)
 
 QStringList AislesPage::menuActions() const
 {
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     QStringList actions;
     if (session && session->can(QStringLiteral("supermarket.update")))
         actions << ::tr(QStringLiteral("Familles du rayon…")) << ::tr(QStringLiteral("Renommer / ordre"));
@@ -296,10 +266,10 @@ void AislesPage::removeAisle(const Aisle& aisle)
 
 bool AislesPage::showsEmptyState() const
 {
-    return m_stack->currentWidget() == m_empty;
+    return m_stack->showsEmptyState();
 }
 
 QString AislesPage::failureMessage() const
 {
-    return m_stack->currentWidget() == m_failure ? m_failure->text() : QString();
+    return m_stack->failureMessage();
 }

@@ -16,7 +16,7 @@ class AppContext;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QStackedWidget;
+class ScreenStates;
 class QVBoxLayout;
 class WatchedQuery;
 class FlowLayout;
@@ -48,13 +48,10 @@ private:
     void watch();
     void rebuild();
     QWidget* card(const AisleView& view, QWidget* parent);
-    void showFailure(const QString& text);
 
     AppContext& m_context;
     QPushButton* m_newButton = nullptr;
-    QStackedWidget* m_stack = nullptr;
-    QLabel* m_failure = nullptr;
-    QWidget* m_empty = nullptr;
+    ScreenStates* m_stack = nullptr;
     QWidget* m_body = nullptr;
     QWidget* m_cards = nullptr;
     FlowLayout* m_flow = nullptr;

@@ -4,12 +4,12 @@
 #include "features/supermarket/domain/promotion_draft.h"
 #include "features/supermarket/domain/promotion_engine.h"
 #include "features/supermarket/presentation/widgets/promotion_dialog.h"
+#include "features/supermarket/presentation/widgets/screen_states.h"
 
 #include "features/catalog/data/catalog_service.h"
 
 #include "core/database/watched_query.h"
 #include "core/errors/failure_text.h"
-#include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
@@ -18,7 +18,6 @@
 #include "shared/widgets/active_switch.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/confirm.h"
-#include "shared/widgets/empty_state.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
@@ -30,8 +29,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,20 +36,6 @@
 #include <functional>
 
 namespace {
-
-const AppSession* sessionOf(AppContext& context)
-{
-    try {
-        return &context.requireSession();
-    } catch (const std::logic_error&) {
-        return nullptr;
-    }
-}
-
-QString dayText(const QDate& day)
-{
-    return QLocale(I18n::isEnglish() ? QStringLiteral("en_US") : QStringLiteral("fr_FR")).toString(day, QStringLiteral("dd/MM/yyyy"));
-}
 
 // A row that opens its promotion when tapped.
 class TappableRow final : public QFrame
@@ -87,7 +70,7 @@ PromotionsPage::PromotionsPage(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("promotionsPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     QList<QWidget*> actions;
     if (session && session->can(QStringLiteral("supermarket.create"))) {
         m_newButton = new QPushButton(::tr(QStringLiteral("Nouvelle promotion")));
@@ -97,14 +80,6 @@ PromotionsPage::PromotionsPage(AppContext& context, QWidget* parent)
         connect(m_newButton, &QPushButton::clicked, this, [this] { openDialog(std::nullopt); });
         actions << m_newButton;
     }
-    m_stack = new QStackedWidget;
-    m_failure = new QLabel(m_stack);
-    m_failure->setAlignment(Qt::AlignCenter);
-    m_failure->setWordWrap(true);
-    m_empty = new EmptyState(AppIconKind::priceTag, QStringLiteral("Aucune promotion."), nullptr, m_stack);
-    auto* scroll = new QScrollArea(m_stack);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     auto* holder = new QWidget;
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
@@ -114,10 +89,7 @@ PromotionsPage::PromotionsPage(AppContext& context, QWidget* parent)
     m_rows->setSpacing(0);
     holderLayout->addWidget(m_list);
     holderLayout->addStretch(1);
-    scroll->setWidget(holder);
-    m_stack->addWidget(m_failure);
-    m_stack->addWidget(m_empty);
-    m_stack->addWidget(scroll);
+    m_stack = new ScreenStates(AppIconKind::priceTag, QStringLiteral("Aucune promotion."), holder);
     layout->addWidget(new PageScaffold(
         QStringLiteral("Promotions"),
         QStringLiteral("Appliquées automatiquement en caisse pendant leur période (meilleure remise par article, sans cumul)."),
@@ -134,20 +106,12 @@ void PromotionsPage::watch()
         m_categories = m_context.service<CatalogService>().watchCategories(session.establishment.id, this);
         for (WatchedQuery* query : { m_query, m_aisles, m_categories }) {
             connect(query, &WatchedQuery::resultsChanged, this, &PromotionsPage::rebuild);
-            connect(query, &WatchedQuery::failed, this, [this, query] {
-                showFailure(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), query->errorText() } }));
-            });
+            connect(query, &WatchedQuery::failed, this, [this, query] { m_stack->showFailure(query->errorText()); });
         }
         rebuild();
     } catch (...) {
-        showFailure(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), failureText(std::current_exception()) } }));
+        m_stack->showFailure(failureText(std::current_exception()));
     }
-}
-
-void PromotionsPage::showFailure(const QString& text)
-{
-    m_failure->setText(text);
-    m_stack->setCurrentWidget(m_failure);
 }
 
 void PromotionsPage::readNames()
@@ -179,7 +143,7 @@ void PromotionsPage::rebuild()
         });
         readNames();
     } catch (...) {
-        showFailure(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), failureText(std::current_exception()) } }));
+        m_stack->showFailure(failureText(std::current_exception()));
         return;
     }
     while (QLayoutItem* item = m_rows->takeAt(0)) {
@@ -200,7 +164,7 @@ void PromotionsPage::rebuild()
         }
         m_rows->addWidget(row(m_shown[i], m_list));
     }
-    m_stack->setCurrentWidget(m_shown.empty() ? m_empty : m_stack->widget(2));
+    m_stack->showList(m_shown.empty());
 }
 
 QString PromotionsPage::targetText(const Promotion& promotion) const
@@ -221,7 +185,7 @@ QString PromotionsPage::targetText(const Promotion& promotion) const
 
 QWidget* PromotionsPage::row(const Promotion& promotion, QWidget* parent)
 {
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     const bool canEdit = session && session->can(QStringLiteral("supermarket.update"));
     auto* frame = new TappableRow(canEdit ? std::function<void()>([this, promotion] { openDialog(promotion); }) : nullptr, parent);
     frame->setObjectName(QStringLiteral("promotionRow"));
@@ -252,10 +216,10 @@ QWidget* PromotionsPage::row(const Promotion& promotion, QWidget* parent)
     }
     // The last day is the calendar day before the end's local date.
     const QString end = promotion.endsAt
-        ? ::tr(QStringLiteral(" au {a}"), { { QStringLiteral("a"), dayText(promotion.endsAt->toLocalTime().addMSecs(-1).date()) } })
+        ? ::tr(QStringLiteral(" au {a}"), { { QStringLiteral("a"), shownDay(promotion.endsAt->toLocalTime().addMSecs(-1).date()) } })
         : ::tr(QStringLiteral(" (sans fin)"));
     const QString subtitle = ::tr(QStringLiteral("{a}\nDu {b}{c}{d}"), { { QStringLiteral("a"), targetText(promotion) },
-                                                                        { QStringLiteral("b"), dayText(promotion.startsAt.toLocalTime().date()) },
+                                                                        { QStringLiteral("b"), shownDay(promotion.startsAt.toLocalTime().date()) },
                                                                         { QStringLiteral("c"), end },
                                                                         { QStringLiteral("d"), days } });
     m_titles << title;
@@ -291,7 +255,7 @@ QWidget* PromotionsPage::row(const Promotion& promotion, QWidget* parent)
 
 void PromotionsPage::openDialog(const std::optional<Promotion>& promotion)
 {
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     if (!session)
         return;
     PromotionDialog::Targets targets;
@@ -329,10 +293,10 @@ void PromotionsPage::setActive(const Promotion& promotion, bool active)
 
 bool PromotionsPage::showsEmptyState() const
 {
-    return m_stack->currentWidget() == m_empty;
+    return m_stack->showsEmptyState();
 }
 
 QString PromotionsPage::failureMessage() const
 {
-    return m_stack->currentWidget() == m_failure ? m_failure->text() : QString();
+    return m_stack->failureMessage();
 }

@@ -15,7 +15,7 @@
 class AppContext;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
+class ScreenStates;
 class QVBoxLayout;
 class WatchedQuery;
 
@@ -47,13 +47,10 @@ private:
     void readNames();
     QWidget* row(const Promotion& promotion, QWidget* parent);
     QString targetText(const Promotion& promotion) const;
-    void showFailure(const QString& text);
 
     AppContext& m_context;
     QPushButton* m_newButton = nullptr;
-    QStackedWidget* m_stack = nullptr;
-    QLabel* m_failure = nullptr;
-    QWidget* m_empty = nullptr;
+    ScreenStates* m_stack = nullptr;
     QWidget* m_list = nullptr;
     QVBoxLayout* m_rows = nullptr;
     WatchedQuery* m_query = nullptr;

@@ -1,8 +1,8 @@
 #include "features/supermarket/presentation/widgets/promotion_dialog.h"
 
 #include "features/supermarket/data/supermarket_service.h"
+#include "features/supermarket/presentation/widgets/screen_states.h"
 
-#include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
@@ -25,20 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const AppSession* sessionOf(AppContext& context)
-{
-    try {
-        return &context.requireSession();
-    } catch (const std::logic_error&) {
-        return nullptr;
-    }
-}
-
-QString dayText(const QDate& day)
-{
-    return QLocale(I18n::isEnglish() ? QStringLiteral("en_US") : QStringLiteral("fr_FR")).toString(day, QStringLiteral("dd/MM/yyyy"));
-}
 
 // 1000 bp shows 10, 1250 shows 12,5, 1005 shows 10,05.
 QString rateText(qint64 bp)
@@ -81,7 +67,7 @@ PromotionDialog::PromotionDialog(AppContext& context, Targets targets, const std
                                : ::tr(QStringLiteral("Nouvelle promotion")),
                      parent)
     , m_context(context)
-    , m_session(sessionOf(context))
+    , m_session(context.currentSession())
     , m_targets(std::move(targets))
 {
     setObjectName(QStringLiteral("promotionDialog"));
@@ -293,8 +279,8 @@ void PromotionDialog::setLastDay(const std::optional<QDate>& day)
 
 void PromotionDialog::showDays()
 {
-    m_startButton->setText(::tr(QStringLiteral("Du {a}"), { { QStringLiteral("a"), dayText(m_start) } }));
-    m_endButton->setText(m_lastDay ? ::tr(QStringLiteral("Au {a} inclus"), { { QStringLiteral("a"), dayText(*m_lastDay) } })
+    m_startButton->setText(::tr(QStringLiteral("Du {a}"), { { QStringLiteral("a"), shownDay(m_start) } }));
+    m_endButton->setText(m_lastDay ? ::tr(QStringLiteral("Au {a} inclus"), { { QStringLiteral("a"), shownDay(*m_lastDay) } })
                                    : ::tr(QStringLiteral("Sans date de fin")));
     m_clearEnd->setVisible(m_lastDay.has_value());
 }
