@@ -25,6 +25,7 @@
 #include "core/security/audit_logger.h"
 #include "core/utils/clock.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -125,6 +126,21 @@ public:
     std::optional<ScanResult> resolveScan(const QString& establishmentId, const QString& code,
                                           const std::optional<WeightBarcodeSettings>& settings = std::nullopt);
     std::optional<Product> _findByCode(const QString& establishmentId, const QString& code);
+
+    // --- Label-scale article file ---
+
+    // The establishment's active, undeleted products whose unit has decimals (sold by weight),
+    // with their unit, by name. Read-only, no permission.
+    std::vector<std::pair<Product, std::optional<Unit>>> scaleArticles(const QString& establishmentId);
+    // "supermarket.export". The article file of the label scales as text: the header
+    // "PLU;Libelle;Prix_unitaire;Unite;Taxe_pct;Prefixe", then one line per article whose
+    // reference is all digits and no longer than itemDigits (others skipped and counted), each
+    // line ending with CR LF. A name or unit beginning with "=", "+", "-", "@" or a tab gets a
+    // leading apostrophe (the file is opened by the spreadsheet program). Audited "scale_export"
+    // with {"skipped": n}.
+    QString scaleExportCsv(const AppSession& session);
+    // The file's bytes: Latin-1, every character beyond U+00FF written "?".
+    static QByteArray scaleFileBytes(const QString& text);
     std::optional<Product> _findByPlu(const QString& establishmentId, const QString& plu);
 
 private:
