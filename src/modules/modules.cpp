@@ -22,6 +22,7 @@
 #include "features/purchases/purchases_module.h"
 #include "features/reports/reports_module.h"
 #include "features/restaurant/restaurant_module.h"
+#include "features/scale/scale_contribution.h"
 #include "features/retail/retail_module.h"
 #include "features/sales/sales_module.h"
 #include "features/services/services_module.h"
@@ -86,6 +87,7 @@ std::vector<AreaContribution> areaContributions()
         mobileMoneyContribution(),
         messagingContribution(),
         loyaltyContribution(),
+        scaleContribution(),
     };
 }
 

@@ -6,6 +6,7 @@
 #include "features/supermarket/application/supermarket_till_hooks.h"
 #include "features/supermarket/presentation/pages/aisles_page.h"
 #include "features/supermarket/presentation/pages/promotions_page.h"
+#include "features/supermarket/presentation/pages/scales_page.h"
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
@@ -39,7 +40,7 @@ ModulePointer supermarketModule()
         .routeBuilders = {
             screenRoute<AislesPage>(QStringLiteral("/supermarket/aisles")),
             screenRoute<PromotionsPage>(QStringLiteral("/supermarket/promotions")),
-            placeholderRoute(QStringLiteral("/supermarket/scales"), QStringLiteral("ScalesPage")),
+            screenRoute<ScalesPage>(QStringLiteral("/supermarket/scales")),
         },
         // The till's promotions and variable-weight labels.
         .contributions = { addSupermarketTillHooks },

@@ -15,6 +15,7 @@
 #include "shared/widgets/status_chip.h"
 #include "features/supermarket/presentation/pages/aisles_page.h"
 #include "features/supermarket/presentation/pages/promotions_page.h"
+#include "features/supermarket/presentation/pages/scales_page.h"
 #include "features/supermarket/presentation/widgets/aisle_dialog.h"
 #include "features/supermarket/presentation/widgets/aisle_families_dialog.h"
 #include "features/supermarket/presentation/widgets/promotion_dialog.h"
@@ -23,11 +24,14 @@
 #include "core/database/generated/inventory_tables.h"
 #include "core/i18n/app_language.h"
 #include "core/security/app_session.h"
+#include "core/platform/desktop_launcher.h"
 #include "core/utils/ids.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QUrl>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -341,6 +345,95 @@ TEST_F(AislesPageTest, AislesScreenAndDialogsInBothLanguages)
                                      m_window.get());
         families.show();
         saveScreenshot(&families, QStringLiteral("aisle_families_dialog") + suffix);
+    }
+}
+
+// Tomates (PLU 42, 1 200 the kilogram), a reference too long and one with a letter, all sold by
+// the kilogram.
+class ScalesPageTest : public SupermarketPagesTest
+{
+protected:
+    void SetUp() override
+    {
+        SupermarketPagesTest::SetUp();
+        UnitsCompanion kg = UnitsCompanion::insert(newId(), QStringLiteral("Kilogramme"), QStringLiteral("kg"));
+        kg.precision = 3;
+        const QString unit = db().units().insertReturning(kg).id;
+        for (const auto& [name, sku] : { std::pair { "Tomates", "42" }, std::pair { "Jambon", "123456" }, std::pair { "Olives", "OL1" } }) {
+            ProductsCompanion values = ProductsCompanion::insert(newId(), session().establishment.id, QString::fromUtf8(name));
+            values.sku = QString::fromLatin1(sku);
+            values.salePrice = 1200;
+            values.unitId = unit;
+            db().products().insertReturning(values);
+        }
+    }
+};
+
+TEST_F(ScalesPageTest, PrefixesSplitMarksFollowUnsavedDigitsAndTriesUseTheEditedSettings)
+{
+    auto* page = showPage(new ScalesPage(context()));
+    EXPECT_EQ(page->prefixField()->text(), u"20, 21, 22, 23, 24, 25, 26, 27, 28, 29");
+    // Articles by name: Jambon, Olives, Tomates; 5 digits mark the long and the lettered ones.
+    EXPECT_EQ(page->markedRows(), (std::vector<int> { 0, 1 }));
+    page->digitsBox()->setCurrentIndex(2);
+    emit page->digitsBox()->activated(2);
+    EXPECT_EQ(page->markedRows(), std::vector<int> { 1 });
+    EXPECT_TRUE(page->explanation()->text().contains(QStringLiteral("PLU (6 chiffres) + poids (4 chiffres)")));
+
+    // A try with the six digits not yet saved: 21 000042 1250 reads 1.250 kg of tomatoes.
+    page->testField()->setText(QStringLiteral("2100004212503"));
+    page->runTest();
+    EXPECT_EQ(page->testMessage(), QStringLiteral("Tomates : 1,25 × 1") + QChar(0x202F) + QStringLiteral("200") + QChar(0x00A0)
+                                       + QStringLiteral("FCFA = 1") + QChar(0x202F) + QStringLiteral("500") + QChar(0x00A0) + QStringLiteral("FCFA"));
+    page->testField()->clear();
+    page->runTest();
+    EXPECT_EQ(page->testMessage(), u"Code non reconnu (13 chiffres, clé de contrôle EAN-13).");
+    page->testField()->setText(QStringLiteral("2199999012502"));
+    page->runTest();
+    EXPECT_EQ(page->testMessage(), u"Code valide mais aucun article ne correspond (préfixe ou PLU inconnu).");
+    EXPECT_EQ(supermarket().barcodeSettings(session().establishment.id), WeightBarcodeSettings {});
+
+    page->prefixField()->setText(QStringLiteral("20;21 22,,23"));
+    ASSERT_TRUE(page->save());
+    EXPECT_EQ(supermarket().barcodeSettings(session().establishment.id).prefixes,
+              (QStringList { QStringLiteral("20"), QStringLiteral("21"), QStringLiteral("22"), QStringLiteral("23") }));
+    page->prefixField()->clear();
+    EXPECT_FALSE(page->save());
+    ASSERT_NE(Notices::current(), nullptr);
+    EXPECT_EQ(Notices::current()->message(), u"Préfixes invalides : codes à usage interne 20 à 29.");
+}
+
+TEST_F(ScalesPageTest, TheArticleFileIsSavedUnderBalancesAndOpened)
+{
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_folder.filePath(QStringLiteral("home"))));
+    std::vector<QUrl> opened;
+    DesktopLauncher::recordInstead([&](const QUrl& target) {
+        opened.push_back(target);
+        return true;
+    });
+    auto* page = showPage(new ScalesPage(context()));
+    ASSERT_NE(page->exportButton(), nullptr);
+    const std::optional<QString> path = page->exportArticles();
+    DesktopLauncher::recordInstead({});
+    qputenv("HOME", home);
+    ASSERT_TRUE(path.has_value());
+    EXPECT_EQ(*path, m_folder.filePath(QStringLiteral("home/Documents/OStrel/Balances/articles-balances.csv")));
+    QFile file(*path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("PLU;Libelle;Prix_unitaire;Unite;Taxe_pct;Prefixe\r\n00042;Tomates;1200;kg;0.00;20\r\n"));
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(ScalesPageTest, ScalesScreenInBothLanguages)
+{
+    for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
+        I18n::setCurrent(language);
+        auto* page = showPage(new ScalesPage(context()));
+        page->resize(1100, 800);
+        page->testField()->setText(QStringLiteral("2100042012509"));
+        page->runTest();
+        saveScreenshot(page, language == AppLanguage::fr ? QStringLiteral("scales_fr.png") : QStringLiteral("scales_en.png"));
     }
 }
 
