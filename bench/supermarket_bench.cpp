@@ -1,7 +1,8 @@
-// The supermarket at the till: the promotion engine over a 30-line cart and 1,000 running
+// The supermarket at the till and at the label scales: the promotion engine over a 30-line cart and 1,000 running
 // promotions of every kind and target; one cart change that meets a product not yet seen (its
 // context query included); and the resolution of a variable-weight label and of a plain
-// barcode on the generated database of 50,000 products, beside the same statements run raw.
+// barcode on the generated database of 50,000 products, beside the same statements run raw;
+// and the label scales' article file of its 2,000 products sold by weight, beside its statement.
 // Times are reported as p50_ms and p99_ms; the engine also counts user-space instructions
 // (instructions_p50) when the kernel lets the process read its own counter.
 
@@ -160,8 +161,9 @@ BenchDatabase& weighedShop()
     static BenchDatabase db;
     static const bool prepared = [] {
         AppDatabase& database = db.database();
-        const QString kg = database.units().insertReturning(UnitsCompanion::insert(newId(), QStringLiteral("Kilogramme"),
-                                                                                    QStringLiteral("kg"))).id;
+        UnitsCompanion kilogram = UnitsCompanion::insert(newId(), QStringLiteral("Kilogramme"), QStringLiteral("kg"));
+        kilogram.precision = 3;
+        const QString kg = database.units().insertReturning(kilogram).id;
         database.transaction([&] {
             for (int i = 0; i < weighedProducts; ++i)
                 database.customStatement(QStringLiteral("UPDATE products SET sku = ?, unit_id = ? WHERE id = ?"),
@@ -351,5 +353,59 @@ void rawResolveScan(benchmark::State& state)
 }
 BENCHMARK(rawResolveScan<true>)->Name("rawResolveScanWeightLabel")->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(rawResolveScan<false>)->Name("rawResolveScanPlainBarcode")->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+void scaleArticleFile(benchmark::State& state)
+{
+    BenchDatabase& db = weighedShop();
+    SupermarketService service(db.database());
+    std::vector<double> milliseconds;
+    std::vector<double> listing;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const QString text = service.scaleExportCsv(db.session());
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (text.count(QLatin1Char('\n')) != weighedProducts + 1)
+            state.SkipWithError("the file does not hold every weighed product");
+        const auto listed = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(service.scaleArticles(db.session().establishment.id));
+        listing.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - listed).count());
+    }
+    reportPercentiles(state, milliseconds);
+    reportPercentiles(state, listing, "articles_");
+}
+BENCHMARK(scaleArticleFile)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+// The articles' statement stepped raw, every column read.
+void rawScaleArticles(benchmark::State& state)
+{
+    BenchDatabase& db = weighedShop();
+    sqlite3* raw = openRawConnection(db.path());
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v3(raw,
+                       "SELECT p.*, u.* FROM products p LEFT JOIN units u ON u.id = p.unit_id WHERE p.establishment_id = ? "
+                       "AND p.deleted_at IS NULL AND p.is_active = 1 AND u.precision > 0 ORDER BY p.name, p.rowid",
+                       -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    const std::string shop = db.session().establishment.id.toStdString();
+    std::vector<double> milliseconds;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        sqlite3_bind_text(statement, 1, shop.data(), static_cast<int>(shop.size()), SQLITE_TRANSIENT);
+        int rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            ++rows;
+            for (int i = 0; i < sqlite3_column_count(statement); ++i)
+                benchmark::DoNotOptimize(sqlite3_column_type(statement, i) == SQLITE_TEXT ? sqlite3_column_bytes(statement, i)
+                                                                                          : sqlite3_column_int64(statement, i));
+        }
+        sqlite3_reset(statement);
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (rows != weighedProducts)
+            state.SkipWithError("the statement does not list every weighed product");
+    }
+    reportPercentiles(state, milliseconds);
+    sqlite3_finalize(statement);
+    sqlite3_close(raw);
+}
+BENCHMARK(rawScaleArticles)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 } // namespace
