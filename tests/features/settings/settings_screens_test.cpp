@@ -172,7 +172,7 @@ TEST_F(SettingsScreensTest, TheSettingsCardsComeInTheirOrderWithTheCompanyAndCom
     EXPECT_EQ(names, (QStringList {QStringLiteral("companyCard"), QStringLiteral("languageCard"),
                                    QStringLiteral("establishmentsCard"), QStringLiteral("logoCard"),
                                    QStringLiteral("printSettingsCard"), QStringLiteral("receiptPrinterCard"),
-                                   QStringLiteral("emailSettingsCard"), QStringLiteral("mobileMoneySettingsCard"),
+                                   QStringLiteral("scaleCard"), QStringLiteral("emailSettingsCard"), QStringLiteral("mobileMoneySettingsCard"),
                                    QStringLiteral("messageTemplatesCard"), QStringLiteral("loyaltySettingsCard"),
                                    QStringLiteral("computerCard"), QStringLiteral("versionBlock")}));
 
@@ -228,7 +228,8 @@ TEST_F(SettingsScreensTest, TheScreenLaysOutTheCardsItReceivesByOrderPermissionA
     EXPECT_EQ(shown(), (QStringList {QStringLiteral("companyCard"), QStringLiteral("languageCard"),
                                      QStringLiteral("establishmentsCard"), QStringLiteral("plantedCard"),
                                      QStringLiteral("logoCard"), QStringLiteral("printSettingsCard"),
-                                     QStringLiteral("receiptPrinterCard"), QStringLiteral("emailSettingsCard"),
+                                     QStringLiteral("receiptPrinterCard"), QStringLiteral("scaleCard"),
+                                     QStringLiteral("emailSettingsCard"),
                                      QStringLiteral("mobileMoneySettingsCard"), QStringLiteral("messageTemplatesCard"),
                                      QStringLiteral("loyaltySettingsCard"), QStringLiteral("computerCard"),
                                      QStringLiteral("versionBlock")}));
