@@ -375,14 +375,15 @@ void scaleArticleFile(benchmark::State& state)
 }
 BENCHMARK(scaleArticleFile)->Iterations(50)->Unit(benchmark::kMillisecond);
 
-// The articles' statement stepped raw, every column read.
+// The article file's statement stepped raw, every column read.
 void rawScaleArticles(benchmark::State& state)
 {
     BenchDatabase& db = weighedShop();
     sqlite3* raw = openRawConnection(db.path());
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v3(raw,
-                       "SELECT p.*, u.* FROM products p LEFT JOIN units u ON u.id = p.unit_id WHERE p.establishment_id = ? "
+                       "SELECT p.sku AS sku, p.name AS name, p.sale_price AS sale_price, p.tax_rate_bp AS tax_rate_bp, "
+                       "u.symbol AS symbol FROM products p LEFT JOIN units u ON u.id = p.unit_id WHERE p.establishment_id = ? "
                        "AND p.deleted_at IS NULL AND p.is_active = 1 AND u.precision > 0 ORDER BY p.name, p.rowid",
                        -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
     const std::string shop = db.session().establishment.id.toStdString();

@@ -50,20 +50,29 @@ QString SupermarketService::scaleExportCsv(const AppSession& session)
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     QString text = QStringLiteral("PLU;Libelle;Prix_unitaire;Unite;Taxe_pct;Prefixe") + crlf;
     qint64 skipped = 0;
-    for (const auto& [product, unit] : scaleArticles(session.establishment.id)) {
-        const QString reference = product.sku.value_or(QString()).trimmed();
+    // The articles of scaleArticles, reading only the columns the file writes.
+    const SqlRows rows = m_database.customSelect(
+        QStringLiteral("SELECT p.sku AS sku, p.name AS name, p.sale_price AS sale_price, p.tax_rate_bp AS tax_rate_bp, "
+                       "u.symbol AS symbol FROM products p LEFT JOIN units u ON u.id = p.unit_id "
+                       "WHERE p.establishment_id = ? AND p.deleted_at IS NULL AND p.is_active = 1 AND u.precision > 0 "
+                       "ORDER BY p.name, p.rowid"),
+        { session.establishment.id });
+    for (const SqlRow& row : rows) {
+        const QString reference = row.value(QStringLiteral("sku")).toString().trimmed();
         if (!digits.match(reference).hasMatch() || reference.size() > settings.itemDigits) {
             ++skipped;
             continue;
         }
-        const QString symbol = unit && !unit->symbol.isEmpty() ? unit->symbol : QStringLiteral("kg");
-        const qint64 tax = product.taxRateBp;
+        const QString unitSymbol = row.value(QStringLiteral("symbol")).toString();
+        const QString symbol = unitSymbol.isEmpty() ? QStringLiteral("kg") : unitSymbol;
+        const qint64 tax = row.value(QStringLiteral("tax_rate_bp")).toLongLong();
         const QString taxText = QStringLiteral("%1%2.%3")
                                     .arg(tax < 0 ? QStringLiteral("-") : QString())
                                     .arg(std::abs(tax) / 100)
                                     .arg(std::abs(tax) % 100, 2, 10, QLatin1Char('0'));
-        text += QStringList { reference.rightJustified(settings.itemDigits, QLatin1Char('0')), cleanName(product.name),
-                              QString::number(product.salePrice), inert(symbol), taxText, prefix }
+        text += QStringList { reference.rightJustified(settings.itemDigits, QLatin1Char('0')),
+                              cleanName(row.value(QStringLiteral("name")).toString()),
+                              QString::number(row.value(QStringLiteral("sale_price")).toLongLong()), inert(symbol), taxText, prefix }
                     .join(QLatin1Char(';'))
             + crlf;
     }
