@@ -46,8 +46,11 @@
 #include "features/retail/presentation/widgets/return_dialog.h"
 #include "features/sales/application/till_hooks.h"
 #include "features/sales/data/sales_service.h"
+#include "features/scale/scale_service.h"
+#include "features/scale/scale_till_hooks.h"
 #include "features/settings/data/branding_service.h"
 #include "features/settings/data/module_service.h"
+#include "features/supermarket/data/supermarket_service.h"
 #include "features/suppliers/data/supplier_service.h"
 #include "features/updates/application/update_controller.h"
 #include "features/updates/data/update_service.h"
@@ -64,6 +67,8 @@ std::unique_ptr<AppContext> composeApplication(std::unique_ptr<AppDatabase> data
     for (const ModulePointer& module : context->moduleRegistry().all())
         for (const ModuleContribution& contribute : module->contributions())
             contribute(*context);
+    // The computer's till scale, whatever modules are on.
+    addScaleTillHooks(*context);
     // Built now, so that it follows every session change before anything that reads it does.
     context->enabledModules();
     return context;
@@ -124,11 +129,13 @@ void provideServices(AppContext& context)
     context.provide<SalesService>([](AppContext& c) {
         return std::make_unique<SalesService>(c.database(), SystemClock {}, &c.service<TillHooks>().lineConsumers());
     });
+    context.provide<ScaleService>([](AppContext& c) { return std::make_unique<ScaleService>(c.database()); });
     context.provide<SetupService>([](AppContext& c) {
         return std::make_unique<SetupService>(c.database(), c.moduleRegistry(), PasswordHasher(), SystemClock {},
                                               SyncQueueWriter(c.database()));
     });
     context.provide<ShopTransferService>([](AppContext& c) { return std::make_unique<ShopTransferService>(c.database()); });
+    context.provide<SupermarketService>([](AppContext& c) { return std::make_unique<SupermarketService>(c.database()); });
     context.provide<SupplierService>([](AppContext& c) { return std::make_unique<SupplierService>(c.database()); });
     // The one synchronisation engine of the run, with clients for the product's account server.
     context.provide<SyncService>([](AppContext& c) { return std::make_unique<SyncService>(c.database()); });

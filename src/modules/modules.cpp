@@ -22,6 +22,7 @@
 #include "features/purchases/purchases_module.h"
 #include "features/reports/reports_module.h"
 #include "features/restaurant/restaurant_module.h"
+#include "features/scale/scale_contribution.h"
 #include "features/retail/retail_module.h"
 #include "features/sales/sales_module.h"
 #include "features/services/services_module.h"
@@ -88,6 +89,7 @@ std::vector<AreaContribution> areaContributions()
         messagingContribution(),
         loyaltyContribution(),
         updatesContribution(),
+        scaleContribution(),
     };
 }
 

@@ -342,6 +342,7 @@ const std::vector<StatementListOrder>& statementListOrder()
             "idx_sales_est_status_date",
             "idx_sales_due",
             "idx_products_stock_alerts",
+            "idx_products_numeric_sku",
             "idx_stock_mov_est_date",
             "idx_stock_balances_product",
             "idx_products_search",

@@ -3,6 +3,11 @@
 
 #include "features/supermarket/supermarket_module.h"
 
+#include "features/supermarket/application/supermarket_till_hooks.h"
+#include "features/supermarket/presentation/pages/aisles_page.h"
+#include "features/supermarket/presentation/pages/promotions_page.h"
+#include "features/supermarket/presentation/pages/scales_page.h"
+
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
 #include "shared/widgets/placeholder_routes.h"
@@ -33,9 +38,11 @@ ModulePointer supermarketModule()
               .order = 42, .section = NavigationSection::business },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/supermarket/aisles"), QStringLiteral("AislesPage")),
-            placeholderRoute(QStringLiteral("/supermarket/promotions"), QStringLiteral("PromotionsPage")),
-            placeholderRoute(QStringLiteral("/supermarket/scales"), QStringLiteral("ScalesPage")),
+            screenRoute<AislesPage>(QStringLiteral("/supermarket/aisles")),
+            screenRoute<PromotionsPage>(QStringLiteral("/supermarket/promotions")),
+            screenRoute<ScalesPage>(QStringLiteral("/supermarket/scales")),
         },
+        // The till's promotions and variable-weight labels.
+        .contributions = { addSupermarketTillHooks },
     });
 }

@@ -173,7 +173,7 @@ TEST_F(SettingsScreensTest, TheSettingsCardsComeInTheirOrderWithTheCompanyAndCom
                                    QStringLiteral("establishmentsCard"), QStringLiteral("updateCard"),
                                    QStringLiteral("logoCard"),
                                    QStringLiteral("printSettingsCard"), QStringLiteral("receiptPrinterCard"),
-                                   QStringLiteral("emailSettingsCard"), QStringLiteral("mobileMoneySettingsCard"),
+                                   QStringLiteral("scaleCard"), QStringLiteral("emailSettingsCard"), QStringLiteral("mobileMoneySettingsCard"),
                                    QStringLiteral("messageTemplatesCard"), QStringLiteral("loyaltySettingsCard"),
                                    QStringLiteral("computerCard"), QStringLiteral("versionBlock")}));
 
@@ -230,7 +230,8 @@ TEST_F(SettingsScreensTest, TheScreenLaysOutTheCardsItReceivesByOrderPermissionA
                                      QStringLiteral("establishmentsCard"), QStringLiteral("updateCard"),
                                      QStringLiteral("plantedCard"),
                                      QStringLiteral("logoCard"), QStringLiteral("printSettingsCard"),
-                                     QStringLiteral("receiptPrinterCard"), QStringLiteral("emailSettingsCard"),
+                                     QStringLiteral("receiptPrinterCard"), QStringLiteral("scaleCard"),
+                                     QStringLiteral("emailSettingsCard"),
                                      QStringLiteral("mobileMoneySettingsCard"), QStringLiteral("messageTemplatesCard"),
                                      QStringLiteral("loyaltySettingsCard"), QStringLiteral("computerCard"),
                                      QStringLiteral("versionBlock")}));

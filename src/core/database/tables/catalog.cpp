@@ -140,6 +140,13 @@ TableGroup catalogTables()
         .name = "idx_products_sku",
         .sql = "CREATE INDEX idx_products_sku ON products (sku);",
     });
+    // The scale's item number (PLU) of a variable-weight label matches an all-digit reference by
+    // its numeric value (42, 0042 and 00042 alike); the lookup repeats this index's condition.
+    group.statements.push_back({
+        .name = "idx_products_numeric_sku",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_products_numeric_sku ON products (establishment_id, "
+               "CAST(sku AS INTEGER)) WHERE sku GLOB '[0-9]*' AND sku NOT GLOB '*[^0-9]*';",
+    });
 
     // The contains-search over names and SKUs: a trigram index keyed by the product's rowid (kept by
     // VACUUM and VACUUM INTO, the table having indexes). Its case folding is wider than lower()'s,

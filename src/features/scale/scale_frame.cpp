@@ -1,0 +1,105 @@
+#include "features/scale/scale_frame.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+// Exact integer arithmetic: a number of at most 9 digits times a unit's factor (below 3 × 10^8)
+// stays far inside 64 bits.
+using Wide = qint64;
+constexpr int maxDigits = 9;
+
+// One unit in kilograms as a fraction factor / scale: the weight in grams is
+// value × factor / scale, the value being the typed number.
+struct UnitFactor {
+    Wide factor;
+    Wide scale;
+};
+
+UnitFactor factorOf(const QString& unit)
+{
+    if (unit == u"g")
+        return { 1, 1 };
+    if (unit == u"lb")
+        return { 45359237, 100000 };  // 0.45359237 kg
+    if (unit == u"oz")
+        return { 283495231, 10000000 };  // 0.0283495231 kg
+    return { 1000, 1 };
+}
+
+// round(numerator / denominator), halves away from zero; the denominator is positive.
+qint64 roundedQuotient(Wide numerator, Wide denominator)
+{
+    const bool negative = numerator < 0;
+    const Wide magnitude = negative ? -numerator : numerator;
+    const Wide quotient = (magnitude * 2 + denominator) / (denominator * 2);
+    return static_cast<qint64>(negative ? -quotient : quotient);
+}
+
+bool unstable(const QString& piece)
+{
+    static const QRegularExpression aloneM(QStringLiteral("(^|[\\s,])M([\\s,]|$)"));
+    const QString upper = piece.toUpper();
+    return upper.contains(QStringLiteral("US")) || upper.contains(QStringLiteral("MOTION")) || aloneM.match(upper).hasMatch()
+        || upper.contains(QLatin1Char('?'));
+}
+
+std::optional<ScaleReading> readPiece(const QString& piece)
+{
+    static const QRegularExpression number(QStringLiteral("([+-])?\\s*(\\d+(?:[.,]\\d+)?)\\s*(kg|g|lb|oz)?"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatch chosen;
+    bool chosenHasUnit = false;
+    QRegularExpressionMatchIterator matches = number.globalMatch(piece);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        const bool hasUnit = match.capturedLength(3) > 0;
+        // The last match with a unit, else the last match.
+        if (hasUnit || !chosenHasUnit) {
+            chosen = match;
+            chosenHasUnit = hasUnit;
+        }
+    }
+    if (!chosen.hasMatch())
+        return std::nullopt;
+    QString digits = chosen.captured(2);
+    digits.replace(QLatin1Char(','), QLatin1Char('.'));
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    QString whole = point < 0 ? digits : digits.left(point);
+    while (whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    const QString fraction = point < 0 ? QString() : digits.mid(point + 1);
+    // A number of more digits is no weight a scale sends.
+    if (whole.size() + fraction.size() > maxDigits)
+        return std::nullopt;
+    const Wide value = (whole + fraction).toLongLong();
+    Wide power = 1;
+    for (qsizetype i = 0; i < fraction.size(); ++i)
+        power *= 10;
+    const UnitFactor unit = factorOf(chosen.captured(3).toLower());
+    qint64 grams = roundedQuotient(value * unit.factor, power * unit.scale);
+    if (chosen.captured(1) == u"-")
+        grams = -grams;
+    return ScaleReading { .weight = grams, .stable = !unstable(piece) };
+}
+
+} // namespace
+
+std::optional<ScaleReading> parseScaleFrame(const QString& text)
+{
+    static const QRegularExpression ends(QStringLiteral("[\\r\\n\\x03]+"));
+    QStringList pieces;
+    for (QString piece : text.split(ends)) {
+        for (QChar& c : piece)
+            if (c.unicode() < 0x20)
+                c = QLatin1Char(' ');
+        piece = piece.trimmed();
+        if (!piece.isEmpty())
+            pieces << piece;
+    }
+    for (qsizetype i = pieces.size() - 1; i >= 0; --i)
+        if (const std::optional<ScaleReading> reading = readPiece(pieces.at(i)))
+            return reading;
+    return std::nullopt;
+}

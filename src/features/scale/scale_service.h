@@ -1,0 +1,50 @@
+#pragma once
+
+// The till scale of this computer: its settings, kept in `app_settings` under "scale:" and the
+// computer's id for the whole installation (never synchronised), and the weighing.
+//
+// Weighing (readScaleSync): the port is opened, read for at most 3 s (plus the read under way)
+// until a stable frame comes, in request mode after sending the command before each read, and
+// closed in every case. It blocks: callers run it on the background worker, never on the
+// interface thread.
+
+#include "features/scale/scale_frame.h"
+#include "features/scale/scale_settings.h"
+
+#include "core/database/generated/catalog_tables.h"
+
+#include <QString>
+
+class AppDatabase;
+
+class ScaleService final
+{
+public:
+    // The database is borrowed and must outlive the service.
+    explicit ScaleService(AppDatabase& database);
+
+    static QString _key(const QString& computerId);
+
+    // The computer's settings; the defaults (scale off) when none is stored, or when the stored
+    // value is not JSON or not of the settings' shape (the next save replaces it).
+    ScaleSettings load(const QString& computerId);
+    // No permission and no audit entry: the settings screen offers it to those who may.
+    void save(const QString& computerId, const ScaleSettings& settings);
+
+    // A stable weight above 0. Refuses a scale that is off ("Aucune balance n'est raccordée à ce
+    // poste (Paramètres → Balance).") without touching any port, a weight of 0 or less ("Poids
+    // nul : posez l'article sur la balance."), and whatever readScaleSync refuses. Blocking.
+    static ScaleReading weigh(const ScaleSettings& settings);
+
+    // True when the product's unit has the symbol "kg", in any case.
+    bool soldByTheKilogram(const Product& product);
+
+private:
+    AppDatabase& m_database;
+};
+
+// One weighing over the serial port. Refuses with the port's own refusals, "Poids instable :
+// attendez que la balance soit immobile." when only unstable frames came within 3 s, and "La
+// balance ne répond pas sur {a} : vérifiez le câble, le port et la vitesse." (the stored port
+// name) when nothing usable came.
+ScaleReading readScaleSync(const ScaleSettings& settings);
