@@ -460,12 +460,13 @@ DatabaseConnection::TransactionScope::TransactionScope(DatabaseConnection& conne
     : m_connection(connection)
     , m_guard(connection.m_lock)
     , m_level(connection.m_depth)
+    , m_flat(connection.m_flatDepth > 0 && connection.m_depth >= connection.m_flatDepth)
 {
     m_connection.ensureOpen();
     m_touchedBefore = m_connection.m_touched;
     if (m_level == 0)
         m_connection.runPlain("BEGIN IMMEDIATE");
-    else
+    else if (!m_flat)
         m_connection.runPlain(QStringLiteral("SAVEPOINT sp%1").arg(m_level).toUtf8().constData());
     ++m_connection.m_depth;
 }
@@ -473,9 +474,14 @@ DatabaseConnection::TransactionScope::TransactionScope(DatabaseConnection& conne
 void DatabaseConnection::TransactionScope::commit()
 {
     Q_ASSERT(!m_done);
+    if (!m_flat && m_connection.m_doomed) {
+        // An inner part of an all-or-nothing transaction failed and was caught: it cannot
+        // commit; the rollback of this scope (its destructor) undoes it.
+        throw DatabaseError(QStringLiteral("A part of the transaction failed: nothing was written."), SQLITE_ABORT);
+    }
     if (m_level == 0)
         m_connection.runPlain("COMMIT");
-    else
+    else if (!m_flat)
         m_connection.runPlain(QStringLiteral("RELEASE sp%1").arg(m_level).toUtf8().constData());
     m_done = true;
     --m_connection.m_depth;
@@ -486,6 +492,13 @@ DatabaseConnection::TransactionScope::~TransactionScope()
 {
     if (m_done)
         return;
+    if (m_flat) {
+        // Joined without a savepoint: what it wrote stays until the whole transaction ends,
+        // which can now only roll back.
+        m_connection.m_doomed = true;
+        --m_connection.m_depth;
+        return;
+    }
     try {
         if (m_level == 0) {
             m_connection.runPlain("ROLLBACK");
@@ -499,4 +512,6 @@ DatabaseConnection::TransactionScope::~TransactionScope()
     }
     --m_connection.m_depth;
     m_connection.m_touched = m_level == 0 ? QSet<QString>() : m_touchedBefore;
+    // Rolled back to before any all-or-nothing part inside it.
+    m_connection.m_doomed = false;
 }

@@ -83,6 +83,14 @@ public:
     template <typename Body>
     auto transaction(Body&& body) -> decltype(body());
 
+    // Runs `body` in one transaction that is all or nothing: the transactions opened inside it
+    // join it without savepoints (a savepoint per row makes the full-text index flush its pending
+    // entries every time), so a failure anywhere inside undoes everything. An inner failure that
+    // is caught inside `body` still dooms the whole: its commit rolls back and throws. For bulk
+    // work such as an import.
+    template <typename Body>
+    auto allOrNothing(Body&& body) -> decltype(body());
+
     bool inTransaction() const { return m_depth > 0; }
     bool isOpen() const { return m_db != nullptr; }
     DatabaseChanges& changes() { return *m_changes; }
@@ -136,6 +144,8 @@ private:
     std::unique_ptr<std::runtime_error> m_openFailure;
     QHash<QString, Prepared> m_statements;
     int m_depth = 0;
+    int m_flatDepth = 0;  // transaction depth of the all-or-nothing transaction, 0 when none
+    bool m_doomed = false;  // an inner transaction of the all-or-nothing one failed
     QSet<QString> m_touched;
     std::unique_ptr<DatabaseChanges> m_changes;
     int m_walPages = 0;  // log size noted by the last commit, not yet passed on
@@ -160,8 +170,33 @@ private:
     std::unique_lock<std::recursive_mutex> m_guard;
     QSet<QString> m_touchedBefore;  // restored when a savepoint is rolled back
     int m_level;
+    bool m_flat;  // joins an all-or-nothing transaction without a savepoint
     bool m_done = false;
 };
+
+template <typename Body>
+auto DatabaseConnection::allOrNothing(Body&& body) -> decltype(body())
+{
+    TransactionScope scope(*this);
+    const int outerFlat = m_flatDepth;
+    if (outerFlat == 0) {
+        m_flatDepth = m_depth;
+        m_doomed = false;
+    }
+    struct Restore {
+        DatabaseConnection& connection;
+        int flat;
+        ~Restore() { connection.m_flatDepth = flat; }
+    } restore { *this, outerFlat };
+    if constexpr (std::is_void_v<decltype(body())>) {
+        body();
+        scope.commit();
+    } else {
+        auto result = body();
+        scope.commit();
+        return result;
+    }
+}
 
 template <typename Body>
 auto DatabaseConnection::transaction(Body&& body) -> decltype(body())

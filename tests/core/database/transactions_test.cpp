@@ -2,6 +2,7 @@
 
 #include "support/database_test.h"
 
+#include "core/database/database_error.h"
 #include "core/database/generated/sync_tables.h"
 #include "core/database/watched_query.h"
 #include "core/utils/ids.h"
@@ -54,6 +55,67 @@ TEST_F(TransactionsTest, ThrowingBodyRollsBackAndNestedFailureKeepsTheOuterWork)
     EXPECT_EQ(codes[1].at(0).toString(), QStringLiteral("P03"));
 
     EXPECT_EQ(m_database->transaction([] { return 42; }), 42);
+}
+
+TEST_F(TransactionsTest, AnAllOrNothingTransactionWritesEverythingOrNothing)
+{
+    DatabaseConnection& connection = m_database->connection();
+    connection.allOrNothing([&] {
+        for (const char* code : { "P01", "P02" })
+            m_database->transaction([&] { insertDevice(QString::fromLatin1(code)); });
+    });
+    EXPECT_EQ(devices(), 2);
+
+    // A failure that leaves it undoes the earlier rows too.
+    EXPECT_THROW(connection.allOrNothing([&] {
+        m_database->transaction([&] { insertDevice(QStringLiteral("P03")); });
+        m_database->transaction([&] {
+            insertDevice(QStringLiteral("P04"));
+            throw std::runtime_error("refused");
+        });
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(devices(), 2);
+
+    // An inner failure caught inside cannot be half kept: the whole refuses to commit.
+    EXPECT_THROW(connection.allOrNothing([&] {
+        insertDevice(QStringLiteral("P05"));
+        try {
+            m_database->transaction([&] {
+                insertDevice(QStringLiteral("P06"));
+                throw std::runtime_error("inner refused");
+            });
+        } catch (const std::runtime_error&) {
+        }
+    }),
+                 DatabaseError);
+    EXPECT_EQ(devices(), 2);
+    EXPECT_FALSE(connection.inTransaction());
+
+    // Inside an ordinary transaction it is one part of it, undone alone as a savepoint would be.
+    m_database->transaction([&] {
+        insertDevice(QStringLiteral("P07"));
+        try {
+            connection.allOrNothing([&] {
+                m_database->transaction([&] { insertDevice(QStringLiteral("P08")); });
+                throw std::runtime_error("refused");
+            });
+        } catch (const std::runtime_error&) {
+        }
+    });
+    EXPECT_EQ(devices(), 3);
+    // Afterwards transactions take their savepoints again.
+    m_database->transaction([&] {
+        insertDevice(QStringLiteral("P09"));
+        try {
+            m_database->transaction([&] {
+                insertDevice(QStringLiteral("P10"));
+                throw std::runtime_error("inner refused");
+            });
+        } catch (const std::runtime_error&) {
+        }
+    });
+    EXPECT_EQ(devices(), 4);
 }
 
 // A read-then-write operation (a balance checked, then spent) is safe only if no other

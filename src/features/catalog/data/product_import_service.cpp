@@ -612,7 +612,8 @@ ImportResult ProductImportService::import(const AppSession& session, const Impor
     if (rows.empty())
         throw ValidationException(tr(QStringLiteral("Aucun produit valide à importer.")));
 
-    return m_database.transaction([&] {
+    // All or nothing: one transaction whose rows take no savepoint each.
+    return m_database.connection().allOrNothing([&] {
         QHash<QString, QString> categories;
         for (const SqlRow& row : m_database.connection().select(
                  QStringLiteral("SELECT id, name FROM categories WHERE establishment_id = ? AND deleted_at IS NULL "
