@@ -1,0 +1,1 @@
+#include "workshop_test.h"
