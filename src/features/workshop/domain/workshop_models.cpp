@@ -151,6 +151,11 @@ qint64 WorkOrderDetail::timeSpentMinutes() const
     return minutes;
 }
 
+qint64 WorkOrderDetail::dueAtDelivery() const
+{
+    return totals.total - std::min(totals.total, depositsHeld());
+}
+
 QString formatMinutes(qint64 minutes)
 {
     if (minutes < 60)

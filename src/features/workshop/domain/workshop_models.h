@@ -175,6 +175,8 @@ struct WorkOrderDetail {
     // The order's sale exists and was cancelled or refunded.
     bool invoiceCancelled() const;
     qint64 timeSpentMinutes() const;            // over the tasks that are not cancelled
+    // What the customer still pays at delivery: the total less the held deposits, never below 0.
+    qint64 dueAtDelivery() const;
 };
 
 // "45 min", "2 h", "1 h 05"; the units are the same in both languages.
