@@ -76,9 +76,9 @@ WorkshopBenchData seedWorkshop(AppDatabase& database, const AppSession& session,
             database.customStatement(
                 QStringLiteral("INSERT INTO work_orders (id, establishment_id, reference, customer_id, asset_id, description, "
                                "status, received_at, total_amount, sale_id, user_id, created_at, updated_at) "
-                               "VALUES (?, ?, ?, ?, ?, 'Révision et freins', ?, ?, 20000, ?, ?, ?, ?)"),
+                               "VALUES (?, ?, ?, ?, ?, 'Révision et freins', 'open', ?, 20000, ?, ?, ?, ?)"),
                 { orderId, shop, QStringLiteral("OT-2026-B01-%1").arg(i + 1, 6, 10, QLatin1Char('0')), customerId,
-                  assetId, status, DateTimeCodec::toSql(received),
+                  assetId, DateTimeCodec::toSql(received),
                   onBoard ? QVariant() : QVariant(saleIds[i]), session.user.id, stamp, stamp });
             for (int line = 0; line < 2; ++line)
                 database.customStatement(
@@ -94,6 +94,8 @@ WorkshopBenchData seedWorkshop(AppDatabase& database, const AppSession& session,
                                    "sort_order, time_spent_minutes) VALUES (?, ?, ?, ?, ?, ?, 30)"),
                     { newId(), orderId, task == 0 ? QStringLiteral("Vidange") : QStringLiteral("Freins"), session.user.id,
                       status == QStringLiteral("delivered") || task == 0 ? QStringLiteral("done") : QStringLiteral("todo"), task });
+            // Lines go in while the order is open; the database holds a closed order's lines.
+            database.customStatement(QStringLiteral("UPDATE work_orders SET status = ? WHERE id = ?"), { status, orderId });
         }
     });
     return data;
