@@ -119,8 +119,8 @@ void rawList(benchmark::State& state, bool board)
                                  + database.workshopAssets().prefixedColumns(QStringLiteral("a")))
                                     .toStdString();
     std::string filter = board ? " AND o.status IN (?, ?, ?, ?)"
-                               : " AND (LOWER(o.reference) LIKE ? OR LOWER(o.description) LIKE ? OR LOWER(c.full_name) LIKE ? "
-                                 "OR c.phone LIKE ? OR LOWER(a.label) LIKE ? OR LOWER(a.identifier) LIKE ?)";
+                               : " AND (o.reference LIKE ? OR o.description LIKE ? OR c.full_name LIKE ? "
+                                 "OR c.phone LIKE ? OR a.label LIKE ? OR a.identifier LIKE ?)";
     const std::string list = "SELECT " + columns + " FROM work_orders o JOIN customers c ON c.id = o.customer_id "
                              "LEFT JOIN workshop_assets a ON a.id = o.asset_id WHERE o.establishment_id = ? AND o.deleted_at IS NULL"
         + filter + " ORDER BY julianday(o.received_at) DESC, o.rowid DESC LIMIT 500";

@@ -42,10 +42,11 @@ WatchedQuery* WorkshopService::watchOrders(const QString& establishmentId, const
     const QString typed = search.trimmed().toLower();
     if (!typed.isEmpty()) {
         // A bound pattern: "%" and "_" typed in the search act as wildcards, nothing else does.
-        // The phone is matched as stored, the other columns lower-cased.
-        filters += QStringLiteral(" AND (LOWER(o.reference) LIKE ? OR LOWER(o.description) LIKE ? "
-                                  "OR LOWER(c.full_name) LIKE ? OR c.phone LIKE ? OR LOWER(a.label) LIKE ? "
-                                  "OR LOWER(a.identifier) LIKE ?)");
+        // The pattern is lower-cased; SQLite's LIKE folds the ASCII letters of the column as its
+        // LOWER() would (neither folds other letters), so the columns are compared without a
+        // lower-cased copy of each, which the scan of every order would pay for.
+        filters += QStringLiteral(" AND (o.reference LIKE ? OR o.description LIKE ? OR c.full_name LIKE ? "
+                                  "OR c.phone LIKE ? OR a.label LIKE ? OR a.identifier LIKE ?)");
         const QString pattern = QStringLiteral("%") + typed + QStringLiteral("%");
         for (int i = 0; i < 6; ++i)
             params << pattern;
