@@ -11,6 +11,7 @@
 
 #include "features/workshop/data/workshop_service.h"
 
+#include "core/database/database_connection.h"
 #include "core/database/date_time_codec.h"
 #include "core/utils/ids.h"
 
@@ -46,6 +47,9 @@ struct Garage {
         service.complete(session, order.id);
         service.addDeposit(session, order.id, firstDeposit, data.cardMethodId, QString());
         service.addDeposit(session, order.id, secondDeposit, data.cardMethodId, QString());
+        // The preparation's commits may have started a checkpoint of the log: the timed part
+        // starts once it has ended, on either side.
+        bench.database().connection().waitForCheckpoint();
         return *bench.database().workOrders().findById(order.id);
     }
 };
