@@ -7,6 +7,7 @@
 // delivery is timed alone; the counters give the median and the 99th percentile in milliseconds.
 
 #include "bench/support/bench_database.h"
+#include "bench/support/raw_writer.h"
 #include "bench/support/workshop_bench_data.h"
 
 #include "features/workshop/data/workshop_service.h"
@@ -16,7 +17,6 @@
 #include "core/utils/ids.h"
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -81,10 +81,8 @@ void deliverTenLinesWithTwoDeposits(benchmark::State& state)
 }
 BENCHMARK(deliverTenLinesWithTwoDeposits)->Iterations(200)->Unit(benchmark::kMillisecond);
 
-// The raw side. It checks nothing and reads nothing but what the writes return.
-struct RawDelivery {
-    sqlite3* db = nullptr;
-    std::vector<sqlite3_stmt*> statements;
+// The raw side, on the raw writer's statements.
+struct RawDelivery : RawWriter {
     sqlite3_stmt* number = nullptr;
     sqlite3_stmt* sale = nullptr;
     sqlite3_stmt* item = nullptr;
@@ -95,10 +93,9 @@ struct RawDelivery {
     sqlite3_stmt* line = nullptr;
     sqlite3_stmt* order = nullptr;
     sqlite3_stmt* audit = nullptr;
-    sqlite3_stmt* queue = nullptr;
 
     explicit RawDelivery(const QString& path)
-        : db(openRawConnection(path))
+        : RawWriter(path)
     {
         number = prepare("INSERT INTO document_sequences (establishment_id, document_type, scope, last_number) "
                          "VALUES (?, 'sale', ?, 1) ON CONFLICT (establishment_id, document_type, scope) "
@@ -124,74 +121,6 @@ struct RawDelivery {
                         "version = version + 1, updated_at = ?, sync_status = 'pending' WHERE id = ? RETURNING *");
         audit = prepare("INSERT INTO audit_logs (id, organization_id, establishment_id, user_id, action, entity_type, "
                         "entity_id, new_values, device_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        queue = prepare("INSERT INTO sync_queue (id, device_id, entity_type, entity_id, operation, payload, created_at) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?)");
-    }
-    ~RawDelivery()
-    {
-        for (sqlite3_stmt* statement : statements)
-            sqlite3_finalize(statement);
-        sqlite3_close(db);
-    }
-
-    sqlite3_stmt* prepare(const char* sql)
-    {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
-        statements.push_back(statement);
-        return statement;
-    }
-
-    struct Arg {
-        std::string text;
-        qint64 integer = 0;
-        bool isText = true;
-        Arg(std::string value) : text(std::move(value)) {}  // NOLINT
-        Arg(const char* value) : text(value) {}  // NOLINT
-        Arg(qint64 value) : integer(value), isText(false) {}  // NOLINT
-    };
-    static void bind(sqlite3_stmt* s, const std::vector<Arg>& args)
-    {
-        for (int i = 0; i < int(args.size()); ++i) {
-            if (args[i].isText)
-                sqlite3_bind_text(s, i + 1, args[i].text.data(), int(args[i].text.size()), SQLITE_TRANSIENT);
-            else
-                sqlite3_bind_int64(s, i + 1, args[i].integer);
-        }
-    }
-    static void run(sqlite3_stmt* s, const std::vector<Arg>& args)
-    {
-        bind(s, args);
-        while (sqlite3_step(s) == SQLITE_ROW) {
-        }
-        sqlite3_reset(s);
-    }
-    // Runs a RETURNING statement and queues its row as JSON, as a tracked write does.
-    void tracked(sqlite3_stmt* s, const std::vector<Arg>& args, const std::string& device, const char* entity,
-                 const char* operation = "create")
-    {
-        bind(s, args);
-        nlohmann::ordered_json json = nlohmann::ordered_json::object();
-        if (sqlite3_step(s) == SQLITE_ROW) {
-            for (int i = 0; i < sqlite3_column_count(s); ++i) {
-                const char* name = sqlite3_column_name(s, i);
-                switch (sqlite3_column_type(s, i)) {
-                case SQLITE_INTEGER:
-                    json[name] = sqlite3_column_int64(s, i);
-                    break;
-                case SQLITE_TEXT:
-                    json[name] = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                    break;
-                default:
-                    json[name] = nullptr;
-                }
-            }
-        }
-        while (sqlite3_step(s) == SQLITE_ROW) {
-        }
-        sqlite3_reset(s);
-        run(queue, { newId().toStdString(), device, entity, json["id"].get<std::string>(), operation, json.dump(),
-                     json["updated_at"].get<std::string>() });
     }
 
     struct Prepared {

@@ -38,32 +38,6 @@ struct Style {
     QFont font(qreal size, bool strong = false) const { return assets.font(size, strong); }
 };
 
-void addBand(PdfFlow& flow, const std::vector<LayoutBlock>& blocks, const Style& style, const QPaintDevice* device)
-{
-    const qreal width = flow.width();
-    const qreal blockWidth = (width - 20 - 16 * qreal(blocks.size() - 1)) / qreal(blocks.size());
-    QList<QList<TextLine>> painted;
-    qreal tallest = 0;
-    for (const LayoutBlock& block : blocks) {
-        QList<TextLine> lines { { block.title.toUpper(), style.font(7.5, true), PdfColors::secondary } };
-        bool first = true;
-        for (const QString& line : block.lines) {
-            lines.append({ line, style.font(9), PdfColors::body, first ? 3.0 : 0.0 });
-            first = false;
-        }
-        tallest = std::max(tallest, linesHeight(lines, blockWidth, device));
-        painted.append(lines);
-    }
-    flow.add(tallest + 20, [=](QPainter& painter, const QRectF& rect) {
-        painter.fillRect(rect, PdfColors::tint);
-        qreal x = rect.left() + 10;
-        for (const QList<TextLine>& lines : painted) {
-            paintLines(painter, lines, QRectF(x, rect.top() + 10, blockWidth, rect.height() - 20), Qt::AlignLeft, device);
-            x += blockWidth + 16;
-        }
-    });
-}
-
 void addText(PdfFlow& flow, const QList<TextLine>& lines, const QPaintDevice* device)
 {
     flow.add(linesHeight(lines, flow.width(), device),
@@ -115,22 +89,6 @@ void addTable(PdfFlow& flow, const std::vector<PricedLineView>& lines, const Cur
     flow.endTable();
 }
 
-void addTotals(PdfFlow& flow, const std::vector<LayoutTotal>& totals, const Style& style, const QPaintDevice* device)
-{
-    for (const LayoutTotal& total : totals) {
-        const QFont font = total.emphasised ? style.font(11, true) : style.font(9);
-        const qreal boxWidth = std::min(totalsWidth, flow.width());
-        flow.add(textHeight(total.label, font, boxWidth / 2 - 6, device) + 6, [=](QPainter& painter, const QRectF& rect) {
-            const QRectF box(rect.right() - boxWidth, rect.top(), boxWidth, rect.height());
-            if (total.emphasised)
-                painter.fillRect(box, PdfColors::tint);
-            const QRectF inner = box.adjusted(6, 3, -6, -3);
-            drawText(painter, inner, total.label, font, PdfColors::body, Qt::AlignLeft);
-            drawText(painter, inner, total.value, font, PdfColors::body, Qt::AlignRight);
-        });
-    }
-}
-
 } // namespace
 
 QByteArray workOrderPdf(const WorkOrderDetail& detail, const PdfFonts& assets, bool quote)
@@ -159,7 +117,10 @@ QByteArray workOrderPdf(const WorkOrderDetail& detail, const PdfFonts& assets, b
     addDocumentHeading(flow, flow.width(), pdfLogo(assets), left, right, device);
 
     flow.space(18);
-    addBand(flow, layout.blocks, style, device);
+    QList<PdfBlock> blocks;
+    for (const LayoutBlock& block : layout.blocks)
+        blocks.append({ block.title, block.lines });
+    addBlockBand(flow, blocks, assets, device);
     flow.space(12);
     QList<TextLine> request { { tr(QStringLiteral("Demande du client")), style.font(10, true), PdfColors::body },
                               { layout.request, style.font(9), PdfColors::body } };
@@ -171,7 +132,10 @@ QByteArray workOrderPdf(const WorkOrderDetail& detail, const PdfFonts& assets, b
     flow.space(12);
     addTable(flow, layout.lines, currency, style, device);
     flow.space(10);
-    addTotals(flow, layout.totals, style, device);
+    QList<PdfTotalRow> totals;
+    for (const LayoutTotal& total : layout.totals)
+        totals.append({ total.label, total.value, total.emphasised });
+    addTotalRows(flow, totals, totalsWidth, assets, device);
     flow.space(28);
     addText(flow, { { layout.conditions, style.font(8), PdfColors::secondary } }, device);
     flow.space(18);
