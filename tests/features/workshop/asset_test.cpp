@@ -3,6 +3,8 @@
 
 #include "workshop_test.h"
 
+#include "core/database/watched_query.h"
+
 namespace {
 
 class AssetTest : public WorkshopTest
@@ -168,6 +170,72 @@ TEST_F(AssetTest, ListsOfCustomersAndAssets)
     for (const WorkshopAsset& asset : m_service->assets(m_shop, m_customer))
         labels << asset.label;
     EXPECT_EQ(labels, (QStringList { QStringLiteral("Audi A3"), QStringLiteral("Toyota Corolla") }));
+}
+
+TEST_F(AssetTest, TheAssetListOrderAndItsSearch)
+{
+    CustomersCompanion phone;
+    phone.phone = std::optional<QString>(QStringLiteral("699 11 22 33"));
+    m_database->customers().update(phone, QStringLiteral("id = ?"), { m_customer });
+    const QString owner = addCustomer(QStringLiteral("Awa Ndiaye"));
+    const WorkshopAsset never = m_service->createAsset(m_session, { .customerId = owner, .label = QStringLiteral("Audi A3") });
+    const WorkshopAsset mower = m_service->createAsset(
+        m_session, { .customerId = owner, .kind = AssetKind::equipment, .label = QStringLiteral("Tondeuse"),
+                     .serialNumber = QStringLiteral("sn-4") });
+    const WorkshopAsset retired = m_service->createAsset(m_session, { .customerId = owner, .label = QStringLiteral("Renault 4") });
+    m_service->setAssetActive(m_session, retired.id, false);
+
+    // The car: a delivered then a cancelled order; the mower: one later order still open.
+    const WorkOrder delivered = orderAt(WorkOrderStatus::delivered);
+    m_clock.fixAt(m_now.addDays(1));
+    orderAt(WorkOrderStatus::cancelled);
+    m_clock.fixAt(m_now.addDays(2));
+    m_service->createOrder(m_session, { .customerId = owner, .assetId = mower.id, .description = QStringLiteral("Lame") });
+
+    const auto listed = [&](const QString& search) {
+        std::unique_ptr<WatchedQuery> query(m_service->watchAssets(m_shop, search, nullptr));
+        return m_service->assetsOf(*query);
+    };
+    const std::vector<AssetEntry> all = listed(QStringLiteral("  "));
+    QStringList labels;
+    for (const AssetEntry& entry : all)
+        labels << entry.asset.label;
+    EXPECT_EQ(labels, (QStringList { QStringLiteral("Tondeuse"), QStringLiteral("Toyota Corolla"), QStringLiteral("Audi A3"),
+                                     QStringLiteral("Renault 4") }));
+    EXPECT_EQ(all[1].visits, 2);
+    EXPECT_EQ(all[1].lastVisit, m_now.addDays(1));
+    EXPECT_EQ(all[1].owner.fullName, QStringLiteral("Jean Mbarga"));
+    EXPECT_EQ(all[2].visits, 0);
+    EXPECT_EQ(all[2].lastVisit, std::nullopt);
+    EXPECT_EQ(assetReference(all[0].asset), QStringLiteral("SN-4"));
+    EXPECT_EQ(assetReference(all[1].asset), QStringLiteral("LT 123 AB"));
+    EXPECT_EQ(assetReference(all[2].asset), QStringLiteral("—"));
+    Q_UNUSED(never);
+
+    struct Case {
+        QString search;
+        QStringList labels;
+    };
+    const std::vector<Case> cases {
+        { QStringLiteral("lt 123"), { QStringLiteral("Toyota Corolla") } },
+        { QStringLiteral("sn-4"), { QStringLiteral("Tondeuse") } },
+        { QStringLiteral("NDIAYE"), { QStringLiteral("Tondeuse"), QStringLiteral("Audi A3"), QStringLiteral("Renault 4") } },
+        { QStringLiteral("699 11"), {} },
+    };
+    for (const Case& entry : cases) {
+        QStringList found;
+        for (const AssetEntry& listedEntry : listed(entry.search))
+            found << listedEntry.asset.label;
+        EXPECT_EQ(found, entry.labels) << entry.search.toStdString();
+    }
+
+    // The history holds every order of the car, latest first, with the delivery's sale.
+    const std::vector<WorkOrderView> history = m_service->assetHistory(m_car.id);
+    ASSERT_EQ(history.size(), 2U);
+    EXPECT_EQ(history[0].order.status, WorkOrderStatus::cancelled);
+    EXPECT_EQ(history[1].order.id, delivered.id);
+    ASSERT_TRUE(history[1].sale);
+    EXPECT_EQ(history[1].sale->id, delivered.saleId);
 }
 
 } // namespace

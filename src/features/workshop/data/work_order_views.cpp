@@ -51,22 +51,35 @@ WatchedQuery* WorkshopService::watchOrders(const QString& establishmentId, const
         for (int i = 0; i < 6; ++i)
             params << pattern;
     }
-    const QString sql = QStringLiteral("SELECT %1, %2, %3 FROM work_orders o JOIN customers c ON c.id = o.customer_id "
-                                       "LEFT JOIN workshop_assets a ON a.id = o.asset_id "
-                                       "WHERE o.establishment_id = ? AND o.deleted_at IS NULL%4 "
-                                       "ORDER BY julianday(o.received_at) DESC, o.rowid DESC LIMIT %5")
-                            .arg(m_database.workOrders().prefixedColumns(QStringLiteral("o")),
-                                 m_database.customers().prefixedColumns(QStringLiteral("c")),
-                                 m_database.workshopAssets().prefixedColumns(QStringLiteral("a")), filters)
-                            .arg(listCap);
+    const QString sql = ordersQuery()
+        + QStringLiteral(" WHERE o.establishment_id = ? AND o.deleted_at IS NULL%1 "
+                         "ORDER BY julianday(o.received_at) DESC, o.rowid DESC LIMIT %2")
+              .arg(filters)
+              .arg(listCap);
     WatchedQuery* query = m_database.watch(sql, params, parent);
     query->watchAlso({ QStringLiteral("work_order_tasks"), QStringLiteral("sales"), QStringLiteral("users") });
     return query;
 }
 
-std::vector<WorkOrderView> WorkshopService::ordersOf(const WatchedQuery& query)
+QString WorkshopService::ordersQuery() const
 {
-    const SqlRows& rows = query.rows();
+    return QStringLiteral("SELECT %1, %2, %3 FROM work_orders o JOIN customers c ON c.id = o.customer_id "
+                          "LEFT JOIN workshop_assets a ON a.id = o.asset_id")
+        .arg(m_database.workOrders().prefixedColumns(QStringLiteral("o")),
+             m_database.customers().prefixedColumns(QStringLiteral("c")),
+             m_database.workshopAssets().prefixedColumns(QStringLiteral("a")));
+}
+
+std::vector<WorkOrderView> WorkshopService::ordersOf(const WatchedQuery& query) { return views(query.rows()); }
+
+std::vector<WorkOrderView> WorkshopService::assetHistory(const QString& assetId)
+{
+    return views(m_database.customSelect(
+        ordersQuery() + QStringLiteral(" WHERE o.asset_id = ? ORDER BY julianday(o.received_at) DESC, o.rowid DESC"), { assetId }));
+}
+
+std::vector<WorkOrderView> WorkshopService::views(const SqlRows& rows)
+{
     std::vector<WorkOrderView> views;
     views.reserve(rows.size());
     SqlParams orderIds;

@@ -193,6 +193,17 @@ public:
     // The order's deposits with their payments and methods, by creation.
     std::vector<DepositView> deposits(const QString& orderId);
 
+    // The establishment's 500 first assets that are not deleted, matching `search` on label,
+    // identifier, serial number and owner's name (not the phone): active ones first, then the
+    // latest visit first (never visited last), then by label. Re-runs after changes to assets,
+    // orders and customers; read its entries with `assetsOf`.
+    WatchedQuery* watchAssets(const QString& establishmentId, const QString& search, QObject* parent);
+    // The entries of the query's rows with their assets and owners, read in one statement.
+    std::vector<AssetEntry> assetsOf(const WatchedQuery& query);
+    // Every order naming the asset, whatever its establishment, status or deletion, latest
+    // received first; read once.
+    std::vector<WorkOrderView> assetHistory(const QString& assetId);
+
 private:
     // Assets
     void validateAsset(const AssetDraft& draft) const;
@@ -217,6 +228,11 @@ private:
     std::vector<DepositView> heldDeposits(const QString& orderId);
     // The order's sale still stands, or is missing here (it may exist on another computer).
     bool invoiced(const WorkOrder& order);
+
+    // Views: the orders joined to their customer and asset, without filter, order or limit;
+    // and the views of such rows, their tasks and sales read in two statements.
+    QString ordersQuery() const;
+    std::vector<WorkOrderView> views(const SqlRows& rows);
 
     // Tasks
     WorkOrderTask task(const AppSession& session, const QString& taskId);

@@ -81,6 +81,15 @@ QString assetDisplay(const WorkshopAsset& asset)
     return asset.label + QStringLiteral(" — ") + *asset.identifier;
 }
 
+QString assetReference(const WorkshopAsset& asset)
+{
+    if (asset.identifier)
+        return *asset.identifier;
+    if (asset.serialNumber)
+        return *asset.serialNumber;
+    return QStringLiteral("—");
+}
+
 bool isActive(const WorkOrderItem& item) { return item.status == QStringLiteral("active"); }
 
 CartLine toCartLine(const WorkOrderItem& item)

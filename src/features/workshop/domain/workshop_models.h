@@ -27,6 +27,7 @@
 #include "core/database/generated/security_tables.h"
 #include "core/database/generated/workshop_tables.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -146,6 +147,17 @@ struct WorkOrderView {
     // Promised before `today` ("YYYY-MM-DD") and still open, quoted or in progress.
     bool isLate(const QString& today) const;
 };
+
+// One line of the asset list: the asset, its owner, the number of orders naming it (whatever
+// their status or establishment) and the reception of the last of them.
+struct AssetEntry {
+    WorkshopAsset asset;
+    Customer owner;
+    qint64 visits = 0;
+    std::optional<QDateTime> lastVisit;
+};
+// The list's first column: the identifier, else the serial number, else "—".
+QString assetReference(const WorkshopAsset& asset);
 
 // A deposit with the payment that carried it and that payment's method.
 struct DepositView {
