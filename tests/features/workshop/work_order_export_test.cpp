@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QUrl>
 
 #include <vector>
@@ -86,6 +87,13 @@ TEST_F(WorkOrderExportTest, TheQuoteLandsInAtelierAndASecondExportReplacesIt)
     EXPECT_TRUE(m_opened.empty());
     ASSERT_NE(Notices::current(), nullptr);
     EXPECT_EQ(Notices::current()->message(), QStringLiteral("Enregistré : ") + QDir::toNativeSeparators(*written));
+    ASSERT_NE(Notices::current()->actionButton(), nullptr);
+    EXPECT_EQ(Notices::current()->actionButton()->text(), QStringLiteral("Afficher"));
+    // No file manager answers on this bus: showing the file opens its folder.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName(QStringLiteral("unix:path=") + m_folder.filePath(QStringLiteral("no-bus"))));
+    Notices::current()->actionButton()->click();
+    ASSERT_EQ(m_opened.size(), 1U);
+    EXPECT_EQ(m_opened.front(), QUrl::fromLocalFile(atelier()));
 
     // A second export replaces the file.
     QFile::resize(*written, 3);
