@@ -5,6 +5,7 @@
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
+#include "features/workshop/presentation/pages/workshop_tasks_page.h"
 #include "shared/widgets/placeholder_routes.h"
 
 #include <memory>
@@ -38,7 +39,7 @@ ModulePointer workshopModule()
         .routeBuilders = {
             placeholderRoute(QStringLiteral("/workshop"), QStringLiteral("WorkshopBoardPage")),
             placeholderRoute(QStringLiteral("/workshop/orders"), QStringLiteral("WorkOrdersPage")),
-            placeholderRoute(QStringLiteral("/workshop/tasks"), QStringLiteral("WorkshopTasksPage")),
+            screenRoute<WorkshopTasksPage>(QStringLiteral("/workshop/tasks")),
             placeholderRoute(QStringLiteral("/workshop/assets"), QStringLiteral("WorkshopAssetsPage")),
             // Governed by "Atelier" ("/workshop"): "/workshop/orders" does not cover it.
             placeholderRoute(QStringLiteral("/workshop/order/:id"), QStringLiteral("WorkOrderPage"),
