@@ -5,6 +5,7 @@
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
+#include "features/workshop/presentation/pages/workshop_board_page.h"
 #include "features/workshop/presentation/pages/workshop_tasks_page.h"
 #include "shared/widgets/placeholder_routes.h"
 
@@ -37,7 +38,7 @@ ModulePointer workshopModule()
               .order = 33, .section = NavigationSection::business },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/workshop"), QStringLiteral("WorkshopBoardPage")),
+            screenRoute<WorkshopBoardPage>(QStringLiteral("/workshop")),
             placeholderRoute(QStringLiteral("/workshop/orders"), QStringLiteral("WorkOrdersPage")),
             screenRoute<WorkshopTasksPage>(QStringLiteral("/workshop/tasks")),
             placeholderRoute(QStringLiteral("/workshop/assets"), QStringLiteral("WorkshopAssetsPage")),
