@@ -8,6 +8,7 @@
 #include "features/sales/data/sales_service.h"
 
 #include "bench/support/bench_database.h"
+#include "bench/support/raw_writer.h"
 
 #include "core/database/app_database.h"
 #include "core/database/date_time_codec.h"
@@ -116,9 +117,7 @@ BENCHMARK(checkoutTenLinesInCash<Shop>)->Iterations(500)->Unit(benchmark::kMilli
 // link, cash movement, session balance, invoice, audit, and a queued change per synchronised
 // row), by statements prepared once, values bound by hand. It checks nothing and reads nothing
 // but what the writes return: the floor the engine is measured against.
-struct RawCheckout {
-    sqlite3* db = nullptr;
-    std::vector<sqlite3_stmt*> statements;
+struct RawCheckout : RawWriter {
     sqlite3_stmt* number = nullptr;
     sqlite3_stmt* sale = nullptr;
     sqlite3_stmt* item = nullptr;
@@ -130,10 +129,9 @@ struct RawCheckout {
     sqlite3_stmt* sessionBalance = nullptr;
     sqlite3_stmt* invoice = nullptr;
     sqlite3_stmt* audit = nullptr;
-    sqlite3_stmt* queue = nullptr;
 
     explicit RawCheckout(const QString& path)
-        : db(openRawConnection(path))
+        : RawWriter(path)
     {
         number = prepare("INSERT INTO document_sequences (establishment_id, document_type, scope, last_number) "
                          "VALUES (?, 'sale', ?, 1) ON CONFLICT (establishment_id, document_type, scope) "
@@ -166,76 +164,6 @@ struct RawCheckout {
         audit = prepare("INSERT INTO audit_logs (id, organization_id, establishment_id, user_id, action, entity_type, "
                         "entity_id, new_values, device_id, created_at) "
                         "VALUES (?, ?, ?, ?, 'sale_validated', 'sale', ?, ?, ?, ?)");
-        queue = prepare("INSERT INTO sync_queue (id, device_id, entity_type, entity_id, operation, payload, created_at) "
-                        "VALUES (?, ?, ?, ?, 'create', ?, ?)");
-    }
-    ~RawCheckout()
-    {
-        for (sqlite3_stmt* statement : statements)
-            sqlite3_finalize(statement);
-        sqlite3_close(db);
-    }
-
-    sqlite3_stmt* prepare(const char* sql)
-    {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
-        statements.push_back(statement);
-        return statement;
-    }
-
-    // Binds the values in order (text or integer) and steps the statement once.
-    struct Arg {
-        std::string text;
-        qint64 integer = 0;
-        bool isText = true;
-        Arg(std::string value) : text(std::move(value)) {}  // NOLINT
-        Arg(const char* value) : text(value) {}  // NOLINT
-        Arg(qint64 value) : integer(value), isText(false) {}  // NOLINT
-        Arg(int value) : integer(value), isText(false) {}  // NOLINT
-    };
-    static void bind(sqlite3_stmt* s, const std::vector<Arg>& args)
-    {
-        for (int i = 0; i < int(args.size()); ++i) {
-            if (args[i].isText)
-                sqlite3_bind_text(s, i + 1, args[i].text.data(), int(args[i].text.size()), SQLITE_TRANSIENT);
-            else
-                sqlite3_bind_int64(s, i + 1, args[i].integer);
-        }
-    }
-    static void run(sqlite3_stmt* s, const std::vector<Arg>& args)
-    {
-        bind(s, args);
-        while (sqlite3_step(s) == SQLITE_ROW) {
-        }
-        sqlite3_reset(s);
-    }
-    // Runs a RETURNING statement and queues its row as JSON, as a tracked insert does.
-    void tracked(sqlite3_stmt* s, const std::vector<Arg>& args, const std::string& device, const char* entity)
-    {
-        bind(s, args);
-        nlohmann::ordered_json json = nlohmann::ordered_json::object();
-        std::string id;
-        if (sqlite3_step(s) == SQLITE_ROW) {
-            for (int i = 0; i < sqlite3_column_count(s); ++i) {
-                const char* name = sqlite3_column_name(s, i);
-                switch (sqlite3_column_type(s, i)) {
-                case SQLITE_INTEGER:
-                    json[name] = sqlite3_column_int64(s, i);
-                    break;
-                case SQLITE_TEXT:
-                    json[name] = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                    break;
-                default:
-                    json[name] = nullptr;
-                }
-            }
-            id = json["id"].get<std::string>();
-        }
-        while (sqlite3_step(s) == SQLITE_ROW) {
-        }
-        sqlite3_reset(s);
-        run(queue, { newId().toStdString(), device, entity, id, json.dump(), json["updated_at"].get<std::string>() });
     }
 
     template <typename AnyShop>

@@ -56,6 +56,7 @@
 #include "features/updates/data/update_service.h"
 #include "features/sync/application/sync_controller.h"
 #include "features/users/data/user_service.h"
+#include "features/workshop/data/workshop_service.h"
 
 std::unique_ptr<AppContext> composeApplication(std::unique_ptr<AppDatabase> database, AppDirectories directories,
                                                std::optional<QString> databaseKey, ModuleRegistry registry,
@@ -126,6 +127,7 @@ void provideServices(AppContext& context)
     context.provide<ReportService>([](AppContext& c) { return std::make_unique<ReportService>(c.database()); });
     context.provide<RetailService>([](AppContext& c) { return std::make_unique<RetailService>(c.database()); });
     context.provide<ReturnService>([](AppContext& c) { return std::make_unique<ReturnService>(c.database()); });
+    context.provide<WorkshopService>([](AppContext& c) { return std::make_unique<WorkshopService>(c.database()); });
     context.provide<SalesService>([](AppContext& c) {
         return std::make_unique<SalesService>(c.database(), SystemClock {}, &c.service<TillHooks>().lineConsumers());
     });

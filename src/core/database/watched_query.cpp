@@ -28,6 +28,12 @@ void WatchedQuery::refresh()
     emit resultsChanged();
 }
 
+void WatchedQuery::watchAlso(const QStringList& tables)
+{
+    for (const QString& table : tables)
+        m_tables.insert(table);
+}
+
 void WatchedQuery::rerun()
 {
     // A re-run starts from the event loop, where a thrown failure would end the program: the

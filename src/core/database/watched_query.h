@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 
 class DatabaseConnection;
 
@@ -28,6 +29,9 @@ public:
 
     // Runs the query now; throws the database's failure.
     void refresh();
+    // Re-runs also after changes to `tables`, which the statement does not read itself (a
+    // caller that builds its result from further reads of those tables).
+    void watchAlso(const QStringList& tables);
     // The text of the failure of the last re-run after a change, or empty when it succeeded.
     const QString& errorText() const { return m_error; }
 

@@ -5,6 +5,8 @@
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
+#include "features/workshop/presentation/pages/workshop_board_page.h"
+#include "features/workshop/presentation/pages/workshop_tasks_page.h"
 #include "shared/widgets/placeholder_routes.h"
 
 #include <memory>
@@ -36,9 +38,9 @@ ModulePointer workshopModule()
               .order = 33, .section = NavigationSection::business },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/workshop"), QStringLiteral("WorkshopBoardPage")),
+            screenRoute<WorkshopBoardPage>(QStringLiteral("/workshop")),
             placeholderRoute(QStringLiteral("/workshop/orders"), QStringLiteral("WorkOrdersPage")),
-            placeholderRoute(QStringLiteral("/workshop/tasks"), QStringLiteral("WorkshopTasksPage")),
+            screenRoute<WorkshopTasksPage>(QStringLiteral("/workshop/tasks")),
             placeholderRoute(QStringLiteral("/workshop/assets"), QStringLiteral("WorkshopAssetsPage")),
             // Governed by "Atelier" ("/workshop"): "/workshop/orders" does not cover it.
             placeholderRoute(QStringLiteral("/workshop/order/:id"), QStringLiteral("WorkOrderPage"),

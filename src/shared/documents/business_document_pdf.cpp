@@ -75,32 +75,15 @@ QByteArray businessDocumentPdf(const BusinessDocument& document, const PdfFonts&
     flow.space(18);
 
     // Blocks, side by side in one tinted box.
-    if (!document.blocks.isEmpty()) {
-        const qsizetype count = document.blocks.size();
-        const qreal blockWidth = (width - 20 - 16 * qreal(count - 1)) / qreal(count);
-        QList<QList<TextLine>> blocks;
-        qreal tallest = 0;
-        for (const DocBlock& block : document.blocks) {
-            QList<TextLine> lines { { block.title.toUpper(), assets.font(7.5, true), PdfColors::secondary } };
-            bool first = true;
-            for (const std::optional<QString>& line : block.lines) {
-                if (!line)
-                    continue;
-                lines.append({ *line, assets.font(9), PdfColors::body, first ? 3.0 : 0.0 });
-                first = false;
-            }
-            tallest = std::max(tallest, linesHeight(lines, blockWidth, device));
-            blocks.append(lines);
-        }
-        flow.add(tallest + 20, [=](QPainter& painter, const QRectF& rect) {
-            painter.fillRect(rect, PdfColors::tint);
-            qreal x = rect.left() + 10;
-            for (const QList<TextLine>& lines : blocks) {
-                paintLines(painter, lines, QRectF(x, rect.top() + 10, blockWidth, rect.height() - 20), Qt::AlignLeft, device);
-                x += blockWidth + 16;
-            }
-        });
+    QList<PdfBlock> blocks;
+    for (const DocBlock& block : document.blocks) {
+        PdfBlock shown { block.title, {} };
+        for (const std::optional<QString>& line : block.lines)
+            if (line)
+                shown.lines << *line;
+        blocks.append(shown);
     }
+    addBlockBand(flow, blocks, assets, device);
     flow.space(12);
 
     // The lines table.
@@ -164,19 +147,10 @@ QByteArray businessDocumentPdf(const BusinessDocument& document, const PdfFonts&
     // Totals, in a box against the right margin.
     if (!document.totals.isEmpty()) {
         flow.space(10);
-        for (const DocTotal& total : document.totals) {
-            const QFont font = total.emphasised ? assets.font(11, true) : assets.font(9);
-            const qreal boxWidth = std::min<qreal>(240, width);
-            const qreal height = textHeight(total.label, font, boxWidth / 2 - 6, device) + 6;
-            flow.add(height, [=](QPainter& painter, const QRectF& rect) {
-                const QRectF box(rect.right() - boxWidth, rect.top(), boxWidth, rect.height());
-                if (total.emphasised)
-                    painter.fillRect(box, PdfColors::tint);
-                const QRectF inner = box.adjusted(6, 3, -6, -3);
-                drawText(painter, inner, total.label, font, PdfColors::body, Qt::AlignLeft);
-                drawText(painter, inner, total.value, font, PdfColors::body, Qt::AlignRight);
-            });
-        }
+        QList<PdfTotalRow> rows;
+        for (const DocTotal& total : document.totals)
+            rows.append({ total.label, total.value, total.emphasised });
+        addTotalRows(flow, rows, 240, assets, device);
     }
 
     if (document.notes && !document.notes->isEmpty()) {

@@ -234,3 +234,48 @@ void addDocumentHeading(PdfFlow& flow, qreal width, const std::optional<PdfLogo>
             under(painter, rightRect, rightRect.top() + rightLines);
     });
 }
+
+void addBlockBand(PdfFlow& flow, const QList<PdfBlock>& blocks, const PdfFonts& assets, const QPaintDevice* device)
+{
+    if (blocks.isEmpty())
+        return;
+    const qsizetype count = blocks.size();
+    const qreal blockWidth = (flow.width() - 20 - 16 * qreal(count - 1)) / qreal(count);
+    QList<QList<TextLine>> painted;
+    qreal tallest = 0;
+    for (const PdfBlock& block : blocks) {
+        QList<TextLine> lines { { block.title.toUpper(), assets.font(7.5, true), PdfColors::secondary } };
+        bool first = true;
+        for (const QString& line : block.lines) {
+            lines.append({ line, assets.font(9), PdfColors::body, first ? 3.0 : 0.0 });
+            first = false;
+        }
+        tallest = std::max(tallest, linesHeight(lines, blockWidth, device));
+        painted.append(lines);
+    }
+    flow.add(tallest + 20, [=](QPainter& painter, const QRectF& rect) {
+        painter.fillRect(rect, PdfColors::tint);
+        qreal x = rect.left() + 10;
+        for (const QList<TextLine>& lines : painted) {
+            paintLines(painter, lines, QRectF(x, rect.top() + 10, blockWidth, rect.height() - 20), Qt::AlignLeft, device);
+            x += blockWidth + 16;
+        }
+    });
+}
+
+void addTotalRows(PdfFlow& flow, const QList<PdfTotalRow>& rows, qreal columnWidth, const PdfFonts& assets,
+                  const QPaintDevice* device)
+{
+    const qreal boxWidth = std::min(columnWidth, flow.width());
+    for (const PdfTotalRow& total : rows) {
+        const QFont font = total.emphasised ? assets.font(11, true) : assets.font(9);
+        flow.add(textHeight(total.label, font, boxWidth / 2 - 6, device) + 6, [=](QPainter& painter, const QRectF& rect) {
+            const QRectF box(rect.right() - boxWidth, rect.top(), boxWidth, rect.height());
+            if (total.emphasised)
+                painter.fillRect(box, PdfColors::tint);
+            const QRectF inner = box.adjusted(6, 3, -6, -3);
+            drawText(painter, inner, total.label, font, PdfColors::body, Qt::AlignLeft);
+            drawText(painter, inner, total.value, font, PdfColors::body, Qt::AlignRight);
+        });
+    }
+}

@@ -16,6 +16,7 @@
 #include <QPageLayout>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -163,3 +164,22 @@ using PdfUnderHeading = std::function<void(QPainter& painter, const QRectF& righ
 void addDocumentHeading(PdfFlow& flow, qreal width, const std::optional<PdfLogo>& logo, const QList<TextLine>& left,
                         const QList<TextLine>& right, const QPaintDevice* device, qreal minRightWidth = 48,
                         qreal underHeight = 0, PdfUnderHeading under = {});
+
+// Titled blocks side by side in one tinted box (10 points inside, 16 between blocks): each title
+// in capitals (bold 7.5, secondary colour), then, 3 points under it, its lines (regular 9).
+struct PdfBlock {
+    QString title;
+    QStringList lines;
+};
+void addBlockBand(PdfFlow& flow, const QList<PdfBlock>& blocks, const PdfFonts& assets, const QPaintDevice* device);
+
+// One row per total in a column `columnWidth` wide against the right edge, the label at its left
+// end and the value at its right (6 points inside left and right, 3 above and below): regular 9,
+// or bold 11 on the tint when emphasised.
+struct PdfTotalRow {
+    QString label;
+    QString value;
+    bool emphasised = false;
+};
+void addTotalRows(PdfFlow& flow, const QList<PdfTotalRow>& rows, qreal columnWidth, const PdfFonts& assets,
+                  const QPaintDevice* device);

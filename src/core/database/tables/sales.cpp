@@ -147,6 +147,12 @@ TableGroup salesTables()
         .sql = "CREATE INDEX IF NOT EXISTS idx_sales_due ON sales (establishment_id, status, balance_due) "
                "WHERE balance_due <> 0;",
     });
+    // What a payment was already credited with, read for each prepayment a checkout credits (a
+    // deposit of a work order or a stay): one payment's few links, not a walk over every sale's.
+    group.statements.push_back({
+        .name = "idx_sale_payments_payment",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_sale_payments_payment ON sale_payments (payment_id);",
+    });
     group.statements.push_back({
         .name = "idx_sale_items_sale",
         .sql = "CREATE INDEX idx_sale_items_sale ON sale_items (sale_id);",
