@@ -45,6 +45,7 @@
 #include "features/sales/data/sales_service.h"
 #include "features/settings/data/branding_service.h"
 #include "features/settings/data/module_service.h"
+#include "features/staff/data/staff_service.h"
 #include "features/suppliers/data/supplier_service.h"
 #include "features/users/data/user_service.h"
 
@@ -115,6 +116,7 @@ void provideServices(AppContext& context)
                                               SyncQueueWriter(c.database()));
     });
     context.provide<ShopTransferService>([](AppContext& c) { return std::make_unique<ShopTransferService>(c.database()); });
+    context.provide<StaffService>([](AppContext& c) { return std::make_unique<StaffService>(c.database()); });
     context.provide<SupplierService>([](AppContext& c) { return std::make_unique<SupplierService>(c.database()); });
     // The one synchronisation engine of the run, with clients for the product's account server.
     context.provide<SyncService>([](AppContext& c) { return std::make_unique<SyncService>(c.database()); });
