@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <map>
@@ -63,6 +64,8 @@ void AdvancesTab::rebuild()
     auto* layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(0, 0, 0, 0);
     m_layout->addWidget(m_content, 1);
+    // Shown once built: children made after a show would stay hidden.
+    const auto showContent = qScopeGuard([this] { m_content->show(); });
 
     std::map<QString, QString> names;
     for (const Employee& employee : StaffService::employeesOf(*m_employees))

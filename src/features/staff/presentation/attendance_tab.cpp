@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <map>
@@ -190,6 +191,8 @@ void AttendanceTab::rebuild()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     m_layout->addWidget(m_content, 1);
+    // Shown once built: children made after a show would stay hidden.
+    const auto showContent = qScopeGuard([this] { m_content->show(); });
 
     std::vector<Employee> active;
     for (const Employee& employee : StaffService::employeesOf(*m_employees))

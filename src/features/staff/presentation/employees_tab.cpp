@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -75,6 +76,8 @@ void EmployeesTab::rebuild()
     auto* layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(0, 0, 0, 0);
     m_layout->addWidget(m_content, 1);
+    // Shown once built: children made after a show would stay hidden.
+    const auto showContent = qScopeGuard([this] { m_content->show(); });
 
     const std::vector<Employee> employees = StaffService::employeesOf(*m_employees);
     if (employees.empty()) {

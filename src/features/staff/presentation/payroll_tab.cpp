@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -111,6 +112,8 @@ void PayrollTab::reload()
     auto* layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(0, 0, 0, 0);
     m_layout->addWidget(m_content, 1);
+    // Shown once built: children made after a show would stay hidden.
+    const auto showContent = qScopeGuard([this] { m_content->show(); });
     m_drafts.clear();
 
     const AppSession& session = m_context.requireSession();
