@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 StaffFormDialog::StaffFormDialog(AppIconKind icon, const QString& title, const QString& subtitle, int width,
@@ -19,7 +21,7 @@ StaffFormDialog::StaffFormDialog(AppIconKind icon, const QString& title, const Q
     m_subtitle->setProperty("role", "secondary");
     body()->addWidget(m_subtitle);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = m_scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -29,8 +31,18 @@ StaffFormDialog::StaffFormDialog(AppIconKind icon, const QString& title, const Q
     m_form->setContentsMargins(0, 8, 0, 8);
     m_form->setSpacing(10);
     scroll->setWidget(content);
-    scroll->setMinimumWidth(width + 4);
+    scroll->setMinimumWidth(width + scroll->verticalScrollBar()->sizeHint().width() + 4);
     body()->addWidget(scroll, 1);
+    setMinimumWidth(scroll->minimumWidth() + 64);
+}
+
+void StaffFormDialog::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) {
+        m_scroll->setMinimumHeight(qMin(m_scroll->widget()->sizeHint().height(), 560));
+        adjustSize();
+    }
+    StandardDialog::showEvent(event);
 }
 
 FormSection::FormSection(AppIconKind icon, const QString& title, QWidget* parent)

@@ -24,7 +24,12 @@ public:
     QVBoxLayout* form() const { return m_form; }
     QLabel* subtitleLabel() const { return m_subtitle; }
 
+protected:
+    // Sizes the scroll area to the built form (up to a screen-friendly height) before the first show.
+    void showEvent(QShowEvent* event) override;
+
 private:
+    class QScrollArea* m_scroll;
     QVBoxLayout* m_form;
     QLabel* m_subtitle;
 };
