@@ -247,6 +247,42 @@ TEST_F(StaffPayrollTest, ARefusedExpenseOrAStaleDraftWritesNothing)
               QStringLiteral("Prime invalide."));
 }
 
+TEST_F(StaffPayrollTest, AWholeMonthGivesEachEmployeeTheDraftOfItsOwn)
+{
+    const Employee awa = addEmployee(QStringLiteral("Awa"), 260000, 250, m_session.user.id);
+    const Employee bruno = addEmployee(QStringLiteral("Bruno"), 130000);
+    addAttendance(bruno.id, QStringLiteral("2026-03-02"), QStringLiteral("absent"));
+    addSale(m_session.user.id, 200000, at(2026, 3, 4, 9));
+    giveAdvance(awa, 10000);
+    giveAdvance(bruno, 3000);
+    m_service->pay(m_session, m_service->compute(m_session, bruno.id, QStringLiteral("2026-03"), 700), m_cardMethod);
+    giveAdvance(bruno, 4000);
+
+    const std::vector<PayslipDraft> month = m_service->computeMonth(
+        m_session, { bruno.id, awa.id }, QStringLiteral("2026-03"), { { awa.id, 1000 }, { bruno.id, 99 } });
+    ASSERT_EQ(month.size(), 2U);
+    // Each draft is the one compute() gives alone.
+    for (const PayslipDraft& draft : month) {
+        const PayslipDraft alone = m_service->compute(m_session, draft.employee.id, QStringLiteral("2026-03"),
+                                                      draft.employee.id == awa.id ? 1000 : 99);
+        EXPECT_EQ(draft.employee.id, alone.employee.id);
+        EXPECT_EQ(draft.netPay(), alone.netPay()) << draft.employee.fullName.toStdString();
+        EXPECT_EQ(draft.advanceIds, alone.advanceIds) << draft.employee.fullName.toStdString();
+        EXPECT_EQ(draft.existing.has_value(), alone.existing.has_value());
+    }
+    EXPECT_EQ(month[0].employee.id, bruno.id);
+    EXPECT_TRUE(month[0].existing);
+    EXPECT_EQ(month[0].bonus, 700);
+    EXPECT_EQ(month[0].advances, 3000);
+    EXPECT_EQ(month[1].commissions, 5000);
+    EXPECT_EQ(month[1].bonus, 1000);
+    EXPECT_EQ(month[1].advances, 10000);
+
+    const Employee foreign = addEmployee(QStringLiteral("Ailleurs"), 1000, 0, std::nullopt, otherShop());
+    EXPECT_EQ(refusedWithoutWrites([&] { m_service->computeMonth(m_session, { awa.id, foreign.id }, QStringLiteral("2026-03")); }),
+              QStringLiteral("Employé introuvable."));
+}
+
 TEST_F(StaffPayrollTest, ThePeriodKeyIsTheLocalMonth)
 {
     EXPECT_EQ(StaffService::periodKey(at(2026, 12, 31, 23, 59)), QStringLiteral("2026-12"));

@@ -13,6 +13,8 @@
 
 #include <QRegularExpression>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace {
@@ -36,6 +38,15 @@ qint64 commissionOn(qint64 salesBase, qint64 rateBp)
     return addAmounts(multiplyAmounts(salesBase / 10000, rateBp), divRoundHalfUp((salesBase % 10000) * rateBp, 10000));
 }
 
+// The ids as a JSON array, bound as one value and read in SQL with json_each.
+QString idList(const QStringList& ids)
+{
+    nlohmann::json list = nlohmann::json::array();
+    for (const QString& id : ids)
+        list.push_back(id.toStdString());
+    return QString::fromStdString(list.dump());
+}
+
 } // namespace
 
 QString StaffService::periodKey(const QDateTime& at)
@@ -52,60 +63,116 @@ std::optional<Payslip> StaffService::storedPayslip(const QString& employeeId, co
 PayslipDraft StaffService::compute(const AppSession& session, const QString& employeeId, const QString& period,
                                    qint64 bonus)
 {
+    return computeMonth(session, { employeeId }, period, { { employeeId, bonus } }).front();
+}
+
+std::vector<PayslipDraft> StaffService::computeMonth(const AppSession& session, const QStringList& employeeIds,
+                                                     const QString& period, const std::map<QString, qint64>& bonuses)
+{
     session.require(QStringLiteral("staff.view"));
     const QDateTime from = monthStart(period);
-    if (bonus < 0)
-        throw ValidationException(tr(QStringLiteral("Prime invalide.")));
-    Bounds::requireAmount(bonus);
+    for (const auto& [id, bonus] : bonuses) {
+        if (bonus < 0)
+            throw ValidationException(tr(QStringLiteral("Prime invalide.")));
+        Bounds::requireAmount(bonus);
+    }
+    const QString shop = session.establishment.id;
+    const QString ids = idList(employeeIds);
 
-    // One read transaction: the figures of the draft are of one moment.
+    // One read transaction: the figures of the month are of one moment. Each kind of row is read
+    // once for all the employees, so the month's sales are scanned once, not once per employee.
     return m_database.transaction([&] {
-        const Employee employee = employeeOf(session, employeeId);
-        PayslipDraft draft { .employee = employee, .period = period, .workingDays = workingDays,
-                             .baseSalary = employee.baseSalary, .bonus = bonus,
-                             .existing = storedPayslip(employee.id, period) };
+        std::map<QString, Employee> employees;
+        for (const Employee& employee : m_database.employees().select(
+                 QStringLiteral("establishment_id = ? AND deleted_at IS NULL AND id IN (SELECT value FROM json_each(?))"),
+                 { shop, ids }))
+            employees.emplace(employee.id, employee);
+        std::map<QString, Payslip> paid;
+        for (const Payslip& payslip : m_database.payslips().select(
+                 QStringLiteral("period = ? AND deleted_at IS NULL AND employee_id IN (SELECT value FROM json_each(?))"),
+                 { period, ids }))
+            paid.emplace(payslip.employeeId, payslip);
+        std::map<QString, qint64> tenths;
+        for (const SqlRow& row : m_database.customSelect(
+                 QStringLiteral("SELECT employee_id, SUM(CASE status WHEN 'absent' THEN 10 WHEN 'half' THEN 5 ELSE 0 END) "
+                                "AS tenths FROM staff_attendance WHERE day LIKE ? AND deleted_at IS NULL "
+                                "AND employee_id IN (SELECT value FROM json_each(?)) GROUP BY employee_id"),
+                 { period + QStringLiteral("-%"), ids }))
+            tenths[row.value(QStringLiteral("employee_id")).toString()] = exactFigure(row.value(QStringLiteral("tenths")));
 
-        if (draft.existing) {
-            const Payslip& paid = *draft.existing;
-            draft.baseSalary = paid.baseSalary;
-            draft.absenceTenths = paid.absenceTenths;
-            draft.absenceDeduction = paid.absenceDeduction;
-            draft.salesBase = paid.salesBase;
-            draft.commissions = paid.commissions;
-            draft.bonus = paid.bonus;
-        } else {
-            draft.absenceTenths = exactFigure(m_database.connection().selectValue(
-                QStringLiteral("SELECT COALESCE(SUM(CASE status WHEN 'absent' THEN 10 WHEN 'half' THEN 5 ELSE 0 END), 0) "
-                               "FROM staff_attendance WHERE employee_id = ? AND day LIKE ? AND deleted_at IS NULL"),
-                { employee.id, period + QStringLiteral("-%") }));
-            draft.absenceDeduction = std::clamp<qint64>(
-                divRoundHalfUp(employee.baseSalary * draft.absenceTenths, workingDays * 10), 0,
-                std::max<qint64>(employee.baseSalary, 0));
-            if (employee.userId && !employee.userId->isEmpty() && employee.commissionRateBp >= 1) {
-                const SqlCondition month = dateTimeWithin(QStringLiteral("sale_date"), from, from.addMonths(1));
-                SqlParams params { *employee.userId, session.establishment.id };
-                params << month.params;
-                draft.salesBase = exactFigure(m_database.connection().selectValue(
-                    QStringLiteral("SELECT COALESCE(SUM(total_amount), 0) FROM sales WHERE user_id = ? "
-                                   "AND establishment_id = ? AND status NOT IN ('cancelled', 'refunded', 'draft') "
-                                   "AND deleted_at IS NULL AND ")
-                        + month.sql,
-                    params));
-                draft.commissions = commissionOn(draft.salesBase, employee.commissionRateBp);
+        QStringList sellers;
+        for (const auto& [id, employee] : employees)
+            if (!paid.count(id) && employee.userId && !employee.userId->isEmpty() && employee.commissionRateBp >= 1)
+                sellers << *employee.userId;
+        std::map<QString, qint64> sales;
+        if (!sellers.isEmpty()) {
+            const SqlCondition month = dateTimeWithin(QStringLiteral("sale_date"), from, from.addMonths(1));
+            SqlParams params { shop, idList(sellers) };
+            params << month.params;
+            for (const SqlRow& row : m_database.customSelect(
+                     QStringLiteral("SELECT user_id, SUM(total_amount) AS total FROM sales WHERE establishment_id = ? "
+                                    "AND user_id IN (SELECT value FROM json_each(?)) "
+                                    "AND status NOT IN ('cancelled', 'refunded', 'draft') AND deleted_at IS NULL AND ")
+                         + month.sql + QStringLiteral(" GROUP BY user_id"),
+                     params))
+                sales[row.value(QStringLiteral("user_id")).toString()] = exactFigure(row.value(QStringLiteral("total")));
+        }
+
+        QStringList unpaidIds;
+        QStringList payslipIds;
+        for (const QString& id : employeeIds) {
+            const auto stored = paid.find(id);
+            if (stored == paid.end())
+                unpaidIds << id;
+            else
+                payslipIds << stored->second.id;
+        }
+        std::map<QString, std::vector<SalaryAdvance>> advances;
+        for (const SalaryAdvance& advance : m_database.salaryAdvances().select(
+                 QStringLiteral("(payslip_id IS NULL AND deleted_at IS NULL AND employee_id IN (SELECT value FROM json_each(?))) "
+                                "OR payslip_id IN (SELECT value FROM json_each(?))"),
+                 { idList(unpaidIds), idList(payslipIds) }, QStringLiteral("advance_date, rowid")))
+            advances[advance.employeeId].push_back(advance);
+
+        std::vector<PayslipDraft> drafts;
+        drafts.reserve(std::size_t(employeeIds.size()));
+        for (const QString& id : employeeIds) {
+            const auto found = employees.find(id);
+            if (found == employees.end())
+                throw BusinessException(tr(QStringLiteral("Employé introuvable.")));
+            const Employee& employee = found->second;
+            const auto bonus = bonuses.find(id);
+            PayslipDraft draft { .employee = employee, .period = period, .workingDays = workingDays,
+                                 .baseSalary = employee.baseSalary, .bonus = bonus == bonuses.end() ? 0 : bonus->second };
+            if (const auto stored = paid.find(id); stored != paid.end()) {
+                const Payslip& payslip = stored->second;
+                draft.existing = payslip;
+                draft.baseSalary = payslip.baseSalary;
+                draft.absenceTenths = payslip.absenceTenths;
+                draft.absenceDeduction = payslip.absenceDeduction;
+                draft.salesBase = payslip.salesBase;
+                draft.commissions = payslip.commissions;
+                draft.bonus = payslip.bonus;
+            } else {
+                draft.absenceTenths = tenths[id];
+                draft.absenceDeduction = std::clamp<qint64>(
+                    divRoundHalfUp(employee.baseSalary * draft.absenceTenths, workingDays * 10), 0,
+                    std::max<qint64>(employee.baseSalary, 0));
+                if (employee.userId && !employee.userId->isEmpty() && employee.commissionRateBp >= 1) {
+                    draft.salesBase = sales[*employee.userId];
+                    draft.commissions = commissionOn(draft.salesBase, employee.commissionRateBp);
+                }
             }
+            for (const SalaryAdvance& advance : advances[id]) {
+                // A paid month keeps the advances its payslip withheld, even one since deleted.
+                if (draft.existing && advance.payslipId != draft.existing->id)
+                    continue;
+                draft.advances = addAmounts(draft.advances, advance.amount);
+                draft.advanceIds << advance.id;
+            }
+            drafts.push_back(std::move(draft));
         }
-
-        const std::vector<SalaryAdvance> advances = draft.existing
-            ? m_database.salaryAdvances().select(QStringLiteral("payslip_id = ?"), { draft.existing->id },
-                                                 QStringLiteral("advance_date, rowid"))
-            : m_database.salaryAdvances().select(
-                  QStringLiteral("employee_id = ? AND payslip_id IS NULL AND deleted_at IS NULL"), { employee.id },
-                  QStringLiteral("advance_date, rowid"));
-        for (const SalaryAdvance& advance : advances) {
-            draft.advances = addAmounts(draft.advances, advance.amount);
-            draft.advanceIds << advance.id;
-        }
-        return draft;
+        return drafts;
     });
 }
 

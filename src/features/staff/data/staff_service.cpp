@@ -9,6 +9,7 @@
 #include "core/utils/calendar_day.h"
 #include "core/utils/ids.h"
 #include "core/utils/input_bounds.h"
+#include "core/utils/text.h"
 
 namespace {
 
@@ -19,16 +20,6 @@ const QString entityCategory = QStringLiteral("expense_category");
 
 // The employees column's own bound.
 constexpr qsizetype maxNameLength = 200;
-
-std::optional<QString> trimmedOrNull(const std::optional<QString>& text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString trimmed = text->trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
 
 template <typename Row>
 std::vector<Row> rowsOf(const WatchedQuery& query)
@@ -74,9 +65,9 @@ Employee StaffService::saveEmployee(const AppSession& session, const EmployeeDra
     Bounds::requireAmount(draft.baseSalary);
     if (draft.commissionRateBp < 0 || draft.commissionRateBp > 10000)
         throw ValidationException(tr(QStringLiteral("Commission entre 0 et 100 %.")));
-    const std::optional<QString> phone = trimmedOrNull(draft.phone);
-    const std::optional<QString> position = trimmedOrNull(draft.position);
-    const std::optional<QString> hireDate = trimmedOrNull(draft.hireDate);
+    const std::optional<QString> phone = trimmedOrAbsent(draft.phone);
+    const std::optional<QString> position = trimmedOrAbsent(draft.position);
+    const std::optional<QString> hireDate = trimmedOrAbsent(draft.hireDate);
     Bounds::requireText(tr(QStringLiteral("Téléphone")), phone);
     Bounds::requireText(tr(QStringLiteral("Poste")), position);
     Bounds::requireText(tr(QStringLiteral("Date d'embauche")), hireDate);
@@ -201,7 +192,7 @@ SalaryAdvance StaffService::giveAdvance(const AppSession& session, const QString
     if (amount <= 0)
         throw ValidationException(tr(QStringLiteral("Montant invalide.")));
     Bounds::requireAmount(amount);
-    const std::optional<QString> note = trimmedOrNull(notes);
+    const std::optional<QString> note = trimmedOrAbsent(notes);
     Bounds::requireText(tr(QStringLiteral("Notes")), note);
 
     return m_database.transaction([&] {

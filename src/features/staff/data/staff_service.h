@@ -25,7 +25,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -98,6 +100,10 @@ public:
     // no part.
     PayslipDraft compute(const AppSession& session, const QString& employeeId, const QString& period,
                          qint64 bonus = 0);
+    // The same for several employees at once, in their order, each with its bonus (0 when absent
+    // from `bonuses`); any employee missing or of another shop refuses the whole month.
+    std::vector<PayslipDraft> computeMonth(const AppSession& session, const QStringList& employeeIds,
+                                           const QString& period, const std::map<QString, qint64>& bonuses = {});
     // "staff.validate": records the month's pay once: the expense of the net (none for a net of
     // 0), the payslip, the advances it withholds and the audit entry. The month must still be
     // unpaid and every advance of the draft still to be withheld when the payment is written.

@@ -5,6 +5,8 @@
 
 #include "features/sales/data/sales_service.h"
 
+#include "features/staff/presentation/staff_tab_parts.h"
+
 #include "core/database/watched_query.h"
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
@@ -22,7 +24,6 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <map>
@@ -55,17 +56,8 @@ AdvancesTab::AdvancesTab(AppContext& context, WatchedQuery* employees, QWidget* 
 
 void AdvancesTab::rebuild()
 {
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(this);
-    m_content->setObjectName(QStringLiteral("advancesContent"));
-    auto* layout = new QVBoxLayout(m_content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->addWidget(m_content, 1);
-    // Shown once built: children made after a show would stay hidden.
-    const auto showContent = qScopeGuard([this] { m_content->show(); });
+    const RebuiltContent content(m_content, m_layout, this, QStringLiteral("advancesContent"));
+    QVBoxLayout* layout = content.layout();
 
     std::map<QString, QString> names;
     for (const Employee& employee : StaffService::employeesOf(*m_employees))
@@ -79,17 +71,12 @@ void AdvancesTab::rebuild()
     }
     const AppSession& session = m_context.requireSession();
     const QLocale locale(I18n::localeName());
-    auto* card = new QFrame(m_content);
-    card->setProperty("role", "card");
-    auto* list = new QVBoxLayout(card);
-    list->setContentsMargins(16, 8, 16, 8);
+    QVBoxLayout* list = nullptr;
+    QFrame* card = listCard(m_content, list);
     bool first = true;
     for (const SalaryAdvance& advance : advances) {
         if (!first) {
-            auto* rule = new QFrame(card);
-            rule->setFrameShape(QFrame::HLine);
-            rule->setProperty("role", "divider");
-            list->addWidget(rule);
+            list->addWidget(listDivider(card));
         }
         first = false;
         auto* line = new QWidget(card);

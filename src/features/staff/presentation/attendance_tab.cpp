@@ -3,6 +3,8 @@
 #include "features/staff/data/staff_service.h"
 #include "features/staff/domain/attendance_status.h"
 
+#include "features/staff/presentation/staff_tab_parts.h"
+
 #include "core/database/watched_query.h"
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
@@ -18,7 +20,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <map>
@@ -103,18 +104,12 @@ AttendanceTab::AttendanceTab(AppContext& context, WatchedQuery* employees, QWidg
     m_layout->setSpacing(12);
 
     auto* header = new QHBoxLayout;
-    auto* previous = new QToolButton(this);
-    previous->setObjectName(QStringLiteral("previousDay"));
-    previous->setIcon(appIcon(AppIconKind::chevronLeft, palette().text().color()));
-    previous->setToolTip(::tr(QStringLiteral("Jour précédent")));
+    QToolButton* previous = arrowButton(AppIconKind::chevronLeft, QStringLiteral("previousDay"), QStringLiteral("Jour précédent"), this);
     connect(previous, &QToolButton::clicked, this, [this] { moveBy(-1); });
     m_dayLabel = new QLabel(this);
     m_dayLabel->setObjectName(QStringLiteral("dayLabel"));
     m_dayLabel->setProperty("role", "heading");
-    auto* next = new QToolButton(this);
-    next->setObjectName(QStringLiteral("nextDay"));
-    next->setIcon(appIcon(AppIconKind::chevronRight, palette().text().color()));
-    next->setToolTip(::tr(QStringLiteral("Jour suivant")));
+    QToolButton* next = arrowButton(AppIconKind::chevronRight, QStringLiteral("nextDay"), QStringLiteral("Jour suivant"), this);
     connect(next, &QToolButton::clicked, this, [this] { moveBy(1); });
     m_todayButton = new QPushButton(::tr(QStringLiteral("Aujourd'hui")), this);
     m_todayButton->setObjectName(QStringLiteral("todayButton"));
@@ -181,18 +176,8 @@ void AttendanceTab::allPresent(const QStringList& employeeIds)
 void AttendanceTab::rebuild()
 {
     // Deleted later: the click that caused the rebuild may still be running in it.
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(this);
-    m_content->setObjectName(QStringLiteral("attendanceContent"));
-    auto* layout = new QVBoxLayout(m_content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    m_layout->addWidget(m_content, 1);
-    // Shown once built: children made after a show would stay hidden.
-    const auto showContent = qScopeGuard([this] { m_content->show(); });
+    const RebuiltContent content(m_content, m_layout, this, QStringLiteral("attendanceContent"));
+    QVBoxLayout* layout = content.layout();
 
     std::vector<Employee> active;
     for (const Employee& employee : StaffService::employeesOf(*m_employees))
@@ -236,17 +221,12 @@ void AttendanceTab::rebuild()
     }
     layout->addLayout(chips);
 
-    auto* card = new QFrame(m_content);
-    card->setProperty("role", "card");
-    auto* list = new QVBoxLayout(card);
-    list->setContentsMargins(16, 8, 16, 8);
+    QVBoxLayout* list = nullptr;
+    QFrame* card = listCard(m_content, list);
     bool first = true;
     for (const Employee& employee : active) {
         if (!first) {
-            auto* divider = new QFrame(card);
-            divider->setFrameShape(QFrame::HLine);
-            divider->setProperty("role", "divider");
-            list->addWidget(divider);
+            list->addWidget(listDivider(card));
         }
         first = false;
         const auto found = rows.find(employee.id);

@@ -3,6 +3,8 @@
 #include "features/staff/data/staff_service.h"
 #include "features/staff/presentation/employee_dialog.h"
 
+#include "features/staff/presentation/staff_tab_parts.h"
+
 #include "core/database/watched_query.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
@@ -17,7 +19,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,17 +68,8 @@ EmployeesTab::EmployeesTab(AppContext& context, WatchedQuery* employees, QWidget
 
 void EmployeesTab::rebuild()
 {
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(this);
-    m_content->setObjectName(QStringLiteral("employeesContent"));
-    auto* layout = new QVBoxLayout(m_content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->addWidget(m_content, 1);
-    // Shown once built: children made after a show would stay hidden.
-    const auto showContent = qScopeGuard([this] { m_content->show(); });
+    const RebuiltContent content(m_content, m_layout, this, QStringLiteral("employeesContent"));
+    QVBoxLayout* layout = content.layout();
 
     const std::vector<Employee> employees = StaffService::employeesOf(*m_employees);
     if (employees.empty()) {
@@ -88,17 +80,12 @@ void EmployeesTab::rebuild()
     }
     const AppSession& session = m_context.requireSession();
     const bool canUpdate = session.can(QStringLiteral("staff.update"));
-    auto* card = new QFrame(m_content);
-    card->setProperty("role", "card");
-    auto* list = new QVBoxLayout(card);
-    list->setContentsMargins(16, 8, 16, 8);
+    QVBoxLayout* list = nullptr;
+    QFrame* card = listCard(m_content, list);
     bool first = true;
     for (const Employee& employee : employees) {
         if (!first) {
-            auto* rule = new QFrame(card);
-            rule->setFrameShape(QFrame::HLine);
-            rule->setProperty("role", "divider");
-            list->addWidget(rule);
+            list->addWidget(listDivider(card));
         }
         first = false;
         std::function<void()> open;

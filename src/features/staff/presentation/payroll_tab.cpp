@@ -6,6 +6,8 @@
 
 #include "features/sales/data/sales_service.h"
 
+#include "features/staff/presentation/staff_tab_parts.h"
+
 #include "core/database/watched_query.h"
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
@@ -27,20 +29,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString minusSign = QString(QChar(0x2212)) + QLatin1Char(' ');
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setProperty("role", "divider");
-    return line;
-}
 
 } // namespace
 
@@ -57,16 +50,12 @@ PayrollTab::PayrollTab(AppContext& context, WatchedQuery* employees, QWidget* pa
     m_layout->setSpacing(12);
 
     auto* header = new QHBoxLayout;
-    auto* previous = new QToolButton(this);
-    previous->setObjectName(QStringLiteral("previousMonth"));
-    previous->setIcon(appIcon(AppIconKind::chevronLeft, palette().text().color()));
+    QToolButton* previous = arrowButton(AppIconKind::chevronLeft, QStringLiteral("previousMonth"), {}, this);
     connect(previous, &QToolButton::clicked, this, [this] { moveBy(-1); });
     m_monthLabel = new QLabel(this);
     m_monthLabel->setObjectName(QStringLiteral("monthLabel"));
     m_monthLabel->setProperty("role", "heading");
-    auto* next = new QToolButton(this);
-    next->setObjectName(QStringLiteral("nextMonth"));
-    next->setIcon(appIcon(AppIconKind::chevronRight, palette().text().color()));
+    QToolButton* next = arrowButton(AppIconKind::chevronRight, QStringLiteral("nextMonth"), {}, this);
     connect(next, &QToolButton::clicked, this, [this] { moveBy(1); });
     header->addWidget(previous);
     header->addWidget(m_monthLabel);
@@ -103,17 +92,8 @@ void PayrollTab::moveBy(int months)
 void PayrollTab::reload()
 {
     m_monthLabel->setText(monthLabel());
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(this);
-    m_content->setObjectName(QStringLiteral("payrollContent"));
-    auto* layout = new QVBoxLayout(m_content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->addWidget(m_content, 1);
-    // Shown once built: children made after a show would stay hidden.
-    const auto showContent = qScopeGuard([this] { m_content->show(); });
+    const RebuiltContent content(m_content, m_layout, this, QStringLiteral("payrollContent"));
+    QVBoxLayout* layout = content.layout();
     m_drafts.clear();
 
     const AppSession& session = m_context.requireSession();
@@ -126,27 +106,26 @@ void PayrollTab::reload()
         return;
     }
     const QString month = period();
-    const bool ok = runGuarded(this, [&] {
-        for (const Employee& employee : active) {
-            const auto bonus = m_bonuses.find({ employee.id, month });
-            m_drafts.push_back(m_context.service<StaffService>().compute(
-                session, employee.id, month, bonus == m_bonuses.end() ? 0 : bonus->second));
-        }
-    });
+    QStringList ids;
+    std::map<QString, qint64> bonuses;
+    for (const Employee& employee : active) {
+        ids << employee.id;
+        if (const auto bonus = m_bonuses.find({ employee.id, month }); bonus != m_bonuses.end())
+            bonuses.emplace(employee.id, bonus->second);
+    }
+    const bool ok = runGuarded(this, [&] { m_drafts = m_context.service<StaffService>().computeMonth(session, ids, month, bonuses); });
     if (!ok)
         return;
 
     const bool canPay = session.can(QStringLiteral("staff.validate"));
-    auto* card = new QFrame(m_content);
-    card->setProperty("role", "card");
-    auto* list = new QVBoxLayout(card);
-    list->setContentsMargins(16, 8, 16, 8);
+    QVBoxLayout* list = nullptr;
+    QFrame* card = listCard(m_content, list);
     qint64 total = 0;
     for (std::size_t index = 0; index < m_drafts.size(); ++index) {
         const PayslipDraft& draft = m_drafts[index];
         total += draft.netPay();
         if (index > 0)
-            list->addWidget(divider(card));
+            list->addWidget(listDivider(card));
         auto* line = new QWidget(card);
         line->setObjectName(QStringLiteral("payrollRow"));
         line->setProperty("employeeId", draft.employee.id);
@@ -200,7 +179,7 @@ void PayrollTab::reload()
         }
         list->addWidget(line);
     }
-    list->addWidget(divider(card));
+    list->addWidget(listDivider(card));
     auto* footer = new QHBoxLayout;
     auto* label = new QLabel(::tr(QStringLiteral("Masse salariale nette du mois")), card);
     QFont bold = label->font();
