@@ -226,13 +226,19 @@ void payMonthThroughService(benchmark::State& state)
     AppDatabase& database = fixture.bench->database();
     StaffService service(database);
     const AppSession& session = fixture.bench->session();
-    PaymentMethodsCompanion card = PaymentMethodsCompanion::insert(newId(), session.establishment.id,
-                                                                  QStringLiteral("Carte"), QStringLiteral("card"));
-    card.affectsCash = false;
-    const QString method = database.paymentMethods().insertReturning(card).id;
+    // The shared fixture keeps its card method from one repetition to the next.
+    std::optional<PaymentMethod> card =
+        database.paymentMethods().selectOne(QStringLiteral("establishment_id = ? AND code = 'card'"), { session.establishment.id });
+    if (!card) {
+        PaymentMethodsCompanion values = PaymentMethodsCompanion::insert(newId(), session.establishment.id,
+                                                                        QStringLiteral("Carte"), QStringLiteral("card"));
+        values.affectsCash = false;
+        card = database.paymentMethods().insertReturning(values);
+    }
+    const QString method = card->id;
     // One month of each employee per iteration, going back from this one.
-    QDate month = SystemClock().today();
-    std::size_t next = 0;
+    static QDate month = SystemClock().today();
+    static std::size_t next = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (next == fixture.employees.size()) {

@@ -111,10 +111,7 @@ void AdvancesTab::give()
 {
     const QPointer<AdvancesTab> guard(this);
     const AppSession& session = m_context.requireSession();
-    std::vector<Employee> active;
-    for (const Employee& employee : StaffService::employeesOf(*m_employees))
-        if (employee.isActive)
-            active.push_back(employee);
+    const std::vector<Employee> active = activeEmployees(*m_employees);
     const std::vector<PaymentMethod> methods = m_context.service<SalesService>().paymentMethods(session.establishment.id);
     AdvanceDialog dialog(active, methods, currentCurrency(&session), this);
     if (dialog.exec() != QDialog::Accepted || !guard || !dialog.request())

@@ -179,10 +179,7 @@ void AttendanceTab::rebuild()
     const RebuiltContent content(m_content, m_layout, this, QStringLiteral("attendanceContent"));
     QVBoxLayout* layout = content.layout();
 
-    std::vector<Employee> active;
-    for (const Employee& employee : StaffService::employeesOf(*m_employees))
-        if (employee.isActive)
-            active.push_back(employee);
+    const std::vector<Employee> active = activeEmployees(*m_employees);
     if (active.empty()) {
         layout->addWidget(new EmptyState(AppIconKind::checklist, QStringLiteral("Ajoutez d'abord des employés."), nullptr, m_content));
         return;

@@ -97,10 +97,7 @@ void PayrollTab::reload()
     m_drafts.clear();
 
     const AppSession& session = m_context.requireSession();
-    std::vector<Employee> active;
-    for (const Employee& employee : StaffService::employeesOf(*m_employees))
-        if (employee.isActive)
-            active.push_back(employee);
+    const std::vector<Employee> active = activeEmployees(*m_employees);
     if (active.empty()) {
         layout->addWidget(new EmptyState(AppIconKind::checklist, QStringLiteral("Ajoutez d'abord des employés."), nullptr, m_content));
         return;

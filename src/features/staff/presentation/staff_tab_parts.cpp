@@ -1,5 +1,7 @@
 #include "features/staff/presentation/staff_tab_parts.h"
 
+#include "features/staff/data/staff_service.h"
+
 #include "core/i18n/translation.h"
 
 #include <QFrame>
@@ -50,4 +52,13 @@ QToolButton* arrowButton(AppIconKind icon, const QString& objectName, const QStr
     if (!tooltip.isEmpty())
         button->setToolTip(::tr(tooltip));
     return button;
+}
+
+std::vector<Employee> activeEmployees(const WatchedQuery& employees)
+{
+    std::vector<Employee> active;
+    for (const Employee& employee : StaffService::employeesOf(employees))
+        if (employee.isActive)
+            active.push_back(employee);
+    return active;
 }

@@ -5,12 +5,17 @@
 
 #include "shared/widgets/app_icons.h"
 
+#include "core/database/generated/staff_tables.h"
+
 #include <QString>
+
+#include <vector>
 
 class QFrame;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
+class WatchedQuery;
 
 // Replaces the tab's body in `slot` by a new empty one placed in `host`; the old one is hidden
 // and deleted later (the click that caused the rebuild may still be running in it). The new body
@@ -38,3 +43,6 @@ QFrame* listCard(QWidget* parent, QVBoxLayout*& list);
 QFrame* listDivider(QWidget* parent);
 // A header's arrow button; the tooltip is French, translated here (none when empty).
 QToolButton* arrowButton(AppIconKind icon, const QString& objectName, const QString& tooltip, QWidget* parent);
+
+// The active employees of the watched list, in its order.
+std::vector<Employee> activeEmployees(const WatchedQuery& employees);
