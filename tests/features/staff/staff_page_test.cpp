@@ -17,12 +17,16 @@
 
 #include "core/database/generated/finance_tables.h"
 #include "core/i18n/app_language.h"
+#include "core/platform/desktop_launcher.h"
 #include "core/utils/ids.h"
 #include "shared/widgets/day_field.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -304,6 +308,24 @@ TEST_F(StaffPageTest, APayrollBonusBelongsToItsMonthAndAPaidRowLosesItsButtons)
     EXPECT_EQ(paid->findChild<QPushButton*>(QStringLiteral("payButton")), nullptr);
     EXPECT_EQ(paid->findChild<QPushButton*>(QStringLiteral("bonusButton")), nullptr);
     EXPECT_EQ(database().payslips().selectOne(QStringLiteral("employee_id = ?"), { awa.id })->bonus, 5000);
+}
+
+TEST_F(StaffPageTest, ThePayslipButtonOpensTheMonthsPdfWithoutLaunchingAnything)
+{
+    std::vector<QUrl> opened;
+    DesktopLauncher::recordInstead([&opened](const QUrl& target) {
+        opened.push_back(target);
+        return true;
+    });
+    const Employee awa = addEmployee(QStringLiteral("Awa/Diallo"), 100000);
+    StaffPage* page = openPage(3);
+    rowOf(page, "payrollRow", awa.id)->findChild<QToolButton*>(QStringLiteral("pdfButton"))->click();
+    DesktopLauncher::recordInstead({});
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_EQ(QFileInfo(opened.front().toLocalFile()).fileName(), QStringLiteral("Bulletin-Awa_Diallo-2026-03.pdf"));
+    QFile file(opened.front().toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
 }
 
 TEST_F(StaffPageTest, AMissingRightRemovesItsControl)
