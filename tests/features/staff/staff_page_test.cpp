@@ -22,6 +22,7 @@
 #include "shared/widgets/day_field.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"
+#include "shared/widgets/status_chip.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -326,6 +327,62 @@ TEST_F(StaffPageTest, ThePayslipButtonOpensTheMonthsPdfWithoutLaunchingAnything)
     QFile file(opened.front().toLocalFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
+}
+
+TEST_F(StaffPageTest, AdvancesAreGivenThroughTheDialogAndShowWhetherTheyWereWithheld)
+{
+    const Employee awa = addEmployee(QStringLiteral("Awa"), 100000);
+    const Employee left = addEmployee(QStringLiteral("Parti"), 0, false);
+    service().giveAdvance(session(), left.id, 1000, m_card);
+    database().customStatement(QStringLiteral("UPDATE employees SET deleted_at = '2026-03-01 00:00:00' WHERE id = ?"), { left.id });
+    StaffPage* page = openPage(2);
+    QWidget* tab = page->tabs()->widget(2);
+
+    // The form's checks, then the advance given by card.
+    answerNextDialog([this](QWidget* dialog) {
+        auto* advance = static_cast<AdvanceDialog*>(dialog);
+        const auto errors = [advance] {
+            QStringList shown;
+            for (QLabel* label : advance->findChildren<QLabel*>(QStringLiteral("fieldError")))
+                if (!label->isHidden())
+                    shown << label->text();
+            return shown;
+        };
+        for (const QString& typed : { QStringLiteral("0"), QStringLiteral("abc"), QStringLiteral("12,5") }) {
+            advance->amountField()->setText(typed);
+            clickButton(dialog, QStringLiteral("saveButton"));
+            EXPECT_EQ(errors(), QStringList { QStringLiteral("Montant invalide.") }) << typed.toStdString();
+        }
+        advance->amountField()->setText(QStringLiteral("25 000"));
+        advance->notesField()->setText(QStringLiteral("  Loyer "));
+        advance->methodBox()->setCurrentIndex(advance->methodBox()->findData(m_card));
+        clickButton(dialog, QStringLiteral("saveButton"));
+    });
+    clickButton(tab, QStringLiteral("giveAdvanceButton"));
+    EXPECT_EQ(noticeText(), QStringLiteral("Avance enregistrée (dépense « Salaires et avances »)."));
+    const SalaryAdvance given = database().salaryAdvances().selectOne(QStringLiteral("employee_id = ?"), { awa.id }).value();
+    EXPECT_EQ(given.amount, 25000);
+    EXPECT_EQ(given.notes, QStringLiteral("Loyer"));
+
+    service().pay(session(), service().compute(session(), awa.id, QStringLiteral("2026-03")), m_card);
+    ASSERT_TRUE(waitUntil([&] { return visibleTexts(tab, QStringLiteral("advanceName")).size() == 2; }));
+    EXPECT_EQ(visibleTexts(tab, QStringLiteral("advanceName")), (QStringList { QStringLiteral("Awa"), QStringLiteral("Employé") }));
+    QStringList chips;
+    for (StatusChip* chip : tab->findChildren<StatusChip*>(QStringLiteral("advanceChip")))
+        if (chip->isVisibleTo(tab))
+            chips << chip->text();
+    EXPECT_EQ(chips, (QStringList { QStringLiteral("Retenue"), QStringLiteral("À retenir") }));
+
+    // With nobody active the form refuses to go on.
+    service().setActive(session(), awa.id, false);
+    AdvanceDialog empty({}, {}, xaf, nullptr);
+    empty.amountField()->setText(QStringLiteral("1000"));
+    empty.submit();
+    EXPECT_NE(empty.result(), QDialog::Accepted);
+    const auto shown = empty.findChildren<QLabel*>(QStringLiteral("fieldError"));
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](QLabel* label) {
+        return !label->isHidden() && label->text() == QStringLiteral("Choisissez un employé.");
+    }));
 }
 
 TEST_F(StaffPageTest, AMissingRightRemovesItsControl)
