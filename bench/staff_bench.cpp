@@ -207,6 +207,20 @@ void attendanceDayThroughService(benchmark::State& state)
 }
 BENCHMARK(attendanceDayThroughService)->Iterations(200)->Unit(benchmark::kMicrosecond)->Apply([](auto* b) { withQuantiles(b); });
 
+// What the tab does on each change of the day's rows: the watched query run again and read.
+void attendanceDayRefresh(benchmark::State& state)
+{
+    StaffBench& fixture = shared();
+    StaffService service(fixture.bench->database());
+    std::unique_ptr<WatchedQuery> query(
+        service.watchDay(fixture.bench->session().establishment.id, fixture.period + QStringLiteral("-01"), nullptr));
+    for (auto _ : state) {
+        query->refresh();
+        benchmark::DoNotOptimize(StaffService::attendanceOf(*query).size());
+    }
+}
+BENCHMARK(attendanceDayRefresh)->Iterations(200)->Unit(benchmark::kMicrosecond)->Apply([](auto* b) { withQuantiles(b); });
+
 void attendanceDayRaw(benchmark::State& state)
 {
     StaffBench& fixture = shared();
