@@ -51,6 +51,7 @@
 #include "features/settings/data/branding_service.h"
 #include "features/settings/data/module_service.h"
 #include "features/supermarket/data/supermarket_service.h"
+#include "features/staff/data/staff_service.h"
 #include "features/suppliers/data/supplier_service.h"
 #include "features/updates/application/update_controller.h"
 #include "features/updates/data/update_service.h"
@@ -138,6 +139,7 @@ void provideServices(AppContext& context)
     });
     context.provide<ShopTransferService>([](AppContext& c) { return std::make_unique<ShopTransferService>(c.database()); });
     context.provide<SupermarketService>([](AppContext& c) { return std::make_unique<SupermarketService>(c.database()); });
+    context.provide<StaffService>([](AppContext& c) { return std::make_unique<StaffService>(c.database()); });
     context.provide<SupplierService>([](AppContext& c) { return std::make_unique<SupplierService>(c.database()); });
     // The one synchronisation engine of the run, with clients for the product's account server.
     context.provide<SyncService>([](AppContext& c) { return std::make_unique<SyncService>(c.database()); });

@@ -3,6 +3,8 @@
 
 #include "features/staff/staff_module.h"
 
+#include "features/staff/presentation/staff_page.h"
+
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
 #include "shared/widgets/placeholder_routes.h"
@@ -25,7 +27,7 @@ ModulePointer staffModule()
               .section = NavigationSection::main },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/staff"), QStringLiteral("StaffPage")),
+            screenRoute<StaffPage>(QStringLiteral("/staff")),
         },
     });
 }

@@ -1,0 +1,417 @@
+// The staff screen over a real installation: the employee form's figures in and out, the day's
+// attendance with its chips and buttons, moving across a daylight-saving change, the payroll
+// month with its bonuses and payment, and the controls a missing right removes.
+
+#include "support/fixed_clock.h"
+#include "support/fixtures/onboarding_ui_test.h"
+#include "support/sessions.h"
+#include "support/wait.h"
+#include "support/widget_test.h"
+
+#include "features/staff/data/staff_service.h"
+#include "features/staff/presentation/attendance_tab.h"
+#include "features/staff/presentation/employee_dialog.h"
+#include "features/staff/presentation/pay_dialogs.h"
+#include "features/staff/presentation/payroll_tab.h"
+#include "features/staff/presentation/staff_page.h"
+
+#include "core/database/generated/finance_tables.h"
+#include "core/i18n/app_language.h"
+#include "core/platform/desktop_launcher.h"
+#include "core/utils/ids.h"
+#include "shared/widgets/day_field.h"
+#include "shared/widgets/notice_view.h"
+#include "shared/widgets/notices.h"
+#include "shared/widgets/status_chip.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+const QDateTime noon(QDate(2026, 3, 10), QTime(12, 0));
+const Currency xaf = Currency::of(QStringLiteral("XAF"));
+
+QWidget* rowOf(QWidget* tab, const char* rowName, const QString& employeeId)
+{
+    for (QWidget* row : tab->findChildren<QWidget*>(QString::fromLatin1(rowName)))
+        if (row->isVisibleTo(tab) && row->property("employeeId").toString() == employeeId)
+            return row;
+    return nullptr;
+}
+
+QStringList visibleTexts(QWidget* parent, const QString& objectName)
+{
+    QStringList texts;
+    for (QLabel* label : parent->findChildren<QLabel*>(objectName))
+        if (label->isVisibleTo(parent))
+            texts << label->text();
+    return texts;
+}
+
+class StaffPageTest : public OnboardingUiTest
+{
+protected:
+    void SetUp() override
+    {
+        OnboardingUiTest::SetUp();
+        installAndSignIn();
+        PaymentMethodsCompanion card =
+            PaymentMethodsCompanion::insert(newId(), session().establishment.id, QStringLiteral("Carte"), QStringLiteral("card"));
+        card.affectsCash = false;
+        m_card = database().paymentMethods().insertReturning(card).id;
+    }
+
+    void TearDown() override
+    {
+        I18n::setCurrent(AppLanguage::fr);
+        OnboardingUiTest::TearDown();
+    }
+
+    const AppSession& session() { return context().requireSession(); }
+    StaffService& service() { return context().service<StaffService>(); }
+
+    Employee addEmployee(const QString& name, qint64 salary = 0, bool active = true)
+    {
+        EmployeesCompanion values = EmployeesCompanion::insert(newId(), session().establishment.id, name);
+        values.baseSalary = salary;
+        values.isActive = active;
+        return database().employees().insertReturning(values);
+    }
+
+    StaffPage* openPage(int tab)
+    {
+        auto* page = new StaffPage(context());
+        host(page, 1200, 760);
+        page->tabs()->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        return page;
+    }
+
+    static QString noticeText()
+    {
+        NoticeView* notice = Notices::current();
+        return notice ? notice->message() : QString();
+    }
+
+    FixedClock m_clock { noon };
+    QString m_card;
+};
+
+TEST(EmployeeDialogTest, TheSalaryAndRateFieldsReadBackWhatWasStored)
+{
+    useApplicationTheme();
+    Employee employee;
+    employee.fullName = QStringLiteral("Awa");
+    employee.baseSalary = 150000;
+    employee.commissionRateBp = 500;
+    employee.hireDate = QStringLiteral("2025-12-16");
+    EmployeeDialog dialog(employee, {}, xaf, nullptr);
+    EXPECT_EQ(dialog.salaryField()->text(), QStringLiteral("150000"));
+    EXPECT_EQ(dialog.rateField()->text(), QStringLiteral("5.0"));
+    EXPECT_EQ(dialog.hireField()->text(), QStringLiteral("16/12/2025"));
+    dialog.submit();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.draft().baseSalary, 150000);
+    EXPECT_EQ(dialog.draft().commissionRateBp, 500);
+    EXPECT_EQ(dialog.draft().hireDate, QStringLiteral("2025-12-16"));
+
+    EXPECT_EQ(salaryFieldText(150000, Currency::of(QStringLiteral("EUR"))), QStringLiteral("1500.00"));
+    EXPECT_EQ(salaryFieldText(0, xaf), QString());
+    EXPECT_EQ(rateFieldText(1250), QStringLiteral("12.5"));
+    EXPECT_EQ(rateFieldText(33), QStringLiteral("0.33"));
+
+    struct Case {
+        const char* name;
+        QString salary;
+        QString rate;
+        QString hire;
+        std::optional<qint64> salaryStored;
+        std::optional<qint64> rateStored;
+    };
+    const std::vector<Case> cases = {
+        { "empty salary and rate, cleared hire day", "", "", "", 0, 0 },
+        { "a comma in the rate", "260 000", "7,5", "", 260000, 750 },
+        { "a rate past 100 %", "1000", "100,5", "", std::nullopt, std::nullopt },
+        { "a salary that is no amount", "abc", "", "", std::nullopt, 0 },
+        { "a negative salary", "-5", "", "", std::nullopt, 0 },
+    };
+    for (const Case& c : cases) {
+        EmployeeDialog form(employee, {}, xaf, nullptr);
+        form.salaryField()->setText(c.salary);
+        form.rateField()->setText(c.rate);
+        form.hireField()->setText(c.hire);
+        form.submit();
+        const bool accepted = form.result() == QDialog::Accepted;
+        EXPECT_EQ(accepted, c.salaryStored && c.rateStored) << c.name;
+        if (accepted) {
+            EXPECT_EQ(form.draft().baseSalary, *c.salaryStored) << c.name;
+            EXPECT_EQ(form.draft().commissionRateBp, *c.rateStored) << c.name;
+            EXPECT_EQ(form.draft().hireDate, std::nullopt) << c.name;
+            continue;
+        }
+        QStringList errors;
+        for (QLabel* label : form.findChildren<QLabel*>())
+            if (label->property("role") == QStringLiteral("error") && !label->isHidden())
+                errors << label->text();
+        EXPECT_EQ(errors.size() == 1 ? errors.front() : errors.join(QLatin1Char('|')),
+                  c.rateStored ? QStringLiteral("Montant invalide.") : QStringLiteral("Entre 0 et 100 %."))
+            << c.name;
+    }
+
+    EmployeeDialog blank(std::nullopt, {}, xaf, nullptr);
+    blank.nameField()->setText(QStringLiteral("   "));
+    blank.submit();
+    EXPECT_NE(blank.result(), QDialog::Accepted);
+}
+
+TEST_F(StaffPageTest, AttendanceChipsAndButtonsFollowEachEmployeesDay)
+{
+    const Employee nobody = addEmployee(QStringLiteral("Aline"));
+    const Employee late = addEmployee(QStringLiteral("Bruno"));
+    const Employee gone = addEmployee(QStringLiteral("Chantal"), 0, false);
+    m_clock.fixAt(QDateTime(noon.date(), QTime(8, 5)));
+    service().mark(session(), late.id, QStringLiteral("2026-03-10"), QStringLiteral("late"), { .checkIn = true });
+    service().mark(session(), gone.id, QStringLiteral("2026-03-10"), QStringLiteral("absent"));
+    m_clock.fixAt(noon);
+
+    StaffPage* page = openPage(1);
+    auto* tab = page->findChild<AttendanceTab*>();
+    EXPECT_EQ(visibleTexts(tab, QStringLiteral("countChip")),
+              (QStringList { QStringLiteral("Présent : 0"), QStringLiteral("En retard : 1"), QStringLiteral("Absent : 0"),
+                             QStringLiteral("Non pointé : 1") }));
+    EXPECT_EQ(rowOf(tab, "attendanceRow", gone.id), nullptr);
+    QWidget* bruno = rowOf(tab, "attendanceRow", late.id);
+    ASSERT_NE(bruno, nullptr);
+    EXPECT_EQ(bruno->findChild<QLabel*>(QStringLiteral("attendanceSubtitle"))->text(), QStringLiteral("arrivée 08:05"));
+    EXPECT_EQ(bruno->findChild<QPushButton*>(QStringLiteral("arrivalButton")), nullptr);
+    EXPECT_FALSE(tab->findChild<QPushButton*>(QStringLiteral("todayButton"))->isVisibleTo(tab));
+
+    // Departure: the button goes and the time shows.
+    m_clock.fixAt(noon.addSecs(5 * 3600));
+    bruno->findChild<QPushButton*>(QStringLiteral("departureButton"))->click();
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* row = rowOf(tab, "attendanceRow", late.id);
+        return row && row->findChild<QLabel*>(QStringLiteral("attendanceSubtitle"))->text()
+            == QStringLiteral("arrivée 08:05 · départ 17:00");
+    }));
+    EXPECT_EQ(rowOf(tab, "attendanceRow", late.id)->findChild<QPushButton*>(QStringLiteral("departureButton")), nullptr);
+
+    // Everyone present today records the arrival time.
+    auto* all = tab->findChild<QPushButton*>(QStringLiteral("allPresentButton"));
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->text(), QStringLiteral("Tous présents (1)"));
+    all->click();
+    EXPECT_EQ(noticeText(), QStringLiteral("1 employé(s) pointé(s) présent(s)."));
+    EXPECT_EQ(database().staffAttendance().selectOne(QStringLiteral("employee_id = ?"), { nobody.id })->checkIn,
+              noon.addSecs(5 * 3600));
+
+    // Another day: "Aujourd'hui" comes back and everyone present records no time.
+    tab->findChild<QToolButton*>(QStringLiteral("previousDay"))->click();
+    ASSERT_TRUE(waitUntil([&] { return tab->findChild<QPushButton*>(QStringLiteral("todayButton"))->isVisibleTo(tab); }));
+    EXPECT_EQ(visibleTexts(tab, QStringLiteral("countChip")),
+              (QStringList { QStringLiteral("Présent : 0"), QStringLiteral("Absent : 0"), QStringLiteral("Non pointé : 2") }));
+    ASSERT_TRUE(waitUntil([&] { return tab->findChild<QPushButton*>(QStringLiteral("allPresentButton")) != nullptr; }));
+    for (QPushButton* button : tab->findChildren<QPushButton*>(QStringLiteral("allPresentButton")))
+        if (button->isVisibleTo(tab))
+            button->click();
+    const auto yesterday = database().staffAttendance().select(QStringLiteral("day = '2026-03-09'"));
+    ASSERT_EQ(yesterday.size(), 2U);
+    for (const StaffAttendanceData& row : yesterday)
+        EXPECT_EQ(row.checkIn, std::nullopt);
+}
+
+TEST_F(StaffPageTest, TheDayMovesByCalendarDaysAcrossADaylightSavingChange)
+{
+    // Paris leaves winter time in the night of 29 March 2026: that Sunday has 23 hours.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Paris");
+    tzset();
+    m_clock.fixAt(QDateTime(QDate(2026, 3, 30), QTime(0, 30)));
+    addEmployee(QStringLiteral("Aline"));
+    StaffPage* page = openPage(1);
+    auto* tab = page->findChild<AttendanceTab*>();
+    QStringList days;
+    for (int step = 0; step < 2; ++step) {
+        tab->findChild<QToolButton*>(QStringLiteral("previousDay"))->click();
+        days << tab->day().toString(Qt::ISODate);
+    }
+    tab->findChild<QToolButton*>(QStringLiteral("nextDay"))->click();
+    tab->findChild<QToolButton*>(QStringLiteral("nextDay"))->click();
+    days << tab->day().toString(Qt::ISODate);
+    EXPECT_EQ(days, (QStringList { QStringLiteral("2026-03-29"), QStringLiteral("2026-03-28"), QStringLiteral("2026-03-30") }));
+    EXPECT_EQ(tab->findChild<QLabel*>(QStringLiteral("dayLabel"))->text(), QStringLiteral("Lundi 30 mars 2026"));
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+}
+
+TEST_F(StaffPageTest, APayrollBonusBelongsToItsMonthAndAPaidRowLosesItsButtons)
+{
+    const Employee awa = addEmployee(QStringLiteral("Awa"), 100000);
+    const Employee bruno = addEmployee(QStringLiteral("Bruno"), 50000);
+    service().giveAdvance(session(), bruno.id, 60000, m_card);
+    StaffPage* page = openPage(3);
+    auto* tab = page->findChild<PayrollTab*>();
+    EXPECT_EQ(tab->findChild<QLabel*>(QStringLiteral("monthLabel"))->text(), QStringLiteral("Mars 2026"));
+    // The footer adds negative nets too.
+    EXPECT_EQ(tab->findChild<QLabel*>(QStringLiteral("payrollTotal"))->text(), xaf.format(100000 - 10000));
+
+    answerNextDialog([](QWidget* dialog) {
+        auto* bonus = static_cast<BonusDialog*>(dialog);
+        bonus->amountField()->setText(QStringLiteral("-5"));
+        clickButton(dialog, QStringLiteral("saveButton"));
+        EXPECT_TRUE(dialog->isVisible());
+        bonus->amountField()->setText(QStringLiteral("5000"));
+        clickButton(dialog, QStringLiteral("saveButton"));
+    });
+    rowOf(tab, "payrollRow", awa.id)->findChild<QPushButton*>(QStringLiteral("bonusButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return tab->drafts().size() == 2 && tab->drafts().front().bonus == 5000; }));
+    EXPECT_EQ(rowOf(tab, "payrollRow", awa.id)->findChild<QLabel*>(QStringLiteral("payrollDetails"))->text(),
+              QStringLiteral("base ") + xaf.format(100000) + QStringLiteral(" · prime ") + xaf.format(5000));
+    tab->findChild<QToolButton*>(QStringLiteral("nextMonth"))->click();
+    EXPECT_EQ(tab->period(), QStringLiteral("2026-04"));
+    EXPECT_EQ(tab->drafts().front().bonus, 0);
+    tab->findChild<QToolButton*>(QStringLiteral("previousMonth"))->click();
+    EXPECT_EQ(tab->drafts().front().bonus, 5000);
+
+    // A negative net is offered and refused by the service; Awa's month is paid.
+    answerNextDialog([](QWidget* dialog) { clickButton(dialog, QStringLiteral("payButton")); });
+    rowOf(tab, "payrollRow", bruno.id)->findChild<QPushButton*>(QStringLiteral("payButton"))->click();
+    EXPECT_EQ(noticeText(), QStringLiteral("Les avances dépassent le salaire du mois : réduisez-les ou ajoutez une prime."));
+    QString offered;
+    answerNextDialog([&](QWidget* dialog) {
+        auto* pay = static_cast<PayDialog*>(dialog);
+        offered = pay->payButton()->text();
+        pay->methodBox()->setCurrentIndex(pay->methodBox()->findData(m_card));
+        clickButton(dialog, QStringLiteral("payButton"));
+    });
+    rowOf(tab, "payrollRow", awa.id)->findChild<QPushButton*>(QStringLiteral("payButton"))->click();
+    EXPECT_EQ(offered, QStringLiteral("Payer ") + xaf.format(105000));
+    EXPECT_EQ(noticeText(), QStringLiteral("Salaire payé."));
+    ASSERT_TRUE(waitUntil([&] { return tab->drafts().size() == 2 && tab->drafts().front().existing; }));
+    QWidget* paid = rowOf(tab, "payrollRow", awa.id);
+    EXPECT_NE(paid->findChild<QWidget*>(QStringLiteral("paidChip")), nullptr);
+    EXPECT_EQ(paid->findChild<QPushButton*>(QStringLiteral("payButton")), nullptr);
+    EXPECT_EQ(paid->findChild<QPushButton*>(QStringLiteral("bonusButton")), nullptr);
+    EXPECT_EQ(database().payslips().selectOne(QStringLiteral("employee_id = ?"), { awa.id })->bonus, 5000);
+}
+
+TEST_F(StaffPageTest, ThePayslipButtonOpensTheMonthsPdfWithoutLaunchingAnything)
+{
+    std::vector<QUrl> opened;
+    DesktopLauncher::recordInstead([&opened](const QUrl& target) {
+        opened.push_back(target);
+        return true;
+    });
+    const Employee awa = addEmployee(QStringLiteral("Awa/Diallo"), 100000);
+    StaffPage* page = openPage(3);
+    rowOf(page, "payrollRow", awa.id)->findChild<QToolButton*>(QStringLiteral("pdfButton"))->click();
+    DesktopLauncher::recordInstead({});
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_EQ(QFileInfo(opened.front().toLocalFile()).fileName(), QStringLiteral("Bulletin-Awa_Diallo-2026-03.pdf"));
+    QFile file(opened.front().toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+}
+
+TEST_F(StaffPageTest, AdvancesAreGivenThroughTheDialogAndShowWhetherTheyWereWithheld)
+{
+    const Employee awa = addEmployee(QStringLiteral("Awa"), 100000);
+    const Employee left = addEmployee(QStringLiteral("Parti"), 0, false);
+    service().giveAdvance(session(), left.id, 1000, m_card);
+    database().customStatement(QStringLiteral("UPDATE employees SET deleted_at = '2026-03-01 00:00:00' WHERE id = ?"), { left.id });
+    StaffPage* page = openPage(2);
+    QWidget* tab = page->tabs()->widget(2);
+
+    // The form's checks, then the advance given by card.
+    answerNextDialog([this](QWidget* dialog) {
+        auto* advance = static_cast<AdvanceDialog*>(dialog);
+        const auto errors = [advance] {
+            QStringList shown;
+            for (QLabel* label : advance->findChildren<QLabel*>(QStringLiteral("fieldError")))
+                if (!label->isHidden())
+                    shown << label->text();
+            return shown;
+        };
+        for (const QString& typed : { QStringLiteral("0"), QStringLiteral("abc"), QStringLiteral("12,5") }) {
+            advance->amountField()->setText(typed);
+            clickButton(dialog, QStringLiteral("saveButton"));
+            EXPECT_EQ(errors(), QStringList { QStringLiteral("Montant invalide.") }) << typed.toStdString();
+        }
+        advance->amountField()->setText(QStringLiteral("25 000"));
+        advance->notesField()->setText(QStringLiteral("  Loyer "));
+        advance->methodBox()->setCurrentIndex(advance->methodBox()->findData(m_card));
+        clickButton(dialog, QStringLiteral("saveButton"));
+    });
+    clickButton(tab, QStringLiteral("giveAdvanceButton"));
+    EXPECT_EQ(noticeText(), QStringLiteral("Avance enregistrée (dépense « Salaires et avances »)."));
+    const SalaryAdvance given = database().salaryAdvances().selectOne(QStringLiteral("employee_id = ?"), { awa.id }).value();
+    EXPECT_EQ(given.amount, 25000);
+    EXPECT_EQ(given.notes, QStringLiteral("Loyer"));
+
+    service().pay(session(), service().compute(session(), awa.id, QStringLiteral("2026-03")), m_card);
+    ASSERT_TRUE(waitUntil([&] { return visibleTexts(tab, QStringLiteral("advanceName")).size() == 2; }));
+    EXPECT_EQ(visibleTexts(tab, QStringLiteral("advanceName")), (QStringList { QStringLiteral("Awa"), QStringLiteral("Employé") }));
+    QStringList chips;
+    for (StatusChip* chip : tab->findChildren<StatusChip*>(QStringLiteral("advanceChip")))
+        if (chip->isVisibleTo(tab))
+            chips << chip->text();
+    EXPECT_EQ(chips, (QStringList { QStringLiteral("Retenue"), QStringLiteral("À retenir") }));
+
+    // With nobody active the form refuses to go on.
+    service().setActive(session(), awa.id, false);
+    AdvanceDialog empty({}, {}, xaf, nullptr);
+    empty.amountField()->setText(QStringLiteral("1000"));
+    empty.submit();
+    EXPECT_NE(empty.result(), QDialog::Accepted);
+    const auto shown = empty.findChildren<QLabel*>(QStringLiteral("fieldError"));
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](QLabel* label) {
+        return !label->isHidden() && label->text() == QStringLiteral("Choisissez un employé.");
+    }));
+}
+
+TEST_F(StaffPageTest, AMissingRightRemovesItsControl)
+{
+    const Employee awa = addEmployee(QStringLiteral("Awa"), 100000);
+    struct Case {
+        const char* permission;
+        int tab;
+        const char* control;
+    };
+    const std::vector<Case> cases = {
+        { "staff.create", 0, "newEmployeeButton" },
+        { "staff.update", 0, "activeButton" },
+        { "staff.create", 1, "allPresentButton" },
+        { "staff.create", 1, "arrivalButton" },
+        { "staff.create", 2, "giveAdvanceButton" },
+        { "staff.validate", 3, "payButton" },
+        { "staff.validate", 3, "bonusButton" },
+    };
+    for (const Case& c : cases) {
+        StaffPage* granted = openPage(c.tab);
+        EXPECT_NE(granted->findChild<QPushButton*>(QString::fromLatin1(c.control)), nullptr) << c.control;
+        const QSet<QString> rights = session().permissions;
+        withdrawPermission(QString::fromLatin1(c.permission));
+        StaffPage* narrowed = openPage(c.tab);
+        EXPECT_EQ(narrowed->findChild<QPushButton*>(QString::fromLatin1(c.control)), nullptr) << c.control;
+        narrowSession(context(), rights);
+    }
+    (void)awa;
+}
+
+} // namespace
