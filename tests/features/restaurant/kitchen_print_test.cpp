@@ -12,9 +12,15 @@
 #include "features/printing/data/receipt_printer_service.h"
 
 #include "shared/documents/document_readers.h"
+#include "support/loopback/loopback_cups_scheduler.h"
+#include "support/wait.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <cups/cups.h>
+
+#include <memory>
 
 namespace {
 
@@ -106,7 +112,17 @@ protected:
         return service().kitchenTicket(ticket.id, KitchenStation::all);
     }
 
+    void TearDown() override
+    {
+        if (m_scheduler) {
+            qunsetenv("CUPS_SERVER");
+            m_scheduler.reset();
+        }
+        RestaurantUiTest::TearDown();
+    }
+
     QString m_orderNumber;
+    std::unique_ptr<LoopbackCupsScheduler> m_scheduler;
 };
 
 TEST_F(KitchenPrintTest, TheTicketLayoutOn48Columns)
@@ -241,6 +257,44 @@ TEST_F(KitchenPrintTest, SavedTicketsAre80MillimetresWide)
     EXPECT_TRUE(bar.contains(QStringLiteral("BON DE BAR n° 1")));
     EXPECT_TRUE(bar.contains(QStringLiteral("Soda")));
     EXPECT_FALSE(bar.contains(QStringLiteral("Steak")));
+}
+
+// The kitchen printer installed in the system: a raw queue of the private CUPS scheduler that
+// prints to a file. On 58 mm paper without configured columns the ticket has 32.
+TEST_F(KitchenPrintTest, TheSpoolerReceivesTheTicketOn32Columns)
+{
+    QFile::setPermissions(m_folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                               | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    try {
+        m_scheduler = std::make_unique<LoopbackCupsScheduler>(pathOf(QStringLiteral("cups")));
+    } catch (const std::exception& failure) {
+        GTEST_SKIP() << "the private CUPS scheduler cannot start here: " << failure.what();
+    }
+    qputenv("CUPS_SERVER", m_scheduler->server().toUtf8());
+    cupsSetServer(m_scheduler->server().toUtf8().constData());
+    const QString output = pathOf(QStringLiteral("kitchen.prn"));
+    m_scheduler->addFileQueue(QStringLiteral("KITCHEN-80"), output);
+    PrinterConfig config;
+    config.connection = PrinterConnection::windows;
+    config.printerName = QStringLiteral("KITCHEN-80");
+    usePrinter(PrinterRole::kitchen, config);
+    PrintSettings settings = context().service<PrintSettingsService>().load(m_shop);
+    settings.receiptWidth = ReceiptWidth::mm58;
+    context().service<PrintSettingsService>().save(session(), settings);
+
+    const KitchenTicketView view = sendT1();
+    printKitchenTickets(m_window.get(), context(), view.ticket.id, true);
+    EXPECT_EQ(noticeText(), QString());
+    const QByteArray expected =
+        kitchenTicketEscPos(view, EscPosCharset::pc858, 32, true, session().organization.name, KitchenStation::all);
+    QByteArray bytes;
+    waitUntil([&] {
+        QFile file(output);
+        bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return bytes.size() >= expected.size();
+    });
+    EXPECT_EQ(bytes.toHex(' '), expected.toHex(' '));
+    EXPECT_TRUE(transcript(bytes).contains(QString(32, QLatin1Char('=')) + QStringLiteral("\n")));
 }
 
 TEST_F(KitchenPrintTest, AFailedFirstStationStopsTheNext)
