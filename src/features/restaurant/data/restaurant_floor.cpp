@@ -183,7 +183,7 @@ std::vector<FloorTable> RestaurantService::floorOf(const QString& establishmentI
 WatchedQuery* RestaurantService::watchTakeaways(const QString& establishmentId, QObject* parent)
 {
     return m_database.watch(QStringLiteral("SELECT %1 FROM restaurant_orders o WHERE o.establishment_id = ? "
-                                           "AND o.status = 'open' AND o.table_id IS NULL ORDER BY o.opened_at, o.rowid")
+                                           "AND o.status = 'open' AND o.table_id IS NULL ORDER BY julianday(o.opened_at), o.rowid")
                                 .arg(m_database.restaurantOrders().prefixedColumns(QStringLiteral("o"))),
                             { establishmentId }, parent);
 }

@@ -26,7 +26,7 @@ std::optional<RestaurantKitchenTicket> RestaurantService::sendToKitchen(const Ap
         const RestaurantOrder order = _openOrder(session, orderId);
         const std::vector<RestaurantOrderItem> waiting = m_database.restaurantOrderItems().select(
             QStringLiteral("order_id = ? AND preparation_status = 'pending' AND sale_id IS NULL AND hotel_charge_id IS NULL"),
-            { order.id }, QStringLiteral("created_at, rowid"));
+            { order.id }, QStringLiteral("julianday(created_at), rowid"));
         if (waiting.empty())
             return std::nullopt;
         const qint64 sent = m_database.connection()
@@ -96,7 +96,7 @@ WatchedQuery* RestaurantService::watchKitchen(const QString& establishmentId, QO
                        "LEFT JOIN restaurant_tables t ON t.id = o.table_id "
                        "LEFT JOIN products p ON p.id = i.product_id "
                        "WHERE o.establishment_id = ? AND i.preparation_status IN ('sent', 'ready') "
-                       "ORDER BY k.sent_at, k.rowid, i.created_at, i.rowid")
+                       "ORDER BY julianday(k.sent_at), k.rowid, julianday(i.created_at), i.rowid")
             .arg(m_database.restaurantOrderItems().prefixedColumns(QStringLiteral("i")),
                  m_database.restaurantKitchenTickets().prefixedColumns(QStringLiteral("k")),
                  m_database.restaurantOrders().prefixedColumns(QStringLiteral("o")),
@@ -137,7 +137,7 @@ KitchenTicketView RestaurantService::kitchenTicket(const QString& ticketId, Kitc
         view.table = m_database.restaurantTables().findById(*view.order.tableId);
     const QString sql = QStringLiteral("SELECT %1, p.category_id AS product_category FROM restaurant_order_items i "
                                        "LEFT JOIN products p ON p.id = i.product_id WHERE i.ticket_id = ? "
-                                       "ORDER BY i.created_at, i.rowid")
+                                       "ORDER BY julianday(i.created_at), i.rowid")
                             .arg(m_database.restaurantOrderItems().prefixedColumns(QStringLiteral("i")));
     const SqlRows rows = m_database.customSelect(sql, { ticketId });
     const QSet<QString> bar =

@@ -62,7 +62,7 @@ std::optional<RestaurantTable> RestaurantService::activeTable(const AppSession& 
 std::vector<RestaurantOrderItem> RestaurantService::lines(const QString& orderId)
 {
     return m_database.restaurantOrderItems().select(QStringLiteral("order_id = ?"), { orderId },
-                                                    QStringLiteral("created_at, rowid"));
+                                                    QStringLiteral("julianday(created_at), rowid"));
 }
 
 void RestaurantService::setLineStatus(const AppSession& session, const QString& lineId, const QString& status,
@@ -136,7 +136,7 @@ RestaurantOrderItem RestaurantService::addItem(const AppSession& session, const 
             where += QStringLiteral("(kitchen_note IS NULL OR kitchen_note = '')");
         }
         const std::vector<RestaurantOrderItem> same =
-            m_database.restaurantOrderItems().select(where, params, QStringLiteral("created_at, rowid"));
+            m_database.restaurantOrderItems().select(where, params, QStringLiteral("julianday(created_at), rowid"));
         if (!same.empty()) {
             RestaurantOrderItemsCompanion change;
             change.quantity = same.front().quantity + 1000;
