@@ -173,6 +173,28 @@ public:
     // The in-house stays of the establishment by room number.
     std::vector<InHouseGuest> inHouseGuests(const QString& establishmentId);
 
+    // ---- Recipes ----
+
+    // "restaurant.update". Refuses, before any read: no line "Ajoutez au moins un ingrédient.";
+    // a quantity below 1 "Les quantités doivent être positives."; the dish as its own ingredient
+    // "Un plat ne peut pas être son propre ingrédient."; a product twice "Un ingrédient apparaît
+    // plusieurs fois."; a negative time "Temps de préparation invalide."; then, in the
+    // transaction: "Plat introuvable.", "Ingrédient introuvable.", "Un ingrédient doit être un
+    // produit suivi en stock.". The dish's one recipe row is written or brought back, its live
+    // items retired and the lines inserted; the dish becomes composite and not stockable (written
+    // once). Audit "create" or "update". Returns recipe(dish).
+    RecipeDetail saveRecipe(const AppSession& session, const QString& dishId, const std::vector<IngredientLine>& lines,
+                            const std::optional<QString>& instructions, const std::optional<qint64>& preparationTime);
+    // The dish (which must exist) with its live sheet and ingredients by name.
+    RecipeDetail recipe(const QString& productId);
+    // "restaurant.update". Retires the live sheet (its items and the composite switch stay);
+    // nothing without one. Audit "delete".
+    void deleteRecipe(const AppSession& session, const QString& dishId);
+    // Re-runs after every change of recipes, their items or products; read with recipesOf.
+    WatchedQuery* watchRecipes(const QString& establishmentId, QObject* parent);
+    // The establishment's live sheets by dish name (inactive or deleted dishes included).
+    std::vector<RecipeDetail> recipesOf(const QString& establishmentId);
+
 private:
     RestaurantOrder _openOrder(const AppSession& session, const QString& orderId);
     std::optional<RestaurantOrder> _openOrderForTable(const QString& tableId);

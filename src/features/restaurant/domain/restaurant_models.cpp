@@ -108,3 +108,13 @@ QString elapsedLabel(const QDateTime& since, const QDateTime& now)
         return QString::number(minutes) + QStringLiteral(" min");
     return QString::number(hours) + QStringLiteral(" h ") + QStringLiteral("%1").arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
+
+qint64 RecipeIngredient::cost() const { return divRoundHalfUp(quantity * product.purchasePrice, 1000); }
+
+qint64 RecipeDetail::cost() const
+{
+    qint64 sum = 0;
+    for (const RecipeIngredient& ingredient : ingredients)
+        sum += ingredient.cost();
+    return sum;
+}

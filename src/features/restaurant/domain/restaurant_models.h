@@ -12,6 +12,7 @@
 //          ("sent" may go straight to "served"); any but "cancelled" ──► "cancelled".
 //   A line with a sale is billed, one with a hotel charge is charged to a room: either freezes it.
 
+#include "core/database/generated/catalog_tables.h"
 #include "core/database/generated/organization_tables.h"
 #include "core/database/generated/restaurant_tables.h"
 
@@ -125,4 +126,33 @@ struct BillChoice {
     int shares = 1;  // the dialog's share count for `equal`, 1 otherwise
 
     bool operator==(const BillChoice&) const = default;
+};
+
+// One ingredient line of the recipe editor.
+struct IngredientLine {
+    QString productId;   // the ingredient product
+    qint64 quantity = 0; // thousandths of its unit for one portion
+
+    bool operator==(const IngredientLine&) const = default;
+};
+
+struct RecipeIngredient {
+    Product product;
+    qint64 quantity = 0;  // thousandths for one portion
+
+    // quantity × purchase price / 1000, halves away from zero.
+    qint64 cost() const;
+
+    bool operator==(const RecipeIngredient&) const = default;
+};
+
+// A dish with its live recipe sheet (absent when it has none) and the ingredients by name.
+struct RecipeDetail {
+    Product product;
+    std::optional<RestaurantRecipe> recipe;
+    std::vector<RecipeIngredient> ingredients;
+
+    qint64 cost() const;
+
+    bool operator==(const RecipeDetail&) const = default;
 };
