@@ -56,10 +56,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class QDate;
 class QObject;
 class WatchedQuery;
 struct AppSession;
@@ -195,6 +197,30 @@ public:
     // The establishment's live sheets by dish name (inactive or deleted dishes included).
     std::vector<RecipeDetail> recipesOf(const QString& establishmentId);
 
+    // ---- Table bookings ----
+    // Every writing operation requires "restaurant.create" and audits on "restaurant_reservation".
+    // Refusals: "Le nom du client est obligatoire.", "Le nombre de couverts doit être positif.",
+    // "Durée invalide." (15 to 720 minutes); "Table indisponible.", "La table {a} compte {b}
+    // places." (B); "Cette table est déjà réservée sur ce créneau." (B, the database's overlap
+    // rule); "Cette réservation est clôturée." (B) on a booking no longer booked.
+
+    RestaurantReservation createBooking(const AppSession& session, const TableBookingDraft& draft);
+    RestaurantReservation updateBooking(const AppSession& session, const QString& bookingId,
+                                        const TableBookingDraft& draft);
+    // `status` "cancelled" (a reason required: "Le motif d'annulation est obligatoire.") or
+    // "no_show"; any other is std::invalid_argument.
+    void closeBooking(const AppSession& session, const QString& bookingId, const std::optional<QString>& reason,
+                      const QString& status);
+    // Opens the party's order (openOrder, its refusals unchanged) on `tableId` or the booking's
+    // table ("Choisissez une table." without either) and marks the booking seated, in one
+    // transaction.
+    RestaurantOrder seatBooking(const AppSession& session, const QString& bookingId,
+                                const std::optional<QString>& tableId);
+    // The bookings of one local day (midnight to the next midnight, as instants), any status,
+    // by arrival; read with bookingsOf.
+    WatchedQuery* watchBookings(const QString& establishmentId, const QDate& day, QObject* parent);
+    static std::vector<TableBookingView> bookingsOf(const WatchedQuery& query);
+
 private:
     RestaurantOrder _openOrder(const AppSession& session, const QString& orderId);
     std::optional<RestaurantOrder> _openOrderForTable(const QString& tableId);
@@ -210,6 +236,10 @@ private:
                                                  const QString& noneMessage, int& leftBillable);
     void closeIfSettled(const AppSession& session, const RestaurantOrder& order, int leftBillable,
                         const std::optional<QString>& saleId);
+    void validateBooking(const TableBookingDraft& draft);
+    void checkBookingTable(const AppSession& session, const TableBookingDraft& draft);
+    RestaurantReservation guardOverlap(const std::function<RestaurantReservation()>& action);
+    RestaurantReservation openBooking(const QString& bookingId);
     void setLineStatus(const AppSession& session, const QString& lineId, const QString& status,
                        const std::optional<QString>& reason);
 

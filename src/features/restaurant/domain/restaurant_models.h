@@ -156,3 +156,31 @@ struct RecipeDetail {
 
     bool operator==(const RecipeDetail&) const = default;
 };
+
+namespace BookingStatus {
+inline const QString booked = QStringLiteral("booked");
+inline const QString seated = QStringLiteral("seated");
+inline const QString cancelled = QStringLiteral("cancelled");
+inline const QString noShow = QStringLiteral("no_show");
+} // namespace BookingStatus
+
+// A table booking as the booking dialog hands it over, texts as typed.
+struct TableBookingDraft {
+    QString customerName;
+    QString phone;
+    int covers = 2;
+    QDateTime reservedAt;  // local, to the minute
+    std::optional<QString> tableId;
+    int durationMinutes = 120;  // 15 to 720
+    QString notes;
+
+    bool operator==(const TableBookingDraft&) const = default;
+};
+
+// One line of a day's bookings.
+struct TableBookingView {
+    RestaurantReservation booking;
+    std::optional<RestaurantTable> table;  // absent without a table or when its row is missing
+
+    bool operator==(const TableBookingView&) const = default;
+};
