@@ -3,6 +3,8 @@
 
 #include "features/restaurant/restaurant_module.h"
 
+#include "features/restaurant/application/recipe_stock_consumer.h"
+
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
 #include "shared/widgets/placeholder_routes.h"
@@ -44,5 +46,6 @@ ModulePointer restaurantModule()
             placeholderRoute(QStringLiteral("/restaurant/order/:id"), QStringLiteral("OrderPage"),
                              pathArgument(QStringLiteral("id"))),
         },
+        .contributions = { addRestaurantTillHooks },
     });
 }
