@@ -4,6 +4,7 @@
 #include "features/restaurant/restaurant_module.h"
 
 #include "features/restaurant/application/recipe_stock_consumer.h"
+#include "features/restaurant/presentation/pages/floor_page.h"
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
@@ -38,7 +39,7 @@ ModulePointer restaurantModule()
               .order = 3, .section = NavigationSection::business },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/restaurant"), QStringLiteral("FloorPage")),
+            screenRoute<FloorPage>(QStringLiteral("/restaurant")),
             placeholderRoute(QStringLiteral("/restaurant/kitchen"), QStringLiteral("KitchenPage")),
             placeholderRoute(QStringLiteral("/restaurant/recipes"), QStringLiteral("RecipesPage")),
             placeholderRoute(QStringLiteral("/restaurant/bookings"), QStringLiteral("TableBookingsPage")),
