@@ -5,6 +5,7 @@
 
 #include "features/restaurant/application/recipe_stock_consumer.h"
 #include "features/restaurant/presentation/pages/floor_page.h"
+#include "features/restaurant/presentation/pages/kitchen_page.h"
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
@@ -40,7 +41,7 @@ ModulePointer restaurantModule()
         },
         .routeBuilders = {
             screenRoute<FloorPage>(QStringLiteral("/restaurant")),
-            placeholderRoute(QStringLiteral("/restaurant/kitchen"), QStringLiteral("KitchenPage")),
+            screenRoute<KitchenPage>(QStringLiteral("/restaurant/kitchen")),
             placeholderRoute(QStringLiteral("/restaurant/recipes"), QStringLiteral("RecipesPage")),
             placeholderRoute(QStringLiteral("/restaurant/bookings"), QStringLiteral("TableBookingsPage")),
             // Governed by "Salle" ("/restaurant"), which covers every location below it.
