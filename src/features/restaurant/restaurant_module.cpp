@@ -6,6 +6,7 @@
 #include "features/restaurant/application/recipe_stock_consumer.h"
 #include "features/restaurant/presentation/pages/floor_page.h"
 #include "features/restaurant/presentation/pages/kitchen_page.h"
+#include "features/restaurant/presentation/pages/order_page.h"
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
@@ -45,8 +46,14 @@ ModulePointer restaurantModule()
             placeholderRoute(QStringLiteral("/restaurant/recipes"), QStringLiteral("RecipesPage")),
             placeholderRoute(QStringLiteral("/restaurant/bookings"), QStringLiteral("TableBookingsPage")),
             // Governed by "Salle" ("/restaurant"), which covers every location below it.
-            placeholderRoute(QStringLiteral("/restaurant/order/:id"), QStringLiteral("OrderPage"),
-                             pathArgument(QStringLiteral("id"))),
+            [] {
+                return ModuleRoute {
+                    .path = QStringLiteral("/restaurant/order/:id"),
+                    .build = [](AppContext& context, const RouteMatch& match, QWidget* parent) -> QWidget* {
+                        return new OrderPage(context, match.pathParameter(QStringLiteral("id")), parent);
+                    },
+                };
+            },
         },
         .contributions = { addRestaurantTillHooks },
     });

@@ -191,6 +191,7 @@ void FloorPage::redraw()
             {
                 m_cards << new TableCard(table, now, session, [this, table] { open(table); }, cards);
                 flow->addWidget(m_cards.back());
+                m_cards.back()->show();
             }
         m_sections->addWidget(cards);
         m_sections->addSpacing(8);

@@ -190,6 +190,7 @@ void KitchenPage::redraw()
                                       .print = [this, ticketId] { printKitchenTickets(this, m_context, ticketId, false, m_station); } },
                                     m_list);
         m_flow->addWidget(card);
+        card->show();
         m_cards << card;
     }
     m_stack->setCurrentWidget(m_tickets.empty() ? m_empty : m_stack->widget(2));
