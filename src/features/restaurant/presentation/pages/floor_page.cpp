@@ -3,6 +3,7 @@
 #include "features/restaurant/data/restaurant_service.h"
 #include "features/restaurant/presentation/widgets/covers_dialog.h"
 #include "features/restaurant/presentation/widgets/table_card.h"
+#include "features/restaurant/presentation/widgets/tables_dialog.h"
 
 #include "core/database/watched_query.h"
 #include "core/errors/failure_text.h"
@@ -58,6 +59,18 @@ FloorPage::FloorPage(AppContext& context, QWidget* parent)
     const AppSession* session = sessionOf(m_context);
     const AppTheme& theme = AppTheme::light();
     QList<QWidget*> actions;
+    const bool canEditTables = session && session->can(QStringLiteral("restaurant.update"));
+    const auto openTables = [this] {
+        TablesDialog dialog(m_context, this);
+        dialog.exec();
+    };
+    if (canEditTables) {
+        m_tablesButton = new QPushButton(::tr(QStringLiteral("Gérer les tables")));
+        m_tablesButton->setObjectName(QStringLiteral("tablesButton"));
+        m_tablesButton->setIcon(appIcon(AppIconKind::table, theme.primary()));
+        connect(m_tablesButton, &QPushButton::clicked, this, openTables);
+        actions << m_tablesButton;
+    }
     m_bookings = new QPushButton(::tr(QStringLiteral("Réservations")));
     m_bookings->setObjectName(QStringLiteral("bookingsButton"));
     m_bookings->setIcon(appIcon(AppIconKind::armchair, theme.primary()));
@@ -77,9 +90,15 @@ FloorPage::FloorPage(AppContext& context, QWidget* parent)
     m_failure = new QLabel(m_stack);
     m_failure->setAlignment(Qt::AlignCenter);
     m_failure->setWordWrap(true);
+    QPushButton* create = nullptr;
+    if (canEditTables) {
+        create = new QPushButton(::tr(QStringLiteral("Créer les tables")));
+        create->setObjectName(QStringLiteral("createTablesButton"));
+        connect(create, &QPushButton::clicked, this, openTables);
+    }
     m_empty = new EmptyState(AppIconKind::table,
                              QStringLiteral("Aucune table. Créez le plan de salle pour prendre les commandes par table."),
-                             nullptr, m_stack);
+                             create, m_stack);
     auto* scroll = new QScrollArea(m_stack);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

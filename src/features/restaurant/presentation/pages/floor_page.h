@@ -38,6 +38,8 @@ public:
     QStringList takeawayLabels() const;
     QPushButton* takeawayButton() const { return m_takeaway; }
     QPushButton* bookingsButton() const { return m_bookings; }
+    // Null without "restaurant.update".
+    QPushButton* tablesButton() const { return m_tablesButton; }
     bool showsEmptyState() const;
     QTimer* redrawTimer() const { return m_timer; }
 
@@ -52,6 +54,7 @@ private:
 
     AppContext& m_context;
     PageScaffold* m_scaffold = nullptr;
+    QPushButton* m_tablesButton = nullptr;
     QPushButton* m_takeaway = nullptr;
     QPushButton* m_bookings = nullptr;
     QStackedWidget* m_stack = nullptr;
