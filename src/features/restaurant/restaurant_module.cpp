@@ -7,6 +7,7 @@
 #include "features/restaurant/presentation/pages/floor_page.h"
 #include "features/restaurant/presentation/pages/kitchen_page.h"
 #include "features/restaurant/presentation/pages/order_page.h"
+#include "features/restaurant/presentation/pages/recipes_page.h"
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
@@ -43,7 +44,7 @@ ModulePointer restaurantModule()
         .routeBuilders = {
             screenRoute<FloorPage>(QStringLiteral("/restaurant")),
             screenRoute<KitchenPage>(QStringLiteral("/restaurant/kitchen")),
-            placeholderRoute(QStringLiteral("/restaurant/recipes"), QStringLiteral("RecipesPage")),
+            screenRoute<RecipesPage>(QStringLiteral("/restaurant/recipes")),
             placeholderRoute(QStringLiteral("/restaurant/bookings"), QStringLiteral("TableBookingsPage")),
             // Governed by "Salle" ("/restaurant"), which covers every location below it.
             [] {
