@@ -8,6 +8,7 @@
 #include "features/restaurant/presentation/pages/kitchen_page.h"
 #include "features/restaurant/presentation/pages/order_page.h"
 #include "features/restaurant/presentation/pages/recipes_page.h"
+#include "features/restaurant/presentation/pages/table_bookings_page.h"
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
@@ -45,7 +46,7 @@ ModulePointer restaurantModule()
             screenRoute<FloorPage>(QStringLiteral("/restaurant")),
             screenRoute<KitchenPage>(QStringLiteral("/restaurant/kitchen")),
             screenRoute<RecipesPage>(QStringLiteral("/restaurant/recipes")),
-            placeholderRoute(QStringLiteral("/restaurant/bookings"), QStringLiteral("TableBookingsPage")),
+            screenRoute<TableBookingsPage>(QStringLiteral("/restaurant/bookings")),
             // Governed by "Salle" ("/restaurant"), which covers every location below it.
             [] {
                 return ModuleRoute {
