@@ -30,15 +30,6 @@
 
 namespace {
 
-const AppSession* sessionOf(AppContext& context)
-{
-    try {
-        return &context.requireSession();
-    } catch (const std::logic_error&) {
-        return nullptr;
-    }
-}
-
 QLabel* heading(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -56,7 +47,7 @@ FloorPage::FloorPage(AppContext& context, QWidget* parent)
     , m_context(context)
 {
     setObjectName(QStringLiteral("floorPage"));
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     const AppTheme& theme = AppTheme::light();
     QList<QWidget*> actions;
     const bool canEditTables = session && session->can(QStringLiteral("restaurant.update"));
@@ -161,7 +152,7 @@ QString FloorPage::subtitle() const { return m_scaffold->subtitleLabel() ? m_sca
 void FloorPage::redraw()
 {
     const QDateTime now = SystemClock().now();
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     while (QLayoutItem* item = m_sections->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -248,7 +239,7 @@ void FloorPage::open(const std::optional<FloorTable>& table)
         m_context.navigation().go(QStringLiteral("/restaurant/order/") + table->order->id);
         return;
     }
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     if (!session || !session->can(QStringLiteral("restaurant.create")))
         return;
     int covers = 1;

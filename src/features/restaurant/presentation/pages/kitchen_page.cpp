@@ -29,25 +29,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-const AppSession* sessionOf(AppContext& context)
-{
-    try {
-        return &context.requireSession();
-    } catch (const std::logic_error&) {
-        return nullptr;
-    }
-}
-
-} // namespace
-
 KitchenPage::KitchenPage(AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
 {
     setObjectName(QStringLiteral("kitchenPage"));
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     m_actions = new QWidget;
     auto* actionRow = new QHBoxLayout(m_actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
@@ -165,7 +152,7 @@ bool KitchenPage::showsEmptyState() const { return m_stack->currentWidget() == m
 void KitchenPage::redraw()
 {
     const QDateTime now = SystemClock().now();
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     const bool canValidate = session && session->can(QStringLiteral("restaurant.validate"));
     m_scaffold->titleLabel()->setText(::tr(m_station == KitchenStation::bar ? QStringLiteral("Bar") : QStringLiteral("Cuisine")));
     int waiting = 0;
@@ -198,7 +185,7 @@ void KitchenPage::redraw()
 
 void KitchenPage::markReady(const QStringList& lineIds)
 {
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     if (!session)
         return;
     const AppSession copy = *session;

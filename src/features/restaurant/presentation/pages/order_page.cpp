@@ -35,15 +35,6 @@
 
 namespace {
 
-const AppSession* sessionOf(AppContext& context)
-{
-    try {
-        return &context.requireSession();
-    } catch (const std::logic_error&) {
-        return nullptr;
-    }
-}
-
 void clear(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -162,7 +153,7 @@ void OrderPage::watchOrder()
 
 void OrderPage::watchMenu()
 {
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     if (!session)
         return;
     if (m_productsQuery)
@@ -218,7 +209,7 @@ void OrderPage::redraw()
     redrawTicket();
     // The tiles are rebuilt only when what a tap does changes, so that a finger on a tile
     // keeps its tile while the order moves.
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     const bool editable = session && session->can(QStringLiteral("restaurant.create")) && open;
     if (editable != m_menuEditable) {
         m_menuEditable = editable;
@@ -229,7 +220,7 @@ void OrderPage::redraw()
 
 void OrderPage::redrawMenu()
 {
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     clear(m_chipFlow);
     m_chips.clear();
     QSet<QString> used;
@@ -282,7 +273,7 @@ void OrderPage::redrawTicket()
         m_ticket->hide();
         m_ticket->deleteLater();
     }
-    m_ticket = new OrderTicket(*m_detail, sessionOf(m_context),
+    m_ticket = new OrderTicket(*m_detail, m_context.currentSession(),
                                { .setQuantity =
                                      [this](const RestaurantOrderItem& line, qint64 quantity) {
                                          const AppSession copy = m_context.requireSession();

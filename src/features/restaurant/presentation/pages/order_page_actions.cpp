@@ -60,11 +60,7 @@ void OrderPage::send()
 
 void OrderPage::buildOrderMenu()
 {
-    const AppSession* session = nullptr;
-    try {
-        session = &m_context.requireSession();
-    } catch (const std::logic_error&) {
-    }
+    const AppSession* session = m_context.currentSession();
     if (!m_orderMenu) {
         m_orderMenu = new QMenu(this);
         m_orderMenu->setObjectName(QStringLiteral("orderMenu"));

@@ -25,15 +25,6 @@
 
 namespace {
 
-const AppSession* sessionOf(AppContext& context)
-{
-    try {
-        return &context.requireSession();
-    } catch (const std::logic_error&) {
-        return nullptr;
-    }
-}
-
 QTableWidgetItem* cell(const QString& text, bool numeric = false)
 {
     auto* item = new QTableWidgetItem(text);
@@ -50,7 +41,7 @@ RecipesPage::RecipesPage(AppContext& context, QWidget* parent)
     , m_context(context)
 {
     setObjectName(QStringLiteral("recipesPage"));
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     QList<QWidget*> actions;
     if (session && session->can(QStringLiteral("restaurant.update"))) {
         m_new = new QPushButton(::tr(QStringLiteral("Nouvelle fiche")));
@@ -79,7 +70,7 @@ RecipesPage::RecipesPage(AppContext& context, QWidget* parent)
     m_table->setWordWrap(false);
     m_table->setTextElideMode(Qt::ElideRight);
     connect(m_table, &QTableWidget::cellClicked, this, [this](int row, int) {
-        const AppSession* current = sessionOf(m_context);
+        const AppSession* current = m_context.currentSession();
         if (current && current->can(QStringLiteral("restaurant.update")) && row >= 0 && row < int(m_recipes.size()))
             openEditor(m_recipes[std::size_t(row)]);
     });
@@ -105,7 +96,7 @@ bool RecipesPage::showsEmptyState() const { return m_stack->currentWidget() == m
 
 void RecipesPage::reread()
 {
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     try {
         m_recipes = m_context.service<RestaurantService>().recipesOf(m_context.requireSession().establishment.id);
     } catch (...) {

@@ -42,15 +42,6 @@
 
 namespace {
 
-const AppSession* sessionOf(AppContext& context)
-{
-    try {
-        return &context.requireSession();
-    } catch (const std::logic_error&) {
-        return nullptr;
-    }
-}
-
 QString hoursMinutes(const QDateTime& at) { return QLocale(I18n::localeName()).toString(at.time(), QStringLiteral("HH:mm")); }
 
 StatusChip* bookingChip(const QString& status, QWidget* parent)
@@ -73,7 +64,7 @@ TableBookingsPage::TableBookingsPage(AppContext& context, QWidget* parent)
     , m_day(SystemClock().today())
 {
     setObjectName(QStringLiteral("tableBookingsPage"));
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     const AppTheme& theme = AppTheme::light();
     m_previous = new QPushButton;
     m_previous->setObjectName(QStringLiteral("previousDayButton"));
@@ -185,7 +176,7 @@ void TableBookingsPage::redraw()
     }
     m_lineTexts.clear();
     m_rows.clear();
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     const bool canCreate = session && session->can(QStringLiteral("restaurant.create"));
     for (std::size_t i = 0; i < m_bookings.size(); ++i) {
         if (i > 0) {
@@ -221,7 +212,7 @@ QWidget* TableBookingsPage::line(const TableBookingView& view, bool canCreate)
     if (booking.notes)
         parts << *booking.notes;
     if (booking.cancelReason)
-        parts << ::tr(QStringLiteral("Motif : ")) + *booking.cancelReason;
+        parts << ::tr(QStringLiteral("Motif : {a}"), { { QStringLiteral("a"), *booking.cancelReason } });
     const QString subtitle = parts.join(QStringLiteral(" · "));
     auto* titleLabel = new QLabel(title, row);
     auto* subtitleLabel = new QLabel(subtitle, row);

@@ -31,19 +31,6 @@
 
 #include <memory>
 
-namespace {
-
-const AppSession* sessionOf(AppContext& context)
-{
-    try {
-        return &context.requireSession();
-    } catch (const std::logic_error&) {
-        return nullptr;
-    }
-}
-
-} // namespace
-
 RecipeEditor::RecipeEditor(AppContext& context, const std::optional<RecipeDetail>& detail, QWidget* parent)
     : StandardDialog(detail ? ::tr(QStringLiteral("Fiche — {a}"), { { QStringLiteral("a"), detail->product.name } })
                             : ::tr(QStringLiteral("Nouvelle fiche technique")),
@@ -194,7 +181,7 @@ void RecipeEditor::addRow(const std::optional<QString>& productId, const QString
 
 void RecipeEditor::fillIngredientChoices()
 {
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     const std::optional<QString> dish = chosenDish();
     for (const Row& row : m_rows) {
         const QString wanted = row.product->property("wanted").toString();
@@ -225,7 +212,7 @@ qint64 RecipeEditor::liveCost() const
 
 void RecipeEditor::refresh()
 {
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     for (const Row& row : m_rows)
         row.remove->setEnabled(m_rows.size() > 1);
     const qint64 cost = liveCost();
