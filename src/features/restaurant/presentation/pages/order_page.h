@@ -38,6 +38,7 @@ class OrderPage final : public QWidget
 public:
     OrderPage(AppContext& context, QString orderId, QWidget* parent = nullptr);
 
+    const QString& orderId() const { return m_orderId; }
     const std::optional<OrderDetail>& detail() const { return m_detail; }
     QString title() const;
     QString subtitle() const;
