@@ -74,7 +74,7 @@ void dayOfBookings(benchmark::State& state)
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(raw,
                        "SELECT b.*, t.* FROM restaurant_reservations b LEFT JOIN restaurant_tables t ON t.id = b.table_id "
-                       "WHERE b.establishment_id = ? AND substr(b.reserved_at, 1, 10) >= ? AND substr(b.reserved_at, 1, 10) <= ? "
+                       "WHERE b.establishment_id = ? AND b.reserved_at >= ? AND b.reserved_at < ? "
                        "AND julianday(b.reserved_at) >= julianday(?) AND julianday(b.reserved_at) < julianday(?) "
                        "ORDER BY julianday(b.reserved_at)",
                        -1, &statement, nullptr);
@@ -82,7 +82,7 @@ void dayOfBookings(benchmark::State& state)
     const QByteArray from = DateTimeCodec::toSql(QDateTime(day, QTime(0, 0))).toUtf8();
     const QByteArray to = DateTimeCodec::toSql(QDateTime(day.addDays(1), QTime(0, 0))).toUtf8();
     const QByteArray low = day.addDays(-1).toString(Qt::ISODate).toUtf8();
-    const QByteArray high = day.addDays(1).toString(Qt::ISODate).toUtf8();
+    const QByteArray high = day.addDays(2).toString(Qt::ISODate).toUtf8();
     sqlite3_bind_text(statement, 1, shopText.constData(), int(shopText.size()), SQLITE_STATIC);
     sqlite3_bind_text(statement, 2, low.constData(), int(low.size()), SQLITE_STATIC);
     sqlite3_bind_text(statement, 3, high.constData(), int(high.size()), SQLITE_STATIC);
