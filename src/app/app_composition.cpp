@@ -41,6 +41,7 @@
 #include "features/reports/data/report_cache.h"
 #include "features/reports/data/report_service.h"
 #include "features/reports/presentation/report_exporter.h"
+#include "features/restaurant/data/restaurant_service.h"
 #include "features/retail/data/retail_service.h"
 #include "features/retail/data/return_service.h"
 #include "features/retail/presentation/widgets/return_dialog.h"
@@ -126,6 +127,10 @@ void provideServices(AppContext& context)
     context.provide<ReportCache>([](AppContext&) { return std::make_unique<ReportCache>(); });
     context.provide<ReportExporter>([](AppContext&) { return std::make_unique<ReportExporter>(); });
     context.provide<ReportService>([](AppContext& c) { return std::make_unique<ReportService>(c.database()); });
+    // Bills through the application's sale engine, so that the till's line consumers see them.
+    context.provide<RestaurantService>([](AppContext& c) {
+        return std::make_unique<RestaurantService>(c.database(), SystemClock {}, &c.service<SalesService>());
+    });
     context.provide<RetailService>([](AppContext& c) { return std::make_unique<RetailService>(c.database()); });
     context.provide<ReturnService>([](AppContext& c) { return std::make_unique<ReturnService>(c.database()); });
     context.provide<WorkshopService>([](AppContext& c) { return std::make_unique<WorkshopService>(c.database()); });

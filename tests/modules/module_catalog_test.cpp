@@ -11,6 +11,7 @@
 #include "core/modules/permission_actions.h"
 #include "core/providers/app_context.h"
 #include "features/purchases/presentation/pages/purchases_page.h"
+#include "features/restaurant/presentation/pages/order_page.h"
 #include "modules/modules.h"
 #include "shared/widgets/placeholder_page.h"
 
@@ -343,8 +344,6 @@ TEST_F(ModuleScreensTest, RoutesHandTheirScreensThePathAndQueryParametersTheyTak
         // A value is handed on as it stands, even empty.
         { "/pharmacy/batches", { .location = "/pharmacy/batches", .queryParameters = { { "filter", "" } } },
           { { "filter", QStringLiteral("") } } },
-        { "/restaurant/order/:id", { .location = "/restaurant/order/o-1", .pathParameters = { { "id", "o-1" } } },
-          { { "id", QStringLiteral("o-1") } } },
         { "/hotel/reservation/:id", { .location = "/hotel/reservation/r-2", .pathParameters = { { "id", "r-2" } } },
           { { "id", QStringLiteral("r-2") } } },
         { "/workshop/order/:id", { .location = "/workshop/order/w-3", .pathParameters = { { "id", "w-3" } } },
@@ -365,6 +364,21 @@ TEST_F(ModuleScreensTest, RoutesHandTheirScreensThePathAndQueryParametersTheyTak
         ASSERT_NE(placeholder, nullptr);
         EXPECT_EQ(placeholder->arguments(), c.given);
     }
+}
+
+TEST_F(ModuleScreensTest, TheOrderRouteHandsItsScreenTheOrderId)
+{
+    for (ModuleRoute& route : m_registry.routes()) {
+        if (route.path != QStringLiteral("/restaurant/order/:id"))
+            continue;
+        const std::unique_ptr<QWidget> page(route.build(
+            *m_context, { .location = "/restaurant/order/o-1", .pathParameters = { { "id", "o-1" } } }, nullptr));
+        const auto* order = qobject_cast<OrderPage*>(page.get());
+        ASSERT_NE(order, nullptr);
+        EXPECT_EQ(order->orderId(), QStringLiteral("o-1"));
+        return;
+    }
+    FAIL() << "no order route";
 }
 
 TEST_F(ModuleScreensTest, ThePurchasesRouteHandsItsScreenTheSupplierFilter)

@@ -3,6 +3,13 @@
 
 #include "features/restaurant/restaurant_module.h"
 
+#include "features/restaurant/application/recipe_stock_consumer.h"
+#include "features/restaurant/presentation/pages/floor_page.h"
+#include "features/restaurant/presentation/pages/kitchen_page.h"
+#include "features/restaurant/presentation/pages/order_page.h"
+#include "features/restaurant/presentation/pages/recipes_page.h"
+#include "features/restaurant/presentation/pages/table_bookings_page.h"
+
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
 #include "shared/widgets/placeholder_routes.h"
@@ -36,13 +43,20 @@ ModulePointer restaurantModule()
               .order = 3, .section = NavigationSection::business },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/restaurant"), QStringLiteral("FloorPage")),
-            placeholderRoute(QStringLiteral("/restaurant/kitchen"), QStringLiteral("KitchenPage")),
-            placeholderRoute(QStringLiteral("/restaurant/recipes"), QStringLiteral("RecipesPage")),
-            placeholderRoute(QStringLiteral("/restaurant/bookings"), QStringLiteral("TableBookingsPage")),
+            screenRoute<FloorPage>(QStringLiteral("/restaurant")),
+            screenRoute<KitchenPage>(QStringLiteral("/restaurant/kitchen")),
+            screenRoute<RecipesPage>(QStringLiteral("/restaurant/recipes")),
+            screenRoute<TableBookingsPage>(QStringLiteral("/restaurant/bookings")),
             // Governed by "Salle" ("/restaurant"), which covers every location below it.
-            placeholderRoute(QStringLiteral("/restaurant/order/:id"), QStringLiteral("OrderPage"),
-                             pathArgument(QStringLiteral("id"))),
+            [] {
+                return ModuleRoute {
+                    .path = QStringLiteral("/restaurant/order/:id"),
+                    .build = [](AppContext& context, const RouteMatch& match, QWidget* parent) -> QWidget* {
+                        return new OrderPage(context, match.pathParameter(QStringLiteral("id")), parent);
+                    },
+                };
+            },
         },
+        .contributions = { addRestaurantTillHooks },
     });
 }

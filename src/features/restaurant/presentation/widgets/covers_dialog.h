@@ -1,0 +1,40 @@
+#pragma once
+
+// How many guests sit at a table being opened: a count from 2 (1 for a table of one seat),
+// lowered down to 1 and raised without limit, then "Ouvrir la table".
+
+#include "core/database/generated/restaurant_tables.h"
+#include "shared/widgets/standard_dialog.h"
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+class CoversDialog final : public StandardDialog
+{
+    Q_OBJECT
+
+public:
+    CoversDialog(const RestaurantTable& table, QWidget* parent);
+
+    int covers() const { return _covers; }
+    const std::optional<int>& result() const { return m_result; }
+    QPushButton* fewerButton() const { return m_fewer; }
+    QPushButton* moreButton() const { return m_more; }
+    QPushButton* openButton() const { return m_open; }
+    QLabel* countLabel() const { return m_count; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void setCovers(int covers);
+
+    int _covers;
+    QLabel* m_count = nullptr;
+    QPushButton* m_fewer = nullptr;
+    QPushButton* m_more = nullptr;
+    QPushButton* m_open = nullptr;
+    std::optional<int> m_result;
+};

@@ -1,0 +1,120 @@
+#include "features/restaurant/presentation/widgets/table_booking_dialog.h"
+
+#include "features/restaurant/data/restaurant_service.h"
+
+#include "core/i18n/translation.h"
+#include "core/providers/app_context.h"
+#include "core/security/app_session.h"
+#include "shared/widgets/run_guarded.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+
+namespace {
+
+QString durationLabel(int minutes)
+{
+    const int rest = minutes % 60;
+    return QString::number(minutes / 60) + QStringLiteral(" h") + (rest ? QStringLiteral(" ") + QString::number(rest) : QString());
+}
+
+} // namespace
+
+TableBookingDialog::TableBookingDialog(AppContext& context, const QDate& day, const std::optional<RestaurantReservation>& booking,
+                                       QWidget* parent)
+    : StandardDialog(booking ? ::tr(QStringLiteral("Modifier la réservation")) : ::tr(QStringLiteral("Nouvelle réservation")), parent)
+    , m_context(context)
+    , m_booking(booking)
+{
+    setObjectName(QStringLiteral("tableBookingDialog"));
+    setFixedWidth(460);
+    m_name = new QLineEdit(booking ? booking->customerName : QString(), this);
+    m_name->setObjectName(QStringLiteral("customerNameField"));
+    m_phone = new QLineEdit(booking ? booking->phone.value_or(QString()) : QString(), this);
+    m_phone->setObjectName(QStringLiteral("phoneField"));
+    m_day = new QDateEdit(booking ? booking->reservedAt.date() : day, this);
+    m_day->setObjectName(QStringLiteral("dayField"));
+    m_day->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_day->setCalendarPopup(true);
+    m_day->setDateRange(QDate(2020, 1, 1), QDate(2100, 1, 1));
+    m_time = new QTimeEdit(booking ? QTime(booking->reservedAt.time().hour(), booking->reservedAt.time().minute()) : QTime(20, 0), this);
+    m_time->setObjectName(QStringLiteral("timeField"));
+    m_time->setDisplayFormat(QStringLiteral("HH:mm"));
+    m_covers = new QComboBox(this);
+    m_covers->setObjectName(QStringLiteral("coversChoice"));
+    for (int covers = 1; covers <= 30; ++covers)
+        m_covers->addItem(QString::number(covers), covers);
+    m_covers->setCurrentIndex(m_covers->findData(booking ? int(booking->covers) : 2));
+    m_duration = new QComboBox(this);
+    m_duration->setObjectName(QStringLiteral("durationChoice"));
+    for (const int minutes : { 60, 90, 120, 150, 180, 240 })
+        m_duration->addItem(durationLabel(minutes), minutes);
+    const int duration = booking ? int(booking->durationMinutes) : 120;
+    if (m_duration->findData(duration) < 0)
+        m_duration->addItem(durationLabel(duration), duration);
+    m_duration->setCurrentIndex(m_duration->findData(duration));
+    m_table = new QComboBox(this);
+    m_table->setObjectName(QStringLiteral("tableChoice"));
+    m_table->addItem(::tr(QStringLiteral("À attribuer à l'arrivée")), QString());
+    runGuarded(parent, [this] {
+        for (const RestaurantTable& table : m_context.service<RestaurantService>().tables(m_context.requireSession().establishment.id))
+            m_table->addItem(::tr(QStringLiteral("Table {a} ({b} places)"),
+                                  { { QStringLiteral("a"), table.tableNumber }, { QStringLiteral("b"), table.capacity } }),
+                             table.id);
+    });
+    if (booking && booking->tableId) {
+        if (m_table->findData(*booking->tableId) < 0)
+            m_table->addItem(*booking->tableId, *booking->tableId);  // an inactive table stays chosen
+        m_table->setCurrentIndex(m_table->findData(*booking->tableId));
+    }
+    m_notes = new QLineEdit(booking ? booking->notes.value_or(QString()) : QString(), this);
+    m_notes->setObjectName(QStringLiteral("notesField"));
+
+    auto* when = new QHBoxLayout;
+    when->addWidget(m_day, 1);
+    when->addWidget(m_time, 1);
+    auto* size = new QHBoxLayout;
+    size->addWidget(m_covers, 1);
+    size->addWidget(m_duration, 1);
+    auto* form = new QFormLayout;
+    form->addRow(::tr(QStringLiteral("Nom du client *")), m_name);
+    form->addRow(::tr(QStringLiteral("Téléphone")), m_phone);
+    form->addRow(QString(), when);
+    form->addRow(::tr(QStringLiteral("Couverts")) + QStringLiteral(" / ") + ::tr(QStringLiteral("Durée")), size);
+    form->addRow(::tr(QStringLiteral("Table")), m_table);
+    form->addRow(::tr(QStringLiteral("Remarques (anniversaire, allergie…)")), m_notes);
+    body()->addLayout(form);
+
+    QPushButton* cancel = addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
+    m_save = addButton(::tr(QStringLiteral("Enregistrer")), "filled", QStringLiteral("saveButton"));
+    setMainButton(m_save);
+    setSubmit([this] { return save(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &StandardDialog::submit);
+    m_name->setFocus();
+}
+
+bool TableBookingDialog::save()
+{
+    const QString table = m_table->currentData().toString();
+    const QTime time = m_time->time();
+    const TableBookingDraft draft { .customerName = m_name->text(),
+                                    .phone = m_phone->text(),
+                                    .covers = m_covers->currentData().toInt(),
+                                    .reservedAt = QDateTime(m_day->date(), QTime(time.hour(), time.minute())),
+                                    .tableId = table.isEmpty() ? std::nullopt : std::optional<QString>(table),
+                                    .durationMinutes = m_duration->currentData().toInt(),
+                                    .notes = m_notes->text() };
+    const AppSession session = m_context.requireSession();
+    RestaurantService& service = m_context.service<RestaurantService>();
+    m_saved = runGuarded(
+        this,
+        [&] { return m_booking ? service.updateBooking(session, m_booking->id, draft) : service.createBooking(session, draft); },
+        ::tr(QStringLiteral("Réservation enregistrée.")));
+    return m_saved.has_value();
+}
