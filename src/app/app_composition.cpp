@@ -23,6 +23,8 @@
 #include "features/establishments/shop_transfer_service.h"
 #include "features/expenses/data/expense_service.h"
 #include "features/inventory/data/inventory_service.h"
+#include "features/laundry/data/laundry_service.h"
+#include "features/laundry/domain/laundry_values.h"
 #include "features/loyalty/loyalty_service.h"
 #include "features/messaging/messaging_service.h"
 #include "features/mobile_money/http_campay_transport.h"
@@ -43,6 +45,7 @@
 #include "features/retail/presentation/widgets/return_dialog.h"
 #include "features/sales/application/till_hooks.h"
 #include "features/sales/data/sales_service.h"
+#include "features/services/data/services_service.h"
 #include "features/settings/data/branding_service.h"
 #include "features/settings/data/module_service.h"
 #include "features/suppliers/data/supplier_service.h"
@@ -86,6 +89,9 @@ void provideServices(AppContext& context)
     context.provide<EstablishmentService>([](AppContext& c) { return std::make_unique<EstablishmentService>(c.database()); });
     context.provide<ExpenseService>([](AppContext& c) { return std::make_unique<ExpenseService>(c.database()); });
     context.provide<InventoryService>([](AppContext& c) { return std::make_unique<InventoryService>(c.database()); });
+    context.provide<LaundryService>([](AppContext& c) { return std::make_unique<LaundryService>(c.database()); });
+    // The deposit list's tab and search, kept for the whole run.
+    context.provide<LaundryFilter>([](AppContext&) { return std::make_unique<LaundryFilter>(); });
     context.provide<LoyaltyService>([](AppContext& c) { return std::make_unique<LoyaltyService>(c.database()); });
     context.provide<MessagingService>([](AppContext& c) { return std::make_unique<MessagingService>(c.database()); });
     context.provide<MobileMoneyService>([](AppContext& c) {
@@ -110,6 +116,7 @@ void provideServices(AppContext& context)
     context.provide<SalesService>([](AppContext& c) {
         return std::make_unique<SalesService>(c.database(), SystemClock {}, &c.service<TillHooks>().lineConsumers());
     });
+    context.provide<ServicesService>([](AppContext& c) { return std::make_unique<ServicesService>(c.database()); });
     context.provide<SetupService>([](AppContext& c) {
         return std::make_unique<SetupService>(c.database(), c.moduleRegistry(), PasswordHasher(), SystemClock {},
                                               SyncQueueWriter(c.database()));
