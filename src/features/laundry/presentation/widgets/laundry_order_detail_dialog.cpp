@@ -88,12 +88,13 @@ LaundryOrderDetailDialog::LaundryOrderDetailDialog(AppContext& context, const QS
     connect(m_deliver, &QPushButton::clicked, this, &LaundryOrderDetailDialog::deliverDeposit);
 
     auto* heading = new QHBoxLayout;
+    // The title row carries the status chip: it takes the place of the frame's own heading.
+    if (auto* frameHeading = findChild<QLabel*>(QStringLiteral("dialogTitle")))
+        frameHeading->hide();
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("laundryDetailTitle"));
-    QFont bold = m_title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.15);
-    m_title->setFont(bold);
+    m_title->setProperty("role", "heading");
+    m_title->setWordWrap(true);
     heading->addWidget(m_title, 1);
     body()->addLayout(heading);
     m_content = new QWidget(this);
@@ -160,6 +161,7 @@ void LaundryOrderDetailDialog::rebuild()
     const auto can = [session](const char* code) { return session && session->can(QString::fromLatin1(code)); };
     m_title->setText(::tr(QStringLiteral("Dépôt {a} — {b}"),
                           { { QStringLiteral("a"), view.order.reference }, { QStringLiteral("b"), view.customer.fullName } }));
+    setWindowTitle(m_title->text());
     heading->addWidget(laundryChip(status, this));
 
     showFacts(view, layout);

@@ -62,6 +62,7 @@ LaundryOrderDialog::LaundryOrderDialog(AppContext& context, QWidget* parent)
     , m_lineRows(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("laundryOrderDialog"));
+    setMinimumWidth(900);
     const AppTheme theme = AppTheme::light();
     m_day->setText(CalendarDay::display(CalendarDay::add(CalendarDay::of(SystemClock().now()), 2)));
     m_address->setObjectName(QStringLiteral("deliveryAddress"));
@@ -118,7 +119,7 @@ LaundryOrderDialog::LaundryOrderDialog(AppContext& context, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content);
-    scroll->setMinimumWidth(850);
+    scroll->setMinimumSize(850, 420);
     body()->addWidget(scroll);
 
     QPushButton* cancel = addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
