@@ -201,25 +201,32 @@ QString LaundryService::viewSql(const QString& where) const
 WatchedQuery* LaundryService::watchOrders(const QString& establishmentId, const QString& search,
                                           const std::optional<QStringList>& statuses, QObject* parent)
 {
-    QString where = QStringLiteral("o.establishment_id = ?");
+    // The page of at most 300 deposits is chosen on narrow rows first (ids in list order); only
+    // those are then read whole with their customer, sale and piece count.
+    QString where = QStringLiteral("f.establishment_id = ?");
     SqlParams params { establishmentId };
     if (statuses) {
-        where += QStringLiteral(" AND o.status IN (%1)").arg(boundMarkers(std::max<qsizetype>(statuses->size(), 1)));
+        where += QStringLiteral(" AND f.status IN (%1)").arg(boundMarkers(std::max<qsizetype>(statuses->size(), 1)));
         if (statuses->isEmpty())
             params << QString();
         for (const QString& status : *statuses)
             params << status;
     }
+    QString join;
     const QString text = search.trimmed();
     if (!text.isEmpty()) {
         const QString pattern = QLatin1Char('%') + text.toLower() + QLatin1Char('%');
-        where += QStringLiteral(" AND (lower(o.reference) LIKE ? OR lower(c.full_name) LIKE ? OR c.phone LIKE ? "
-                                "OR EXISTS (SELECT 1 FROM laundry_items t WHERE t.order_id = o.id "
-                                "AND lower(t.tag_code) LIKE ?))");
+        join = QStringLiteral(" JOIN customers fc ON fc.id = f.customer_id");
+        where += QStringLiteral(" AND (lower(f.reference) LIKE ? OR lower(fc.full_name) LIKE ? OR fc.phone LIKE ? "
+                                "OR f.id IN (SELECT t.order_id FROM laundry_items t WHERE lower(t.tag_code) LIKE ?))");
         params << pattern << pattern << pattern << pattern;
     }
-    where += QStringLiteral(" ORDER BY o.promised_day, o.received_at, o.rowid LIMIT %1").arg(maxLaundryListed);
-    return m_database.watch(viewSql(where), params, parent);
+    const QString order = QStringLiteral("ORDER BY %1.promised_day, %1.received_at, %1.rowid");
+    const QString page = QStringLiteral("o.id IN (SELECT f.id FROM laundry_orders f%1 WHERE %2 %3 LIMIT %4) %5")
+                             .arg(join, where, order.arg(QStringLiteral("f")))
+                             .arg(maxLaundryListed)
+                             .arg(order.arg(o));
+    return m_database.watch(viewSql(page), params, parent);
 }
 
 std::vector<LaundryOrderView> LaundryService::ordersOf(const WatchedQuery& query) { return views(query.rows()); }

@@ -40,15 +40,6 @@ namespace {
 
 const QList<LaundryTab> tabOrder { LaundryTab::open, LaundryTab::ready, LaundryTab::delivered, LaundryTab::cancelled };
 
-const AppSession* sessionOf(AppContext& context)
-{
-    try {
-        return &context.requireSession();
-    } catch (const std::logic_error&) {
-        return nullptr;
-    }
-}
-
 // The round badge of a line: the status colour at 15 % behind its icon.
 class StatusBadge final : public QWidget
 {
@@ -111,7 +102,7 @@ LaundryPage::LaundryPage(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("laundryPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     QList<QWidget*> actions;
     if (session && session->can(QStringLiteral("laundry.create"))) {
         m_newButton = new QPushButton(::tr(QStringLiteral("Nouveau dépôt")));
@@ -240,7 +231,7 @@ void LaundryPage::rebuild()
 QWidget* LaundryPage::lineOf(const LaundryOrderView& view, const QString& today)
 {
     const LaundryOrder& order = view.order;
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = m_context.currentSession();
     const bool late = LaundryStatus::isLate(order.status, order.promisedDay, today);
     const QString id = order.id;
     auto* line = new DepositLine([this, id] { openOrder(id); }, m_list);

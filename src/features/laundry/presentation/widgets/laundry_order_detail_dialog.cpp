@@ -139,11 +139,7 @@ void LaundryOrderDetailDialog::rebuild()
         delete chip;
     }
 
-    const AppSession* session = nullptr;
-    try {
-        session = &m_context.requireSession();
-    } catch (const std::logic_error&) {
-    }
+    const AppSession* session = m_context.currentSession();
     if (!m_view) {
         m_title->setText(::tr(QStringLiteral("Dépôt")));
         auto* progress = new QProgressBar(fresh);
@@ -272,11 +268,7 @@ void LaundryOrderDetailDialog::showPieces(const LaundryOrderView& view, bool edi
 
 void LaundryOrderDetailDialog::showSummary(const LaundryOrderView& view, QVBoxLayout* layout)
 {
-    const AppSession* session = nullptr;
-    try {
-        session = &m_context.requireSession();
-    } catch (const std::logic_error&) {
-    }
+    const AppSession* session = m_context.currentSession();
     auto* summary = new QHBoxLayout;
     const auto text = [&](const QString& shown) {
         auto* label = new QLabel(shown, m_content);

@@ -162,11 +162,7 @@ std::optional<LaundryOrder> LaundryOrderDialog::take(AppContext& context, QWidge
 
 const AppSession* LaundryOrderDialog::session() const
 {
-    try {
-        return &m_context.requireSession();
-    } catch (const std::logic_error&) {
-        return nullptr;
-    }
+    return m_context.currentSession();
 }
 
 qint64 LaundryOrderDialog::countOf(const QString& text)

@@ -18,15 +18,6 @@
 
 namespace {
 
-const AppSession* sessionOf(AppContext& context)
-{
-    try {
-        return &context.requireSession();
-    } catch (const std::logic_error&) {
-        return nullptr;
-    }
-}
-
 // A labelled field with a suffix shown after it.
 QWidget* suffixed(const QString& label, QLineEdit* field, const QString& suffix)
 {
@@ -91,7 +82,7 @@ QuickServiceDialog::QuickServiceDialog(const AppSession* session, const QString&
 
 std::optional<Product> quickServiceProduct(AppContext& context, QWidget* place, const QString& title, const QString& hint)
 {
-    const AppSession* session = sessionOf(context);
+    const AppSession* session = context.currentSession();
     QPointer<QWidget> screen(place);
     QuickServiceDialog dialog(session, title, hint, place);
     const bool created = dialog.exec() == QDialog::Accepted;
