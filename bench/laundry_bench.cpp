@@ -399,18 +399,17 @@ void rawListOf(benchmark::State& state, const QString& search, const std::option
     LaundryCounter& shop = counter();
     sqlite3* db = rawConnection();
     QString where = QStringLiteral("f.establishment_id = ?1");
-    QString join;
     if (statuses)
         where += QStringLiteral(" AND f.status IN ('") + statuses->join(QStringLiteral("', '")) + QStringLiteral("')");
-    if (!search.trimmed().isEmpty()) {
-        join = QStringLiteral(" JOIN customers fc ON fc.id = f.customer_id");
-        where += QStringLiteral(" AND (lower(f.reference) LIKE ?2 OR lower(fc.full_name) LIKE ?2 OR fc.phone LIKE ?2 OR f.id IN "
-                                "(SELECT t.order_id FROM laundry_items t WHERE lower(t.tag_code) LIKE ?2))");
-    }
+    if (!search.trimmed().isEmpty())
+        where += QStringLiteral(" AND (lower(f.reference) LIKE ?2 OR f.customer_id IN (SELECT fc.id FROM customers fc "
+                                "WHERE fc.establishment_id = ?1 AND (lower(fc.full_name) LIKE ?2 OR fc.phone LIKE ?2)) "
+                                "OR f.id IN (SELECT t.order_id FROM laundry_items t WHERE t.tag_code IN (SELECT x.tag_code "
+                                "FROM laundry_items x INDEXED BY idx_laundry_items_tag WHERE lower(x.tag_code) LIKE ?2)))");
     const std::string list = text(QStringLiteral("SELECT o.*, c.*, s.*, (SELECT count(*) FROM laundry_items n WHERE n.order_id = o.id) "
                                                  "FROM laundry_orders o JOIN customers c ON c.id = o.customer_id "
-                                                 "LEFT JOIN sales s ON s.id = o.sale_id WHERE o.id IN (SELECT f.id FROM laundry_orders f")
-                                  + join + QStringLiteral(" WHERE ") + where
+                                                 "LEFT JOIN sales s ON s.id = o.sale_id WHERE o.id IN (SELECT f.id FROM laundry_orders f WHERE ")
+                                  + where
                                   + QStringLiteral(" ORDER BY f.promised_day, f.received_at, f.rowid LIMIT 300) "
                                                    "ORDER BY o.promised_day, o.received_at, o.rowid"));
     Statement orders(db, list.c_str());

@@ -212,18 +212,22 @@ WatchedQuery* LaundryService::watchOrders(const QString& establishmentId, const 
         for (const QString& status : *statuses)
             params << status;
     }
-    QString join;
     const QString text = search.trimmed();
     if (!text.isEmpty()) {
+        // Each key is matched once over its own table: the customers of the shop, and the tags
+        // read from their narrow unique index rather than from the wide piece rows.
         const QString pattern = QLatin1Char('%') + text.toLower() + QLatin1Char('%');
-        join = QStringLiteral(" JOIN customers fc ON fc.id = f.customer_id");
-        where += QStringLiteral(" AND (lower(f.reference) LIKE ? OR lower(fc.full_name) LIKE ? OR fc.phone LIKE ? "
-                                "OR f.id IN (SELECT t.order_id FROM laundry_items t WHERE lower(t.tag_code) LIKE ?))");
-        params << pattern << pattern << pattern << pattern;
+        where += QStringLiteral(" AND (lower(f.reference) LIKE ? "
+                                "OR f.customer_id IN (SELECT fc.id FROM customers fc WHERE fc.establishment_id = ? "
+                                "AND (lower(fc.full_name) LIKE ? OR fc.phone LIKE ?)) "
+                                "OR f.id IN (SELECT t.order_id FROM laundry_items t WHERE t.tag_code IN "
+                                "(SELECT x.tag_code FROM laundry_items x INDEXED BY idx_laundry_items_tag "
+                                "WHERE lower(x.tag_code) LIKE ?)))");
+        params << pattern << establishmentId << pattern << pattern << pattern;
     }
     const QString order = QStringLiteral("ORDER BY %1.promised_day, %1.received_at, %1.rowid");
-    const QString page = QStringLiteral("o.id IN (SELECT f.id FROM laundry_orders f%1 WHERE %2 %3 LIMIT %4) %5")
-                             .arg(join, where, order.arg(QStringLiteral("f")))
+    const QString page = QStringLiteral("o.id IN (SELECT f.id FROM laundry_orders f WHERE %1 %2 LIMIT %3) %4")
+                             .arg(where, order.arg(QStringLiteral("f")))
                              .arg(maxLaundryListed)
                              .arg(order.arg(o));
     return m_database.watch(viewSql(page), params, parent);
