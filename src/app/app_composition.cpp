@@ -116,6 +116,8 @@ void provideServices(AppContext& context)
     context.provide<SalesService>([](AppContext& c) {
         return std::make_unique<SalesService>(c.database(), SystemClock {}, &c.service<TillHooks>().lineConsumers());
     });
+    // The quotes list's status and search, kept for the whole run.
+    context.provide<QuoteFilter>([](AppContext&) { return std::make_unique<QuoteFilter>(); });
     context.provide<ServicesService>([](AppContext& c) { return std::make_unique<ServicesService>(c.database()); });
     context.provide<SetupService>([](AppContext& c) {
         return std::make_unique<SetupService>(c.database(), c.moduleRegistry(), PasswordHasher(), SystemClock {},

@@ -5,6 +5,8 @@
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
+#include "features/services/presentation/pages/quotes_page.h"
+#include "features/services/presentation/pages/service_catalog_page.h"
 #include "shared/widgets/placeholder_routes.h"
 
 #include <memory>
@@ -34,9 +36,9 @@ ModulePointer servicesModule()
               .order = 62, .section = NavigationSection::business },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/services/quotes"), QStringLiteral("QuotesPage")),
+            screenRoute<QuotesPage>(QStringLiteral("/services/quotes")),
             placeholderRoute(QStringLiteral("/services/contracts"), QStringLiteral("ContractsPage")),
-            placeholderRoute(QStringLiteral("/services/catalog"), QStringLiteral("ServiceCatalogPage")),
+            screenRoute<ServiceCatalogPage>(QStringLiteral("/services/catalog")),
         },
     });
 }
