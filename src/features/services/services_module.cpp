@@ -5,6 +5,7 @@
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
+#include "features/services/presentation/pages/contracts_page.h"
 #include "features/services/presentation/pages/quotes_page.h"
 #include "features/services/presentation/pages/service_catalog_page.h"
 #include "shared/widgets/placeholder_routes.h"
@@ -37,7 +38,7 @@ ModulePointer servicesModule()
         },
         .routeBuilders = {
             screenRoute<QuotesPage>(QStringLiteral("/services/quotes")),
-            placeholderRoute(QStringLiteral("/services/contracts"), QStringLiteral("ContractsPage")),
+            screenRoute<ContractsPage>(QStringLiteral("/services/contracts")),
             screenRoute<ServiceCatalogPage>(QStringLiteral("/services/catalog")),
         },
     });

@@ -1,6 +1,5 @@
 #include "features/laundry/presentation/widgets/laundry_order_dialog.h"
 
-#include "features/customers/data/customer_service.h"
 #include "features/customers/presentation/widgets/customer_picker.h"
 #include "features/laundry/data/laundry_service.h"
 #include "features/sales/presentation/widgets/payment_dialog.h"
@@ -134,21 +133,7 @@ LaundryOrderDialog::LaundryOrderDialog(AppContext& context, QWidget* parent)
     connect(m_picker, &CustomerPicker::customerChosen, this, [this](const Customer& customer) { chooseCustomer(customer); });
     m_address->setVisible(false);
 
-    // The establishment's active customers, followed while the dialog is open.
-    try {
-        m_customers = m_context.service<CustomerService>().watchCustomers(m_context.requireSession().establishment.id, this);
-        const auto offer = [this] {
-            std::vector<Customer> customers;
-            for (CustomerWithBalance& entry : CustomerService::customersOf(*m_customers))
-                if (entry.customer.isActive)
-                    customers.push_back(std::move(entry.customer));
-            m_picker->setCustomers(std::move(customers));
-        };
-        connect(m_customers, &WatchedQuery::resultsChanged, this, offer);
-        offer();
-    } catch (...) {
-        // Without a readable list the picker offers nobody; creating a customer still works.
-    }
+    offerActiveCustomers(m_context, m_picker);
     loadCatalog();
 }
 

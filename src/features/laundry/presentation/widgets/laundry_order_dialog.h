@@ -101,7 +101,6 @@ private:
     QPushButton* m_quickProduct = nullptr;
     QPushButton* m_addLine;
     QVBoxLayout* m_lineRows;
-    WatchedQuery* m_customers = nullptr;
     std::optional<Customer> m_customer;
     std::vector<Product> m_catalog;
     QList<Line> m_lines;

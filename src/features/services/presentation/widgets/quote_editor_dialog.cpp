@@ -1,6 +1,5 @@
 #include "features/services/presentation/widgets/quote_editor_dialog.h"
 
-#include "features/customers/data/customer_service.h"
 #include "features/customers/presentation/widgets/customer_picker.h"
 #include "features/services/data/services_service.h"
 #include "features/services/presentation/widgets/lines_editor.h"
@@ -92,20 +91,7 @@ QuoteEditorDialog::QuoteEditorDialog(AppContext& context, const std::optional<Qu
     connect(m_global, &QLineEdit::textChanged, this, &QuoteEditorDialog::refresh);
     connect(m_picker, &CustomerPicker::customerChosen, this, [this](const Customer& customer) { chooseCustomer(customer); });
 
-    try {
-        m_customers = m_context.service<CustomerService>().watchCustomers(m_context.requireSession().establishment.id, this);
-        const auto offer = [this] {
-            std::vector<Customer> customers;
-            for (CustomerWithBalance& entry : CustomerService::customersOf(*m_customers))
-                if (entry.customer.isActive || (m_customer && entry.customer.id == m_customer->id))
-                    customers.push_back(std::move(entry.customer));
-            m_picker->setCustomers(std::move(customers));
-        };
-        connect(m_customers, &WatchedQuery::resultsChanged, this, offer);
-        offer();
-    } catch (...) {
-        // Without a readable list the picker offers nobody; creating a customer still works.
-    }
+    offerActiveCustomers(m_context, m_picker, [this] { return m_customer ? std::optional<QString>(m_customer->id) : std::nullopt; });
 
     if (existing) {
         m_quoteId = existing->quote.id;

@@ -57,7 +57,6 @@ private:
     QLineEdit* m_global;
     QLabel* m_estimate;
     QPushButton* m_save;
-    WatchedQuery* m_customers = nullptr;
     std::optional<Customer> m_customer;
     bool m_saving = false;
     std::optional<ServiceQuote> m_saved;
