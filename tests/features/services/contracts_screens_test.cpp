@@ -143,6 +143,27 @@ TEST_F(ContractsScreensTest, PageCountsDueContractsAndShowsTheRunsOutcome)
     EXPECT_TRUE(reader->findChildren<QWidget*>(QStringLiteral("contractMenu")).isEmpty());
 }
 
+TEST_F(ContractsScreensTest, ContractsPageAndBillingResultInEnglish)
+{
+    const QString today = CalendarDay::of(SystemClock().now());
+    const ServiceContract running = contract(m_customer, CalendarDay::add(today, -35));
+    contract(m_limited, today);
+    const std::vector<ContractBilling> outcomes = services().invoiceDue(session());
+    ASSERT_EQ(outcomes.size(), 3u);
+    I18n::setCurrent(AppLanguage::en);
+    auto* page = showPage(new ContractsPage(context()));
+    page->expand(running.id);
+    saveScreenshot(page, QStringLiteral("contracts_page_en.png"));
+    QString title;
+    answerNextDialog([&title](QWidget* dialog) {
+        title = dialog->windowTitle();
+        saveScreenshot(dialog, QStringLiteral("billing_result_en.png"));
+        dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    });
+    showBillingResult(context(), page, outcomes);
+    EXPECT_EQ(title, QStringLiteral("2 invoice(s) issued"));
+}
+
 TEST_F(ContractsScreensTest, DialogReadsItsDatesAndCreates)
 {
     for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
