@@ -26,6 +26,8 @@
 #include "features/establishments/shop_transfer_service.h"
 #include "features/expenses/data/expense_service.h"
 #include "features/inventory/data/inventory_service.h"
+#include "features/laundry/data/laundry_service.h"
+#include "features/laundry/domain/laundry_values.h"
 #include "features/loyalty/loyalty_service.h"
 #include "features/messaging/messaging_service.h"
 #include "features/mobile_money/http_campay_transport.h"
@@ -49,6 +51,7 @@
 #include "features/sales/data/sales_service.h"
 #include "features/scale/scale_service.h"
 #include "features/scale/scale_till_hooks.h"
+#include "features/services/data/services_service.h"
 #include "features/settings/data/branding_service.h"
 #include "features/settings/data/module_service.h"
 #include "features/supermarket/data/supermarket_service.h"
@@ -108,6 +111,9 @@ void provideServices(AppContext& context)
     context.provide<EstablishmentService>([](AppContext& c) { return std::make_unique<EstablishmentService>(c.database()); });
     context.provide<ExpenseService>([](AppContext& c) { return std::make_unique<ExpenseService>(c.database()); });
     context.provide<InventoryService>([](AppContext& c) { return std::make_unique<InventoryService>(c.database()); });
+    context.provide<LaundryService>([](AppContext& c) { return std::make_unique<LaundryService>(c.database()); });
+    // The deposit list's tab and search, kept for the whole run.
+    context.provide<LaundryFilter>([](AppContext&) { return std::make_unique<LaundryFilter>(); });
     context.provide<LoyaltyService>([](AppContext& c) { return std::make_unique<LoyaltyService>(c.database()); });
     context.provide<MessagingService>([](AppContext& c) { return std::make_unique<MessagingService>(c.database()); });
     context.provide<MobileMoneyService>([](AppContext& c) {
@@ -138,6 +144,9 @@ void provideServices(AppContext& context)
         return std::make_unique<SalesService>(c.database(), SystemClock {}, &c.service<TillHooks>().lineConsumers());
     });
     context.provide<ScaleService>([](AppContext& c) { return std::make_unique<ScaleService>(c.database()); });
+    // The quotes list's status and search, kept for the whole run.
+    context.provide<QuoteFilter>([](AppContext&) { return std::make_unique<QuoteFilter>(); });
+    context.provide<ServicesService>([](AppContext& c) { return std::make_unique<ServicesService>(c.database()); });
     context.provide<SetupService>([](AppContext& c) {
         return std::make_unique<SetupService>(c.database(), c.moduleRegistry(), PasswordHasher(), SystemClock {},
                                               SyncQueueWriter(c.database()));

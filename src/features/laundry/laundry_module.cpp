@@ -5,6 +5,7 @@
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
+#include "features/laundry/presentation/pages/laundry_page.h"
 #include "shared/widgets/placeholder_routes.h"
 
 #include <memory>
@@ -27,7 +28,7 @@ ModulePointer laundryModule()
               .section = NavigationSection::business },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/laundry"), QStringLiteral("LaundryPage")),
+            screenRoute<LaundryPage>(QStringLiteral("/laundry")),
         },
     });
 }

@@ -5,6 +5,9 @@
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
+#include "features/services/presentation/pages/contracts_page.h"
+#include "features/services/presentation/pages/quotes_page.h"
+#include "features/services/presentation/pages/service_catalog_page.h"
 #include "shared/widgets/placeholder_routes.h"
 
 #include <memory>
@@ -34,9 +37,9 @@ ModulePointer servicesModule()
               .order = 62, .section = NavigationSection::business },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/services/quotes"), QStringLiteral("QuotesPage")),
-            placeholderRoute(QStringLiteral("/services/contracts"), QStringLiteral("ContractsPage")),
-            placeholderRoute(QStringLiteral("/services/catalog"), QStringLiteral("ServiceCatalogPage")),
+            screenRoute<QuotesPage>(QStringLiteral("/services/quotes")),
+            screenRoute<ContractsPage>(QStringLiteral("/services/contracts")),
+            screenRoute<ServiceCatalogPage>(QStringLiteral("/services/catalog")),
         },
     });
 }

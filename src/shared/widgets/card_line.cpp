@@ -159,7 +159,7 @@ void CardLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     for (std::size_t i = 0; i < line.titleChips.size(); ++i)
         paintStatusChip(*painter, geometry.titleChips[i], line.titleChips[i].text, line.titleChips[i].color, font);
     if (!line.details.isEmpty()) {
-        painter->setPen(theme.secondaryText());
+        painter->setPen(line.detailsColor.isValid() ? line.detailsColor : theme.secondaryText());
         painter->setFont(sized(font, m_metrics.detailsPixelSize, QFont::Normal));
         if (m_metrics.detailsLines <= 1) {
             painter->drawText(geometry.details, Qt::AlignLeft | Qt::AlignVCenter,

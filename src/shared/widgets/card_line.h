@@ -38,6 +38,8 @@ struct CardLine {
     QString title;
     std::vector<CardChip> titleChips;
     QString details;
+    // Invalid: the theme's secondary text colour (a late or expired line gives its own).
+    QColor detailsColor;
 
     std::vector<CardChip> chips;
     QString amount;

@@ -2,6 +2,7 @@
 
 #include "features/customers/data/customer_service.h"
 
+#include "core/database/watched_query.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
@@ -167,4 +168,24 @@ void CustomerPicker::createCustomer()
     });
     if (self && created)
         emit customerChosen(*created);
+}
+
+void offerActiveCustomers(AppContext& context, CustomerPicker* picker, std::function<std::optional<QString>()> keptId)
+{
+    WatchedQuery* customers = nullptr;
+    try {
+        customers = context.service<CustomerService>().watchCustomers(context.requireSession().establishment.id, picker);
+    } catch (...) {
+        return;
+    }
+    const auto offer = [picker, customers, keptId] {
+        const std::optional<QString> kept = keptId ? keptId() : std::nullopt;
+        std::vector<Customer> offered;
+        for (CustomerWithBalance& entry : CustomerService::customersOf(*customers))
+            if (entry.customer.isActive || (kept && entry.customer.id == *kept))
+                offered.push_back(std::move(entry.customer));
+        picker->setCustomers(std::move(offered));
+    };
+    QObject::connect(customers, &WatchedQuery::resultsChanged, picker, offer);
+    offer();
 }

@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -55,3 +56,9 @@ private:
     std::vector<Customer> m_proposed;
     std::optional<QString> m_selectedId;
 };
+
+// Feeds `picker` with the session establishment's active customers, followed while `picker`
+// lives (a customer just created is offered at once), plus the customer `keptId` gives even when
+// inactive. Offers nobody when the list cannot be read; creating a customer still works.
+void offerActiveCustomers(AppContext& context, CustomerPicker* picker,
+                          std::function<std::optional<QString>()> keptId = {});

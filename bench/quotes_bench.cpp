@@ -1,0 +1,232 @@
+// Service quotes on the shared generated database with 50,000 quotes (three lines each) added:
+// saving a quote of 20 lines, the quotes list searched with a few letters against the same
+// statement run raw, and building the PDF of a 20-line quote. Each iteration is timed alone;
+// the counters give the median and the 99th percentile in milliseconds.
+
+#include "features/services/data/services_service.h"
+#include "features/services/export/quote_document.h"
+
+#include "bench/support/bench_database.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_connection.h"
+#include "core/database/date_time_codec.h"
+#include "core/database/generated/catalog_tables.h"
+#include "core/database/schema_migration.h"
+#include "core/database/watched_query.h"
+#include "core/security/app_session.h"
+#include "core/utils/ids.h"
+#include "shared/documents/pdf_assets.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int quotes = 50'000;
+
+std::string text(const QString& value) { return value.toStdString(); }
+
+void report(benchmark::State& state, std::vector<double>& milliseconds)
+{
+    std::sort(milliseconds.begin(), milliseconds.end());
+    state.counters["p50_ms"] = milliseconds[milliseconds.size() / 2];
+    state.counters["p99_ms"] = milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 99 / 100)];
+}
+
+template <typename Body>
+void timed(benchmark::State& state, Body&& body)
+{
+    std::vector<double> milliseconds;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    report(state, milliseconds);
+}
+
+// The shared database with the quotes written raw in one transaction, then opened through the
+// application's connection.
+struct QuoteBook {
+    BenchDatabase bench;
+    std::unique_ptr<AppDatabase> database;
+    AppSession session;
+    QString customer;
+    std::vector<QString> services;
+
+    QuoteBook()
+    {
+        session = bench.session();
+        session.permissions += { QStringLiteral("services.create"), QStringLiteral("services.update") };
+        const QString shop = session.establishment.id;
+        for (int i = 0; i < 20; ++i) {
+            ProductsCompanion values = ProductsCompanion::insert(newId(), shop, QStringLiteral("Prestation %1").arg(i, 2, 10, QLatin1Char('0')));
+            values.salePrice = 5000 + 500 * i;
+            values.taxRateBp = i % 2 == 0 ? 1925 : 0;
+            values.productType = QStringLiteral("service");
+            services.push_back(bench.database().products().insertReturning(values).id);
+        }
+        const QString path = bench.path();
+        bench.closeDatabase();
+        sqlite3* db = openRawConnection(path);
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt* customerRow = nullptr;
+        sqlite3_stmt* quoteRow = nullptr;
+        sqlite3_stmt* itemRow = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO customers (id, created_at, updated_at, establishment_id, full_name) VALUES (?, ?, ?, ?, ?)",
+                           -1, &customerRow, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO service_quotes (id, created_at, updated_at, establishment_id, quote_number, customer_id, title, "
+                               "issue_date, valid_until, status, total_amount, user_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '2030-01-01', ?, 16500, ?)",
+                           -1, &quoteRow, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO service_quote_items (id, created_at, updated_at, quote_id, product_id, description, quantity, "
+                               "unit_price, sort_order) VALUES (?, ?, ?, ?, ?, 'Prestation', 1000, 5500, ?)",
+                           -1, &itemRow, nullptr);
+        const auto bind = [](sqlite3_stmt* s, int at, const std::string& value) {
+            sqlite3_bind_text(s, at, value.data(), int(value.size()), SQLITE_TRANSIENT);
+        };
+        const auto step = [](sqlite3_stmt* s) {
+            sqlite3_step(s);
+            sqlite3_reset(s);
+        };
+        std::vector<std::string> customers;
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int i = 0; i < 5000; ++i) {
+            customers.push_back(text(newId()));
+            const std::string at = text(DateTimeCodec::toSql(now.addDays(-500)));
+            bind(customerRow, 1, customers.back());
+            bind(customerRow, 2, at);
+            bind(customerRow, 3, at);
+            bind(customerRow, 4, text(shop));
+            bind(customerRow, 5, text(QStringLiteral("Société %1").arg(i, 4, 10, QLatin1Char('0'))));
+            step(customerRow);
+        }
+        customer = QString::fromStdString(customers.front());
+        const char* statuses[] = { "draft", "sent", "accepted", "refused", "invoiced", "cancelled" };
+        for (int i = 0; i < quotes; ++i) {
+            const std::string id = text(newId());
+            const std::string at = text(DateTimeCodec::toSql(now.addSecs(-qint64(quotes - i) * 600)));
+            bind(quoteRow, 1, id);
+            bind(quoteRow, 2, at);
+            bind(quoteRow, 3, at);
+            bind(quoteRow, 4, text(shop));
+            bind(quoteRow, 5, text(QStringLiteral("DVS-2025-P99-%1").arg(i + 1, 6, 10, QLatin1Char('0'))));
+            bind(quoteRow, 6, customers[std::size_t(i % 5000)]);
+            bind(quoteRow, 7, text(QStringLiteral("Maintenance site %1").arg(i % 997)));
+            bind(quoteRow, 8, at);
+            bind(quoteRow, 9, statuses[i % 6]);
+            bind(quoteRow, 10, text(session.user.id));
+            step(quoteRow);
+            for (int line = 0; line < 3; ++line) {
+                bind(itemRow, 1, text(newId()));
+                bind(itemRow, 2, at);
+                bind(itemRow, 3, at);
+                bind(itemRow, 4, id);
+                bind(itemRow, 5, text(services[std::size_t(line)]));
+                sqlite3_bind_int(itemRow, 6, line);
+                step(itemRow);
+            }
+        }
+        sqlite3_finalize(customerRow);
+        sqlite3_finalize(quoteRow);
+        sqlite3_finalize(itemRow);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        database = std::make_unique<AppDatabase>(std::make_unique<DatabaseConnection>(
+            [path] { return path; }, benchDatabaseKey(), [](DatabaseConnection& c) { SchemaMigration::run(c); }));
+    }
+
+    QuoteDraft twentyLines() const
+    {
+        QuoteDraft draft { .customerId = customer, .title = QStringLiteral("Contrat de maintenance annuel"),
+                           .validUntil = QStringLiteral("2030-06-30"), .globalDiscount = 2500,
+                           .notes = QStringLiteral("Intervention sous 48 heures.") };
+        for (std::size_t i = 0; i < services.size(); ++i)
+            draft.lines.push_back({ .productId = services[i], .quantity = 1000 + 500 * qint64(i % 3), .unitPrice = 5000 + 250 * qint64(i),
+                                    .discount = i % 4 == 0 ? 200 : 0 });
+        return draft;
+    }
+};
+
+QuoteBook& book()
+{
+    static QuoteBook shared;
+    return shared;
+}
+
+void saveQuoteOfTwentyLines(benchmark::State& state)
+{
+    QuoteBook& b = book();
+    ServicesService services(*b.database);
+    const QuoteDraft draft = b.twentyLines();
+    timed(state, [&] { benchmark::DoNotOptimize(services.saveQuote(b.session, draft)); });
+}
+BENCHMARK(saveQuoteOfTwentyLines)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+const QString searched = QStringLiteral("site 12");
+
+void quotesListSearch(benchmark::State& state)
+{
+    QuoteBook& b = book();
+    ServicesService services(*b.database);
+    qsizetype listed = 0;
+    timed(state, [&] {
+        std::unique_ptr<WatchedQuery> query(services.watchQuotes(b.session.establishment.id, searched, std::nullopt, nullptr));
+        listed = qsizetype(ServicesService::quotesOf(*query).size());
+    });
+    state.counters["quotes"] = double(listed);
+}
+BENCHMARK(quotesListSearch)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+// The raw side: the same statement prepared once on a connection of its own, every column read.
+void rawQuotesListSearch(benchmark::State& state)
+{
+    QuoteBook& b = book();
+    b.database->connection().execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    sqlite3* db = openRawConnection(b.bench.path());
+    sqlite3_stmt* list = nullptr;
+    sqlite3_prepare_v3(db,
+                       "SELECT q.*, c.* FROM service_quotes q JOIN customers c ON c.id = q.customer_id WHERE q.establishment_id = ?1 "
+                       "AND (lower(q.quote_number) LIKE ?2 OR lower(q.title) LIKE ?2 OR lower(c.full_name) LIKE ?2) "
+                       "ORDER BY q.issue_date DESC, q.rowid DESC LIMIT 300",
+                       -1, SQLITE_PREPARE_PERSISTENT, &list, nullptr);
+    const std::string shop = text(b.session.establishment.id);
+    const std::string pattern = text(QLatin1Char('%') + searched + QLatin1Char('%'));
+    qsizetype listed = 0;
+    timed(state, [&] {
+        sqlite3_bind_text(list, 1, shop.data(), int(shop.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(list, 2, pattern.data(), int(pattern.size()), SQLITE_TRANSIENT);
+        listed = 0;
+        while (sqlite3_step(list) == SQLITE_ROW) {
+            ++listed;
+            for (int i = 0; i < sqlite3_column_count(list); ++i)
+                benchmark::DoNotOptimize(sqlite3_column_text(list, i));
+        }
+        sqlite3_reset(list);
+    });
+    state.counters["quotes"] = double(listed);
+    sqlite3_finalize(list);
+    sqlite3_close(db);
+}
+BENCHMARK(rawQuotesListSearch)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+void quotePdfOfTwentyLines(benchmark::State& state)
+{
+    QuoteBook& b = book();
+    ServicesService services(*b.database);
+    const ServiceQuote saved = services.saveQuote(b.session, b.twentyLines());
+    const QuoteView view = services.quoteDetail(b.session, saved.id);
+    const PdfFonts assets = loadPdfAssets(*b.database, b.session.organization.name);
+    timed(state, [&] {
+        benchmark::DoNotOptimize(businessDocumentPdf(quoteDocument(view, b.session.currency()), assets, b.session.establishment,
+                                                     b.session.organization));
+    });
+}
+BENCHMARK(quotePdfOfTwentyLines)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+} // namespace

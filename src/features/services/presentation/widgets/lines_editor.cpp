@@ -1,0 +1,235 @@
+#include "features/services/presentation/widgets/lines_editor.h"
+
+#include "features/services/data/services_service.h"
+#include "features/services/presentation/widgets/quick_service_product.h"
+
+#include "core/database/watched_query.h"
+#include "core/i18n/translation.h"
+#include "core/providers/app_context.h"
+#include "core/security/app_session.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/money.h"
+#include "core/utils/quantity.h"
+#include "shared/inputs/business_inputs.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/notices.h"
+#include "shared/widgets/session_money.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QWidget* captioned(const QString& caption, QWidget* field)
+{
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(new QLabel(caption, box));
+    layout->addWidget(field);
+    return box;
+}
+
+} // namespace
+
+LinesEditor::LinesEditor(AppContext& context, bool showDiscount, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_showDiscount(showDiscount)
+{
+    setObjectName(QStringLiteral("linesEditor"));
+    const AppTheme theme = AppTheme::light();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(::tr(QStringLiteral("Prestations")), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    header->addWidget(title, 1);
+    const AppSession* session = m_context.currentSession();
+    if (session && session->can(QStringLiteral("catalog.create"))) {
+        m_newService = new QPushButton(::tr(QStringLiteral("Nouvelle prestation")), this);
+        m_newService->setProperty("variant", "text");
+        m_newService->setIcon(appIcon(AppIconKind::add, theme.primary()));
+        m_newService->setAutoDefault(false);
+        connect(m_newService, &QPushButton::clicked, this, &LinesEditor::newService);
+        header->addWidget(m_newService);
+    }
+    auto* addLineButton = new QPushButton(::tr(QStringLiteral("Ligne")), this);
+    addLineButton->setObjectName(QStringLiteral("addLineButton"));
+    addLineButton->setProperty("variant", "text");
+    addLineButton->setIcon(appIcon(AppIconKind::add, theme.primary()));
+    addLineButton->setAutoDefault(false);
+    connect(addLineButton, &QPushButton::clicked, this, [this] { addLine(); });
+    header->addWidget(addLineButton);
+    layout->addLayout(header);
+    m_rows = new QVBoxLayout;
+    layout->addLayout(m_rows);
+    try {
+        m_query = m_context.service<ServicesService>().watchCatalog(m_context.requireSession().establishment.id, this);
+        connect(m_query, &WatchedQuery::resultsChanged, this, &LinesEditor::offer);
+        m_services = ServicesService::productsOf(*m_query);
+    } catch (...) {
+        // Without a readable list no service is offered; the lines stay empty.
+    }
+}
+
+void LinesEditor::offer()
+{
+    m_services = ServicesService::productsOf(*m_query);
+    for (const Line& line : m_lines)
+        fill(line, line.service->currentData().toString());
+}
+
+void LinesEditor::fill(const Line& line, const QString& productId)
+{
+    const QSignalBlocker blocker(line.service);
+    line.service->clear();
+    line.service->addItem(QString(), QString());
+    for (const Product& product : m_services) {
+        line.service->addItem(product.name, product.id);
+        if (product.id == productId)
+            line.service->setCurrentIndex(line.service->count() - 1);
+    }
+}
+
+void LinesEditor::addLine(const QString& productId, const QString& label, qint64 quantity, std::optional<qint64> price,
+                          qint64 discount)
+{
+    const AppSession* session = m_context.currentSession();
+    Line line;
+    line.row = new QWidget(this);
+    auto* layout = new QHBoxLayout(line.row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    line.service = new QComboBox(line.row);
+    line.service->setObjectName(QStringLiteral("lineService"));
+    line.label = new QLineEdit(label, line.row);
+    line.label->setObjectName(QStringLiteral("lineLabel"));
+    line.quantity = new QLineEdit(Qty::format(quantity), line.row);
+    line.quantity->setObjectName(QStringLiteral("lineQuantity"));
+    line.quantity->setFixedWidth(72);
+    line.price = new QLineEdit(price ? moneyInput(session, *price) : QString(), line.row);
+    line.price->setObjectName(QStringLiteral("linePrice"));
+    line.price->setFixedWidth(110);
+    layout->addWidget(captioned(::tr(QStringLiteral("Prestation")), line.service), 3);
+    layout->addWidget(captioned(::tr(QStringLiteral("Libellé (facultatif)")), line.label), 3);
+    layout->addWidget(captioned(::tr(QStringLiteral("Qté")), line.quantity));
+    layout->addWidget(captioned(::tr(QStringLiteral("Prix TTC")), line.price));
+    if (m_showDiscount) {
+        line.discount = new QLineEdit(discount == 0 ? QString() : moneyInput(session, discount), line.row);
+        line.discount->setObjectName(QStringLiteral("lineDiscount"));
+        line.discount->setFixedWidth(96);
+        layout->addWidget(captioned(::tr(QStringLiteral("Remise")), line.discount));
+    }
+    line.remove = new QToolButton(line.row);
+    line.remove->setIcon(appIcon(AppIconKind::close, AppTheme::light().error()));
+    line.remove->setToolTip(::tr(QStringLiteral("Supprimer")));
+    layout->addWidget(line.remove, 0, Qt::AlignBottom);
+    fill(line, productId);
+    m_rows->addWidget(line.row);
+    m_lines << line;
+
+    QWidget* row = line.row;
+    QComboBox* service = line.service;
+    QLineEdit* priceField = line.price;
+    connect(service, &QComboBox::currentIndexChanged, this, [this, service, priceField] {
+        // A chosen service fills a blank price with its sale price, never a typed one.
+        for (const Product& product : m_services)
+            if (product.id == service->currentData().toString() && priceField->text().trimmed().isEmpty())
+                priceField->setText(moneyInput(m_context.currentSession(), product.salePrice));
+        emit changed();
+    });
+    for (QLineEdit* field : { line.quantity, line.price, line.discount })
+        if (field)
+            connect(field, &QLineEdit::textChanged, this, &LinesEditor::changed);
+    connect(line.remove, &QToolButton::clicked, this, [this, row] {
+        for (qsizetype i = 0; i < m_lines.size(); ++i)
+            if (m_lines[i].row == row) {
+                m_lines.removeAt(i);
+                break;
+            }
+        row->hide();
+        row->deleteLater();
+        emit changed();
+    });
+    emit changed();
+}
+
+const Product* LinesEditor::serviceOf(const Line& line) const
+{
+    const QString id = line.service->currentData().toString();
+    if (id.isEmpty())
+        return nullptr;
+    for (const Product& product : m_services)
+        if (product.id == id)
+            return &product;
+    return nullptr;
+}
+
+std::optional<std::vector<ServiceLineInput>> LinesEditor::collect()
+{
+    const Currency currency = currentCurrency(m_context.currentSession());
+    std::vector<ServiceLineInput> inputs;
+    for (const Line& line : m_lines) {
+        const Product* service = serviceOf(line);
+        if (!service)
+            continue;
+        const std::optional<qint64> quantity = Qty::parse(line.quantity->text());
+        const QString priceText = line.price->text().trimmed();
+        const std::optional<qint64> price = priceText.isEmpty() ? std::nullopt : currency.parse(priceText);
+        const QString discountText = line.discount ? line.discount->text().trimmed() : QString();
+        const std::optional<qint64> discount = discountText.isEmpty() ? std::optional<qint64>(0) : currency.parse(discountText);
+        if (!quantity || *quantity <= 0 || !price || !discount) {
+            showNotice(this, ::tr(QStringLiteral("Ligne « {a} » : quantité, prix ou remise invalide."), { { QStringLiteral("a"), service->name } }),
+                       { .kind = NoticeKind::error });
+            return std::nullopt;
+        }
+        inputs.push_back({ .productId = service->id, .description = line.label->text(), .quantity = *quantity,
+                           .unitPrice = *price, .discount = *discount });
+    }
+    if (inputs.empty()) {
+        showNotice(this, ::tr(QStringLiteral("Ajoutez au moins une prestation.")), { .kind = NoticeKind::info });
+        return std::nullopt;
+    }
+    return inputs;
+}
+
+qint64 LinesEditor::estimate() const
+{
+    const Currency currency = currentCurrency(m_context.currentSession());
+    qint64 sum = 0;
+    for (const Line& line : m_lines) {
+        if (!serviceOf(line))
+            continue;
+        const qint64 quantity = Qty::parse(line.quantity->text()).value_or(0);
+        const qint64 price = currency.parse(line.price->text().trimmed()).value_or(0);
+        const qint64 discount = line.discount ? currency.parse(line.discount->text().trimmed()).value_or(0) : 0;
+        sum += static_cast<qint64>(std::round(static_cast<double>(quantity) * static_cast<double>(price) / 1000.0)) - discount;
+    }
+    return sum;
+}
+
+void LinesEditor::newService()
+{
+    QPointer<LinesEditor> self(this);
+    const std::optional<Product> product = quickServiceProduct(m_context, this);
+    if (!product || !self)
+        return;
+    // The watched list may not have run again yet: the new product is offered at once.
+    if (std::none_of(m_services.begin(), m_services.end(), [&](const Product& p) { return p.id == product->id; })) {
+        m_services.push_back(*product);
+        for (const Line& line : m_lines)
+            fill(line, line.service->currentData().toString());
+    }
+    addLine(product->id, QString(), 1000, product->salePrice);
+}

@@ -1,0 +1,98 @@
+#include "features/services/presentation/widgets/quick_service_product.h"
+
+#include "core/i18n/translation.h"
+#include "core/providers/app_context.h"
+#include "core/security/app_session.h"
+#include "shared/inputs/business_inputs.h"
+#include "shared/widgets/notices.h"
+#include "shared/widgets/run_guarded.h"
+#include "shared/widgets/session_money.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A labelled field with a suffix shown after it.
+QWidget* suffixed(const QString& label, QLineEdit* field, const QString& suffix)
+{
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(new QLabel(label, box));
+    auto* row = new QHBoxLayout;
+    row->addWidget(field, 1);
+    row->addWidget(new QLabel(suffix, box));
+    layout->addLayout(row);
+    return box;
+}
+
+} // namespace
+
+std::optional<ProductDraft> quickServiceDraft(const AppSession* session, const QString& name, const QString& price,
+                                              const QString& tax)
+{
+    const std::optional<qint64> salePrice = parseMoney(session, price);
+    const std::optional<qint64> taxRate = parsePercentBp(tax);
+    if (!salePrice || !taxRate)
+        return std::nullopt;
+    ProductDraft draft;
+    draft.name = name.trimmed();
+    draft.productType = QStringLiteral("service");
+    draft.salePrice = *salePrice;
+    draft.taxRateBp = *taxRate;
+    return draft;
+}
+
+QuickServiceDialog::QuickServiceDialog(const AppSession* session, const QString& title, const QString& hint,
+                                       QWidget* parent)
+    : StandardDialog(::tr(title), parent)
+    , m_name(new QLineEdit(this))
+    , m_price(new QLineEdit(this))
+    , m_tax(new QLineEdit(QStringLiteral("0"), this))
+{
+    setObjectName(QStringLiteral("quickServiceDialog"));
+    setFixedWidth(380);
+    m_name->setObjectName(QStringLiteral("quickServiceName"));
+    m_name->setPlaceholderText(hint.isEmpty() ? QString() : ::tr(hint));
+    m_price->setObjectName(QStringLiteral("quickServicePrice"));
+    m_tax->setObjectName(QStringLiteral("quickServiceTax"));
+    m_tax->setFixedWidth(110);
+
+    auto* nameLabel = new QLabel(::tr(QStringLiteral("Désignation *")), this);
+    body()->addWidget(nameLabel);
+    body()->addWidget(m_name);
+    auto* figures = new QHBoxLayout;
+    figures->addWidget(suffixed(::tr(QStringLiteral("Prix TTC *")), m_price, currentCurrency(session).symbol), 1);
+    figures->addWidget(suffixed(::tr(QStringLiteral("Taxe")), m_tax, QStringLiteral("%")));
+    body()->addLayout(figures);
+
+    QPushButton* cancel = addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
+    m_create = addButton(::tr(QStringLiteral("Créer")), "filled", QStringLiteral("createButton"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_create, &QPushButton::clicked, this, &QDialog::accept);
+    m_name->setFocus();
+}
+
+std::optional<Product> quickServiceProduct(AppContext& context, QWidget* place, const QString& title, const QString& hint)
+{
+    const AppSession* session = context.currentSession();
+    QPointer<QWidget> screen(place);
+    QuickServiceDialog dialog(session, title, hint, place);
+    const bool created = dialog.exec() == QDialog::Accepted;
+    if (!created || !screen)
+        return std::nullopt;
+    const std::optional<ProductDraft> draft =
+        quickServiceDraft(session, dialog.nameField()->text(), dialog.priceField()->text(), dialog.taxField()->text());
+    if (!draft) {
+        showNotice(place, ::tr(QStringLiteral("Prix ou taxe invalide.")), { .kind = NoticeKind::error });
+        return std::nullopt;
+    }
+    return runGuarded(place, [&] { return context.service<CatalogService>().createProduct(context.requireSession(), *draft); });
+}

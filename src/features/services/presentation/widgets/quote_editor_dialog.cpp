@@ -1,0 +1,165 @@
+#include "features/services/presentation/widgets/quote_editor_dialog.h"
+
+#include "features/customers/presentation/widgets/customer_picker.h"
+#include "features/services/data/services_service.h"
+#include "features/services/presentation/widgets/lines_editor.h"
+
+#include "core/database/watched_query.h"
+#include "core/i18n/translation.h"
+#include "core/providers/app_context.h"
+#include "core/security/app_session.h"
+#include "core/utils/calendar_day.h"
+#include "core/utils/clock.h"
+#include "shared/inputs/business_inputs.h"
+#include "shared/widgets/day_field.h"
+#include "shared/widgets/notices.h"
+#include "shared/widgets/run_guarded.h"
+#include "shared/widgets/session_money.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+QuoteEditorDialog::QuoteEditorDialog(AppContext& context, const std::optional<QuoteView>& existing, QWidget* parent)
+    : StandardDialog(existing ? ::tr(QStringLiteral("Devis {a}"), { { QStringLiteral("a"), existing->quote.quoteNumber } })
+                              : ::tr(QStringLiteral("Nouveau devis")),
+                     parent)
+    , m_context(context)
+    , m_picker(new CustomerPicker(context, this))
+    , m_valid(new DayField({ .label = ::tr(QStringLiteral("Valable jusqu'au *")) }, this))
+    , m_title(new QLineEdit(this))
+    , m_lines(new LinesEditor(context, true, this))
+    , m_notes(new QPlainTextEdit(this))
+    , m_global(new QLineEdit(this))
+    , m_estimate(new QLabel(this))
+    , m_save(nullptr)
+{
+    setObjectName(QStringLiteral("quoteEditorDialog"));
+    setMinimumWidth(900);
+    const AppSession* session = m_context.currentSession();
+    m_title->setObjectName(QStringLiteral("quoteTitle"));
+    m_title->setPlaceholderText(::tr(QStringLiteral("Maintenance du parc informatique, nettoyage des bureaux…")));
+    m_notes->setObjectName(QStringLiteral("quoteNotes"));
+    m_notes->setFixedHeight(56);
+    m_global->setObjectName(QStringLiteral("quoteGlobalDiscount"));
+    m_global->setFixedWidth(160);
+    QFont bold = m_estimate->font();
+    bold.setBold(true);
+    m_estimate->setFont(bold);
+
+    auto* content = new QWidget;
+    content->setFixedWidth(860);
+    auto* form = new QVBoxLayout(content);
+    auto* first = new QHBoxLayout;
+    first->addWidget(m_picker, 3);
+    first->addWidget(m_valid, 2);
+    form->addLayout(first);
+    form->addWidget(new QLabel(::tr(QStringLiteral("Objet *")), content));
+    form->addWidget(m_title);
+    form->addWidget(m_lines);
+    auto* bottom = new QHBoxLayout;
+    auto* notesBox = new QVBoxLayout;
+    notesBox->addWidget(new QLabel(::tr(QStringLiteral("Conditions, délais, notes")), content));
+    notesBox->addWidget(m_notes);
+    bottom->addLayout(notesBox, 1);
+    auto* globalBox = new QVBoxLayout;
+    globalBox->addWidget(new QLabel(::tr(QStringLiteral("Remise globale")), content));
+    globalBox->addWidget(m_global);
+    bottom->addLayout(globalBox);
+    form->addLayout(bottom);
+    form->addWidget(m_estimate);
+    form->addStretch(1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    scroll->setMinimumSize(880, 460);
+    body()->addWidget(scroll);
+
+    QPushButton* cancel = addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
+    m_save = addButton(::tr(QStringLiteral("Enregistrer")), "filled", QStringLiteral("saveQuoteButton"));
+    for (QPushButton* button : { cancel, m_save })
+        button->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &QuoteEditorDialog::save);
+    connect(m_lines, &LinesEditor::changed, this, &QuoteEditorDialog::refresh);
+    connect(m_global, &QLineEdit::textChanged, this, &QuoteEditorDialog::refresh);
+    connect(m_picker, &CustomerPicker::customerChosen, this, [this](const Customer& customer) { chooseCustomer(customer); });
+
+    offerActiveCustomers(m_context, m_picker, [this] { return m_customer ? std::optional<QString>(m_customer->id) : std::nullopt; });
+
+    if (existing) {
+        m_quoteId = existing->quote.id;
+        chooseCustomer(existing->customer);
+        m_title->setText(existing->quote.title);
+        m_notes->setPlainText(existing->quote.notes.value_or(QString()));
+        m_valid->setText(CalendarDay::display(existing->quote.validUntil));
+        m_global->setText(existing->quote.globalDiscount == 0 ? QString() : moneyInput(session, existing->quote.globalDiscount));
+        for (const ServiceQuoteItem& item : existing->items)
+            m_lines->addLine(item.productId, item.description, item.quantity, item.unitPrice, item.discount);
+    } else {
+        m_valid->setText(CalendarDay::display(CalendarDay::add(CalendarDay::of(SystemClock().now()), 30)));
+        m_lines->addLine();
+    }
+    refresh();
+}
+
+std::optional<ServiceQuote> QuoteEditorDialog::edit(AppContext& context, const std::optional<QuoteView>& existing, QWidget* parent)
+{
+    QuoteEditorDialog dialog(context, existing, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.saved();
+}
+
+void QuoteEditorDialog::chooseCustomer(const std::optional<Customer>& customer)
+{
+    m_customer = customer;
+    m_picker->setSelected(customer);
+    refresh();
+}
+
+void QuoteEditorDialog::refresh()
+{
+    const AppSession* session = m_context.currentSession();
+    const QString globalText = m_global->text().trimmed();
+    const qint64 global = globalText.isEmpty() ? 0 : parseMoney(session, globalText).value_or(0);
+    m_estimate->setText(::tr(QStringLiteral("Total estimé : {a}"), { { QStringLiteral("a"), formatMoney(session, m_lines->estimate() - global) } }));
+    if (m_save)
+        m_save->setEnabled(m_customer.has_value() && !m_saving);
+}
+
+void QuoteEditorDialog::save()
+{
+    const std::optional<QString> day = CalendarDay::fromInput(m_valid->text());
+    const QString globalText = m_global->text().trimmed();
+    const std::optional<qint64> global = globalText.isEmpty() ? std::optional<qint64>(0) : parseMoney(m_context.currentSession(), globalText);
+    if (!day || !global) {
+        showNotice(this, ::tr(QStringLiteral("Date de validité ou remise invalide.")), { .kind = NoticeKind::error });
+        return;
+    }
+    const std::optional<std::vector<ServiceLineInput>> lines = m_lines->collect();
+    if (!lines)
+        return;
+    m_saving = true;
+    refresh();
+    const QuoteDraft draft { .customerId = m_customer ? m_customer->id : QString(), .title = m_title->text(), .validUntil = *day,
+                             .lines = *lines, .globalDiscount = *global, .notes = m_notes->toPlainText() };
+    QPointer<QuoteEditorDialog> self(this);
+    const std::optional<ServiceQuote> saved = runGuarded(
+        this, [&] { return m_context.service<ServicesService>().saveQuote(m_context.requireSession(), draft, m_quoteId); },
+        ::tr(QStringLiteral("Devis enregistré.")));
+    if (!self)
+        return;
+    m_saving = false;
+    refresh();
+    if (saved) {
+        m_saved = saved;
+        accept();
+    }
+}

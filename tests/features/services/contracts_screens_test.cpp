@@ -1,0 +1,215 @@
+// The contract screens: the page's due count and badge, the cards with their periods and status
+// menu, the invoicing run and its outcome dialog, the contract dialog's dates and lines, and the
+// screenshots in both languages.
+
+#include "support/fixtures/accounts_ui_test.h"
+#include "support/fixed_clock.h"
+#include "support/screenshots.h"
+#include "support/wait.h"
+#include "support/widget_test.h"
+
+#include "features/services/data/services_service.h"
+#include "features/services/presentation/pages/contracts_page.h"
+#include "features/services/presentation/widgets/contract_dialog.h"
+#include "features/services/presentation/widgets/lines_editor.h"
+
+#include "core/database/generated/catalog_tables.h"
+#include "core/database/generated/inventory_tables.h"
+#include "core/database/generated/partner_tables.h"
+#include "core/i18n/app_language.h"
+#include "core/security/app_session.h"
+#include "core/utils/calendar_day.h"
+#include "core/utils/clock.h"
+#include "core/utils/ids.h"
+#include "shared/widgets/day_field.h"
+#include "shared/widgets/notice_view.h"
+#include "shared/widgets/notices.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class ContractsScreensTest : public AccountsUiTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountsUiTest::SetUp();
+        signInAdmin();
+        const QString shop = session().establishment.id;
+        if (db().warehouses().select(QStringLiteral("establishment_id = ? AND is_default = 1"), { shop }).empty()) {
+            WarehousesCompanion warehouse = WarehousesCompanion::insert(newId(), shop, QStringLiteral("Dépôt"), QStringLiteral("DEP"));
+            warehouse.isDefault = true;
+            db().warehouses().insertReturning(warehouse);
+        }
+        ProductsCompanion values = ProductsCompanion::insert(newId(), shop, QStringLiteral("Gardiennage"));
+        values.salePrice = 50000;
+        values.productType = QStringLiteral("service");
+        m_guarding = db().products().insertReturning(values).id;
+        m_customer = db().customers().insertReturning(CustomersCompanion::insert(newId(), shop, QStringLiteral("Résidence Bonapriso")));
+        CustomersCompanion limited = CustomersCompanion::insert(newId(), shop, QStringLiteral("Client plafonné"));
+        limited.creditLimit = 10000;
+        m_limited = db().customers().insertReturning(limited);
+    }
+    void TearDown() override
+    {
+        I18n::setCurrent(AppLanguage::fr);
+        AccountsUiTest::TearDown();
+    }
+
+    ServicesService& services() { return context().service<ServicesService>(); }
+
+    ServiceContract contract(const Customer& customer, const QString& start, std::optional<QString> end = std::nullopt)
+    {
+        return services().createContract(session(), { .customerId = customer.id, .title = QStringLiteral("Gardiennage de nuit"),
+                                                       .startDay = start, .endDay = std::move(end),
+                                                       .lines = { { .productId = m_guarding, .quantity = 1000, .unitPrice = 50000 } } });
+    }
+
+    static QString noticeText()
+    {
+        NoticeView* notice = Notices::current();
+        return notice ? notice->findChild<QLabel*>(QStringLiteral("noticeMessage"))->text() : QString();
+    }
+
+    QString m_guarding;
+    Customer m_customer;
+    Customer m_limited;
+};
+
+TEST_F(ContractsScreensTest, PageCountsDueContractsAndShowsTheRunsOutcome)
+{
+    const QString today = CalendarDay::of(SystemClock().now());
+    auto* empty = showPage(new ContractsPage(context()));
+    EXPECT_TRUE(empty->showsEmptyState());
+    EXPECT_EQ(empty->subtitle(), QStringLiteral("Facturation périodique : tous les contrats sont à jour."));
+    QString title;
+    answerNextDialog([&title](QWidget* dialog) {
+        title = dialog->windowTitle();
+        dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    });
+    empty->invoiceDue();
+    EXPECT_EQ(title, QStringLiteral("Aucune échéance due"));
+
+    const ServiceContract catchUp = contract(m_customer, CalendarDay::add(today, -40));
+    const ServiceContract refused = contract(m_limited, today);
+    const ServiceContract suspended = contract(m_customer, CalendarDay::add(today, -5));
+    services().setContractStatus(session(), suspended.id, ContractStatus::suspended);
+    contract(m_customer, CalendarDay::add(today, 10));
+    auto* page = showPage(new ContractsPage(context()));
+    EXPECT_EQ(page->subtitle(), QStringLiteral("2 contrat(s) à facturer."));
+    ASSERT_TRUE(page->badge());
+    EXPECT_EQ(page->badge()->text(), QStringLiteral("2"));
+    EXPECT_FALSE(page->badge()->isHidden());
+
+    QStringList rows;
+    answerNextDialog([&](QWidget* dialog) {
+        title = dialog->windowTitle();
+        for (QLabel* label : dialog->findChildren<QLabel*>(QStringLiteral("billingDetail")))
+            rows << label->text();
+        saveScreenshot(dialog, QStringLiteral("billing_result_fr.png"));
+        dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    });
+    page->invoiceDue();
+    EXPECT_EQ(title, QStringLiteral("2 facture(s) émise(s)"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.filter(QStringLiteral("Plafond de crédit dépassé pour Client plafonné.")).size(), 1) << rows.join('\n').toStdString();
+    EXPECT_EQ(rows.filter(QStringLiteral("Période du ")).size(), 2);
+    EXPECT_TRUE(waitUntil([&] { return page->subtitle() == QStringLiteral("1 contrat(s) à facturer."); })) << page->subtitle().toStdString();
+
+    const QStringList expanded = page->expand(catchUp.id);
+    EXPECT_TRUE(expanded.contains(QStringLiteral("Factures (2)"))) << expanded.join('\n').toStdString();
+    EXPECT_EQ(expanded.filter(QStringLiteral(" → ")).size(), 2);
+    saveScreenshot(page, QStringLiteral("contracts_page_fr.png"));
+
+    // Ending asks first; refused, nothing changes.
+    answerNextDialog([](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click(); });
+    page->changeStatus(refused.id, ContractStatus::ended);
+    EXPECT_EQ(db().serviceContracts().findById(refused.id)->status, ContractStatus::active);
+    answerNextDialog([](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click(); });
+    page->changeStatus(refused.id, ContractStatus::ended);
+    EXPECT_EQ(db().serviceContracts().findById(refused.id)->status, ContractStatus::ended);
+    EXPECT_TRUE(waitUntil([&] { return page->subtitle() == QStringLiteral("Facturation périodique : tous les contrats sont à jour."); }));
+
+    narrowSessionTo({ QStringLiteral("services.view") });
+    auto* reader = showPage(new ContractsPage(context()));
+    EXPECT_EQ(reader->invoiceButton(), nullptr);
+    EXPECT_EQ(reader->newButton(), nullptr);
+    EXPECT_TRUE(reader->findChildren<QWidget*>(QStringLiteral("contractMenu")).isEmpty());
+}
+
+TEST_F(ContractsScreensTest, ContractsPageAndBillingResultInEnglish)
+{
+    const QString today = CalendarDay::of(SystemClock().now());
+    const ServiceContract running = contract(m_customer, CalendarDay::add(today, -35));
+    contract(m_limited, today);
+    const std::vector<ContractBilling> outcomes = services().invoiceDue(session());
+    ASSERT_EQ(outcomes.size(), 3u);
+    I18n::setCurrent(AppLanguage::en);
+    auto* page = showPage(new ContractsPage(context()));
+    page->expand(running.id);
+    saveScreenshot(page, QStringLiteral("contracts_page_en.png"));
+    QString title;
+    answerNextDialog([&title](QWidget* dialog) {
+        title = dialog->windowTitle();
+        saveScreenshot(dialog, QStringLiteral("billing_result_en.png"));
+        dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    });
+    showBillingResult(context(), page, outcomes);
+    EXPECT_EQ(title, QStringLiteral("2 invoice(s) issued"));
+}
+
+TEST_F(ContractsScreensTest, DialogReadsItsDatesAndCreates)
+{
+    for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
+        I18n::setCurrent(language);
+        ContractDialog dialog(context(), m_window.get());
+        dialog.chooseCustomer(m_customer);
+        dialog.titleField()->setText(QStringLiteral("Gardiennage"));
+        dialog.linesEditor()->lines()[0].service->setCurrentIndex(1);
+        dialog.show();
+        saveScreenshot(&dialog, language == AppLanguage::fr ? QStringLiteral("contract_dialog_fr.png") : QStringLiteral("contract_dialog_en.png"));
+    }
+    I18n::setCurrent(AppLanguage::fr);
+    struct Case {
+        QString start, end;
+        std::optional<std::pair<QString, std::optional<QString>>> saved;
+    };
+    for (const Case& c : std::vector<Case> {
+             { QStringLiteral("5/3/2025"), QStringLiteral("  "), std::pair<QString, std::optional<QString>> { QStringLiteral("2025-03-05"), std::nullopt } },
+             { QStringLiteral("3/2025"), QStringLiteral("31/12/2025"),
+               std::pair<QString, std::optional<QString>> { QStringLiteral("2025-03-31"), QStringLiteral("2025-12-31") } },
+             { QStringLiteral("31/02/2025"), QString(), std::nullopt },
+             { QStringLiteral("01/03/2025"), QStringLiteral("bientôt"), std::nullopt } }) {
+        SCOPED_TRACE(c.start.toStdString());
+        auto* dialog = new ContractDialog(context(), m_window.get());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        EXPECT_FALSE(dialog->createButton()->isEnabled());
+        dialog->chooseCustomer(m_customer);
+        dialog->titleField()->setText(QStringLiteral("Gardiennage"));
+        dialog->linesEditor()->lines()[0].service->setCurrentIndex(1);
+        EXPECT_TRUE(dialog->amountLabel()->text().startsWith(QStringLiteral("Montant par échéance : ")));
+        dialog->startField()->setText(c.start);
+        dialog->endField()->setText(c.end);
+        QPointer<ContractDialog> alive(dialog);
+        dialog->createButton()->click();
+        if (!c.saved) {
+            EXPECT_EQ(noticeText(), QStringLiteral("Dates invalides."));
+            clearNotices();
+            dialog->close();
+            continue;
+        }
+        ASSERT_TRUE(alive && dialog->created().has_value());
+        EXPECT_EQ(dialog->created()->startDay, c.saved->first);
+        EXPECT_EQ(dialog->created()->endDay, c.saved->second);
+        clearNotices();
+    }
+}
+
+} // namespace

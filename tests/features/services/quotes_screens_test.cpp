@@ -1,0 +1,267 @@
+// The quote screens: the editor's first state, its checks and live estimate, the detail's actions
+// by status and right with invoicing through the payment dialog, the list's expiry mark and
+// filters, and the screenshots in both languages.
+
+#include "support/fixtures/accounts_ui_test.h"
+#include "support/screenshots.h"
+#include "support/wait.h"
+#include "support/widget_test.h"
+
+#include "features/sales/presentation/widgets/payment_dialog.h"
+#include "features/services/data/services_service.h"
+#include "features/services/presentation/pages/quotes_page.h"
+#include "features/services/presentation/widgets/lines_editor.h"
+#include "features/services/presentation/widgets/quote_detail_dialog.h"
+#include "features/services/presentation/widgets/quote_editor_dialog.h"
+
+#include "support/fixed_clock.h"
+
+#include "core/database/generated/catalog_tables.h"
+#include "core/database/generated/inventory_tables.h"
+#include "core/database/generated/partner_tables.h"
+#include "core/i18n/app_language.h"
+#include "core/security/app_session.h"
+#include "core/utils/calendar_day.h"
+#include "core/utils/clock.h"
+#include "core/utils/ids.h"
+#include "shared/widgets/day_field.h"
+#include "shared/widgets/list_table.h"
+#include "shared/widgets/notice_view.h"
+#include "shared/widgets/notices.h"
+#include "shared/widgets/session_money.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class QuotesScreensTest : public AccountsUiTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountsUiTest::SetUp();
+        signInAdmin();
+        const QString shop = session().establishment.id;
+        if (db().warehouses().select(QStringLiteral("establishment_id = ? AND is_default = 1"), { shop }).empty()) {
+            WarehousesCompanion warehouse = WarehousesCompanion::insert(newId(), shop, QStringLiteral("Dépôt"), QStringLiteral("DEP"));
+            warehouse.isDefault = true;
+            db().warehouses().insertReturning(warehouse);
+        }
+        m_maintenance = addService(QStringLiteral("Maintenance"), 10000, 1800);
+        m_callOut = addService(QStringLiteral("Déplacement"), 2500);
+        m_customer = db().customers().insertReturning(CustomersCompanion::insert(newId(), shop, QStringLiteral("Société Kamga")));
+    }
+    void TearDown() override
+    {
+        I18n::setCurrent(AppLanguage::fr);
+        AccountsUiTest::TearDown();
+    }
+
+    QString addService(const QString& name, qint64 price, qint64 taxRateBp = 0)
+    {
+        ProductsCompanion values = ProductsCompanion::insert(newId(), session().establishment.id, name);
+        values.salePrice = price;
+        values.taxRateBp = taxRateBp;
+        values.productType = QStringLiteral("service");
+        return db().products().insertReturning(values).id;
+    }
+
+    ServicesService& services() { return context().service<ServicesService>(); }
+
+    ServiceQuote quote(const QString& validUntil = QStringLiteral("2030-01-31"))
+    {
+        return services().saveQuote(session(), { .customerId = m_customer.id, .title = QStringLiteral("Entretien annuel"),
+                                                 .validUntil = validUntil,
+                                                 .lines = { { .productId = m_maintenance, .quantity = 1000, .unitPrice = 10000 },
+                                                            { .productId = m_callOut, .quantity = 2000, .unitPrice = 2500, .discount = 1000 } } });
+    }
+
+    template <typename Dialog, typename... Args>
+    Dialog* open(Args&&... args)
+    {
+        auto* dialog = new Dialog(context(), std::forward<Args>(args)..., m_window.get());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        return dialog;
+    }
+
+    static void choose(const LinesEditor::Line& line, const QString& service)
+    {
+        line.service->setCurrentIndex(service.isEmpty() ? 0 : line.service->findText(service));
+    }
+
+    static QString noticeText()
+    {
+        NoticeView* notice = Notices::current();
+        return notice ? notice->findChild<QLabel*>(QStringLiteral("noticeMessage"))->text() : QString();
+    }
+
+    QString money(qint64 amount) { return formatMoney(&session(), amount); }
+
+    QString m_maintenance;
+    QString m_callOut;
+    Customer m_customer;
+};
+
+TEST_F(QuotesScreensTest, EditorStartsWithOneLineAndFollowsEveryFigure)
+{
+    auto* editor = open<QuoteEditorDialog>(std::optional<QuoteView>());
+    ASSERT_EQ(editor->linesEditor()->lines().size(), 1);
+    EXPECT_EQ(editor->validity()->text(), CalendarDay::display(CalendarDay::add(CalendarDay::of(SystemClock().now()), 30)));
+    EXPECT_FALSE(editor->saveButton()->isEnabled());
+    editor->chooseCustomer(m_customer);
+    EXPECT_TRUE(editor->saveButton()->isEnabled());
+
+    const LinesEditor::Line first = editor->linesEditor()->lines()[0];
+    choose(first, QStringLiteral("Maintenance"));
+    EXPECT_EQ(first.price->text(), QStringLiteral("10000")); // a blank price takes the sale price
+    first.price->setText(QStringLiteral("9000"));
+    choose(first, QStringLiteral("Déplacement"));
+    EXPECT_EQ(first.price->text(), QStringLiteral("9000")); // a typed price stays
+    struct Case {
+        QString quantity, price, discount, global;
+        qint64 estimate;
+    };
+    for (const Case& c : std::vector<Case> { { QStringLiteral("2"), QStringLiteral("9000"), QString(), QString(), 18000 },
+                                             { QStringLiteral("1,5"), QStringLiteral("1001"), QString(), QString(), 1502 },
+                                             { QStringLiteral("2"), QStringLiteral("9000"), QStringLiteral("500"), QStringLiteral("1000"), 16500 },
+                                             { QStringLiteral("deux"), QStringLiteral("9000"), QString(), QStringLiteral("1000"), -1000 } }) {
+        SCOPED_TRACE(c.quantity.toStdString());
+        first.quantity->setText(c.quantity);
+        first.price->setText(c.price);
+        first.discount->setText(c.discount);
+        editor->globalDiscountField()->setText(c.global);
+        EXPECT_EQ(editor->estimateLabel()->text(), QStringLiteral("Total estimé : ") + money(c.estimate));
+    }
+}
+
+TEST_F(QuotesScreensTest, EditorNoticesThenSavesAndRewrites)
+{
+    auto* editor = open<QuoteEditorDialog>(std::optional<QuoteView>());
+    editor->chooseCustomer(m_customer);
+    editor->titleField()->setText(QStringLiteral("Climatisation"));
+    editor->saveButton()->click();
+    EXPECT_EQ(noticeText(), QStringLiteral("Ajoutez au moins une prestation."));
+    clearNotices();
+    const LinesEditor::Line line = editor->linesEditor()->lines()[0];
+    choose(line, QStringLiteral("Maintenance"));
+    line.price->clear();
+    editor->saveButton()->click();
+    EXPECT_EQ(noticeText(), QStringLiteral("Ligne « Maintenance » : quantité, prix ou remise invalide."));
+    clearNotices();
+    line.price->setText(QStringLiteral("10000"));
+    editor->validity()->setText(QStringLiteral("31/02/2030"));
+    editor->saveButton()->click();
+    EXPECT_EQ(noticeText(), QStringLiteral("Date de validité ou remise invalide."));
+    clearNotices();
+    editor->validity()->setText(QStringLiteral("31/01/2030"));
+    QPointer<QuoteEditorDialog> alive(editor);
+    editor->saveButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return !alive || !alive->isVisible(); }));
+    const std::vector<ServiceQuote> quotes = db().serviceQuotes().select();
+    ASSERT_EQ(quotes.size(), 1u);
+    EXPECT_EQ(quotes.front().validUntil, QStringLiteral("2030-01-31"));
+    EXPECT_EQ(quotes.front().totalAmount, 10000);
+
+    // Editing shows the stored lines and keeps them when saved unchanged.
+    auto* again = open<QuoteEditorDialog>(std::optional<QuoteView>(services().quoteDetail(session(), quotes.front().id)));
+    ASSERT_EQ(again->linesEditor()->lines().size(), 1);
+    EXPECT_EQ(again->linesEditor()->lines()[0].service->currentText(), QStringLiteral("Maintenance"));
+    again->linesEditor()->lines()[0].quantity->setText(QStringLiteral("3"));
+    again->saveButton()->click();
+    EXPECT_EQ(db().serviceQuotes().findById(quotes.front().id)->totalAmount, 30000);
+}
+
+TEST_F(QuotesScreensTest, DetailOffersTheActionsOfItsStatusAndRights)
+{
+    const QStringList pdfClose { QStringLiteral("pdfButton"), QStringLiteral("closeButton") };
+    struct Case {
+        QString status;
+        QStringList actions;
+    };
+    const std::vector<Case> cases {
+        { QuoteStatus::draft, { QStringLiteral("pdfButton"), QStringLiteral("editButton"), QStringLiteral("cancelQuoteButton"),
+                                QStringLiteral("sentButton"), QStringLiteral("refusedButton"), QStringLiteral("acceptedButton"),
+                                QStringLiteral("invoiceButton"), QStringLiteral("closeButton") } },
+        { QuoteStatus::sent, { QStringLiteral("pdfButton"), QStringLiteral("editButton"), QStringLiteral("cancelQuoteButton"),
+                               QStringLiteral("refusedButton"), QStringLiteral("acceptedButton"), QStringLiteral("invoiceButton"),
+                               QStringLiteral("closeButton") } },
+        { QuoteStatus::accepted, { QStringLiteral("pdfButton"), QStringLiteral("cancelQuoteButton"), QStringLiteral("invoiceButton"),
+                                   QStringLiteral("closeButton") } },
+        { QuoteStatus::refused, { QStringLiteral("pdfButton"), QStringLiteral("cancelQuoteButton"), QStringLiteral("reopenButton"),
+                                  QStringLiteral("closeButton") } },
+        { QuoteStatus::cancelled, pdfClose },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status.toStdString());
+        const ServiceQuote created = quote();
+        if (c.status != QuoteStatus::draft)
+            services().setQuoteStatus(session(), created.id, c.status);
+        auto* detail = open<QuoteDetailDialog>(created.id);
+        EXPECT_EQ(detail->shownActions(), c.actions);
+        detail->close();
+    }
+    // Invoicing with no amount entered: the quote is invoiced, only the PDF and closing remain.
+    const ServiceQuote created = quote();
+    auto* detail = open<QuoteDetailDialog>(created.id);
+    EXPECT_TRUE(detail->texts().contains(QStringLiteral("Total TTC ") + money(14000)));
+    answerNextDialog([](QWidget* dialog) {
+        auto* payment = qobject_cast<PaymentDialog*>(dialog);
+        ASSERT_TRUE(payment);
+        for (QLineEdit* field : payment->findChildren<QLineEdit*>())
+            field->clear();
+        payment->confirmButton()->click();
+    });
+    detail->action(QStringLiteral("invoiceButton"))->click();
+    EXPECT_EQ(noticeText(), QStringLiteral("Facture émise."));
+    EXPECT_EQ(detail->view()->quote.status, QuoteStatus::invoiced);
+    EXPECT_EQ(detail->shownActions(), pdfClose);
+    EXPECT_EQ(db().sales().findById(*detail->view()->quote.saleId)->balanceDue, 14000);
+    // A reader sees no status action.
+    const QString shown = quote().id;
+    narrowSessionTo({ QStringLiteral("services.view") });
+    auto* reader = open<QuoteDetailDialog>(shown);
+    EXPECT_EQ(reader->shownActions(), pdfClose);
+}
+
+TEST_F(QuotesScreensTest, ListMarksExpiredQuotesAndFilters)
+{
+    const QString today = CalendarDay::of(SystemClock().now());
+    const ServiceQuote old = quote(today);
+    const ServiceQuote later = quote(QStringLiteral("2030-01-31"));
+    services().setQuoteStatus(session(), later.id, QuoteStatus::sent);
+    FixedClock clock(SystemClock().now().addDays(1));
+    auto* page = showPage(new QuotesPage(context()));
+    ASSERT_EQ(page->rows().size(), 2u);
+    const QStringList subtitles = page->subtitles();
+    EXPECT_TRUE(subtitles.filter(QStringLiteral(" (expiré)")).size() == 1) << subtitles.join('\n').toStdString();
+    page->statusFilter()->setCurrentIndex(page->statusFilter()->findData(QuoteStatus::sent));
+    ASSERT_EQ(page->rows().size(), 1u);
+    EXPECT_EQ(page->rows().front().first.id, later.id);
+    page->statusFilter()->setCurrentIndex(0);
+    QTest::keyClicks(page->searchField(), QStringLiteral("kamga"));
+    EXPECT_EQ(page->rows().size(), 2u);
+    QTest::keyClicks(page->searchField(), QStringLiteral("zz"));
+    EXPECT_TRUE(page->rows().empty());
+
+    for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
+        I18n::setCurrent(language);
+        const QString suffix = language == AppLanguage::fr ? QStringLiteral("_fr.png") : QStringLiteral("_en.png");
+        auto* shown = showPage(new QuotesPage(context()));
+        saveScreenshot(shown, QStringLiteral("quotes_page") + suffix);
+        auto* detail = open<QuoteDetailDialog>(old.id);
+        saveScreenshot(detail, QStringLiteral("quote_detail_expired") + suffix);
+        detail->close();
+        auto* editor = open<QuoteEditorDialog>(std::optional<QuoteView>(services().quoteDetail(session(), later.id)));
+        saveScreenshot(editor, QStringLiteral("quote_editor") + suffix);
+        editor->close();
+    }
+}
+
+} // namespace
