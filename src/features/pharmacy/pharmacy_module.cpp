@@ -3,6 +3,9 @@
 
 #include "features/pharmacy/pharmacy_module.h"
 
+#include "features/pharmacy/application/pharmacy_hooks.h"
+#include "features/pharmacy/presentation/pages/dispensing_page.h"
+
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
 #include "shared/widgets/placeholder_routes.h"
@@ -39,7 +42,7 @@ ModulePointer pharmacyModule()
               .order = 24, .section = NavigationSection::business },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/pharmacy"), QStringLiteral("DispensingPage")),
+            screenRoute<DispensingPage>(QStringLiteral("/pharmacy")),
             // The expiry alerts open "?filter=…"; without a filter the screen lists the stock.
             placeholderRoute(QStringLiteral("/pharmacy/batches"), QStringLiteral("BatchesPage"),
                              queryArgument(QStringLiteral("filter"), QStringLiteral("stock"))),
@@ -47,5 +50,7 @@ ModulePointer pharmacyModule()
             placeholderRoute(QStringLiteral("/pharmacy/medicines"), QStringLiteral("MedicinesPage")),
             placeholderRoute(QStringLiteral("/pharmacy/narcotics"), QStringLiteral("NarcoticsPage")),
         },
+        // The till's refusal of prescription-only products and the purchases' lot receipt.
+        .contributions = { addPharmacyHooks },
     });
 }
