@@ -156,7 +156,10 @@ DispensingPage::DispensingPage(AppContext& context, QWidget* parent)
     m_total = new QLabel(this);
     m_total->setObjectName(QStringLiteral("totalLabel"));
     QFont big = strong;
-    big.setPointSizeF(big.pointSizeF() * 1.4);
+    if (big.pointSizeF() > 0)
+        big.setPointSizeF(big.pointSizeF() * 1.4);
+    else
+        big.setPixelSize(big.pixelSize() * 7 / 5);
     m_total->setFont(big);
     m_clear = new QPushButton(::tr(QStringLiteral("Vider")), this);
     m_clear->setObjectName(QStringLiteral("clearButton"));

@@ -4,11 +4,15 @@
 #include "features/pharmacy/presentation/widgets/pharmacy_chips.h"
 
 #include "core/i18n/translation.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/quantity.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/status_chip.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QPainter>
 
 namespace {
@@ -108,13 +112,13 @@ void MedicineTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     // Trailing, right to left: price, equivalents button, expiry chip.
     int right = box.right() - padding;
     painter->setFont(titleFont);
-    painter->setPen(option.palette.color(QPalette::Highlight));
+    painter->setPen(AppTheme::light().primary());
     const int priceWidth = titleMetrics.horizontalAdvance(price);
     painter->drawText(QRect(right - priceWidth, box.top(), priceWidth, box.height()), Qt::AlignRight | Qt::AlignVCenter, price);
     right -= priceWidth + gap;
     if (offersEquivalents(row)) {
         const QRect icon = equivalentsRect(box, titleMetrics, price);
-        paintAppIcon(*painter, icon, AppIconKind::autorenew, option.palette.color(QPalette::Highlight));
+        paintAppIcon(*painter, icon, AppIconKind::autorenew, AppTheme::light().primary());
         right = icon.left() - gap;
     }
     if (row.nextExpiry) {
@@ -159,4 +163,18 @@ void MedicineTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 QSize MedicineTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
     return QSize(option.rect.width(), tileHeight);
+}
+
+bool MedicineTileDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index)
+{
+    if (event && view && index.isValid() && index.row() < static_cast<int>(m_model.rows().size())) {
+        const MedicineRow& row = m_model.rows()[index.row()];
+        const QRect icon = equivalentsRect(option.rect, QFontMetrics(bold(option.font)), m_model.priceOf(row));
+        if (offersEquivalents(row) && icon.contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), ::tr(QStringLiteral("Génériques et équivalents (même DCI)")), view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }

@@ -126,6 +126,7 @@ PurchaseBatchesDialog::Collected PurchaseBatchesDialog::collect() const
         const QString typed = row.quantity->text().trimmed();
         const std::optional<qint64> quantity = typed.isEmpty() ? std::optional<qint64>(0) : Qty::parse(typed);
         if (!quantity) {
+            result.lines.clear();
             result.message = ::tr(QStringLiteral("Quantité invalide pour « {a} »."),
                                   { { QStringLiteral("a"), row.item.productNameSnapshot } });
             return result;
@@ -135,6 +136,7 @@ PurchaseBatchesDialog::Collected PurchaseBatchesDialog::collect() const
         const std::optional<QString> expiry = CalendarDay::fromInput(row.expiry->text());
         const QString number = row.number->text().trimmed();
         if (number.isEmpty() || !expiry) {
+            result.lines.clear();
             result.message = ::tr(QStringLiteral("Numéro de lot et péremption obligatoires pour « {a} »."),
                                   { { QStringLiteral("a"), row.item.productNameSnapshot } });
             return result;
