@@ -120,25 +120,32 @@ PharmacyProduct PharmacyService::saveMedicine(const AppSession& session, const Q
 
 // ---- The medicine list ----
 
-QString PharmacyService::medicinesSql() const
+QString PharmacyService::medicinesSql(bool counter) const
 {
     // One statement: the three figures as correlated sub-queries, the records joined; the rows
-    // themselves are read afterwards by lists of ids.
+    // themselves are read afterwards by lists of ids. The counter lists only products with a
+    // record, so it walks the records (a few thousand) rather than the whole catalogue; CROSS
+    // JOIN keeps SQLite from turning that order round.
+    const QString from = counter
+        ? QStringLiteral("FROM pharmacy_products r CROSS JOIN products p ON p.id = r.product_id "
+                         "WHERE r.deleted_at IS NULL AND ?2 = 1 AND p.sale_price > 0 AND ")
+        : QStringLiteral("FROM products p "
+                         "LEFT JOIN pharmacy_products r ON r.product_id = p.id AND r.deleted_at IS NULL "
+                         "WHERE ?2 = 0 AND ");
     return QStringLiteral(
-        "SELECT p.id AS id, "
-        "(SELECT COALESCE(SUM(sb.quantity), 0) FROM stock_balances sb WHERE sb.product_id = p.id) AS stock, "
-        "(SELECT COALESCE(SUM(b.quantity), 0) FROM pharmacy_batches b "
-        "  WHERE b.product_id = p.id AND b.deleted_at IS NULL) AS batched, "
-        "(SELECT MIN(b.expiry_date) FROM pharmacy_batches b WHERE b.product_id = p.id AND b.deleted_at IS NULL "
-        "  AND b.quantity > 0 AND b.status = 'active' AND b.expiry_date >= ?5) AS next_expiry "
-        "FROM products p "
-        "LEFT JOIN pharmacy_products r ON r.product_id = p.id AND r.deleted_at IS NULL "
-        "WHERE p.establishment_id = ?1 AND p.deleted_at IS NULL AND p.is_active = 1 "
-        "AND (p.sku IS NULL OR p.sku NOT LIKE 'NUIT-%') "
-        "AND (?2 = 0 OR (r.id IS NOT NULL AND p.sale_price > 0)) "
-        "AND (?3 = '' OR lower(p.name) LIKE ?4 OR lower(COALESCE(r.dci, '')) LIKE ?4 OR p.barcode = ?3 OR p.sku = ?3) "
-        "ORDER BY (r.id IS NULL), p.name, p.id "
-        "LIMIT 300");
+               "SELECT p.id AS id, "
+               "(SELECT COALESCE(SUM(sb.quantity), 0) FROM stock_balances sb WHERE sb.product_id = p.id) AS stock, "
+               "(SELECT COALESCE(SUM(b.quantity), 0) FROM pharmacy_batches b "
+               "  WHERE b.product_id = p.id AND b.deleted_at IS NULL) AS batched, "
+               "(SELECT MIN(b.expiry_date) FROM pharmacy_batches b WHERE b.product_id = p.id AND b.deleted_at IS NULL "
+               "  AND b.quantity > 0 AND b.status = 'active' AND b.expiry_date >= ?5) AS next_expiry ")
+        + from
+        + QStringLiteral(
+               "p.establishment_id = ?1 AND p.deleted_at IS NULL AND p.is_active = 1 "
+               "AND (p.sku IS NULL OR p.sku NOT LIKE 'NUIT-%') "
+               "AND (?3 = '' OR lower(p.name) LIKE ?4 OR lower(COALESCE(r.dci, '')) LIKE ?4 OR p.barcode = ?3 OR p.sku = ?3) "
+               "ORDER BY (r.id IS NULL), p.name, p.id "
+               "LIMIT 300");
 }
 
 SqlParams PharmacyService::medicinesParams(const QString& establishmentId, bool counter, const QString& search) const
@@ -151,14 +158,14 @@ SqlParams PharmacyService::medicinesParams(const QString& establishmentId, bool 
 WatchedQuery* PharmacyService::watchMedicines(const QString& establishmentId, bool counter, const QString& search,
                                               QObject* parent)
 {
-    return m_database.watch(medicinesSql(), medicinesParams(establishmentId, counter, search), parent);
+    return m_database.watch(medicinesSql(counter), medicinesParams(establishmentId, counter, search), parent);
 }
 
 std::vector<MedicineRow> PharmacyService::medicineRowsOf(const WatchedQuery& query) { return medicineRows(query.rows()); }
 
 std::vector<MedicineRow> PharmacyService::medicines(const QString& establishmentId, bool counter, const QString& search)
 {
-    return medicineRows(m_database.customSelect(medicinesSql(), medicinesParams(establishmentId, counter, search)));
+    return medicineRows(m_database.customSelect(medicinesSql(counter), medicinesParams(establishmentId, counter, search)));
 }
 
 std::vector<MedicineRow> PharmacyService::medicineRows(const SqlRows& rows)

@@ -171,7 +171,7 @@ private:
                          const std::optional<QString>& stockMovementId = std::nullopt);
     PharmacyBatch batch(const AppSession& session, const QString& batchId);
     QSet<QString> flagged(const QStringList& productIds, const QString& column);
-    QString medicinesSql() const;
+    QString medicinesSql(bool counter) const;
     SqlParams medicinesParams(const QString& establishmentId, bool counter, const QString& search) const;
     std::vector<MedicineRow> medicineRows(const SqlRows& rows);
 
