@@ -19,7 +19,10 @@
 //
 // The service keeps no state beyond its collaborators; it is built once for the run.
 
+#include "features/pharmacy/domain/batch_rules.h"
+#include "features/pharmacy/domain/narcotic_entry.h"
 #include "features/pharmacy/domain/pharmacy_models.h"
+#include "features/pharmacy/domain/prescription_models.h"
 
 #include "features/inventory/data/batch_ledger.h"
 #include "features/inventory/data/inventory_service.h"
@@ -154,6 +157,44 @@ public:
     // existe déjà avec une péremption au {b}.".
     Purchase receivePurchase(const AppSession& session, const QString& purchaseId,
                              const std::vector<ReceiptBatchLine>& lines);
+
+    // ---- Batches as the batches screen shows them ----
+
+    // The establishment's live batches with their product and supplier name, by expiry day then
+    // product name, for a filter key ("expiring": stock left, expiring from today to today + 90
+    // days; "expired": stock left, expired; "blocked": blocked, even empty; "all"; any other key:
+    // stock left) and a search on the product name or the batch number (contains, any case).
+    // The days are those of the moment it is built; it re-runs when batches, products or
+    // suppliers change.
+    WatchedQuery* watchBatches(const QString& establishmentId, const QString& filter, const QString& search,
+                               QObject* parent);
+    static std::vector<BatchView> batchViewsOf(const WatchedQuery& query);
+    // The four batch counts of the figures; re-runs when batches or stock balances change.
+    WatchedQuery* watchSummary(const QString& establishmentId, QObject* parent);
+    // The figures of one result of watchSummary, with the unbatched products counted now.
+    ExpirySummary summaryOf(const WatchedQuery& query, const QString& establishmentId);
+    // The batch's movements by date, each with the invoice, customer and prescription of its sale.
+    std::vector<BatchTraceLine> batchTrace(const QString& batchId);
+
+    // ---- The prescriptions register ----
+
+    // The establishment's prescriptions with their sale, latest sale first (those whose sale is
+    // missing last), at most 300, narrowed by a search on the patient, the prescriber or the
+    // number (contains, any case); re-runs when prescriptions or sales change.
+    WatchedQuery* watchPrescriptions(const QString& establishmentId, const QString& search, QObject* parent);
+    static std::vector<PrescriptionView> prescriptionViewsOf(const WatchedQuery& query);
+    // The prescription with its sale, customer and the lines given with their batches (a
+    // cancelled sale keeps them). Only a prescription of the session's establishment is found;
+    // any other id is a state error.
+    PrescriptionDetail prescriptionDetail(const AppSession& session, const QString& prescriptionId);
+
+    // ---- The narcotics register ----
+
+    // "pharmacy.view". The stock movements in [start, end) of the establishment's products whose
+    // live record marks a narcotic now, by product name then date, each with the product's
+    // balance after it (counted from its first movement ever) and, for a sale, its batches and
+    // prescription. The bounds compare instants.
+    std::vector<NarcoticEntry> narcoticsRegister(const AppSession& session, const QDateTime& start, const QDateTime& end);
 
     // Refuses, in this order (ValidationException): "Le numéro de lot est obligatoire.", "Date de
     // péremption invalide.", "Date de fabrication invalide.", "La quantité doit être positive.",

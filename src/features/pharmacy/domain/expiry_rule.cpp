@@ -41,3 +41,9 @@ QColor expiryColor(ExpiryLevel level)
     }
     return QColor::fromRgba(0xFF3CB80F);
 }
+
+ChipLook expiryChipLook(const QString& expiryDay, const QString& today)
+{
+    const ExpiryLevel level = expiryLevel(expiryDay, today);
+    return { daysLeftLabel(daysLeft(expiryDay, today)), expiryColor(level) };
+}

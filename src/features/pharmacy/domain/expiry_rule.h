@@ -24,6 +24,17 @@ ExpiryLevel expiryLevel(const QString& expiryDay, const QString& today);
 QString daysLeftLabel(qint64 days);
 QColor expiryColor(ExpiryLevel level);
 
+// A chip's French label (the chip translates it) and colour.
+struct ChipLook {
+    QString label;
+    QColor color;
+
+    bool operator==(const ChipLook&) const = default;
+};
+
+// The days-left label of the expiry day in its level's colour.
+ChipLook expiryChipLook(const QString& expiryDay, const QString& today);
+
 // The colour of what is prescription-only, and of what needs attention.
 inline constexpr QRgb prescriptionBlue = 0xFF0A7CFF;
 inline constexpr QRgb attentionRed = 0xFFF2231F;

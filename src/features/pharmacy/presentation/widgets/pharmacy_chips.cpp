@@ -6,11 +6,6 @@
 
 ChipLook rxChipLook() { return { QStringLiteral("Ordonnance"), QColor::fromRgba(prescriptionBlue) }; }
 
-ChipLook expiryChipLook(const QString& expiryDay, const QString& today)
-{
-    return { daysLeftLabel(daysLeft(expiryDay, today)), expiryColor(expiryLevel(expiryDay, today)) };
-}
-
 StatusChip* rxChip(QWidget* parent)
 {
     const ChipLook look = rxChipLook();
