@@ -4,6 +4,7 @@
 #include "features/pharmacy/pharmacy_module.h"
 
 #include "features/pharmacy/application/pharmacy_hooks.h"
+#include "features/pharmacy/presentation/pages/batches_page.h"
 #include "features/pharmacy/presentation/pages/dispensing_page.h"
 
 #include "core/modules/declarative_module.h"
@@ -44,8 +45,15 @@ ModulePointer pharmacyModule()
         .routeBuilders = {
             screenRoute<DispensingPage>(QStringLiteral("/pharmacy")),
             // The expiry alerts open "?filter=…"; without a filter the screen lists the stock.
-            placeholderRoute(QStringLiteral("/pharmacy/batches"), QStringLiteral("BatchesPage"),
-                             queryArgument(QStringLiteral("filter"), QStringLiteral("stock"))),
+            [] {
+                return ModuleRoute {
+                    .path = QStringLiteral("/pharmacy/batches"),
+                    .build = [](AppContext& context, const RouteMatch& match, QWidget* parent) -> QWidget* {
+                        return new BatchesPage(context, match.queryParameter(QStringLiteral("filter")).value_or(QStringLiteral("stock")),
+                                               parent);
+                    },
+                };
+            },
             placeholderRoute(QStringLiteral("/pharmacy/prescriptions"), QStringLiteral("PrescriptionsPage")),
             placeholderRoute(QStringLiteral("/pharmacy/medicines"), QStringLiteral("MedicinesPage")),
             placeholderRoute(QStringLiteral("/pharmacy/narcotics"), QStringLiteral("NarcoticsPage")),
