@@ -7,6 +7,7 @@
 #include "features/pharmacy/presentation/pages/batches_page.h"
 #include "features/pharmacy/presentation/pages/dispensing_page.h"
 #include "features/pharmacy/presentation/pages/medicines_page.h"
+#include "features/pharmacy/presentation/pages/prescriptions_page.h"
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
@@ -55,7 +56,7 @@ ModulePointer pharmacyModule()
                     },
                 };
             },
-            placeholderRoute(QStringLiteral("/pharmacy/prescriptions"), QStringLiteral("PrescriptionsPage")),
+            screenRoute<PrescriptionsPage>(QStringLiteral("/pharmacy/prescriptions")),
             screenRoute<MedicinesPage>(QStringLiteral("/pharmacy/medicines")),
             placeholderRoute(QStringLiteral("/pharmacy/narcotics"), QStringLiteral("NarcoticsPage")),
         },
