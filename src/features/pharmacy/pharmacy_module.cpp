@@ -7,6 +7,7 @@
 #include "features/pharmacy/presentation/pages/batches_page.h"
 #include "features/pharmacy/presentation/pages/dispensing_page.h"
 #include "features/pharmacy/presentation/pages/medicines_page.h"
+#include "features/pharmacy/presentation/pages/narcotics_page.h"
 #include "features/pharmacy/presentation/pages/prescriptions_page.h"
 
 #include "core/modules/declarative_module.h"
@@ -58,7 +59,7 @@ ModulePointer pharmacyModule()
             },
             screenRoute<PrescriptionsPage>(QStringLiteral("/pharmacy/prescriptions")),
             screenRoute<MedicinesPage>(QStringLiteral("/pharmacy/medicines")),
-            placeholderRoute(QStringLiteral("/pharmacy/narcotics"), QStringLiteral("NarcoticsPage")),
+            screenRoute<NarcoticsPage>(QStringLiteral("/pharmacy/narcotics")),
         },
         // The till's refusal of prescription-only products and the purchases' lot receipt.
         .contributions = { addPharmacyHooks },
