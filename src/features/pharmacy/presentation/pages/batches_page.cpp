@@ -1,6 +1,7 @@
 #include "features/pharmacy/presentation/pages/batches_page.h"
 
 #include "features/pharmacy/data/pharmacy_service.h"
+#include "features/pharmacy/presentation/pages/list_page_support.h"
 #include "features/pharmacy/presentation/widgets/batch_dialog.h"
 #include "features/pharmacy/presentation/widgets/batch_trace_dialog.h"
 
@@ -191,7 +192,7 @@ BatchesPage::BatchesPage(AppContext& context, const QString& filter, QWidget* pa
         connect(m_figures, &WatchedQuery::resultsChanged, this, &BatchesPage::readSummary);
         readSummary();
     } catch (...) {
-        m_list->showFailure(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), failureText(std::current_exception()) } }));
+        showListFailure(m_list, failureText(std::current_exception()));
         return;
     }
     selectFilter(filter);
@@ -212,11 +213,7 @@ void BatchesPage::selectFilter(const QString& key)
     watch();
 }
 
-const std::vector<BatchView>& BatchesPage::batches() const
-{
-    static const std::vector<BatchView> none;
-    return m_model ? m_model->lines() : none;
-}
+const std::vector<BatchView>& BatchesPage::batches() const { return modelRows(m_model); }
 
 void BatchesPage::watch()
 {
@@ -228,14 +225,14 @@ void BatchesPage::watch()
             *fresh, { { ::tr(QStringLiteral("Produit")), [](const BatchView& view) { return view.product.name; } } },
             &PharmacyService::batchViewsOf, fresh);
         connect(fresh, &WatchedQuery::failed, this, [this, fresh] {
-            m_list->showFailure(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), fresh->errorText() } }));
+            showListFailure(m_list, fresh->errorText());
         });
         m_list->setModel(model);
         delete m_query;
         m_query = fresh;
         m_model = model;
     } catch (...) {
-        m_list->showFailure(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), failureText(std::current_exception()) } }));
+        showListFailure(m_list, failureText(std::current_exception()));
     }
 }
 

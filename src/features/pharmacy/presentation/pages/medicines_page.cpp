@@ -1,6 +1,7 @@
 #include "features/pharmacy/presentation/pages/medicines_page.h"
 
 #include "features/pharmacy/data/pharmacy_service.h"
+#include "features/pharmacy/presentation/pages/list_page_support.h"
 #include "features/pharmacy/domain/medicine_cells.h"
 #include "features/pharmacy/presentation/widgets/medicine_dialog.h"
 
@@ -66,21 +67,9 @@ MedicinesPage::MedicinesPage(AppContext& context, QWidget* parent)
     watch(QString());
 }
 
-const std::vector<MedicineRow>& MedicinesPage::rows() const
-{
-    static const std::vector<MedicineRow> none;
-    return m_model ? m_model->lines() : none;
-}
+const std::vector<MedicineRow>& MedicinesPage::rows() const { return modelRows(m_model); }
 
-QStringList MedicinesPage::cellTexts(int row) const
-{
-    QStringList texts;
-    if (!m_model)
-        return texts;
-    for (int column = 0; column < m_model->columnCount(); ++column)
-        texts << m_model->data(m_model->index(row, column)).toString();
-    return texts;
-}
+QStringList MedicinesPage::cellTexts(int row) const { return modelCellTexts(m_model, row); }
 
 void MedicinesPage::watch(const QString& text)
 {
@@ -108,7 +97,7 @@ void MedicinesPage::watch(const QString& text)
             },
             [&pharmacy](const WatchedQuery& query) { return pharmacy.medicineRowsOf(query); }, fresh);
         connect(fresh, &WatchedQuery::failed, this, [this, fresh] {
-            m_list->showFailure(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), fresh->errorText() } }));
+            showListFailure(m_list, fresh->errorText());
         });
         m_list->setModel(model);
         m_list->view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -116,7 +105,7 @@ void MedicinesPage::watch(const QString& text)
         m_query = fresh;
         m_model = model;
     } catch (...) {
-        m_list->showFailure(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), failureText(std::current_exception()) } }));
+        showListFailure(m_list, failureText(std::current_exception()));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "features/pharmacy/presentation/pages/prescriptions_page.h"
 
 #include "features/pharmacy/data/pharmacy_service.h"
+#include "features/pharmacy/presentation/pages/list_page_support.h"
 #include "features/pharmacy/presentation/widgets/prescription_detail_dialog.h"
 
 #include "core/database/watched_query.h"
@@ -55,21 +56,9 @@ PrescriptionsPage::PrescriptionsPage(AppContext& context, QWidget* parent)
     watch(QString());
 }
 
-const std::vector<PrescriptionView>& PrescriptionsPage::rows() const
-{
-    static const std::vector<PrescriptionView> none;
-    return m_model ? m_model->lines() : none;
-}
+const std::vector<PrescriptionView>& PrescriptionsPage::rows() const { return modelRows(m_model); }
 
-QStringList PrescriptionsPage::cellTexts(int row) const
-{
-    QStringList texts;
-    if (!m_model)
-        return texts;
-    for (int column = 0; column < m_model->columnCount(); ++column)
-        texts << m_model->data(m_model->index(row, column)).toString();
-    return texts;
-}
+QStringList PrescriptionsPage::cellTexts(int row) const { return modelCellTexts(m_model, row); }
 
 void PrescriptionsPage::watch(const QString& text)
 {
@@ -104,7 +93,7 @@ void PrescriptionsPage::watch(const QString& text)
             },
             &PharmacyService::prescriptionViewsOf, fresh);
         connect(fresh, &WatchedQuery::failed, this, [this, fresh] {
-            m_list->showFailure(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), fresh->errorText() } }));
+            showListFailure(m_list, fresh->errorText());
         });
         m_list->setModel(model);
         m_list->view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -112,7 +101,7 @@ void PrescriptionsPage::watch(const QString& text)
         m_query = fresh;
         m_model = model;
     } catch (...) {
-        m_list->showFailure(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), failureText(std::current_exception()) } }));
+        showListFailure(m_list, failureText(std::current_exception()));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/utils/calendar_day.h"
 #include "core/utils/quantity.h"
 #include "shared/widgets/day_field.h"
+#include "shared/widgets/field_label.h"
 #include "shared/widgets/run_guarded.h"
 
 #include <QComboBox>
@@ -17,18 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setProperty("role", "fieldLabel");
-    label->setBuddy(buddy);
-    return label;
-}
-
-} // namespace
 
 BatchDialog::BatchDialog(AppContext& context, Mode mode, QWidget* parent)
     : StandardDialog(mode == Mode::receipt ? ::tr(QStringLiteral("Entrée de stock par lot")) : ::tr(QStringLiteral("Affecter un lot")),

@@ -5,6 +5,7 @@
 
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
+#include "shared/widgets/field_label.h"
 #include "shared/widgets/run_guarded.h"
 
 #include <QCheckBox>
@@ -25,13 +26,6 @@ QLabel* caption(const QString& text, QWidget* parent)
     return label;
 }
 
-QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setProperty("role", "fieldLabel");
-    label->setBuddy(buddy);
-    return label;
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "core/i18n/translation.h"
 #include "core/utils/calendar_day.h"
 #include "shared/widgets/day_field.h"
+#include "shared/widgets/field_label.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -12,18 +13,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setProperty("role", "fieldLabel");
-    label->setBuddy(buddy);
-    return label;
-}
-
-} // namespace
 
 PrescriptionDialog::PrescriptionDialog(const std::optional<PrescriptionDraft>& initial, const QStringList& names,
                                        bool narcotic, const QString& today, QWidget* parent)
