@@ -108,7 +108,7 @@ void batchList(benchmark::State& state)
     }
     report(state, milliseconds);
 }
-BENCHMARK(batchList)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(batchList)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void expiryFigures(benchmark::State& state)
 {
@@ -122,7 +122,7 @@ void expiryFigures(benchmark::State& state)
         }));
     report(state, milliseconds);
 }
-BENCHMARK(expiryFigures)->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(expiryFigures)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void monthRegister(benchmark::State& state)
 {
@@ -139,7 +139,7 @@ void monthRegister(benchmark::State& state)
     }
     report(state, milliseconds);
 }
-BENCHMARK(monthRegister)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(monthRegister)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // ---- The raw statements ----
 
@@ -188,7 +188,7 @@ void rawBatchList(benchmark::State& state)
         milliseconds.push_back(timed([&] { benchmark::DoNotOptimize(list.readAll()); }));
     report(state, milliseconds);
 }
-BENCHMARK(rawBatchList)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(rawBatchList)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void rawExpiryFigures(benchmark::State& state)
 {
@@ -220,7 +220,7 @@ void rawExpiryFigures(benchmark::State& state)
         }));
     report(state, milliseconds);
 }
-BENCHMARK(rawExpiryFigures)->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(rawExpiryFigures)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void rawMonthRegister(benchmark::State& state)
 {
@@ -266,6 +266,6 @@ void rawMonthRegister(benchmark::State& state)
         }));
     report(state, milliseconds);
 }
-BENCHMARK(rawMonthRegister)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(rawMonthRegister)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
