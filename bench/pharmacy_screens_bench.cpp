@@ -3,8 +3,8 @@
 //   - the batches list (filter "stock", no search) and the expiry figures, each beside the same
 //     statements prepared once on a raw connection;
 //   - a month's narcotics register for 200 narcotic products with 100,000 movements of history,
-//     beside the raw reads it needs (the ledger walk and, per sale movement of the month, its
-//     prescription and its batches).
+//     beside the raw reads it needs (the ledger walk, then the products, the prescriptions and the
+//     batches of the month's sales by lists of ids).
 // Each iteration is timed alone; the counters report the median and the 99th percentile.
 
 #include "bench/support/bench_database.h"
@@ -222,47 +222,61 @@ void rawExpiryFigures(benchmark::State& state)
 }
 BENCHMARK(rawExpiryFigures)->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// Reads every row of `sql` run with `ids` bound, 500 at a time, as the service does.
+std::size_t readByIds(sqlite3* db, const std::string& prefix, const std::vector<std::string>& ids, const std::string& suffix)
+{
+    std::size_t rows = 0;
+    for (std::size_t from = 0; from < ids.size(); from += 500) {
+        const std::size_t count = std::min<std::size_t>(500, ids.size() - from);
+        std::string markers;
+        for (std::size_t i = 0; i < count; ++i)
+            markers += i == 0 ? "?" : ", ?";
+        RawStatement read(db, (prefix + markers + suffix).c_str());
+        for (std::size_t i = 0; i < count; ++i)
+            sqlite3_bind_text(read.statement, int(i + 1), ids[from + i].data(), int(ids[from + i].size()), SQLITE_TRANSIENT);
+        rows += read.readAll();
+    }
+    return rows;
+}
+
 void rawMonthRegister(benchmark::State& state)
 {
     RawConnection raw;
     RawStatement ledger(raw.db,
-                        "SELECT p.*, m.id, m.movement_date, m.movement_type, m.quantity_in, m.quantity_out, m.reference_type, "
-                        "m.reference_id, julianday(m.movement_date) >= julianday(?1) FROM stock_movements m "
+                        "SELECT m.product_id, m.id, m.movement_date, m.movement_type, m.quantity_in, m.quantity_out, "
+                        "m.reference_type, m.reference_id, julianday(m.movement_date) >= julianday(?1) FROM stock_movements m "
                         "JOIN pharmacy_products r ON r.product_id = m.product_id AND r.deleted_at IS NULL "
                         "JOIN products p ON p.id = m.product_id "
                         "WHERE m.establishment_id = ?3 AND r.is_narcotic = 1 AND julianday(m.movement_date) < julianday(?2) "
                         "ORDER BY p.name, p.id, julianday(m.movement_date), m.created_at, m.rowid");
-    RawStatement prescription(raw.db, "SELECT * FROM pharmacy_prescriptions WHERE sale_id = ?");
-    RawStatement batches(raw.db, "SELECT b.batch_number FROM pharmacy_batch_movements bm JOIN pharmacy_batches b "
-                                 "ON b.id = bm.batch_id WHERE bm.stock_movement_id = ? ORDER BY bm.rowid");
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime start(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
     ledger.bind(1, DateTimeCodec::toSql(start));
     ledger.bind(2, DateTimeCodec::toSql(start.addMonths(1)));
     ledger.bind(3, screens().session.establishment.id);
-    const int columns = sqlite3_column_count(ledger.statement);
+    const auto text = [&](int column) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(ledger.statement, column))); };
     std::vector<double> milliseconds;
     for (auto _ : state)
         milliseconds.push_back(timed([&] {
+            std::vector<std::string> products;
+            std::vector<std::string> sales;
+            std::vector<std::string> movements;
             while (sqlite3_step(ledger.statement) == SQLITE_ROW) {
-                for (int c = 0; c < columns - 8; ++c)
-                    if (sqlite3_column_type(ledger.statement, c) == SQLITE_TEXT)
-                        benchmark::DoNotOptimize(
-                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(ledger.statement, c))));
-                const bool inPeriod = sqlite3_column_int(ledger.statement, columns - 1) == 1;
-                const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(ledger.statement, columns - 3));
-                if (!inPeriod || type != "sale")
-                    continue;
-                const QString reference =
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(ledger.statement, columns - 2)));
-                const QString movement =
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(ledger.statement, columns - 8)));
-                prescription.bind(1, reference);
-                benchmark::DoNotOptimize(prescription.readAll());
-                batches.bind(1, movement);
-                benchmark::DoNotOptimize(batches.readAll());
+                const std::string product = text(0);
+                if (products.empty() || products.back() != product)
+                    products.push_back(product);
+                benchmark::DoNotOptimize(QString::fromStdString(text(2)));
+                if (sqlite3_column_int(ledger.statement, 8) == 1 && text(6) == "sale") {
+                    sales.push_back(text(7));
+                    movements.push_back(text(1));
+                }
             }
             sqlite3_reset(ledger.statement);
+            benchmark::DoNotOptimize(readByIds(raw.db, "SELECT * FROM products WHERE id IN (", products, ")"));
+            benchmark::DoNotOptimize(readByIds(raw.db, "SELECT * FROM pharmacy_prescriptions WHERE sale_id IN (", sales, ")"));
+            benchmark::DoNotOptimize(readByIds(raw.db, "SELECT bm.stock_movement_id, b.batch_number FROM pharmacy_batch_movements bm "
+                                                       "JOIN pharmacy_batches b ON b.id = bm.batch_id WHERE bm.stock_movement_id IN (",
+                                               movements, ")"));
         }));
     report(state, milliseconds);
 }
