@@ -244,10 +244,11 @@ void rawMonthRegister(benchmark::State& state)
     RawConnection raw;
     RawStatement ledger(raw.db,
                         "SELECT m.product_id, m.id, m.movement_date, m.movement_type, m.quantity_in, m.quantity_out, "
-                        "m.reference_type, m.reference_id, julianday(m.movement_date) >= julianday(?1) FROM stock_movements m "
-                        "JOIN pharmacy_products r ON r.product_id = m.product_id AND r.deleted_at IS NULL "
+                        "m.reference_type, m.reference_id, julianday(m.movement_date) >= julianday(?1) FROM pharmacy_products r "
+                        "CROSS JOIN stock_movements m ON m.product_id = r.product_id "
                         "JOIN products p ON p.id = m.product_id "
-                        "WHERE m.establishment_id = ?3 AND r.is_narcotic = 1 AND julianday(m.movement_date) < julianday(?2) "
+                        "WHERE r.deleted_at IS NULL AND r.is_narcotic = 1 AND m.establishment_id = ?3 "
+                        "AND julianday(m.movement_date) < julianday(?2) "
                         "ORDER BY p.name, p.id, julianday(m.movement_date), m.created_at, m.rowid");
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime start(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));

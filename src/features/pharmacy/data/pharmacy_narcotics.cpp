@@ -37,7 +37,8 @@ std::vector<NarcoticEntry> PharmacyService::narcoticsRegister(const AppSession& 
     // Every narcotic movement up to the end, so that balances start from the first one; the
     // bounds compare instants, whatever offset a movement was stored at. The rows stay narrow
     // (the sort holds every movement); products, prescriptions and batches are read afterwards
-    // by lists of ids.
+    // by lists of ids. The walk starts from the narcotic records (CROSS JOIN keeps SQLite to that
+    // order) and reaches their movements through the product index, never the whole ledger.
     const SqlCondition inPeriod = dateTimeAtOrAfter(QStringLiteral("m.movement_date"), start);
     const SqlCondition beforeEnd = dateTimeBefore(QStringLiteral("m.movement_date"), end);
     SqlParams params = inPeriod.params;
@@ -48,10 +49,10 @@ std::vector<NarcoticEntry> PharmacyService::narcoticsRegister(const AppSession& 
                        "m.movement_type AS movement_type, m.quantity_in AS quantity_in, m.quantity_out AS quantity_out, "
                        "m.reference_type AS reference_type, m.reference_id AS reference_id, "
                        "CASE WHEN %1 THEN 1 ELSE 0 END AS in_period "
-                       "FROM stock_movements m "
-                       "JOIN pharmacy_products r ON r.product_id = m.product_id AND r.deleted_at IS NULL "
+                       "FROM pharmacy_products r "
+                       "CROSS JOIN stock_movements m ON m.product_id = r.product_id "
                        "JOIN products p ON p.id = m.product_id "
-                       "WHERE m.establishment_id = ? AND r.is_narcotic = 1 AND %2 "
+                       "WHERE r.deleted_at IS NULL AND r.is_narcotic = 1 AND m.establishment_id = ? AND %2 "
                        "ORDER BY p.name, p.id, julianday(m.movement_date), m.created_at, m.rowid")
             .arg(inPeriod.sql, beforeEnd.sql);
     const SqlRows rows = m_database.customSelect(sql, params);
