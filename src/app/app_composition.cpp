@@ -33,6 +33,7 @@
 #include "features/mobile_money/http_campay_transport.h"
 #include "features/mobile_money/mobile_money_service.h"
 #include "features/onboarding/data/setup_service.h"
+#include "features/pharmacy/data/pharmacy_service.h"
 #include "features/printing/data/label_printer.h"
 #include "features/printing/data/print_settings_service.h"
 #include "features/printing/data/receipt_printer_service.h"
@@ -119,6 +120,7 @@ void provideServices(AppContext& context)
     context.provide<MobileMoneyService>([](AppContext& c) {
         return std::make_unique<MobileMoneyService>(c.database(), std::make_shared<HttpCamPayTransport>());
     });
+    context.provide<PharmacyService>([](AppContext& c) { return std::make_unique<PharmacyService>(c.database()); });
     context.provide<PrintSettingsService>([](AppContext& c) { return std::make_unique<PrintSettingsService>(c.database()); });
     context.provide<ProductImportService>(
         [](AppContext& c) { return std::make_unique<ProductImportService>(c.database()); });

@@ -10,6 +10,7 @@
 #include "core/modules/module_registry.h"
 #include "core/modules/permission_actions.h"
 #include "core/providers/app_context.h"
+#include "features/pharmacy/presentation/pages/batches_page.h"
 #include "features/purchases/presentation/pages/purchases_page.h"
 #include "features/restaurant/presentation/pages/order_page.h"
 #include "modules/modules.h"
@@ -338,12 +339,6 @@ TEST_F(ModuleScreensTest, RoutesHandTheirScreensThePathAndQueryParametersTheyTak
         Arguments given;
     };
     const std::vector<Case> cases {
-        { "/pharmacy/batches", { .location = "/pharmacy/batches" }, { { "filter", QStringLiteral("stock") } } },
-        { "/pharmacy/batches", { .location = "/pharmacy/batches", .queryParameters = { { "filter", "expiring" } } },
-          { { "filter", QStringLiteral("expiring") } } },
-        // A value is handed on as it stands, even empty.
-        { "/pharmacy/batches", { .location = "/pharmacy/batches", .queryParameters = { { "filter", "" } } },
-          { { "filter", QStringLiteral("") } } },
         { "/hotel/reservation/:id", { .location = "/hotel/reservation/r-2", .pathParameters = { { "id", "r-2" } } },
           { { "id", QStringLiteral("r-2") } } },
         { "/workshop/order/:id", { .location = "/workshop/order/w-3", .pathParameters = { { "id", "w-3" } } },
@@ -379,6 +374,27 @@ TEST_F(ModuleScreensTest, TheOrderRouteHandsItsScreenTheOrderId)
         return;
     }
     FAIL() << "no order route";
+}
+
+TEST_F(ModuleScreensTest, TheBatchesRouteHandsItsScreenTheFilter)
+{
+    std::optional<ModuleRoute> batches;
+    for (ModuleRoute& route : m_registry.routes())
+        if (route.path == QStringLiteral("/pharmacy/batches"))
+            batches = std::move(route);
+    ASSERT_TRUE(batches);
+    // "stock" without the parameter; a value is handed on as it stands, even empty.
+    const std::pair<RouteMatch, QString> cases[] = {
+        { { .location = "/pharmacy/batches" }, QStringLiteral("stock") },
+        { { .location = "/pharmacy/batches", .queryParameters = { { "filter", "expiring" } } }, QStringLiteral("expiring") },
+        { { .location = "/pharmacy/batches", .queryParameters = { { "filter", "" } } }, QStringLiteral("") },
+    };
+    for (const auto& [match, filter] : cases) {
+        const std::unique_ptr<QWidget> page(batches->build(*m_context, match, nullptr));
+        const auto* screen = qobject_cast<BatchesPage*>(page.get());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->filter(), filter);
+    }
 }
 
 TEST_F(ModuleScreensTest, ThePurchasesRouteHandsItsScreenTheSupplierFilter)

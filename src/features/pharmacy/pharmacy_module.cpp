@@ -3,6 +3,13 @@
 
 #include "features/pharmacy/pharmacy_module.h"
 
+#include "features/pharmacy/application/pharmacy_hooks.h"
+#include "features/pharmacy/presentation/pages/batches_page.h"
+#include "features/pharmacy/presentation/pages/dispensing_page.h"
+#include "features/pharmacy/presentation/pages/medicines_page.h"
+#include "features/pharmacy/presentation/pages/narcotics_page.h"
+#include "features/pharmacy/presentation/pages/prescriptions_page.h"
+
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
 #include "shared/widgets/placeholder_routes.h"
@@ -39,13 +46,22 @@ ModulePointer pharmacyModule()
               .order = 24, .section = NavigationSection::business },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/pharmacy"), QStringLiteral("DispensingPage")),
+            screenRoute<DispensingPage>(QStringLiteral("/pharmacy")),
             // The expiry alerts open "?filter=…"; without a filter the screen lists the stock.
-            placeholderRoute(QStringLiteral("/pharmacy/batches"), QStringLiteral("BatchesPage"),
-                             queryArgument(QStringLiteral("filter"), QStringLiteral("stock"))),
-            placeholderRoute(QStringLiteral("/pharmacy/prescriptions"), QStringLiteral("PrescriptionsPage")),
-            placeholderRoute(QStringLiteral("/pharmacy/medicines"), QStringLiteral("MedicinesPage")),
-            placeholderRoute(QStringLiteral("/pharmacy/narcotics"), QStringLiteral("NarcoticsPage")),
+            [] {
+                return ModuleRoute {
+                    .path = QStringLiteral("/pharmacy/batches"),
+                    .build = [](AppContext& context, const RouteMatch& match, QWidget* parent) -> QWidget* {
+                        return new BatchesPage(context, match.queryParameter(QStringLiteral("filter")).value_or(QStringLiteral("stock")),
+                                               parent);
+                    },
+                };
+            },
+            screenRoute<PrescriptionsPage>(QStringLiteral("/pharmacy/prescriptions")),
+            screenRoute<MedicinesPage>(QStringLiteral("/pharmacy/medicines")),
+            screenRoute<NarcoticsPage>(QStringLiteral("/pharmacy/narcotics")),
         },
+        // The till's refusal of prescription-only products and the purchases' lot receipt.
+        .contributions = { addPharmacyHooks },
     });
 }

@@ -1,0 +1,286 @@
+// The pharmacy's screens on the shared generated database (50,000 products, 1,000,000
+// movements), 20,000 of its products given medicine records and three batches each (60,000):
+//   - the batches list (filter "stock", no search) and the expiry figures, each beside the same
+//     statements prepared once on a raw connection;
+//   - a month's narcotics register for 200 narcotic products with 100,000 movements of history,
+//     beside the raw reads it needs (the ledger walk, then the products, the prescriptions and the
+//     batches of the month's sales by lists of ids).
+// Each iteration is timed alone; the counters report the median and the 99th percentile.
+
+#include "bench/support/bench_database.h"
+
+#include "features/pharmacy/data/pharmacy_service.h"
+
+#include "core/database/date_time_codec.h"
+#include "core/database/watched_query.h"
+#include "core/security/app_session.h"
+#include "core/utils/calendar_day.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+void report(benchmark::State& state, std::vector<double>& milliseconds)
+{
+    std::sort(milliseconds.begin(), milliseconds.end());
+    state.counters["p50_ms"] = milliseconds[milliseconds.size() / 2];
+    state.counters["p99_ms"] = milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 99 / 100)];
+}
+
+template <typename Body>
+double timed(Body&& body)
+{
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The shared copy with its records, batches and narcotics history.
+struct Screens {
+    BenchDatabase bench;
+    AppSession session;
+
+    Screens()
+    {
+        session = bench.session();
+        session.permissions += QStringLiteral("pharmacy.view");
+        AppDatabase& db = bench.database();
+        db.transaction([&] {
+            // The first 200 products are narcotics.
+            db.customStatement(QStringLiteral(
+                "INSERT INTO pharmacy_products (id, created_at, updated_at, product_id, dci, requires_prescription, is_narcotic) "
+                "SELECT lower(hex(randomblob(16))), datetime('now'), datetime('now'), p.id, 'Molécule ' || (p.rowid % 900), "
+                "CASE WHEN p.rowid <= 200 THEN 1 ELSE 0 END, CASE WHEN p.rowid <= 200 THEN 1 ELSE 0 END "
+                "FROM products p ORDER BY p.rowid LIMIT 20000"));
+            for (int batch = 0; batch < 3; ++batch)
+                db.customStatement(QStringLiteral(
+                    "INSERT INTO pharmacy_batches (id, created_at, updated_at, establishment_id, product_id, batch_number, "
+                    "expiry_date, initial_quantity, quantity, status) "
+                    "SELECT lower(hex(randomblob(16))), datetime('now'), datetime('now'), p.establishment_id, p.id, 'L%1', "
+                    "date('now', printf('%+d days', (p.rowid * 37 + %2) % 500 - 60)), MAX(sb.quantity / 3, 1), sb.quantity / 3, "
+                    "CASE WHEN (p.rowid + %1) % 97 = 0 THEN 'blocked' ELSE 'active' END "
+                    "FROM pharmacy_products r JOIN products p ON p.id = r.product_id "
+                    "JOIN stock_balances sb ON sb.product_id = p.id")
+                                       .arg(batch)
+                                       .arg(batch * 113));
+            // The 200 narcotics already have 20 movements each; 480 more each over the last year.
+            db.customStatement(QStringLiteral(
+                "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 480), "
+                "n(i, t) AS (SELECT i, strftime('%Y-%m-%dT%H:%M:%S.000Z', 'now', printf('-%d hours', i * 18)) FROM k) "
+                "INSERT INTO stock_movements (id, created_at, updated_at, establishment_id, warehouse_id, product_id, "
+                "movement_type, reference_type, reference_id, quantity_in, quantity_out, unit_cost, movement_date, user_id) "
+                "SELECT lower(hex(randomblob(16))), n.t, n.t, ?, ?, p.id, "
+                "CASE WHEN n.i % 3 = 0 THEN 'purchase' ELSE 'sale' END, CASE WHEN n.i % 3 = 0 THEN 'purchase' ELSE 'sale' END, "
+                "lower(hex(randomblob(16))), CASE WHEN n.i % 3 = 0 THEN 3000 ELSE 0 END, CASE WHEN n.i % 3 = 0 THEN 0 ELSE 1000 END, "
+                "100, n.t, ? FROM products p CROSS JOIN n "
+                "WHERE p.rowid <= 200"),
+                { session.establishment.id, bench.warehouseId(), session.user.id });
+        });
+    }
+};
+
+Screens& screens()
+{
+    static Screens shared;
+    return shared;
+}
+
+void batchList(benchmark::State& state)
+{
+    PharmacyService service(screens().bench.database());
+    const QString shop = screens().session.establishment.id;
+    std::vector<double> milliseconds;
+    for (auto _ : state) {
+        std::size_t rows = 0;
+        milliseconds.push_back(timed([&] {
+            std::unique_ptr<WatchedQuery> query(service.watchBatches(shop, QStringLiteral("stock"), QString(), nullptr));
+            rows = PharmacyService::batchViewsOf(*query).size();
+        }));
+        if (rows == 0)
+            state.SkipWithError("no batch listed");
+    }
+    report(state, milliseconds);
+}
+BENCHMARK(batchList)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void expiryFigures(benchmark::State& state)
+{
+    PharmacyService service(screens().bench.database());
+    const QString shop = screens().session.establishment.id;
+    std::vector<double> milliseconds;
+    for (auto _ : state)
+        milliseconds.push_back(timed([&] {
+            std::unique_ptr<WatchedQuery> query(service.watchSummary(shop, nullptr));
+            benchmark::DoNotOptimize(service.summaryOf(*query, shop));
+        }));
+    report(state, milliseconds);
+}
+BENCHMARK(expiryFigures)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void monthRegister(benchmark::State& state)
+{
+    PharmacyService service(screens().bench.database());
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime start(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
+    const QDateTime end = start.addMonths(1);
+    std::vector<double> milliseconds;
+    for (auto _ : state) {
+        std::size_t entries = 0;
+        milliseconds.push_back(timed([&] { entries = service.narcoticsRegister(screens().session, start, end).size(); }));
+        if (entries == 0)
+            state.SkipWithError("the register is empty");
+    }
+    report(state, milliseconds);
+}
+BENCHMARK(monthRegister)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// ---- The raw statements ----
+
+struct RawStatement {
+    sqlite3_stmt* statement = nullptr;
+    RawStatement(sqlite3* db, const char* sql) { sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr); }
+    ~RawStatement() { sqlite3_finalize(statement); }
+    void bind(int index, const QString& text)
+    {
+        const QByteArray bytes = text.toUtf8();
+        sqlite3_bind_text(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    // Steps every row, reading each column as the application's row reader does; returns the rows.
+    std::size_t readAll()
+    {
+        std::size_t rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                if (sqlite3_column_type(statement, c) == SQLITE_TEXT)
+                    benchmark::DoNotOptimize(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c))));
+                else
+                    benchmark::DoNotOptimize(sqlite3_column_int64(statement, c));
+            ++rows;
+        }
+        sqlite3_reset(statement);
+        return rows;
+    }
+};
+
+struct RawConnection {
+    sqlite3* db;
+    RawConnection() : db(openRawConnection(screens().bench.path())) {}
+    ~RawConnection() { sqlite3_close(db); }
+};
+
+void rawBatchList(benchmark::State& state)
+{
+    RawConnection raw;
+    RawStatement list(raw.db, "SELECT b.*, p.*, s.name AS supplier_name FROM pharmacy_batches b "
+                              "JOIN products p ON p.id = b.product_id LEFT JOIN suppliers s ON s.id = b.supplier_id "
+                              "WHERE b.establishment_id = ? AND b.deleted_at IS NULL AND b.quantity > 0 "
+                              "ORDER BY b.expiry_date, p.name, b.rowid");
+    list.bind(1, screens().session.establishment.id);
+    std::vector<double> milliseconds;
+    for (auto _ : state)
+        milliseconds.push_back(timed([&] { benchmark::DoNotOptimize(list.readAll()); }));
+    report(state, milliseconds);
+}
+BENCHMARK(rawBatchList)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void rawExpiryFigures(benchmark::State& state)
+{
+    RawConnection raw;
+    RawStatement counts(raw.db,
+                        "SELECT COALESCE(SUM(CASE WHEN quantity > 0 AND expiry_date < ?2 THEN 1 ELSE 0 END), 0), "
+                        "COALESCE(SUM(CASE WHEN quantity > 0 AND expiry_date >= ?2 AND expiry_date <= ?3 THEN 1 ELSE 0 END), 0), "
+                        "COALESCE(SUM(CASE WHEN quantity > 0 AND expiry_date > ?3 AND expiry_date <= ?4 THEN 1 ELSE 0 END), 0), "
+                        "COALESCE(SUM(CASE WHEN quantity > 0 AND status = 'blocked' THEN 1 ELSE 0 END), 0) "
+                        "FROM pharmacy_batches WHERE establishment_id = ?1 AND deleted_at IS NULL");
+    RawStatement unbatched(raw.db,
+                           "SELECT COUNT(*) FROM pharmacy_products r JOIN products p ON p.id = r.product_id "
+                           "WHERE p.establishment_id = ? AND r.is_batch_tracked = 1 AND r.deleted_at IS NULL "
+                           "AND (SELECT COALESCE(SUM(sb.quantity), 0) FROM stock_balances sb WHERE sb.product_id = p.id) "
+                           "  > (SELECT COALESCE(SUM(b.quantity), 0) FROM pharmacy_batches b "
+                           "     WHERE b.product_id = p.id AND b.deleted_at IS NULL)");
+    const QString shop = screens().session.establishment.id;
+    const QString today = CalendarDay::of(QDateTime::currentDateTime());
+    counts.bind(1, shop);
+    counts.bind(2, today);
+    counts.bind(3, CalendarDay::add(today, 30));
+    counts.bind(4, CalendarDay::add(today, 90));
+    unbatched.bind(1, shop);
+    std::vector<double> milliseconds;
+    for (auto _ : state)
+        milliseconds.push_back(timed([&] {
+            benchmark::DoNotOptimize(counts.readAll());
+            benchmark::DoNotOptimize(unbatched.readAll());
+        }));
+    report(state, milliseconds);
+}
+BENCHMARK(rawExpiryFigures)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// Reads every row of `sql` run with `ids` bound, 500 at a time, as the service does.
+std::size_t readByIds(sqlite3* db, const std::string& prefix, const std::vector<std::string>& ids, const std::string& suffix)
+{
+    std::size_t rows = 0;
+    for (std::size_t from = 0; from < ids.size(); from += 500) {
+        const std::size_t count = std::min<std::size_t>(500, ids.size() - from);
+        std::string markers;
+        for (std::size_t i = 0; i < count; ++i)
+            markers += i == 0 ? "?" : ", ?";
+        RawStatement read(db, (prefix + markers + suffix).c_str());
+        for (std::size_t i = 0; i < count; ++i)
+            sqlite3_bind_text(read.statement, int(i + 1), ids[from + i].data(), int(ids[from + i].size()), SQLITE_TRANSIENT);
+        rows += read.readAll();
+    }
+    return rows;
+}
+
+void rawMonthRegister(benchmark::State& state)
+{
+    RawConnection raw;
+    RawStatement ledger(raw.db,
+                        "SELECT m.product_id, m.id, m.movement_date, m.movement_type, m.quantity_in, m.quantity_out, "
+                        "m.reference_type, m.reference_id, julianday(m.movement_date) >= julianday(?1) FROM pharmacy_products r "
+                        "CROSS JOIN stock_movements m ON m.product_id = r.product_id "
+                        "JOIN products p ON p.id = m.product_id "
+                        "WHERE r.deleted_at IS NULL AND r.is_narcotic = 1 AND m.establishment_id = ?3 "
+                        "AND julianday(m.movement_date) < julianday(?2) "
+                        "ORDER BY p.name, p.id, julianday(m.movement_date), m.created_at, m.rowid");
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime start(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
+    ledger.bind(1, DateTimeCodec::toSql(start));
+    ledger.bind(2, DateTimeCodec::toSql(start.addMonths(1)));
+    ledger.bind(3, screens().session.establishment.id);
+    const auto text = [&](int column) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(ledger.statement, column))); };
+    std::vector<double> milliseconds;
+    for (auto _ : state)
+        milliseconds.push_back(timed([&] {
+            std::vector<std::string> products;
+            std::vector<std::string> sales;
+            std::vector<std::string> movements;
+            while (sqlite3_step(ledger.statement) == SQLITE_ROW) {
+                const std::string product = text(0);
+                if (products.empty() || products.back() != product)
+                    products.push_back(product);
+                benchmark::DoNotOptimize(QString::fromStdString(text(2)));
+                if (sqlite3_column_int(ledger.statement, 8) == 1 && text(6) == "sale") {
+                    sales.push_back(text(7));
+                    movements.push_back(text(1));
+                }
+            }
+            sqlite3_reset(ledger.statement);
+            benchmark::DoNotOptimize(readByIds(raw.db, "SELECT * FROM products WHERE id IN (", products, ")"));
+            benchmark::DoNotOptimize(readByIds(raw.db, "SELECT * FROM pharmacy_prescriptions WHERE sale_id IN (", sales, ")"));
+            benchmark::DoNotOptimize(readByIds(raw.db, "SELECT bm.stock_movement_id, b.batch_number FROM pharmacy_batch_movements bm "
+                                                       "JOIN pharmacy_batches b ON b.id = bm.batch_id WHERE bm.stock_movement_id IN (",
+                                               movements, ")"));
+        }));
+    report(state, milliseconds);
+}
+BENCHMARK(rawMonthRegister)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,146 @@
+// PharmacyService: the batches as the batches screen lists them, its expiry figures, and the
+// trace of one batch.
+
+#include "features/pharmacy/data/pharmacy_service.h"
+
+#include "core/database/watched_query.h"
+#include "core/utils/calendar_day.h"
+
+#include <QHash>
+
+WatchedQuery* PharmacyService::watchBatches(const QString& establishmentId, const QString& filter, const QString& search,
+                                            QObject* parent)
+{
+    const QString day = today();
+    QString condition;
+    SqlParams params { establishmentId };
+    if (filter == BatchFilter::expiring) {
+        condition = QStringLiteral("AND b.quantity > 0 AND b.expiry_date >= ? AND b.expiry_date <= ? ");
+        params << day << CalendarDay::add(day, 90);
+    } else if (filter == BatchFilter::expired) {
+        condition = QStringLiteral("AND b.quantity > 0 AND b.expiry_date < ? ");
+        params << day;
+    } else if (filter == BatchFilter::blocked) {
+        condition = QStringLiteral("AND b.status = 'blocked' ");
+    } else if (filter != BatchFilter::all) {
+        condition = QStringLiteral("AND b.quantity > 0 ");
+    }
+    const QString text = search.trimmed();
+    if (!text.isEmpty()) {
+        condition += QStringLiteral("AND (lower(p.name) LIKE ? OR lower(b.batch_number) LIKE ?) ");
+        const QString pattern = QStringLiteral("%") + text.toLower() + QStringLiteral("%");
+        params << pattern << pattern;
+    }
+    const QString sql = QStringLiteral("SELECT %1, %2, s.name AS supplier_name FROM pharmacy_batches b "
+                                       "JOIN products p ON p.id = b.product_id "
+                                       "LEFT JOIN suppliers s ON s.id = b.supplier_id "
+                                       "WHERE b.establishment_id = ? AND b.deleted_at IS NULL %3"
+                                       "ORDER BY b.expiry_date, p.name, b.rowid")
+                            .arg(m_database.pharmacyBatches().prefixedColumns(QStringLiteral("b")),
+                                 m_database.products().prefixedColumns(QStringLiteral("p")), condition);
+    return m_database.watch(sql, params, parent);
+}
+
+std::vector<BatchView> PharmacyService::batchViewsOf(const WatchedQuery& query)
+{
+    std::vector<BatchView> views;
+    views.reserve(query.rows().size());
+    for (const SqlRow& row : query.rows()) {
+        const QVariant supplier = row.value(QStringLiteral("supplier_name"));
+        views.push_back({ .batch = PharmacyBatch::fromRow(row, QStringLiteral("b")),
+                          .product = Product::fromRow(row, QStringLiteral("p")),
+                          .supplierName = supplier.isNull() ? std::nullopt : std::optional<QString>(supplier.toString()) });
+    }
+    return views;
+}
+
+WatchedQuery* PharmacyService::watchSummary(const QString& establishmentId, QObject* parent)
+{
+    const QString day = today();
+    // Read by summaryOf with the unbatched count; the balances are named so that a change of
+    // stock runs the figures again.
+    const QString sql = QStringLiteral(
+        "SELECT "
+        "COALESCE(SUM(CASE WHEN quantity > 0 AND expiry_date < ?2 THEN 1 ELSE 0 END), 0) AS expired, "
+        "COALESCE(SUM(CASE WHEN quantity > 0 AND expiry_date >= ?2 AND expiry_date <= ?3 THEN 1 ELSE 0 END), 0) AS critical, "
+        "COALESCE(SUM(CASE WHEN quantity > 0 AND expiry_date > ?3 AND expiry_date <= ?4 THEN 1 ELSE 0 END), 0) AS warning, "
+        "COALESCE(SUM(CASE WHEN quantity > 0 AND status = 'blocked' THEN 1 ELSE 0 END), 0) AS blocked, "
+        "(SELECT COUNT(*) FROM stock_balances WHERE 0) AS watched_balances "
+        "FROM pharmacy_batches WHERE establishment_id = ?1 AND deleted_at IS NULL");
+    return m_database.watch(sql, { establishmentId, day, CalendarDay::add(day, 30), CalendarDay::add(day, 90) }, parent);
+}
+
+ExpirySummary PharmacyService::summaryOf(const WatchedQuery& query, const QString& establishmentId)
+{
+    ExpirySummary summary;
+    if (!query.rows().empty()) {
+        const SqlRow& row = query.rows().front();
+        summary.expired = row.value(QStringLiteral("expired")).toLongLong();
+        summary.critical = row.value(QStringLiteral("critical")).toLongLong();
+        summary.warning = row.value(QStringLiteral("warning")).toLongLong();
+        summary.blocked = row.value(QStringLiteral("blocked")).toLongLong();
+    }
+    summary.unbatched =
+        m_database.connection()
+            .selectValue(QStringLiteral(
+                             "SELECT COUNT(*) FROM pharmacy_products r JOIN products p ON p.id = r.product_id "
+                             "WHERE p.establishment_id = ? AND r.is_batch_tracked = 1 AND r.deleted_at IS NULL "
+                             "AND (SELECT COALESCE(SUM(sb.quantity), 0) FROM stock_balances sb WHERE sb.product_id = p.id) "
+                             "  > (SELECT COALESCE(SUM(b.quantity), 0) FROM pharmacy_batches b "
+                             "     WHERE b.product_id = p.id AND b.deleted_at IS NULL)"),
+                         { establishmentId })
+            .toLongLong();
+    return summary;
+}
+
+std::vector<BatchTraceLine> PharmacyService::batchTrace(const QString& batchId)
+{
+    const std::vector<PharmacyBatchMovement> movements = m_database.pharmacyBatchMovements().select(
+        QStringLiteral("batch_id = ?"), { batchId }, QStringLiteral("movement_date, created_at, rowid"));
+    SqlParams saleIds;
+    for (const PharmacyBatchMovement& movement : movements)
+        if (movement.referenceType == QStringLiteral("sale") && movement.referenceId && !saleIds.contains(*movement.referenceId))
+            saleIds << *movement.referenceId;
+
+    struct SaleFacts {
+        QString invoiceNumber;
+        std::optional<QString> customerName;
+    };
+    QHash<QString, SaleFacts> sales;
+    QHash<QString, PharmacyPrescription> prescriptions;
+    if (!saleIds.isEmpty()) {
+        const QString markers = boundMarkers(saleIds.size());
+        for (const SqlRow& row : m_database.customSelect(
+                 QStringLiteral("SELECT s.id AS id, s.invoice_number AS invoice_number, c.full_name AS customer_name "
+                                "FROM sales s LEFT JOIN customers c ON c.id = s.customer_id WHERE s.id IN (%1)")
+                     .arg(markers),
+                 saleIds)) {
+            const QVariant customer = row.value(QStringLiteral("customer_name"));
+            sales.insert(row.value(QStringLiteral("id")).toString(),
+                         { row.value(QStringLiteral("invoice_number")).toString(),
+                           customer.isNull() ? std::nullopt : std::optional<QString>(customer.toString()) });
+        }
+        for (PharmacyPrescription& prescription : m_database.pharmacyPrescriptions().select(
+                 QStringLiteral("sale_id IN (%1)").arg(markers), saleIds, QStringLiteral("rowid")))
+            if (!prescriptions.contains(*prescription.saleId))
+                prescriptions.insert(*prescription.saleId, std::move(prescription));
+    }
+
+    std::vector<BatchTraceLine> lines;
+    lines.reserve(movements.size());
+    for (const PharmacyBatchMovement& movement : movements) {
+        BatchTraceLine line { .movement = movement };
+        if (movement.referenceType == QStringLiteral("sale") && movement.referenceId) {
+            if (const auto sale = sales.constFind(*movement.referenceId); sale != sales.constEnd()) {
+                line.invoiceNumber = sale->invoiceNumber;
+                line.customerName = sale->customerName;
+            }
+            if (const auto prescription = prescriptions.constFind(*movement.referenceId); prescription != prescriptions.constEnd()) {
+                line.patientName = prescription->patientName;
+                line.prescriptionNumber = prescription->prescriptionNumber;
+            }
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
