@@ -5,6 +5,7 @@
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
+#include "features/wholesale/presentation/pages/wholesale_order_page.h"
 #include "shared/widgets/placeholder_routes.h"
 
 #include <memory>
@@ -34,7 +35,7 @@ ModulePointer wholesaleModule()
               .order = 67, .section = NavigationSection::business },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/wholesale"), QStringLiteral("WholesaleOrderPage")),
+            screenRoute<WholesaleOrderPage>(QStringLiteral("/wholesale")),
             placeholderRoute(QStringLiteral("/wholesale/deliveries"), QStringLiteral("DeliveriesPage")),
             placeholderRoute(QStringLiteral("/wholesale/price-lists"), QStringLiteral("PriceListsPage")),
         },
