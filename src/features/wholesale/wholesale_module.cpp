@@ -5,6 +5,7 @@
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
+#include "features/wholesale/presentation/pages/deliveries_page.h"
 #include "features/wholesale/presentation/pages/wholesale_order_page.h"
 #include "shared/widgets/placeholder_routes.h"
 
@@ -36,7 +37,7 @@ ModulePointer wholesaleModule()
         },
         .routeBuilders = {
             screenRoute<WholesaleOrderPage>(QStringLiteral("/wholesale")),
-            placeholderRoute(QStringLiteral("/wholesale/deliveries"), QStringLiteral("DeliveriesPage")),
+            screenRoute<DeliveriesPage>(QStringLiteral("/wholesale/deliveries")),
             placeholderRoute(QStringLiteral("/wholesale/price-lists"), QStringLiteral("PriceListsPage")),
         },
     });

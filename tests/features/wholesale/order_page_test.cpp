@@ -14,6 +14,7 @@
 #include "shared/widgets/session_money.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -111,6 +112,8 @@ TEST_F(OrderPageTest, ValidationRecordsTheSaleAndKeepsTheCustomer)
             field->clear();
         payment->field(cardMethod)->setText(QStringLiteral("34200"));
         payment->confirmButton()->click();
+        // The offer of a delivery note that follows is declined.
+        answerNextDialog([](QWidget* offer) { static_cast<QDialog*>(offer)->reject(); });
     });
     order->validateButton()->click();
     EXPECT_EQ(noticeText(), QStringLiteral("Commande enregistrée."));

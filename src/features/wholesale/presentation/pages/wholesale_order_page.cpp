@@ -1,6 +1,8 @@
 #include "features/wholesale/presentation/pages/wholesale_order_page.h"
 
 #include "features/wholesale/data/wholesale_service.h"
+#include "features/wholesale/presentation/widgets/delivery_note_detail_dialog.h"
+#include "features/wholesale/presentation/widgets/delivery_note_dialog.h"
 
 #include "features/catalog/data/catalog_service.h"
 #include "features/customers/data/customer_service.h"
@@ -17,6 +19,7 @@
 #include "core/utils/quantity.h"
 #include "shared/inputs/business_inputs.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/confirm.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/page_scaffold.h"
@@ -78,7 +81,7 @@ WholesaleOrderPage::WholesaleOrderPage(AppContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* deliveries = new QPushButton(::tr(QStringLiteral("Livraisons")));
-    deliveries->setIcon(appIcon(AppIconKind::document, AppTheme::light().primary()));
+    deliveries->setIcon(appIcon(AppIconKind::truck, AppTheme::light().primary()));
     connect(deliveries, &QPushButton::clicked, this, [this] { m_context.navigation().go(QStringLiteral("/wholesale/deliveries")); });
 
     auto* body = new QWidget;
@@ -427,6 +430,22 @@ void WholesaleOrderPage::validate()
         m_notes->clear();
     }
     refreshState();
+    if (result && session && session->can(QStringLiteral("wholesale.validate")))
+        offerDeliveryNote(result->sale);
+}
+
+void WholesaleOrderPage::offerDeliveryNote(const Sale& sale)
+{
+    QPointer<WholesaleOrderPage> self(this);
+    if (!confirm(this, ::tr(QStringLiteral("Commande {a}"), { { QStringLiteral("a"), sale.invoiceNumber } }),
+                 ::tr(QStringLiteral("Préparer le bon de livraison maintenant ?")), ::tr(QStringLiteral("Préparer")))
+        || !self || !m_customer)
+        return;
+    DeliveryNoteDialog dialog(m_context, sale, *m_customer, window());
+    if (dialog.exec() != QDialog::Accepted || !self || !dialog.note())
+        return;
+    DeliveryNoteDetailDialog detail(m_context, dialog.note()->id, window());
+    detail.exec();
 }
 
 QString WholesaleOrderPage::listHint() const { return m_listHint->text(); }

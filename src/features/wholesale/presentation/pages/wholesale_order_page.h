@@ -53,6 +53,8 @@ public:
     void removeLine(int index);
     void reprice();
     void validate();
+    // After a recorded order: offers to prepare its delivery note at once.
+    void offerDeliveryNote(const Sale& sale);
 
     const std::vector<Line>& lines() const { return m_lines; }
     const std::vector<PricedWholesaleLine>& priced() const { return m_priced; }
