@@ -6,6 +6,7 @@
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
 #include "features/wholesale/presentation/pages/deliveries_page.h"
+#include "features/wholesale/presentation/pages/price_lists_page.h"
 #include "features/wholesale/presentation/pages/wholesale_order_page.h"
 #include "shared/widgets/placeholder_routes.h"
 
@@ -38,7 +39,7 @@ ModulePointer wholesaleModule()
         .routeBuilders = {
             screenRoute<WholesaleOrderPage>(QStringLiteral("/wholesale")),
             screenRoute<DeliveriesPage>(QStringLiteral("/wholesale/deliveries")),
-            placeholderRoute(QStringLiteral("/wholesale/price-lists"), QStringLiteral("PriceListsPage")),
+            screenRoute<PriceListsPage>(QStringLiteral("/wholesale/price-lists")),
         },
     });
 }

@@ -13,6 +13,7 @@
 #include "features/wholesale/data/wholesale_service.h"
 
 #include "core/database/generated/finance_tables.h"
+#include "core/database/watched_query.h"
 #include "core/database/generated/inventory_tables.h"
 #include "core/database/generated/partner_tables.h"
 #include "core/i18n/app_language.h"
