@@ -10,9 +10,14 @@
 #include "features/wholesale/presentation/widgets/delivery_note_detail_dialog.h"
 #include "features/wholesale/presentation/widgets/delivery_note_dialog.h"
 
+#include "core/platform/desktop_launcher.h"
 #include "shared/widgets/day_field.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QUrl>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -116,6 +121,39 @@ TEST_F(DeliveriesPageTest, DetailDialogDeliversAndOffersOnlyPrintOnceClosed)
     EXPECT_FALSE(dialog.button(QStringLiteral("Annuler le bon")));
     EXPECT_TRUE(dialog.button(QStringLiteral("Imprimer")));
     EXPECT_TRUE(dialog.button(QStringLiteral("Fermer")));
+}
+
+TEST_F(DeliveriesPageTest, PrintingSavesUnderLivraisonsAndASecondPrintOverwrites)
+{
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_folder.filePath(QStringLiteral("home"))));
+    std::vector<QUrl> opened;
+    DesktopLauncher::recordInstead([&opened](const QUrl& target) {
+        opened.push_back(target);
+        return true;
+    });
+    const auto restore = qScopeGuard([&savedHome] {
+        DesktopLauncher::recordInstead({});
+        qputenv("HOME", savedHome);
+    });
+    const DeliveryNote prepared = note(2000);
+    DeliveryNoteDetailDialog dialog(context(), prepared.id, m_window.get());
+    dialog.show();
+    const QString path = m_folder.filePath(QStringLiteral("home/Documents/OStrel/Livraisons/BL BL-2026-P01-000001.pdf"));
+    dialog.print();
+    ASSERT_TRUE(QFile::exists(path));
+    {
+        QFile spoilt(path);
+        ASSERT_TRUE(spoilt.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        spoilt.write("old");
+    }
+    dialog.print();
+    QFile again(path);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(again.readAll().startsWith("%PDF"));
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(noticeText().endsWith(QStringLiteral("BL BL-2026-P01-000001.pdf"))) << noticeText().toStdString();
 }
 
 TEST_F(DeliveriesPageTest, CancellingWithoutTheRightIsRefused)
