@@ -1,6 +1,7 @@
 #include "features/wholesale/presentation/pages/deliveries_page.h"
 
 #include "features/wholesale/data/wholesale_service.h"
+#include "features/wholesale/presentation/widgets/screen_helpers.h"
 #include "features/wholesale/presentation/widgets/clickable_frame.h"
 #include "features/wholesale/presentation/widgets/delivery_chip.h"
 #include "features/wholesale/presentation/widgets/delivery_note_detail_dialog.h"
@@ -37,15 +38,6 @@
 
 namespace {
 
-const AppSession* sessionOf(AppContext& context)
-{
-    try {
-        return &context.requireSession();
-    } catch (const std::logic_error&) {
-        return nullptr;
-    }
-}
-
 const std::vector<std::pair<QString, std::optional<QString>>>& statusChoices()
 {
     static const std::vector<std::pair<QString, std::optional<QString>>> choices {
@@ -55,17 +47,6 @@ const std::vector<std::pair<QString, std::optional<QString>>>& statusChoices()
         { QStringLiteral("Tous"), std::nullopt },
     };
     return choices;
-}
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 } // namespace
@@ -83,7 +64,7 @@ DeliveriesPage::DeliveriesPage(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("deliveriesPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = signedInSession(m_context);
     QList<QWidget*> actions;
     if (session && session->can(QStringLiteral("wholesale.validate"))) {
         m_fromSale = new QPushButton(::tr(QStringLiteral("Bon pour une vente")));
@@ -220,7 +201,7 @@ void DeliveriesPage::rebuild()
 
 void DeliveriesPage::rebuildStrip()
 {
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = signedInSession(m_context);
     m_toDeliver.clear();
     if (session) {
         try {
@@ -277,7 +258,7 @@ void DeliveriesPage::fromSaleNumber()
         promptText(this, ::tr(QStringLiteral("Bon de livraison")), ::tr(QStringLiteral("Numéro de la vente (ticket ou facture)")));
     if (!self || !typed || typed->trimmed().isEmpty())
         return;
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = signedInSession(m_context);
     const auto sale = runGuarded(this, [&] {
         return m_context.service<WholesaleService>().findSale(session ? session->establishment.id : QString(), *typed);
     });

@@ -1,6 +1,7 @@
 #include "features/wholesale/presentation/pages/price_lists_page.h"
 
 #include "features/wholesale/data/wholesale_service.h"
+#include "features/wholesale/presentation/widgets/screen_helpers.h"
 #include "features/wholesale/presentation/widgets/clickable_frame.h"
 #include "features/wholesale/presentation/widgets/packaging_dialog.h"
 #include "features/wholesale/presentation/widgets/price_list_dialogs.h"
@@ -37,42 +38,6 @@
 
 namespace {
 
-const AppSession* sessionOf(AppContext& context)
-{
-    try {
-        return &context.requireSession();
-    } catch (const std::logic_error&) {
-        return nullptr;
-    }
-}
-
-bool can(AppContext& context, const char* permission)
-{
-    const AppSession* session = sessionOf(context);
-    return session && session->can(QString::fromLatin1(permission));
-}
-
-QLabel* secondary(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::light().secondaryText().name()));
-    return label;
-}
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        if (QLayout* inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
-
 // The gap of the tier's price to the sale price, one decimal and a comma ("-10,0 %").
 QString gapText(qint64 price, qint64 salePrice)
 {
@@ -105,7 +70,7 @@ PriceListsPage::PriceListsPage(AppContext& context, QWidget* parent)
     layout->addWidget(new PageScaffold(::tr(QStringLiteral("Tarifs de gros")),
                                        ::tr(QStringLiteral("Grilles par client, paliers de quantité et conditionnements.")), {},
                                        m_tabs, this));
-    if (const AppSession* session = sessionOf(m_context)) {
+    if (const AppSession* session = signedInSession(m_context)) {
         runGuarded(this, [&] {
             WholesaleService& service = m_context.service<WholesaleService>();
             m_lists = service.watchPriceLists(session->establishment.id, this);
@@ -131,7 +96,7 @@ QWidget* PriceListsPage::buildListsTab()
     left->setFixedWidth(320);
     auto* leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
-    if (can(m_context, "wholesale.create")) {
+    if (signedInCan(m_context, QStringLiteral("wholesale.create"))) {
         auto* create = new QPushButton(::tr(QStringLiteral("Nouvelle grille")), left);
         create->setProperty("variant", "filled");
         create->setIcon(appIcon(AppIconKind::add, AppTheme::light().onPrimary()));
@@ -159,11 +124,11 @@ QWidget* PriceListsPage::buildPackagingsTab()
     auto* tab = new QWidget;
     auto* column = new QVBoxLayout(tab);
     auto* heading = new QHBoxLayout;
-    heading->addWidget(secondary(::tr(QStringLiteral("Un conditionnement permet de vendre et livrer en colis (carton de 24, palette de "
+    heading->addWidget(secondaryLabel(::tr(QStringLiteral("Un conditionnement permet de vendre et livrer en colis (carton de 24, palette de "
                                                      "60 cartons…). Son code-barres se scanne à la saisie de commande.")),
                                  tab),
                        1);
-    if (can(m_context, "wholesale.update")) {
+    if (signedInCan(m_context, QStringLiteral("wholesale.update"))) {
         auto* add = new QPushButton(::tr(QStringLiteral("Conditionnement")), tab);
         add->setProperty("variant", "filled");
         add->setIcon(appIcon(AppIconKind::add, AppTheme::light().onPrimary()));
@@ -236,7 +201,7 @@ void PriceListsPage::rebuildLists()
         if (!view.list.isActive)
             parts << ::tr(QStringLiteral("inactive"));
         m_listLines << parts.join(QStringLiteral(" · "));
-        texts->addWidget(secondary(m_listLines.back(), entry));
+        texts->addWidget(secondaryLabel(m_listLines.back(), entry));
         const QString id = view.list.id;
         connect(entry, &ClickableFrame::clicked, this, [this, id] { select(id); });
         m_listEntries->addWidget(entry);
@@ -254,7 +219,7 @@ void PriceListsPage::rebuildDetail()
     const PriceListView* view = shown();
     if (!view)
         return;
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = signedInSession(m_context);
     const PriceList& list = view->list;
     auto* header = new QHBoxLayout;
     auto* name = new QLabel(list.name);
@@ -266,7 +231,7 @@ void PriceListsPage::rebuildDetail()
         big.setPixelSize(big.pixelSize() * 13 / 10);
     name->setFont(big);
     header->addWidget(name, 1);
-    if (can(m_context, "wholesale.update")) {
+    if (signedInCan(m_context, QStringLiteral("wholesale.update"))) {
         const PriceList copy = list;
         auto* edit = new QPushButton(::tr(QStringLiteral("Modifier")));
         connect(edit, &QPushButton::clicked, this, [this, copy] { openListDialog(copy); });
@@ -289,7 +254,7 @@ void PriceListsPage::rebuildDetail()
                                                   { { QStringLiteral("a"), percentInput(list.discountBp) } }) };
     if (list.notes)
         line << *list.notes;
-    m_detailLine = secondary(line.join(QStringLiteral(" · ")), nullptr);
+    m_detailLine = secondaryLabel(line.join(QStringLiteral(" · ")), nullptr);
     m_detail->addWidget(m_detailLine);
     if (view->items.empty()) {
         m_noTiers = new EmptyState(AppIconKind::document, ::tr(QStringLiteral("Aucun prix particulier : la remise générale s'applique.")),
@@ -345,7 +310,7 @@ void PriceListsPage::rebuildPackagings()
     QHash<QString, Product> products;
     for (const Product& product : activeProducts())
         products.insert(product.id, product);
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = signedInSession(m_context);
     for (const ProductPackaging& packaging : packagings) {
         const auto product = products.constFind(packaging.productId);
         auto* row = new QFrame;
@@ -370,9 +335,9 @@ void PriceListsPage::rebuildPackagings()
         bold.setBold(true);
         titleLabel->setFont(bold);
         texts->addWidget(titleLabel);
-        texts->addWidget(secondary(subtitle, row));
+        texts->addWidget(secondaryLabel(subtitle, row));
         layout->addLayout(texts, 1);
-        if (can(m_context, "wholesale.update")) {
+        if (signedInCan(m_context, QStringLiteral("wholesale.update"))) {
             auto* edit = new QToolButton(row);
             edit->setToolTip(::tr(QStringLiteral("Modifier")));
             edit->setIcon(appIcon(AppIconKind::document, AppTheme::light().primary()));

@@ -1,6 +1,7 @@
 #include "features/wholesale/presentation/pages/wholesale_order_page.h"
 
 #include "features/wholesale/data/wholesale_service.h"
+#include "features/wholesale/presentation/widgets/screen_helpers.h"
 #include "features/wholesale/presentation/widgets/delivery_note_detail_dialog.h"
 #include "features/wholesale/presentation/widgets/delivery_note_dialog.h"
 
@@ -42,15 +43,6 @@
 #include <algorithm>
 
 namespace {
-
-const AppSession* sessionOf(AppContext& context)
-{
-    try {
-        return &context.requireSession();
-    } catch (const std::logic_error&) {
-        return nullptr;
-    }
-}
 
 constexpr int activeProductsLimit = 5000;
 
@@ -151,7 +143,7 @@ WholesaleOrderPage::WholesaleOrderPage(AppContext& context, QWidget* parent)
 
 void WholesaleOrderPage::loadCatalogue()
 {
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = signedInSession(m_context);
     if (!session) {
         rebuildSearch();
         return;
@@ -220,7 +212,7 @@ void WholesaleOrderPage::selectCustomer(const Customer& customer)
 
 void WholesaleOrderPage::add(const Product& product, const std::optional<ProductPackaging>& pack)
 {
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = signedInSession(m_context);
     const std::vector<ProductPackaging> packagings = packagingsOf(product.id);
     std::optional<ProductPackaging> chosen = pack;
     if (!chosen && !packagings.empty()) {
@@ -297,7 +289,7 @@ void WholesaleOrderPage::scanCode(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return;
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = signedInSession(m_context);
     const auto found = runGuarded(this, [&] {
         return m_context.service<WholesaleService>().findByBarcode(session ? session->establishment.id : QString(), text.trimmed());
     });
@@ -331,7 +323,7 @@ void WholesaleOrderPage::reprice()
         showPriced();
         return;
     }
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = signedInSession(m_context);
     std::vector<WholesaleLineInput> inputs;
     for (const Line& line : m_lines)
         inputs.push_back(line.input(session));
@@ -348,7 +340,7 @@ void WholesaleOrderPage::reprice()
 
 void WholesaleOrderPage::showPriced()
 {
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = signedInSession(m_context);
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         Line& line = m_lines[i];
         const bool priced = i < m_priced.size() && m_priced[i].product.id == line.product.id;
@@ -376,7 +368,7 @@ void WholesaleOrderPage::showPriced()
 
 void WholesaleOrderPage::refreshState()
 {
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = signedInSession(m_context);
     if (!m_customer)
         m_listHint->setText(::tr(QStringLiteral("Choisissez le client pour appliquer sa grille.")));
     else if (!m_list)
@@ -411,7 +403,7 @@ void WholesaleOrderPage::validate()
         askPayments(m_context, this, ::tr(QStringLiteral("Valider la commande")), total, true);
     if (!self || !payments)
         return;
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = signedInSession(m_context);
     WholesaleOrderDraft draft { .customerId = m_customer->id, .payments = *payments, .notes = m_notes->text() };
     for (const Line& line : m_lines)
         draft.lines.push_back(line.input(session));

@@ -3,6 +3,7 @@
 #include "features/wholesale/data/wholesale_service.h"
 #include "features/wholesale/export/delivery_note_document.h"
 #include "features/wholesale/presentation/widgets/delivery_chip.h"
+#include "features/wholesale/presentation/widgets/screen_helpers.h"
 
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
@@ -58,11 +59,7 @@ void DeliveryNoteDetailDialog::reload()
         }
         delete item;
     }
-    const AppSession* session = nullptr;
-    try {
-        session = &m_context.requireSession();
-    } catch (const std::logic_error&) {
-    }
+    const AppSession* session = signedInSession(m_context);
     m_texts.clear();
     const bool open = m_view && m_view->note.status == QStringLiteral("prepared") && session
         && session->can(QStringLiteral("wholesale.validate"));

@@ -1,6 +1,7 @@
 #include "features/wholesale/presentation/widgets/price_list_dialogs.h"
 
 #include "features/wholesale/data/wholesale_service.h"
+#include "features/wholesale/presentation/widgets/screen_helpers.h"
 
 #include "features/catalog/data/catalog_service.h"
 #include "features/customers/data/customer_service.h"
@@ -28,22 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const AppSession* sessionOf(AppContext& context)
-{
-    try {
-        return &context.requireSession();
-    } catch (const std::logic_error&) {
-        return nullptr;
-    }
-}
-
-QLabel* secondary(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::light().secondaryText().name()));
-    return label;
-}
 
 QScrollArea* scrolling(QWidget* content, QWidget* parent)
 {
@@ -87,7 +72,7 @@ PriceListDialog::PriceListDialog(AppContext& context, const std::optional<PriceL
     discountRow->addWidget(m_discount, 1);
     discountRow->addWidget(new QLabel(QStringLiteral("%"), this));
     body()->addLayout(discountRow);
-    body()->addWidget(secondary(::tr(QStringLiteral("Sur le prix public des articles sans prix particulier")), this));
+    body()->addWidget(secondaryLabel(::tr(QStringLiteral("Sur le prix public des articles sans prix particulier")), this));
     body()->addWidget(new QLabel(::tr(QStringLiteral("Notes")), this));
     m_notes = new QLineEdit(list ? list->notes.value_or(QString()) : QString(), this);
     body()->addWidget(m_notes);
@@ -123,13 +108,13 @@ TiersDialog::TiersDialog(AppContext& context, const PriceListView& view, QWidget
 {
     setObjectName(QStringLiteral("tiersDialog"));
     resize(760, 480);
-    auto* explanation = secondary(::tr(QStringLiteral("Un prix sans quantité minimale s'applique dès la première unité ; ajoutez des "
+    auto* explanation = secondaryLabel(::tr(QStringLiteral("Un prix sans quantité minimale s'applique dès la première unité ; ajoutez des "
                                                       "paliers (ex. dès 100 unités) pour dégresser le prix.")),
                                   this);
     explanation->setWordWrap(true);
     body()->addWidget(explanation);
     std::vector<Product> products;
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = signedInSession(m_context);
     if (session) {
         runGuarded(this, [&] {
             m_products = m_context.service<CatalogService>().watchProducts(session->establishment.id, this, {}, false, 5000);
@@ -165,7 +150,7 @@ int TiersDialog::indexOf(const QWidget* widget) const
 
 void TiersDialog::addRow(const Product& product, std::optional<int> after, qint64 minimum, std::optional<qint64> price)
 {
-    const AppSession* session = sessionOf(m_context);
+    const AppSession* session = signedInSession(m_context);
     const Currency currency = currentCurrency(session);
     Row row { .product = product };
     row.widget = new QWidget;
@@ -173,7 +158,7 @@ void TiersDialog::addRow(const Product& product, std::optional<int> after, qint6
     layout->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QVBoxLayout;
     texts->addWidget(new QLabel(product.name, row.widget));
-    texts->addWidget(secondary(::tr(QStringLiteral("Prix public {a}"), { { QStringLiteral("a"), currency.format(product.salePrice) } }),
+    texts->addWidget(secondaryLabel(::tr(QStringLiteral("Prix public {a}"), { { QStringLiteral("a"), currency.format(product.salePrice) } }),
                                row.widget));
     layout->addLayout(texts, 2);
     row.minimum = new QLineEdit(minimum > 0 ? Qty::format(minimum) : QString(), row.widget);
@@ -211,7 +196,7 @@ void TiersDialog::removeRow(int index)
 
 bool TiersDialog::save()
 {
-    const Currency currency = currentCurrency(sessionOf(m_context));
+    const Currency currency = currentCurrency(signedInSession(m_context));
     std::vector<TierInput> tiers;
     for (const Row& row : m_rows) {
         const QString minimumText = row.minimum->text().trimmed();
@@ -251,7 +236,7 @@ CustomersDialog::CustomersDialog(AppContext& context, const PriceList& list, con
     body()->addWidget(scrolling(content, this), 1);
     connect(addButton(::tr(QStringLiteral("Fermer")), "filled", QStringLiteral("customersClose")), &QPushButton::clicked, this,
             &QDialog::accept);
-    if (const AppSession* session = sessionOf(m_context)) {
+    if (const AppSession* session = signedInSession(m_context)) {
         runGuarded(this, [&] { m_customers = m_context.service<CustomerService>().watchCustomers(session->establishment.id, this); });
         if (m_customers)
             connect(m_customers, &WatchedQuery::resultsChanged, this, &CustomersDialog::rebuild);
@@ -298,7 +283,7 @@ void CustomersDialog::rebuild()
                             { { QStringLiteral("a"), m_listNames.value(*customer.priceListId, QStringLiteral("—")) } });
         m_subtitles << subtitle;
         if (!subtitle.isEmpty())
-            layout->addWidget(secondary(subtitle, widget));
+            layout->addWidget(secondaryLabel(subtitle, widget));
         const QString customerId = customer.id;
         connect(box, &QCheckBox::toggled, this, [this, customerId](bool checked) {
             runGuarded(this, [&] {
