@@ -63,6 +63,7 @@
 #include "features/sync/application/sync_controller.h"
 #include "features/users/data/user_service.h"
 #include "features/workshop/data/workshop_service.h"
+#include "features/wholesale/data/wholesale_service.h"
 
 std::unique_ptr<AppContext> composeApplication(std::unique_ptr<AppDatabase> database, AppDirectories directories,
                                                std::optional<QString> databaseKey, ModuleRegistry registry,
@@ -177,6 +178,7 @@ void provideServices(AppContext& context)
                                                   [&c] { return c.service<SyncService>().config().serverUrl; });
     });
     context.provide<UserService>([](AppContext& c) { return std::make_unique<UserService>(c.database(), PasswordHasher()); });
+    context.provide<WholesaleService>([](AppContext& c) { return std::make_unique<WholesaleService>(c.database()); });
 
     context.provide<SessionNotifier>([](AppContext& c) {
         return std::make_unique<SessionNotifier>(SessionNotifier::Sources {

@@ -14,3 +14,12 @@ std::optional<QString> trimmedOrAbsent(const std::optional<QString>& text)
         return std::nullopt;
     return trimmedOrAbsent(*text);
 }
+
+QString likeLiteral(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return escaped;
+}

@@ -5,6 +5,9 @@
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
+#include "features/wholesale/presentation/pages/deliveries_page.h"
+#include "features/wholesale/presentation/pages/price_lists_page.h"
+#include "features/wholesale/presentation/pages/wholesale_order_page.h"
 #include "shared/widgets/placeholder_routes.h"
 
 #include <memory>
@@ -34,9 +37,9 @@ ModulePointer wholesaleModule()
               .order = 67, .section = NavigationSection::business },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/wholesale"), QStringLiteral("WholesaleOrderPage")),
-            placeholderRoute(QStringLiteral("/wholesale/deliveries"), QStringLiteral("DeliveriesPage")),
-            placeholderRoute(QStringLiteral("/wholesale/price-lists"), QStringLiteral("PriceListsPage")),
+            screenRoute<WholesaleOrderPage>(QStringLiteral("/wholesale")),
+            screenRoute<DeliveriesPage>(QStringLiteral("/wholesale/deliveries")),
+            screenRoute<PriceListsPage>(QStringLiteral("/wholesale/price-lists")),
         },
     });
 }

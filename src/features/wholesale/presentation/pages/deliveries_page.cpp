@@ -1,0 +1,293 @@
+#include "features/wholesale/presentation/pages/deliveries_page.h"
+
+#include "features/wholesale/data/wholesale_service.h"
+#include "features/wholesale/presentation/widgets/screen_helpers.h"
+#include "features/wholesale/presentation/widgets/clickable_frame.h"
+#include "features/wholesale/presentation/widgets/delivery_chip.h"
+#include "features/wholesale/presentation/widgets/delivery_note_detail_dialog.h"
+#include "features/wholesale/presentation/widgets/delivery_note_dialog.h"
+
+#include "core/database/watched_query.h"
+#include "core/errors/failure_text.h"
+#include "core/i18n/app_language.h"
+#include "core/i18n/translation.h"
+#include "core/providers/app_context.h"
+#include "core/security/app_session.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/calendar_day.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/empty_state.h"
+#include "shared/widgets/notices.h"
+#include "shared/widgets/page_scaffold.h"
+#include "shared/widgets/prompt_text.h"
+#include "shared/widgets/run_guarded.h"
+#include "shared/widgets/session_money.h"
+#include "shared/widgets/status_chip.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const std::vector<std::pair<QString, std::optional<QString>>>& statusChoices()
+{
+    static const std::vector<std::pair<QString, std::optional<QString>>> choices {
+        { QStringLiteral("Préparés"), QStringLiteral("prepared") },
+        { QStringLiteral("Livrés"), QStringLiteral("delivered") },
+        { QStringLiteral("Annulés"), QStringLiteral("cancelled") },
+        { QStringLiteral("Tous"), std::nullopt },
+    };
+    return choices;
+}
+
+} // namespace
+
+DeliveryFilter& DeliveryFilter::current()
+{
+    static DeliveryFilter filter;
+    return filter;
+}
+
+DeliveriesPage::DeliveriesPage(AppContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+{
+    setObjectName(QStringLiteral("deliveriesPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const AppSession* session = signedInSession(m_context);
+    QList<QWidget*> actions;
+    if (session && session->can(QStringLiteral("wholesale.validate"))) {
+        m_fromSale = new QPushButton(::tr(QStringLiteral("Bon pour une vente")));
+        m_fromSale->setProperty("variant", "filled");
+        m_fromSale->setIcon(appIcon(AppIconKind::add, AppTheme::light().onPrimary()));
+        connect(m_fromSale, &QPushButton::clicked, this, &DeliveriesPage::fromSaleNumber);
+        actions << m_fromSale;
+    }
+
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_strip = new QWidget(body);
+    auto* stripLayout = new QVBoxLayout(m_strip);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    m_stripHeading = new QLabel(m_strip);
+    QFont bold = m_stripHeading->font();
+    bold.setBold(true);
+    m_stripHeading->setFont(bold);
+    stripLayout->addWidget(m_stripHeading);
+    auto* stripScroll = new QScrollArea(m_strip);
+    stripScroll->setWidgetResizable(true);
+    stripScroll->setFrameShape(QFrame::NoFrame);
+    stripScroll->setFixedHeight(120);
+    m_stripCards = new QWidget;
+    new QHBoxLayout(m_stripCards);
+    stripScroll->setWidget(m_stripCards);
+    stripLayout->addWidget(stripScroll);
+    m_strip->hide();
+    column->addWidget(m_strip);
+
+    auto* filters = new QHBoxLayout;
+    m_statuses = new QButtonGroup(this);
+    m_statuses->setExclusive(true);
+    int index = 0;
+    for (const auto& [label, status] : statusChoices()) {
+        auto* button = new QPushButton(::tr(label), body);
+        button->setProperty("variant", "chip");
+        button->setCheckable(true);
+        button->setChecked(status == DeliveryFilter::current().status);
+        m_statuses->addButton(button, index++);
+        filters->addWidget(button);
+    }
+    connect(m_statuses, &QButtonGroup::idClicked, this,
+            [this](int id) { setStatus(statusChoices()[static_cast<std::size_t>(id)].second); });
+    m_search = new QLineEdit(DeliveryFilter::current().search, body);
+    m_search->setPlaceholderText(::tr(QStringLiteral("Bon, client ou numéro de vente…")));
+    m_search->addAction(appIcon(AppIconKind::search, AppTheme::light().secondaryText()), QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::textChanged, this, &DeliveriesPage::setSearch);
+    filters->addWidget(m_search, 1);
+    column->addLayout(filters);
+
+    m_stack = new QStackedWidget(body);
+    m_failure = new QLabel(m_stack);
+    m_failure->setAlignment(Qt::AlignCenter);
+    m_failure->setWordWrap(true);
+    m_empty = new EmptyState(AppIconKind::truck, ::tr(QStringLiteral("Aucun bon de livraison.")), nullptr, m_stack);
+    auto* scroll = new QScrollArea(m_stack);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget;
+    m_rows = new QVBoxLayout(list);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(list);
+    m_stack->addWidget(m_failure);
+    m_stack->addWidget(m_empty);
+    m_stack->addWidget(scroll);
+    column->addWidget(m_stack, 1);
+
+    layout->addWidget(new PageScaffold(::tr(QStringLiteral("Livraisons")),
+                                       ::tr(QStringLiteral("Bons de livraison, livraisons partielles et signature du client.")),
+                                       actions, body, this));
+    watch();
+}
+
+void DeliveriesPage::watch()
+{
+    if (m_query) {
+        m_query->deleteLater();
+        m_query = nullptr;
+    }
+    try {
+        const AppSession& session = m_context.requireSession();
+        const DeliveryFilter& filter = DeliveryFilter::current();
+        m_query = m_context.service<WholesaleService>().watchNotes(session.establishment.id, filter.search, filter.status, this);
+        connect(m_query, &WatchedQuery::resultsChanged, this, &DeliveriesPage::rebuild);
+        connect(m_query, &WatchedQuery::failed, this, [this] {
+            m_failure->setText(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), m_query->errorText() } }));
+            m_stack->setCurrentWidget(m_failure);
+        });
+        rebuild();
+    } catch (...) {
+        m_failure->setText(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), failureText(std::current_exception()) } }));
+        m_stack->setCurrentWidget(m_failure);
+    }
+}
+
+void DeliveriesPage::rebuild()
+{
+    m_notes = WholesaleService::noteRowsOf(*m_query);
+    clearLayout(m_rows);
+    m_subtitles.clear();
+    for (const DeliveryNoteRow& row : m_notes) {
+        const DeliveryNote& note = row.note;
+        auto* button = new ClickableFrame;
+        auto* line = new QHBoxLayout(button);
+        auto* texts = new QVBoxLayout;
+        auto* title = new QLabel(note.reference + QStringLiteral(" — ") + row.customer.fullName, button);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        texts->addWidget(title);
+        QString subtitle = QStringLiteral("Vente ") + row.sale.invoiceNumber + QStringLiteral(" · ") + QStringLiteral("livraison ")
+            + CalendarDay::display(note.deliveryDay);
+        if (note.carrier)
+            subtitle += QStringLiteral(" · ") + *note.carrier;
+        if (note.address)
+            subtitle += QStringLiteral(" · ") + *note.address;
+        m_subtitles << subtitle;
+        texts->addWidget(new QLabel(subtitle, button));
+        line->addLayout(texts, 1);
+        line->addWidget(deliveryChip(note.status, button));
+        const QString id = note.id;
+        connect(button, &ClickableFrame::clicked, this, [this, id] {
+            DeliveryNoteDetailDialog dialog(m_context, id, window());
+            dialog.exec();
+        });
+        m_rows->addWidget(button);
+    }
+    m_rows->addStretch(1);
+    m_stack->setCurrentWidget(m_notes.empty() ? m_empty : m_stack->widget(2));
+    rebuildStrip();
+}
+
+void DeliveriesPage::rebuildStrip()
+{
+    const AppSession* session = signedInSession(m_context);
+    m_toDeliver.clear();
+    if (session) {
+        try {
+            m_toDeliver = m_context.service<WholesaleService>().salesToDeliver(session->establishment.id);
+        } catch (...) {
+            m_toDeliver.clear();
+        }
+    }
+    clearLayout(m_stripCards->layout());
+    const bool shown = !m_toDeliver.empty() && session && session->can(QStringLiteral("wholesale.validate"));
+    m_strip->setVisible(shown);
+    if (!shown)
+        return;
+    m_stripHeading->setText(::tr(QStringLiteral("À livrer ({a})"), { { QStringLiteral("a"), QString::number(m_toDeliver.size()) } }));
+    const QLocale locale(I18n::current() == AppLanguage::en ? QStringLiteral("en_US") : QStringLiteral("fr_FR"));
+    for (const auto& [sale, customer] : m_toDeliver) {
+        auto* card = new ClickableFrame(m_stripCards);
+        card->setFixedWidth(230);
+        auto* texts = new QVBoxLayout(card);
+        auto* name = new QLabel(card);
+        QFont bold = name->font();
+        bold.setBold(true);
+        name->setFont(bold);
+        name->setText(name->fontMetrics().elidedText(customer.fullName, Qt::ElideRight, 200));
+        texts->addWidget(name);
+        texts->addWidget(new QLabel(::tr(QStringLiteral("Vente {a}"), { { QStringLiteral("a"), sale.invoiceNumber } }), card));
+        texts->addWidget(new QLabel(locale.toString(sale.saleDate, QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" · ")
+                                        + formatMoney(session, sale.totalAmount),
+                                    card));
+        const Sale chosenSale = sale;
+        const Customer chosenCustomer = customer;
+        connect(card, &ClickableFrame::clicked, this, [this, chosenSale, chosenCustomer] { prepare(chosenSale, chosenCustomer); });
+        m_stripCards->layout()->addWidget(card);
+    }
+    static_cast<QHBoxLayout*>(m_stripCards->layout())->addStretch(1);
+}
+
+void DeliveriesPage::setStatus(const std::optional<QString>& status)
+{
+    DeliveryFilter::current().status = status;
+    watch();
+}
+
+void DeliveriesPage::setSearch(const QString& text)
+{
+    DeliveryFilter::current().search = text;
+    watch();
+}
+
+void DeliveriesPage::fromSaleNumber()
+{
+    QPointer<DeliveriesPage> self(this);
+    const std::optional<QString> typed =
+        promptText(this, ::tr(QStringLiteral("Bon de livraison")), ::tr(QStringLiteral("Numéro de la vente (ticket ou facture)")));
+    if (!self || !typed || typed->trimmed().isEmpty())
+        return;
+    const AppSession* session = signedInSession(m_context);
+    const auto sale = runGuarded(this, [&] {
+        return m_context.service<WholesaleService>().findSale(session ? session->establishment.id : QString(), *typed);
+    });
+    if (!sale)
+        return;
+    if (!*sale) {
+        showNotice(this, ::tr(QStringLiteral("Vente « {a} » introuvable."), { { QStringLiteral("a"), *typed } }),
+                   { .kind = NoticeKind::error });
+        return;
+    }
+    if (!(*sale)->customerId) {
+        showNotice(this, ::tr(QStringLiteral("Cette vente n'a pas de client : impossible de la livrer.")), { .kind = NoticeKind::error });
+        return;
+    }
+    const auto customer = runGuarded(this, [&] { return m_context.service<WholesaleService>().customer(*(*sale)->customerId); });
+    if (customer && *customer)
+        prepare(**sale, **customer);
+}
+
+void DeliveriesPage::prepare(const Sale& sale, const Customer& customer)
+{
+    QPointer<DeliveriesPage> self(this);
+    DeliveryNoteDialog dialog(m_context, sale, customer, window());
+    if (dialog.exec() != QDialog::Accepted || !self || !dialog.note())
+        return;
+    DeliveryNoteDetailDialog detail(m_context, dialog.note()->id, window());
+    detail.exec();
+}
+
+QString DeliveriesPage::stripHeading() const { return m_stripHeading->text(); }
+bool DeliveriesPage::showsStrip() const { return !m_strip->isHidden(); }
+bool DeliveriesPage::showsEmptyState() const { return m_stack->currentWidget() == m_empty; }

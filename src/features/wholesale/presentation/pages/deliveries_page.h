@@ -1,0 +1,76 @@
+#pragma once
+
+// The deliveries screen: the sales that still have goods to deliver, the delivery notes of the
+// establishment filtered by status and searched by note, customer or sale number, and the entry
+// that prepares a note from a sale number. The filter outlives the screen for the whole run.
+
+#include "features/wholesale/domain/wholesale_values.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class AppContext;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+class WatchedQuery;
+
+// The status shown (none for every status) and the search text; starts on the prepared notes.
+struct DeliveryFilter {
+    std::optional<QString> status = QStringLiteral("prepared");
+    QString search;
+
+    // The one filter of the run.
+    static DeliveryFilter& current();
+};
+
+class DeliveriesPage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DeliveriesPage(AppContext& context, QWidget* parent = nullptr);
+
+    // Asks a sale number and prepares a note for that sale.
+    void fromSaleNumber();
+    // Opens the note dialog for the sale, then the new note's detail.
+    void prepare(const Sale& sale, const Customer& customer);
+    void setStatus(const std::optional<QString>& status);
+    void setSearch(const QString& text);
+
+    const std::vector<DeliveryNoteRow>& notes() const { return m_notes; }
+    const std::vector<std::pair<Sale, Customer>>& toDeliver() const { return m_toDeliver; }
+    QString stripHeading() const;
+    bool showsStrip() const;
+    bool showsEmptyState() const;
+    QPushButton* fromSaleButton() const { return m_fromSale; }
+    QLineEdit* searchField() const { return m_search; }
+    // The row subtitles as shown, in the list's order.
+    const QStringList& subtitles() const { return m_subtitles; }
+
+private:
+    void watch();
+    void rebuild();
+    void rebuildStrip();
+
+    AppContext& m_context;
+    WatchedQuery* m_query = nullptr;
+    std::vector<DeliveryNoteRow> m_notes;
+    std::vector<std::pair<Sale, Customer>> m_toDeliver;
+    QStringList m_subtitles;
+    QPushButton* m_fromSale = nullptr;
+    QWidget* m_strip = nullptr;
+    QLabel* m_stripHeading = nullptr;
+    QWidget* m_stripCards = nullptr;
+    QButtonGroup* m_statuses = nullptr;
+    QLineEdit* m_search = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QLabel* m_failure = nullptr;
+    QWidget* m_empty = nullptr;
+    QVBoxLayout* m_rows = nullptr;
+};

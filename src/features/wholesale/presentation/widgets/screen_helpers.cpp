@@ -1,0 +1,46 @@
+#include "features/wholesale/presentation/widgets/screen_helpers.h"
+
+#include "core/providers/app_context.h"
+#include "core/security/app_session.h"
+#include "core/theme/app_theme.h"
+
+#include <QLabel>
+#include <QLayout>
+
+#include <stdexcept>
+
+const AppSession* signedInSession(AppContext& context)
+{
+    try {
+        return &context.requireSession();
+    } catch (const std::logic_error&) {
+        return nullptr;
+    }
+}
+
+bool signedInCan(AppContext& context, const QString& permission)
+{
+    const AppSession* session = signedInSession(context);
+    return session && session->can(permission);
+}
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        if (QLayout* inner = item->layout())
+            clearLayout(inner);
+        delete item;
+    }
+}
+
+QLabel* secondaryLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::light().secondaryText().name()));
+    return label;
+}
