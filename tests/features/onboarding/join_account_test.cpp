@@ -11,7 +11,9 @@
 #include "app/app_composition.h"
 #include "core/database/open_database_connection.h"
 #include "core/database/reference_data_seeder.h"
+#include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
+#include "support/screenshots.h"
 #include "core/providers/app_context.h"
 #include "core/providers/configured_notifier.h"
 #include "core/router/app_router.h"
@@ -177,6 +179,38 @@ TEST_F(JoinAccountTest, AnOrganisationWithoutThisComputersRowIsNotAConfiguredCom
     EXPECT_FALSE(setupService().isConfigured());
     // A second set-up over it is still refused.
     EXPECT_THROW(setupService().setup(wizardRequest()), BusinessException);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JoinAccountTest, Pictures)
+{
+    firstComputerOnline();
+    m_server->addAccount(QStringLiteral("vide@exemple.cm"), accountPassword, QStringLiteral("Sans données"));
+    for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
+        I18n::setCurrent(language);
+        const QString suffix = language == AppLanguage::en ? QStringLiteral("-en.png") : QStringLiteral("-fr.png");
+        ASSERT_TRUE(showWizard());
+        saveScreenshot(m_app.get(), QStringLiteral("wizard-join-button") + suffix);
+
+        {
+            // An account without data: busy while the join runs, then its error line.
+            JoinAccountDialog dialog(m_second->service<SyncService>(), m_app.get());
+            dialog.show();
+            fill(dialog, QStringLiteral("Caisse 2"), QStringLiteral("vide@exemple.cm"), m_server->origin());
+            QTest::mouseClick(dialog.joinButton(), Qt::LeftButton);
+            ASSERT_TRUE(dialog.isBusy());
+            saveScreenshot(&dialog, QStringLiteral("join-dialog-busy") + suffix);
+            ASSERT_TRUE(waitUntil([&] { return !dialog.isBusy(); }, 60s));
+            saveScreenshot(&dialog, QStringLiteral("join-dialog-error") + suffix);
+            dialog.reject();
+        }
+        m_app.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    I18n::setCurrent(AppLanguage::fr);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "features/sync/presentation/sync_connected_card.h"
 #include "features/sync/presentation/sync_page.h"
 
+#include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
 #include "core/database/app_database.h"
 #include "core/synchronization/sync_service.h"
@@ -381,4 +382,44 @@ TEST_F(ConflictDialogTest, AnEntityTypeWithoutATableShowsTheRefusalAndCannotBeAp
     EXPECT_FALSE(dialog.applyButton()->isEnabled());
     EXPECT_FALSE(dialog.allLocalButton());
     EXPECT_FALSE(dialog.allRemoteButton());
+}
+
+TEST_F(ConflictDialogTest, Pictures)
+{
+    productInConflict();
+    addConflict(QStringLiteral("c-second"), QStringLiteral("customer"), QStringLiteral("cust-0002"),
+                QStringLiteral("2026-03-01 09:00:00"));
+    db().customStatement(QStringLiteral("DELETE FROM sync_queue"));
+    addQueueRow(QStringLiteral("q1"), QStringLiteral("sale"), QStringLiteral("create"), QStringLiteral("synced"), {},
+                QStringLiteral("2026-03-01 08:00:00"));
+    addQueueRow(QStringLiteral("q2"), QStringLiteral("product"), QStringLiteral("update"), QStringLiteral("failed"),
+                QStringLiteral("Sans réponse du serveur."), QStringLiteral("2026-03-01 09:00:00"));
+    addQueueRow(QStringLiteral("q3"), QStringLiteral("customer"), QStringLiteral("update"), QStringLiteral("conflict"), {},
+                QStringLiteral("2026-03-01 10:00:00"));
+    addQueueRow(QStringLiteral("q4"), QStringLiteral("stock_movement"), QStringLiteral("create"), QStringLiteral("pending"), {},
+                QStringLiteral("2026-03-01 11:00:00"));
+    for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
+        I18n::setCurrent(language);
+        const QString suffix = language == AppLanguage::en ? QStringLiteral("-en.png") : QStringLiteral("-fr.png");
+        {
+            SyncPage* page = openPage();
+            saveScreenshot(m_window.get(), QStringLiteral("sync-connect-form") + suffix);
+            delete page;
+        }
+        linkToAccount();
+        SyncPage* page = openPage();
+        saveScreenshot(m_window.get(), QStringLiteral("sync-connected-queue") + suffix);
+        page->activityCard()->tabs()->setCurrentIndex(1);
+        saveScreenshot(m_window.get(), QStringLiteral("sync-conflicts") + suffix);
+        {
+            ConflictDialog dialog(context(), conflictRow(QStringLiteral("c-product")), m_window.get());
+            QTest::mouseClick(dialog.choicesOf(QStringLiteral("name")).first, Qt::LeftButton);
+            dialog.show();
+            saveScreenshot(&dialog, QStringLiteral("sync-conflict-dialog") + suffix);
+        }
+        delete page;
+        context().service<SyncService>().disconnect();
+        controller().reload();
+    }
+    I18n::setCurrent(AppLanguage::fr);
 }

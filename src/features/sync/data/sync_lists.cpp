@@ -20,12 +20,17 @@ std::vector<Row> rowsOf(const WatchedQuery& query)
 
 namespace SyncLists {
 
+QString queueSql()
+{
+    // Queue rows are appended as their changes are written, so the insertion order is the order
+    // of `created_at` (rows of one second included), read from the end of the table whatever
+    // its length instead of sorting every row.
+    return QStringLiteral("SELECT * FROM sync_queue ORDER BY rowid DESC LIMIT %1").arg(queueLimit);
+}
+
 WatchedQuery* watchQueue(AppDatabase& database, QObject* parent)
 {
-    // Rows queued within one second share their stored time: the later insertion comes first.
-    return database.watch(QStringLiteral("SELECT * FROM sync_queue ORDER BY julianday(created_at) DESC, rowid DESC LIMIT %1")
-                              .arg(queueLimit),
-                          {}, parent);
+    return database.watch(queueSql(), {}, parent);
 }
 
 std::vector<SyncQueueData> queueRows(const WatchedQuery& query)
@@ -35,8 +40,9 @@ std::vector<SyncQueueData> queueRows(const WatchedQuery& query)
 
 WatchedQuery* watchOpenConflicts(AppDatabase& database, QObject* parent)
 {
+    // Conflicts too are appended as they arise.
     return database.watch(QStringLiteral("SELECT * FROM sync_conflicts WHERE resolution_status = 'open' "
-                                         "ORDER BY julianday(created_at) DESC, rowid DESC LIMIT %1")
+                                         "ORDER BY rowid DESC LIMIT %1")
                               .arg(conflictLimit),
                           {}, parent);
 }

@@ -21,7 +21,8 @@ namespace SyncLists {
 inline constexpr int queueLimit = 300;
 inline constexpr int conflictLimit = 200;
 
-// The `queueLimit` newest rows of `sync_queue`, newest first.
+// The `queueLimit` newest rows of `sync_queue`, newest first: the statement, and it watched.
+QString queueSql();
 WatchedQuery* watchQueue(AppDatabase& database, QObject* parent);
 std::vector<SyncQueueData> queueRows(const WatchedQuery& query);
 
