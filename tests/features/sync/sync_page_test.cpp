@@ -277,6 +277,8 @@ TEST_F(SyncPageTest, TheQueueTabShowsEachStatusOperationAndErrorNewestFirst)
                 QStringLiteral("2026-03-02 08:00:00"));
     ASSERT_TRUE(waitUntil([&] { return activity->queueRows().size() == 5; }));
     EXPECT_EQ(activity->queueRows().front().id, QStringLiteral("q5"));
+    // The waiting count follows the queue too: q2 "failed", q4 "processing" and q5.
+    EXPECT_EQ(controller().state()->pending, 3);
 }
 
 TEST_F(SyncPageTest, TheConflictsTabCountsTheOpenOnesAndVuClosesOneLeavingRowAndQueueAlone)

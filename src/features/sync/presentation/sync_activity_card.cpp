@@ -33,6 +33,7 @@ SyncActivityCard::SyncActivityCard(AppDatabase& database, std::function<QString(
     m_queueList->showCardLines([this](int row) { return queueLineOf(row); }, { .titleChips = false });
     m_queueList->setModel(m_queueModel);
     connect(m_queueQuery, &WatchedQuery::failed, m_queueList, [this] { m_queueList->showFailure(m_queueQuery->errorText()); });
+    connect(m_queueQuery, &WatchedQuery::resultsChanged, this, &SyncActivityCard::queueChanged);
     m_tabs->addTab(m_queueList, QStringLiteral("File d'envoi"));
 
     m_conflictQuery = SyncLists::watchOpenConflicts(database, this);

@@ -48,6 +48,8 @@ public:
 signals:
     // "Comparer" on a listed conflict.
     void compareRequested(const SyncConflict& conflict);
+    // The queue's list was read again after a committed write to the queue.
+    void queueChanged();
 
 private:
     void updateConflictTitle();

@@ -79,6 +79,8 @@ SyncPage::SyncPage(AppContext& context, QWidget* parent) : QWidget(parent), m_co
             [this](const SyncConflict& conflict) { showConflictDialog(m_context, conflict, this); });
 
     connect(m_controller, &SyncController::stateChanged, this, &SyncPage::showState);
+    // What waits to be sent follows the queue while the screen is open.
+    connect(m_activity, &SyncActivityCard::queueChanged, m_controller, &SyncController::reload);
     showState();
     arrange(m_body->width());
 }
