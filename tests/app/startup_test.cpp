@@ -91,6 +91,10 @@ TEST_F(StartupTest, ASetUpComputerGoesToTheLoginScreen)
     start();
     m_host->context()->database().organizations().insert(
         OrganizationsCompanion::insert(newId(), QStringLiteral("Boutique"), QStringLiteral("XAF")));
+    // A set-up computer has its own current row as well.
+    m_host->context()->database().customStatement(
+        QStringLiteral("INSERT INTO devices (id, device_name, platform, short_code, is_current) VALUES (?, 'Caisse', 'windows', 'P01', 1)"),
+        { newId() });
     QWidget* root = start();
     EXPECT_EQ(screenOf(root), QStringLiteral("LoginPage"));
     EXPECT_TRUE(m_host->context()->initiallyConfigured());

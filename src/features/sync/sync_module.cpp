@@ -4,6 +4,7 @@
 #include "features/sync/sync_module.h"
 
 #include "core/modules/declarative_module.h"
+#include "features/sync/presentation/sync_page.h"
 #include "shared/widgets/placeholder_routes.h"
 
 #include <memory>
@@ -24,7 +25,7 @@ ModulePointer syncModule()
               .section = NavigationSection::administration },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/sync"), QStringLiteral("SyncPage")),
+            screenRoute<SyncPage>(QStringLiteral("/sync")),
         },
     });
 }

@@ -279,13 +279,19 @@ TEST_F(DefaultSetUpTest, ASecondSetUpIsRefusedAndChangesNothing)
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(OnboardingTest, AnEmptyDatabaseIsNotConfiguredAndAnyOrganisationMakesItSo)
+TEST_F(OnboardingTest, AnEmptyDatabaseIsNotConfiguredAndAnyOrganisationWithThisComputerMakesItSo)
 {
     EXPECT_FALSE(setupService().isConfigured());
     // A soft-deleted organisation counts: the set-up never runs twice on one file.
     OrganizationsCompanion deleted = OrganizationsCompanion::insert(newId(), QStringLiteral("Ancienne"), QStringLiteral("XAF"));
     deleted.deletedAt = std::optional<QDateTime>(QDateTime::currentDateTime());
     m_database->organizations().insert(deleted);
+    EXPECT_THROW(setupService().setup(wizardRequest()), BusinessException);
+    // Configured once this computer's own row is there too.
+    EXPECT_FALSE(setupService().isConfigured());
+    m_database->customStatement(QStringLiteral("INSERT INTO devices (id, device_name, platform, short_code, is_current) "
+                                               "VALUES (?, 'Caisse', 'windows', 'P01', 1)"),
+                                { newId() });
     EXPECT_TRUE(setupService().isConfigured());
 }
 

@@ -62,12 +62,17 @@ SetupService::SetupService(AppDatabase& database, const ModuleRegistry& registry
 
 bool SetupService::isConfigured() const
 {
-    return m_database.connection().selectValue(QStringLiteral("SELECT count(*) FROM organizations")).toLongLong() > 0;
+    return m_database.connection()
+               .selectValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM organizations) "
+                                           "AND EXISTS (SELECT 1 FROM devices WHERE is_current = 1)"))
+               .toLongLong()
+           > 0;
 }
 
 void SetupService::requireNotConfigured() const
 {
-    if (isConfigured())
+    // Any organisation, even one left by an unfinished join, refuses a second set-up.
+    if (m_database.connection().selectValue(QStringLiteral("SELECT count(*) FROM organizations")).toLongLong() > 0)
         throw BusinessException(tr(QStringLiteral("OStrel est déjà configuré sur ce poste.")));
 }
 

@@ -34,7 +34,9 @@ public:
     SetupService(AppDatabase& database, const ModuleRegistry& registry, PasswordHasher hasher, SystemClock clock,
                  SyncQueueWriter queue);
 
-    // True when the organisations table holds at least one row.
+    // True when the database holds an organisation and this computer's current `devices` row
+    // (every set-up or joined computer has both). A join interrupted after some data arrived
+    // leaves an organisation without that row: the wizard shows again and the join is retried.
     bool isConfigured() const;
 
     // Writes the installation and returns the id of the administrator's `users` row.

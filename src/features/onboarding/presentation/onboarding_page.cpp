@@ -6,6 +6,8 @@
 #include "features/onboarding/presentation/company_step.h"
 #include "features/onboarding/presentation/configuration_step.h"
 #include "features/onboarding/presentation/modules_step.h"
+#include "core/synchronization/sync_service.h"
+#include "features/onboarding/presentation/join_account_dialog.h"
 #include "features/onboarding/presentation/steps_pane.h"
 
 #include "core/security/session_notifier.h"
@@ -166,6 +168,19 @@ OnboardingPage::OnboardingPage(AppContext& context, QWidget* parent)
     rightLayout->addWidget(m_scroll, 1);
     rightLayout->addWidget(foot);
 
+    // The other road: a computer whose business already works with the online account joins it.
+    if (auto* paneLayout = qobject_cast<QVBoxLayout*>(m_pane->layout())) {
+        auto* already = new QLabel(::tr(QStringLiteral("Votre entreprise utilise déjà OStrel sur un autre poste ?")), m_pane);
+        already->setWordWrap(true);
+        already->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(cssColor(AppTheme::onBrandBlack())));
+        paneLayout->addWidget(already);
+        paneLayout->addSpacing(8);
+        m_joinButton = new QPushButton(::tr(QStringLiteral("Rejoindre un compte existant")), m_pane);
+        m_joinButton->setObjectName(QStringLiteral("joinAccountButton"));
+        connect(m_joinButton, &QPushButton::clicked, this, &OnboardingPage::joinExisting);
+        paneLayout->addWidget(m_joinButton, 0, Qt::AlignLeft);
+    }
+
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -304,9 +319,20 @@ void OnboardingPage::finishSetup(const QString& userId)
         setBusy(false);
 }
 
+void OnboardingPage::joinExisting()
+{
+    if (m_busy)
+        return;
+    if (!showJoinAccountDialog(m_context.service<SyncService>(), this))
+        return;
+    m_context.configured().markConfigured();
+}
+
 void OnboardingPage::setBusy(bool busy)
 {
     m_busy = busy;
+    if (m_joinButton)
+        m_joinButton->setEnabled(!busy);
     m_previous->setEnabled(!busy);
     m_next->setEnabled(!busy);
     m_progress->setVisible(busy);

@@ -54,6 +54,12 @@ public:
     // "Précédent": back one step, error cleared.
     void previous();
 
+    // "Rejoindre un compte existant" at the foot of the steps pane (disabled while busy).
+    QPushButton* joinButton() const { return m_joinButton; }
+    // Opens the join dialog; once the computer joined, marks it configured (the router then
+    // shows the login screen).
+    void joinExisting();
+
 signals:
     void busyChanged(bool busy);
 
@@ -90,6 +96,7 @@ private:
     ModulesStep* m_modulesStep;
     QLabel* m_error;
     QProgressBar* m_progress;
+    QPushButton* m_joinButton = nullptr;
     QPushButton* m_previous;
     QPushButton* m_next;
 };

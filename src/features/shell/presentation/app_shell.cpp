@@ -13,6 +13,7 @@
 #include "features/shell/presentation/lock_cover.h"
 #include "features/shell/presentation/lock_screen.h"
 #include "features/shell/presentation/sidebar.h"
+#include "features/sync/application/sync_controller.h"
 #include "features/updates/application/update_controller.h"
 #include "features/updates/presentation/update_chip.h"
 #include "shared/widgets/app_icons.h"
@@ -121,6 +122,9 @@ AppShell::AppShell(AppContext& context, AppRouter& router, std::chrono::millisec
     bar->addWidget(m_account);
     // The run's one update controller is built here, when the shell first shows after sign-in.
     bar->addWidget(new UpdateChip(m_context.service<UpdateController>(), m_topBar));
+    // The run's one synchronisation controller too: its first build starts the automatic runs.
+    if (SyncController& sync = m_context.service<SyncController>(); !sync.state())
+        sync.build();
 
     m_pageArea = new QWidget(this);
     m_pageArea->setObjectName(QStringLiteral("pageArea"));

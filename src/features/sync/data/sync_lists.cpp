@@ -1,0 +1,63 @@
+#include "features/sync/data/sync_lists.h"
+
+#include "core/database/app_database.h"
+#include "core/database/date_time_codec.h"
+#include "core/database/watched_query.h"
+
+namespace {
+
+template <typename Row>
+std::vector<Row> rowsOf(const WatchedQuery& query)
+{
+    std::vector<Row> rows;
+    rows.reserve(query.rows().size());
+    for (const SqlRow& row : query.rows())
+        rows.push_back(Row::fromRow(row));
+    return rows;
+}
+
+} // namespace
+
+namespace SyncLists {
+
+QString queueSql()
+{
+    // Queue rows are appended as their changes are written, so the insertion order is the order
+    // of `created_at` (rows of one second included), read from the end of the table whatever
+    // its length instead of sorting every row.
+    return QStringLiteral("SELECT * FROM sync_queue ORDER BY rowid DESC LIMIT %1").arg(queueLimit);
+}
+
+WatchedQuery* watchQueue(AppDatabase& database, QObject* parent)
+{
+    return database.watch(queueSql(), {}, parent);
+}
+
+std::vector<SyncQueueData> queueRows(const WatchedQuery& query)
+{
+    return rowsOf<SyncQueueData>(query);
+}
+
+WatchedQuery* watchOpenConflicts(AppDatabase& database, QObject* parent)
+{
+    // Conflicts too are appended as they arise.
+    return database.watch(QStringLiteral("SELECT * FROM sync_conflicts WHERE resolution_status = 'open' "
+                                         "ORDER BY rowid DESC LIMIT %1")
+                              .arg(conflictLimit),
+                          {}, parent);
+}
+
+std::vector<SyncConflict> conflictRows(const WatchedQuery& query)
+{
+    return rowsOf<SyncConflict>(query);
+}
+
+void markSeen(AppDatabase& database, const QString& conflictId, const QString& userId, const QDateTime& at)
+{
+    database.customStatement(
+        QStringLiteral("UPDATE sync_conflicts SET resolution_status = 'resolved_remote', resolved_by = ?, resolved_at = ? "
+                       "WHERE id = ? AND resolution_status = 'open'"),
+        { userId, DateTimeCodec::toSql(at), conflictId });
+}
+
+} // namespace SyncLists

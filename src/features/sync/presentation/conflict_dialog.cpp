@@ -1,0 +1,145 @@
+#include "features/sync/presentation/conflict_dialog.h"
+
+#include "core/errors/failure_text.h"
+#include "core/i18n/translation.h"
+#include "core/providers/app_context.h"
+#include "core/security/app_session.h"
+#include "core/synchronization/conflict_resolver.h"
+#include "shared/widgets/notices.h"
+#include "shared/widgets/run_guarded.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+
+ConflictDialog::ConflictDialog(AppContext& context, SyncConflict conflict, QWidget* parent)
+    : StandardDialog(::tr(QStringLiteral("Conflit — {a}"),
+                          { { QStringLiteral("a"), ConflictResolver::entityLabel(conflict.entityType) } }),
+                     parent)
+    , m_context(context)
+    , m_conflict(std::move(conflict))
+{
+    setObjectName(QStringLiteral("conflictDialog"));
+    setFixedWidth(720);
+    try {
+        m_diffs = ConflictResolver(context.database()).diff(m_conflict);
+    } catch (...) {
+        m_error = failureText(std::current_exception());
+    }
+
+    if (m_error || m_diffs.empty()) {
+        m_message = new QLabel(m_error ? *m_error
+                                       : ::tr(QStringLiteral("Les deux versions sont identiques sur les champs modifiables : "
+                                                             "rien à choisir.")),
+                               this);
+        m_message->setObjectName(QStringLiteral("conflictMessage"));
+        m_message->setWordWrap(true);
+        body()->addWidget(m_message);
+    } else {
+        auto* table = new QWidget;
+        auto* grid = new QGridLayout(table);
+        grid->setHorizontalSpacing(12);
+        const QStringList headers = { ::tr(QStringLiteral("Champ")), ::tr(QStringLiteral("Ce poste")),
+                                      ::tr(QStringLiteral("Autre poste (appliqué)")) };
+        for (int column = 0; column < headers.size(); ++column) {
+            auto* header = new QLabel(headers[column], table);
+            header->setStyleSheet(QStringLiteral("font-weight: 700;"));
+            grid->addWidget(header, 0, column);
+        }
+        int row = 1;
+        for (const FieldDiff& field : m_diffs) {
+            grid->addWidget(new QLabel(field.label, table), row, 0);
+            auto* local = new QRadioButton(field.local, table);
+            auto* remote = new QRadioButton(field.remote, table);
+            auto* group = new QButtonGroup(table);
+            group->addButton(local);
+            group->addButton(remote);
+            const QString column = field.column;
+            connect(local, &QRadioButton::clicked, this, [this, column] {
+                m_keepLocal.insert(column);
+                showChoices();
+            });
+            connect(remote, &QRadioButton::clicked, this, [this, column] {
+                m_keepLocal.remove(column);
+                showChoices();
+            });
+            grid->addWidget(local, row, 1);
+            grid->addWidget(remote, row, 2);
+            m_choices.emplace_back(local, remote);
+            ++row;
+        }
+        grid->setRowStretch(row, 1);
+        auto* scroll = new QScrollArea(this);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(table);
+        body()->addWidget(scroll);
+        m_allLocal = addButton(::tr(QStringLiteral("Tout ce poste")), "text", QStringLiteral("conflictAllLocal"));
+        connect(m_allLocal, &QPushButton::clicked, this, &ConflictDialog::keepAllLocal);
+        m_allRemote = addButton(::tr(QStringLiteral("Tout l'autre poste")), "text", QStringLiteral("conflictAllRemote"));
+        connect(m_allRemote, &QPushButton::clicked, this, &ConflictDialog::keepAllRemote);
+    }
+    QPushButton* cancel = addButton(::tr(QStringLiteral("Annuler")), "", QStringLiteral("conflictCancel"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_apply = addButton(::tr(QStringLiteral("Appliquer")), "filled", QStringLiteral("conflictApply"));
+    m_apply->setEnabled(!m_error);
+    connect(m_apply, &QPushButton::clicked, this, &StandardDialog::submit);
+    setSubmit([this] { return apply(); });
+    showChoices();
+}
+
+std::pair<QRadioButton*, QRadioButton*> ConflictDialog::choicesOf(const QString& column) const
+{
+    for (std::size_t row = 0; row < m_diffs.size(); ++row)
+        if (m_diffs[row].column == column)
+            return m_choices[row];
+    return { nullptr, nullptr };
+}
+
+void ConflictDialog::keepAllLocal()
+{
+    for (const FieldDiff& field : m_diffs)
+        m_keepLocal.insert(field.column);
+    showChoices();
+}
+
+void ConflictDialog::keepAllRemote()
+{
+    m_keepLocal.clear();
+    showChoices();
+}
+
+void ConflictDialog::showChoices()
+{
+    for (std::size_t row = 0; row < m_diffs.size(); ++row) {
+        const bool local = m_keepLocal.contains(m_diffs[row].column);
+        m_choices[row].first->setChecked(local);
+        m_choices[row].second->setChecked(!local);
+        for (QRadioButton* box : { m_choices[row].first, m_choices[row].second })
+            box->setStyleSheet(box->isChecked() ? QStringLiteral("QRadioButton { border: 2px solid #ff8a00; border-radius: 6px; "
+                                                                 "background: rgba(255, 138, 0, 30); padding: 6px; }")
+                                                : QStringLiteral("QRadioButton { border: 1px solid #cfd8dc; border-radius: 6px; "
+                                                                 "padding: 7px; }"));
+    }
+}
+
+bool ConflictDialog::apply()
+{
+    if (m_error)
+        return false;
+    AppContext& context = m_context;
+    const SyncConflict& conflict = m_conflict;
+    const QSet<QString>& keepLocal = m_keepLocal;
+    return runGuarded(
+        this, [&] { ConflictResolver(context.database()).resolve(context.requireSession(), conflict, keepLocal); },
+        ::tr(QStringLiteral("Conflit résolu : la version retenue sera envoyée aux autres postes.")));
+}
+
+bool showConflictDialog(AppContext& context, const SyncConflict& conflict, QWidget* parent)
+{
+    ConflictDialog dialog(context, conflict, parent);
+    return dialog.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,128 @@
+#include "features/sync/presentation/sync_activity_card.h"
+
+#include "features/backup/presentation/line_button.h"
+#include "features/sync/data/sync_lists.h"
+#include "features/sync/presentation/sync_texts.h"
+
+#include "core/database/watched_query.h"
+#include "core/i18n/translation.h"
+#include "core/synchronization/conflict_resolver.h"
+#include "shared/widgets/list_table.h"
+#include "shared/widgets/run_guarded.h"
+#include "shared/widgets/watched_table_model.h"
+
+#include <QPainter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+SyncActivityCard::SyncActivityCard(AppDatabase& database, std::function<QString()> signedInUser, QWidget* parent)
+    : QWidget(parent), m_database(database), m_signedInUser(std::move(signedInUser))
+{
+    setObjectName(QStringLiteral("syncActivityCard"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_tabs = new QTabWidget(this);
+    layout->addWidget(m_tabs);
+
+    m_queueQuery = SyncLists::watchQueue(database, this);
+    m_queueModel = new WatchedTableModel<SyncQueueData>(
+        *m_queueQuery, { { QStringLiteral("File d'envoi"), [](const SyncQueueData& row) { return row.entityType; } } },
+        &SyncLists::queueRows, m_queueQuery);
+    m_queueList = new ListTable(AppIconKind::checklist, QStringLiteral("Aucune opération enregistrée."), this);
+    m_queueList->setObjectName(QStringLiteral("syncQueueList"));
+    m_queueList->showCardLines([this](int row) { return queueLineOf(row); }, { .titleChips = false });
+    m_queueList->setModel(m_queueModel);
+    connect(m_queueQuery, &WatchedQuery::failed, m_queueList, [this] { m_queueList->showFailure(m_queueQuery->errorText()); });
+    connect(m_queueQuery, &WatchedQuery::resultsChanged, this, &SyncActivityCard::queueChanged);
+    m_tabs->addTab(m_queueList, QStringLiteral("File d'envoi"));
+
+    m_conflictQuery = SyncLists::watchOpenConflicts(database, this);
+    m_conflictModel = new WatchedTableModel<SyncConflict>(
+        *m_conflictQuery, { { ::tr(QStringLiteral("Conflits")), [](const SyncConflict& row) { return row.entityType; } } },
+        &SyncLists::conflictRows, m_conflictQuery);
+    m_conflictList = new ListTable(AppIconKind::handshake,
+                                   QStringLiteral("Aucun conflit. Les modifications de tous les postes concordent."), this);
+    m_conflictList->setObjectName(QStringLiteral("syncConflictList"));
+    m_conflictList->showCardLines([this](int row) { return conflictLineOf(row); },
+                                  { .right = 18, .vertical = 12, .spacing = 14, .titleChips = false, .detailsLines = 2 });
+    m_conflictList->setModel(m_conflictModel);
+    connect(m_conflictQuery, &WatchedQuery::failed, m_conflictList,
+            [this] { m_conflictList->showFailure(m_conflictQuery->errorText()); });
+    connect(m_conflictList, &ListTable::linkClicked, this, &SyncActivityCard::markSeen);
+    connect(m_conflictList, &ListTable::controlClicked, this, [this](int row) {
+        if (row >= 0 && row < m_conflictModel->rowCount())
+            emit compareRequested(m_conflictModel->lineAt(row));
+    });
+    m_tabs->addTab(m_conflictList, QString());
+    connect(m_conflictModel, &QAbstractItemModel::modelReset, this, &SyncActivityCard::updateConflictTitle);
+    updateConflictTitle();
+    m_tabs->setCurrentIndex(0);
+}
+
+const std::vector<SyncQueueData>& SyncActivityCard::queueRows() const
+{
+    return linesOf(m_queueModel);
+}
+
+const std::vector<SyncConflict>& SyncActivityCard::conflicts() const
+{
+    return linesOf(m_conflictModel);
+}
+
+CardLine SyncActivityCard::queueLineOf(int row) const
+{
+    return row >= 0 && row < m_queueModel->rowCount() ? queueLine(m_queueModel->lineAt(row)) : CardLine {};
+}
+
+CardLine SyncActivityCard::conflictLineOf(int row) const
+{
+    return row >= 0 && row < m_conflictModel->rowCount() ? conflictLine(m_conflictModel->lineAt(row)) : CardLine {};
+}
+
+CardLine SyncActivityCard::queueLine(const SyncQueueData& row)
+{
+    CardLine line;
+    line.avatar = CardLine::Avatar::icon;
+    line.avatarIcon = row.operation == QStringLiteral("create")   ? AppIconKind::add
+                      : row.operation == QStringLiteral("update") ? AppIconKind::priceChange
+                                                                  : AppIconKind::close;
+    line.title = ConflictResolver::entityLabel(row.entityType) + QStringLiteral(" — ") + syncOperationLabel(row.operation);
+    line.details = syncStamp(row.createdAt);
+    if (row.lastError && !row.lastError->isEmpty())
+        line.details += QStringLiteral("  •  ") + *row.lastError;
+    const SyncStatusLook look = syncStatusLook(row.status);
+    line.chips.push_back({ ::tr(look.label), look.color });
+    return line;
+}
+
+CardLine SyncActivityCard::conflictLine(const SyncConflict& conflict) const
+{
+    CardLine line;
+    line.avatar = CardLine::Avatar::icon;
+    line.avatarIcon = AppIconKind::boxTree;
+    line.title = ConflictResolver::entityLabel(conflict.entityType) + u' ' + conflict.entityId.left(8);
+    line.details = ::tr(QStringLiteral("Modifié en même temps sur deux postes ({a}). La version de l'autre poste est appliquée ; "
+                                       "comparez pour garder, champ par champ, celle de ce poste."),
+                        { { QStringLiteral("a"), syncStamp(conflict.createdAt) } });
+    line.link = ::tr(QStringLiteral("Vu"));
+    const QString compare = ::tr(QStringLiteral("Comparer"));
+    line.controlSize = lineButtonSize(font(), compare);
+    line.paintControl = [compare](QPainter& painter, const QRect& box) { paintLineButton(painter, box, compare); };
+    return line;
+}
+
+void SyncActivityCard::markSeen(int row)
+{
+    if (row < 0 || row >= m_conflictModel->rowCount())
+        return;
+    const QString conflictId = m_conflictModel->lineAt(row).id;
+    const QString userId = m_signedInUser ? m_signedInUser() : QString();
+    runGuarded(this, [&] { SyncLists::markSeen(m_database, conflictId, userId, QDateTime::currentDateTimeUtc()); });
+}
+
+void SyncActivityCard::updateConflictTitle()
+{
+    const int open = m_conflictModel->rowCount();
+    m_tabs->setTabText(1, open > 0 ? ::tr(QStringLiteral("Conflits ({a})"), { { QStringLiteral("a"), QString::number(open) } })
+                                   : ::tr(QStringLiteral("Conflits")));
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// The activity card of the synchronisation screen: two tabs over watched lists that follow their
+// tables (a push, a pull, a local write, a resolution), with no action of the screen.
+//   "File d'envoi"   the newest queue rows: an icon by operation, "<entity> — <operation>",
+//                    the time and the row's error, and its status chip;
+//   "Conflits"       "Conflits (n)" while n conflicts are open: one tile per conflict, "Vu"
+//                    closing it on the other computer's version, "Comparer" asking for the
+//                    field-by-field dialog (compareRequested).
+
+#include "core/database/generated/sync_tables.h"
+#include "shared/widgets/card_line.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class AppDatabase;
+class ListTable;
+class QTabWidget;
+class WatchedQuery;
+template <typename Row>
+class WatchedTableModel;
+
+class SyncActivityCard final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `signedInUser` gives the id written by "Vu" ("" when nobody is signed in).
+    SyncActivityCard(AppDatabase& database, std::function<QString()> signedInUser, QWidget* parent = nullptr);
+
+    QTabWidget* tabs() const { return m_tabs; }
+    ListTable* queueList() const { return m_queueList; }
+    ListTable* conflictList() const { return m_conflictList; }
+    const std::vector<SyncQueueData>& queueRows() const;
+    const std::vector<SyncConflict>& conflicts() const;
+    CardLine queueLineOf(int row) const;
+    CardLine conflictLineOf(int row) const;
+
+    // "Vu" on the conflict listed at `row`.
+    void markSeen(int row);
+
+    // The line of a queue row and of an open conflict.
+    static CardLine queueLine(const SyncQueueData& row);
+    CardLine conflictLine(const SyncConflict& conflict) const;
+
+signals:
+    // "Comparer" on a listed conflict.
+    void compareRequested(const SyncConflict& conflict);
+    // The queue's list was read again after a committed write to the queue.
+    void queueChanged();
+
+private:
+    void updateConflictTitle();
+
+    AppDatabase& m_database;
+    std::function<QString()> m_signedInUser;
+    QTabWidget* m_tabs;
+    WatchedQuery* m_queueQuery;
+    WatchedQuery* m_conflictQuery;
+    WatchedTableModel<SyncQueueData>* m_queueModel;
+    WatchedTableModel<SyncConflict>* m_conflictModel;
+    ListTable* m_queueList;
+    ListTable* m_conflictList;
+};
