@@ -5,6 +5,8 @@
 #include "core/database/encrypted_file.h"
 #include "core/database/idle_checkpoint.h"
 
+#include <chrono>
+#include <thread>
 #include <QFile>
 
 #include <sqlite3.h>
@@ -194,6 +196,14 @@ void DatabaseConnection::checkpointPassive()
 
 void DatabaseConnection::copyInto(sqlite3* target, int pagesPerStep)
 {
+    const auto failed = [target] {
+        return DatabaseError(QString::fromUtf8(sqlite3_errmsg(target)), sqlite3_extended_errcode(target));
+    };
+    // The copy is a new file, named by the caller only once complete: it is written without a
+    // journal or syncs (the engine would otherwise sync the whole file inside the last step,
+    // holding the lock for seconds) and synced once at the end, outside the lock.
+    if (sqlite3_exec(target, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw failed();
     sqlite3_backup* backup = nullptr;
     {
         std::lock_guard guard(m_lock);
@@ -201,15 +211,16 @@ void DatabaseConnection::copyInto(sqlite3* target, int pagesPerStep)
         backup = sqlite3_backup_init(target, "main", m_db, "main");
     }
     if (!backup)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(target)), sqlite3_extended_errcode(target));
+        throw failed();
     int code = SQLITE_OK;
     while (code == SQLITE_OK || code == SQLITE_BUSY || code == SQLITE_LOCKED) {
         {
             std::lock_guard guard(m_lock);
             code = sqlite3_backup_step(backup, pagesPerStep);
         }
-        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-            sqlite3_sleep(5);
+        // The lock is not fair: without a pause this loop would take it back at once and the
+        // other threads' statements would wait for the whole copy after all.
+        std::this_thread::sleep_for(std::chrono::milliseconds(code == SQLITE_OK ? 1 : 5));
     }
     {
         std::lock_guard guard(m_lock);
@@ -219,7 +230,11 @@ void DatabaseConnection::copyInto(sqlite3* target, int pagesPerStep)
         throw DatabaseError(QString::fromUtf8(sqlite3_errstr(code)), code);
     // The pages carry this file's write-ahead-log mark; the copy is a file of its own.
     if (sqlite3_exec(target, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(target)), sqlite3_extended_errcode(target));
+        throw failed();
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(target, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods
+        || file->pMethods->xSync(file, SQLITE_SYNC_FULL) != SQLITE_OK)
+        throw DatabaseError(QStringLiteral("The copy could not be written to the disk."), SQLITE_IOERR_FSYNC);
 }
 
 void DatabaseConnection::waitForCheckpoint()

@@ -106,8 +106,9 @@ public:
     // keyed like this one): `pagesPerStep` pages at a time, the lock held for one step only, so
     // that the other threads' statements run between steps instead of waiting for the whole
     // copy. A write made through this connection meanwhile is carried into the copy by the
-    // engine. The copy is left in rollback-journal mode. Throws DatabaseError on failure.
-    void copyInto(sqlite3* target, int pagesPerStep = 1024);
+    // engine. The copy is written without journal, left in rollback-journal mode and synced to
+    // the disk at the end. Throws DatabaseError on failure.
+    void copyInto(sqlite3* target, int pagesPerStep = 256);
 
     // The page cache of decrypted pages, in KiB: normalPageCacheKib, or widePageCacheKib while at
     // least one long read (a report run, see WidePageCache) asks for it; when the last one ends
