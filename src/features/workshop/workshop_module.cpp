@@ -5,6 +5,7 @@
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
+#include "features/workshop/presentation/pages/work_order_page.h"
 #include "features/workshop/presentation/pages/workshop_board_page.h"
 #include "features/workshop/presentation/pages/workshop_tasks_page.h"
 #include "shared/widgets/placeholder_routes.h"
@@ -43,8 +44,14 @@ ModulePointer workshopModule()
             screenRoute<WorkshopTasksPage>(QStringLiteral("/workshop/tasks")),
             placeholderRoute(QStringLiteral("/workshop/assets"), QStringLiteral("WorkshopAssetsPage")),
             // Governed by "Atelier" ("/workshop"): "/workshop/orders" does not cover it.
-            placeholderRoute(QStringLiteral("/workshop/order/:id"), QStringLiteral("WorkOrderPage"),
-                             pathArgument(QStringLiteral("id"))),
+            [] {
+                return ModuleRoute {
+                    .path = QStringLiteral("/workshop/order/:id"),
+                    .build = [](AppContext& context, const RouteMatch& match, QWidget* parent) -> QWidget* {
+                        return new WorkOrderPage(context, match.pathParameter(QStringLiteral("id")), parent);
+                    },
+                };
+            },
         },
     });
 }

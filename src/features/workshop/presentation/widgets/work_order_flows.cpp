@@ -10,6 +10,7 @@
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
 #include "core/utils/money.h"
+#include "shared/widgets/confirm.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/prompt_text.h"
 #include "shared/widgets/run_guarded.h"
@@ -32,6 +33,27 @@ std::optional<std::vector<PaymentMethod>> activeMethods(AppContext& context, QWi
 }
 
 } // namespace
+
+void cancelItemFlow(AppContext& context, QWidget* place, const WorkOrderItem& item)
+{
+    QPointer<QWidget> screen(place);
+    QString reason;
+    if (item.issuedQuantity <= 0) {
+        if (!confirm(place, ::tr(QStringLiteral("Retirer « {a} »"), { { QStringLiteral("a"), item.description } }),
+                     ::tr(QStringLiteral("La ligne sera annulée.")), ::tr(QStringLiteral("Retirer"))))
+            return;
+    } else {
+        const std::optional<QString> typed
+            = promptText(place, QStringLiteral("Annuler « ") + item.description + QStringLiteral(" »"),
+                         QStringLiteral("Motif (la pièce revient en stock)"), { .ok = QStringLiteral("Annuler la ligne") });
+        if (!typed)
+            return;
+        reason = *typed;
+    }
+    if (!screen)
+        return;
+    runGuarded(place, [&] { context.service<WorkshopService>().cancelItem(context.requireSession(), item.id, reason); });
+}
 
 void cancelOrderFlow(AppContext& context, QWidget* place, const WorkOrderDetail& detail)
 {

@@ -17,6 +17,9 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
+// A line without stock issued is confirmed and cancelled without reason; an issued part asks for
+// the reason and comes back to stock.
+void cancelItemFlow(AppContext& context, QWidget* place, const WorkOrderItem& item);
 void cancelOrderFlow(AppContext& context, QWidget* place, const WorkOrderDetail& detail);
 void deliverFlow(AppContext& context, QWidget* place, const WorkOrderDetail& detail);
 void addWorkOrderDepositFlow(AppContext& context, QWidget* place, const WorkOrderDetail& detail);
