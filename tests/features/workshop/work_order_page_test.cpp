@@ -7,6 +7,7 @@
 #include "features/sales/presentation/widgets/sale_detail_dialog.h"
 #include "features/workshop/data/workshop_service.h"
 #include "features/workshop/presentation/pages/work_order_page.h"
+#include "features/workshop/presentation/widgets/work_order_flows.h"
 
 #include "core/database/generated/catalog_tables.h"
 #include "core/database/generated/finance_tables.h"
@@ -23,6 +24,7 @@
 #include "support/fixed_clock.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -179,6 +181,63 @@ TEST_F(WorkOrderPageTest, OneOrderFromReceptionToDelivery)
     ASSERT_TRUE(waitUntil([&] { return page->detail()->order.status == WorkOrderStatus::delivered && page->actionButtons().size() == 2; }));
     EXPECT_EQ(labels(page), (QStringList { QStringLiteral("Ordre de réparation"), QStringLiteral("Facture ") + sale.invoiceNumber }));
     EXPECT_EQ(page->depositTexts().first().section(QStringLiteral(" · "), -1), QStringLiteral("Imputé"));
+}
+
+TEST_F(WorkOrderPageTest, DepositsAndLineRemoval)
+{
+    const WorkOrder order = service().createOrder(session(), { .customerId = m_customer, .description = QStringLiteral("Freins") });
+    service().addItem(session(), order.id, m_labour, 1000, std::nullopt);
+    auto* page = showPage(new WorkOrderPage(context(), order.id));
+    auto* add = page->findChild<QPushButton*>(QStringLiteral("addDepositButton"));
+    ASSERT_TRUE(add);
+
+    struct Case {
+        const char* name;
+        QString amount;
+        QString notice;
+    };
+    const std::vector<Case> refused {
+        { "unreadable", QStringLiteral("dix"), QStringLiteral("Montant invalide.") },
+        { "zero", QStringLiteral("0"), QStringLiteral("Montant invalide.") },
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        std::optional<QString> notice;
+        answerNextDialog([&](QWidget* opened) {
+            auto* dialog = qobject_cast<WorkOrderDepositDialog*>(opened);
+            ASSERT_TRUE(dialog);
+            dialog->methodChoice()->setCurrentIndex(dialog->methodChoice()->findData(m_card));
+            dialog->amountField()->setText(c.amount);
+            dialog->collectButton()->click();
+            notice = cancelIfRefused(dialog);
+        });
+        add->click();
+        EXPECT_EQ(notice, c.notice);
+        EXPECT_EQ(count(QStringLiteral("work_order_deposits")), 0);
+    }
+    answerNextDialog([&](QWidget* opened) {
+        auto* dialog = qobject_cast<WorkOrderDepositDialog*>(opened);
+        dialog->methodChoice()->setCurrentIndex(dialog->methodChoice()->findData(m_card));
+        dialog->amountField()->setText(QStringLiteral("4 000"));
+        dialog->referenceField()->setText(QStringLiteral("TPE-9"));
+        dialog->collectButton()->click();
+    });
+    add->click();
+    ASSERT_TRUE(waitUntil([&] { return page->depositTexts().size() == 1; }));
+    EXPECT_TRUE(page->depositTexts().first().startsWith(formatMoney(&session(), 4000) + QStringLiteral(" · Carte · ")));
+    EXPECT_TRUE(page->depositTexts().first().endsWith(QStringLiteral(" · À imputer")));
+
+    // A line without stock issued is removed after a confirmation; dismissing it changes nothing.
+    ASSERT_EQ(page->removeButtons().size(), 1);
+    answerNextDialog([](QWidget* opened) { qobject_cast<QDialog*>(opened)->reject(); });
+    page->removeButtons().first()->click();
+    EXPECT_EQ(count(QStringLiteral("work_order_items"), QStringLiteral("status = 'cancelled'")), 0);
+    answerNextDialog([](QWidget* opened) { qobject_cast<QDialog*>(opened)->accept(); });
+    page->removeButtons().first()->click();
+    ASSERT_TRUE(waitUntil([&] { return page->removeButtons().isEmpty(); }));
+    EXPECT_TRUE(page->lineTexts().first().contains(QStringLiteral("annulée")));
+    // Every line cancelled: the quote cannot be issued.
+    EXPECT_FALSE(page->action(QStringLiteral("Établir le devis"))->isEnabled());
 }
 
 TEST_F(WorkOrderPageTest, AnOrderOfAnotherShopOrUnknownIsNotFound)
