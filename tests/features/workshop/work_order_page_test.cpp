@@ -157,9 +157,10 @@ TEST_F(WorkOrderPageTest, OneOrderFromReceptionToDelivery)
     answerNextDialog([&](QWidget* opened) {
         auto* payment = qobject_cast<PaymentDialog*>(opened);
         ASSERT_TRUE(payment);
-        ASSERT_TRUE(payment->collect());
+        const std::optional<std::vector<PaymentInput>> offered = payment->collect();
+        ASSERT_TRUE(offered);
         asked = 0;
-        for (const PaymentInput& input : *payment->collect())
+        for (const PaymentInput& input : *offered)
             asked += input.amount;
         // Paid by card (the set-up's cash method would need a till session).
         for (QLineEdit* field : payment->findChildren<QLineEdit*>())
