@@ -6,6 +6,8 @@
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
 #include "features/workshop/presentation/pages/work_order_page.h"
+#include "features/workshop/presentation/pages/work_orders_page.h"
+#include "features/workshop/presentation/pages/workshop_assets_page.h"
 #include "features/workshop/presentation/pages/workshop_board_page.h"
 #include "features/workshop/presentation/pages/workshop_tasks_page.h"
 #include "shared/widgets/placeholder_routes.h"
@@ -40,9 +42,9 @@ ModulePointer workshopModule()
         },
         .routeBuilders = {
             screenRoute<WorkshopBoardPage>(QStringLiteral("/workshop")),
-            placeholderRoute(QStringLiteral("/workshop/orders"), QStringLiteral("WorkOrdersPage")),
+            screenRoute<WorkOrdersPage>(QStringLiteral("/workshop/orders")),
             screenRoute<WorkshopTasksPage>(QStringLiteral("/workshop/tasks")),
-            placeholderRoute(QStringLiteral("/workshop/assets"), QStringLiteral("WorkshopAssetsPage")),
+            screenRoute<WorkshopAssetsPage>(QStringLiteral("/workshop/assets")),
             // Governed by "Atelier" ("/workshop"): "/workshop/orders" does not cover it.
             [] {
                 return ModuleRoute {

@@ -101,15 +101,9 @@ WorkshopBoardPage::WorkshopBoardPage(AppContext& context, QWidget* parent)
     }
     bodyLayout->addLayout(columns, 1);
     QList<QWidget*> actions;
-    const AppSession* session = m_context.currentSession();
-    if (session && session->can(QStringLiteral("workshop.create"))) {
-        m_receptionButton = new QPushButton(::tr(QStringLiteral("Réception")), this);
-        m_receptionButton->setObjectName(QStringLiteral("receptionButton"));
-        m_receptionButton->setProperty("variant", "filled");
-        m_receptionButton->setIcon(appIcon(AppIconKind::add, AppTheme::light().onPrimary()));
-        connect(m_receptionButton, &QPushButton::clicked, this, [this] { newWorkOrder(m_context, this); });
+    m_receptionButton = newWorkOrderButton(m_context, this);
+    if (m_receptionButton)
         actions << m_receptionButton;
-    }
     m_scaffold = new PageScaffold(QStringLiteral("Atelier"), QString(), actions, body, this);
     layout->addWidget(m_scaffold);
 

@@ -271,3 +271,16 @@ void newWorkOrder(AppContext& context, QWidget* place)
         return;
     context.navigation().go(QStringLiteral("/workshop/order/") + dialog.saved()->id);
 }
+
+QPushButton* newWorkOrderButton(AppContext& context, QWidget* screen)
+{
+    const AppSession* session = context.currentSession();
+    if (!session || !session->can(QStringLiteral("workshop.create")))
+        return nullptr;
+    auto* button = new QPushButton(::tr(QStringLiteral("Réception")), screen);
+    button->setObjectName(QStringLiteral("receptionButton"));
+    button->setProperty("variant", "filled");
+    button->setIcon(appIcon(AppIconKind::add, AppTheme::light().onPrimary()));
+    QObject::connect(button, &QPushButton::clicked, screen, [&context, screen] { newWorkOrder(context, screen); });
+    return button;
+}

@@ -84,3 +84,5 @@ private:
 // Opens the dialog for a new order over `place`; once it is saved and `place` is still shown,
 // goes to the new order's page.
 void newWorkOrder(AppContext& context, QWidget* place);
+// The screens' "Réception" button running newWorkOrder over `screen`; null without "workshop.create".
+QPushButton* newWorkOrderButton(AppContext& context, QWidget* screen);
