@@ -24,9 +24,13 @@ class WorkOrderDetailFeed;
 class WorkOrderPage final : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(QString orderId READ orderId CONSTANT)
 
 public:
     WorkOrderPage(AppContext& context, const QString& orderId, QWidget* parent = nullptr);
+
+    // The id the route handed over.
+    const QString& orderId() const { return m_orderId; }
 
     // The detail on view; none while the order is unknown.
     std::optional<WorkOrderDetail> detail() const;
