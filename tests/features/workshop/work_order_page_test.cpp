@@ -7,6 +7,7 @@
 #include "features/sales/presentation/widgets/sale_detail_dialog.h"
 #include "features/workshop/data/workshop_service.h"
 #include "features/workshop/presentation/pages/work_order_page.h"
+#include "features/workshop/presentation/widgets/item_dialog.h"
 #include "features/workshop/presentation/widgets/work_order_flows.h"
 
 #include "core/database/generated/catalog_tables.h"
@@ -18,6 +19,8 @@
 #include "core/utils/ids.h"
 #include "features/inventory/data/inventory_service.h"
 
+#include "shared/widgets/notice_view.h"
+#include "shared/widgets/notices.h"
 #include "shared/widgets/session_money.h"
 
 #include "support/fixtures/accounts_ui_test.h"
@@ -27,7 +30,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QUrl>
 
@@ -239,6 +244,48 @@ TEST_F(WorkOrderPageTest, DepositsAndLineRemoval)
     EXPECT_TRUE(page->lineTexts().first().contains(QStringLiteral("annulée")));
     // Every line cancelled: the quote cannot be issued.
     EXPECT_FALSE(page->action(QStringLiteral("Établir le devis"))->isEnabled());
+}
+
+TEST_F(WorkOrderPageTest, TheLineDialogFromTheLinesCard)
+{
+    const WorkOrder order = service().createOrder(session(), { .customerId = m_customer, .description = QStringLiteral("Freins") });
+    auto* page = showPage(new WorkOrderPage(context(), order.id));
+    auto* labour = page->findChild<QPushButton*>(QStringLiteral("addLabourButton"));
+    ASSERT_TRUE(labour);
+    answerNextDialog([&](QWidget* opened) {
+        auto* dialog = qobject_cast<ItemDialog*>(opened);
+        ASSERT_TRUE(dialog);
+        // Labour mode offers no stockable product, even searched by name.
+        dialog->search(QString());
+        EXPECT_EQ(dialog->matchList()->count(), 1);
+        dialog->search(QStringLiteral("filtre"));
+        EXPECT_EQ(dialog->matchList()->count(), 0);
+        dialog->search(QStringLiteral("main"));
+        ASSERT_EQ(dialog->matchList()->count(), 1);
+        dialog->matchList()->item(0)->setSelected(true);
+        emit dialog->matchList()->itemClicked(dialog->matchList()->item(0));
+        EXPECT_EQ(dialog->priceField()->text(), QStringLiteral("10000"));
+        EXPECT_EQ(dialog->productHint()->text(), QStringLiteral("Service (main-d'œuvre)"));
+        const std::vector<std::pair<QString, QString>> unreadable {
+            { QStringLiteral("0"), QString() }, { QStringLiteral("deux"), QString() }, { QStringLiteral("1,5"), QStringLiteral("dix") },
+        };
+        for (const auto& [quantity, discount] : unreadable) {
+            SCOPED_TRACE(quantity.toStdString());
+            dialog->quantityField()->setText(quantity);
+            dialog->discountField()->setText(discount);
+            EXPECT_FALSE(dialog->save());
+            EXPECT_EQ(Notices::current() ? Notices::current()->message() : QString(), QStringLiteral("Quantité, prix ou remise invalide."));
+            clearNotices();
+        }
+        dialog->quantityField()->setText(QStringLiteral("1,5"));
+        dialog->discountField()->setText(QStringLiteral("500"));
+        dialog->saveButton()->click();
+    });
+    labour->click();
+    ASSERT_TRUE(waitUntil([&] { return page->lineTexts().size() == 1; }));
+    EXPECT_TRUE(page->lineTexts().first().endsWith(formatMoney(&session(), 14500)));
+    EXPECT_EQ(ItemDialog::moneyText(1234, 2), QStringLiteral("12.34"));
+    EXPECT_EQ(ItemDialog::moneyText(1500, 0), QStringLiteral("1500"));
 }
 
 TEST_F(WorkOrderPageTest, AnOrderOfAnotherShopOrUnknownIsNotFound)

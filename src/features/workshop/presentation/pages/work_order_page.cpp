@@ -4,6 +4,7 @@
 #include "features/sales/presentation/widgets/sale_detail_dialog.h"
 #include "features/workshop/data/workshop_service.h"
 #include "features/workshop/export/work_order_pdf.h"
+#include "features/workshop/presentation/widgets/item_dialog.h"
 #include "features/workshop/presentation/widgets/work_order_dialog.h"
 #include "features/workshop/presentation/widgets/work_order_flows.h"
 #include "features/workshop/presentation/workshop_providers.h"
@@ -393,6 +394,18 @@ QWidget* WorkOrderPage::buildItems(const WorkOrderDetail& detail)
     const auto section = [&](const QString& title, bool labour) {
         auto* header = new QHBoxLayout;
         header->addWidget(heading(::tr(title), frame), 1);
+        if (editable) {
+            auto* add = new QPushButton(labour ? ::tr(QStringLiteral("Main-d'œuvre")) : ::tr(QStringLiteral("Pièce")), frame);
+            add->setObjectName(labour ? QStringLiteral("addLabourButton") : QStringLiteral("addPartButton"));
+            add->setIcon(appIcon(AppIconKind::add, AppTheme::light().primary()));
+            connect(add, &QPushButton::clicked, this, [this, labour] {
+                if (const std::optional<WorkOrderDetail> current = m_feed->detail()) {
+                    ItemDialog dialog(m_context, current->order, std::nullopt, labour, this);
+                    dialog.exec();
+                }
+            });
+            header->addWidget(add);
+        }
         layout->addLayout(header);
         int shown = 0;
         for (const WorkOrderItem& item : detail.items) {
