@@ -8,6 +8,7 @@
 #include "features/workshop/data/workshop_service.h"
 #include "features/workshop/presentation/pages/work_order_page.h"
 #include "features/workshop/presentation/widgets/item_dialog.h"
+#include "features/workshop/presentation/widgets/task_dialog.h"
 #include "features/workshop/presentation/widgets/work_order_flows.h"
 
 #include "core/database/generated/catalog_tables.h"
@@ -286,6 +287,59 @@ TEST_F(WorkOrderPageTest, TheLineDialogFromTheLinesCard)
     EXPECT_TRUE(page->lineTexts().first().endsWith(formatMoney(&session(), 14500)));
     EXPECT_EQ(ItemDialog::moneyText(1234, 2), QStringLiteral("12.34"));
     EXPECT_EQ(ItemDialog::moneyText(1500, 0), QStringLiteral("1500"));
+}
+
+TEST_F(WorkOrderPageTest, TasksAddedTimedAndAssigned)
+{
+    const WorkOrder order = service().createOrder(session(), { .customerId = m_customer, .description = QStringLiteral("Freins") });
+    service().addItem(session(), order.id, m_labour, 1000, std::nullopt);
+    service().start(session(), order.id);
+    auto* page = showPage(new WorkOrderPage(context(), order.id));
+    answerNextDialog([&](QWidget* opened) {
+        auto* dialog = qobject_cast<TaskDialog*>(opened);
+        ASSERT_TRUE(dialog);
+        dialog->addButton()->click();
+        EXPECT_EQ(cancelIfRefused(dialog), QStringLiteral("Décrivez la tâche."));
+    });
+    page->findChild<QPushButton*>(QStringLiteral("addTaskButton"))->click();
+    answerNextDialog([&](QWidget* opened) {
+        auto* dialog = qobject_cast<TaskDialog*>(opened);
+        dialog->descriptionField()->setText(QStringLiteral("Plaquettes"));
+        dialog->technicianChoice()->setCurrentIndex(dialog->technicianChoice()->findText(session().user.fullName));
+        dialog->addButton()->click();
+    });
+    page->findChild<QPushButton*>(QStringLiteral("addTaskButton"))->click();
+    const QString assigned = QStringLiteral("Plaquettes · ") + session().user.fullName + QStringLiteral(" (À faire)");
+    ASSERT_TRUE(waitUntil([&] { return page->taskTexts() == QStringList { assigned }; }));
+    const WorkOrderTask task = page->detail()->tasks.front().task;
+
+    // A time that is not a whole number is refused; a whole one replaces the total.
+    const std::vector<std::pair<QString, std::optional<QString>>> times {
+        { QStringLiteral("1,5"), QStringLiteral("Temps passé invalide.") }, { QStringLiteral(" 90 "), std::nullopt },
+    };
+    for (const auto& [typed, notice] : times) {
+        SCOPED_TRACE(typed.toStdString());
+        answerNextDialog([&](QWidget* opened) {
+            opened->findChild<QLineEdit*>()->setText(typed);
+            qobject_cast<QDialog*>(opened)->accept();
+        });
+        editTaskTimeFlow(context(), page, task);
+        EXPECT_EQ(Notices::current() && notice ? std::optional<QString>(Notices::current()->message()) : std::nullopt, notice);
+        clearNotices();
+    }
+    EXPECT_EQ(db().workOrderTasks().findById(task.id)->timeSpentMinutes, 90);
+
+    // A dismissed choice changes nothing; "— Personne" unassigns.
+    answerNextDialog([](QWidget* opened) { qobject_cast<QDialog*>(opened)->reject(); });
+    assignTaskFlow(context(), page, task);
+    EXPECT_TRUE(db().workOrderTasks().findById(task.id)->assignedUserId);
+    answerNextDialog([](QWidget* opened) {
+        auto* choice = qobject_cast<TaskAssigneeDialog*>(opened);
+        ASSERT_TRUE(choice);
+        emit choice->choices()->itemClicked(choice->choices()->item(0));
+    });
+    assignTaskFlow(context(), page, task);
+    EXPECT_FALSE(db().workOrderTasks().findById(task.id)->assignedUserId);
 }
 
 TEST_F(WorkOrderPageTest, AnOrderOfAnotherShopOrUnknownIsNotFound)
