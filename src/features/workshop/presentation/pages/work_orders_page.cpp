@@ -3,6 +3,7 @@
 #include "features/workshop/data/workshop_service.h"
 #include "features/workshop/domain/work_order_screen_rules.h"
 #include "features/workshop/presentation/widgets/work_order_dialog.h"
+#include "features/workshop/presentation/widgets/list_table.h"
 #include "features/workshop/presentation/workshop_providers.h"
 
 #include "core/i18n/app_language.h"
@@ -57,16 +58,10 @@ WorkOrdersPage::WorkOrdersPage(AppContext& context, QWidget* parent)
     m_message = new QLabel(m_stack);
     m_message->setAlignment(Qt::AlignCenter);
     m_table = new QTableWidget(m_stack);
-    m_table->setColumnCount(8);
-    m_table->setHorizontalHeaderLabels({ QStringLiteral("N°"), ::tr(QStringLiteral("Reçu le")), ::tr(QStringLiteral("Client")),
+    setUpListTable(m_table, { QStringLiteral("N°"), ::tr(QStringLiteral("Reçu le")), ::tr(QStringLiteral("Client")),
                                          ::tr(QStringLiteral("Véhicule")), ::tr(QStringLiteral("Demande")),
                                          ::tr(QStringLiteral("Prévu")), ::tr(QStringLiteral("Montant")),
                                          ::tr(QStringLiteral("Statut")) });
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setTextElideMode(Qt::ElideRight);
     m_stack->addWidget(m_message);
     m_stack->addWidget(m_table);
     bodyLayout->addWidget(m_stack, 1);
@@ -156,12 +151,5 @@ QStringList WorkOrdersPage::rowTexts() const
 {
     if (m_stack->currentWidget() == m_message)
         return { m_message->text() };
-    QStringList rows;
-    for (int row = 0; row < m_table->rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < m_table->columnCount(); ++column)
-            cells << (m_table->item(row, column) ? m_table->item(row, column)->text() : QString());
-        rows << cells.join(QStringLiteral(" | "));
-    }
-    return rows;
+    return listTableRows(*m_table);
 }

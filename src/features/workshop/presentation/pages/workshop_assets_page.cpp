@@ -3,6 +3,7 @@
 #include "features/workshop/data/workshop_service.h"
 #include "features/workshop/presentation/widgets/asset_dialog.h"
 #include "features/workshop/presentation/widgets/asset_history_dialog.h"
+#include "features/workshop/presentation/widgets/list_table.h"
 
 #include "core/database/watched_query.h"
 #include "core/i18n/app_language.h"
@@ -42,14 +43,9 @@ WorkshopAssetsPage::WorkshopAssetsPage(AppContext& context, QWidget* parent)
     m_message = new QLabel(m_stack);
     m_message->setAlignment(Qt::AlignCenter);
     m_table = new QTableWidget(m_stack);
-    m_table->setColumnCount(6);
-    m_table->setHorizontalHeaderLabels({ ::tr(QStringLiteral("Immatriculation")), ::tr(QStringLiteral("Modèle")),
+    setUpListTable(m_table, { ::tr(QStringLiteral("Immatriculation")), ::tr(QStringLiteral("Modèle")),
                                          ::tr(QStringLiteral("Année")), ::tr(QStringLiteral("Propriétaire")),
                                          ::tr(QStringLiteral("Interventions")), ::tr(QStringLiteral("Dernière visite")) });
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setStretchLastSection(true);
     m_stack->addWidget(m_message);
     m_stack->addWidget(m_table);
     bodyLayout->addWidget(m_stack, 1);
@@ -147,12 +143,5 @@ QStringList WorkshopAssetsPage::rowTexts() const
 {
     if (m_stack->currentWidget() == m_message)
         return { m_message->text() };
-    QStringList rows;
-    for (int row = 0; row < m_table->rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < m_table->columnCount(); ++column)
-            cells << (m_table->item(row, column) ? m_table->item(row, column)->text() : QString());
-        rows << cells.join(QStringLiteral(" | "));
-    }
-    return rows;
+    return listTableRows(*m_table);
 }
