@@ -341,8 +341,6 @@ TEST_F(ModuleScreensTest, RoutesHandTheirScreensThePathAndQueryParametersTheyTak
     const std::vector<Case> cases {
         { "/hotel/reservation/:id", { .location = "/hotel/reservation/r-2", .pathParameters = { { "id", "r-2" } } },
           { { "id", QStringLiteral("r-2") } } },
-        { "/workshop/order/:id", { .location = "/workshop/order/w-3", .pathParameters = { { "id", "w-3" } } },
-          { { "id", QStringLiteral("w-3") } } },
         // Routes that take nothing ignore what the location carries.
         { "/hotel/planning", { .location = "/hotel/planning", .queryParameters = { { "supplier", "x" } } }, {} },
     };
@@ -359,6 +357,11 @@ TEST_F(ModuleScreensTest, RoutesHandTheirScreensThePathAndQueryParametersTheyTak
         ASSERT_NE(placeholder, nullptr);
         EXPECT_EQ(placeholder->arguments(), c.given);
     }
+    // A landed screen takes the same path parameter.
+    const std::unique_ptr<QWidget> order(routes.at(QStringLiteral("/workshop/order/:id"))
+                                             .build(*m_context, { .location = "/workshop/order/w-3", .pathParameters = { { "id", "w-3" } } }, nullptr));
+    EXPECT_STREQ(order->metaObject()->className(), "WorkOrderPage");
+    EXPECT_EQ(order->property("orderId").toString(), QStringLiteral("w-3"));
 }
 
 TEST_F(ModuleScreensTest, TheOrderRouteHandsItsScreenTheOrderId)

@@ -5,6 +5,9 @@
 
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
+#include "features/workshop/presentation/pages/work_order_page.h"
+#include "features/workshop/presentation/pages/work_orders_page.h"
+#include "features/workshop/presentation/pages/workshop_assets_page.h"
 #include "features/workshop/presentation/pages/workshop_board_page.h"
 #include "features/workshop/presentation/pages/workshop_tasks_page.h"
 #include "shared/widgets/placeholder_routes.h"
@@ -39,12 +42,18 @@ ModulePointer workshopModule()
         },
         .routeBuilders = {
             screenRoute<WorkshopBoardPage>(QStringLiteral("/workshop")),
-            placeholderRoute(QStringLiteral("/workshop/orders"), QStringLiteral("WorkOrdersPage")),
+            screenRoute<WorkOrdersPage>(QStringLiteral("/workshop/orders")),
             screenRoute<WorkshopTasksPage>(QStringLiteral("/workshop/tasks")),
-            placeholderRoute(QStringLiteral("/workshop/assets"), QStringLiteral("WorkshopAssetsPage")),
+            screenRoute<WorkshopAssetsPage>(QStringLiteral("/workshop/assets")),
             // Governed by "Atelier" ("/workshop"): "/workshop/orders" does not cover it.
-            placeholderRoute(QStringLiteral("/workshop/order/:id"), QStringLiteral("WorkOrderPage"),
-                             pathArgument(QStringLiteral("id"))),
+            [] {
+                return ModuleRoute {
+                    .path = QStringLiteral("/workshop/order/:id"),
+                    .build = [](AppContext& context, const RouteMatch& match, QWidget* parent) -> QWidget* {
+                        return new WorkOrderPage(context, match.pathParameter(QStringLiteral("id")), parent);
+                    },
+                };
+            },
         },
     });
 }

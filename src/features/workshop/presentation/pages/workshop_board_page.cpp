@@ -2,6 +2,7 @@
 
 #include "features/workshop/data/workshop_service.h"
 #include "features/workshop/domain/work_order_screen_rules.h"
+#include "features/workshop/presentation/widgets/work_order_dialog.h"
 #include "features/workshop/presentation/workshop_providers.h"
 
 #include "core/i18n/translation.h"
@@ -10,6 +11,7 @@
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/calendar_day.h"
+#include "shared/widgets/app_icons.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/session_money.h"
 #include "shared/widgets/status_chip.h"
@@ -18,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -97,8 +100,11 @@ WorkshopBoardPage::WorkshopBoardPage(AppContext& context, QWidget* parent)
         m_columns << columnLayout;
     }
     bodyLayout->addLayout(columns, 1);
-    // New receptions are taken from the work-order list's dialog once it lands; the board only reads.
-    m_scaffold = new PageScaffold(QStringLiteral("Atelier"), QString(), {}, body, this);
+    QList<QWidget*> actions;
+    m_receptionButton = newWorkOrderButton(m_context, this);
+    if (m_receptionButton)
+        actions << m_receptionButton;
+    m_scaffold = new PageScaffold(QStringLiteral("Atelier"), QString(), actions, body, this);
     layout->addWidget(m_scaffold);
 
     m_feed = workshopBoardProvider(m_context, this);

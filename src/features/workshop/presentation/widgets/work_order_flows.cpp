@@ -1,0 +1,148 @@
+#include "features/workshop/presentation/widgets/work_order_flows.h"
+
+#include "features/sales/data/sales_service.h"
+#include "features/sales/presentation/widgets/payment_dialog.h"
+#include "features/sales/presentation/widgets/sale_detail_dialog.h"
+#include "features/workshop/data/workshop_service.h"
+#include "features/workshop/domain/work_order_screen_rules.h"
+
+#include "core/i18n/translation.h"
+#include "core/providers/app_context.h"
+#include "core/security/app_session.h"
+#include "core/utils/money.h"
+#include "shared/widgets/confirm.h"
+#include "shared/widgets/notices.h"
+#include "shared/widgets/prompt_text.h"
+#include "shared/widgets/run_guarded.h"
+#include "shared/widgets/session_money.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+std::optional<std::vector<PaymentMethod>> activeMethods(AppContext& context, QWidget* place)
+{
+    return runGuarded(place, [&] {
+        return context.service<SalesService>().paymentMethods(context.requireSession().establishment.id);
+    });
+}
+
+} // namespace
+
+void cancelItemFlow(AppContext& context, QWidget* place, const WorkOrderItem& item)
+{
+    QPointer<QWidget> screen(place);
+    QString reason;
+    if (item.issuedQuantity <= 0) {
+        if (!confirm(place, ::tr(QStringLiteral("Retirer « {a} »"), { { QStringLiteral("a"), item.description } }),
+                     ::tr(QStringLiteral("La ligne sera annulée.")), ::tr(QStringLiteral("Retirer"))))
+            return;
+    } else {
+        const std::optional<QString> typed
+            = promptText(place, QStringLiteral("Annuler « ") + item.description + QStringLiteral(" »"),
+                         QStringLiteral("Motif (la pièce revient en stock)"), { .ok = QStringLiteral("Annuler la ligne") });
+        if (!typed)
+            return;
+        reason = *typed;
+    }
+    if (!screen)
+        return;
+    runGuarded(place, [&] { context.service<WorkshopService>().cancelItem(context.requireSession(), item.id, reason); });
+}
+
+void cancelOrderFlow(AppContext& context, QWidget* place, const WorkOrderDetail& detail)
+{
+    QPointer<QWidget> screen(place);
+    const std::optional<QString> reason
+        = promptText(place, QStringLiteral("Annuler l'ordre ") + detail.order.reference, cancelReasonLabel(detail),
+                     { .ok = QStringLiteral("Annuler l'ordre") });
+    if (!reason || !screen)
+        return;
+    runGuarded(
+        place, [&] { context.service<WorkshopService>().cancelOrder(context.requireSession(), detail.order.id, *reason); },
+        ::tr(QStringLiteral("Ordre de travail annulé.")));
+}
+
+void deliverFlow(AppContext& context, QWidget* place, const WorkOrderDetail& detail)
+{
+    QPointer<QWidget> screen(place);
+    const std::optional<std::vector<PaymentMethod>> methods = activeMethods(context, place);
+    if (!methods)
+        return;
+    PaymentDialog payment(context, detail.dueAtDelivery(), *methods, true, ::tr(QStringLiteral("Livrer et facturer")), place);
+    if (payment.exec() != QDialog::Accepted || !payment.result() || !screen)
+        return;
+    const std::vector<PaymentInput> payments = *payment.result();
+    const std::optional<CheckoutResult> result = runGuarded(
+        place, [&] { return context.service<WorkshopService>().deliver(context.requireSession(), detail.order.id, payments); });
+    if (!result || !screen)
+        return;
+    SaleDetailDialog sale(context, result->sale.id, result->settlement.change, true, place->window());
+    sale.exec();
+}
+
+void addWorkOrderDepositFlow(AppContext& context, QWidget* place, const WorkOrderDetail& detail)
+{
+    const std::optional<std::vector<PaymentMethod>> methods = activeMethods(context, place);
+    if (!methods || methods->empty())
+        return;
+    WorkOrderDepositDialog dialog(context, detail, *methods, place);
+    dialog.exec();
+}
+
+WorkOrderDepositDialog::WorkOrderDepositDialog(AppContext& context, const WorkOrderDetail& detail,
+                                               std::vector<PaymentMethod> methods, QWidget* parent)
+    : StandardDialog(::tr(QStringLiteral("Acompte — {a}"), { { QStringLiteral("a"), detail.order.reference } }), parent)
+    , m_context(context)
+    , m_orderId(detail.order.id)
+    , m_methods(std::move(methods))
+{
+    setObjectName(QStringLiteral("workOrderDepositDialog"));
+    setMinimumWidth(420);
+    const AppSession* session = context.currentSession();
+    m_method = new QComboBox(this);
+    m_method->setObjectName(QStringLiteral("depositMethod"));
+    for (const PaymentMethod& method : m_methods)
+        m_method->addItem(method.name, method.id);
+    m_amount = new QLineEdit(this);
+    m_amount->setObjectName(QStringLiteral("depositAmount"));
+    m_amount->setPlaceholderText(::tr(QStringLiteral("Montant de l'ordre : {a}"),
+                                      { { QStringLiteral("a"), formatMoney(session, detail.totals.total) } }));
+    auto* amountRow = new QHBoxLayout;
+    amountRow->addWidget(m_amount, 1);
+    amountRow->addWidget(new QLabel(currentCurrency(session).symbol, this));
+    m_reference = new QLineEdit(this);
+    m_reference->setObjectName(QStringLiteral("depositReference"));
+    body()->addWidget(new QLabel(::tr(QStringLiteral("Mode de paiement")), this));
+    body()->addWidget(m_method);
+    body()->addWidget(new QLabel(::tr(QStringLiteral("Montant *")), this));
+    body()->addLayout(amountRow);
+    body()->addWidget(new QLabel(::tr(QStringLiteral("Référence (transaction, reçu…)")), this));
+    body()->addWidget(m_reference);
+    QPushButton* cancel = addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
+    m_collect = addButton(::tr(QStringLiteral("Encaisser")), "filled", QStringLiteral("collectButton"));
+    setMainButton(m_collect);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_collect, &QPushButton::clicked, this, &WorkOrderDepositDialog::submit);
+    setSubmit([this] { return collect(); });
+    m_amount->setFocus();
+}
+
+bool WorkOrderDepositDialog::collect()
+{
+    const AppSession* session = m_context.currentSession();
+    const qint64 amount = currentCurrency(session).parse(m_amount->text()).value_or(0);
+    const QString methodId = m_method->currentData().toString();
+    return runGuarded(
+        this,
+        [&] {
+            m_context.service<WorkshopService>().addDeposit(m_context.requireSession(), m_orderId, amount, methodId,
+                                                            m_reference->text());
+        },
+        ::tr(QStringLiteral("Acompte de {a} encaissé."), { { QStringLiteral("a"), formatMoney(session, amount) } }));
+}

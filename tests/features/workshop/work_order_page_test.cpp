@@ -1,0 +1,359 @@
+// The work-order page offscreen: one order walked from reception to delivery through the page's
+// buttons (the quote written as a PDF, the works started and completed, the customer's message,
+// the delivery with its payment and the sale), the lines card and its footer, the reception
+// card's late row, and an order of another establishment or an unknown one.
+
+#include "features/sales/presentation/widgets/payment_dialog.h"
+#include "features/sales/presentation/widgets/sale_detail_dialog.h"
+#include "features/workshop/data/workshop_service.h"
+#include "features/workshop/presentation/pages/work_order_page.h"
+#include "features/workshop/presentation/widgets/item_dialog.h"
+#include "features/workshop/presentation/widgets/task_dialog.h"
+#include "features/workshop/presentation/widgets/work_order_flows.h"
+
+#include "core/database/generated/catalog_tables.h"
+#include "core/database/generated/finance_tables.h"
+#include "core/database/generated/inventory_tables.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/partner_tables.h"
+#include "core/platform/desktop_launcher.h"
+#include "core/utils/ids.h"
+#include "features/inventory/data/inventory_service.h"
+
+#include "shared/widgets/notice_view.h"
+#include "shared/widgets/notices.h"
+#include "shared/widgets/session_money.h"
+
+#include "support/fixtures/accounts_ui_test.h"
+#include "support/fixed_clock.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+class WorkOrderPageTest : public AccountsUiTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountsUiTest::SetUp();
+        m_savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_folder.filePath(QStringLiteral("home"))));
+        DesktopLauncher::recordInstead([](const QUrl&) { return true; });
+        signInAdmin();
+        narrowSessionTo({ QStringLiteral("workshop.view"), QStringLiteral("workshop.create"),
+                          QStringLiteral("workshop.validate"), QStringLiteral("workshop.cancel"),
+                          QStringLiteral("sales.create"), QStringLiteral("inventory.create") });
+        const QString shop = session().establishment.id;
+        WarehousesCompanion warehouse = WarehousesCompanion::insert(newId(), shop, QStringLiteral("Magasin"), QStringLiteral("MAG"));
+        warehouse.isDefault = true;
+        db().warehouses().insert(warehouse);
+        PaymentMethodsCompanion card = PaymentMethodsCompanion::insert(newId(), shop, QStringLiteral("Carte"), QStringLiteral("card"));
+        card.affectsCash = false;
+        m_card = db().paymentMethods().insertReturning(card).id;
+        m_customer = db().customers().insertReturning(CustomersCompanion::insert(newId(), shop, QStringLiteral("Jean Mbarga"))).id;
+        m_part = product(QStringLiteral("Filtre à huile"), 5000, true);
+        m_labour = product(QStringLiteral("Main-d'œuvre"), 10000, false);
+        InventoryService(db()).receive(session(), m_part, 10000, 2000, QStringLiteral("Stock initial"));
+    }
+
+    void TearDown() override
+    {
+        DesktopLauncher::recordInstead({});
+        qputenv("HOME", m_savedHome);
+        AccountsUiTest::TearDown();
+    }
+
+    QString product(const QString& name, qint64 price, bool stockable)
+    {
+        ProductsCompanion values = ProductsCompanion::insert(newId(), session().establishment.id, name);
+        values.salePrice = price;
+        values.isStockable = stockable;
+        values.productType = stockable ? QStringLiteral("physical") : QStringLiteral("service");
+        return db().products().insertReturning(values).id;
+    }
+
+    WorkshopService& service() { return context().service<WorkshopService>(); }
+
+    QStringList labels(WorkOrderPage* page)
+    {
+        QStringList texts;
+        for (QAbstractButton* button : page->actionButtons())
+            texts << (button->text().isEmpty() ? button->toolTip() : button->text());
+        return texts;
+    }
+
+    // Clicks the control once the page shows it, then waits for the page to be redrawn.
+    bool click(WorkOrderPage* page, const QString& label)
+    {
+        if (!waitUntil([&] { return page->action(label) != nullptr; }))
+            return false;
+        page->action(label)->click();
+        return true;
+    }
+
+    FixedClock m_clock { QDateTime(QDate(2026, 3, 10), QTime(10, 0)) };
+    QByteArray m_savedHome;
+    QString m_card;
+    QString m_customer;
+    QString m_part;
+    QString m_labour;
+};
+
+TEST_F(WorkOrderPageTest, OneOrderFromReceptionToDelivery)
+{
+    const WorkOrder order = service().createOrder(
+        session(), { .customerId = m_customer, .description = QStringLiteral("Vidange"), .promisedDay = QStringLiteral("2026-03-09") });
+    auto* page = showPage(new WorkOrderPage(context(), order.id));
+    EXPECT_EQ(page->titleText(), order.reference);
+    // No line yet: the quote cannot be issued.
+    ASSERT_TRUE(page->action(QStringLiteral("Établir le devis")));
+    EXPECT_FALSE(page->action(QStringLiteral("Établir le devis"))->isEnabled());
+    EXPECT_TRUE(page->infoTexts().contains(QStringLiteral("Prévu pour le 09/03/2026 — en retard")));
+
+    service().addItem(session(), order.id, m_part, 1000, std::nullopt);
+    service().addItem(session(), order.id, m_labour, 1500, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return page->lineTexts().size() == 2; }));
+    const auto money = [&](qint64 amount) { return formatMoney(&session(), amount); };
+    EXPECT_EQ(page->lineTexts()[0], QStringLiteral("Filtre à huile — ") + money(5000) + QStringLiteral(" × 1 — Prévue — ") + money(5000));
+    EXPECT_EQ(page->lineTexts()[1], QStringLiteral("Main-d'œuvre — ") + money(10000) + QStringLiteral(" × 1,5 — ") + money(15000));
+    EXPECT_EQ(page->itemsFooter(), (QStringList { QStringLiteral("Pièces : ") + money(5000), QStringLiteral("Main-d'œuvre : ") + money(15000),
+                                                  QStringLiteral("dont taxes : ") + money(0), QStringLiteral("TOTAL  ") + money(20000) }));
+
+    ASSERT_TRUE(click(page, QStringLiteral("Établir le devis")));
+    const WorkOrder quoted = *db().workOrders().findById(order.id);
+    ASSERT_TRUE(quoted.quoteNumber);
+    const QString pdf = QDir(m_folder.filePath(QStringLiteral("home"))).filePath(QStringLiteral("Documents/OStrel/Atelier/")
+                                                                                + *quoted.quoteNumber + QStringLiteral(".pdf"));
+    EXPECT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+
+    ASSERT_TRUE(click(page, QStringLiteral("Devis accepté — démarrer")));
+    ASSERT_TRUE(waitUntil([&] { return page->lineTexts()[0].contains(QStringLiteral("Sortie du stock")); }));
+    const WorkOrderTask task = service().addTask(session(), order.id, std::nullopt, QStringLiteral("Vidanger"));
+    service().setTaskStatus(session(), task.id, TaskStatus::inProgress);
+    service().setTaskStatus(session(), task.id, TaskStatus::done);
+    // Taking the free task up made it the user's.
+    const QString done = QStringLiteral("Vidanger · ") + session().user.fullName + QStringLiteral(" (Terminée)");
+    ASSERT_TRUE(waitUntil([&] { return page->taskTexts() == QStringList { done }; }))
+        << page->taskTexts().join(QStringLiteral("; ")).toStdString();
+
+    ASSERT_TRUE(click(page, QStringLiteral("Travaux terminés")));
+    ASSERT_TRUE(waitUntil([&] { return page->action(QStringLiteral("Livrer et facturer")) != nullptr; }));
+    // Completed: no longer late, and the message names the order without asset.
+    EXPECT_TRUE(page->infoTexts().contains(QStringLiteral("Prévu pour le 09/03/2026")));
+    EXPECT_EQ(labels(page), (QStringList { QStringLiteral("Modifier la réception"), QStringLiteral("Ordre de réparation"),
+                                           QStringLiteral("Prévenir le client"), QStringLiteral("Reprendre"),
+                                           QStringLiteral("Livrer et facturer"), QStringLiteral("Annuler l'ordre de travail") }));
+    const auto message = WorkOrderPage::readyMessage(*page->detail());
+    EXPECT_EQ(message.at(QStringLiteral("detail")), QStringLiteral("commande"));
+    EXPECT_EQ(message.at(QStringLiteral("numero")), order.reference);
+
+    // A deposit is taken off what the delivery asks.
+    service().addDeposit(session(), order.id, 5000, m_card, QStringLiteral("TPE-1"));
+    ASSERT_TRUE(waitUntil([&] { return page->depositTexts().size() == 1; }));
+    qint64 asked = -1;
+    answerNextDialog([&](QWidget* opened) {
+        auto* payment = qobject_cast<PaymentDialog*>(opened);
+        ASSERT_TRUE(payment);
+        const std::optional<std::vector<PaymentInput>> offered = payment->collect();
+        ASSERT_TRUE(offered);
+        asked = 0;
+        for (const PaymentInput& input : *offered)
+            asked += input.amount;
+        // Paid by card (the set-up's cash method would need a till session).
+        for (QLineEdit* field : payment->findChildren<QLineEdit*>())
+            field->clear();
+        ASSERT_TRUE(payment->field(m_card));
+        payment->field(m_card)->setText(QString::number(asked));
+        answerNextDialog([](QWidget* sale) {
+            EXPECT_TRUE(qobject_cast<SaleDetailDialog*>(sale));
+            qobject_cast<QDialog*>(sale)->reject();
+        });
+        payment->confirmButton()->click();
+    });
+    ASSERT_TRUE(click(page, QStringLiteral("Livrer et facturer")));
+    EXPECT_EQ(asked, 15000);  // 20 000 less the 5 000 held
+    const WorkOrder delivered = *db().workOrders().findById(order.id);
+    EXPECT_EQ(delivered.status, WorkOrderStatus::delivered);
+    ASSERT_TRUE(delivered.saleId);
+    const Sale sale = *db().sales().findById(*delivered.saleId);
+    ASSERT_TRUE(waitUntil([&] { return page->detail()->order.status == WorkOrderStatus::delivered && page->actionButtons().size() == 2; }));
+    EXPECT_EQ(labels(page), (QStringList { QStringLiteral("Ordre de réparation"), QStringLiteral("Facture ") + sale.invoiceNumber }));
+    EXPECT_EQ(page->depositTexts().first().section(QStringLiteral(" · "), -1), QStringLiteral("Imputé"));
+}
+
+TEST_F(WorkOrderPageTest, DepositsAndLineRemoval)
+{
+    const WorkOrder order = service().createOrder(session(), { .customerId = m_customer, .description = QStringLiteral("Freins") });
+    service().addItem(session(), order.id, m_labour, 1000, std::nullopt);
+    auto* page = showPage(new WorkOrderPage(context(), order.id));
+    auto* add = page->findChild<QPushButton*>(QStringLiteral("addDepositButton"));
+    ASSERT_TRUE(add);
+
+    struct Case {
+        const char* name;
+        QString amount;
+        QString notice;
+    };
+    const std::vector<Case> refused {
+        { "unreadable", QStringLiteral("dix"), QStringLiteral("Montant invalide.") },
+        { "zero", QStringLiteral("0"), QStringLiteral("Montant invalide.") },
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        std::optional<QString> notice;
+        answerNextDialog([&](QWidget* opened) {
+            auto* dialog = qobject_cast<WorkOrderDepositDialog*>(opened);
+            ASSERT_TRUE(dialog);
+            dialog->methodChoice()->setCurrentIndex(dialog->methodChoice()->findData(m_card));
+            dialog->amountField()->setText(c.amount);
+            dialog->collectButton()->click();
+            notice = cancelIfRefused(dialog);
+        });
+        add->click();
+        EXPECT_EQ(notice, c.notice);
+        EXPECT_EQ(count(QStringLiteral("work_order_deposits")), 0);
+    }
+    answerNextDialog([&](QWidget* opened) {
+        auto* dialog = qobject_cast<WorkOrderDepositDialog*>(opened);
+        dialog->methodChoice()->setCurrentIndex(dialog->methodChoice()->findData(m_card));
+        dialog->amountField()->setText(QStringLiteral("4 000"));
+        dialog->referenceField()->setText(QStringLiteral("TPE-9"));
+        dialog->collectButton()->click();
+    });
+    add->click();
+    ASSERT_TRUE(waitUntil([&] { return page->depositTexts().size() == 1; }));
+    EXPECT_TRUE(page->depositTexts().first().startsWith(formatMoney(&session(), 4000) + QStringLiteral(" · Carte · ")));
+    EXPECT_TRUE(page->depositTexts().first().endsWith(QStringLiteral(" · À imputer")));
+
+    // A line without stock issued is removed after a confirmation; dismissing it changes nothing.
+    ASSERT_EQ(page->removeButtons().size(), 1);
+    answerNextDialog([](QWidget* opened) { qobject_cast<QDialog*>(opened)->reject(); });
+    page->removeButtons().first()->click();
+    EXPECT_EQ(count(QStringLiteral("work_order_items"), QStringLiteral("status = 'cancelled'")), 0);
+    answerNextDialog([](QWidget* opened) { qobject_cast<QDialog*>(opened)->accept(); });
+    page->removeButtons().first()->click();
+    ASSERT_TRUE(waitUntil([&] { return page->removeButtons().isEmpty(); }));
+    EXPECT_TRUE(page->lineTexts().first().contains(QStringLiteral("annulée")));
+    // Every line cancelled: the quote cannot be issued.
+    EXPECT_FALSE(page->action(QStringLiteral("Établir le devis"))->isEnabled());
+}
+
+TEST_F(WorkOrderPageTest, TheLineDialogFromTheLinesCard)
+{
+    const WorkOrder order = service().createOrder(session(), { .customerId = m_customer, .description = QStringLiteral("Freins") });
+    auto* page = showPage(new WorkOrderPage(context(), order.id));
+    auto* labour = page->findChild<QPushButton*>(QStringLiteral("addLabourButton"));
+    ASSERT_TRUE(labour);
+    answerNextDialog([&](QWidget* opened) {
+        auto* dialog = qobject_cast<ItemDialog*>(opened);
+        ASSERT_TRUE(dialog);
+        // Labour mode offers no stockable product, even searched by name.
+        dialog->search(QString());
+        EXPECT_EQ(dialog->matchList()->count(), 1);
+        dialog->search(QStringLiteral("filtre"));
+        EXPECT_EQ(dialog->matchList()->count(), 0);
+        dialog->search(QStringLiteral("main"));
+        ASSERT_EQ(dialog->matchList()->count(), 1);
+        dialog->matchList()->item(0)->setSelected(true);
+        emit dialog->matchList()->itemClicked(dialog->matchList()->item(0));
+        EXPECT_EQ(dialog->priceField()->text(), QStringLiteral("10000"));
+        EXPECT_EQ(dialog->productHint()->text(), QStringLiteral("Service (main-d'œuvre)"));
+        const std::vector<std::pair<QString, QString>> unreadable {
+            { QStringLiteral("0"), QString() }, { QStringLiteral("deux"), QString() }, { QStringLiteral("1,5"), QStringLiteral("dix") },
+        };
+        for (const auto& [quantity, discount] : unreadable) {
+            SCOPED_TRACE(quantity.toStdString());
+            dialog->quantityField()->setText(quantity);
+            dialog->discountField()->setText(discount);
+            EXPECT_FALSE(dialog->save());
+            EXPECT_EQ(Notices::current() ? Notices::current()->message() : QString(), QStringLiteral("Quantité, prix ou remise invalide."));
+            clearNotices();
+        }
+        dialog->quantityField()->setText(QStringLiteral("1,5"));
+        dialog->discountField()->setText(QStringLiteral("500"));
+        dialog->saveButton()->click();
+    });
+    labour->click();
+    ASSERT_TRUE(waitUntil([&] { return page->lineTexts().size() == 1; }));
+    EXPECT_TRUE(page->lineTexts().first().endsWith(formatMoney(&session(), 14500)));
+    EXPECT_EQ(ItemDialog::moneyText(1234, 2), QStringLiteral("12.34"));
+    EXPECT_EQ(ItemDialog::moneyText(1500, 0), QStringLiteral("1500"));
+}
+
+TEST_F(WorkOrderPageTest, TasksAddedTimedAndAssigned)
+{
+    const WorkOrder order = service().createOrder(session(), { .customerId = m_customer, .description = QStringLiteral("Freins") });
+    service().addItem(session(), order.id, m_labour, 1000, std::nullopt);
+    service().start(session(), order.id);
+    auto* page = showPage(new WorkOrderPage(context(), order.id));
+    answerNextDialog([&](QWidget* opened) {
+        auto* dialog = qobject_cast<TaskDialog*>(opened);
+        ASSERT_TRUE(dialog);
+        dialog->addButton()->click();
+        EXPECT_EQ(cancelIfRefused(dialog), QStringLiteral("Décrivez la tâche."));
+    });
+    page->findChild<QPushButton*>(QStringLiteral("addTaskButton"))->click();
+    answerNextDialog([&](QWidget* opened) {
+        auto* dialog = qobject_cast<TaskDialog*>(opened);
+        dialog->descriptionField()->setText(QStringLiteral("Plaquettes"));
+        dialog->technicianChoice()->setCurrentIndex(dialog->technicianChoice()->findText(session().user.fullName));
+        dialog->addButton()->click();
+    });
+    page->findChild<QPushButton*>(QStringLiteral("addTaskButton"))->click();
+    const QString assigned = QStringLiteral("Plaquettes · ") + session().user.fullName + QStringLiteral(" (À faire)");
+    ASSERT_TRUE(waitUntil([&] { return page->taskTexts() == QStringList { assigned }; }));
+    const WorkOrderTask task = page->detail()->tasks.front().task;
+
+    // A time that is not a whole number is refused; a whole one replaces the total.
+    const std::vector<std::pair<QString, std::optional<QString>>> times {
+        { QStringLiteral("1,5"), QStringLiteral("Temps passé invalide.") }, { QStringLiteral(" 90 "), std::nullopt },
+    };
+    for (const auto& [typed, notice] : times) {
+        SCOPED_TRACE(typed.toStdString());
+        answerNextDialog([&](QWidget* opened) {
+            opened->findChild<QLineEdit*>()->setText(typed);
+            qobject_cast<QDialog*>(opened)->accept();
+        });
+        editTaskTimeFlow(context(), page, task);
+        EXPECT_EQ(Notices::current() && notice ? std::optional<QString>(Notices::current()->message()) : std::nullopt, notice);
+        clearNotices();
+    }
+    EXPECT_EQ(db().workOrderTasks().findById(task.id)->timeSpentMinutes, 90);
+
+    // A dismissed choice changes nothing; "— Personne" unassigns.
+    answerNextDialog([](QWidget* opened) { qobject_cast<QDialog*>(opened)->reject(); });
+    assignTaskFlow(context(), page, task);
+    EXPECT_TRUE(db().workOrderTasks().findById(task.id)->assignedUserId);
+    answerNextDialog([](QWidget* opened) {
+        auto* choice = qobject_cast<TaskAssigneeDialog*>(opened);
+        ASSERT_TRUE(choice);
+        emit choice->choices()->itemClicked(choice->choices()->item(0));
+    });
+    assignTaskFlow(context(), page, task);
+    EXPECT_FALSE(db().workOrderTasks().findById(task.id)->assignedUserId);
+}
+
+TEST_F(WorkOrderPageTest, AnOrderOfAnotherShopOrUnknownIsNotFound)
+{
+    const Establishment other = db().establishments().insertReturning(
+        EstablishmentsCompanion::insert(newId(), session().organization.id, QStringLiteral("Annexe"), QStringLiteral("EST02")));
+    const WorkOrdersCompanion values = WorkOrdersCompanion::insert(newId(), other.id, QStringLiteral("OT-X"), m_customer,
+                                                                   QStringLiteral("Pneus"), QDateTime::currentDateTimeUtc(), m_adminId);
+    const QString foreign = db().workOrders().insertReturning(values).id;
+    for (const QString& id : { foreign, QStringLiteral("nothing") }) {
+        auto* page = showPage(new WorkOrderPage(context(), id));
+        EXPECT_EQ(page->stateText(), QStringLiteral("Ordre de travail introuvable."));
+        EXPECT_TRUE(page->actionButtons().isEmpty());
+    }
+}
+
+} // namespace
