@@ -163,14 +163,14 @@ TEST_F(HttpSyncApiTest, UploadsAndDownloadsRawBytes)
     const QString token = registeredToken();
     HttpSyncApi api(m_server->origin());
     const QByteArray bytes("%PDF-1.4 contenu\x00\x01\x02", 20);
-    api.upload(QStringLiteral("files/piece-1"), bytes,
+    api.upload(QStringLiteral("files/photo-1"), bytes,
                { { QStringLiteral("sha256"),
                    QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) } },
                token);
     const AccountServerRequest upload = m_server->requests().back();
     EXPECT_EQ(upload.headers.at("content-type"), "application/octet-stream");
     EXPECT_EQ(upload.headers.at("content-length"), "20");
-    EXPECT_EQ(api.download(QStringLiteral("files/piece-1"), token), bytes);
+    EXPECT_EQ(api.download(QStringLiteral("files/photo-1"), token), bytes);
 }
 
 TEST_F(HttpSyncApiTest, RefusedAnswersAndNetworkFailures)
