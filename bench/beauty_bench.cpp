@@ -7,6 +7,7 @@
 
 #include "features/beauty/data/beauty_service.h"
 
+#include "bench/support/latency.h"
 #include "bench/support/bench_database.h"
 #include "bench/support/raw_statements.h"
 
@@ -139,33 +140,13 @@ Salon& salon()
     return shared;
 }
 
-void report(benchmark::State& state, std::vector<double>& milliseconds)
-{
-    std::sort(milliseconds.begin(), milliseconds.end());
-    state.counters["p50_ms"] = milliseconds[milliseconds.size() / 2];
-    state.counters["p99_ms"] = milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 99 / 100)];
-}
-
-template <typename Body>
-void timed(benchmark::State& state, Body&& body)
-{
-    std::vector<double> milliseconds;
-    int i = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        body(i++);
-        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    report(state, milliseconds);
-}
-
 // ---- The day list ----
 
 void watchBusyDay(benchmark::State& state)
 {
     Salon& s = salon();
     BeautyService service(s.bench.database());
-    timed(state, [&](int) {
+    timedIterations(state, [&](int) {
         const std::unique_ptr<WatchedQuery> query(service.watchDay(s.session.establishment.id, s.busyDay, nullptr));
         const std::vector<AppointmentView> day = service.dayViewsOf(*query);
         if (day.size() != std::size_t(busyDayAppointments))
@@ -181,7 +162,7 @@ void rerunBusyDay(benchmark::State& state)
     Salon& s = salon();
     BeautyService service(s.bench.database());
     const std::unique_ptr<WatchedQuery> query(service.watchDay(s.session.establishment.id, s.busyDay, nullptr));
-    timed(state, [&](int) {
+    timedIterations(state, [&](int) {
         query->refresh();
         benchmark::DoNotOptimize(service.dayViewsOf(*query));
     });
@@ -202,7 +183,7 @@ void rawBusyDay(benchmark::State& state)
     const std::string lowDay = s.busyDay.addDays(-1).toString(Qt::ISODate).toStdString();
     const std::string highDay = s.busyDay.addDays(2).toString(Qt::ISODate).toStdString();
     const std::string shop = s.session.establishment.id.toStdString();
-    timed(state, [&](int) {
+    timedIterations(state, [&](int) {
         RawStatements::bind(day, { shop, lowDay, highDay, from, to });
         std::vector<std::string> ids;
         while (sqlite3_step(day) == SQLITE_ROW) {
@@ -233,7 +214,7 @@ void bookTwoLines(benchmark::State& state)
 {
     Salon& s = salon();
     BeautyService service(s.bench.database());
-    timed(state, [&](int i) {
+    timedIterations(state, [&](int i) {
         benchmark::DoNotOptimize(s.book(service, s.staff[std::size_t(i % staffCount)],
                                         s.bookingStart.addSecs(qint64(i / staffCount) * 1800), 2));
     });
@@ -267,7 +248,7 @@ void rawBookTwoLines(benchmark::State& state)
     const std::string first = s.services[0].toStdString();
     const std::string second = s.services[1].toStdString();
     const QDateTime start = s.bookingStart.addDays(3);
-    timed(state, [&](int i) {
+    timedIterations(state, [&](int i) {
         const std::string now = sql(SystemClock().now());
         const std::string staff = s.staff[std::size_t(i % staffCount)].toStdString();
         raw.begin();
@@ -297,7 +278,7 @@ void checkoutThreeLines(benchmark::State& state)
     Salon& s = salon();
     BeautyService service(s.bench.database());
     const std::vector<PaymentInput> payments { { .paymentMethodId = s.card, .amount = 7500 } };
-    timed(state, [&](int i) { benchmark::DoNotOptimize(service.checkout(s.session, s.toCheckOut.at(std::size_t(i)), payments)); });
+    timedIterations(state, [&](int i) { benchmark::DoNotOptimize(service.checkout(s.session, s.toCheckOut.at(std::size_t(i)), payments)); });
 }
 BENCHMARK(checkoutThreeLines)->Iterations(checkouts)->Unit(benchmark::kMillisecond);
 
@@ -344,7 +325,7 @@ void rawCheckoutThreeLines(benchmark::State& state)
     const std::string user = s.session.user.id.toStdString();
     const std::string warehouse = s.bench.warehouseId().toStdString();
     const std::string method = s.card.toStdString();
-    timed(state, [&](int i) {
+    timedIterations(state, [&](int i) {
         const std::string now = sql(SystemClock().now());
         const std::string id = s.rawToCheckOut.at(std::size_t(i)).toStdString();
         raw.begin();
@@ -393,7 +374,7 @@ void monthReport(benchmark::State& state)
     BeautyService service(s.bench.database());
     const QDate today = SystemClock().today();
     const QDateTime from(QDate(today.year(), today.month(), 1).addMonths(-1), QTime(0, 0));
-    timed(state, [&](int) {
+    timedIterations(state, [&](int) {
         const std::vector<CommissionLine> lines = service.commissions(s.session, from, from.addMonths(1));
         if (lines.size() != std::size_t(staffCount))
             state.SkipWithError("the month holds every staff member");
@@ -415,7 +396,7 @@ void rawMonthReport(benchmark::State& state)
     const QDate today = SystemClock().today();
     const QDateTime from(QDate(today.year(), today.month(), 1).addMonths(-1), QTime(0, 0));
     const std::string shop = s.session.establishment.id.toStdString();
-    timed(state, [&](int) {
+    timedIterations(state, [&](int) {
         if (RawStatements::run(report, { shop, sql(from), sql(from.addMonths(1)) }) != staffCount)
             state.SkipWithError("the month holds every staff member");
         RawStatements::run(members, { shop });

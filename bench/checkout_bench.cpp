@@ -7,6 +7,7 @@
 #include "features/inventory/data/inventory_service.h"
 #include "features/sales/data/sales_service.h"
 
+#include "bench/support/latency.h"
 #include "bench/support/bench_database.h"
 #include "bench/support/raw_writer.h"
 
@@ -88,13 +89,6 @@ struct Shop {
     void close() { database.reset(); }
 };
 
-void report(benchmark::State& state, std::vector<double>& milliseconds)
-{
-    std::sort(milliseconds.begin(), milliseconds.end());
-    state.counters["p50_ms"] = milliseconds[milliseconds.size() / 2];
-    state.counters["p99_ms"] = milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 99 / 100)];
-}
-
 template <typename AnyShop>
 void checkoutTenLinesInCash(benchmark::State& state)
 {
@@ -109,7 +103,7 @@ void checkoutTenLinesInCash(benchmark::State& state)
         benchmark::DoNotOptimize(sales.checkout(shop.session, request));
         milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    report(state, milliseconds);
+    reportLatency(state, milliseconds);
 }
 BENCHMARK(checkoutTenLinesInCash<Shop>)->Iterations(500)->Unit(benchmark::kMillisecond);
 
@@ -228,7 +222,7 @@ void rawCheckoutTenLinesInCash(benchmark::State& state)
         raw.checkout(shop);
         milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    report(state, milliseconds);
+    reportLatency(state, milliseconds);
     sqlite3_step(written);
     if (sqlite3_column_int64(written, 0) - before != qint64(milliseconds.size()))
         state.SkipWithError("the raw statements did not write every sale");

@@ -5,6 +5,7 @@
 
 #include "features/services/data/services_service.h"
 
+#include "bench/support/latency.h"
 #include "bench/support/bench_database.h"
 
 #include "core/database/generated/catalog_tables.h"
@@ -69,10 +70,8 @@ void invoiceDueHundredPeriodsOfFiftyContracts(benchmark::State& state)
         periods = services.invoiceDue(book.session).size();
         milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
     }
-    std::sort(milliseconds.begin(), milliseconds.end());
     state.counters["periods"] = double(periods);
-    state.counters["p50_ms"] = milliseconds[milliseconds.size() / 2];
-    state.counters["p99_ms"] = milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 99 / 100)];
+    reportLatency(state, milliseconds);
 }
 BENCHMARK(invoiceDueHundredPeriodsOfFiftyContracts)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 #include "features/cash/data/cash_service.h"
 #include "features/laundry/data/laundry_service.h"
 
+#include "bench/support/latency.h"
 #include "bench/support/bench_database.h"
 
 #include "core/database/app_database.h"
@@ -99,25 +100,6 @@ nlohmann::ordered_json rowJson(sqlite3_stmt* s)
         }
     }
     return json;
-}
-
-void report(benchmark::State& state, std::vector<double>& milliseconds)
-{
-    std::sort(milliseconds.begin(), milliseconds.end());
-    state.counters["p50_ms"] = milliseconds[milliseconds.size() / 2];
-    state.counters["p99_ms"] = milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 99 / 100)];
-}
-
-template <typename Body>
-void timed(benchmark::State& state, Body&& body)
-{
-    std::vector<double> milliseconds;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    report(state, milliseconds);
 }
 
 // The shared database with the laundry's rows, written raw in one transaction, then opened
@@ -230,7 +212,7 @@ void createOrderTenPiecesInCash(benchmark::State& state)
     LaundryCounter& shop = counter();
     LaundryService laundry(shop.db());
     const LaundryDraft draft = tenShirts();
-    timed(state, [&] { benchmark::DoNotOptimize(laundry.createOrder(shop.session, draft)); });
+    timedIterations(state, [&] { benchmark::DoNotOptimize(laundry.createOrder(shop.session, draft)); });
 }
 BENCHMARK(createOrderTenPiecesInCash)->Iterations(300)->Unit(benchmark::kMillisecond);
 
@@ -362,7 +344,7 @@ void rawCreateOrderTenPiecesInCash(benchmark::State& state)
 {
     LaundryCounter& shop = counter();
     RawDeposit raw(rawConnection());
-    timed(state, [&] { raw.deposit(shop); });
+    timedIterations(state, [&] { raw.deposit(shop); });
 }
 BENCHMARK(rawCreateOrderTenPiecesInCash)->Iterations(300)->Unit(benchmark::kMillisecond);
 
@@ -371,7 +353,7 @@ void findScannedTag(benchmark::State& state)
     LaundryCounter& shop = counter();
     LaundryService laundry(shop.db());
     int next = 0;
-    timed(state, [&] {
+    timedIterations(state, [&] {
         const QString tag = shop.tags.at(next++ % shop.tags.size()).toLower() + QStringLiteral(" ");
         if (!laundry.findTag(shop.session.establishment.id, tag))
             state.SkipWithError("a stored tag was not found");
@@ -385,7 +367,7 @@ void listOf(benchmark::State& state, const QString& search, const std::optional<
     LaundryCounter& shop = counter();
     LaundryService laundry(shop.db());
     qsizetype listed = 0;
-    timed(state, [&] {
+    timedIterations(state, [&] {
         std::unique_ptr<WatchedQuery> query(laundry.watchOrders(shop.session.establishment.id, search, statuses, nullptr));
         listed = qsizetype(laundry.ordersOf(*query).size());
     });
@@ -416,7 +398,7 @@ void rawListOf(benchmark::State& state, const QString& search, const std::option
     const std::string shopId = text(shop.session.establishment.id);
     const std::string pattern = text(QLatin1Char('%') + search.trimmed().toLower() + QLatin1Char('%'));
     qsizetype listed = 0;
-    timed(state, [&] {
+    timedIterations(state, [&] {
         std::vector<std::string> ids;
         std::vector<Statement::Arg> args { shopId };
         if (!search.trimmed().isEmpty())

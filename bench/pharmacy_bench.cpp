@@ -7,6 +7,7 @@
 //     prescription, paid cash, beside the rows it writes by raw statements in one transaction.
 // Each iteration is timed alone; the counters report the median and the 99th percentile.
 
+#include "bench/support/latency.h"
 #include "bench/support/bench_database.h"
 
 #include "features/cash/data/cash_service.h"
@@ -30,21 +31,6 @@
 namespace {
 
 constexpr int medicines = 5'000;
-
-void report(benchmark::State& state, std::vector<double>& milliseconds)
-{
-    std::sort(milliseconds.begin(), milliseconds.end());
-    state.counters["p50_ms"] = milliseconds[milliseconds.size() / 2];
-    state.counters["p99_ms"] = milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 99 / 100)];
-}
-
-template <typename Body>
-double timed(Body&& body)
-{
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The shared database with the first 5,000 products made medicines (every tenth prescription-
 // only), each with three active batches that hold its stock between them.
@@ -96,12 +82,12 @@ void counterSearch(benchmark::State& state, const QString& text)
     std::vector<double> milliseconds;
     for (auto _ : state) {
         std::vector<MedicineRow> rows;
-        milliseconds.push_back(timed([&] { rows = service.medicines(shop, true, text); }));
+        milliseconds.push_back(millisecondsOf([&] { rows = service.medicines(shop, true, text); }));
         if (rows.empty())
             state.SkipWithError("the search found nothing");
         benchmark::DoNotOptimize(rows);
     }
-    report(state, milliseconds);
+    reportLatency(state, milliseconds);
 }
 BENCHMARK_CAPTURE(counterSearch, name, nameFragment)->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(counterSearch, barcode, barcode)->Iterations(500)->Unit(benchmark::kMillisecond);
@@ -211,7 +197,7 @@ void rawCounterSearch(benchmark::State& state, const QString& text)
     std::vector<double> milliseconds;
     for (auto _ : state) {
         std::size_t found = 0;
-        milliseconds.push_back(timed([&] {
+        milliseconds.push_back(millisecondsOf([&] {
             const auto ids = raw.rows(sql, { shop, 1, trimmed, QStringLiteral("%") + trimmed.toLower() + QStringLiteral("%"),
                                              service.today() });
             std::vector<Raw::Value> values;
@@ -225,7 +211,7 @@ void rawCounterSearch(benchmark::State& state, const QString& text)
         if (found == 0)
             state.SkipWithError("the raw search found nothing");
     }
-    report(state, milliseconds);
+    reportLatency(state, milliseconds);
 }
 BENCHMARK_CAPTURE(rawCounterSearch, name, nameFragment)->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rawCounterSearch, barcode, barcode)->Iterations(500)->Unit(benchmark::kMillisecond);
@@ -289,10 +275,10 @@ void dispenseThreeLines(benchmark::State& state)
                                                  .affectsCash = true } };
     std::vector<double> milliseconds;
     for (auto _ : state)
-        milliseconds.push_back(timed([&] {
+        milliseconds.push_back(millisecondsOf([&] {
             benchmark::DoNotOptimize(service.dispense(counter.session, counter.cart, payments, prescription));
         }));
-    report(state, milliseconds);
+    reportLatency(state, milliseconds);
 }
 BENCHMARK(dispenseThreeLines)->Iterations(300)->Unit(benchmark::kMillisecond);
 
@@ -316,7 +302,7 @@ void rawDispenseThreeLines(benchmark::State& state)
                                "DO UPDATE SET last_number = last_number + 1 RETURNING last_number";
     std::vector<double> milliseconds;
     for (auto _ : state)
-        milliseconds.push_back(timed([&] {
+        milliseconds.push_back(millisecondsOf([&] {
             const std::string now = DateTimeCodec::toSql(QDateTime::currentDateTime()).toStdString();
             sqlite3_exec(raw.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             const qint64 ord = raw.rows(number, { shop, std::string("pharmacy_prescription") }).front()["last_number"].get<qint64>();
@@ -398,7 +384,7 @@ void rawDispenseThreeLines(benchmark::State& state)
                          { newId(), counter.session.organization.id, shop, user, std::string(action), saleId, device, now });
             sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr);
         }));
-    report(state, milliseconds);
+    reportLatency(state, milliseconds);
 }
 BENCHMARK(rawDispenseThreeLines)->Iterations(300)->Unit(benchmark::kMillisecond);
 

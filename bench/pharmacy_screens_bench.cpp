@@ -7,6 +7,7 @@
 //     batches of the month's sales by lists of ids).
 // Each iteration is timed alone; the counters report the median and the 99th percentile.
 
+#include "bench/support/latency.h"
 #include "bench/support/bench_database.h"
 
 #include "features/pharmacy/data/pharmacy_service.h"
@@ -26,21 +27,6 @@
 #include <vector>
 
 namespace {
-
-void report(benchmark::State& state, std::vector<double>& milliseconds)
-{
-    std::sort(milliseconds.begin(), milliseconds.end());
-    state.counters["p50_ms"] = milliseconds[milliseconds.size() / 2];
-    state.counters["p99_ms"] = milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 99 / 100)];
-}
-
-template <typename Body>
-double timed(Body&& body)
-{
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The shared copy with its records, batches and narcotics history.
 struct Screens {
@@ -99,14 +85,14 @@ void batchList(benchmark::State& state)
     std::vector<double> milliseconds;
     for (auto _ : state) {
         std::size_t rows = 0;
-        milliseconds.push_back(timed([&] {
+        milliseconds.push_back(millisecondsOf([&] {
             std::unique_ptr<WatchedQuery> query(service.watchBatches(shop, QStringLiteral("stock"), QString(), nullptr));
             rows = PharmacyService::batchViewsOf(*query).size();
         }));
         if (rows == 0)
             state.SkipWithError("no batch listed");
     }
-    report(state, milliseconds);
+    reportLatency(state, milliseconds);
 }
 BENCHMARK(batchList)->Iterations(10)->Unit(benchmark::kMillisecond);
 
@@ -116,11 +102,11 @@ void expiryFigures(benchmark::State& state)
     const QString shop = screens().session.establishment.id;
     std::vector<double> milliseconds;
     for (auto _ : state)
-        milliseconds.push_back(timed([&] {
+        milliseconds.push_back(millisecondsOf([&] {
             std::unique_ptr<WatchedQuery> query(service.watchSummary(shop, nullptr));
             benchmark::DoNotOptimize(service.summaryOf(*query, shop));
         }));
-    report(state, milliseconds);
+    reportLatency(state, milliseconds);
 }
 BENCHMARK(expiryFigures)->Iterations(20)->Unit(benchmark::kMillisecond);
 
@@ -133,11 +119,11 @@ void monthRegister(benchmark::State& state)
     std::vector<double> milliseconds;
     for (auto _ : state) {
         std::size_t entries = 0;
-        milliseconds.push_back(timed([&] { entries = service.narcoticsRegister(screens().session, start, end).size(); }));
+        milliseconds.push_back(millisecondsOf([&] { entries = service.narcoticsRegister(screens().session, start, end).size(); }));
         if (entries == 0)
             state.SkipWithError("the register is empty");
     }
-    report(state, milliseconds);
+    reportLatency(state, milliseconds);
 }
 BENCHMARK(monthRegister)->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -185,8 +171,8 @@ void rawBatchList(benchmark::State& state)
     list.bind(1, screens().session.establishment.id);
     std::vector<double> milliseconds;
     for (auto _ : state)
-        milliseconds.push_back(timed([&] { benchmark::DoNotOptimize(list.readAll()); }));
-    report(state, milliseconds);
+        milliseconds.push_back(millisecondsOf([&] { benchmark::DoNotOptimize(list.readAll()); }));
+    reportLatency(state, milliseconds);
 }
 BENCHMARK(rawBatchList)->Iterations(10)->Unit(benchmark::kMillisecond);
 
@@ -214,11 +200,11 @@ void rawExpiryFigures(benchmark::State& state)
     unbatched.bind(1, shop);
     std::vector<double> milliseconds;
     for (auto _ : state)
-        milliseconds.push_back(timed([&] {
+        milliseconds.push_back(millisecondsOf([&] {
             benchmark::DoNotOptimize(counts.readAll());
             benchmark::DoNotOptimize(unbatched.readAll());
         }));
-    report(state, milliseconds);
+    reportLatency(state, milliseconds);
 }
 BENCHMARK(rawExpiryFigures)->Iterations(20)->Unit(benchmark::kMillisecond);
 
@@ -258,7 +244,7 @@ void rawMonthRegister(benchmark::State& state)
     const auto text = [&](int column) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(ledger.statement, column))); };
     std::vector<double> milliseconds;
     for (auto _ : state)
-        milliseconds.push_back(timed([&] {
+        milliseconds.push_back(millisecondsOf([&] {
             std::vector<std::string> products;
             std::vector<std::string> sales;
             std::vector<std::string> movements;
@@ -279,7 +265,7 @@ void rawMonthRegister(benchmark::State& state)
                                                        "JOIN pharmacy_batches b ON b.id = bm.batch_id WHERE bm.stock_movement_id IN (",
                                                movements, ")"));
         }));
-    report(state, milliseconds);
+    reportLatency(state, milliseconds);
 }
 BENCHMARK(rawMonthRegister)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 #include "features/services/data/services_service.h"
 #include "features/services/export/quote_document.h"
 
+#include "bench/support/latency.h"
 #include "bench/support/bench_database.h"
 
 #include "core/database/app_database.h"
@@ -31,25 +32,6 @@ namespace {
 constexpr int quotes = 50'000;
 
 std::string text(const QString& value) { return value.toStdString(); }
-
-void report(benchmark::State& state, std::vector<double>& milliseconds)
-{
-    std::sort(milliseconds.begin(), milliseconds.end());
-    state.counters["p50_ms"] = milliseconds[milliseconds.size() / 2];
-    state.counters["p99_ms"] = milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 99 / 100)];
-}
-
-template <typename Body>
-void timed(benchmark::State& state, Body&& body)
-{
-    std::vector<double> milliseconds;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    report(state, milliseconds);
-}
 
 // The shared database with the quotes written raw in one transaction, then opened through the
 // application's connection.
@@ -164,7 +146,7 @@ void saveQuoteOfTwentyLines(benchmark::State& state)
     QuoteBook& b = book();
     ServicesService services(*b.database);
     const QuoteDraft draft = b.twentyLines();
-    timed(state, [&] { benchmark::DoNotOptimize(services.saveQuote(b.session, draft)); });
+    timedIterations(state, [&] { benchmark::DoNotOptimize(services.saveQuote(b.session, draft)); });
 }
 BENCHMARK(saveQuoteOfTwentyLines)->Iterations(200)->Unit(benchmark::kMillisecond);
 
@@ -175,7 +157,7 @@ void quotesListSearch(benchmark::State& state)
     QuoteBook& b = book();
     ServicesService services(*b.database);
     qsizetype listed = 0;
-    timed(state, [&] {
+    timedIterations(state, [&] {
         std::unique_ptr<WatchedQuery> query(services.watchQuotes(b.session.establishment.id, searched, std::nullopt, nullptr));
         listed = qsizetype(ServicesService::quotesOf(*query).size());
     });
@@ -198,7 +180,7 @@ void rawQuotesListSearch(benchmark::State& state)
     const std::string shop = text(b.session.establishment.id);
     const std::string pattern = text(QLatin1Char('%') + searched + QLatin1Char('%'));
     qsizetype listed = 0;
-    timed(state, [&] {
+    timedIterations(state, [&] {
         sqlite3_bind_text(list, 1, shop.data(), int(shop.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(list, 2, pattern.data(), int(pattern.size()), SQLITE_TRANSIENT);
         listed = 0;
@@ -222,7 +204,7 @@ void quotePdfOfTwentyLines(benchmark::State& state)
     const ServiceQuote saved = services.saveQuote(b.session, b.twentyLines());
     const QuoteView view = services.quoteDetail(b.session, saved.id);
     const PdfFonts assets = loadPdfAssets(*b.database, b.session.organization.name);
-    timed(state, [&] {
+    timedIterations(state, [&] {
         benchmark::DoNotOptimize(businessDocumentPdf(quoteDocument(view, b.session.currency()), assets, b.session.establishment,
                                                      b.session.organization));
     });

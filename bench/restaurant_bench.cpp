@@ -7,6 +7,7 @@
 
 #include "features/restaurant/data/restaurant_service.h"
 
+#include "bench/support/latency.h"
 #include "bench/support/bench_database.h"
 
 #include "core/database/watched_query.h"
@@ -114,20 +115,6 @@ Restaurant& restaurant()
     return shared;
 }
 
-void report(benchmark::State& state, std::vector<double>& milliseconds, const char* prefix = "")
-{
-    std::sort(milliseconds.begin(), milliseconds.end());
-    state.counters[std::string(prefix) + "p50_ms"] = milliseconds[milliseconds.size() / 2];
-    state.counters[std::string(prefix) + "p99_ms"] = milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 99 / 100)];
-}
-
-double timed(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Steps every row of `sql` with `bind` applied, touching each column once.
 void runRaw(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt*)>& bind)
 {
@@ -154,11 +141,11 @@ void floorRerun(benchmark::State& state)
     const QByteArray from = now.addSecs(-3600).toUTC().toString(Qt::ISODateWithMs).toUtf8();
     const QByteArray to = QDateTime(now.date().addDays(1), QTime(0, 0)).toUTC().toString(Qt::ISODateWithMs).toUtf8();
     for (auto _ : state) {
-        engine.push_back(timed([&] {
+        engine.push_back(millisecondsOf([&] {
             floor->refresh();
             benchmark::DoNotOptimize(service.floorOf(r.shop, *floor));
         }));
-        raw.push_back(timed([&] {
+        raw.push_back(millisecondsOf([&] {
             runRaw(db,
                    "SELECT t.id, o.id, COALESCE(SUM(CASE WHEN i.preparation_status <> 'cancelled' AND i.sale_id IS NULL "
                    "AND i.hotel_charge_id IS NULL THEN (i.quantity * i.unit_price + 500) / 1000 END), 0), "
@@ -188,8 +175,8 @@ void floorRerun(benchmark::State& state)
     std::vector<double> rawSorted = raw;
     std::sort(rawSorted.begin(), rawSorted.end());
     state.counters["ratio_p50"] = engineSorted[engineSorted.size() / 2] / rawSorted[rawSorted.size() / 2];
-    report(state, engine);
-    report(state, raw, "raw_");
+    reportLatency(state, engine);
+    reportLatency(state, raw, "raw_");
 }
 BENCHMARK(floorRerun)->Iterations(300)->Unit(benchmark::kMillisecond);
 
@@ -203,12 +190,12 @@ void addItemWithReread(benchmark::State& state)
     std::size_t next = 5000;
     for (auto _ : state) {
         const QString product = products[next++ % products.size()];
-        milliseconds.push_back(timed([&] {
+        milliseconds.push_back(millisecondsOf([&] {
             service.addItem(r.waiter(), order, product);
             benchmark::DoNotOptimize(service.orderDetail(order));
         }));
     }
-    report(state, milliseconds);
+    reportLatency(state, milliseconds);
 }
 BENCHMARK(addItemWithReread)->Iterations(300)->Unit(benchmark::kMillisecond);
 
@@ -223,11 +210,11 @@ void billTenLinesWithThreeRecipes(benchmark::State& state)
         for (int i = 0; i < 10; ++i)
             service.addItem(r.waiter(), order.id, i < 3 ? r.dishes[std::size_t(i)] : products[std::size_t(3000 + i)]);
         const qint64 due = service.orderDetail(order.id)->dueAmount();
-        milliseconds.push_back(timed([&] {
+        milliseconds.push_back(millisecondsOf([&] {
             benchmark::DoNotOptimize(service.bill(r.waiter(), order.id, std::nullopt, { { .paymentMethodId = r.card, .amount = due } }));
         }));
     }
-    report(state, milliseconds);
+    reportLatency(state, milliseconds);
 }
 BENCHMARK(billTenLinesWithThreeRecipes)->Iterations(200)->Unit(benchmark::kMillisecond);
 
@@ -238,14 +225,14 @@ void kitchenWithTwentyTickets(benchmark::State& state)
     std::unique_ptr<WatchedQuery> kitchen(service.watchKitchen(r.shop, nullptr));
     std::vector<double> milliseconds;
     for (auto _ : state) {
-        milliseconds.push_back(timed([&] {
+        milliseconds.push_back(millisecondsOf([&] {
             kitchen->refresh();
             const std::vector<KitchenTicketView> views = service.kitchenOf(r.shop, KitchenStation::kitchen, *kitchen);
             benchmark::DoNotOptimize(views);
         }));
     }
     state.counters["tickets"] = double(service.kitchenOf(r.shop, KitchenStation::all, *kitchen).size());
-    report(state, milliseconds);
+    reportLatency(state, milliseconds);
 }
 BENCHMARK(kitchenWithTwentyTickets)->Iterations(300)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 // Times are reported as p50_ms and p99_ms; the engine also counts user-space instructions
 // (instructions_p50) when the kernel lets the process read its own counter.
 
+#include "bench/support/latency.h"
 #include "bench/support/bench_database.h"
 
 #include "features/supermarket/data/supermarket_service.h"
@@ -33,13 +34,6 @@
 namespace {
 
 constexpr int weighedProducts = 2000;
-
-void reportPercentiles(benchmark::State& state, std::vector<double>& milliseconds, const char* prefix = "")
-{
-    std::sort(milliseconds.begin(), milliseconds.end());
-    state.counters[std::string(prefix) + "p50_ms"] = milliseconds[milliseconds.size() / 2];
-    state.counters[std::string(prefix) + "p99_ms"] = milliseconds[milliseconds.size() * 99 / 100];
-}
 
 // The user-space instructions of this thread, or nothing when the counter cannot be opened.
 class InstructionCounter final
@@ -147,7 +141,7 @@ void promotionEngineApply(benchmark::State& state)
         milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         instructions.push_back(counter.stop());
     }
-    reportPercentiles(state, milliseconds);
+    reportLatency(state, milliseconds);
     if (counter.available()) {
         std::sort(instructions.begin(), instructions.end());
         state.counters["instructions_p50"] = static_cast<double>(instructions[instructions.size() / 2]);
@@ -207,7 +201,7 @@ void cartChangeWithANewProduct(benchmark::State& state)
         benchmark::DoNotOptimize(engine.apply(lines, now));
         milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    reportPercentiles(state, milliseconds);
+    reportLatency(state, milliseconds);
 }
 BENCHMARK(cartChangeWithANewProduct)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
@@ -231,7 +225,7 @@ void resolveScan(benchmark::State& state)
         if (!found || found->fromLabel != label)
             state.SkipWithError("a generated code was not resolved");
     }
-    reportPercentiles(state, milliseconds);
+    reportLatency(state, milliseconds);
 }
 BENCHMARK(resolveScan<true>)->Name("resolveScanWeightLabel")->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(resolveScan<false>)->Name("resolveScanPlainBarcode")->Iterations(2000)->Unit(benchmark::kMicrosecond);
@@ -349,7 +343,7 @@ void rawResolveScan(benchmark::State& state)
         if (!found)
             state.SkipWithError("a generated code was not resolved");
     }
-    reportPercentiles(state, milliseconds);
+    reportLatency(state, milliseconds);
 }
 BENCHMARK(rawResolveScan<true>)->Name("rawResolveScanWeightLabel")->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(rawResolveScan<false>)->Name("rawResolveScanPlainBarcode")->Iterations(2000)->Unit(benchmark::kMicrosecond);
@@ -370,8 +364,8 @@ void scaleArticleFile(benchmark::State& state)
         benchmark::DoNotOptimize(service.scaleArticles(db.session().establishment.id));
         listing.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - listed).count());
     }
-    reportPercentiles(state, milliseconds);
-    reportPercentiles(state, listing, "articles_");
+    reportLatency(state, milliseconds);
+    reportLatency(state, listing, "articles_");
 }
 BENCHMARK(scaleArticleFile)->Iterations(50)->Unit(benchmark::kMillisecond);
 
@@ -403,7 +397,7 @@ void rawScaleArticles(benchmark::State& state)
         if (rows != weighedProducts)
             state.SkipWithError("the statement does not list every weighed product");
     }
-    reportPercentiles(state, milliseconds);
+    reportLatency(state, milliseconds);
     sqlite3_finalize(statement);
     sqlite3_close(raw);
 }

@@ -8,6 +8,7 @@
 
 #include "features/production/presentation/widgets/product_search_field.h"
 
+#include "bench/support/latency.h"
 #include "bench/support/bench_database.h"
 #include "bench/support/raw_statements.h"
 
@@ -108,32 +109,13 @@ Distributor& distributor()
     return shared;
 }
 
-void report(benchmark::State& state, std::vector<double>& milliseconds)
-{
-    std::sort(milliseconds.begin(), milliseconds.end());
-    state.counters["p50_ms"] = milliseconds[milliseconds.size() / 2];
-    state.counters["p99_ms"] = milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 99 / 100)];
-}
-
-template <typename Body>
-void timed(benchmark::State& state, Body&& body)
-{
-    std::vector<double> milliseconds;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    report(state, milliseconds);
-}
-
 // ---- Pricing a 50-line order ----
 
 void priceOrder(benchmark::State& state)
 {
     Distributor& d = distributor();
     WholesaleService service(d.bench.database());
-    timed(state, [&] {
+    timedIterations(state, [&] {
         const std::vector<PricedWholesaleLine> priced = service.price(d.customer, d.lines);
         if (priced.size() != std::size_t(orderLines))
             state.SkipWithError("the order is not priced whole");
@@ -181,7 +163,7 @@ void rawPriceOrder(benchmark::State& state)
     std::vector<RawStatements::Arg> tierArgs { d.list.toStdString() };
     tierArgs.insert(tierArgs.end(), productIds.begin(), productIds.end());
     const WholesalePricing pricing;
-    timed(state, [&] {
+    timedIterations(state, [&] {
         RawStatements::run(customer, { d.customer.toStdString() });
         RawStatements::run(list, { d.list.toStdString() });
         RawStatements::run(tiers, tierArgs);
@@ -206,7 +188,7 @@ void searchThreeLetters(benchmark::State& state)
     Distributor& d = distributor();
     ProductSearchField field(d.products, QStringLiteral("Ajouter un article"),
                              [](const Product& product) { return product.productType != QStringLiteral("service"); });
-    timed(state, [&] {
+    timedIterations(state, [&] {
         const std::vector<Product> found = field.matches(QStringLiteral("uit"));
         if (found.size() != 30)
             state.SkipWithError("three letters should offer 30 products");
@@ -220,7 +202,7 @@ void searchExactBarcode(benchmark::State& state)
     Distributor& d = distributor();
     ProductSearchField field(d.products, QStringLiteral("Ajouter un article"), {});
     const QString barcode = *d.products.back().barcode;
-    timed(state, [&] {
+    timedIterations(state, [&] {
         const std::vector<Product> found = field.matches(barcode);
         if (found.size() != 1)
             state.SkipWithError("the barcode should offer its product");
@@ -235,7 +217,7 @@ void salesToDeliver(benchmark::State& state)
 {
     Distributor& d = distributor();
     WholesaleService service(d.bench.database());
-    timed(state, [&] {
+    timedIterations(state, [&] {
         const auto sales = service.salesToDeliver(d.session.establishment.id);
         if (sales.size() != std::size_t(wholesaleSales))
             state.SkipWithError("every wholesale sale is still to deliver");

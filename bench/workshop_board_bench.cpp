@@ -5,6 +5,7 @@
 // statements run raw and every column read. Each iteration is timed alone; the counters give the
 // median and the 99th percentile in milliseconds.
 
+#include "bench/support/latency.h"
 #include "bench/support/bench_database.h"
 #include "bench/support/workshop_bench_data.h"
 
@@ -37,13 +38,6 @@ Garage& garage()
     return shared;
 }
 
-void report(benchmark::State& state, std::vector<double>& milliseconds)
-{
-    std::sort(milliseconds.begin(), milliseconds.end());
-    state.counters["p50_ms"] = milliseconds[milliseconds.size() / 2];
-    state.counters["p99_ms"] = milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 99 / 100)];
-}
-
 const QString plateSearch = QStringLiteral("lt 012");
 
 void serviceList(benchmark::State& state, bool board)
@@ -63,7 +57,7 @@ void serviceList(benchmark::State& state, bool board)
         listed = views.size();
     }
     state.counters["orders"] = double(listed);
-    report(state, milliseconds);
+    reportLatency(state, milliseconds);
 }
 
 // The three statements of the list, prepared once per iteration as the engine does, each column
@@ -150,7 +144,7 @@ void rawList(benchmark::State& state, bool board)
             raw.run("SELECT " + sales + " FROM sales s WHERE s.id IN (" + markers(saleIds.size()) + ")", saleIds);
         milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    report(state, milliseconds);
+    reportLatency(state, milliseconds);
 }
 
 BENCHMARK_CAPTURE(serviceList, board, true)->Iterations(100)->Unit(benchmark::kMillisecond);

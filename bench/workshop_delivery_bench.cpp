@@ -6,6 +6,7 @@
 // audit entries and a queued change per synchronised row. Orders are prepared untimed; each
 // delivery is timed alone; the counters give the median and the 99th percentile in milliseconds.
 
+#include "bench/support/latency.h"
 #include "bench/support/bench_database.h"
 #include "bench/support/raw_writer.h"
 #include "bench/support/workshop_bench_data.h"
@@ -54,13 +55,6 @@ struct Garage {
     }
 };
 
-void report(benchmark::State& state, std::vector<double>& milliseconds)
-{
-    std::sort(milliseconds.begin(), milliseconds.end());
-    state.counters["p50_ms"] = milliseconds[milliseconds.size() / 2];
-    state.counters["p99_ms"] = milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 99 / 100)];
-}
-
 void deliverTenLinesWithTwoDeposits(benchmark::State& state)
 {
     Garage garage;
@@ -77,7 +71,7 @@ void deliverTenLinesWithTwoDeposits(benchmark::State& state)
         if (result.sale.balanceDue != 0)
             state.SkipWithError("the delivery left a balance");
     }
-    report(state, milliseconds);
+    reportLatency(state, milliseconds);
 }
 BENCHMARK(deliverTenLinesWithTwoDeposits)->Iterations(200)->Unit(benchmark::kMillisecond);
 
@@ -195,7 +189,7 @@ void rawDeliverTenLinesWithTwoDeposits(benchmark::State& state)
         raw.deliver(garage, prepared);
         milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    report(state, milliseconds);
+    reportLatency(state, milliseconds);
     const qint64 delivered = database.connection()
                                  .selectValue(QStringLiteral("SELECT count(*) FROM work_orders WHERE status = 'delivered' "
                                                              "AND description = 'Révision complète'"))
