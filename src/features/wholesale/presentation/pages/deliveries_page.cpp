@@ -17,6 +17,7 @@
 #include "core/utils/calendar_day.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/prompt_text.h"
@@ -122,16 +123,19 @@ DeliveriesPage::DeliveriesPage(AppContext& context, QWidget* parent)
     m_failure->setAlignment(Qt::AlignCenter);
     m_failure->setWordWrap(true);
     m_empty = new EmptyState(AppIconKind::truck, ::tr(QStringLiteral("Aucun bon de livraison.")), nullptr, m_stack);
-    auto* scroll = new QScrollArea(m_stack);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* list = new QWidget;
-    m_rows = new QVBoxLayout(list);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(list);
+    // A view over the watched notes: the lines are painted, none is a widget of its own.
+    m_list = new ListTable(AppIconKind::truck, ::tr(QStringLiteral("Aucun bon de livraison.")), m_stack);
+    m_list->setObjectName(QStringLiteral("deliveryNotesList"));
+    m_list->showCardLines([this](int row) { return lineFor(m_model->lineAt(row)); }, { .titleChips = false });
+    connect(m_list, &ListTable::activated, this, [this](int row) {
+        if (!m_model || row >= m_model->rowCount())
+            return;
+        DeliveryNoteDetailDialog dialog(m_context, m_model->lineAt(row).note.id, window());
+        dialog.exec();
+    });
     m_stack->addWidget(m_failure);
     m_stack->addWidget(m_empty);
-    m_stack->addWidget(scroll);
+    m_stack->addWidget(m_list);
     column->addWidget(m_stack, 1);
 
     layout->addWidget(new PageScaffold(::tr(QStringLiteral("Livraisons")),
@@ -142,6 +146,8 @@ DeliveriesPage::DeliveriesPage(AppContext& context, QWidget* parent)
 
 void DeliveriesPage::watch()
 {
+    m_list->setModel(nullptr);
+    m_model = nullptr;
     if (m_query) {
         m_query->deleteLater();
         m_query = nullptr;
@@ -150,7 +156,11 @@ void DeliveriesPage::watch()
         const AppSession& session = m_context.requireSession();
         const DeliveryFilter& filter = DeliveryFilter::current();
         m_query = m_context.service<WholesaleService>().watchNotes(session.establishment.id, filter.search, filter.status, this);
-        connect(m_query, &WatchedQuery::resultsChanged, this, &DeliveriesPage::rebuild);
+        m_model = new WatchedTableModel<DeliveryNoteRow>(
+            *m_query, { { ::tr(QStringLiteral("Bon de livraison")), [](const DeliveryNoteRow& row) { return row.note.reference; } } },
+            &WholesaleService::noteRowsOf, m_query);
+        m_list->setModel(m_model);
+        connect(m_model, &QAbstractItemModel::modelReset, this, &DeliveriesPage::rebuild);
         connect(m_query, &WatchedQuery::failed, this, [this] {
             m_failure->setText(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), m_query->errorText() } }));
             m_stack->setCurrentWidget(m_failure);
@@ -162,40 +172,39 @@ void DeliveriesPage::watch()
     }
 }
 
+QString DeliveriesPage::subtitleOf(const DeliveryNoteRow& row)
+{
+    const DeliveryNote& note = row.note;
+    QString subtitle = QStringLiteral("Vente ") + row.sale.invoiceNumber + QStringLiteral(" · ") + QStringLiteral("livraison ")
+        + CalendarDay::display(note.deliveryDay);
+    if (note.carrier)
+        subtitle += QStringLiteral(" · ") + *note.carrier;
+    if (note.address)
+        subtitle += QStringLiteral(" · ") + *note.address;
+    return subtitle;
+}
+
+CardLine DeliveriesPage::lineFor(const DeliveryNoteRow& row)
+{
+    const DeliveryStatusLook look = deliveryStatusLook(row.note.status);
+    CardLine line;
+    line.title = row.note.reference + QStringLiteral(" — ") + row.customer.fullName;
+    line.details = subtitleOf(row);
+    line.chips.push_back({ ::tr(look.label), look.color });
+    return line;
+}
+
+const std::vector<DeliveryNoteRow>& DeliveriesPage::notes() const
+{
+    return linesOf(m_model);
+}
+
 void DeliveriesPage::rebuild()
 {
-    m_notes = WholesaleService::noteRowsOf(*m_query);
-    clearLayout(m_rows);
     m_subtitles.clear();
-    for (const DeliveryNoteRow& row : m_notes) {
-        const DeliveryNote& note = row.note;
-        auto* button = new ClickableFrame;
-        auto* line = new QHBoxLayout(button);
-        auto* texts = new QVBoxLayout;
-        auto* title = new QLabel(note.reference + QStringLiteral(" — ") + row.customer.fullName, button);
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
-        texts->addWidget(title);
-        QString subtitle = QStringLiteral("Vente ") + row.sale.invoiceNumber + QStringLiteral(" · ") + QStringLiteral("livraison ")
-            + CalendarDay::display(note.deliveryDay);
-        if (note.carrier)
-            subtitle += QStringLiteral(" · ") + *note.carrier;
-        if (note.address)
-            subtitle += QStringLiteral(" · ") + *note.address;
-        m_subtitles << subtitle;
-        texts->addWidget(new QLabel(subtitle, button));
-        line->addLayout(texts, 1);
-        line->addWidget(deliveryChip(note.status, button));
-        const QString id = note.id;
-        connect(button, &ClickableFrame::clicked, this, [this, id] {
-            DeliveryNoteDetailDialog dialog(m_context, id, window());
-            dialog.exec();
-        });
-        m_rows->addWidget(button);
-    }
-    m_rows->addStretch(1);
-    m_stack->setCurrentWidget(m_notes.empty() ? m_empty : m_stack->widget(2));
+    for (const DeliveryNoteRow& row : notes())
+        m_subtitles << subtitleOf(row);
+    m_stack->setCurrentWidget(notes().empty() ? m_empty : m_list);
     rebuildStrip();
 }
 

@@ -6,12 +6,16 @@
 
 #include "features/wholesale/domain/wholesale_values.h"
 
+#include "shared/widgets/card_line.h"
+#include "shared/widgets/watched_table_model.h"
+
 #include <QWidget>
 
 #include <optional>
 #include <vector>
 
 class AppContext;
+class ListTable;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -43,7 +47,7 @@ public:
     void setStatus(const std::optional<QString>& status);
     void setSearch(const QString& text);
 
-    const std::vector<DeliveryNoteRow>& notes() const { return m_notes; }
+    const std::vector<DeliveryNoteRow>& notes() const;
     const std::vector<std::pair<Sale, Customer>>& toDeliver() const { return m_toDeliver; }
     QString stripHeading() const;
     bool showsStrip() const;
@@ -57,10 +61,12 @@ private:
     void watch();
     void rebuild();
     void rebuildStrip();
+    static QString subtitleOf(const DeliveryNoteRow& row);
+    static CardLine lineFor(const DeliveryNoteRow& row);
 
     AppContext& m_context;
     WatchedQuery* m_query = nullptr;
-    std::vector<DeliveryNoteRow> m_notes;
+    WatchedTableModel<DeliveryNoteRow>* m_model = nullptr;
     std::vector<std::pair<Sale, Customer>> m_toDeliver;
     QStringList m_subtitles;
     QPushButton* m_fromSale = nullptr;
@@ -72,5 +78,5 @@ private:
     QStackedWidget* m_stack = nullptr;
     QLabel* m_failure = nullptr;
     QWidget* m_empty = nullptr;
-    QVBoxLayout* m_rows = nullptr;
+    ListTable* m_list = nullptr;
 };
