@@ -1,10 +1,13 @@
 #include "shared/widgets/standard_dialog.h"
 
+#include "core/utils/input_bounds.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QPushButton>
@@ -124,4 +127,15 @@ void StandardDialog::keyPressEvent(QKeyEvent* event)
     }
     if (QPushButton* button = mainButton())
         button->click();
+}
+
+void StandardDialog::showEvent(QShowEvent* event)
+{
+    // A one-line field that its form left unbounded takes at most what an undeclared text column
+    // holds, so that a pasted page of text is cut in the field rather than refused after typing.
+    static const int unbounded = QLineEdit().maxLength();
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        if (field->maxLength() == unbounded)
+            field->setMaxLength(static_cast<int>(Bounds::maxText));
+    QDialog::showEvent(event);
 }

@@ -56,6 +56,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Bounds every one-line field left unbounded (see the source).
+    void showEvent(QShowEvent* event) override;
 
 private:
     QVBoxLayout* m_body;

@@ -4,12 +4,14 @@
 
 #include "shared/widgets/confirm.h"
 #include "shared/widgets/prompt_text.h"
+#include "shared/widgets/standard_dialog.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -136,6 +138,21 @@ TEST_F(DialogsTest, PromptFieldHasTheFocusTheKeyboardAndTheLabels)
     EXPECT_TRUE(focused);
     EXPECT_EQ(hints, Qt::ImhDigitsOnly);
     EXPECT_EQ(ok, QStringLiteral("Valider"));
+}
+
+TEST_F(DialogsTest, AFieldLeftUnboundedTakesAtMostAnUndeclaredColumnsText)
+{
+    StandardDialog dialog(QStringLiteral("Formulaire"), window());
+    auto* free = new QLineEdit(&dialog);
+    auto* named = new QLineEdit(&dialog);
+    named->setMaxLength(200);
+    dialog.body()->addWidget(free);
+    dialog.body()->addWidget(named);
+    dialog.show();
+    free->setText(QString(20'000, QLatin1Char('a')));
+    named->setText(QString(300, QLatin1Char('b')));
+    EXPECT_EQ(free->text().size(), 10'000);
+    EXPECT_EQ(named->text().size(), 200);
 }
 
 } // namespace
