@@ -9,6 +9,7 @@
 #include "features/laundry/data/laundry_service.h"
 
 #include "bench/support/latency.h"
+#include "bench/support/raw_row_json.h"
 #include "bench/support/bench_database.h"
 
 #include "core/database/app_database.h"
@@ -83,25 +84,6 @@ private:
 };
 
 // The row a RETURNING statement gave, as the JSON payload a tracked write queues.
-nlohmann::ordered_json rowJson(sqlite3_stmt* s)
-{
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    for (int i = 0; i < sqlite3_column_count(s); ++i) {
-        const char* name = sqlite3_column_name(s, i);
-        switch (sqlite3_column_type(s, i)) {
-        case SQLITE_INTEGER:
-            json[name] = sqlite3_column_int64(s, i);
-            break;
-        case SQLITE_TEXT:
-            json[name] = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-            break;
-        default:
-            json[name] = nullptr;
-        }
-    }
-    return json;
-}
-
 // The shared database with the laundry's rows, written raw in one transaction, then opened
 // through the application's connection. Built once for every benchmark of this file.
 struct LaundryCounter {
@@ -269,7 +251,7 @@ struct RawDeposit {
                  const char* operation = "create")
     {
         nlohmann::ordered_json json;
-        statement.run(args, [&json](sqlite3_stmt* s) { json = rowJson(s); });
+        statement.run(args, [&json](sqlite3_stmt* s) { json = rawRowJson(s); });
         queue.run({ text(newId()), device, entity, json["id"].get<std::string>(), operation, json.dump(),
                     json["updated_at"].get<std::string>() });
     }

@@ -1,6 +1,7 @@
 #include "bench/support/raw_statements.h"
 
 #include "bench/support/bench_database.h"
+#include "bench/support/raw_row_json.h"
 
 #include "core/utils/ids.h"
 
@@ -72,21 +73,8 @@ void RawStatements::tracked(sqlite3_stmt* statement, const std::vector<Arg>& arg
 {
     bind(statement, args);
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    if (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-            const char* name = sqlite3_column_name(statement, i);
-            switch (sqlite3_column_type(statement, i)) {
-            case SQLITE_INTEGER:
-                json[name] = sqlite3_column_int64(statement, i);
-                break;
-            case SQLITE_TEXT:
-                json[name] = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
-                break;
-            default:
-                json[name] = nullptr;
-            }
-        }
-    }
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        json = rawRowJson(statement);
     while (sqlite3_step(statement) == SQLITE_ROW) {
     }
     sqlite3_reset(statement);

@@ -6,6 +6,7 @@
 // nothing and reads nothing but what the writes return.
 
 #include "bench/support/bench_database.h"
+#include "bench/support/raw_row_json.h"
 
 #include "core/utils/ids.h"
 
@@ -80,19 +81,7 @@ public:
         nlohmann::ordered_json json = nlohmann::ordered_json::object();
         std::string id;
         if (sqlite3_step(s) == SQLITE_ROW) {
-            for (int i = 0; i < sqlite3_column_count(s); ++i) {
-                const char* name = sqlite3_column_name(s, i);
-                switch (sqlite3_column_type(s, i)) {
-                case SQLITE_INTEGER:
-                    json[name] = sqlite3_column_int64(s, i);
-                    break;
-                case SQLITE_TEXT:
-                    json[name] = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                    break;
-                default:
-                    json[name] = nullptr;
-                }
-            }
+            json = rawRowJson(s);
             id = json["id"].get<std::string>();
         }
         while (sqlite3_step(s) == SQLITE_ROW) {
