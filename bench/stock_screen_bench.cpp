@@ -6,6 +6,7 @@
 // just before (the application, its libraries and the database connection's page cache).
 
 #include "bench/support/bench_database.h"
+#include "bench/support/paint_clock.h"
 
 #include "app/app_composition.h"
 #include "core/providers/app_context.h"
@@ -28,29 +29,6 @@
 #include <memory>
 
 namespace {
-
-// The instant (on `clock`) of the last paint of a watched widget.
-class PaintClock final : public QObject
-{
-public:
-    explicit PaintClock(const QElapsedTimer& clock)
-        : m_clock(clock)
-    {
-    }
-
-    qint64 lastPaint = -1;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            lastPaint = m_clock.nsecsElapsed();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    const QElapsedTimer& m_clock;
-};
 
 // A figure of the process's memory in MiB, from /proc/self/status (Linux): "VmHWM:" the peak
 // resident set since the last reset, "VmRSS:" the current one.

@@ -19,15 +19,24 @@
 #include "core/platform/desktop_launcher.h"
 #include "core/utils/ids.h"
 #include "features/inventory/data/inventory_service.h"
+#include "features/cash/data/cash_service.h"
+#include "features/messaging/send_dialog.h"
 
+#include "shared/documents/document_readers.h"
+
+#include "core/attachments/attachment_service.h"
+#include "shared/widgets/attachments_panel.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/session_money.h"
 
-#include "support/fixtures/accounts_ui_test.h"
+#include "workshop_ui_test.h"
+
 #include "support/fixed_clock.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
+#include <QImage>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -35,31 +44,32 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
 
 namespace {
 
-class WorkOrderPageTest : public AccountsUiTest
+class WorkOrderPageTest : public WorkshopUiTest
 {
 protected:
     void SetUp() override
     {
-        AccountsUiTest::SetUp();
         m_savedHome = qgetenv("HOME");
         qputenv("HOME", QFile::encodeName(m_folder.filePath(QStringLiteral("home"))));
-        DesktopLauncher::recordInstead([](const QUrl&) { return true; });
-        signInAdmin();
-        narrowSessionTo({ QStringLiteral("workshop.view"), QStringLiteral("workshop.create"),
-                          QStringLiteral("workshop.validate"), QStringLiteral("workshop.cancel"),
-                          QStringLiteral("sales.create"), QStringLiteral("inventory.create") });
+        DesktopLauncher::recordInstead([this](const QUrl& url) {
+            m_opened << url;
+            return true;
+        });
+        m_rights.remove(QStringLiteral("workshop.update"));
+        WorkshopUiTest::SetUp();
         const QString shop = session().establishment.id;
-        WarehousesCompanion warehouse = WarehousesCompanion::insert(newId(), shop, QStringLiteral("Magasin"), QStringLiteral("MAG"));
-        warehouse.isDefault = true;
-        db().warehouses().insert(warehouse);
-        PaymentMethodsCompanion card = PaymentMethodsCompanion::insert(newId(), shop, QStringLiteral("Carte"), QStringLiteral("card"));
-        card.affectsCash = false;
-        m_card = db().paymentMethods().insertReturning(card).id;
-        m_customer = db().customers().insertReturning(CustomersCompanion::insert(newId(), shop, QStringLiteral("Jean Mbarga"))).id;
+        CustomersCompanion customer = CustomersCompanion::insert(newId(), shop, QStringLiteral("Jean Mbarga"));
+        customer.phone = QStringLiteral("699 00 11 22");
+        m_customer = db().customers().insertReturning(customer).id;
         m_part = product(QStringLiteral("Filtre à huile"), 5000, true);
         m_labour = product(QStringLiteral("Main-d'œuvre"), 10000, false);
         InventoryService(db()).receive(session(), m_part, 10000, 2000, QStringLiteral("Stock initial"));
@@ -69,19 +79,8 @@ protected:
     {
         DesktopLauncher::recordInstead({});
         qputenv("HOME", m_savedHome);
-        AccountsUiTest::TearDown();
+        WorkshopUiTest::TearDown();
     }
-
-    QString product(const QString& name, qint64 price, bool stockable)
-    {
-        ProductsCompanion values = ProductsCompanion::insert(newId(), session().establishment.id, name);
-        values.salePrice = price;
-        values.isStockable = stockable;
-        values.productType = stockable ? QStringLiteral("physical") : QStringLiteral("service");
-        return db().products().insertReturning(values).id;
-    }
-
-    WorkshopService& service() { return context().service<WorkshopService>(); }
 
     QStringList labels(WorkOrderPage* page)
     {
@@ -102,7 +101,7 @@ protected:
 
     FixedClock m_clock { QDateTime(QDate(2026, 3, 10), QTime(10, 0)) };
     QByteArray m_savedHome;
-    QString m_card;
+    QList<QUrl> m_opened;
     QString m_customer;
     QString m_part;
     QString m_labour;
@@ -133,7 +132,20 @@ TEST_F(WorkOrderPageTest, OneOrderFromReceptionToDelivery)
     ASSERT_TRUE(quoted.quoteNumber);
     const QString pdf = QDir(m_folder.filePath(QStringLiteral("home"))).filePath(QStringLiteral("Documents/OStrel/Atelier/")
                                                                                 + *quoted.quoteNumber + QStringLiteral(".pdf"));
-    EXPECT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+    ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+    if (DocumentReaders::has(QStringLiteral("pdftotext"))) {
+        const auto read = DocumentReaders::run(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+        ASSERT_EQ(read.exitCode, 0) << read.err.toStdString();
+        const QString text = QString(read.out).replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
+        const QString total = formatMoney(&session(), 20000).replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
+        qsizetype at = 0;
+        for (const QString& expected : { QStringLiteral("DEVIS"), *quoted.quoteNumber, QStringLiteral("Jean Mbarga"),
+                                         QStringLiteral("Filtre à huile"), QStringLiteral("Main-d'œuvre"), total }) {
+            at = text.indexOf(expected, at);
+            EXPECT_GE(at, 0) << expected.toStdString() << " in order in\n" << text.toStdString();
+            at = std::max<qsizetype>(at, 0);
+        }
+    }
 
     ASSERT_TRUE(click(page, QStringLiteral("Devis accepté — démarrer")));
     ASSERT_TRUE(waitUntil([&] { return page->lineTexts()[0].contains(QStringLiteral("Sortie du stock")); }));
@@ -155,11 +167,34 @@ TEST_F(WorkOrderPageTest, OneOrderFromReceptionToDelivery)
     const auto message = WorkOrderPage::readyMessage(*page->detail());
     EXPECT_EQ(message.at(QStringLiteral("detail")), QStringLiteral("commande"));
     EXPECT_EQ(message.at(QStringLiteral("numero")), order.reference);
+    // "Prévenir le client" opens the send dialog with the customer's phone and the message; its
+    // WhatsApp link goes to the recorder, never to a browser.
+    answerNextDialog([&](QWidget* opened) {
+        auto* send = qobject_cast<SendDialog*>(opened);
+        ASSERT_TRUE(send);
+        EXPECT_EQ(send->phoneField()->text(), QStringLiteral("699 00 11 22"));
+        EXPECT_EQ(send->messageField()->toPlainText(),
+                  QStringLiteral("Bonjour Jean Mbarga, votre commande (n° ") + order.reference + QStringLiteral(") est prêt chez ")
+                      + session().organization.name + QStringLiteral(". Nous vous attendons !"));
+        send->whatsAppButton()->click();
+    });
+    ASSERT_TRUE(click(page, QStringLiteral("Prévenir le client")));
+    ASSERT_EQ(m_opened.size(), 1);
+    EXPECT_EQ(m_opened.first().host(), QStringLiteral("wa.me"));
+    EXPECT_EQ(m_opened.first().path(), QStringLiteral("/237699001122"));
+    EXPECT_TRUE(QUrlQuery(m_opened.first()).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded).contains(order.reference));
 
     // A deposit is taken off what the delivery asks.
     service().addDeposit(session(), order.id, 5000, m_card, QStringLiteral("TPE-1"));
     ASSERT_TRUE(waitUntil([&] { return page->depositTexts().size() == 1; }));
+    CashService(db()).open(session(), 0);
+    const QString cash = db().paymentMethods()
+                             .select(QStringLiteral("establishment_id = ? AND affects_cash = 1"), { session().establishment.id },
+                                     QStringLiteral("rowid"))
+                             .front()
+                             .id;
     qint64 asked = -1;
+    QString changeShown;
     answerNextDialog([&](QWidget* opened) {
         auto* payment = qobject_cast<PaymentDialog*>(opened);
         ASSERT_TRUE(payment);
@@ -168,19 +203,22 @@ TEST_F(WorkOrderPageTest, OneOrderFromReceptionToDelivery)
         asked = 0;
         for (const PaymentInput& input : *offered)
             asked += input.amount;
-        // Paid by card (the set-up's cash method would need a till session).
+        // Paid in cash with a larger note: the sale dialog shows the change.
         for (QLineEdit* field : payment->findChildren<QLineEdit*>())
             field->clear();
-        ASSERT_TRUE(payment->field(m_card));
-        payment->field(m_card)->setText(QString::number(asked));
-        answerNextDialog([](QWidget* sale) {
+        ASSERT_TRUE(payment->field(cash));
+        payment->field(cash)->setText(QString::number(asked + 5000));
+        answerNextDialog([&](QWidget* sale) {
             EXPECT_TRUE(qobject_cast<SaleDetailDialog*>(sale));
+            const auto* change = sale->findChild<QLabel*>(QStringLiteral("changeAmount"));
+            changeShown = change ? change->text() : QStringLiteral("none");
             qobject_cast<QDialog*>(sale)->reject();
         });
         payment->confirmButton()->click();
     });
     ASSERT_TRUE(click(page, QStringLiteral("Livrer et facturer")));
     EXPECT_EQ(asked, 15000);  // 20 000 less the 5 000 held
+    EXPECT_EQ(changeShown, formatMoney(&session(), 5000));
     const WorkOrder delivered = *db().workOrders().findById(order.id);
     EXPECT_EQ(delivered.status, WorkOrderStatus::delivered);
     ASSERT_TRUE(delivered.saleId);
@@ -340,6 +378,62 @@ TEST_F(WorkOrderPageTest, TasksAddedTimedAndAssigned)
     });
     assignTaskFlow(context(), page, task);
     EXPECT_FALSE(db().workOrderTasks().findById(task.id)->assignedUserId);
+}
+
+TEST_F(WorkOrderPageTest, TappingAnActiveLineEditsIt)
+{
+    const WorkOrder order = service().createOrder(session(), { .customerId = m_customer, .description = QStringLiteral("Freins") });
+    const WorkOrderItem part = service().addItem(session(), order.id, m_part, 1000, std::nullopt);
+    const WorkOrderItem labour = service().addItem(session(), order.id, m_labour, 1500, std::nullopt);
+    auto* page = showPage(new WorkOrderPage(context(), order.id));
+    ASSERT_EQ(page->editableLines().size(), 2);
+    answerNextDialog([&](QWidget* opened) {
+        auto* dialog = qobject_cast<ItemDialog*>(opened);
+        ASSERT_TRUE(dialog);
+        // Editing: the line's product stays, its figures are offered as they stand.
+        EXPECT_EQ(dialog->productField(), nullptr);
+        EXPECT_EQ(dialog->quantityField()->text(), QStringLiteral("1,5"));
+        EXPECT_EQ(dialog->priceField()->text(), QStringLiteral("10000"));
+        dialog->quantityField()->setText(QStringLiteral("2"));
+        dialog->priceField()->setText(QStringLiteral("9000"));
+        dialog->saveButton()->click();
+    });
+    QTest::mouseClick(page->editableLines()[1], Qt::LeftButton);
+    const WorkOrderItem edited = *db().workOrderItems().findById(labour.id);
+    EXPECT_EQ(edited.quantity, 2000);
+    EXPECT_EQ(edited.unitPrice, 9000);
+    ASSERT_TRUE(waitUntil([&] { return page->lineTexts().size() == 2 && page->lineTexts()[1].endsWith(formatMoney(&session(), 18000)); }))
+        << page->lineTexts().join(QStringLiteral("; ")).toStdString();
+
+    // A dismissed dialog changes nothing; a cancelled line is no longer offered.
+    answerNextDialog([](QWidget* opened) { qobject_cast<QDialog*>(opened)->reject(); });
+    QTest::mouseClick(page->editableLines()[0], Qt::LeftButton);
+    EXPECT_EQ(db().workOrderItems().findById(part.id)->quantity, 1000);
+    service().cancelItem(session(), part.id, QString());
+    ASSERT_TRUE(waitUntil([&] { return page->editableLines().size() == 1; }));
+}
+
+TEST_F(WorkOrderPageTest, PhotosAddedBehindThePanel)
+{
+    const WorkOrder order = service().createOrder(session(), { .customerId = m_customer, .description = QStringLiteral("Carrosserie") });
+    const WorkOrder other = service().createOrder(session(), { .customerId = m_customer, .description = QStringLiteral("Pneus") });
+    auto* page = showPage(new WorkOrderPage(context(), order.id));
+    auto* panel = page->findChild<AttachmentsPanel*>();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->addButton()->isVisibleTo(page));
+    EXPECT_EQ(panel->messageLabel()->text(), QStringLiteral("Aucune photo (état à la réception, dégâts…)."));
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    AttachmentService& attachments = context().service<AttachmentService>();
+    attachments.add(session(), png, order.id, QStringLiteral("work_order"), QStringLiteral("avant.png"), QStringLiteral("workshop.create"));
+    // Another order's photo is not this one's.
+    attachments.add(session(), png, other.id, QStringLiteral("work_order"), QStringLiteral("pneu.png"), QStringLiteral("workshop.create"));
+    ASSERT_TRUE(waitUntil([&] { return panel->thumbnails().size() == 1; }));
+    EXPECT_FALSE(panel->messageLabel()->isVisibleTo(page));
 }
 
 TEST_F(WorkOrderPageTest, AnOrderOfAnotherShopOrUnknownIsNotFound)

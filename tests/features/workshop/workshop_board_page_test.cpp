@@ -5,6 +5,7 @@
 #include "features/workshop/presentation/pages/workshop_board_page.h"
 
 #include "core/database/generated/catalog_tables.h"
+#include "core/i18n/app_language.h"
 #include "core/database/generated/partner_tables.h"
 #include "core/providers/navigation_requests.h"
 #include "core/utils/ids.h"
@@ -102,6 +103,22 @@ TEST_F(WorkshopBoardPageTest, ColumnsCountsLateOrdersAndOpening)
     }));
     QTest::mouseClick(cards.first(), Qt::LeftButton);
     EXPECT_TRUE(asked.startsWith(QStringLiteral("/workshop/order/")));
+}
+
+TEST_F(WorkshopBoardPageTest, TheBoardInEnglish)
+{
+    I18n::setCurrent(AppLanguage::en);
+    orderIn(WorkOrderStatus::open, QStringLiteral("2026-03-01"));
+    orderIn(WorkOrderStatus::completed);
+    auto* page = showPage(new WorkshopBoardPage(context()));
+    EXPECT_EQ(page->subtitle(), QStringLiteral("2 work order(s) in the workshop — 1 late"));
+    const QList<QStringList> columns = page->columnTexts();
+    ASSERT_EQ(columns.size(), 4);
+    EXPECT_EQ(columns[0].first(), QStringLiteral("Received (1)"));
+    EXPECT_EQ(columns[1].first(), QStringLiteral("Quote issued (0)"));
+    EXPECT_EQ(columns[2].first(), QStringLiteral("In progress (0)"));
+    EXPECT_EQ(columns[3].first(), QStringLiteral("Done — to deliver (1)"));
+    I18n::setCurrent(AppLanguage::fr);
 }
 
 } // namespace

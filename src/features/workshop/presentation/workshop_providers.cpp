@@ -87,6 +87,11 @@ WorkOrderDetailFeed* workOrderDetailProvider(AppContext& context, const QString&
                                    parent);
 }
 
+WatchedQuery* workshopAssetsProvider(AppContext& context, const QString& search, QObject* parent)
+{
+    return context.service<WorkshopService>().watchAssets(context.requireSession().establishment.id, search, parent);
+}
+
 WorkshopTasksFeed* workshopTasksProvider(AppContext& context, const std::optional<QString>& userId, QObject* parent)
 {
     WorkshopService& service = context.service<WorkshopService>();

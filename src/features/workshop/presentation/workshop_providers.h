@@ -96,5 +96,9 @@ WorkOrderDetailFeed* workOrderDetailProvider(AppContext& context, const QString&
 // The open tasks of the establishment's open orders, of `userId` only when given.
 WorkshopTasksFeed* workshopTasksProvider(AppContext& context, const std::optional<QString>& userId, QObject* parent);
 
+// The asset list of the session's establishment for `search` (as typed), read by
+// WorkshopService::assetsOf after every change it follows.
+WatchedQuery* workshopAssetsProvider(AppContext& context, const QString& search, QObject* parent);
+
 StatusChip* workOrderChip(const QString& status, QWidget* parent = nullptr);
 StatusChip* taskChip(const QString& status, QWidget* parent = nullptr);

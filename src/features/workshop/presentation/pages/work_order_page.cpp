@@ -5,6 +5,7 @@
 #include "features/workshop/data/workshop_service.h"
 #include "features/workshop/export/work_order_pdf.h"
 #include "features/workshop/presentation/widgets/item_dialog.h"
+#include "features/workshop/presentation/widgets/tappable_row.h"
 #include "features/workshop/presentation/widgets/task_dialog.h"
 #include "features/workshop/presentation/widgets/work_order_dialog.h"
 #include "features/workshop/presentation/widgets/work_order_flows.h"
@@ -125,6 +126,7 @@ void WorkOrderPage::rebuild()
     m_lineTexts.clear();
     m_itemsFooter.clear();
     m_removeButtons.clear();
+    m_lineRows.clear();
     m_taskTexts.clear();
     m_depositTexts.clear();
     if (!m_feed->errorText().isEmpty() && !m_feed->detail()) {
@@ -330,20 +332,20 @@ QWidget* WorkOrderPage::buildInfo(const WorkOrderDetail& detail)
     if (order.mileage)
         addRow(AppIconKind::dashboard, ::tr(QStringLiteral("{a} km à la réception"),
                                             { { QStringLiteral("a"), locale.toString(*order.mileage) } }));
-    QString received = QStringLiteral("Reçu le ") + when(order.receivedAt);
+    QString received = ::tr(QStringLiteral("Reçu le {a}"), { { QStringLiteral("a"), when(order.receivedAt) } });
     if (detail.user)
         received += ::tr(QStringLiteral(" par {a}"), { { QStringLiteral("a"), detail.user->fullName } });
     addRow(AppIconKind::inbox, received);
     if (order.expectedEndDate) {
         WorkOrderView view { .order = order, .customer = detail.customer };
         const bool late = view.isLate(m_context.service<WorkshopService>().today());
-        QString text = QStringLiteral("Prévu pour le ") + CalendarDay::display(*order.expectedEndDate);
+        QString text = ::tr(QStringLiteral("Prévu pour le {a}"), { { QStringLiteral("a"), CalendarDay::display(*order.expectedEndDate) } });
         if (late)
             text += ::tr(QStringLiteral(" — en retard"));
         addRow(late ? AppIconKind::eventBusy : AppIconKind::calendar, text, late);
     }
     if (order.quoteNumber) {
-        QString text = QStringLiteral("Devis ") + *order.quoteNumber;
+        QString text = ::tr(QStringLiteral("Devis {a}"), { { QStringLiteral("a"), *order.quoteNumber } });
         if (order.quoteValidUntil)
             text += ::tr(QStringLiteral(", valable jusqu'au {a}"),
                          { { QStringLiteral("a"), CalendarDay::display(*order.quoteValidUntil) } });
@@ -352,13 +354,13 @@ QWidget* WorkOrderPage::buildInfo(const WorkOrderDetail& detail)
         addRow(AppIconKind::quote, text);
     }
     if (order.startDate)
-        addRow(AppIconKind::wrench, QStringLiteral("Travaux commencés le ") + when(*order.startDate));
+        addRow(AppIconKind::wrench, ::tr(QStringLiteral("Travaux commencés le {a}"), { { QStringLiteral("a"), when(*order.startDate) } }));
     if (order.completedAt)
-        addRow(AppIconKind::checkCircle, QStringLiteral("Terminé le ") + when(*order.completedAt));
+        addRow(AppIconKind::checkCircle, ::tr(QStringLiteral("Terminé le {a}"), { { QStringLiteral("a"), when(*order.completedAt) } }));
     if (order.deliveredAt)
-        addRow(AppIconKind::truck, QStringLiteral("Livré le ") + when(*order.deliveredAt));
+        addRow(AppIconKind::truck, ::tr(QStringLiteral("Livré le {a}"), { { QStringLiteral("a"), when(*order.deliveredAt) } }));
     if (order.cancelReason)
-        addRow(AppIconKind::close, QStringLiteral("Annulé : ") + *order.cancelReason, true);
+        addRow(AppIconKind::close, ::tr(QStringLiteral("Annulé : {a}"), { { QStringLiteral("a"), *order.cancelReason } }), true);
     auto* divider = new QFrame(frame);
     divider->setFrameShape(QFrame::HLine);
     layout->addWidget(divider);
@@ -423,6 +425,15 @@ QWidget* WorkOrderPage::buildItems(const WorkOrderDetail& detail)
             const qint64 amount = amounts.value(item.id);
             if (live)
                 (labour ? labourSum : partsSum) += amount;
+            // An active line of an editable card opens its dialog when tapped (never in labour mode).
+            QWidget* holder = frame;
+            if (editable && live) {
+                const WorkOrderItem line = item;
+                auto* tappable = new TappableRow([this, line] { editItem(line); }, frame);
+                tappable->setObjectName(QStringLiteral("itemLine"));
+                m_lineRows << tappable;
+                holder = tappable;
+            }
             auto* row = new QHBoxLayout;
             auto* texts = new QVBoxLayout;
             auto* name = new QLabel(item.description, frame);
@@ -452,7 +463,13 @@ QWidget* WorkOrderPage::buildItems(const WorkOrderDetail& detail)
                 row->addWidget(remove);
                 m_removeButtons << remove;
             }
-            layout->addLayout(row);
+            if (holder == frame) {
+                layout->addLayout(row);
+            } else {
+                row->setContentsMargins(0, 0, 0, 0);
+                holder->setLayout(row);
+                layout->addWidget(holder);
+            }
             m_lineTexts << item.description + QStringLiteral(" — ") + pieces.join(QStringLiteral("  ·  "))
                     + (chip.isEmpty() ? QString() : QStringLiteral(" — ") + chip) + QStringLiteral(" — ") + shownAmount;
         }
@@ -481,6 +498,14 @@ QWidget* WorkOrderPage::buildItems(const WorkOrderDetail& detail)
     footer->addWidget(totalLabel);
     layout->addLayout(footer);
     return frame;
+}
+
+void WorkOrderPage::editItem(const WorkOrderItem& item)
+{
+    if (const std::optional<WorkOrderDetail> current = m_feed->detail()) {
+        ItemDialog dialog(m_context, current->order, item, false, this);
+        dialog.exec();
+    }
 }
 
 QWidget* WorkOrderPage::buildTasks(const WorkOrderDetail& detail)

@@ -47,6 +47,8 @@ public:
     QStringList lineTexts() const { return m_lineTexts; }
     QStringList itemsFooter() const { return m_itemsFooter; }
     QList<QAbstractButton*> removeButtons() const { return m_removeButtons; }
+    // The active lines a tap opens for editing (an editable card only), in the rows' order.
+    QList<QWidget*> editableLines() const { return m_lineRows; }
     QStringList taskTexts() const { return m_taskTexts; }
     QStringList depositTexts() const { return m_depositTexts; }
 
@@ -63,6 +65,7 @@ private:
     QWidget* buildTasks(const WorkOrderDetail& detail);
     QWidget* buildDeposits(const WorkOrderDetail& detail);
     QWidget* buildPhotos(const WorkOrderDetail& detail);
+    void editItem(const WorkOrderItem& item);
     void run(const std::function<void()>& operation, const QString& success);
     void trigger(WorkOrderAction action, const WorkOrderDetail& detail);
 
@@ -78,6 +81,7 @@ private:
     QStringList m_lineTexts;
     QStringList m_itemsFooter;
     QList<QAbstractButton*> m_removeButtons;
+    QList<QWidget*> m_lineRows;
     QStringList m_taskTexts;
     QStringList m_depositTexts;
 };

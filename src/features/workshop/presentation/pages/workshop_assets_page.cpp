@@ -4,6 +4,7 @@
 #include "features/workshop/presentation/widgets/asset_dialog.h"
 #include "features/workshop/presentation/widgets/asset_history_dialog.h"
 #include "features/workshop/presentation/widgets/list_table.h"
+#include "features/workshop/presentation/workshop_providers.h"
 
 #include "core/database/watched_query.h"
 #include "core/i18n/app_language.h"
@@ -83,10 +84,7 @@ void WorkshopAssetsPage::query()
     // The list of an earlier text goes with its statement: it can no longer land here.
     delete m_query;
     m_query = nullptr;
-    WorkshopService& service = m_context.service<WorkshopService>();
-    m_query = runGuarded(this, [&] {
-                  return service.watchAssets(m_context.requireSession().establishment.id, m_search->text(), this);
-              }).value_or(nullptr);
+    m_query = runGuarded(this, [&] { return workshopAssetsProvider(m_context, m_search->text(), this); }).value_or(nullptr);
     if (m_query)
         connect(m_query, &WatchedQuery::resultsChanged, this, &WorkshopAssetsPage::redraw);
     redraw();

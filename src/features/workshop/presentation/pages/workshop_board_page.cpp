@@ -142,11 +142,11 @@ void WorkshopBoardPage::rebuild()
         for (const WorkOrderView& view : orders)
             count += view.order.status == column.status ? 1 : 0;
         auto* header = new QHBoxLayout;
-        header->addWidget(boldLabel(column.title, owner));
+        header->addWidget(boldLabel(::tr(column.title), owner));
         header->addWidget(new StatusChip(QString::number(count), color, owner));
         header->addStretch(1);
         layout->addLayout(header);
-        QStringList texts { column.title + QStringLiteral(" (%1)").arg(count) };
+        QStringList texts { ::tr(column.title) + QStringLiteral(" (%1)").arg(count) };
         for (const WorkOrderView& view : orders) {
             if (view.order.status != column.status)
                 continue;
