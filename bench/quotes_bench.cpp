@@ -1,13 +1,17 @@
 // Service quotes on the shared generated database with 50,000 quotes (three lines each) added:
-// saving a quote of 20 lines, the quotes list searched with a few letters against the same
-// statement run raw, and building the PDF of a 20-line quote. Each iteration is timed alone;
-// the counters give the median and the 99th percentile in milliseconds.
+// saving a quote of 20 lines beside the same rows written by raw statements, the quotes list
+// searched with a few letters against the same statement run raw, and building the PDF of a
+// 20-line quote. Each iteration is timed alone; the counters give the median and the 99th
+// percentile in milliseconds.
 
 #include "features/services/data/services_service.h"
 #include "features/services/export/quote_document.h"
 
 #include "bench/support/latency.h"
 #include "bench/support/bench_database.h"
+#include "bench/support/raw_writer.h"
+
+#include "features/sales/domain/sale_calculator.h"
 
 #include "core/database/app_database.h"
 #include "core/database/database_connection.h"
@@ -149,6 +153,108 @@ void saveQuoteOfTwentyLines(benchmark::State& state)
     timedIterations(state, [&] { benchmark::DoNotOptimize(services.saveQuote(b.session, draft)); });
 }
 BENCHMARK(saveQuoteOfTwentyLines)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// The raw side of a save: in one transaction, the reads the save needs (the lines' products and
+// the customer), the quote number drawn, the quote, its twenty lines and the audit entry, each
+// synchronised row queued as a tracked write queues it. Statements are prepared once.
+struct RawQuoteSave : RawWriter {
+    sqlite3_stmt* products = nullptr;
+    sqlite3_stmt* customer = nullptr;
+    sqlite3_stmt* lastNumber = nullptr;
+    sqlite3_stmt* number = nullptr;
+    sqlite3_stmt* quote = nullptr;
+    sqlite3_stmt* item = nullptr;
+    sqlite3_stmt* audit = nullptr;
+
+    explicit RawQuoteSave(const QString& path, std::size_t lines)
+        : RawWriter(path)
+    {
+        std::string markers;
+        for (std::size_t i = 0; i < lines; ++i)
+            markers += i == 0 ? "?" : ", ?";
+        products = prepare(("SELECT * FROM products WHERE id IN (" + markers + ")").c_str());
+        customer = prepare("SELECT * FROM customers WHERE id = ?");
+        lastNumber = prepare("SELECT last_number FROM document_sequences WHERE establishment_id = ? AND document_type = 'service_quote' "
+                             "AND scope = ?");
+        number = prepare("INSERT INTO document_sequences (establishment_id, document_type, scope, last_number) "
+                         "VALUES (?, 'service_quote', ?, ?) ON CONFLICT (establishment_id, document_type, scope) "
+                         "DO UPDATE SET last_number = excluded.last_number");
+        quote = prepare("INSERT INTO service_quotes (id, created_at, updated_at, establishment_id, quote_number, customer_id, title, "
+                        "issue_date, valid_until, global_discount, total_amount, notes, user_id) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING *");
+        item = prepare("INSERT INTO service_quote_items (id, created_at, updated_at, quote_id, product_id, description, quantity, "
+                       "unit_price, discount, tax_rate_bp, sort_order) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING *");
+        audit = prepare("INSERT INTO audit_logs (id, organization_id, establishment_id, user_id, action, entity_type, "
+                        "entity_id, new_values, device_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    }
+
+    void save(const AppSession& session, const QuoteDraft& draft, qint64 total)
+    {
+        const QDateTime moment = QDateTime::currentDateTime();
+        const std::string now = text(DateTimeCodec::toSql(moment));
+        const std::string shop = text(session.establishment.id);
+        const std::string device = text(session.deviceId);
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        std::vector<Arg> ids;
+        for (const ServiceLineInput& line : draft.lines)
+            ids.emplace_back(text(line.productId));
+        bind(products, ids);
+        std::vector<std::pair<std::string, std::pair<std::string, qint64>>> found;  // id, (name, tax rate)
+        while (sqlite3_step(products) == SQLITE_ROW) {
+            const nlohmann::ordered_json row = rawRowJson(products);
+            found.push_back({ row["id"].get<std::string>(), { row["name"].get<std::string>(), row["tax_rate_bp"].get<qint64>() } });
+        }
+        sqlite3_reset(products);
+        run(customer, { text(draft.customerId) });
+        const std::string scope = std::to_string(moment.date().year()) + "-" + text(session.deviceShortCode);
+        bind(lastNumber, { shop, scope });
+        const qint64 last = sqlite3_step(lastNumber) == SQLITE_ROW ? sqlite3_column_int64(lastNumber, 0) : 0;
+        sqlite3_reset(lastNumber);
+        run(number, { shop, scope, last + 1 });
+        const std::string quoteNumber = text(QStringLiteral("DVS-%1-%2").arg(QString::fromStdString(scope)).arg(last + 1, 6, 10, QChar(u'0')));
+        const std::string id = text(newId());
+        tracked(quote, { id, now, now, shop, quoteNumber, text(draft.customerId), text(draft.title), now, text(draft.validUntil),
+                         draft.globalDiscount, total, text(draft.notes.trimmed()), text(session.user.id) },
+                device, "service_quote");
+        for (std::size_t i = 0; i < draft.lines.size(); ++i) {
+            const ServiceLineInput& line = draft.lines[i];
+            const std::string productId = text(line.productId);
+            std::pair<std::string, qint64> product;
+            for (const auto& [key, value] : found)
+                if (key == productId)
+                    product = value;
+            tracked(item, { text(newId()), now, now, id, productId, product.first, line.quantity, line.unitPrice, line.discount,
+                            product.second, qint64(i) },
+                    device, "service_quote_item");
+        }
+        run(audit, { text(newId()), text(session.organization.id), shop, text(session.user.id), "quote_created", "service_quote", id,
+                     nlohmann::ordered_json { { "number", quoteNumber }, { "total", total }, { "lines", qint64(draft.lines.size()) } }.dump(),
+                     device, now });
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+};
+
+void rawSaveQuoteOfTwentyLines(benchmark::State& state)
+{
+    QuoteBook& b = book();
+    const QuoteDraft draft = b.twentyLines();
+    // The total the engine stores, computed the same way from the stored rates.
+    std::vector<ServiceLineRecord> records;
+    for (const ServiceLineInput& line : draft.lines) {
+        const Product product = *b.database->products().findById(line.productId);
+        records.push_back({ .description = product.name, .discount = line.discount, .productId = line.productId,
+                            .quantity = line.quantity, .taxRateBp = product.taxRateBp, .unitPrice = line.unitPrice });
+    }
+    const qint64 total = saleCalculator.compute(serviceCart(records), draft.globalDiscount).total;
+    const qint64 before = b.database->connection().selectValue(QStringLiteral("SELECT count(*) FROM service_quotes")).toLongLong();
+    b.database->connection().waitForCheckpoint();
+    RawQuoteSave raw(b.bench.path(), draft.lines.size());
+    timedIterations(state, [&] { raw.save(b.session, draft, total); });
+    const qint64 after = b.database->connection().selectValue(QStringLiteral("SELECT count(*) FROM service_quotes")).toLongLong();
+    if (after - before != qint64(state.iterations()))
+        state.SkipWithError("the raw statements did not save every quote");
+}
+BENCHMARK(rawSaveQuoteOfTwentyLines)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 const QString searched = QStringLiteral("site 12");
 

@@ -160,29 +160,45 @@ QFrame* someCard(const QWidget& page)
     return nullptr;
 }
 
+// The application over the garage, with the board shown and one task of an order in progress.
+struct BoardApplication {
+    BenchDatabase bench { { .sales = 200'000 } };
+    AppSession session = workshopSession(bench.session());
+    WorkshopBenchData data = seedWorkshop(bench.database(), session, bench.warehouseId(), 20'000);
+    QTemporaryDir folder;
+    std::unique_ptr<AppContext> context;
+    WorkOrderTask task;
+    std::unique_ptr<WorkshopBoardPage> page;
+
+    BoardApplication()
+    {
+        const AppDirectories directories(folder.path());
+        directories.ensureCreated();
+        context = composeApplication(bench.releaseDatabase(), directories, std::nullopt, buildModuleRegistry(), true);
+        context->sessionNotifier().setSession(session);
+        WorkshopService& service = context->service<WorkshopService>();
+        const WorkOrder order =
+            service.createOrder(session, { .customerId = data.customerIds.front(), .description = QStringLiteral("Freins") });
+        service.addItem(session, order.id, data.labourId, 1000, std::nullopt);
+        service.start(session, order.id);
+        task = service.addTask(session, order.id, session.user.id, QStringLiteral("Plaquettes"));
+        service.setTaskStatus(session, task.id, TaskStatus::inProgress);
+        page = std::make_unique<WorkshopBoardPage>(*context);
+        page->resize(1366, 800);
+        page->show();
+        while (!someCard(*page))
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+};
+
 void boardAfterTaskChange(benchmark::State& state)
 {
-    BenchDatabase bench { { .sales = 200'000 } };
-    const AppSession session = workshopSession(bench.session());
-    const WorkshopBenchData data = seedWorkshop(bench.database(), session, bench.warehouseId(), 20'000);
-    QTemporaryDir folder;
-    const AppDirectories directories(folder.path());
-    directories.ensureCreated();
-    std::unique_ptr<AppContext> context =
-        composeApplication(bench.releaseDatabase(), directories, std::nullopt, buildModuleRegistry(), true);
-    context->sessionNotifier().setSession(session);
-    WorkshopService& service = context->service<WorkshopService>();
-    const WorkOrder order = service.createOrder(session, { .customerId = data.customerIds.front(), .description = QStringLiteral("Freins") });
-    service.addItem(session, order.id, data.labourId, 1000, std::nullopt);
-    service.start(session, order.id);
-    const WorkOrderTask task = service.addTask(session, order.id, session.user.id, QStringLiteral("Plaquettes"));
-    service.setTaskStatus(session, task.id, TaskStatus::inProgress);
-
-    auto page = std::make_unique<WorkshopBoardPage>(*context);
-    page->resize(1366, 800);
-    page->show();
-    while (!someCard(*page))
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Kept to the program's end: its widgets must not outlive the Qt application at exit.
+    static BoardApplication& application = *new BoardApplication;
+    const AppSession& session = application.session;
+    WorkshopService& service = application.context->service<WorkshopService>();
+    const WorkOrderTask& task = application.task;
+    WorkshopBoardPage* page = application.page.get();
     QElapsedTimer clock;
     clock.start();
     PaintClock paints(clock);
@@ -190,7 +206,7 @@ void boardAfterTaskChange(benchmark::State& state)
     QApplication::instance()->installEventFilter(&paints);
     std::vector<double> milliseconds;
     std::vector<double> redraws;
-    bool done = false;
+    static bool done = false;
     for (auto _ : state) {
         state.PauseTiming();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -214,8 +230,6 @@ void boardAfterTaskChange(benchmark::State& state)
     for (QFrame* frame : page->findChildren<QFrame*>())
         cards += frame->property("role") == QStringLiteral("card") && !frame->isHidden() ? 1 : 0;
     state.counters["cards"] = double(cards);
-    page.reset();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 BENCHMARK(boardAfterTaskChange)->Iterations(40)->Unit(benchmark::kMillisecond);
 

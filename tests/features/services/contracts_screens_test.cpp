@@ -172,6 +172,9 @@ TEST_F(ContractsScreensTest, DialogReadsItsDatesAndCreates)
         dialog.chooseCustomer(m_customer);
         dialog.titleField()->setText(QStringLiteral("Gardiennage"));
         dialog.linesEditor()->lines()[0].service->setCurrentIndex(1);
+        dialog.periodField()->setCurrentIndex(1);
+        dialog.startField()->setText(QStringLiteral("01/04/2026"));
+        dialog.endField()->setText(QStringLiteral("31/03/2027"));
         dialog.show();
         saveScreenshot(&dialog, language == AppLanguage::fr ? QStringLiteral("contract_dialog_fr.png") : QStringLiteral("contract_dialog_en.png"));
     }

@@ -264,4 +264,32 @@ TEST_F(QuotesScreensTest, ListMarksExpiredQuotesAndFilters)
     }
 }
 
+TEST_F(QuotesScreensTest, ScreenshotsOfEveryStatusAndAnInvoicedQuote)
+{
+    // One quote per status, a draft whose validity ended yesterday, and the invoiced one's sale.
+    const QString today = CalendarDay::of(SystemClock().now());
+    const ServiceQuote expired = quote(today);
+    for (const QString& status : { QuoteStatus::sent, QuoteStatus::accepted, QuoteStatus::refused, QuoteStatus::cancelled })
+        services().setQuoteStatus(session(), quote().id, status);
+    quote();
+    const ServiceQuote invoiced = quote();
+    services().invoiceQuote(session(), invoiced.id, {});
+    FixedClock clock(SystemClock().now().addDays(1));
+    for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
+        I18n::setCurrent(language);
+        const QString suffix = language == AppLanguage::fr ? QStringLiteral("_fr.png") : QStringLiteral("_en.png");
+        m_window->resize(1100, 700);
+        auto* page = showPage(new QuotesPage(context()));
+        ASSERT_TRUE(waitUntil([&] { return page->rows().size() == 7u; }));
+        EXPECT_EQ(page->subtitles().filter(language == AppLanguage::fr ? QStringLiteral(" (expiré)") : QStringLiteral(" (expired)")).size(), 1)
+            << page->subtitles().join('\n').toStdString();
+        saveScreenshot(page, QStringLiteral("quotes_every_status") + suffix);
+        auto* detail = open<QuoteDetailDialog>(invoiced.id);
+        EXPECT_EQ(detail->shownActions(), (QStringList { QStringLiteral("pdfButton"), QStringLiteral("closeButton") }));
+        saveScreenshot(detail, QStringLiteral("quote_detail_invoiced") + suffix);
+        detail->close();
+    }
+    EXPECT_EQ(db().serviceQuotes().findById(expired.id)->status, QuoteStatus::draft);
+}
+
 } // namespace
