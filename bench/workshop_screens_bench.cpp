@@ -2,7 +2,8 @@
 // generated database) with 30,000 assets:
 //   - the board page shown over the application context, one task of an order in progress
 //     moved on (in progress ↔ done): timed from the committed change to the first paint after
-//     the board has redrawn its columns and cards;
+//     the board has read its orders again and redrawn what changed (that order's card; a
+//     redrawn card is a new widget, the old one hidden at once);
 //   - the asset list for a plate fragment, as the service builds it (the watched list of ids with
 //     the visits, then the assets and their owners in one further statement), beside the same two
 //     statements prepared once on a raw connection, every column read.
@@ -151,11 +152,20 @@ void rawAssetListForPlate(benchmark::State& state)
 }
 BENCHMARK(rawAssetListForPlate)->Iterations(100)->Unit(benchmark::kMillisecond);
 
-// One card of the board on view, to see the board redrawn (its old cards are hidden at once).
+// One card of the board on view.
 QFrame* someCard(const QWidget& page)
 {
     for (QFrame* frame : page.findChildren<QFrame*>())
         if (frame->property("role") == QStringLiteral("card") && !frame->isHidden())
+            return frame;
+    return nullptr;
+}
+
+// The card of one order on view.
+QFrame* cardOf(const QWidget& page, const QString& orderId)
+{
+    for (QFrame* frame : page.findChildren<QFrame*>())
+        if (frame->property("orderId") == orderId && !frame->isHidden())
             return frame;
     return nullptr;
 }
@@ -210,7 +220,7 @@ void boardAfterTaskChange(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QPointer<QFrame> before = someCard(*page);
+        QPointer<QFrame> before = cardOf(*page, task.workOrderId);
         state.ResumeTiming();
         const qint64 start = clock.nsecsElapsed();
         service.setTaskStatus(session, task.id, done ? TaskStatus::inProgress : TaskStatus::done);

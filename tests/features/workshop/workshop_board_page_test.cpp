@@ -14,6 +14,8 @@
 #include "support/fixed_clock.h"
 
 #include <QFrame>
+#include <QLabel>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -103,6 +105,41 @@ TEST_F(WorkshopBoardPageTest, ColumnsCountsLateOrdersAndOpening)
     }));
     QTest::mouseClick(cards.first(), Qt::LeftButton);
     EXPECT_TRUE(asked.startsWith(QStringLiteral("/workshop/order/")));
+}
+
+TEST_F(WorkshopBoardPageTest, AChangeRedrawsOnlyTheCardsItChanged)
+{
+    const WorkOrder working = orderIn(WorkOrderStatus::inProgress);
+    const WorkOrder other = orderIn(WorkOrderStatus::inProgress);
+    const WorkOrder received = orderIn(WorkOrderStatus::open);
+    auto* page = showPage(new WorkshopBoardPage(context()));
+    const auto cardOf = [&](const QString& id) -> QFrame* {
+        for (QFrame* frame : page->findChildren<QFrame*>())
+            if (frame->property("orderId") == id && !frame->isHidden())
+                return frame;
+        return nullptr;
+    };
+    QPointer<QFrame> workingCard = cardOf(working.id);
+    QPointer<QFrame> otherCard = cardOf(other.id);
+    QPointer<QFrame> receivedCard = cardOf(received.id);
+    ASSERT_TRUE(workingCard && otherCard && receivedCard);
+
+    // A task added to one order: its card shows "0/1", the others are left as they were.
+    context().service<WorkshopService>().addTask(session(), working.id, std::nullopt, QStringLiteral("Vidanger"));
+    ASSERT_TRUE(waitUntil([&] { return cardOf(working.id) && cardOf(working.id) != workingCard; }));
+    EXPECT_TRUE(cardOf(working.id)->findChild<QLabel*>() != nullptr);
+    bool counted = false;
+    for (QLabel* label : cardOf(working.id)->findChildren<QLabel*>())
+        counted = counted || label->text() == QStringLiteral("0/1");
+    EXPECT_TRUE(counted);
+    EXPECT_EQ(cardOf(other.id), otherCard.data());
+    EXPECT_EQ(cardOf(received.id), receivedCard.data());
+
+    // An order that changes column redraws both columns, in their new order.
+    context().service<WorkshopService>().complete(session(), other.id);
+    ASSERT_TRUE(waitUntil([&] { return page->columnTexts()[3].first() == QStringLiteral("Terminés — à livrer (1)"); }));
+    EXPECT_EQ(page->columnTexts()[2], (QStringList { QStringLiteral("En cours (1)"), QStringLiteral("Jean Mbarga") }));
+    EXPECT_EQ(cardOf(received.id), receivedCard.data());
 }
 
 TEST_F(WorkshopBoardPageTest, TheBoardInEnglish)

@@ -60,7 +60,7 @@ QLabel* boldLabel(const QString& text, QWidget* parent)
     return label;
 }
 
-void clear(QVBoxLayout* layout)
+void clear(QBoxLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -89,15 +89,27 @@ WorkshopBoardPage::WorkshopBoardPage(AppContext& context, QWidget* parent)
     m_failure->hide();
     bodyLayout->addWidget(m_failure);
     auto* columns = new QHBoxLayout;
+    const AppTheme& theme = AppTheme::light();
     for (std::size_t i = 0; i < boardColumns().size(); ++i) {
         auto* scroll = new QScrollArea(body);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         auto* column = new QWidget;
         auto* columnLayout = new QVBoxLayout(column);
+        BoardColumnWidgets shown;
+        shown.header = new QHBoxLayout;
+        columnLayout->addLayout(shown.header);
+        shown.cards = new QVBoxLayout;
+        shown.cards->setContentsMargins(0, 0, 0, 0);
+        columnLayout->addLayout(shown.cards);
+        shown.none = new QLabel(QStringLiteral("—"), column);
+        shown.none->setAlignment(Qt::AlignCenter);
+        shown.none->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondaryText().name()));
+        columnLayout->addWidget(shown.none);
+        columnLayout->addStretch(1);
         scroll->setWidget(column);
         columns->addWidget(scroll, 1);
-        m_columns << columnLayout;
+        m_columns << shown;
     }
     bodyLayout->addLayout(columns, 1);
     QList<QWidget*> actions;
@@ -131,64 +143,94 @@ void WorkshopBoardPage::rebuild()
     if (QLabel* subtitle = m_scaffold->subtitleLabel())
         subtitle->setText(boardSubtitle(orders, today));
     const AppSession* session = &m_context.requireSession();
-    const AppTheme& theme = AppTheme::light();
     for (std::size_t c = 0; c < boardColumns().size(); ++c) {
         const BoardColumn& column = boardColumns()[c];
-        QVBoxLayout* layout = m_columns[qsizetype(c)];
-        clear(layout);
-        QWidget* owner = layout->parentWidget();
-        const QColor color = QColor::fromRgba(workOrderColor(column.status));
-        int count = 0;
+        BoardColumnWidgets& shown = m_columns[qsizetype(c)];
+        QWidget* owner = shown.cards->parentWidget();
+        std::vector<CardFacts> wanted;
         for (const WorkOrderView& view : orders)
-            count += view.order.status == column.status ? 1 : 0;
-        auto* header = new QHBoxLayout;
-        header->addWidget(boldLabel(::tr(column.title), owner));
-        header->addWidget(new StatusChip(QString::number(count), color, owner));
-        header->addStretch(1);
-        layout->addLayout(header);
+            if (view.order.status == column.status)
+                wanted.push_back(cardFacts(view, today, session));
+
+        const int count = int(wanted.size());
+        clear(shown.header);
+        shown.header->addWidget(boldLabel(::tr(column.title), owner));
+        shown.header->addWidget(new StatusChip(QString::number(count), QColor::fromRgba(workOrderColor(column.status)), owner));
+        shown.header->addStretch(1);
+        shown.none->setVisible(count == 0);
+
+        // A card whose facts did not change stays as it is; a column whose orders changed, or
+        // changed places, is drawn again.
+        bool sameOrders = wanted.size() == shown.facts.size();
+        for (std::size_t i = 0; sameOrders && i < wanted.size(); ++i)
+            sameOrders = wanted[i].orderId == shown.facts[i].orderId;
+        if (!sameOrders) {
+            clear(shown.cards);
+            shown.facts.clear();
+        }
         QStringList texts { ::tr(column.title) + QStringLiteral(" (%1)").arg(count) };
-        for (const WorkOrderView& view : orders) {
-            if (view.order.status != column.status)
-                continue;
-            const QString id = view.order.id;
-            auto* card = new OrderCard([this, id] { m_context.navigation().go(QStringLiteral("/workshop/order/") + id); }, owner);
-            auto* cardLayout = new QVBoxLayout(card);
-            QString title = view.asset ? view.asset->label : view.customer.fullName;
-            if (view.asset && view.asset->identifier)
-                title += QStringLiteral(" [") + *view.asset->identifier + QStringLiteral("]");
-            cardLayout->addWidget(boldLabel(title, card));
-            auto* who = new QLabel(view.order.reference + QStringLiteral(" · ") + view.customer.fullName, card);
-            who->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondaryText().name()));
-            cardLayout->addWidget(who);
-            auto* request = new QLabel(view.order.description, card);
-            request->setWordWrap(true);
-            request->setMaximumHeight(request->fontMetrics().lineSpacing() * 2 + 2);
-            cardLayout->addWidget(request);
-            QStringList bottom;
-            const bool late = view.isLate(today);
-            if (view.order.expectedEndDate)
-                bottom << CalendarDay::display(*view.order.expectedEndDate).left(5);
-            if (view.tasksTotal > 0)
-                bottom << QStringLiteral("%1/%2").arg(view.tasksDone).arg(view.tasksTotal);
-            if (!view.technicians.isEmpty())
-                bottom << view.technicians.join(QStringLiteral(", "));
-            auto* footer = new QHBoxLayout;
-            auto* facts = new QLabel(bottom.join(QStringLiteral("  ")), card);
-            if (late)
-                facts->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(lateColor.name()));
-            footer->addWidget(facts, 1);
-            footer->addWidget(boldLabel(formatMoney(session, view.order.totalAmount), card));
-            cardLayout->addLayout(footer);
-            layout->addWidget(card);
-            texts << title + (late ? QStringLiteral(" (en retard)") : QString());
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            const CardFacts& facts = wanted[i];
+            if (!sameOrders) {
+                shown.cards->addWidget(buildCard(facts, owner));
+            } else if (!(facts == shown.facts[i])) {
+                QLayoutItem* old = shown.cards->takeAt(int(i));
+                if (QWidget* widget = old->widget()) {
+                    widget->hide();
+                    widget->deleteLater();
+                }
+                delete old;
+                shown.cards->insertWidget(int(i), buildCard(facts, owner));
+            }
+            texts << facts.title + (facts.late ? QStringLiteral(" (en retard)") : QString());
         }
-        if (count == 0) {
-            auto* none = new QLabel(QStringLiteral("—"), owner);
-            none->setAlignment(Qt::AlignCenter);
-            none->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondaryText().name()));
-            layout->addWidget(none);
-        }
-        layout->addStretch(1);
+        shown.facts = std::move(wanted);
         m_columnTexts << texts;
     }
+}
+
+WorkshopBoardPage::CardFacts WorkshopBoardPage::cardFacts(const WorkOrderView& view, const QString& today, const AppSession* session)
+{
+    CardFacts facts { .orderId = view.order.id };
+    facts.title = view.asset ? view.asset->label : view.customer.fullName;
+    if (view.asset && view.asset->identifier)
+        facts.title += QStringLiteral(" [") + *view.asset->identifier + QStringLiteral("]");
+    facts.who = view.order.reference + QStringLiteral(" · ") + view.customer.fullName;
+    facts.request = view.order.description;
+    QStringList bottom;
+    facts.late = view.isLate(today);
+    if (view.order.expectedEndDate)
+        bottom << CalendarDay::display(*view.order.expectedEndDate).left(5);
+    if (view.tasksTotal > 0)
+        bottom << QStringLiteral("%1/%2").arg(view.tasksDone).arg(view.tasksTotal);
+    if (!view.technicians.isEmpty())
+        bottom << view.technicians.join(QStringLiteral(", "));
+    facts.bottom = bottom.join(QStringLiteral("  "));
+    facts.amount = formatMoney(session, view.order.totalAmount);
+    return facts;
+}
+
+QWidget* WorkshopBoardPage::buildCard(const CardFacts& facts, QWidget* owner)
+{
+    const AppTheme& theme = AppTheme::light();
+    const QString id = facts.orderId;
+    auto* card = new OrderCard([this, id] { m_context.navigation().go(QStringLiteral("/workshop/order/") + id); }, owner);
+    card->setProperty("orderId", id);
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->addWidget(boldLabel(facts.title, card));
+    auto* who = new QLabel(facts.who, card);
+    who->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondaryText().name()));
+    cardLayout->addWidget(who);
+    auto* request = new QLabel(facts.request, card);
+    request->setWordWrap(true);
+    request->setMaximumHeight(request->fontMetrics().lineSpacing() * 2 + 2);
+    cardLayout->addWidget(request);
+    auto* footer = new QHBoxLayout;
+    auto* bottom = new QLabel(facts.bottom, card);
+    if (facts.late)
+        bottom->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(lateColor.name()));
+    footer->addWidget(bottom, 1);
+    footer->addWidget(boldLabel(facts.amount, card));
+    cardLayout->addLayout(footer);
+    return card;
 }

@@ -3,13 +3,19 @@
 // The workshop board: the orders in the workshop as cards in four status columns (received,
 // quoted, in progress, completed and waiting for delivery), with the number of late orders in
 // the subtitle. A card opens its order; "Réception" (with "workshop.create") receives a new one.
-// The board follows the database.
+// The board follows the database; a change redraws only the cards whose facts changed (a column
+// whose orders changed, or changed places, is drawn again).
 
 #include <QList>
 #include <QStringList>
 #include <QWidget>
 
+#include <vector>
+
 class AppContext;
+struct AppSession;
+class QHBoxLayout;
+struct WorkOrderView;
 class PageScaffold;
 class QLabel;
 class QPushButton;
@@ -31,13 +37,33 @@ public:
     QList<QStringList> columnTexts() const { return m_columnTexts; }
 
 private:
+    // What one card shows; a card is built again only when these change.
+    struct CardFacts {
+        QString orderId;
+        QString title;
+        QString who;
+        QString request;
+        QString bottom;
+        QString amount;
+        bool late = false;
+        bool operator==(const CardFacts&) const = default;
+    };
+    struct BoardColumnWidgets {
+        QHBoxLayout* header = nullptr;
+        QVBoxLayout* cards = nullptr;
+        QLabel* none = nullptr;
+        std::vector<CardFacts> facts;
+    };
+
     void rebuild();
+    static CardFacts cardFacts(const WorkOrderView& view, const QString& today, const AppSession* session);
+    QWidget* buildCard(const CardFacts& facts, QWidget* owner);
 
     AppContext& m_context;
     PageScaffold* m_scaffold = nullptr;
     QLabel* m_failure = nullptr;
     QPushButton* m_receptionButton = nullptr;
-    QList<QVBoxLayout*> m_columns;
+    QList<BoardColumnWidgets> m_columns;
     WorkOrdersFeed* m_feed = nullptr;
     QList<QStringList> m_columnTexts;
 };
