@@ -52,6 +52,14 @@ struct ContractBook {
             services.createContract(session, draft(later));
     }
 
+    // Fifty contracts started on `start`, then the log's checkpoint waited for, off the clock.
+    void addOverdue(ServicesService& services, const QString& start)
+    {
+        for (int i = 0; i < 50; ++i)
+            services.createContract(session, draft(start));
+        bench.database().connection().waitForCheckpoint();
+    }
+
     ContractDraft draft(const QString& start) const
     {
         return { .customerId = customer, .title = QStringLiteral("Entretien"), .period = ContractPeriod::monthly, .startDay = start,
@@ -81,9 +89,7 @@ void invoiceDueHundredPeriodsOfFiftyContracts(benchmark::State& state)
     std::size_t periods = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (int i = 0; i < 50; ++i)
-            services.createContract(book.session, book.draft(start));
-        book.bench.database().connection().waitForCheckpoint();
+        book.addOverdue(services, start);
         state.ResumeTiming();
         const auto begin = std::chrono::steady_clock::now();
         periods = services.invoiceDue(book.session).size();
@@ -106,12 +112,9 @@ struct RawInvoicing : RawWriter {
     sqlite3_stmt* till = nullptr;
     sqlite3_stmt* warehouse = nullptr;
     sqlite3_stmt* loyalty = nullptr;
-    sqlite3_stmt* lastNumber = nullptr;
-    sqlite3_stmt* number = nullptr;
     sqlite3_stmt* sale = nullptr;
     sqlite3_stmt* item = nullptr;
     sqlite3_stmt* invoice = nullptr;
-    sqlite3_stmt* audit = nullptr;
     sqlite3_stmt* link = nullptr;
     sqlite3_stmt* nextDue = nullptr;
 
@@ -127,11 +130,6 @@ struct RawInvoicing : RawWriter {
         warehouse = prepare("SELECT * FROM warehouses WHERE establishment_id = ? AND is_active = 1 AND deleted_at IS NULL "
                             "ORDER BY is_default DESC");
         loyalty = prepare("SELECT value FROM app_settings WHERE key = 'loyalty.settings' AND establishment_id = ''");
-        lastNumber = prepare("SELECT last_number FROM document_sequences WHERE establishment_id = ? AND document_type = 'sale' "
-                             "AND scope = ?");
-        number = prepare("INSERT INTO document_sequences (establishment_id, document_type, scope, last_number) "
-                         "VALUES (?, 'sale', ?, ?) ON CONFLICT (establishment_id, document_type, scope) "
-                         "DO UPDATE SET last_number = excluded.last_number");
         sale = prepare("INSERT INTO sales (id, created_at, updated_at, establishment_id, user_id, customer_id, warehouse_id, "
                        "invoice_number, sale_date, currency_code, subtotal, discount_amount, tax_amount, total_amount, "
                        "paid_amount, balance_due, status, notes) "
@@ -141,8 +139,6 @@ struct RawInvoicing : RawWriter {
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING *");
         invoice = prepare("INSERT INTO invoices (id, created_at, updated_at, sale_id, invoice_number, issue_date, status) "
                           "VALUES (?, ?, ?, ?, ?, ?, 'issued') RETURNING *");
-        audit = prepare("INSERT INTO audit_logs (id, organization_id, establishment_id, user_id, action, entity_type, "
-                        "entity_id, new_values, device_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         link = prepare("INSERT INTO service_contract_invoices (id, created_at, updated_at, contract_id, sale_id, period_start, "
                        "period_end) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING *");
         nextDue = prepare("UPDATE service_contracts SET next_invoice_day = ?, version = version + 1, updated_at = ?, "
@@ -209,12 +205,9 @@ struct RawInvoicing : RawWriter {
         sqlite3_reset(warehouse);
         run(loyalty, {});
         const std::string scope = std::to_string(moment.date().year()) + "-" + text(session.deviceShortCode);
-        bind(lastNumber, { shop, scope });
-        const qint64 last = sqlite3_step(lastNumber) == SQLITE_ROW ? sqlite3_column_int64(lastNumber, 0) : 0;
-        sqlite3_reset(lastNumber);
-        run(number, { shop, scope, last + 1 });
+        const qint64 drawn = nextNumber(shop, "sale", scope);
         const std::string invoiceNumber =
-            text(QStringLiteral("FAC-%1-%2").arg(QString::fromStdString(scope)).arg(last + 1, 6, 10, QChar(u'0')));
+            text(QStringLiteral("FAC-%1-%2").arg(QString::fromStdString(scope)).arg(drawn, 6, 10, QChar(u'0')));
         const std::string saleId = text(newId());
         const std::string notes = text(QStringLiteral("Contrat ") + QString::fromStdString(contract.reference) + QStringLiteral(" — ")
                                        + QString::fromStdString(contract.title) + QStringLiteral(" — période du ")
@@ -228,7 +221,7 @@ struct RawInvoicing : RawWriter {
                             priced.line.unitPrice, priced.discount, priced.line.taxRateBp, priced.tax, priced.total },
                     device, "sale_item");
         tracked(invoice, { text(newId()), now, now, saleId, invoiceNumber, now }, device, "invoice");
-        run(audit, { text(newId()), text(session.organization.id), shop, user, "sale_validated", "sale", saleId,
+        audit({ text(session.organization.id), shop, user, "sale_validated", "sale", saleId,
                      nlohmann::ordered_json { { "invoice_number", invoiceNumber }, { "total", totals.total }, { "paid", 0 },
                                               { "lines", qint64(records.size()) } }.dump(),
                      device, now });
@@ -243,16 +236,13 @@ void rawInvoiceDueHundredPeriodsOfFiftyContracts(benchmark::State& state)
 {
     ContractBook& book = contractBook();
     ServicesService services(book.bench.database());
-    AppDatabase& database = book.bench.database();
     const QString start = overdueStart();
     RawInvoicing raw(book.bench.path());
     std::vector<double> milliseconds;
     std::size_t periods = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (int i = 0; i < 50; ++i)
-            services.createContract(book.session, book.draft(start));
-        database.connection().waitForCheckpoint();
+        book.addOverdue(services, start);
         state.ResumeTiming();
         const auto begin = std::chrono::steady_clock::now();
         periods = raw.invoiceDue(book.session);

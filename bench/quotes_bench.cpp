@@ -160,11 +160,8 @@ BENCHMARK(saveQuoteOfTwentyLines)->Iterations(200)->Unit(benchmark::kMillisecond
 struct RawQuoteSave : RawWriter {
     sqlite3_stmt* products = nullptr;
     sqlite3_stmt* customer = nullptr;
-    sqlite3_stmt* lastNumber = nullptr;
-    sqlite3_stmt* number = nullptr;
     sqlite3_stmt* quote = nullptr;
     sqlite3_stmt* item = nullptr;
-    sqlite3_stmt* audit = nullptr;
 
     explicit RawQuoteSave(const QString& path, std::size_t lines)
         : RawWriter(path)
@@ -174,18 +171,11 @@ struct RawQuoteSave : RawWriter {
             markers += i == 0 ? "?" : ", ?";
         products = prepare(("SELECT * FROM products WHERE id IN (" + markers + ")").c_str());
         customer = prepare("SELECT * FROM customers WHERE id = ?");
-        lastNumber = prepare("SELECT last_number FROM document_sequences WHERE establishment_id = ? AND document_type = 'service_quote' "
-                             "AND scope = ?");
-        number = prepare("INSERT INTO document_sequences (establishment_id, document_type, scope, last_number) "
-                         "VALUES (?, 'service_quote', ?, ?) ON CONFLICT (establishment_id, document_type, scope) "
-                         "DO UPDATE SET last_number = excluded.last_number");
         quote = prepare("INSERT INTO service_quotes (id, created_at, updated_at, establishment_id, quote_number, customer_id, title, "
                         "issue_date, valid_until, global_discount, total_amount, notes, user_id) "
                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING *");
         item = prepare("INSERT INTO service_quote_items (id, created_at, updated_at, quote_id, product_id, description, quantity, "
                        "unit_price, discount, tax_rate_bp, sort_order) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING *");
-        audit = prepare("INSERT INTO audit_logs (id, organization_id, establishment_id, user_id, action, entity_type, "
-                        "entity_id, new_values, device_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     }
 
     void save(const AppSession& session, const QuoteDraft& draft, qint64 total)
@@ -207,11 +197,8 @@ struct RawQuoteSave : RawWriter {
         sqlite3_reset(products);
         run(customer, { text(draft.customerId) });
         const std::string scope = std::to_string(moment.date().year()) + "-" + text(session.deviceShortCode);
-        bind(lastNumber, { shop, scope });
-        const qint64 last = sqlite3_step(lastNumber) == SQLITE_ROW ? sqlite3_column_int64(lastNumber, 0) : 0;
-        sqlite3_reset(lastNumber);
-        run(number, { shop, scope, last + 1 });
-        const std::string quoteNumber = text(QStringLiteral("DVS-%1-%2").arg(QString::fromStdString(scope)).arg(last + 1, 6, 10, QChar(u'0')));
+        const qint64 drawn = nextNumber(shop, "service_quote", scope);
+        const std::string quoteNumber = text(QStringLiteral("DVS-%1-%2").arg(QString::fromStdString(scope)).arg(drawn, 6, 10, QChar(u'0')));
         const std::string id = text(newId());
         tracked(quote, { id, now, now, shop, quoteNumber, text(draft.customerId), text(draft.title), now, text(draft.validUntil),
                          draft.globalDiscount, total, text(draft.notes.trimmed()), text(session.user.id) },
@@ -227,9 +214,9 @@ struct RawQuoteSave : RawWriter {
                             product.second, qint64(i) },
                     device, "service_quote_item");
         }
-        run(audit, { text(newId()), text(session.organization.id), shop, text(session.user.id), "quote_created", "service_quote", id,
-                     nlohmann::ordered_json { { "number", quoteNumber }, { "total", total }, { "lines", qint64(draft.lines.size()) } }.dump(),
-                     device, now });
+        audit({ text(session.organization.id), shop, text(session.user.id), "quote_created", "service_quote", id,
+                nlohmann::ordered_json { { "number", quoteNumber }, { "total", total }, { "lines", qint64(draft.lines.size()) } }.dump(),
+                device, now });
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
 };

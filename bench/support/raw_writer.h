@@ -90,9 +90,42 @@ public:
         run(m_queue, { newId().toStdString(), device, entity, id, operation, json.dump(), json["updated_at"].get<std::string>() });
     }
 
+    // Draws the next number of `documentType` in the establishment's `scope` as the numbering
+    // does (the last one read, then the counter written).
+    qint64 nextNumber(const std::string& establishment, const std::string& documentType, const std::string& scope)
+    {
+        if (!m_lastNumber) {
+            m_lastNumber = prepare("SELECT last_number FROM document_sequences WHERE establishment_id = ? AND document_type = ? "
+                                   "AND scope = ?");
+            m_number = prepare("INSERT INTO document_sequences (establishment_id, document_type, scope, last_number) "
+                               "VALUES (?, ?, ?, ?) ON CONFLICT (establishment_id, document_type, scope) "
+                               "DO UPDATE SET last_number = excluded.last_number");
+        }
+        bind(m_lastNumber, { establishment, documentType, scope });
+        const qint64 last = sqlite3_step(m_lastNumber) == SQLITE_ROW ? sqlite3_column_int64(m_lastNumber, 0) : 0;
+        sqlite3_reset(m_lastNumber);
+        run(m_number, { establishment, documentType, scope, last + 1 });
+        return last + 1;
+    }
+
+    // One audit entry: organisation, establishment, user, action, entity type, entity id, new
+    // values (JSON), device, time.
+    void audit(const std::vector<Arg>& values)
+    {
+        if (!m_audit)
+            m_audit = prepare("INSERT INTO audit_logs (id, organization_id, establishment_id, user_id, action, entity_type, "
+                              "entity_id, new_values, device_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        std::vector<Arg> row { newId().toStdString() };
+        row.insert(row.end(), values.begin(), values.end());
+        run(m_audit, row);
+    }
+
     sqlite3* db = nullptr;
 
 private:
+    sqlite3_stmt* m_lastNumber = nullptr;
+    sqlite3_stmt* m_number = nullptr;
+    sqlite3_stmt* m_audit = nullptr;
     std::vector<sqlite3_stmt*> m_statements;
     sqlite3_stmt* m_queue = nullptr;
 };
