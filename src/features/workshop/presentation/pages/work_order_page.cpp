@@ -6,7 +6,7 @@
 #include "features/workshop/export/work_order_pdf.h"
 #include "features/workshop/presentation/widgets/item_dialog.h"
 #include "features/workshop/presentation/widgets/tappable_row.h"
-#include "features/workshop/presentation/widgets/task_dialog.h"
+#include "features/workshop/presentation/widgets/work_order_tasks_card.h"
 #include "features/workshop/presentation/widgets/work_order_dialog.h"
 #include "features/workshop/presentation/widgets/work_order_flows.h"
 #include "features/workshop/presentation/workshop_providers.h"
@@ -159,7 +159,9 @@ QWidget* WorkOrderPage::buildBody(const WorkOrderDetail& detail)
     auto* side = new QWidget;
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->addWidget(buildInfo(detail));
-    sideLayout->addWidget(buildTasks(detail));
+    auto* tasks = new WorkOrderTasksCard(m_context, detail, this);
+    m_taskTexts = tasks->texts();
+    sideLayout->addWidget(tasks);
     if (QWidget* deposits = buildDeposits(detail))
         sideLayout->addWidget(deposits);
     sideLayout->addWidget(buildPhotos(detail));
@@ -506,94 +508,6 @@ void WorkOrderPage::editItem(const WorkOrderItem& item)
         ItemDialog dialog(m_context, current->order, item, false, this);
         dialog.exec();
     }
-}
-
-QWidget* WorkOrderPage::buildTasks(const WorkOrderDetail& detail)
-{
-    QVBoxLayout* layout = nullptr;
-    QFrame* frame = card(this, &layout);
-    frame->setObjectName(QStringLiteral("tasksCard"));
-    const AppSession& session = m_context.requireSession();
-    const QString& status = detail.order.status;
-    const bool creator = session.can(QStringLiteral("workshop.create"));
-    const qint64 spent = detail.timeSpentMinutes();
-    auto* header = new QHBoxLayout;
-    header->addWidget(heading(spent >= 1 ? ::tr(QStringLiteral("Tâches — {a}"), { { QStringLiteral("a"), formatMinutes(spent) } })
-                                         : ::tr(QStringLiteral("Tâches")),
-                              frame),
-                      1);
-    if (creator && (status == WorkOrderStatus::open || status == WorkOrderStatus::quoted || status == WorkOrderStatus::inProgress)) {
-        auto* add = new QPushButton(::tr(QStringLiteral("Tâche")), frame);
-        add->setObjectName(QStringLiteral("addTaskButton"));
-        add->setIcon(appIcon(AppIconKind::add, AppTheme::light().primary()));
-        const QString id = detail.order.id;
-        connect(add, &QPushButton::clicked, this, [this, id] {
-            TaskDialog dialog(m_context, id, this);
-            dialog.exec();
-        });
-        header->addWidget(add);
-    }
-    layout->addLayout(header);
-    if (detail.tasks.empty())
-        layout->addWidget(new QLabel(::tr(QStringLiteral("Aucune tâche.")), frame));
-    bool waiting = false;
-    for (const TaskView& view : detail.tasks) {
-        const WorkOrderTask& task = view.task;
-        waiting = waiting || task.status == TaskStatus::todo;
-        const bool mayAct = mayActInSection(task, detail.order, session);
-        QString text = task.description;
-        if (view.assignee)
-            text += QStringLiteral(" · ") + view.assignee->fullName;
-        auto* row = new QHBoxLayout;
-        auto* texts = new QVBoxLayout;
-        auto* name = new QLabel(task.description, frame);
-        if (task.status == TaskStatus::cancelled) {
-            QFont font = name->font();
-            font.setStrikeOut(true);
-            name->setFont(font);
-        }
-        texts->addWidget(name);
-        auto* who = new QPushButton(view.assignee ? view.assignee->fullName : ::tr(QStringLiteral("Non affectée")), frame);
-        who->setFlat(true);
-        who->setObjectName(QStringLiteral("taskAssignee"));
-        if (creator && WorkOrderStatus::isOpen(status))
-            connect(who, &QPushButton::clicked, this, [this, task] { assignTaskFlow(m_context, this, task); });
-        texts->addWidget(who);
-        if (task.timeSpentMinutes > 0 || mayAct) {
-            auto* time = new QPushButton(task.timeSpentMinutes == 0 ? ::tr(QStringLiteral("Temps : —"))
-                                                                    : ::tr(QStringLiteral("Temps : {a}"), { { QStringLiteral("a"), formatMinutes(task.timeSpentMinutes) } }),
-                                         frame);
-            time->setFlat(true);
-            time->setObjectName(QStringLiteral("taskTime"));
-            if (mayAct)
-                connect(time, &QPushButton::clicked, this, [this, task] { editTaskTimeFlow(m_context, this, task); });
-            texts->addWidget(time);
-        }
-        row->addLayout(texts, 1);
-        row->addWidget(taskChip(task.status, frame));
-        if (mayAct && task.status != TaskStatus::cancelled) {
-            auto* step = new QToolButton(frame);
-            step->setObjectName(QStringLiteral("taskStep"));
-            const QString next = task.status == TaskStatus::inProgress ? TaskStatus::done : TaskStatus::inProgress;
-            step->setToolTip(task.status == TaskStatus::todo ? QStringLiteral("Commencer")
-                                 : task.status == TaskStatus::inProgress ? QStringLiteral("Terminer")
-                                                                         : QStringLiteral("Rouvrir"));
-            step->setIcon(appIcon(task.status == TaskStatus::inProgress ? AppIconKind::checkCircle : AppIconKind::autorenew,
-                                  AppTheme::light().primary()));
-            const QString id = task.id;
-            connect(step, &QToolButton::clicked, this, [this, id, next] {
-                runGuarded(this, [&] { m_context.service<WorkshopService>().setTaskStatus(m_context.requireSession(), id, next); });
-            });
-            row->addWidget(step);
-        } else {
-            row->addSpacing(32);
-        }
-        layout->addLayout(row);
-        m_taskTexts << text + QStringLiteral(" (") + ::tr(taskLook(task.status).label) + QStringLiteral(")");
-    }
-    if (status != WorkOrderStatus::inProgress && waiting)
-        layout->addWidget(new QLabel(::tr(QStringLiteral("Les tâches avancent une fois les travaux démarrés.")), frame));
-    return frame;
 }
 
 QWidget* WorkOrderPage::buildDeposits(const WorkOrderDetail& detail)

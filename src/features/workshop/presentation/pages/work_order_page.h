@@ -3,9 +3,9 @@
 // One work order: a header with the reference, the asset and the status, the action bar that
 // drives the order from reception to delivery (each control shown exactly when its operation
 // may run, workOrderActions), the lines card on the left, and on the right the reception facts,
-// the tasks, the deposits and the photos. The page writes nothing itself: every button runs a
-// service operation or a flow, and the page follows the watched detail. An unknown order, or
-// another establishment's, shows "Ordre de travail introuvable.".
+// the tasks (WorkOrderTasksCard), the deposits and the photos. The page writes nothing itself:
+// every button runs a service operation or a flow, and the page follows the watched detail. An
+// unknown order, or another establishment's, shows "Ordre de travail introuvable.".
 
 #include "features/workshop/domain/work_order_screen_rules.h"
 
@@ -62,7 +62,6 @@ private:
     QWidget* buildActions(const WorkOrderDetail& detail);
     QWidget* buildInfo(const WorkOrderDetail& detail);
     QWidget* buildItems(const WorkOrderDetail& detail);
-    QWidget* buildTasks(const WorkOrderDetail& detail);
     QWidget* buildDeposits(const WorkOrderDetail& detail);
     QWidget* buildPhotos(const WorkOrderDetail& detail);
     void editItem(const WorkOrderItem& item);
