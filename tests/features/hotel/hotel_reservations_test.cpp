@@ -427,6 +427,9 @@ TEST_F(HotelReservations, ListsFilterByRangeStatusAndBoundSearchText)
     const std::vector<ReservationView> views = HotelService::reservationsOf(*query);
     EXPECT_EQ(views[0].room.roomNumber, QStringLiteral("Suite AB"));
     EXPECT_EQ(views[0].customer.fullName, QStringLiteral("Chantal Ngo"));
+    // One reservation read alone gives the same view; an unknown id none.
+    EXPECT_EQ(m_service->reservationView(views[0].reservation.id), views[0]);
+    EXPECT_EQ(m_service->reservationView(newId()), std::nullopt);
 }
 
 TEST_F(HotelReservations, TodaysMovementsTakeTodayAtEachRun)
