@@ -132,8 +132,11 @@ TEST_F(HotelReservations, CreationRefusalsComeInTheirOrderAndWriteNothing)
     for (const Case& c : cases)
         EXPECT_EQ(businessRefusalOf([&] { m_service->createReservation(m_session, c.draft); }), c.refusal);
     EXPECT_EQ(snapshot(), before);
-    // Arriving today is allowed.
+    // Arriving today is allowed, and persons may fill the room.
     EXPECT_NO_THROW(book(m_101, QStringLiteral("2026-06-19"), QStringLiteral("2026-06-20")));
+    ReservationDraft full = draft(m_102, QStringLiteral("2026-06-22"), QStringLiteral("2026-06-23"));
+    full.children = 1;
+    EXPECT_NO_THROW(m_service->createReservation(m_session, full));
 }
 
 TEST_F(HotelReservations, AnotherShopsRoomOrCustomerIsUnknown)
@@ -360,6 +363,12 @@ TEST_F(HotelReservations, AnOverdueGuestKeepsTheRoomFromTheNextArrival)
     EXPECT_EQ(businessRefusalOf([&] { m_service->checkIn(m_session, next.id); }),
               QStringLiteral("La chambre 101 est encore occupée (RES-2026-P01-000900)."));
     EXPECT_EQ(snapshot(), before);
+    // Once the overdue guest has left, the arrival on its own day keeps its nights.
+    m_database->customStatement(QStringLiteral("UPDATE hotel_reservations SET status = 'checked_out' "
+                                               "WHERE reservation_number = 'RES-2026-P01-000900'"));
+    m_service->checkIn(m_session, next.id);
+    EXPECT_EQ(reservationRow(next.id).checkIn, QStringLiteral("2026-06-19"));
+    EXPECT_EQ(reservationRow(next.id).expectedAmount, 2 * 20000);
 }
 
 TEST_F(HotelReservations, OffersTheFreeSellableRoomsOfARange)
