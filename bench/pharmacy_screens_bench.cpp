@@ -2,7 +2,7 @@
 // movements), 20,000 of its products given medicine records and three batches each (60,000):
 //   - the batches list as the screen opens it (filter "stock", no search: its first page read
 //     into the list's model) and the expiry figures, each beside the same statements prepared
-//     once on a raw connection;
+//     once on a raw connection; and the list scrolled on to its eleventh page;
 //   - a month's narcotics register for 200 narcotic products with 100,000 movements of history,
 //     beside the raw reads it needs (each product's balance before the month, the month's walk,
 //     then the products, the prescriptions and the batches of the month's sales by lists of ids).
@@ -105,6 +105,27 @@ void batchList(benchmark::State& state)
     reportLatency(state, milliseconds);
 }
 BENCHMARK(batchList)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// Scrolling on: the eleventh page, which reads the window of the first eleven again.
+void batchListEleventhPage(benchmark::State& state)
+{
+    PharmacyService service(screens().bench.database());
+    const QString shop = screens().session.establishment.id;
+    std::vector<double> milliseconds;
+    for (auto _ : state) {
+        WatchedTableModel<BatchView> model(
+            [&](int window) { return service.watchBatches(shop, QStringLiteral("stock"), QString(), nullptr, window); },
+            BatchesPage::pageRows, { { QStringLiteral("Produit"), [](const BatchView& view) { return view.product.name; } } },
+            &PharmacyService::batchViewsOf);
+        for (int page = 1; page < 10; ++page)
+            model.fetchMore({});
+        milliseconds.push_back(millisecondsOf([&] { model.fetchMore({}); }));
+        if (model.lines().size() != std::size_t(11 * BatchesPage::pageRows))
+            state.SkipWithError("the eleventh page was not read");
+    }
+    reportLatency(state, milliseconds);
+}
+BENCHMARK(batchListEleventhPage)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void expiryFigures(benchmark::State& state)
 {
