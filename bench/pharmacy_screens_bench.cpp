@@ -85,6 +85,15 @@ Screens& screens()
     return shared;
 }
 
+// The batches list's model as the screen builds it (filter "stock", no search), its first page read.
+std::unique_ptr<WatchedTableModel<BatchView>> stockList(PharmacyService& service, const QString& shop)
+{
+    std::vector<WatchedColumn<BatchView>> columns { { QStringLiteral("Produit"), [](const BatchView& view) { return view.product.name; } } };
+    return std::make_unique<WatchedTableModel<BatchView>>(
+        [&service, shop](int window) { return service.watchBatches(shop, QStringLiteral("stock"), QString(), nullptr, window); },
+        BatchesPage::pageRows, std::move(columns), &PharmacyService::batchViewsOf);
+}
+
 void batchList(benchmark::State& state)
 {
     PharmacyService service(screens().bench.database());
@@ -93,11 +102,7 @@ void batchList(benchmark::State& state)
     for (auto _ : state) {
         std::size_t rows = 0;
         milliseconds.push_back(millisecondsOf([&] {
-            WatchedTableModel<BatchView> model(
-                [&](int window) { return service.watchBatches(shop, QStringLiteral("stock"), QString(), nullptr, window); },
-                BatchesPage::pageRows, { { QStringLiteral("Produit"), [](const BatchView& view) { return view.product.name; } } },
-                &PharmacyService::batchViewsOf);
-            rows = model.lines().size();
+            rows = stockList(service, shop)->lines().size();
         }));
         if (rows == 0)
             state.SkipWithError("no batch listed");
@@ -113,14 +118,11 @@ void batchListEleventhPage(benchmark::State& state)
     const QString shop = screens().session.establishment.id;
     std::vector<double> milliseconds;
     for (auto _ : state) {
-        WatchedTableModel<BatchView> model(
-            [&](int window) { return service.watchBatches(shop, QStringLiteral("stock"), QString(), nullptr, window); },
-            BatchesPage::pageRows, { { QStringLiteral("Produit"), [](const BatchView& view) { return view.product.name; } } },
-            &PharmacyService::batchViewsOf);
+        const std::unique_ptr<WatchedTableModel<BatchView>> model = stockList(service, shop);
         for (int page = 1; page < 10; ++page)
-            model.fetchMore({});
-        milliseconds.push_back(millisecondsOf([&] { model.fetchMore({}); }));
-        if (model.lines().size() != std::size_t(11 * BatchesPage::pageRows))
+            model->fetchMore({});
+        milliseconds.push_back(millisecondsOf([&] { model->fetchMore({}); }));
+        if (model->lines().size() != std::size_t(11 * BatchesPage::pageRows))
             state.SkipWithError("the eleventh page was not read");
     }
     reportLatency(state, milliseconds);
