@@ -1,21 +1,25 @@
 // The pharmacy's screens on the shared generated database (50,000 products, 1,000,000
 // movements), 20,000 of its products given medicine records and three batches each (60,000):
-//   - the batches list (filter "stock", no search) and the expiry figures, each beside the same
-//     statements prepared once on a raw connection;
+//   - the batches list as the screen opens it (filter "stock", no search: its first page read
+//     into the list's model) and the expiry figures, each beside the same statements prepared
+//     once on a raw connection; and the list scrolled on to its eleventh page;
 //   - a month's narcotics register for 200 narcotic products with 100,000 movements of history,
-//     beside the raw reads it needs (the ledger walk, then the products, the prescriptions and the
-//     batches of the month's sales by lists of ids).
+//     beside the raw reads it needs (each product's balance before the month, the month's walk,
+//     then the products, the prescriptions and the batches of the month's sales by lists of ids).
 // Each iteration is timed alone; the counters report the median and the 99th percentile.
 
 #include "bench/support/latency.h"
 #include "bench/support/bench_database.h"
 
 #include "features/pharmacy/data/pharmacy_service.h"
+#include "features/pharmacy/presentation/pages/batches_page.h"
 
 #include "core/database/date_time_codec.h"
+#include "core/database/date_time_conditions.h"
 #include "core/database/watched_query.h"
 #include "core/security/app_session.h"
 #include "core/utils/calendar_day.h"
+#include "shared/widgets/watched_table_model.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -69,6 +73,9 @@ struct Screens {
                 "WHERE p.rowid <= 200"),
                 { session.establishment.id, bench.warehouseId(), session.user.id });
         });
+        // The log of these writes is checkpointed before anything is timed.
+        db.connection().waitForCheckpoint();
+        db.connection().execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     }
 };
 
@@ -76,6 +83,15 @@ Screens& screens()
 {
     static Screens shared;
     return shared;
+}
+
+// The batches list's model as the screen builds it (filter "stock", no search), its first page read.
+std::unique_ptr<WatchedTableModel<BatchView>> stockList(PharmacyService& service, const QString& shop)
+{
+    std::vector<WatchedColumn<BatchView>> columns { { QStringLiteral("Produit"), [](const BatchView& view) { return view.product.name; } } };
+    return std::make_unique<WatchedTableModel<BatchView>>(
+        [&service, shop](int window) { return service.watchBatches(shop, QStringLiteral("stock"), QString(), nullptr, window); },
+        BatchesPage::pageRows, std::move(columns), &PharmacyService::batchViewsOf);
 }
 
 void batchList(benchmark::State& state)
@@ -86,8 +102,7 @@ void batchList(benchmark::State& state)
     for (auto _ : state) {
         std::size_t rows = 0;
         milliseconds.push_back(millisecondsOf([&] {
-            std::unique_ptr<WatchedQuery> query(service.watchBatches(shop, QStringLiteral("stock"), QString(), nullptr));
-            rows = PharmacyService::batchViewsOf(*query).size();
+            rows = stockList(service, shop)->lines().size();
         }));
         if (rows == 0)
             state.SkipWithError("no batch listed");
@@ -95,6 +110,24 @@ void batchList(benchmark::State& state)
     reportLatency(state, milliseconds);
 }
 BENCHMARK(batchList)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// Scrolling on: the eleventh page, which reads the window of the first eleven again.
+void batchListEleventhPage(benchmark::State& state)
+{
+    PharmacyService service(screens().bench.database());
+    const QString shop = screens().session.establishment.id;
+    std::vector<double> milliseconds;
+    for (auto _ : state) {
+        const std::unique_ptr<WatchedTableModel<BatchView>> model = stockList(service, shop);
+        for (int page = 1; page < 10; ++page)
+            model->fetchMore({});
+        milliseconds.push_back(millisecondsOf([&] { model->fetchMore({}); }));
+        if (model->lines().size() != std::size_t(11 * BatchesPage::pageRows))
+            state.SkipWithError("the eleventh page was not read");
+    }
+    reportLatency(state, milliseconds);
+}
+BENCHMARK(batchListEleventhPage)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void expiryFigures(benchmark::State& state)
 {
@@ -167,8 +200,9 @@ void rawBatchList(benchmark::State& state)
     RawStatement list(raw.db, "SELECT b.*, p.*, s.name AS supplier_name FROM pharmacy_batches b "
                               "JOIN products p ON p.id = b.product_id LEFT JOIN suppliers s ON s.id = b.supplier_id "
                               "WHERE b.establishment_id = ? AND b.deleted_at IS NULL AND b.quantity > 0 "
-                              "ORDER BY b.expiry_date, p.name, b.rowid");
+                              "ORDER BY b.expiry_date, p.name, b.rowid LIMIT ?");
     list.bind(1, screens().session.establishment.id);
+    sqlite3_bind_int(list.statement, 2, BatchesPage::pageRows + 1);
     std::vector<double> milliseconds;
     for (auto _ : state)
         milliseconds.push_back(millisecondsOf([&] { benchmark::DoNotOptimize(list.readAll()); }));
@@ -180,17 +214,21 @@ void rawExpiryFigures(benchmark::State& state)
 {
     RawConnection raw;
     RawStatement counts(raw.db,
-                        "SELECT COALESCE(SUM(CASE WHEN quantity > 0 AND expiry_date < ?2 THEN 1 ELSE 0 END), 0), "
-                        "COALESCE(SUM(CASE WHEN quantity > 0 AND expiry_date >= ?2 AND expiry_date <= ?3 THEN 1 ELSE 0 END), 0), "
-                        "COALESCE(SUM(CASE WHEN quantity > 0 AND expiry_date > ?3 AND expiry_date <= ?4 THEN 1 ELSE 0 END), 0), "
-                        "COALESCE(SUM(CASE WHEN quantity > 0 AND status = 'blocked' THEN 1 ELSE 0 END), 0) "
-                        "FROM pharmacy_batches WHERE establishment_id = ?1 AND deleted_at IS NULL");
+                        "SELECT (SELECT COUNT(*) FROM pharmacy_batches WHERE establishment_id = ?1 AND deleted_at IS NULL "
+                        "AND quantity > 0 AND expiry_date < ?2), "
+                        "(SELECT COUNT(*) FROM pharmacy_batches WHERE establishment_id = ?1 AND deleted_at IS NULL "
+                        "AND quantity > 0 AND expiry_date >= ?2 AND expiry_date <= ?3), "
+                        "(SELECT COUNT(*) FROM pharmacy_batches WHERE establishment_id = ?1 AND deleted_at IS NULL "
+                        "AND quantity > 0 AND expiry_date > ?3 AND expiry_date <= ?4), "
+                        "(SELECT COUNT(*) FROM pharmacy_batches WHERE establishment_id = ?1 AND deleted_at IS NULL "
+                        "AND status = 'blocked' AND quantity > 0)");
     RawStatement unbatched(raw.db,
-                           "SELECT COUNT(*) FROM pharmacy_products r JOIN products p ON p.id = r.product_id "
-                           "WHERE p.establishment_id = ? AND r.is_batch_tracked = 1 AND r.deleted_at IS NULL "
-                           "AND (SELECT COALESCE(SUM(sb.quantity), 0) FROM stock_balances sb WHERE sb.product_id = p.id) "
+                           "SELECT COUNT(*) FROM pharmacy_products r CROSS JOIN products p ON p.id = r.product_id "
+                           "WHERE r.is_batch_tracked = 1 AND r.deleted_at IS NULL "
+                           "AND (SELECT COALESCE(SUM(sb.quantity), 0) FROM stock_balances sb WHERE sb.product_id = r.product_id) "
                            "  > (SELECT COALESCE(SUM(b.quantity), 0) FROM pharmacy_batches b "
-                           "     WHERE b.product_id = p.id AND b.deleted_at IS NULL)");
+                           "     WHERE b.product_id = r.product_id AND b.deleted_at IS NULL) "
+                           "AND p.establishment_id = ?");
     const QString shop = screens().session.establishment.id;
     const QString today = CalendarDay::of(QDateTime::currentDateTime());
     counts.bind(1, shop);
@@ -225,26 +263,48 @@ std::size_t readByIds(sqlite3* db, const std::string& prefix, const std::vector<
     return rows;
 }
 
+// Binds `params` from the first marker on, a date-time as the application stores it.
+void bindAll(sqlite3_stmt* statement, const SqlParams& params)
+{
+    for (int i = 0; i < params.size(); ++i) {
+        const QByteArray text = params[i].typeId() == QMetaType::QDateTime ? DateTimeCodec::toSql(params[i].toDateTime()).toUtf8()
+                                                                             : params[i].toString().toUtf8();
+        sqlite3_bind_text(statement, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+}
+
 void rawMonthRegister(benchmark::State& state)
 {
     RawConnection raw;
-    RawStatement ledger(raw.db,
-                        "SELECT m.product_id, m.id, m.movement_date, m.movement_type, m.quantity_in, m.quantity_out, "
-                        "m.reference_type, m.reference_id, julianday(m.movement_date) >= julianday(?1) FROM pharmacy_products r "
-                        "CROSS JOIN stock_movements m ON m.product_id = r.product_id "
-                        "JOIN products p ON p.id = m.product_id "
-                        "WHERE r.deleted_at IS NULL AND r.is_narcotic = 1 AND m.establishment_id = ?3 "
-                        "AND julianday(m.movement_date) < julianday(?2) "
-                        "ORDER BY p.name, p.id, julianday(m.movement_date), m.created_at, m.rowid");
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime start(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
-    ledger.bind(1, DateTimeCodec::toSql(start));
-    ledger.bind(2, DateTimeCodec::toSql(start.addMonths(1)));
-    ledger.bind(3, screens().session.establishment.id);
+    const SqlCondition inPeriod = dateTimeAtOrAfter(QStringLiteral("m.movement_date"), start);
+    const SqlCondition beforeEnd = dateTimeBefore(QStringLiteral("m.movement_date"), start.addMonths(1));
+    const QString shop = screens().session.establishment.id;
+    RawStatement opening(raw.db, QStringLiteral("SELECT r.product_id, (SELECT COALESCE(SUM(m.quantity_in - m.quantity_out), 0) "
+                                                "FROM stock_movements m WHERE m.product_id = r.product_id AND m.establishment_id = ? "
+                                                "AND %1 AND NOT COALESCE(%2, 0)) "
+                                                "FROM pharmacy_products r WHERE r.deleted_at IS NULL AND r.is_narcotic = 1")
+                                     .arg(beforeEnd.sql, inPeriod.sql)
+                                     .toUtf8()
+                                     .constData());
+    bindAll(opening.statement, SqlParams { shop } + beforeEnd.params + inPeriod.params);
+    RawStatement ledger(raw.db, QStringLiteral("SELECT m.product_id, m.id, m.movement_date, m.movement_type, m.quantity_in, "
+                                               "m.quantity_out, m.reference_type, m.reference_id FROM pharmacy_products r "
+                                               "CROSS JOIN stock_movements m ON m.product_id = r.product_id "
+                                               "JOIN products p ON p.id = m.product_id "
+                                               "WHERE r.deleted_at IS NULL AND r.is_narcotic = 1 AND m.establishment_id = ? "
+                                               "AND %1 AND %2 "
+                                               "ORDER BY p.name, p.id, julianday(m.movement_date), m.created_at, m.rowid")
+                                    .arg(inPeriod.sql, beforeEnd.sql)
+                                    .toUtf8()
+                                    .constData());
+    bindAll(ledger.statement, SqlParams { shop } + inPeriod.params + beforeEnd.params);
     const auto text = [&](int column) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(ledger.statement, column))); };
     std::vector<double> milliseconds;
     for (auto _ : state)
         milliseconds.push_back(millisecondsOf([&] {
+            benchmark::DoNotOptimize(opening.readAll());
             std::vector<std::string> products;
             std::vector<std::string> sales;
             std::vector<std::string> movements;
@@ -253,7 +313,7 @@ void rawMonthRegister(benchmark::State& state)
                 if (products.empty() || products.back() != product)
                     products.push_back(product);
                 benchmark::DoNotOptimize(QString::fromStdString(text(2)));
-                if (sqlite3_column_int(ledger.statement, 8) == 1 && text(6) == "sale") {
+                if (text(6) == "sale") {
                     sales.push_back(text(7));
                     movements.push_back(text(1));
                 }
@@ -270,3 +330,4 @@ void rawMonthRegister(benchmark::State& state)
 BENCHMARK(rawMonthRegister)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
+

@@ -1,15 +1,37 @@
 #include "shared/widgets/watched_table_model.h"
 
 WatchedTableModelBase::WatchedTableModelBase(WatchedQuery& query, std::vector<ColumnLook> looks, QObject* parent)
+    : WatchedTableModelBase(std::move(looks), parent)
+{
+    follow(query);
+}
+
+WatchedTableModelBase::WatchedTableModelBase(std::vector<ColumnLook> looks, QObject* parent)
     : QAbstractTableModel(parent)
-    , m_query(&query)
     , m_looks(std::move(looks))
 {
+}
+
+void WatchedTableModelBase::follow(WatchedQuery& query)
+{
+    disconnect(m_followed);
+    disconnect(m_failures);
+    m_query = &query;
     // A re-run that fails does not come here: the lines on view stay as they were.
-    connect(&query, &WatchedQuery::resultsChanged, this, [this] {
+    m_followed = connect(&query, &WatchedQuery::resultsChanged, this, [this] {
         if (m_query)
             reload();
     });
+    m_failures = connect(&query, &WatchedQuery::failed, this, [this] {
+        if (m_query)
+            reportFailure(m_query->errorText());
+    });
+}
+
+void WatchedTableModelBase::reportFailure(const QString& failure) const
+{
+    if (m_onFailed)
+        m_onFailed(failure);
 }
 
 int WatchedTableModelBase::rowCount(const QModelIndex& parent) const

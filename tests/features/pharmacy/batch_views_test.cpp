@@ -8,6 +8,7 @@
 #include "core/database/generated/partner_tables.h"
 #include "core/database/watched_query.h"
 #include "core/utils/calendar_day.h"
+#include "shared/widgets/watched_table_model.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,53 @@ TEST_F(BatchViewsTest, SearchOnProductOrNumber)
     EXPECT_TRUE(query->tables().contains(QStringLiteral("suppliers")));
     std::unique_ptr<WatchedQuery> figures(m_service->watchSummary(m_shop, nullptr));
     EXPECT_TRUE(figures->tables().contains(QStringLiteral("stock_balances")));
+}
+
+// The screen reads the list a page at a time: page after page, it lists what the whole list
+// does, in the same order, for every filter and search, across ties of day and of name.
+TEST_F(BatchViewsTest, TheListReadInPagesIsTheWholeList)
+{
+    const QString first = addProduct({ .name = QStringLiteral("Doliprane") });
+    const QString twin = addProduct({ .name = QStringLiteral("Doliprane") });
+    const QString other = addProduct({ .name = QStringLiteral("Amoxil") });
+    plantBatch(first, QStringLiteral("L1"), day(10), 1000);
+    plantBatch(twin, QStringLiteral("L2"), day(10), 1000);
+    plantBatch(other, QStringLiteral("L3"), day(10), 1000, QStringLiteral("blocked"));
+    plantBatch(first, QStringLiteral("L4"), day(-3), 1000);
+    plantBatch(twin, QStringLiteral("L5"), day(-3), 1000, QStringLiteral("blocked"));
+    const PharmacyBatch empty = plantBatch(other, QStringLiteral("L6"), day(40), 1000, QStringLiteral("blocked"));
+    m_database->customStatement(QStringLiteral("UPDATE pharmacy_batches SET quantity = 0 WHERE id = ?"), { empty.id });
+    const PharmacyBatch gone = plantBatch(first, QStringLiteral("L7"), day(10), 1000);
+    m_database->customStatement(QStringLiteral("UPDATE pharmacy_batches SET deleted_at = '2026-01-01T00:00:00' WHERE id = ?"),
+                                { gone.id });
+    plantBatch(other, QStringLiteral("DOL8"), day(200), 1000);
+    plantBatch(twin, QStringLiteral("L9"), day(90), 1000);
+    plantBatch(first, QStringLiteral("L10"), day(91), 1000);
+
+    const QStringList filters { BatchFilter::stock, BatchFilter::expiring, BatchFilter::expired, BatchFilter::blocked,
+                                BatchFilter::all, QStringLiteral("unknown") };
+    const QStringList searches { QString(), QStringLiteral("dol"), QStringLiteral(" L1 "), QStringLiteral("   "),
+                                 QStringLiteral("absent") };
+    for (const QString& filter : filters) {
+        for (const QString& search : searches) {
+            SCOPED_TRACE((filter + QStringLiteral(" / ") + search).toStdString());
+            for (const int pageRows : { 1, 2, 3 }) {
+                WatchedTableModel<BatchView> model(
+                    [&](int rows) { return m_service->watchBatches(m_shop, filter, search, nullptr, rows); }, pageRows,
+                    { { QStringLiteral("Produit"), [](const BatchView& view) { return view.product.name; } } },
+                    &PharmacyService::batchViewsOf);
+                while (model.canFetchMore({}))
+                    model.fetchMore({});
+                QStringList paged;
+                for (const BatchView& view : model.lines())
+                    paged << view.batch.batchNumber;
+                EXPECT_EQ(paged, listed(filter, search)) << pageRows;
+            }
+        }
+    }
+    EXPECT_EQ(listed(BatchFilter::all), (QStringList { QStringLiteral("L4"), QStringLiteral("L5"), QStringLiteral("L3"),
+                                                      QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L6"),
+                                                      QStringLiteral("L9"), QStringLiteral("L10"), QStringLiteral("DOL8") }));
 }
 
 TEST_F(BatchViewsTest, TraceTellsTheSaleOfEachMovement)

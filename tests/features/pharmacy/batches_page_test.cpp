@@ -12,11 +12,14 @@
 #include "shared/widgets/day_field.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/kpi_tile.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/search_field.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -242,6 +245,31 @@ TEST_F(BatchesPageTest, AssignmentShowsTheStockOutsideBatches)
     dialog.quantityField()->setText(QStringLiteral("4"));
     EXPECT_TRUE(dialog.save());
     EXPECT_EQ(noticeText(), QStringLiteral("Lot affecté."));
+}
+
+// The list reads a page of batches, and the next one once the view is scrolled to its end.
+TEST_F(BatchesPageTest, TheListReadsTheNextPageWhenScrolledToItsEnd)
+{
+    const int planted = BatchesPage::pageRows + 20;
+    db().customStatement(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                        "INSERT INTO pharmacy_batches (id, created_at, updated_at, establishment_id, product_id, "
+                                        "batch_number, expiry_date, initial_quantity, quantity) "
+                                        "SELECT lower(hex(randomblob(16))), '2026-01-01T00:00:00', '2026-01-01T00:00:00', ?, ?, "
+                                        "printf('P%03d', i), date(?, printf('+%d days', i)), 1000, 1000 FROM n"),
+                         { planted, session().establishment.id, m_product, m_today });
+    BatchesPage* page = batchesAt(QStringLiteral("/pharmacy/batches"));
+    ASSERT_NE(page, nullptr);
+    QApplication::processEvents();
+    ASSERT_EQ(page->batches().size(), std::size_t(BatchesPage::pageRows));
+    EXPECT_EQ(page->list()->rowCount(), BatchesPage::pageRows);
+
+    QScrollBar* scroll = page->list()->view()->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    QApplication::processEvents();
+    ASSERT_EQ(page->batches().size(), std::size_t(planted));
+    EXPECT_EQ(page->list()->rowCount(), planted);
+    EXPECT_EQ(page->batches().front().batch.batchNumber, QStringLiteral("P001"));
+    EXPECT_EQ(page->batches().back().batch.batchNumber, QStringLiteral("P%1").arg(planted, 3, 10, QLatin1Char('0')));
 }
 
 TEST_F(BatchesPageTest, TraceAndScreenshots)

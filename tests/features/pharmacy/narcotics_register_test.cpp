@@ -31,14 +31,16 @@ protected:
 
     std::vector<NarcoticEntry> march() { return m_service->narcoticsRegister(m_session, start(), end()); }
 
-    // A stock movement of the morphine written as it was stored, at `when` (text as stored).
-    void plantMovement(const QString& when, qint64 in, qint64 out, const QString& type = QStringLiteral("adjustment"))
+    // A stock movement of the morphine (or of `product`) written as it was stored, at `when`
+    // (text as stored).
+    void plantMovement(const QString& when, qint64 in, qint64 out, const QString& type = QStringLiteral("adjustment"),
+                       const QString& product = {})
     {
         m_database->customStatement(
             QStringLiteral("INSERT INTO stock_movements (id, establishment_id, warehouse_id, product_id, movement_type, "
                            "reference_type, quantity_in, quantity_out, unit_cost, movement_date, user_id) "
                            "VALUES (?, ?, ?, ?, ?, 'manual', ?, ?, 0, ?, ?)"),
-            { newId(), m_shop, m_warehouse, m_morphine, type, in, out, when, m_session.user.id });
+            { newId(), m_shop, m_warehouse, product.isEmpty() ? m_morphine : product, type, in, out, when, m_session.user.id });
     }
 
     PrescriptionDraft entry() const
@@ -99,6 +101,36 @@ TEST_F(NarcoticsRegisterTest, BalancesBoundsBatchesAndPrescriptions)
     ASSERT_EQ(april.size(), 2U);
     EXPECT_EQ(april[0].balance, 5750);
     EXPECT_EQ(april[1].balance, 5250);
+}
+
+// Each product's balance at the start counts what came before it by instant, whatever the offset
+// it was stored at, and only that product's movements.
+TEST_F(NarcoticsRegisterTest, TheBalanceAtTheStartCountsWhatCameBeforeItByInstant)
+{
+    const auto storedAt = [](const QDateTime& instant, int offsetHours) {
+        const QDateTime wall = instant.toOffsetFromUtc(offsetHours * 3600);
+        return wall.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz ")) + (offsetHours < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+            + QStringLiteral("%1:00").arg(std::abs(offsetHours), 2, 10, QLatin1Char('0'));
+    };
+    plantMovement(DateTimeCodec::toSql(start().addDays(-40)), 10000, 0);
+    // Half an hour before the start, its wall clock after it; half an hour after, its wall clock
+    // before it.
+    plantMovement(storedAt(start().addSecs(-1800), 5), 0, 1000);
+    plantMovement(storedAt(start().addSecs(1800), -5), 0, 2000);
+    plantMovement(DateTimeCodec::toSql(start().addSecs(-1)), 0, 500);
+    const QString codeine = addProduct({ .name = QStringLiteral("Codéine") });
+    addRecord(codeine, { .dci = QStringLiteral("Codéine"), .narcotic = true });
+    plantMovement(DateTimeCodec::toSql(start().addDays(-3)), 7000, 0, QStringLiteral("adjustment"), codeine);
+    plantMovement(DateTimeCodec::toSql(start().addDays(2)), 0, 100);
+
+    const std::vector<NarcoticEntry> entries = march();
+    ASSERT_EQ(entries.size(), 2U);
+    EXPECT_EQ(entries[0].quantityOut, 2000);
+    EXPECT_EQ(entries[0].balance, 10000 - 1000 - 500 - 2000);
+    EXPECT_EQ(entries[1].quantityOut, 100);
+    EXPECT_EQ(entries[1].balance, 6400);
+    for (const NarcoticEntry& e : entries)
+        EXPECT_EQ(e.product.id, m_morphine);
 }
 
 TEST_F(NarcoticsRegisterTest, TheClassificationIsReadNow)

@@ -128,6 +128,24 @@ TableGroup pharmacyTables()
         .name = "idx_pharma_batches_est_expiry",
         .sql = "CREATE INDEX idx_pharma_batches_est_expiry ON pharmacy_batches (establishment_id, expiry_date);",
     });
+    // An establishment's lots holding stock by expiry: the expiry figures count from it alone.
+    group.statements.push_back({
+        .name = "idx_pharma_batches_stock_expiry",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_pharma_batches_stock_expiry ON pharmacy_batches (establishment_id, expiry_date) "
+               "WHERE deleted_at IS NULL AND quantity > 0;",
+    });
+    // An establishment's live lots by status then expiry: the blocked figure and the blocked list.
+    group.statements.push_back({
+        .name = "idx_pharma_batches_status",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_pharma_batches_status ON pharmacy_batches (establishment_id, status, expiry_date, "
+               "quantity) WHERE deleted_at IS NULL;",
+    });
+    // What a product's live lots hold, summed from this index alone (stock outside lots).
+    group.statements.push_back({
+        .name = "idx_pharma_batches_product_stock",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_pharma_batches_product_stock ON pharmacy_batches (product_id, quantity) "
+               "WHERE deleted_at IS NULL;",
+    });
     // The history of one lot.
     group.statements.push_back({
         .name = "idx_pharma_batch_mov_batch",

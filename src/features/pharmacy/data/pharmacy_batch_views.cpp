@@ -8,8 +8,10 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 WatchedQuery* PharmacyService::watchBatches(const QString& establishmentId, const QString& filter, const QString& search,
-                                            QObject* parent)
+                                            QObject* parent, std::optional<int> rows)
 {
     const QString day = today();
     QString condition;
@@ -35,9 +37,11 @@ WatchedQuery* PharmacyService::watchBatches(const QString& establishmentId, cons
                                        "JOIN products p ON p.id = b.product_id "
                                        "LEFT JOIN suppliers s ON s.id = b.supplier_id "
                                        "WHERE b.establishment_id = ? AND b.deleted_at IS NULL %3"
-                                       "ORDER BY b.expiry_date, p.name, b.rowid")
+                                       "ORDER BY b.expiry_date, p.name, b.rowid LIMIT ?")
                             .arg(m_database.pharmacyBatches().prefixedColumns(QStringLiteral("b")),
                                  m_database.products().prefixedColumns(QStringLiteral("p")), condition);
+    // A negative limit reads every row.
+    params << (rows ? std::max(*rows, 0) : -1);
     return m_database.watch(sql, params, parent);
 }
 
@@ -58,15 +62,19 @@ WatchedQuery* PharmacyService::watchSummary(const QString& establishmentId, QObj
 {
     const QString day = today();
     // Read by summaryOf with the unbatched count; the balances are named so that a change of
-    // stock runs the figures again.
+    // stock runs the figures again. Each figure is a count over the batches holding stock (or
+    // the blocked ones) that a reading index holds in expiry order.
     const QString sql = QStringLiteral(
         "SELECT "
-        "COALESCE(SUM(CASE WHEN quantity > 0 AND expiry_date < ?2 THEN 1 ELSE 0 END), 0) AS expired, "
-        "COALESCE(SUM(CASE WHEN quantity > 0 AND expiry_date >= ?2 AND expiry_date <= ?3 THEN 1 ELSE 0 END), 0) AS critical, "
-        "COALESCE(SUM(CASE WHEN quantity > 0 AND expiry_date > ?3 AND expiry_date <= ?4 THEN 1 ELSE 0 END), 0) AS warning, "
-        "COALESCE(SUM(CASE WHEN quantity > 0 AND status = 'blocked' THEN 1 ELSE 0 END), 0) AS blocked, "
-        "(SELECT COUNT(*) FROM stock_balances WHERE 0) AS watched_balances "
-        "FROM pharmacy_batches WHERE establishment_id = ?1 AND deleted_at IS NULL");
+        "(SELECT COUNT(*) FROM pharmacy_batches WHERE establishment_id = ?1 AND deleted_at IS NULL AND quantity > 0 "
+        " AND expiry_date < ?2) AS expired, "
+        "(SELECT COUNT(*) FROM pharmacy_batches WHERE establishment_id = ?1 AND deleted_at IS NULL AND quantity > 0 "
+        " AND expiry_date >= ?2 AND expiry_date <= ?3) AS critical, "
+        "(SELECT COUNT(*) FROM pharmacy_batches WHERE establishment_id = ?1 AND deleted_at IS NULL AND quantity > 0 "
+        " AND expiry_date > ?3 AND expiry_date <= ?4) AS warning, "
+        "(SELECT COUNT(*) FROM pharmacy_batches WHERE establishment_id = ?1 AND deleted_at IS NULL AND status = 'blocked' "
+        " AND quantity > 0) AS blocked, "
+        "(SELECT COUNT(*) FROM stock_balances WHERE 0) AS watched_balances");
     return m_database.watch(sql, { establishmentId, day, CalendarDay::add(day, 30), CalendarDay::add(day, 90) }, parent);
 }
 
@@ -80,14 +88,18 @@ ExpirySummary PharmacyService::summaryOf(const WatchedQuery& query, const QStrin
         summary.warning = row.value(QStringLiteral("warning")).toLongLong();
         summary.blocked = row.value(QStringLiteral("blocked")).toLongLong();
     }
+    // From the records (CROSS JOIN keeps SQLite to that order): both sums come from reading
+    // indexes alone, and the product's establishment is read only for a record left with stock
+    // outside its batches.
     summary.unbatched =
         m_database.connection()
             .selectValue(QStringLiteral(
-                             "SELECT COUNT(*) FROM pharmacy_products r JOIN products p ON p.id = r.product_id "
-                             "WHERE p.establishment_id = ? AND r.is_batch_tracked = 1 AND r.deleted_at IS NULL "
-                             "AND (SELECT COALESCE(SUM(sb.quantity), 0) FROM stock_balances sb WHERE sb.product_id = p.id) "
+                             "SELECT COUNT(*) FROM pharmacy_products r CROSS JOIN products p ON p.id = r.product_id "
+                             "WHERE r.is_batch_tracked = 1 AND r.deleted_at IS NULL "
+                             "AND (SELECT COALESCE(SUM(sb.quantity), 0) FROM stock_balances sb WHERE sb.product_id = r.product_id) "
                              "  > (SELECT COALESCE(SUM(b.quantity), 0) FROM pharmacy_batches b "
-                             "     WHERE b.product_id = p.id AND b.deleted_at IS NULL)"),
+                             "     WHERE b.product_id = r.product_id AND b.deleted_at IS NULL) "
+                             "AND p.establishment_id = ?"),
                          { establishmentId })
             .toLongLong();
     return summary;

@@ -34,25 +34,39 @@ std::vector<NarcoticEntry> PharmacyService::narcoticsRegister(const AppSession& 
                                                               const QDateTime& end)
 {
     session.require(QStringLiteral("pharmacy.view"));
-    // Every narcotic movement up to the end, so that balances start from the first one; the
-    // bounds compare instants, whatever offset a movement was stored at. The rows stay narrow
-    // (the sort holds every movement); products, prescriptions and batches are read afterwards
-    // by lists of ids. The walk starts from the narcotic records (CROSS JOIN keeps SQLite to that
-    // order) and reaches their movements through the product index, never the whole ledger.
+    // The bounds compare instants, whatever offset a movement was stored at. Each narcotic's
+    // balance at the start is one sum over its movements before the period, read through the
+    // product index; then only the period's movements are walked, in the register's order. The
+    // rows stay narrow; products, prescriptions and batches are read afterwards by lists of ids.
+    // Both reads start from the narcotic records (CROSS JOIN keeps SQLite to that order) and reach
+    // their movements through the product index, never the whole ledger.
     const SqlCondition inPeriod = dateTimeAtOrAfter(QStringLiteral("m.movement_date"), start);
     const SqlCondition beforeEnd = dateTimeBefore(QStringLiteral("m.movement_date"), end);
-    SqlParams params = inPeriod.params;
-    params << session.establishment.id;
+    SqlParams openingParams { session.establishment.id };
+    openingParams += beforeEnd.params;
+    openingParams += inPeriod.params;
+    QHash<QString, qint64> balances;
+    for (const SqlRow& row : m_database.customSelect(
+             QStringLiteral("SELECT r.product_id AS product_id, "
+                            "(SELECT COALESCE(SUM(m.quantity_in - m.quantity_out), 0) FROM stock_movements m "
+                            " WHERE m.product_id = r.product_id AND m.establishment_id = ? AND %1 AND NOT COALESCE(%2, 0)) "
+                            "AS opening "
+                            "FROM pharmacy_products r WHERE r.deleted_at IS NULL AND r.is_narcotic = 1")
+                 .arg(beforeEnd.sql, inPeriod.sql),
+             openingParams))
+        balances.insert(row.value(QStringLiteral("product_id")).toString(), row.value(QStringLiteral("opening")).toLongLong());
+
+    SqlParams params { session.establishment.id };
+    params += inPeriod.params;
     params += beforeEnd.params;
     const QString sql =
         QStringLiteral("SELECT m.product_id AS product_id, m.id AS movement_id, m.movement_date AS movement_date, "
                        "m.movement_type AS movement_type, m.quantity_in AS quantity_in, m.quantity_out AS quantity_out, "
-                       "m.reference_type AS reference_type, m.reference_id AS reference_id, "
-                       "CASE WHEN %1 THEN 1 ELSE 0 END AS in_period "
+                       "m.reference_type AS reference_type, m.reference_id AS reference_id "
                        "FROM pharmacy_products r "
                        "CROSS JOIN stock_movements m ON m.product_id = r.product_id "
                        "JOIN products p ON p.id = m.product_id "
-                       "WHERE r.deleted_at IS NULL AND r.is_narcotic = 1 AND m.establishment_id = ? AND %2 "
+                       "WHERE r.deleted_at IS NULL AND r.is_narcotic = 1 AND m.establishment_id = ? AND %1 AND %2 "
                        "ORDER BY p.name, p.id, julianday(m.movement_date), m.created_at, m.rowid")
             .arg(inPeriod.sql, beforeEnd.sql);
     const SqlRows rows = m_database.customSelect(sql, params);
@@ -64,8 +78,7 @@ std::vector<NarcoticEntry> PharmacyService::narcoticsRegister(const AppSession& 
         const QString productId = row.value(QStringLiteral("product_id")).toString();
         if (productIds.isEmpty() || productIds.back() != productId)
             productIds << productId;
-        if (row.value(QStringLiteral("in_period")).toInt() == 1
-            && row.value(QStringLiteral("reference_type")).toString() == QStringLiteral("sale")
+        if (row.value(QStringLiteral("reference_type")).toString() == QStringLiteral("sale")
             && !row.value(QStringLiteral("reference_id")).isNull()) {
             saleIds << row.value(QStringLiteral("reference_id")).toString();
             saleMovementIds << row.value(QStringLiteral("movement_id")).toString();
@@ -99,15 +112,13 @@ std::vector<NarcoticEntry> PharmacyService::narcoticsRegister(const AppSession& 
     });
 
     std::vector<NarcoticEntry> entries;
-    QHash<QString, qint64> balances;
+    entries.reserve(static_cast<std::size_t>(rows.size()));
     for (const SqlRow& row : rows) {
         const QString productId = row.value(QStringLiteral("product_id")).toString();
         const qint64 in = row.value(QStringLiteral("quantity_in")).toLongLong();
         const qint64 out = row.value(QStringLiteral("quantity_out")).toLongLong();
         qint64& balance = balances[productId];
         balance += in - out;
-        if (row.value(QStringLiteral("in_period")).toInt() != 1)
-            continue;
         NarcoticEntry entry { .date = DateTimeCodec::fromSql(row.value(QStringLiteral("movement_date")).toString()),
                               .product = products.value(productId),
                               .movementType = row.value(QStringLiteral("movement_type")).toString(),

@@ -165,9 +165,9 @@ public:
     // days; "expired": stock left, expired; "blocked": blocked, even empty; "all"; any other key:
     // stock left) and a search on the product name or the batch number (contains, any case).
     // The days are those of the moment it is built; it re-runs when batches, products or
-    // suppliers change.
+    // suppliers change. With `rows`, only the first rows of that list (a screen's window).
     WatchedQuery* watchBatches(const QString& establishmentId, const QString& filter, const QString& search,
-                               QObject* parent);
+                               QObject* parent, std::optional<int> rows = std::nullopt);
     static std::vector<BatchView> batchViewsOf(const WatchedQuery& query);
     // The four batch counts of the figures; re-runs when batches or stock balances change.
     WatchedQuery* watchSummary(const QString& establishmentId, QObject* parent);

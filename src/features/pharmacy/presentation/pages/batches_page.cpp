@@ -218,18 +218,18 @@ const std::vector<BatchView>& BatchesPage::batches() const { return modelRows(m_
 void BatchesPage::watch()
 {
     try {
-        const AppSession& session = m_context.requireSession();
-        WatchedQuery* fresh =
-            m_context.service<PharmacyService>().watchBatches(session.establishment.id, m_filter, m_search_text, this);
+        const QString shop = m_context.requireSession().establishment.id;
+        PharmacyService& pharmacy = m_context.service<PharmacyService>();
+        // The list is read a page at a time as the view scrolls.
         auto* model = new WatchedTableModel<BatchView>(
-            *fresh, { { ::tr(QStringLiteral("Produit")), [](const BatchView& view) { return view.product.name; } } },
-            &PharmacyService::batchViewsOf, fresh);
-        connect(fresh, &WatchedQuery::failed, this, [this, fresh] {
-            showListFailure(m_list, fresh->errorText());
-        });
+            [&pharmacy, shop, filter = m_filter, search = m_search_text](int rows) {
+                return pharmacy.watchBatches(shop, filter, search, nullptr, rows);
+            },
+            pageRows, { { ::tr(QStringLiteral("Produit")), [](const BatchView& view) { return view.product.name; } } },
+            &PharmacyService::batchViewsOf, this);
+        model->onFailed([this](const QString& failure) { showListFailure(m_list, failure); });
         m_list->setModel(model);
-        delete m_query;
-        m_query = fresh;
+        delete m_model;
         m_model = model;
     } catch (...) {
         showListFailure(m_list, failureText(std::current_exception()));

@@ -5,7 +5,8 @@
 // select a filter, a search on the product or the batch number, the filter chips, and per batch
 // its trace and, by right, its blocking and its removal from stock.
 //
-//   - The list and the figures follow the database; today is the day the screen was built.
+//   - The list and the figures follow the database; today is the day the screen was built. The
+//     list reads its batches a page at a time as the view scrolls.
 //   - Each batch is one card line: the product with the chip "Bloqué", then "Lot · Péremption ·
 //     Restant · Fournisseur", the "Échéance" chip, and the "⋮" menu of its actions: "Historique
 //     du lot", "Bloquer (rappel, quarantaine)" or "Débloquer" ("pharmacy.update"), "Retirer du
@@ -34,6 +35,9 @@ class BatchesPage final : public QWidget
     Q_OBJECT
 
 public:
+    // The batches the list reads at a time, as the view scrolls.
+    static constexpr int pageRows = 100;
+
     // `filter`: the initial filter key ("stock" when the route has none).
     BatchesPage(AppContext& context, const QString& filter, QWidget* parent = nullptr);
 
@@ -44,6 +48,7 @@ public:
     // The chip selected, or none (a key the chips do not know lists the stock).
     std::optional<int> selectedChip() const;
     void selectFilter(const QString& key);
+    // The batches read so far, in the list's order.
     const std::vector<BatchView>& batches() const;
     const ExpirySummary& summary() const { return m_summary; }
     SearchField* searchField() const { return m_search; }
@@ -75,7 +80,6 @@ private:
     std::array<QPushButton*, 5> m_chips {};
     QPushButton* m_assign = nullptr;
     QPushButton* m_receive = nullptr;
-    QPointer<WatchedQuery> m_query;
     QPointer<WatchedQuery> m_figures;
     WatchedTableModel<BatchView>* m_model = nullptr;
 };
