@@ -2,7 +2,8 @@
 // begun in one room, moved on the 5th night (rate kept) and on the 10th (the new room's prices),
 // under three seasons of its room type, with the tourist tax, 30 charges and two card deposits.
 //
-//   hotelFolio         the folio of that stay, read again and again;
+//   hotelFolio         the folio of that stay, read again and again (hotelShowcaseFolio: the
+//                      generated year's own in-house stay of the same shape);
 //   hotelCheckOut      its check-out into one sale (the deposits as prepayments, the rest paid by
 //                      card), a new stay prepared untimed before each one;
 //   rawHotelCheckOut   the rows that check-out writes, written raw by statements prepared once:
@@ -117,6 +118,19 @@ void hotelFolio(benchmark::State& state)
     });
 }
 BENCHMARK(hotelFolio)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// The same read on the generated year's own in-house stay (14 nights planned from ten days ago).
+void hotelShowcaseFolio(benchmark::State& state)
+{
+    StayDesk desk;
+    timedIterations(state, [&] {
+        const std::optional<StayFolio> folio = desk.hotel.folio(desk.data.showcaseReservationId);
+        if (!folio || folio->charges.size() != std::size_t(chargeCount))
+            state.SkipWithError("unexpected folio");
+        benchmark::DoNotOptimize(folio);
+    });
+}
+BENCHMARK(hotelShowcaseFolio)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 void hotelCheckOut(benchmark::State& state)
 {
