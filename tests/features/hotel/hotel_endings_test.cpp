@@ -341,4 +341,18 @@ TEST_F(HotelEndingsTest, ACashSurplusTheTillCannotPayBackRefusesTheWholeCheckOut
     EXPECT_EQ(reservation(id).status, HotelReservationStatus::checkedIn);
 }
 
+TEST_F(HotelEndingsTest, ACashRefundWithoutATillRefusesTheWholeCancellation)
+{
+    openCash(0);
+    const QString id = reserve(m_room201, QStringLiteral("2026-06-12"), QStringLiteral("2026-06-14"));
+    m_hotel->addDeposit(m_session, id, 5000, m_cardMethod, QString());
+    m_hotel->addDeposit(m_session, id, 10000, m_cashMethod, QString());
+    m_database->customStatement(QStringLiteral("UPDATE cash_sessions SET status = 'closed'"));
+
+    // The card deposit's refund comes first and goes too.
+    EXPECT_EQ(refusedUnchanged([&] { m_hotel->cancelReservation(m_session, id, false, QStringLiteral("Annulé"), false); }),
+              QStringLiteral("Ouvrez une session de caisse pour rembourser des espèces."));
+    EXPECT_EQ(reservation(id).status, HotelReservationStatus::confirmed);
+}
+
 } // namespace
