@@ -143,10 +143,14 @@ public:
 private:
     template <typename Action>
     auto guard(Action&& action) -> decltype(action());
-    CustomerPriceList priceListFor(const Customer& customer, const QStringList& productIds);
+    // The live list `listId` and its live tiers for `productIds`, read column by column as
+    // pricing needs them; (none, {}) without a list or without products.
+    CustomerPriceList pricesFor(const std::optional<QString>& listId, const QStringList& productIds);
     std::vector<PricedWholesaleLine> priceWith(const CustomerPriceList& prices,
                                                const std::vector<WholesaleLineInput>& lines);
     PriceList ownList(const AppSession& session, const QString& listId);
+    // No tier's product belongs to another establishment (such a product is a missing row).
+    void ownProducts(const AppSession& session, const std::vector<TierInput>& tiers);
     DeliveryNote ownPreparedNote(const AppSession& session, const QString& noteId, const QString& closedMessage);
     QHash<QString, ProductPackaging> preferredPackagings(const QStringList& productIds);
 
