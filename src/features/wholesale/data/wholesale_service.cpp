@@ -44,16 +44,19 @@ std::optional<QString> optionalText(const QVariant& value)
     return value.isNull() ? std::nullopt : std::optional<QString>(value.toString());
 }
 
-const QString listColumns = QStringLiteral("id, establishment_id, name, discount_bp, is_active");
+// The list's columns, read as "l".
+const QString listColumns = QStringLiteral("l.id, l.name, l.discount_bp, l.is_active");
 
-PriceList listOf(const SqlRow& row)
+// The list of a row that starts with listColumns; none when its id is null (no list).
+std::optional<PriceList> listOf(const SqlRow& row)
 {
+    if (row.at(0).isNull())
+        return std::nullopt;
     PriceList list;
     list.id = row.at(0).toString();
-    list.establishmentId = row.at(1).toString();
-    list.name = row.at(2).toString();
-    list.discountBp = row.at(3).toLongLong();
-    list.isActive = row.at(4).toLongLong() != 0;
+    list.name = row.at(1).toString();
+    list.discountBp = row.at(2).toLongLong();
+    list.isActive = row.at(3).toLongLong() != 0;
     return list;
 }
 
@@ -70,8 +73,8 @@ PriceListItem tierOf(const SqlRow& row, const QString& listId)
     return tier;
 }
 
-const QString productColumns = QStringLiteral("id, establishment_id, name, sku, barcode, product_type, purchase_price, "
-                                              "sale_price, promo_price, tax_rate_bp, is_stockable, is_active");
+const QString productColumns = QStringLiteral("id, establishment_id, name, sku, purchase_price, sale_price, promo_price, "
+                                              "tax_rate_bp, is_stockable");
 
 Product productOf(const SqlRow& row)
 {
@@ -80,18 +83,15 @@ Product productOf(const SqlRow& row)
     product.establishmentId = row.at(1).toString();
     product.name = row.at(2).toString();
     product.sku = optionalText(row.at(3));
-    product.barcode = optionalText(row.at(4));
-    product.productType = row.at(5).toString();
-    product.purchasePrice = row.at(6).toLongLong();
-    product.salePrice = row.at(7).toLongLong();
-    product.promoPrice = row.at(8).isNull() ? std::nullopt : std::optional<qint64>(row.at(8).toLongLong());
-    product.taxRateBp = row.at(9).toLongLong();
-    product.isStockable = row.at(10).toLongLong() != 0;
-    product.isActive = row.at(11).toLongLong() != 0;
+    product.purchasePrice = row.at(4).toLongLong();
+    product.salePrice = row.at(5).toLongLong();
+    product.promoPrice = row.at(6).isNull() ? std::nullopt : std::optional<qint64>(row.at(6).toLongLong());
+    product.taxRateBp = row.at(7).toLongLong();
+    product.isStockable = row.at(8).toLongLong() != 0;
     return product;
 }
 
-const QString packagingColumns = QStringLiteral("id, product_id, name, quantity, barcode, is_default");
+const QString packagingColumns = QStringLiteral("id, product_id, name, quantity");
 
 ProductPackaging packagingOf(const SqlRow& row)
 {
@@ -100,8 +100,6 @@ ProductPackaging packagingOf(const SqlRow& row)
     packaging.productId = row.at(1).toString();
     packaging.name = row.at(2).toString();
     packaging.quantity = row.at(3).toLongLong();
-    packaging.barcode = optionalText(row.at(4));
-    packaging.isDefault = row.at(5).toLongLong() != 0;
     return packaging;
 }
 
@@ -129,22 +127,17 @@ CustomerPriceList WholesaleService::priceListOf(const QString& customerId)
     return { list, m_database.priceListItems().select(QStringLiteral("price_list_id = ? AND deleted_at IS NULL"), { list->id }) };
 }
 
-CustomerPriceList WholesaleService::pricesFor(const std::optional<QString>& listId, const QStringList& productIds)
+CustomerPriceList WholesaleService::pricesFor(std::optional<PriceList> list, const QStringList& productIds)
 {
-    if (!listId || productIds.isEmpty())
+    if (!list || productIds.isEmpty())
         return {};
-    DatabaseConnection& connection = m_database.connection();
-    const SqlRows lists = connection.select(
-        QStringLiteral("SELECT %1 FROM price_lists WHERE id = ? AND deleted_at IS NULL").arg(listColumns), { *listId });
-    if (lists.empty())
-        return {};
-    CustomerPriceList prices { listOf(lists.front()), {} };
+    CustomerPriceList prices { std::move(list), {} };
     SqlParams params { prices.list->id };
     params += paramsOf(productIds);
-    const SqlRows tiers = connection.select(QStringLiteral("SELECT %1 FROM price_list_items WHERE price_list_id = ? AND "
-                                                           "deleted_at IS NULL AND product_id IN (%2)")
-                                                .arg(tierColumns, boundMarkers(productIds.size())),
-                                            params);
+    const SqlRows tiers = m_database.connection().select(
+        QStringLiteral("SELECT %1 FROM price_list_items WHERE price_list_id = ? AND deleted_at IS NULL AND product_id IN (%2)")
+            .arg(tierColumns, boundMarkers(productIds.size())),
+        params);
     prices.tiers.reserve(tiers.size());
     for (const SqlRow& row : tiers)
         prices.tiers.push_back(tierOf(row, prices.list->id));
@@ -160,11 +153,15 @@ std::vector<PricedWholesaleLine> WholesaleService::price(const QString& customer
     productIds = distinct(productIds);
     if (productIds.isEmpty())
         return {};
-    const SqlRows customer =
-        m_database.connection().select(QStringLiteral("SELECT price_list_id FROM customers WHERE id = ?"), { customerId });
+    // The customer and his live list in one statement.
+    const SqlRows customer = m_database.connection().select(
+        QStringLiteral("SELECT %1 FROM customers c LEFT JOIN price_lists l ON l.id = c.price_list_id "
+                       "AND l.deleted_at IS NULL WHERE c.id = ?")
+            .arg(listColumns),
+        { customerId });
     if (customer.empty())
         throw std::runtime_error(QStringLiteral("customers %1 introuvable").arg(customerId).toStdString());
-    return priceWith(pricesFor(optionalText(customer.front().at(0)), productIds), lines);
+    return priceWith(pricesFor(listOf(customer.front()), productIds), lines);
 }
 
 std::vector<PricedWholesaleLine> WholesaleService::priceWith(const CustomerPriceList& prices,
@@ -248,7 +245,15 @@ CheckoutResult WholesaleService::createOrder(const AppSession& session, const Wh
         QStringList productIds;
         for (const WholesaleLineInput& line : draft.lines)
             productIds << line.productId;
-        const CustomerPriceList prices = pricesFor(customer->priceListId, distinct(productIds));
+        std::optional<PriceList> list;
+        if (customer->priceListId) {
+            const SqlRows found = m_database.connection().select(
+                QStringLiteral("SELECT %1 FROM price_lists l WHERE l.id = ? AND l.deleted_at IS NULL").arg(listColumns),
+                { *customer->priceListId });
+            if (!found.empty())
+                list = listOf(found.front());
+        }
+        const CustomerPriceList prices = pricesFor(std::move(list), distinct(productIds));
         const std::vector<PricedWholesaleLine> priced = priceWith(prices, draft.lines);
 
         std::vector<CartLine> cart;

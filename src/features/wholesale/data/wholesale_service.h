@@ -16,9 +16,9 @@
 //      they were.
 //   2. A price list, customer, sale or note of another establishment is treated exactly like a
 //      missing row; packagings are shared by every establishment.
-//   3. `price` reads a fixed number of statements whatever the number of lines: the customer,
-//      the list, its tiers for the lines' products, the products and, when a line has one, the
-//      packagings.
+//   3. `price` reads a fixed number of statements whatever the number of lines: the customer
+//      with his list, its tiers for the lines' products, the products and, when a line has one,
+//      the packagings; each only with the columns pricing and the order's cart lines use.
 //   4. The lines of one sale line on notes that are not cancelled never sum above the quantity
 //      sold: the service checks it and the database rule refuses it, which `createDeliveryNote`
 //      turns into "Quantité livrée supérieure à la quantité vendue.".
@@ -143,9 +143,9 @@ public:
 private:
     template <typename Action>
     auto guard(Action&& action) -> decltype(action());
-    // The live list `listId` and its live tiers for `productIds`, read column by column as
-    // pricing needs them; (none, {}) without a list or without products.
-    CustomerPriceList pricesFor(const std::optional<QString>& listId, const QStringList& productIds);
+    // `list` (as read by pricing) with its live tiers for `productIds`; (none, {}) without a list
+    // or without products.
+    CustomerPriceList pricesFor(std::optional<PriceList> list, const QStringList& productIds);
     std::vector<PricedWholesaleLine> priceWith(const CustomerPriceList& prices,
                                                const std::vector<WholesaleLineInput>& lines);
     PriceList ownList(const AppSession& session, const QString& listId);
