@@ -6,13 +6,15 @@
 
 #include "features/wholesale/data/wholesale_service.h"
 
-#include "features/production/presentation/widgets/product_search_field.h"
+#include "features/catalog/data/catalog_service.h"
+#include "features/catalog/presentation/widgets/product_search_field.h"
 
 #include "bench/support/latency.h"
 #include "bench/support/bench_database.h"
 #include "bench/support/raw_statements.h"
 
 #include "core/database/app_database.h"
+#include "core/database/watched_query.h"
 #include "core/database/generated/catalog_tables.h"
 #include "core/database/generated/partner_tables.h"
 #include "core/database/generated/sales_tables.h"
@@ -144,14 +146,17 @@ void rawPriceOrder(benchmark::State& state)
     std::string packMarks;
     for (int i = 0; i < packedLines; ++i)
         packMarks += i == 0 ? "?" : ", ?";
-    sqlite3_stmt* customer = raw.prepare("SELECT * FROM customers WHERE id = ?");
-    sqlite3_stmt* list = raw.prepare("SELECT * FROM price_lists WHERE id = ? AND deleted_at IS NULL");
-    const std::string tiersSql =
-        "SELECT * FROM price_list_items WHERE price_list_id = ? AND deleted_at IS NULL AND product_id IN (" + marks + ")";
+    // The service's statements: the columns pricing and the order's cart lines read.
+    sqlite3_stmt* customerList = raw.prepare(
+        "SELECT l.id, l.name, l.discount_bp, l.is_active FROM customers c LEFT JOIN price_lists l "
+        "ON l.id = c.price_list_id AND l.deleted_at IS NULL WHERE c.id = ?");
+    const std::string tiersSql = "SELECT id, product_id, min_quantity, price FROM price_list_items WHERE price_list_id = ? "
+                                 "AND deleted_at IS NULL AND product_id IN (" + marks + ")";
     sqlite3_stmt* tiers = raw.prepare(tiersSql.c_str());
-    const std::string productsSql = "SELECT * FROM products WHERE id IN (" + marks + ")";
+    const std::string productsSql = "SELECT id, establishment_id, name, sku, purchase_price, sale_price, promo_price, "
+                                    "tax_rate_bp, is_stockable FROM products WHERE id IN (" + marks + ")";
     sqlite3_stmt* products = raw.prepare(productsSql.c_str());
-    const std::string packsSql = "SELECT * FROM product_packagings WHERE id IN (" + packMarks + ")";
+    const std::string packsSql = "SELECT id, product_id, name, quantity FROM product_packagings WHERE id IN (" + packMarks + ")";
     sqlite3_stmt* packagings = raw.prepare(packsSql.c_str());
     std::vector<RawStatements::Arg> productIds;
     std::vector<RawStatements::Arg> packagingIds;
@@ -164,8 +169,7 @@ void rawPriceOrder(benchmark::State& state)
     tierArgs.insert(tierArgs.end(), productIds.begin(), productIds.end());
     const WholesalePricing pricing;
     timedIterations(state, [&] {
-        RawStatements::run(customer, { d.customer.toStdString() });
-        RawStatements::run(list, { d.list.toStdString() });
+        RawStatements::run(customerList, { d.customer.toStdString() });
         RawStatements::run(tiers, tierArgs);
         RawStatements::run(products, productIds);
         RawStatements::run(packagings, packagingIds);
@@ -210,6 +214,30 @@ void searchExactBarcode(benchmark::State& state)
     });
 }
 BENCHMARK(searchExactBarcode)->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+// The field over the screens' full list of active products (the first 5,000 by name of the
+// 50,000), which asks the catalogue for every typed text.
+void searchPastFullList(benchmark::State& state, const QString& text)
+{
+    Distributor& d = distributor();
+    const QString shop = d.session.establishment.id;
+    CatalogService catalog(d.bench.database());
+    const std::unique_ptr<WatchedQuery> active(catalog.watchProducts(shop, nullptr, {}, false, activeProductsLimit));
+    ProductSearchField field(CatalogService::productsOf(*active), QStringLiteral("Ajouter un article"),
+                             [](const Product& product) { return product.productType != QStringLiteral("service"); });
+    field.setCatalogue(catalog, shop);
+    std::size_t offered = 0;
+    timedIterations(state, [&] {
+        const std::vector<Product> found = field.matches(text);
+        offered = found.size();
+        benchmark::DoNotOptimize(found);
+    });
+    state.counters["offered"] = double(offered);
+}
+// The last product by name, past the list: "Produit 050000", barcode "2000000050000".
+BENCHMARK_CAPTURE(searchPastFullList, threeLetters, QStringLiteral("uit"))->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchPastFullList, exactBarcode, QStringLiteral("2000000050000"))->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchPastFullList, nameEnd, QStringLiteral("050000"))->Iterations(300)->Unit(benchmark::kMillisecond);
 
 // ---- The sales still to deliver ----
 

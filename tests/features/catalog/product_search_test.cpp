@@ -1,12 +1,15 @@
 // The catalogue's contains-search read through the trigram index gives what the walk over every
 // product gives, text by text: accents and case (the index folds more than lower() does), digits,
-// typed wildcards, one and two letters; and the index follows the products' writes.
+// typed wildcards, one and two letters; and the index follows the products' writes. The look-up
+// of the product search field keeps its own rule (name contained, reference or barcode equal,
+// typed characters literal) whatever the case and accents.
 
 #include "support/database_test.h"
 #include "support/sessions.h"
 
 #include "features/catalog/data/catalog_service.h"
 #include "features/catalog/data/product_list_query.h"
+#include "features/catalog/domain/product_text_match.h"
 
 #include "core/database/generated/catalog_tables.h"
 #include "core/database/watched_query.h"
@@ -213,6 +216,80 @@ TEST_F(ProductSearchTest, ACommonTextWalksTheProductsByName)
         SCOPED_TRACE(text);
         EXPECT_EQ(searched(QString::fromUtf8(text)), walked(QString::fromUtf8(text)));
     }
+}
+
+// The look-up of the product search field gives, in name order, exactly the establishment's
+// active products that the field's rule keeps.
+TEST_F(ProductSearchTest, TheFieldLookUpKeepsWhatTheFieldRuleKeeps)
+{
+    std::vector<Product> everyActive;
+    for (const SqlRow& row : m_database->customSelect(QStringLiteral("SELECT * FROM products WHERE establishment_id = ? "
+                                                                     "AND is_active = 1 AND deleted_at IS NULL "
+                                                                     "ORDER BY name, rowid"),
+                                                      { m_shop }))
+        everyActive.push_back(Product::fromRow(row));
+    const struct {
+        const char* text;
+        int found;
+    } cases[] = {
+        // Case and accents folded beyond ASCII.
+        { "crème", 3 },
+        { "CRÈME", 3 },
+        { "éclair", 2 },
+        { "straße", 1 },
+        { "stanbul", 1 },
+        // The reference is equal, not contained; the barcode equal.
+        { "cr-002", 1 },
+        { "CR-002", 1 },
+        { "cr-00", 0 },
+        { "jus%1", 1 },
+        { "0042", 1 },
+        { "3017620422003", 1 },
+        // Typed "%" and "_" are themselves.
+        { "ecl_9", 1 },
+        { "ecl-9", 0 },
+        { "100%", 1 },
+        { "%", 1 },
+        { "_", 1 },
+        { "1_0", 0 },
+        { "' OR 1=1 --", 0 },
+        { "  eau  ", 1 },
+        { "a", 8 },
+        { "", 11 },
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        QStringList expected;
+        for (const Product& product : everyActive)
+            if (ProductTextMatch(text)(product))
+                expected << product.id;
+        EXPECT_EQ(expected.size(), c.found);
+        QStringList found;
+        for (const Product& product : m_service->matchingProducts(m_shop, text, 60))
+            found << product.id;
+        EXPECT_EQ(found, expected);
+    }
+}
+
+// The look-up reads on, page after page, until enough products pass the caller's filter.
+TEST_F(ProductSearchTest, TheFieldLookUpReadsOnUntilEnoughAreKept)
+{
+    m_database->connection().transaction([&] {
+        for (int i = 0; i < 450; ++i)
+            add(m_shop, QStringLiteral("Lot %1").arg(i, 3, 10, QLatin1Char('0')), nullptr, nullptr);
+    });
+    const auto names = [&](int count) {
+        QStringList found;
+        for (const Product& product : m_service->matchingProducts(
+                 m_shop, QStringLiteral("lot"), count, [](const Product& p) { return p.name.endsWith(QStringLiteral("07")); }))
+            found << product.name;
+        return found;
+    };
+    EXPECT_EQ(names(30), (QStringList { QStringLiteral("Lot 007"), QStringLiteral("Lot 107"), QStringLiteral("Lot 207"),
+                                        QStringLiteral("Lot 307"), QStringLiteral("Lot 407") }));
+    EXPECT_EQ(names(2), (QStringList { QStringLiteral("Lot 007"), QStringLiteral("Lot 107") }));
+    EXPECT_TRUE(names(0).isEmpty());
 }
 
 } // namespace

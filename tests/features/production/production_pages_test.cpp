@@ -13,7 +13,7 @@
 #include "features/production/presentation/pages/boms_page.h"
 #include "features/production/presentation/pages/production_page.h"
 #include "features/production/presentation/widgets/bom_dialog.h"
-#include "features/production/presentation/widgets/product_search_field.h"
+#include "features/catalog/presentation/widgets/product_search_field.h"
 #include "features/production/presentation/widgets/production_order_dialogs.h"
 
 #include "core/database/generated/catalog_tables.h"

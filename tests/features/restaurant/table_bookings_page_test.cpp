@@ -1,6 +1,6 @@
 // The bookings screen and dialog: the day's subtitle and lines, the calendar day navigation,
-// what each right shows, seating without a free table, refusals kept on screen, and the
-// screenshots.
+// what each right shows, seating without a free table, refusals kept on screen, the customer's
+// confirmation (copied for an SMS, its chat link captured), and the screenshots.
 
 #include "restaurant_ui_test.h"
 
@@ -8,10 +8,19 @@
 #include "features/restaurant/presentation/widgets/seat_dialog.h"
 #include "features/restaurant/presentation/widgets/table_booking_dialog.h"
 
+#include "features/messaging/messaging_service.h"
+#include "features/messaging/send_dialog.h"
+
 #include "core/i18n/app_language.h"
+#include "core/platform/desktop_launcher.h"
 #include "core/providers/navigation_requests.h"
 
+#include <QAbstractButton>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QUrlQuery>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -143,6 +152,46 @@ TEST_F(TableBookingsPageTest, RefusalsKeepTheBookingAndTheDialog)
     dialog.saveButton()->click();
     ASSERT_TRUE(dialog.saved().has_value());
     EXPECT_EQ(dialog.saved()->reservedAt, QDateTime(m_now.date(), QTime(20, 0)));
+}
+
+// The confirmation of a booked party: its variables in the reservation message, the copy for an
+// SMS read back from the clipboard, and the chat link captured instead of opened.
+TEST_F(TableBookingsPageTest, TheConfirmationIsCopiedAndItsChatLinkCaptured)
+{
+    const RestaurantReservation booking =
+        book(QStringLiteral("Mme Ngo"), 3, QTime(19, 30), m_t1, QStringLiteral("677 00 11 22"));
+    std::vector<QUrl> links;
+    DesktopLauncher::recordInstead([&](const QUrl& link) {
+        links.push_back(link);
+        return true;
+    });
+    auto* page = showPage(new TableBookingsPage(context()));
+    QString shown;
+    QString copied;
+    answerNextDialog([&](QWidget* widget) {
+        auto* dialog = qobject_cast<SendDialog*>(widget);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->phoneField()->text(), QStringLiteral("677 00 11 22"));
+        shown = dialog->messageField()->toPlainText();
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(dialog->copyButton(), Qt::LeftButton);
+        copied = QGuiApplication::clipboard()->text();
+        clearNotices();
+        QTest::mouseClick(dialog->whatsAppButton(), Qt::LeftButton);
+    });
+    auto* confirm = qobject_cast<QAbstractButton*>(page->lineControl(booking.id, QStringLiteral("confirmMessageButton")));
+    ASSERT_NE(confirm, nullptr);
+    confirm->click();
+
+    EXPECT_EQ(shown, QStringLiteral("Bonjour Mme Ngo, votre réservation chez Boutique Awa est confirmée : table pour 3 "
+                                    "personne(s), le vendredi 19 juin à 19:30. Merci de votre confiance !"));
+    EXPECT_EQ(copied, shown);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0], MessagingService::whatsappUri(QStringLiteral("677 00 11 22"), shown));
+    EXPECT_EQ(links[0].host(), QStringLiteral("wa.me"));
+    EXPECT_EQ(QUrlQuery(links[0]).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded), shown);
+    // Nothing was written by confirming.
+    EXPECT_EQ(db().restaurantReservations().findById(booking.id)->status, QStringLiteral("booked"));
 }
 
 TEST_F(TableBookingsPageTest, BookingsScreenshots)

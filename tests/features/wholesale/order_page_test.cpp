@@ -8,7 +8,7 @@
 
 #include "features/wholesale/presentation/pages/wholesale_order_page.h"
 
-#include "features/production/presentation/widgets/product_search_field.h"
+#include "features/catalog/presentation/widgets/product_search_field.h"
 #include "features/sales/presentation/widgets/payment_dialog.h"
 
 #include "shared/widgets/session_money.h"

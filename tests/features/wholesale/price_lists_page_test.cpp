@@ -10,7 +10,7 @@
 #include "features/wholesale/presentation/widgets/packaging_dialog.h"
 #include "features/wholesale/presentation/widgets/price_list_dialogs.h"
 
-#include "features/production/presentation/widgets/product_search_field.h"
+#include "features/catalog/presentation/widgets/product_search_field.h"
 #include "shared/widgets/session_money.h"
 
 #include <QCheckBox>

@@ -129,6 +129,12 @@ TEST_F(PriceListsTest, TierRefusalsAndFailuresKeepTheOldTiers)
                      m_service->setTiers(m_session, m_list, { { m_rice, 0, 800 }, { QStringLiteral("missing"), 0, 1 } });
                  }).isEmpty());
     EXPECT_EQ(snapshot(), before);
+    // Another shop's product is as missing as one that does not exist.
+    const QString foreignRice = addProduct(QStringLiteral("Riz d'ailleurs"), 900, std::nullopt, {}, {},
+                                           QStringLiteral("physical"), seedEstablishment());
+    const DatabaseSnapshot withForeign = snapshot();
+    EXPECT_TRUE(isStateError([&] { m_service->setTiers(m_session, m_list, { { m_rice, 0, 800 }, { foreignRice, 0, 850 } }); }));
+    EXPECT_EQ(snapshot(), withForeign);
 }
 
 TEST_F(PriceListsTest, WatchedViewsFollowTiersAndCustomers)

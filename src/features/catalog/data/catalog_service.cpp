@@ -1,10 +1,12 @@
 #include "features/catalog/data/catalog_service.h"
 
 #include "features/catalog/data/product_list_query.h"
+#include "features/catalog/domain/product_text_match.h"
 
 #include "features/inventory/data/product_ownership.h"
 #include "features/inventory/domain/stock_movement_types.h"
 
+#include "core/database/database_connection.h"
 #include "core/database/watched_query.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
@@ -12,6 +14,8 @@
 #include "core/utils/input_bounds.h"
 #include "core/utils/ids.h"
 #include "core/utils/text.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -184,6 +188,31 @@ std::vector<Product> CatalogService::search(const QString& establishmentId, cons
 {
     const std::unique_ptr<WatchedQuery> query(watchProducts(establishmentId, nullptr, text, false, limit));
     return productsOf(*query);
+}
+
+std::vector<Product> CatalogService::matchingProducts(const QString& establishmentId, const QString& text, int count,
+                                                     const std::function<bool(const Product&)>& keep)
+{
+    if (count <= 0)
+        return {};
+    const ProductTextMatch match(text);
+    // Read more each time the rows read leave fewer than `count` kept, until there are no more.
+    int limit = std::max(2 * count, 60);
+    while (true) {
+        const ProductListQuery query = productMatchQuery(m_database, establishmentId, text, limit);
+        const SqlRows rows = m_database.connection().select(query.sql, query.params);
+        std::vector<Product> found;
+        for (const SqlRow& row : rows) {
+            Product product = Product::fromRow(row);
+            if (match(product) && (!keep || keep(product)))
+                found.push_back(std::move(product));
+            if (static_cast<int>(found.size()) == count)
+                return found;
+        }
+        if (static_cast<int>(rows.size()) < limit)
+            return found;
+        limit *= 4;
+    }
 }
 
 std::optional<Product> CatalogService::findByBarcode(const QString& establishmentId, const QString& code)

@@ -20,6 +20,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -76,6 +77,11 @@ public:
     static std::vector<Product> productsOf(const WatchedQuery& query);
     // The active products of watchProducts' first list for `text`.
     std::vector<Product> search(const QString& establishmentId, const QString& text, int limit);
+    // The first `count` active, not deleted products of the establishment, by name, that match
+    // `text` by ProductTextMatch's rule and that `keep` (when given) accepts: the look-up of a
+    // product search past the products a screen holds. The text is only ever a bound value.
+    std::vector<Product> matchingProducts(const QString& establishmentId, const QString& text, int count,
+                                          const std::function<bool(const Product&)>& keep = {});
     // An active, not deleted product whose barcode or sku equals the trimmed code.
     std::optional<Product> findByBarcode(const QString& establishmentId, const QString& code);
 

@@ -29,3 +29,12 @@ bool searchableByTrigrams(const QString& text);
 
 ProductListQuery productListQuery(AppDatabase& database, const QString& establishmentId, const QString& search,
                                   bool includeInactive, int limit);
+
+// The statement of a product search field's look-up for `text` (trimmed): the establishment's
+// active, not deleted products by name whose name contains the text or whose reference equals
+// it, whatever the case, or whose barcode equals it, at most `limit`; a typed "%", "_" or
+// backslash is itself. It may also give products that the rule does not keep (SQLite folds the case
+// of ASCII letters only, so another character matches any one): the caller applies
+// ProductTextMatch to the rows. The trigram index proposes the products when the text allows,
+// as for productListQuery.
+ProductListQuery productMatchQuery(AppDatabase& database, const QString& establishmentId, const QString& text, int limit);

@@ -2,6 +2,7 @@
 
 #include "features/wholesale/data/wholesale_service.h"
 
+#include "core/database/database_connection.h"
 #include "core/database/sql_value.h"
 #include "core/database/watched_query.h"
 #include "core/errors/failures.h"
@@ -32,6 +33,23 @@ PriceList WholesaleService::ownList(const AppSession& session, const QString& li
     if (!list || list->establishmentId != session.establishment.id || list->deletedAt)
         throw missing(QStringLiteral("price_lists"), listId);
     return *list;
+}
+
+void WholesaleService::ownProducts(const AppSession& session, const std::vector<TierInput>& tiers)
+{
+    QSet<QString> wanted;
+    for (const TierInput& tier : tiers)
+        wanted.insert(tier.productId);
+    if (wanted.isEmpty())
+        return;
+    SqlParams params { session.establishment.id };
+    for (const QString& id : wanted)
+        params << id;
+    // A product that does not exist is refused by the tiers' reference to it.
+    for (const SqlRow& row : m_database.connection().select(
+             QStringLiteral("SELECT id FROM products WHERE establishment_id <> ? AND id IN (%1)").arg(boundMarkers(wanted.size())),
+             params))
+        throw missing(QStringLiteral("products"), row.at(0).toString());
 }
 
 PriceList WholesaleService::savePriceList(const AppSession& session, qint64 discountBp,
@@ -95,6 +113,7 @@ void WholesaleService::setTiers(const AppSession& session, const QString& listId
 
     m_database.transaction([&] {
         ownList(session, listId);
+        ownProducts(session, tiers);
         const QDateTime now = m_clock.now();
         for (const PriceListItem& old : m_database.priceListItems().select(
                  QStringLiteral("price_list_id = ? AND deleted_at IS NULL"), { listId }, QStringLiteral("rowid"))) {

@@ -4,6 +4,7 @@
 
 #include "features/wholesale/data/wholesale_service.h"
 
+#include "core/database/database_connection.h"
 #include "core/database/sql_value.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
@@ -36,6 +37,72 @@ QString invalidQuantity(const Product& product)
     return tr(QStringLiteral("Quantité invalide pour « {a} »."), { { QStringLiteral("a"), product.name } });
 }
 
+// Pricing reads only the columns its rules, its results and the order's cart lines use, by
+// position: the dates and descriptions of the rows are never read (nor converted).
+std::optional<QString> optionalText(const QVariant& value)
+{
+    return value.isNull() ? std::nullopt : std::optional<QString>(value.toString());
+}
+
+// The list's columns, read as "l".
+const QString listColumns = QStringLiteral("l.id, l.name, l.discount_bp, l.is_active");
+
+// The list of a row that starts with listColumns; none when its id is null (no list).
+std::optional<PriceList> listOf(const SqlRow& row)
+{
+    if (row.at(0).isNull())
+        return std::nullopt;
+    PriceList list;
+    list.id = row.at(0).toString();
+    list.name = row.at(1).toString();
+    list.discountBp = row.at(2).toLongLong();
+    list.isActive = row.at(3).toLongLong() != 0;
+    return list;
+}
+
+const QString tierColumns = QStringLiteral("id, product_id, min_quantity, price");
+
+PriceListItem tierOf(const SqlRow& row, const QString& listId)
+{
+    PriceListItem tier;
+    tier.id = row.at(0).toString();
+    tier.priceListId = listId;
+    tier.productId = row.at(1).toString();
+    tier.minQuantity = row.at(2).toLongLong();
+    tier.price = row.at(3).toLongLong();
+    return tier;
+}
+
+const QString productColumns = QStringLiteral("id, establishment_id, name, sku, purchase_price, sale_price, promo_price, "
+                                              "tax_rate_bp, is_stockable");
+
+Product productOf(const SqlRow& row)
+{
+    Product product;
+    product.id = row.at(0).toString();
+    product.establishmentId = row.at(1).toString();
+    product.name = row.at(2).toString();
+    product.sku = optionalText(row.at(3));
+    product.purchasePrice = row.at(4).toLongLong();
+    product.salePrice = row.at(5).toLongLong();
+    product.promoPrice = row.at(6).isNull() ? std::nullopt : std::optional<qint64>(row.at(6).toLongLong());
+    product.taxRateBp = row.at(7).toLongLong();
+    product.isStockable = row.at(8).toLongLong() != 0;
+    return product;
+}
+
+const QString packagingColumns = QStringLiteral("id, product_id, name, quantity");
+
+ProductPackaging packagingOf(const SqlRow& row)
+{
+    ProductPackaging packaging;
+    packaging.id = row.at(0).toString();
+    packaging.productId = row.at(1).toString();
+    packaging.name = row.at(2).toString();
+    packaging.quantity = row.at(3).toLongLong();
+    return packaging;
+}
+
 } // namespace
 
 WholesaleService::WholesaleService(AppDatabase& database, SystemClock clock)
@@ -48,26 +115,33 @@ WholesaleService::WholesaleService(AppDatabase& database, SystemClock clock)
 {
 }
 
-CustomerPriceList WholesaleService::priceListFor(const Customer& customer, const QStringList& productIds)
+CustomerPriceList WholesaleService::priceListOf(const QString& customerId)
 {
+    const Customer customer = m_database.customers().existingById(customerId);
     if (!customer.priceListId)
         return {};
     const std::optional<PriceList> list =
         m_database.priceLists().selectOne(QStringLiteral("id = ? AND deleted_at IS NULL"), { *customer.priceListId });
     if (!list)
         return {};
-    QString where = QStringLiteral("price_list_id = ? AND deleted_at IS NULL");
-    SqlParams params { list->id };
-    if (!productIds.isEmpty()) {
-        where += QStringLiteral(" AND product_id IN (%1)").arg(boundMarkers(productIds.size()));
-        params += paramsOf(productIds);
-    }
-    return { list, m_database.priceListItems().select(where, params) };
+    return { list, m_database.priceListItems().select(QStringLiteral("price_list_id = ? AND deleted_at IS NULL"), { list->id }) };
 }
 
-CustomerPriceList WholesaleService::priceListOf(const QString& customerId)
+CustomerPriceList WholesaleService::pricesFor(std::optional<PriceList> list, const QStringList& productIds)
 {
-    return priceListFor(m_database.customers().existingById(customerId), {});
+    if (!list || productIds.isEmpty())
+        return {};
+    CustomerPriceList prices { std::move(list), {} };
+    SqlParams params { prices.list->id };
+    params += paramsOf(productIds);
+    const SqlRows tiers = m_database.connection().select(
+        QStringLiteral("SELECT %1 FROM price_list_items WHERE price_list_id = ? AND deleted_at IS NULL AND product_id IN (%2)")
+            .arg(tierColumns, boundMarkers(productIds.size())),
+        params);
+    prices.tiers.reserve(tiers.size());
+    for (const SqlRow& row : tiers)
+        prices.tiers.push_back(tierOf(row, prices.list->id));
+    return prices;
 }
 
 std::vector<PricedWholesaleLine> WholesaleService::price(const QString& customerId,
@@ -79,7 +153,15 @@ std::vector<PricedWholesaleLine> WholesaleService::price(const QString& customer
     productIds = distinct(productIds);
     if (productIds.isEmpty())
         return {};
-    return priceWith(priceListFor(m_database.customers().existingById(customerId), productIds), lines);
+    // The customer and his live list in one statement.
+    const SqlRows customer = m_database.connection().select(
+        QStringLiteral("SELECT %1 FROM customers c LEFT JOIN price_lists l ON l.id = c.price_list_id "
+                       "AND l.deleted_at IS NULL WHERE c.id = ?")
+            .arg(listColumns),
+        { customerId });
+    if (customer.empty())
+        throw std::runtime_error(QStringLiteral("customers %1 introuvable").arg(customerId).toStdString());
+    return priceWith(pricesFor(listOf(customer.front()), productIds), lines);
 }
 
 std::vector<PricedWholesaleLine> WholesaleService::priceWith(const CustomerPriceList& prices,
@@ -95,17 +177,24 @@ std::vector<PricedWholesaleLine> WholesaleService::priceWith(const CustomerPrice
     productIds = distinct(productIds);
     packagingIds = distinct(packagingIds);
 
+    DatabaseConnection& connection = m_database.connection();
     QHash<QString, Product> products;
     if (!productIds.isEmpty()) {
-        for (Product& product : m_database.products().select(
-                 QStringLiteral("id IN (%1)").arg(boundMarkers(productIds.size())), paramsOf(productIds)))
+        for (const SqlRow& row : connection.select(QStringLiteral("SELECT %1 FROM products WHERE id IN (%2)")
+                                                       .arg(productColumns, boundMarkers(productIds.size())),
+                                                   paramsOf(productIds))) {
+            Product product = productOf(row);
             products.insert(product.id, std::move(product));
+        }
     }
     QHash<QString, ProductPackaging> packagings;
     if (!packagingIds.isEmpty()) {
-        for (ProductPackaging& packaging : m_database.productPackagings().select(
-                 QStringLiteral("id IN (%1)").arg(boundMarkers(packagingIds.size())), paramsOf(packagingIds)))
+        for (const SqlRow& row : connection.select(QStringLiteral("SELECT %1 FROM product_packagings WHERE id IN (%2)")
+                                                       .arg(packagingColumns, boundMarkers(packagingIds.size())),
+                                                   paramsOf(packagingIds))) {
+            ProductPackaging packaging = packagingOf(row);
             packagings.insert(packaging.id, std::move(packaging));
+        }
     }
 
     std::vector<PricedWholesaleLine> priced;
@@ -156,7 +245,15 @@ CheckoutResult WholesaleService::createOrder(const AppSession& session, const Wh
         QStringList productIds;
         for (const WholesaleLineInput& line : draft.lines)
             productIds << line.productId;
-        const CustomerPriceList prices = priceListFor(*customer, distinct(productIds));
+        std::optional<PriceList> list;
+        if (customer->priceListId) {
+            const SqlRows found = m_database.connection().select(
+                QStringLiteral("SELECT %1 FROM price_lists l WHERE l.id = ? AND l.deleted_at IS NULL").arg(listColumns),
+                { *customer->priceListId });
+            if (!found.empty())
+                list = listOf(found.front());
+        }
+        const CustomerPriceList prices = pricesFor(std::move(list), distinct(productIds));
         const std::vector<PricedWholesaleLine> priced = priceWith(prices, draft.lines);
 
         std::vector<CartLine> cart;

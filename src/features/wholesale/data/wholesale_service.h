@@ -16,9 +16,9 @@
 //      they were.
 //   2. A price list, customer, sale or note of another establishment is treated exactly like a
 //      missing row; packagings are shared by every establishment.
-//   3. `price` reads a fixed number of statements whatever the number of lines: the customer,
-//      the list, its tiers for the lines' products, the products and, when a line has one, the
-//      packagings.
+//   3. `price` reads a fixed number of statements whatever the number of lines: the customer
+//      with his list, its tiers for the lines' products, the products and, when a line has one,
+//      the packagings; each only with the columns pricing and the order's cart lines use.
 //   4. The lines of one sale line on notes that are not cancelled never sum above the quantity
 //      sold: the service checks it and the database rule refuses it, which `createDeliveryNote`
 //      turns into "Quantité livrée supérieure à la quantité vendue.".
@@ -143,10 +143,14 @@ public:
 private:
     template <typename Action>
     auto guard(Action&& action) -> decltype(action());
-    CustomerPriceList priceListFor(const Customer& customer, const QStringList& productIds);
+    // `list` (as read by pricing) with its live tiers for `productIds`; (none, {}) without a list
+    // or without products.
+    CustomerPriceList pricesFor(std::optional<PriceList> list, const QStringList& productIds);
     std::vector<PricedWholesaleLine> priceWith(const CustomerPriceList& prices,
                                                const std::vector<WholesaleLineInput>& lines);
     PriceList ownList(const AppSession& session, const QString& listId);
+    // No tier's product belongs to another establishment (such a product is a missing row).
+    void ownProducts(const AppSession& session, const std::vector<TierInput>& tiers);
     DeliveryNote ownPreparedNote(const AppSession& session, const QString& noteId, const QString& closedMessage);
     QHash<QString, ProductPackaging> preferredPackagings(const QStringList& productIds);
 

@@ -44,6 +44,10 @@ struct WholesaleLineInput {
     bool operator==(const WholesaleLineInput&) const = default;
 };
 
+// A line as `price` gives it. Its product, packaging and tiers carry the columns pricing and
+// orders read (the product's id, establishment, name, SKU, prices, tax rate and stockable flag;
+// the packaging's id, product, name and quantity; the tier's id, list, product, minimum and
+// price), not their dates or other columns.
 struct PricedWholesaleLine {
     Product product;
     std::optional<ProductPackaging> packaging;

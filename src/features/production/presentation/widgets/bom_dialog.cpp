@@ -1,7 +1,8 @@
 #include "features/production/presentation/widgets/bom_dialog.h"
 
 #include "features/production/data/production_service.h"
-#include "features/production/presentation/widgets/product_search_field.h"
+#include "features/catalog/data/catalog_service.h"
+#include "features/catalog/presentation/widgets/product_search_field.h"
 
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
@@ -77,8 +78,10 @@ BomDialog::BomDialog(AppContext& context, const std::optional<BomView>& editing,
     } catch (...) {
         // An empty list while the products cannot be read: the search fields offer nothing.
     }
-    if (m_products.size() > 5000)
-        m_products.resize(5000);
+    if (m_products.size() > std::size_t(activeProductsLimit))
+        m_products.resize(activeProductsLimit);
+    if (session)
+        m_establishmentId = session->establishment.id;
 
     auto* top = new QHBoxLayout;
     if (editing) {
@@ -92,6 +95,7 @@ BomDialog::BomDialog(AppContext& context, const std::optional<BomView>& editing,
         auto* finished = new ProductSearchField(m_products, ::tr(QStringLiteral("Produit fini *")),
                                                 [](const Product& p) { return p.isStockable; }, this);
         finished->setObjectName(QStringLiteral("bomFinishedProduct"));
+        lookUpInCatalogue(finished);
         m_productName = new QLabel(this);
         connect(finished, &ProductSearchField::chosen, this, &BomDialog::chooseProduct);
         auto* column = new QVBoxLayout;
@@ -174,9 +178,16 @@ ProductSearchField* BomDialog::newMaterialSearch()
         },
         this);
     search->setObjectName(QStringLiteral("bomMaterialSearch"));
+    lookUpInCatalogue(search);
     connect(search, &ProductSearchField::chosen, this, &BomDialog::addMaterial);
     m_searchSlot->addWidget(search);
     return search;
+}
+
+void BomDialog::lookUpInCatalogue(ProductSearchField* search)
+{
+    if (!m_establishmentId.isEmpty())
+        search->setCatalogue(m_context.service<CatalogService>(), m_establishmentId);
 }
 
 void BomDialog::chooseProduct(const Product& product)

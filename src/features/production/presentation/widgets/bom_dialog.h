@@ -58,6 +58,8 @@ private:
     void recompute();
     void rebuildRows();
     ProductSearchField* newMaterialSearch();
+    // Past a full list of products, the search asks the establishment's catalogue.
+    void lookUpInCatalogue(ProductSearchField* search);
 
     AppContext& m_context;
     std::optional<Product> m_product;
@@ -69,6 +71,7 @@ private:
     QLineEdit* m_notes = nullptr;
     QVBoxLayout* m_searchSlot = nullptr;
     ProductSearchField* m_materialSearch = nullptr;
+    QString m_establishmentId;
     QVBoxLayout* m_rowsLayout = nullptr;
     QLabel* m_hint = nullptr;
     std::vector<Row> m_rows;

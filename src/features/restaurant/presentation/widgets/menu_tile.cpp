@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 MenuTile::MenuTile(const Product& product, const AppSession* session, MenuTileActions actions, QWidget* parent)
@@ -23,8 +24,9 @@ MenuTile::MenuTile(const Product& product, const AppSession* session, MenuTileAc
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_AcceptTouchEvents);
     const AppTheme& theme = AppTheme::light();
-    setStyleSheet(QStringLiteral("#menuTile { border: 1px solid %1; border-radius: 12px; background: %2; }")
-                      .arg(theme.outline().name(), theme.surface().name()));
+    // The frame is painted (paintEvent), not styled: a search redraws up to 500 tiles at once
+    // and a style sheet per tile costs far more than painting a rounded rectangle.
+    setFrameShape(QFrame::NoFrame);
     auto* name = new QLabel(m_product.name, this);
     name->setWordWrap(true);
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
@@ -51,6 +53,17 @@ MenuTile::MenuTile(const Product& product, const AppSession* session, MenuTileAc
 }
 
 QString MenuTile::priceText() const { return m_price; }
+
+void MenuTile::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    const AppTheme& theme = AppTheme::light();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(theme.outline(), 1.0));
+    painter.setBrush(theme.surface());
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
 
 void MenuTile::mousePressEvent(QMouseEvent* event)
 {

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,11 +41,9 @@ TableCard::TableCard(const FloorTable& table, const QDateTime& now, const AppSes
     setAttribute(Qt::WA_AcceptTouchEvents);
     const AppTheme& theme = AppTheme::light();
     const bool occupied = m_table.order.has_value();
-    const QColor tint(RestaurantColors::occupied.red(), RestaurantColors::occupied.green(), RestaurantColors::occupied.blue(), 15);
-    setStyleSheet(occupied ? QStringLiteral("#tableCard { border: 2px solid %1; border-radius: 12px; background: %2; }")
-                                 .arg(RestaurantColors::occupied.name(), tint.name(QColor::HexArgb))
-                           : QStringLiteral("#tableCard { border: 1px solid %1; border-radius: 12px; background: %2; }")
-                                 .arg(theme.outline().name(), theme.surface().name()));
+    // The frame is painted (paintEvent), not styled: a floor redraws tens of cards at once and a
+    // style sheet per card costs far more than painting a rounded rectangle.
+    setFrameShape(QFrame::NoFrame);
 
     auto* number = new QLabel(this);
     QFont bold = number->font();
@@ -71,8 +71,11 @@ TableCard::TableCard(const FloorTable& table, const QDateTime& now, const AppSes
             font.setBold(true);
             label->setFont(font);
         }
-        if (colour.isValid())
-            label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+        if (colour.isValid()) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, colour);
+            label->setPalette(palette);
+        }
         m_lines << label;
         return label;
     };
@@ -112,6 +115,23 @@ QStringList TableCard::lines() const
     for (const QLabel* label : m_lines)
         texts << label->text();
     return texts;
+}
+
+void TableCard::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool occupied = m_table.order.has_value();
+    const qreal width = occupied ? 2.0 : 1.0;
+    QColor fill = AppTheme::light().surface();
+    if (occupied) {
+        fill = RestaurantColors::occupied;
+        fill.setAlpha(15);
+    }
+    painter.setPen(QPen(occupied ? RestaurantColors::occupied : AppTheme::light().outline(), width));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 12, 12);
 }
 
 void TableCard::mouseReleaseEvent(QMouseEvent* event)

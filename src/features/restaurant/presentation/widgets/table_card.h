@@ -31,6 +31,7 @@ public:
     StatusChip* chip() const { return m_chip; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
 

@@ -7,6 +7,7 @@
 #include "features/wholesale/presentation/widgets/price_list_dialogs.h"
 
 #include "features/catalog/data/catalog_service.h"
+#include "features/catalog/presentation/widgets/product_search_field.h"
 
 #include "core/database/watched_query.h"
 #include "core/errors/failure_text.h"
@@ -75,7 +76,7 @@ PriceListsPage::PriceListsPage(AppContext& context, QWidget* parent)
             WholesaleService& service = m_context.service<WholesaleService>();
             m_lists = service.watchPriceLists(session->establishment.id, this);
             m_packagings = service.watchPackagings(this);
-            m_products = m_context.service<CatalogService>().watchProducts(session->establishment.id, this, {}, false, 5000);
+            m_products = m_context.service<CatalogService>().watchProducts(session->establishment.id, this, {}, false, activeProductsLimit);
         });
     }
     if (m_lists)

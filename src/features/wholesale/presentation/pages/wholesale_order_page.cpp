@@ -8,7 +8,7 @@
 #include "features/catalog/data/catalog_service.h"
 #include "features/customers/data/customer_service.h"
 #include "features/customers/presentation/widgets/customer_picker.h"
-#include "features/production/presentation/widgets/product_search_field.h"
+#include "features/catalog/presentation/widgets/product_search_field.h"
 #include "features/sales/presentation/widgets/payment_dialog.h"
 
 #include "core/database/watched_query.h"
@@ -41,12 +41,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-namespace {
-
-constexpr int activeProductsLimit = 5000;
-
-} // namespace
 
 WholesaleLineInput WholesaleOrderPage::Line::input(const AppSession* session) const
 {
@@ -179,6 +173,8 @@ void WholesaleOrderPage::rebuildSearch()
     m_search = new ProductSearchField(m_active, ::tr(QStringLiteral("Ajouter un article")),
                                       [](const Product& product) { return product.productType != QStringLiteral("service"); });
     m_search->setObjectName(QStringLiteral("productSearch"));
+    if (const AppSession* session = signedInSession(m_context))
+        m_search->setCatalogue(m_context.service<CatalogService>(), session->establishment.id);
     connect(m_search, &ProductSearchField::chosen, this, [this](const Product& product) {
         if (m_customer)
             add(product);

@@ -1,11 +1,14 @@
 #include "features/wholesale/presentation/widgets/packaging_dialog.h"
 
 #include "features/wholesale/data/wholesale_service.h"
+#include "features/wholesale/presentation/widgets/screen_helpers.h"
 
-#include "features/production/presentation/widgets/product_search_field.h"
+#include "features/catalog/data/catalog_service.h"
+#include "features/catalog/presentation/widgets/product_search_field.h"
 
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
+#include "core/security/app_session.h"
 #include "core/utils/quantity.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
@@ -37,6 +40,8 @@ PackagingDialog::PackagingDialog(AppContext& context, std::vector<Product> produ
     } else {
         m_search = new ProductSearchField(std::move(products), ::tr(QStringLiteral("Article")),
                                           [](const Product& product) { return product.isStockable; }, this);
+        if (const AppSession* session = signedInSession(m_context))
+            m_search->setCatalogue(m_context.service<CatalogService>(), session->establishment.id);
         connect(m_search, &ProductSearchField::chosen, this, &PackagingDialog::chooseProduct);
         body()->addWidget(m_search);
         m_productName = new QLabel(this);

@@ -5,7 +5,7 @@
 
 #include "features/catalog/data/catalog_service.h"
 #include "features/customers/data/customer_service.h"
-#include "features/production/presentation/widgets/product_search_field.h"
+#include "features/catalog/presentation/widgets/product_search_field.h"
 
 #include "core/database/watched_query.h"
 #include "core/i18n/translation.h"
@@ -117,12 +117,14 @@ TiersDialog::TiersDialog(AppContext& context, const PriceListView& view, QWidget
     const AppSession* session = signedInSession(m_context);
     if (session) {
         runGuarded(this, [&] {
-            m_products = m_context.service<CatalogService>().watchProducts(session->establishment.id, this, {}, false, 5000);
+            m_products = m_context.service<CatalogService>().watchProducts(session->establishment.id, this, {}, false, activeProductsLimit);
             products = CatalogService::productsOf(*m_products);
         });
     }
     m_search = new ProductSearchField(products, ::tr(QStringLiteral("Ajouter un article")),
                                       [](const Product& product) { return product.productType != QStringLiteral("service"); }, this);
+    if (session)
+        m_search->setCatalogue(m_context.service<CatalogService>(), session->establishment.id);
     connect(m_search, &ProductSearchField::chosen, this, [this](const Product& product) { addRow(product); });
     body()->addWidget(m_search);
     auto* rows = new QWidget;
