@@ -25,6 +25,7 @@
 #include "features/establishments/establishment_service.h"
 #include "features/establishments/shop_transfer_service.h"
 #include "features/expenses/data/expense_service.h"
+#include "features/hotel/data/hotel_service.h"
 #include "features/inventory/data/inventory_service.h"
 #include "features/laundry/data/laundry_service.h"
 #include "features/laundry/domain/laundry_values.h"
@@ -125,6 +126,10 @@ void provideServices(AppContext& context)
     context.provide<PrintSettingsService>([](AppContext& c) { return std::make_unique<PrintSettingsService>(c.database()); });
     context.provide<ProductImportService>(
         [](AppContext& c) { return std::make_unique<ProductImportService>(c.database()); });
+    // Bills through the application's sale engine, so that the till's line consumers see them.
+    context.provide<HotelService>([](AppContext& c) {
+        return std::make_unique<HotelService>(c.database(), SystemClock {}, &c.service<SalesService>());
+    });
     context.provide<ModuleService>([](AppContext& c) {
         return std::make_unique<ModuleService>(c.database(), c.moduleRegistry());
     });

@@ -1,0 +1,95 @@
+// The watched reservation lists: by day range, statuses and search text, each row joined with its
+// room and its customer; today's arrivals and departures; one reservation's view.
+
+#include "features/hotel/data/hotel_service.h"
+
+#include "core/database/watched_query.h"
+
+namespace {
+
+const QString reservationAlias = QStringLiteral("r");
+const QString roomAlias = QStringLiteral("rm");
+const QString customerAlias = QStringLiteral("c");
+
+ReservationView viewOf(const SqlRow& row)
+{
+    return { .reservation = HotelReservation::fromRow(row, reservationAlias),
+             .room = HotelRoom::fromRow(row, roomAlias),
+             .customer = Customer::fromRow(row, customerAlias) };
+}
+
+} // namespace
+
+WatchedQuery* HotelService::watchReservations(const QString& establishmentId,
+                                              const std::optional<QStringList>& statuses,
+                                              const std::optional<QString>& from, const std::optional<QString>& to,
+                                              const QString& search, QObject* parent)
+{
+    QString sql = QStringLiteral("SELECT %1, %2, %3 FROM hotel_reservations r "
+                                 "JOIN hotel_rooms rm ON rm.id = r.room_id "
+                                 "JOIN customers c ON c.id = r.customer_id "
+                                 "WHERE r.establishment_id = ? AND r.deleted_at IS NULL")
+                      .arg(m_database.hotelReservations().prefixedColumns(reservationAlias),
+                           m_database.hotelRooms().prefixedColumns(roomAlias),
+                           m_database.customers().prefixedColumns(customerAlias));
+    SqlParams params { establishmentId };
+    if (from) {
+        sql += QStringLiteral(" AND r.check_out > ?");
+        params << *from;
+    }
+    if (to) {
+        sql += QStringLiteral(" AND r.check_in < ?");
+        params << *to;
+    }
+    if (statuses) {
+        sql += QStringLiteral(" AND r.status IN (%1)").arg(statuses->isEmpty() ? QStringLiteral("NULL") : boundMarkers(statuses->size()));
+        for (const QString& status : *statuses)
+            params << status;
+    }
+    // The typed text is a bound pattern: never part of the statement, its "%" and "_" still
+    // match any run or any one character.
+    const QString text = search.trimmed();
+    if (!text.isEmpty()) {
+        const QString pattern = QLatin1Char('%') + text.toLower() + QLatin1Char('%');
+        sql += QStringLiteral(" AND (lower(c.full_name) LIKE ? OR c.phone LIKE ? OR lower(r.reservation_number) LIKE ? "
+                              "OR lower(rm.room_number) LIKE ?)");
+        params << pattern << pattern << pattern << pattern;
+    }
+    sql += QStringLiteral(" ORDER BY r.check_in, rm.room_number, r.rowid");
+    return m_database.watch(sql, params, parent);
+}
+
+std::vector<ReservationView> HotelService::reservationsOf(const WatchedQuery& query)
+{
+    std::vector<ReservationView> views;
+    views.reserve(query.rows().size());
+    for (const SqlRow& row : query.rows())
+        views.push_back(viewOf(row));
+    return views;
+}
+
+WatchedQuery* HotelService::watchTodayMovements(const QString& establishmentId, QObject* parent)
+{
+    return watchReservations(establishmentId, QStringList { HotelReservationStatus::confirmed, HotelReservationStatus::checkedIn },
+                             std::nullopt, std::nullopt, QString(), parent);
+}
+
+std::vector<ReservationView> HotelService::todayMovementsOf(const WatchedQuery& query) const
+{
+    return dueMovements(reservationsOf(query), today());
+}
+
+std::optional<ReservationView> HotelService::reservationView(const QString& reservationId)
+{
+    const SqlRows rows = m_database.customSelect(
+        QStringLiteral("SELECT %1, %2, %3 FROM hotel_reservations r "
+                       "JOIN hotel_rooms rm ON rm.id = r.room_id "
+                       "JOIN customers c ON c.id = r.customer_id WHERE r.id = ?")
+            .arg(m_database.hotelReservations().prefixedColumns(reservationAlias),
+                 m_database.hotelRooms().prefixedColumns(roomAlias),
+                 m_database.customers().prefixedColumns(customerAlias)),
+        { reservationId });
+    if (rows.empty())
+        return std::nullopt;
+    return viewOf(rows.front());
+}
