@@ -198,19 +198,33 @@ void receptionChangeToRepaint(benchmark::State& state)
     page->resize(1366, 800);
     page->show();
     waitFor([&] { return !page->cards().isEmpty(); });
-    const QString roomId = page->cards().at(1)->roomId();
+    // A free clean room: its card shows "À nettoyer" once it is dirty, and not once clean again.
+    QString roomId;
+    for (const RoomCard* card : page->cards())
+        if (roomId.isEmpty() && card->content().occupancy == RoomOccupancy::free && !card->content().dirtyChip
+            && card->content().chip.label == QLatin1String("Libre"))
+            roomId = card->roomId();
+    const auto shown = [&page, &roomId]() -> const RoomCard* {
+        for (const RoomCard* card : page->cards())
+            if (card->roomId() == roomId)
+                return card;
+        return nullptr;
+    };
     std::vector<double> milliseconds;
     int iteration = 0;
     for (auto _ : state) {
-        const QString status = iteration++ % 2 == 0 ? QStringLiteral("dirty") : QStringLiteral("clean");
-        service.setRoomStatus(session, roomId, status);
+        const bool dirty = iteration++ % 2 == 0;
+        service.setRoomStatus(session, roomId, dirty ? QStringLiteral("dirty") : QStringLiteral("clean"));
         QElapsedTimer clock;
         clock.start();
         PaintClock paints(clock, [](QObject* watched) { return qobject_cast<RoomCard*>(watched) != nullptr; });
+        // The new card first, then a paint after it.
+        qint64 redrawn = -1;
         waitFor([&] {
-            const RoomCard* card = page->cards().size() > 1 ? page->cards().at(1) : nullptr;
-            return card && card->roomId() == roomId && (card->content().dirtyChip.has_value() == (status == QLatin1String("dirty")))
-                && paints.lastPaint >= 0;
+            const RoomCard* card = shown();
+            if (redrawn < 0 && card && card->content().dirtyChip.has_value() == dirty)
+                redrawn = clock.nsecsElapsed();
+            return redrawn >= 0 && paints.lastPaint > redrawn;
         });
         milliseconds.push_back(double(paints.lastPaint) / 1e6);
     }
