@@ -21,6 +21,7 @@
 
 #include "app/app_composition.h"
 #include "core/database/date_time_codec.h"
+#include "core/database/watched_query.h"
 #include "core/providers/app_context.h"
 #include "core/security/session_notifier.h"
 #include "core/startup/app_directories.h"
@@ -198,12 +199,18 @@ void receptionChangeToRepaint(benchmark::State& state)
     page->resize(1366, 800);
     page->show();
     waitFor([&] { return !page->cards().isEmpty(); });
-    // A free clean room: its card shows "À nettoyer" once it is dirty, and not once clean again.
+    QApplication::processEvents();
+    // A free clean room on screen: its card shows "À nettoyer" once it is dirty, and not once
+    // clean again (a card scrolled out of view is not painted).
     QString roomId;
     for (const RoomCard* card : page->cards())
         if (roomId.isEmpty() && card->content().occupancy == RoomOccupancy::free && !card->content().dirtyChip
-            && card->content().chip.label == QLatin1String("Libre"))
+            && card->content().chip.label == QLatin1String("Libre") && !card->visibleRegion().isEmpty())
             roomId = card->roomId();
+    if (roomId.isEmpty()) {
+        state.SkipWithError("no free clean room on screen");
+        return;
+    }
     const auto shown = [&page, &roomId]() -> const RoomCard* {
         for (const RoomCard* card : page->cards())
             if (card->roomId() == roomId)
@@ -258,6 +265,31 @@ void reservationsListAll(benchmark::State& state)
     reportLatency(state, milliseconds);
 }
 
+// What the screens above read of the service, apart from their widgets.
+void serviceReads(benchmark::State& state, int which)
+{
+    Hotel& shared = hotel();
+    HotelService& service = shared.context->service<HotelService>();
+    const QString establishment = shared.context->requireSession().establishment.id;
+    timedIterations(state, [&] {
+        if (which == 0) {
+            benchmark::DoNotOptimize(service.boardOf(establishment).size());
+        } else if (which == 1) {
+            std::unique_ptr<WatchedQuery> movements(service.watchTodayMovements(establishment, nullptr));
+            benchmark::DoNotOptimize(service.todayMovementsOf(*movements).size());
+        } else {
+            std::unique_ptr<WatchedQuery> all(
+                service.watchReservations(establishment, std::nullopt, std::nullopt, std::nullopt, QString(), nullptr));
+            if (which == 2)
+                benchmark::DoNotOptimize(HotelService::reservationsOf(*all).size());
+        }
+    });
+}
+
+BENCHMARK_CAPTURE(serviceReads, board, 0)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(serviceReads, todayMovements, 1)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(serviceReads, allReservations, 2)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(serviceReads, allReservationsQueryOnly, 3)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(planningBuiltAndPainted)->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(receptionChangeToRepaint)->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(reservationsListAll)->Iterations(20)->Unit(benchmark::kMillisecond);
