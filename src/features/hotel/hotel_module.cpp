@@ -3,6 +3,10 @@
 
 #include "features/hotel/hotel_module.h"
 
+#include "features/hotel/presentation/pages/planning_page.h"
+#include "features/hotel/presentation/pages/reception_page.h"
+#include "features/hotel/presentation/pages/reservations_page.h"
+
 #include "core/modules/declarative_module.h"
 #include "core/modules/permission_actions.h"
 #include "shared/widgets/placeholder_routes.h"
@@ -33,9 +37,9 @@ ModulePointer hotelModule()
               .order = 12, .section = NavigationSection::business },
         },
         .routeBuilders = {
-            placeholderRoute(QStringLiteral("/hotel"), QStringLiteral("ReceptionPage")),
-            placeholderRoute(QStringLiteral("/hotel/planning"), QStringLiteral("PlanningPage")),
-            placeholderRoute(QStringLiteral("/hotel/reservations"), QStringLiteral("ReservationsPage")),
+            screenRoute<ReceptionPage>(QStringLiteral("/hotel")),
+            screenRoute<PlanningPage>(QStringLiteral("/hotel/planning")),
+            screenRoute<ReservationsPage>(QStringLiteral("/hotel/reservations")),
             // Governed by "Réception" ("/hotel"): "/hotel/reservations" does not cover it.
             placeholderRoute(QStringLiteral("/hotel/reservation/:id"), QStringLiteral("ReservationPage"),
                              pathArgument(QStringLiteral("id"))),

@@ -72,8 +72,8 @@ PeriodPickerDialog::PeriodPickerDialog(const DayPeriod& current, const QDate& fi
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(20);
     grid->setVerticalSpacing(6);
-    grid->addWidget(calendarLabel(QStringLiteral("Du"), this), 0, 0);
-    grid->addWidget(calendarLabel(QStringLiteral("Au"), this), 0, 1);
+    grid->addWidget(calendarLabel(texts.firstLabel, this), 0, 0);
+    grid->addWidget(calendarLabel(texts.lastLabel, this), 0, 1);
     grid->addWidget(m_first, 1, 0);
     grid->addWidget(m_last, 1, 1);
     body()->addLayout(grid);

@@ -3,7 +3,8 @@
 // The choice of a period of whole days: two calendars side by side, the first day and the last
 // day, both inside the selectable bounds. The last day never comes before the first: moving the
 // first day past it moves it along. The one period dialog of the screens (a shop comparison, a
-// report's custom period); each names its heading and its confirm button.
+// report's custom period, a hotel season, a stay's arrival and departure); each names its
+// heading, its confirm button and, when "Du" and "Au" do not fit, the two calendars.
 
 #include "shared/widgets/standard_dialog.h"
 
@@ -24,6 +25,9 @@ struct DayPeriod {
 struct PeriodPickerTexts {
     QString title = QStringLiteral("Choisir la période");
     QString confirm = QStringLiteral("Appliquer");
+    // Over the first and the last calendar.
+    QString firstLabel = QStringLiteral("Du");
+    QString lastLabel = QStringLiteral("Au");
 };
 
 class PeriodPickerDialog final : public StandardDialog

@@ -9,6 +9,7 @@
 #include "shared/widgets/day_calendar.h"
 
 #include <QImage>
+#include <QLabel>
 
 namespace {
 
@@ -66,4 +67,29 @@ TEST_P(PeriodPickerDialogTest, GreysTheDaysThatCannotBeChosen)
         EXPECT_GT(dayInk(*first, outside).lightness(), chosable.lightness() + 60) << outside.toString(Qt::ISODate).toStdString();
 
     saveScreenshot(&dialog, QStringLiteral("period-picker-") + (GetParam() == AppLanguage::en ? "en" : "fr") + ".png");
+}
+
+using PeriodPickerLabelsTest = WidgetTest;
+
+TEST_F(PeriodPickerLabelsTest, NamesItsCalendarsAsTheCallerAsks)
+{
+    const struct {
+        PeriodPickerTexts texts;
+        QStringList labels;
+    } cases[] = {
+        { {}, { QStringLiteral("Du"), QStringLiteral("Au") } },
+        { { .title = QStringLiteral("Arrivée et départ"), .confirm = QStringLiteral("Valider"),
+            .firstLabel = QStringLiteral("Arrivée"), .lastLabel = QStringLiteral("Départ") },
+          { QStringLiteral("Arrivée"), QStringLiteral("Départ") } },
+    };
+    for (const auto& item : cases) {
+        PeriodPickerDialog dialog({ QDate(2025, 6, 10), QDate(2025, 6, 11) }, QDate(2025, 6, 1), QDate(2025, 7, 1), window(),
+                                  item.texts);
+        QStringList shown;
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->property("role").toString() == QLatin1String("fieldLabel"))
+                shown << label->text();
+        EXPECT_EQ(shown, item.labels);
+        EXPECT_EQ(dialog.windowTitle(), item.texts.title);
+    }
 }

@@ -1,0 +1,56 @@
+#pragma once
+
+// "Chambres": every room of the establishment (withdrawn ones included, by number) with its
+// capacity, floor and price, and a switch that withdraws it from sale or puts it back; a row
+// opens its form, "Ajouter une chambre" a new one. The list follows the database while the
+// dialog is open, so a refused switch shows the stored status again.
+
+#include "core/database/generated/hotel_tables.h"
+#include "shared/widgets/standard_dialog.h"
+
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class ActiveSwitch;
+class AppContext;
+class QPushButton;
+class QVBoxLayout;
+class WatchedQuery;
+
+struct AppSession;
+
+// A room's line under its title: "{a} pers.{b} — {c} la nuit" with the capacity, " — étage {a}"
+// when the room has a floor, and the price in the organisation's currency; translated.
+QString roomLineDetails(const HotelRoom& room, const AppSession* session);
+
+class RoomsDialog final : public StandardDialog
+{
+    Q_OBJECT
+
+public:
+    RoomsDialog(AppContext& context, QWidget* parent);
+
+    const std::vector<HotelRoom>& rooms() const { return m_rooms; }
+    // Each row's title and details joined by " | ", or the empty message.
+    QStringList rowTexts() const { return m_rowTexts; }
+    ActiveSwitch* switchOf(const QString& roomId) const;
+    QPushButton* addRoomButton() const { return m_add; }
+
+    // Opens the form of `room` (absent: a new room) and saves what it closes with.
+    void edit(const std::optional<HotelRoom>& room);
+    // What the switch of `roomId` asks: on sale ("clean") or withdrawn ("inactive").
+    void setOnSale(const QString& roomId, bool onSale);
+
+private:
+    void redraw();
+
+    AppContext& m_context;
+    WatchedQuery* m_query = nullptr;
+    std::vector<HotelRoom> m_rooms;
+    QStringList m_rowTexts;
+    QWidget* m_list = nullptr;
+    QVBoxLayout* m_rows = nullptr;
+    QPushButton* m_add = nullptr;
+};
