@@ -3,14 +3,17 @@
 // month with its bonuses and payment, and the controls a missing right removes.
 
 #include "support/fixed_clock.h"
+#include "support/list_lines.h"
 #include "support/fixtures/onboarding_ui_test.h"
 #include "support/sessions.h"
 #include "support/wait.h"
 #include "support/widget_test.h"
 
 #include "features/staff/data/staff_service.h"
+#include "features/staff/presentation/advances_tab.h"
 #include "features/staff/presentation/attendance_tab.h"
 #include "features/staff/presentation/employee_dialog.h"
+#include "features/staff/presentation/employees_tab.h"
 #include "features/staff/presentation/pay_dialogs.h"
 #include "features/staff/presentation/payroll_tab.h"
 #include "features/staff/presentation/staff_page.h"
@@ -20,6 +23,7 @@
 #include "core/platform/desktop_launcher.h"
 #include "core/utils/ids.h"
 #include "shared/widgets/day_field.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/status_chip.h"
@@ -336,7 +340,8 @@ TEST_F(StaffPageTest, AdvancesAreGivenThroughTheDialogAndShowWhetherTheyWereWith
     service().giveAdvance(session(), left.id, 1000, m_card);
     database().customStatement(QStringLiteral("UPDATE employees SET deleted_at = '2026-03-01 00:00:00' WHERE id = ?"), { left.id });
     StaffPage* page = openPage(2);
-    QWidget* tab = page->tabs()->widget(2);
+    auto* tab = page->findChild<AdvancesTab*>();
+    ASSERT_NE(tab, nullptr);
 
     // The form's checks, then the advance given by card.
     answerNextDialog([this](QWidget* dialog) {
@@ -365,12 +370,15 @@ TEST_F(StaffPageTest, AdvancesAreGivenThroughTheDialogAndShowWhetherTheyWereWith
     EXPECT_EQ(given.notes, QStringLiteral("Loyer"));
 
     service().pay(session(), service().compute(session(), awa.id, QStringLiteral("2026-03")), m_card);
-    ASSERT_TRUE(waitUntil([&] { return visibleTexts(tab, QStringLiteral("advanceName")).size() == 2; }));
-    EXPECT_EQ(visibleTexts(tab, QStringLiteral("advanceName")), (QStringList { QStringLiteral("Awa"), QStringLiteral("Employé") }));
+    ASSERT_TRUE(waitUntil([&] { return tab->list()->rowCount() == 2 && tab->advances().front().advance.payslipId; }));
+    QStringList names;
     QStringList chips;
-    for (StatusChip* chip : tab->findChildren<StatusChip*>(QStringLiteral("advanceChip")))
-        if (chip->isVisibleTo(tab))
-            chips << chip->text();
+    for (int row = 0; row < tab->list()->rowCount(); ++row) {
+        const CardLine line = tab->list()->cardLines()->lineOf(row);
+        names << line.title;
+        chips << line.chips.at(0).text;
+    }
+    EXPECT_EQ(names, (QStringList { QStringLiteral("Awa"), QStringLiteral("Employé") }));
     EXPECT_EQ(chips, (QStringList { QStringLiteral("Retenue"), QStringLiteral("À retenir") }));
 
     // With nobody active the form refuses to go on.
@@ -385,6 +393,20 @@ TEST_F(StaffPageTest, AdvancesAreGivenThroughTheDialogAndShowWhetherTheyWereWith
     }));
 }
 
+TEST_F(StaffPageTest, TheEmployeeFormStopsANameAtItsColumnsLength)
+{
+    StaffPage* page = openPage(0);
+    int kept = -1;
+    answerNextDialog([&kept](QWidget* dialog) {
+        auto* form = static_cast<EmployeeDialog*>(dialog);
+        form->nameField()->insert(QString(201, QLatin1Char('a')));
+        kept = static_cast<int>(form->nameField()->text().size());
+        dialog->close();
+    });
+    clickButton(page, QStringLiteral("newEmployeeButton"));
+    EXPECT_EQ(kept, 200);
+}
+
 TEST_F(StaffPageTest, AMissingRightRemovesItsControl)
 {
     const Employee awa = addEmployee(QStringLiteral("Awa"), 100000);
@@ -395,7 +417,6 @@ TEST_F(StaffPageTest, AMissingRightRemovesItsControl)
     };
     const std::vector<Case> cases = {
         { "staff.create", 0, "newEmployeeButton" },
-        { "staff.update", 0, "activeButton" },
         { "staff.create", 1, "allPresentButton" },
         { "staff.create", 1, "arrivalButton" },
         { "staff.create", 2, "giveAdvanceButton" },
@@ -411,7 +432,50 @@ TEST_F(StaffPageTest, AMissingRightRemovesItsControl)
         EXPECT_EQ(narrowed->findChild<QPushButton*>(QString::fromLatin1(c.control)), nullptr) << c.control;
         narrowSession(context(), rights);
     }
+
+    // The employee's line offers its switch and its form only with "staff.update".
+    const auto employeeLine = [this] {
+        StaffPage* page = openPage(0);
+        auto* tab = page->findChild<EmployeesTab*>();
+        EXPECT_EQ(tab->list()->rowCount(), 1);
+        return tab->list()->cardLines()->lineOf(0);
+    };
+    const CardLine granted = employeeLine();
+    EXPECT_EQ(granted.link, QStringLiteral("Désactiver"));
+    EXPECT_TRUE(granted.tappable);
+    withdrawPermission(QStringLiteral("staff.update"));
+    const CardLine narrowed = employeeLine();
+    EXPECT_TRUE(narrowed.link.isEmpty());
+    EXPECT_FALSE(narrowed.tappable);
     (void)awa;
+}
+
+TEST_F(StaffPageTest, TheEmployeesAndAdvancesListsMakeNoWidgetPerLineAndTheLinkSwitchesAnEmployee)
+{
+    const Employee awa = addEmployee(QStringLiteral("Awa"), 100000);
+    service().giveAdvance(session(), awa.id, 1000, m_card);
+    StaffPage* page = openPage(0);
+    auto* employees = page->findChild<EmployeesTab*>();
+    auto* advances = page->findChild<AdvancesTab*>();
+    ASSERT_TRUE(employees && advances);
+    // The attendance and payroll tabs still build a row per employee: only these two lists count.
+    const int widgets = widgetsUnder(employees) + widgetsUnder(advances);
+    for (int i = 0; i < 30; ++i) {
+        const Employee added = addEmployee(QStringLiteral("Employé %1").arg(i, 2, 10, QLatin1Char('0')), 50000);
+        service().giveAdvance(session(), added.id, 500, m_card);
+    }
+    ASSERT_TRUE(waitUntil([&] { return employees->list()->rowCount() == 31 && advances->list()->rowCount() == 31; }));
+    EXPECT_EQ(widgetsUnder(employees) + widgetsUnder(advances), widgets);
+
+    // "Désactiver" on Awa's line switches her off; her line then offers "Réactiver".
+    const auto rowOfAwa = [&] {
+        const std::vector<Employee>& shown = employees->employees();
+        return static_cast<int>(std::find_if(shown.begin(), shown.end(), [&](const Employee& e) { return e.id == awa.id; }) - shown.begin());
+    };
+    ASSERT_LT(rowOfAwa(), 31);
+    clickLinePart(*employees->list(), rowOfAwa(), CardLinePart::link);
+    ASSERT_TRUE(waitUntil([&] { return !database().employees().findById(awa.id)->isActive; }));
+    ASSERT_TRUE(waitUntil([&] { return employees->list()->cardLines()->lineOf(rowOfAwa()).link == QStringLiteral("Réactiver"); }));
 }
 
 } // namespace
