@@ -50,6 +50,17 @@ void answerDialogs(std::deque<Answer> answers)
     });
 }
 
+// Keeps the id of the deposit whose detail dialog opened in `opened`, then closes it.
+Answer noteOpened(QString& opened)
+{
+    return [&opened](QWidget* dialog) {
+        auto* detail = qobject_cast<LaundryOrderDetailDialog*>(dialog);
+        ASSERT_TRUE(detail);
+        opened = detail->view()->order.id;
+        detail->closeButton()->click();
+    };
+}
+
 // Pays `amount` in the payment dialog (blank: the amount it proposes), then confirms.
 Answer pay(const QString& methodId, std::optional<QString> amount = std::nullopt)
 {
@@ -383,12 +394,7 @@ TEST_F(LaundryScreensTest, PageOpensAScannedTagAndMarksLateDeposits)
     EXPECT_EQ(page->views().front().order.id, onTime.id);
     EXPECT_EQ(page->lateRows(), (QList<bool> { false }));
     QString opened;
-    answerDialogs({ [&opened](QWidget* dialog) {
-        auto* detail = qobject_cast<LaundryOrderDetailDialog*>(dialog);
-        ASSERT_TRUE(detail);
-        opened = detail->view()->order.id;
-        detail->closeButton()->click();
-    } });
+    answerDialogs({ noteOpened(opened) });
     QTest::keyClick(page->searchField(), Qt::Key_Return);
     EXPECT_EQ(opened, onTime.id);
 
@@ -441,12 +447,7 @@ TEST_F(LaundryScreensTest, TheListMakesNoWidgetPerDepositAndAReadyLineSendsItsMe
 
     // A click on the line's free area opens the deposit.
     QString opened;
-    answerDialogs({ [&opened](QWidget* dialog) {
-        auto* detail = qobject_cast<LaundryOrderDetailDialog*>(dialog);
-        ASSERT_TRUE(detail);
-        opened = detail->view()->order.id;
-        detail->closeButton()->click();
-    } });
+    answerDialogs({ noteOpened(opened) });
     clickLinePart(*page->list(), row, CardLinePart::line);
     EXPECT_EQ(opened, ready.id);
 }

@@ -175,15 +175,9 @@ TEST_F(ContractsScreensTest, TheListMakesNoWidgetPerContractAndALineExpandsAndOf
 
     // The line's "⋮" offers the statuses of an active contract; suspending folds nothing away.
     clickLinePart(*page->list(), row, CardLinePart::menu);
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        return menu != nullptr;
-    }));
-    QStringList entries;
-    for (const QAction* action : menu->actions())
-        entries << action->text();
-    EXPECT_EQ(entries, (QStringList { QStringLiteral("Suspendre"), QStringLiteral("Terminer") }));
+    QMenu* menu = poppedMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(entriesOf(*menu), (QStringList { QStringLiteral("Suspendre"), QStringLiteral("Terminer") }));
     menu->actions().first()->trigger();
     menu->close();
     ASSERT_TRUE(waitUntil([&] { return db().serviceContracts().findById(first.id)->status == ContractStatus::suspended; }));
