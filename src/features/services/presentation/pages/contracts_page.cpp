@@ -109,8 +109,11 @@ ContractsPage::ContractsPage(AppContext& context, QWidget* parent)
     connect(m_list, &ListTable::menuRequested, this, &ContractsPage::popMenu);
     m_details = new ContractDetails(body);
     connect(m_details, &ContractDetails::collapseRequested, m_details, &ContractDetails::clear);
-    column->addWidget(m_list, 1);
+    // The lines at the top, as tall as they are (a long book scrolls), the expanded contract
+    // under them, the free space last.
+    column->addWidget(m_list);
     column->addWidget(m_details);
+    column->addStretch(1);
     m_scaffold = new PageScaffold(QStringLiteral("Contrats"), QStringLiteral("Facturation périodique : tous les contrats sont à jour."),
                                   actions, body, this);
     layout->addWidget(m_scaffold);

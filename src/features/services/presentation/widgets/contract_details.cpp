@@ -24,6 +24,7 @@ ContractDetails::ContractDetails(QWidget* parent)
 {
     setObjectName(QStringLiteral("contractDetails"));
     setProperty("role", "card");
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     QFont bold = m_title->font();
     bold.setBold(true);
     m_title->setFont(bold);
