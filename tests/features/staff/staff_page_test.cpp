@@ -35,6 +35,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -275,6 +276,12 @@ TEST_F(StaffPageTest, APayrollBonusBelongsToItsMonthAndAPaidRowLosesItsButtons)
     // The footer adds negative nets too.
     EXPECT_EQ(tab->findChild<QLabel*>(QStringLiteral("payrollTotal"))->text(), xaf.format(100000 - 10000));
 
+    const auto lineOf = [tab](const QString& employeeId) {
+        const std::vector<PayslipDraft>& drafts = tab->drafts();
+        const auto found = std::find_if(drafts.begin(), drafts.end(), [&](const PayslipDraft& d) { return d.employee.id == employeeId; });
+        EXPECT_NE(found, drafts.end());
+        return static_cast<int>(found - drafts.begin());
+    };
     answerNextDialog([](QWidget* dialog) {
         auto* bonus = static_cast<BonusDialog*>(dialog);
         bonus->amountField()->setText(QStringLiteral("-5"));
@@ -283,9 +290,15 @@ TEST_F(StaffPageTest, APayrollBonusBelongsToItsMonthAndAPaidRowLosesItsButtons)
         bonus->amountField()->setText(QStringLiteral("5000"));
         clickButton(dialog, QStringLiteral("saveButton"));
     });
-    rowOf(tab, "payrollRow", awa.id)->findChild<QPushButton*>(QStringLiteral("bonusButton"))->click();
+    // The bonus is the line's menu entry.
+    clickLinePart(*tab->list(), lineOf(awa.id), CardLinePart::menu);
+    QMenu* menu = poppedMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(entriesOf(*menu), QStringList { QStringLiteral("Prime") });
+    menu->actions().first()->trigger();
+    menu->close();
     ASSERT_TRUE(waitUntil([&] { return tab->drafts().size() == 2 && tab->drafts().front().bonus == 5000; }));
-    EXPECT_EQ(rowOf(tab, "payrollRow", awa.id)->findChild<QLabel*>(QStringLiteral("payrollDetails"))->text(),
+    EXPECT_EQ(tab->list()->cardLines()->lineOf(lineOf(awa.id)).details,
               QStringLiteral("base ") + xaf.format(100000) + QStringLiteral(" · prime ") + xaf.format(5000));
     tab->findChild<QToolButton*>(QStringLiteral("nextMonth"))->click();
     EXPECT_EQ(tab->period(), QStringLiteral("2026-04"));
@@ -295,7 +308,7 @@ TEST_F(StaffPageTest, APayrollBonusBelongsToItsMonthAndAPaidRowLosesItsButtons)
 
     // A negative net is offered and refused by the service; Awa's month is paid.
     answerNextDialog([](QWidget* dialog) { clickButton(dialog, QStringLiteral("payButton")); });
-    rowOf(tab, "payrollRow", bruno.id)->findChild<QPushButton*>(QStringLiteral("payButton"))->click();
+    clickLinePart(*tab->list(), lineOf(bruno.id), CardLinePart::link);
     EXPECT_EQ(noticeText(), QStringLiteral("Les avances dépassent le salaire du mois : réduisez-les ou ajoutez une prime."));
     QString offered;
     answerNextDialog([&](QWidget* dialog) {
@@ -304,14 +317,15 @@ TEST_F(StaffPageTest, APayrollBonusBelongsToItsMonthAndAPaidRowLosesItsButtons)
         pay->methodBox()->setCurrentIndex(pay->methodBox()->findData(m_card));
         clickButton(dialog, QStringLiteral("payButton"));
     });
-    rowOf(tab, "payrollRow", awa.id)->findChild<QPushButton*>(QStringLiteral("payButton"))->click();
+    clickLinePart(*tab->list(), lineOf(awa.id), CardLinePart::link);
     EXPECT_EQ(offered, QStringLiteral("Payer ") + xaf.format(105000));
     EXPECT_EQ(noticeText(), QStringLiteral("Salaire payé."));
     ASSERT_TRUE(waitUntil([&] { return tab->drafts().size() == 2 && tab->drafts().front().existing; }));
-    QWidget* paid = rowOf(tab, "payrollRow", awa.id);
-    EXPECT_NE(paid->findChild<QWidget*>(QStringLiteral("paidChip")), nullptr);
-    EXPECT_EQ(paid->findChild<QPushButton*>(QStringLiteral("payButton")), nullptr);
-    EXPECT_EQ(paid->findChild<QPushButton*>(QStringLiteral("bonusButton")), nullptr);
+    const CardLine paid = tab->list()->cardLines()->lineOf(lineOf(awa.id));
+    ASSERT_EQ(paid.chips.size(), 1U);
+    EXPECT_EQ(paid.chips.front().text, QStringLiteral("Payé"));
+    EXPECT_TRUE(paid.link.isEmpty());
+    EXPECT_FALSE(paid.menu);
     EXPECT_EQ(database().payslips().selectOne(QStringLiteral("employee_id = ?"), { awa.id })->bonus, 5000);
 }
 
@@ -324,7 +338,9 @@ TEST_F(StaffPageTest, ThePayslipButtonOpensTheMonthsPdfWithoutLaunchingAnything)
     });
     const Employee awa = addEmployee(QStringLiteral("Awa/Diallo"), 100000);
     StaffPage* page = openPage(3);
-    rowOf(page, "payrollRow", awa.id)->findChild<QToolButton*>(QStringLiteral("pdfButton"))->click();
+    auto* payroll = page->findChild<PayrollTab*>();
+    ASSERT_EQ(payroll->list()->rowCount(), 1);
+    clickLinePart(*payroll->list(), 0, CardLinePart::control);
     DesktopLauncher::recordInstead({});
     ASSERT_EQ(opened.size(), 1U);
     EXPECT_EQ(QFileInfo(opened.front().toLocalFile()).fileName(), QStringLiteral("Bulletin-Awa_Diallo-2026-03.pdf"));
@@ -420,8 +436,6 @@ TEST_F(StaffPageTest, AMissingRightRemovesItsControl)
         { "staff.create", 1, "allPresentButton" },
         { "staff.create", 1, "arrivalButton" },
         { "staff.create", 2, "giveAdvanceButton" },
-        { "staff.validate", 3, "payButton" },
-        { "staff.validate", 3, "bonusButton" },
     };
     for (const Case& c : cases) {
         StaffPage* granted = openPage(c.tab);
@@ -440,6 +454,23 @@ TEST_F(StaffPageTest, AMissingRightRemovesItsControl)
         EXPECT_EQ(tab->list()->rowCount(), 1);
         return tab->list()->cardLines()->lineOf(0);
     };
+    // The month's pay and its bonus only with "staff.validate".
+    const auto payLine = [this] {
+        StaffPage* page = openPage(3);
+        auto* tab = page->findChild<PayrollTab*>();
+        EXPECT_EQ(tab->list()->rowCount(), 1);
+        return tab->list()->cardLines()->lineOf(0);
+    };
+    const QSet<QString> rights = session().permissions;
+    const CardLine payable = payLine();
+    EXPECT_EQ(payable.link, QStringLiteral("Payer"));
+    EXPECT_TRUE(payable.menu);
+    withdrawPermission(QStringLiteral("staff.validate"));
+    const CardLine shownOnly = payLine();
+    EXPECT_TRUE(shownOnly.link.isEmpty());
+    EXPECT_FALSE(shownOnly.menu);
+    narrowSession(context(), rights);
+
     const CardLine granted = employeeLine();
     EXPECT_EQ(granted.link, QStringLiteral("Désactiver"));
     EXPECT_TRUE(granted.tappable);
@@ -450,22 +481,26 @@ TEST_F(StaffPageTest, AMissingRightRemovesItsControl)
     (void)awa;
 }
 
-TEST_F(StaffPageTest, TheEmployeesAndAdvancesListsMakeNoWidgetPerLineAndTheLinkSwitchesAnEmployee)
+TEST_F(StaffPageTest, TheEmployeesAdvancesAndPayrollListsMakeNoWidgetPerLineAndTheLinkSwitchesAnEmployee)
 {
     const Employee awa = addEmployee(QStringLiteral("Awa"), 100000);
     service().giveAdvance(session(), awa.id, 1000, m_card);
     StaffPage* page = openPage(0);
     auto* employees = page->findChild<EmployeesTab*>();
     auto* advances = page->findChild<AdvancesTab*>();
-    ASSERT_TRUE(employees && advances);
-    // The attendance and payroll tabs still build a row per employee: only these two lists count.
-    const int widgets = widgetsUnder(employees) + widgetsUnder(advances);
+    auto* payroll = page->findChild<PayrollTab*>();
+    ASSERT_TRUE(employees && advances && payroll);
+    // The attendance tab still builds a row per employee: only these three lists count.
+    const auto widgets = [&] { return widgetsUnder(employees) + widgetsUnder(advances) + widgetsUnder(payroll); };
+    const int before = widgets();
     for (int i = 0; i < 30; ++i) {
         const Employee added = addEmployee(QStringLiteral("Employé %1").arg(i, 2, 10, QLatin1Char('0')), 50000);
         service().giveAdvance(session(), added.id, 500, m_card);
     }
-    ASSERT_TRUE(waitUntil([&] { return employees->list()->rowCount() == 31 && advances->list()->rowCount() == 31; }));
-    EXPECT_EQ(widgetsUnder(employees) + widgetsUnder(advances), widgets);
+    ASSERT_TRUE(waitUntil([&] {
+        return employees->list()->rowCount() == 31 && advances->list()->rowCount() == 31 && payroll->list()->rowCount() == 31;
+    }));
+    EXPECT_EQ(widgets(), before);
 
     // "Désactiver" on Awa's line switches her off; her line then offers "Réactiver".
     const auto rowOfAwa = [&] {
