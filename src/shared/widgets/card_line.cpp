@@ -61,7 +61,9 @@ void paintAvatar(QPainter& painter, const CardLine& line, const QRect& box, cons
         font.setPixelSize(17);
         font.setBold(true);
         painter.setFont(font);
-        painter.setPen(line.avatarActive ? theme.onPrimaryContainer() : theme.secondaryText());
+        painter.setPen(line.avatarColor.isValid() ? line.avatarColor
+                       : line.avatarActive      ? theme.onPrimaryContainer()
+                                                : theme.secondaryText());
         painter.drawText(box, Qt::AlignCenter, line.avatarInitial);
     }
     painter.restore();

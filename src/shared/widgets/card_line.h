@@ -34,8 +34,8 @@ struct CardLine {
     QString avatarInitial;
     // A dimmed avatar (an inactive account) when false.
     bool avatarActive = true;
-    // Invalid: the theme's container colours; else the icon in this colour on a 15 % tint of it
-    // (a status shown by its colour).
+    // Invalid: the theme's container colours; else the icon or initial in this colour on a 15 %
+    // tint of it (a status shown by its colour).
     QColor avatarColor;
 
     QString title;

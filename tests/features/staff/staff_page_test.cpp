@@ -49,14 +49,6 @@ namespace {
 const QDateTime noon(QDate(2026, 3, 10), QTime(12, 0));
 const Currency xaf = Currency::of(QStringLiteral("XAF"));
 
-QWidget* rowOf(QWidget* tab, const char* rowName, const QString& employeeId)
-{
-    for (QWidget* row : tab->findChildren<QWidget*>(QString::fromLatin1(rowName)))
-        if (row->isVisibleTo(tab) && row->property("employeeId").toString() == employeeId)
-            return row;
-    return nullptr;
-}
-
 QStringList visibleTexts(QWidget* parent, const QString& objectName)
 {
     QStringList texts;
@@ -197,22 +189,30 @@ TEST_F(StaffPageTest, AttendanceChipsAndButtonsFollowEachEmployeesDay)
     EXPECT_EQ(visibleTexts(tab, QStringLiteral("countChip")),
               (QStringList { QStringLiteral("Présent : 0"), QStringLiteral("En retard : 1"), QStringLiteral("Absent : 0"),
                              QStringLiteral("Non pointé : 1") }));
-    EXPECT_EQ(rowOf(tab, "attendanceRow", gone.id), nullptr);
-    QWidget* bruno = rowOf(tab, "attendanceRow", late.id);
-    ASSERT_NE(bruno, nullptr);
-    EXPECT_EQ(bruno->findChild<QLabel*>(QStringLiteral("attendanceSubtitle"))->text(), QStringLiteral("arrivée 08:05"));
-    EXPECT_EQ(bruno->findChild<QPushButton*>(QStringLiteral("arrivalButton")), nullptr);
+    EXPECT_EQ(tab->rowOf(gone.id), -1);
+    const auto lineOf = [tab](const QString& employeeId) { return tab->list()->cardLines()->lineOf(tab->rowOf(employeeId)); };
+    ASSERT_NE(tab->rowOf(late.id), -1);
+    EXPECT_EQ(lineOf(late.id).details, QStringLiteral("arrivée 08:05"));
+    EXPECT_EQ(lineOf(late.id).link, QStringLiteral("Départ")) << "arrived: no arrival link";
+    EXPECT_EQ(lineOf(nobody.id).link, QStringLiteral("Arrivée"));
     EXPECT_FALSE(tab->findChild<QPushButton*>(QStringLiteral("todayButton"))->isVisibleTo(tab));
 
-    // Departure: the button goes and the time shows.
+    // Departure: the link goes and the time shows.
     m_clock.fixAt(noon.addSecs(5 * 3600));
-    bruno->findChild<QPushButton*>(QStringLiteral("departureButton"))->click();
-    ASSERT_TRUE(waitUntil([&] {
-        QWidget* row = rowOf(tab, "attendanceRow", late.id);
-        return row && row->findChild<QLabel*>(QStringLiteral("attendanceSubtitle"))->text()
-            == QStringLiteral("arrivée 08:05 · départ 17:00");
-    }));
-    EXPECT_EQ(rowOf(tab, "attendanceRow", late.id)->findChild<QPushButton*>(QStringLiteral("departureButton")), nullptr);
+    clickLinePart(*tab->list(), tab->rowOf(late.id), CardLinePart::link);
+    ASSERT_TRUE(waitUntil([&] { return lineOf(late.id).details == QStringLiteral("arrivée 08:05 · départ 17:00"); }));
+    EXPECT_TRUE(lineOf(late.id).link.isEmpty());
+
+    // The line's menu sets any of the five statuses.
+    clickLinePart(*tab->list(), tab->rowOf(late.id), CardLinePart::menu);
+    QMenu* menu = poppedMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(entriesOf(*menu), (QStringList { QStringLiteral("Présent"), QStringLiteral("En retard"), QStringLiteral("Demi-journée"),
+                                               QStringLiteral("Absent"), QStringLiteral("Congé") }));
+    menu->actions().at(2)->trigger();
+    menu->close();
+    ASSERT_TRUE(waitUntil([&] { return lineOf(late.id).chips.front().text == QStringLiteral("Demi-journée"); }));
+    EXPECT_EQ(database().staffAttendance().selectOne(QStringLiteral("employee_id = ?"), { late.id })->status, QStringLiteral("half"));
 
     // Everyone present today records the arrival time.
     auto* all = tab->findChild<QPushButton*>(QStringLiteral("allPresentButton"));
@@ -434,7 +434,6 @@ TEST_F(StaffPageTest, AMissingRightRemovesItsControl)
     const std::vector<Case> cases = {
         { "staff.create", 0, "newEmployeeButton" },
         { "staff.create", 1, "allPresentButton" },
-        { "staff.create", 1, "arrivalButton" },
         { "staff.create", 2, "giveAdvanceButton" },
     };
     for (const Case& c : cases) {
@@ -454,6 +453,21 @@ TEST_F(StaffPageTest, AMissingRightRemovesItsControl)
         EXPECT_EQ(tab->list()->rowCount(), 1);
         return tab->list()->cardLines()->lineOf(0);
     };
+    // Arrivals and statuses are marked only with "staff.create".
+    const auto attendanceLine = [this] {
+        StaffPage* page = openPage(1);
+        auto* tab = page->findChild<AttendanceTab*>();
+        EXPECT_EQ(tab->list()->rowCount(), 1);
+        return tab->list()->cardLines()->lineOf(0);
+    };
+    const QSet<QString> before = session().permissions;
+    EXPECT_EQ(attendanceLine().link, QStringLiteral("Arrivée"));
+    withdrawPermission(QStringLiteral("staff.create"));
+    const CardLine unmarkable = attendanceLine();
+    EXPECT_TRUE(unmarkable.link.isEmpty());
+    EXPECT_FALSE(unmarkable.menu);
+    narrowSession(context(), before);
+
     // The month's pay and its bonus only with "staff.validate".
     const auto payLine = [this] {
         StaffPage* page = openPage(3);
@@ -481,7 +495,7 @@ TEST_F(StaffPageTest, AMissingRightRemovesItsControl)
     (void)awa;
 }
 
-TEST_F(StaffPageTest, TheEmployeesAdvancesAndPayrollListsMakeNoWidgetPerLineAndTheLinkSwitchesAnEmployee)
+TEST_F(StaffPageTest, TheStaffListsMakeNoWidgetPerLineAndTheLinkSwitchesAnEmployee)
 {
     const Employee awa = addEmployee(QStringLiteral("Awa"), 100000);
     service().giveAdvance(session(), awa.id, 1000, m_card);
@@ -490,15 +504,17 @@ TEST_F(StaffPageTest, TheEmployeesAdvancesAndPayrollListsMakeNoWidgetPerLineAndT
     auto* advances = page->findChild<AdvancesTab*>();
     auto* payroll = page->findChild<PayrollTab*>();
     ASSERT_TRUE(employees && advances && payroll);
-    // The attendance tab still builds a row per employee: only these three lists count.
-    const auto widgets = [&] { return widgetsUnder(employees) + widgetsUnder(advances) + widgetsUnder(payroll); };
+    auto* attendance = page->findChild<AttendanceTab*>();
+    ASSERT_NE(attendance, nullptr);
+    const auto widgets = [&] { return widgetsUnder(employees) + widgetsUnder(advances) + widgetsUnder(payroll) + widgetsUnder(attendance); };
     const int before = widgets();
     for (int i = 0; i < 30; ++i) {
         const Employee added = addEmployee(QStringLiteral("Employé %1").arg(i, 2, 10, QLatin1Char('0')), 50000);
         service().giveAdvance(session(), added.id, 500, m_card);
     }
     ASSERT_TRUE(waitUntil([&] {
-        return employees->list()->rowCount() == 31 && advances->list()->rowCount() == 31 && payroll->list()->rowCount() == 31;
+        return employees->list()->rowCount() == 31 && advances->list()->rowCount() == 31 && payroll->list()->rowCount() == 31
+            && attendance->list()->rowCount() == 31;
     }));
     EXPECT_EQ(widgets(), before);
 

@@ -21,7 +21,6 @@
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
 
-#include <QAbstractListModel>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,25 +37,6 @@ namespace {
 const QString minusSign = QString(QChar(0x2212)) + QLatin1Char(' ');
 
 } // namespace
-
-// The lines of the month for the view: one per draft, painted from the drafts themselves.
-class PayrollRows final : public QAbstractListModel
-{
-public:
-    using QAbstractListModel::QAbstractListModel;
-
-    void reset(int count)
-    {
-        beginResetModel();
-        m_count = count;
-        endResetModel();
-    }
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_count; }
-    QVariant data(const QModelIndex&, int) const override { return {}; }
-
-private:
-    int m_count = 0;
-};
 
 PayrollTab::PayrollTab(AppContext& context, WatchedQuery* employees, QWidget* parent)
     : QWidget(parent)
@@ -90,7 +70,7 @@ PayrollTab::PayrollTab(AppContext& context, WatchedQuery* employees, QWidget* pa
     m_layout->addLayout(header);
 
     // A view over the month's drafts: the lines are painted, none is a widget of its own.
-    m_rows = new PayrollRows(this);
+    m_rows = new TabRows(this);
     m_list = new ListTable(AppIconKind::checklist, QStringLiteral("Ajoutez d'abord des employés."), this);
     m_list->setObjectName(QStringLiteral("payrollList"));
     m_list->showCardLines([this](int row) { return lineOf(m_drafts.at(static_cast<std::size_t>(row))); }, { .titleChips = false });

@@ -17,9 +17,9 @@
 
 class AppContext;
 class ListTable;
-class PayrollRows;
 class QLabel;
 class QVBoxLayout;
+class TabRows;
 class WatchedQuery;
 
 class PayrollTab final : public QWidget
@@ -54,7 +54,7 @@ private:
     QLabel* m_monthLabel;
     QVBoxLayout* m_layout;
     ListTable* m_list = nullptr;
-    PayrollRows* m_rows = nullptr;
+    TabRows* m_rows = nullptr;
     QWidget* m_footer = nullptr;
     QLabel* m_total = nullptr;
 };
