@@ -1,8 +1,13 @@
 #include "support/list_lines.h"
 
+#include "support/wait.h"
+
 #include "shared/widgets/list_table.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QTableView>
 #include <QTest>
 
@@ -42,4 +47,22 @@ int widgetsUnder(QWidget* screen)
 {
     QCoreApplication::processEvents();
     return int(screen->findChildren<QWidget*>().size());
+}
+
+QMenu* poppedMenu()
+{
+    QMenu* menu = nullptr;
+    waitUntil([&menu] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu != nullptr;
+    });
+    return menu;
+}
+
+QStringList entriesOf(const QMenu& menu)
+{
+    QStringList entries;
+    for (const QAction* action : menu.actions())
+        entries << action->text();
+    return entries;
 }

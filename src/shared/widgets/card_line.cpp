@@ -48,16 +48,22 @@ void paintAvatar(QPainter& painter, const CardLine& line, const QRect& box, cons
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(line.avatarActive ? theme.primaryContainer() : theme.surfaceContainer());
+    QColor tint = line.avatarColor;
+    if (tint.isValid())
+        tint.setAlphaF(0.15);
+    painter.setBrush(tint.isValid() ? tint : line.avatarActive ? theme.primaryContainer() : theme.surfaceContainer());
     painter.drawEllipse(QRectF(box));
     if (line.avatar == CardLine::Avatar::icon) {
-        paintAppIcon(painter, QRectF(box.adjusted(10, 10, -10, -10)), line.avatarIcon, theme.onPrimaryContainer());
+        paintAppIcon(painter, QRectF(box.adjusted(10, 10, -10, -10)), line.avatarIcon,
+                     line.avatarColor.isValid() ? line.avatarColor : theme.onPrimaryContainer());
     } else {
         QFont font = base;
         font.setPixelSize(17);
         font.setBold(true);
         painter.setFont(font);
-        painter.setPen(line.avatarActive ? theme.onPrimaryContainer() : theme.secondaryText());
+        painter.setPen(line.avatarColor.isValid() ? line.avatarColor
+                       : line.avatarActive      ? theme.onPrimaryContainer()
+                                                : theme.secondaryText());
         painter.drawText(box, Qt::AlignCenter, line.avatarInitial);
     }
     painter.restore();

@@ -34,6 +34,9 @@ struct CardLine {
     QString avatarInitial;
     // A dimmed avatar (an inactive account) when false.
     bool avatarActive = true;
+    // Invalid: the theme's container colours; else the icon or initial in this colour on a 15 %
+    // tint of it (a status shown by its colour).
+    QColor avatarColor;
 
     QString title;
     std::vector<CardChip> titleChips;

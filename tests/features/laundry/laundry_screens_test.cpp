@@ -13,15 +13,18 @@
 
 #include "support/database_snapshot.h"
 #include "support/fixed_clock.h"
+#include "support/list_lines.h"
 
 #include "core/utils/calendar_day.h"
 #include "core/utils/clock.h"
 #include "shared/widgets/day_field.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/segmented_control.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -45,6 +48,17 @@ void answerDialogs(std::deque<Answer> answers)
         answerDialogs(rest);
         first(dialog);
     });
+}
+
+// Keeps the id of the deposit whose detail dialog opened in `opened`, then closes it.
+Answer noteOpened(QString& opened)
+{
+    return [&opened](QWidget* dialog) {
+        auto* detail = qobject_cast<LaundryOrderDetailDialog*>(dialog);
+        ASSERT_TRUE(detail);
+        opened = detail->view()->order.id;
+        detail->closeButton()->click();
+    };
 }
 
 // Pays `amount` in the payment dialog (blank: the amount it proposes), then confirms.
@@ -380,12 +394,7 @@ TEST_F(LaundryScreensTest, PageOpensAScannedTagAndMarksLateDeposits)
     EXPECT_EQ(page->views().front().order.id, onTime.id);
     EXPECT_EQ(page->lateRows(), (QList<bool> { false }));
     QString opened;
-    answerDialogs({ [&opened](QWidget* dialog) {
-        auto* detail = qobject_cast<LaundryOrderDetailDialog*>(dialog);
-        ASSERT_TRUE(detail);
-        opened = detail->view()->order.id;
-        detail->closeButton()->click();
-    } });
+    answerDialogs({ noteOpened(opened) });
     QTest::keyClick(page->searchField(), Qt::Key_Return);
     EXPECT_EQ(opened, onTime.id);
 
@@ -404,6 +413,43 @@ TEST_F(LaundryScreensTest, PageOpensAScannedTagAndMarksLateDeposits)
     auto* reader = showPage(new LaundryPage(context()));
     EXPECT_EQ(reader->newButton(), nullptr);
     EXPECT_EQ(reader->tabs()->selected(), 1) << "the tab is kept for the run";
+}
+
+TEST_F(LaundryScreensTest, TheListMakesNoWidgetPerDepositAndAReadyLineSendsItsMessage)
+{
+    const LaundryOrder ready = deposit(m_awa, 1, 0);
+    laundry().setAllItems(session(), ready.id);
+    auto* page = showPage(new LaundryPage(context()));
+    page->tabs()->segments().at(1)->click(); // "Prêts"
+    ASSERT_EQ(page->views().size(), 1u);
+    const int widgets = widgetsUnder(page);
+    for (int i = 0; i < 30; ++i)
+        laundry().setAllItems(session(), deposit(m_paul, 1, 0).id);
+    ASSERT_TRUE(waitUntil([page] { return page->views().size() == 31; }));
+    EXPECT_EQ(widgetsUnder(page), widgets);
+
+    // The line's chat control opens the ready message to the customer's phone.
+    const int row = static_cast<int>(std::find_if(page->views().begin(), page->views().end(),
+                                                  [&](const LaundryOrderView& view) { return view.order.id == ready.id; })
+                                     - page->views().begin());
+    ASSERT_LT(row, 31);
+    QString phone;
+    QString message;
+    answerDialogs({ [&](QWidget* dialog) {
+        ASSERT_EQ(dialog->objectName(), QStringLiteral("sendMessageDialog"));
+        phone = dialog->findChild<QLineEdit*>(QStringLiteral("phoneField"))->text();
+        message = dialog->findChild<QPlainTextEdit*>(QStringLiteral("messageField"))->toPlainText();
+        dialog->close();
+    } });
+    clickLinePart(*page->list(), row, CardLinePart::control);
+    EXPECT_EQ(phone, QStringLiteral("+237 690 11 22 33"));
+    EXPECT_TRUE(message.contains(ready.reference)) << message.toStdString();
+
+    // A click on the line's free area opens the deposit.
+    QString opened;
+    answerDialogs({ noteOpened(opened) });
+    clickLinePart(*page->list(), row, CardLinePart::line);
+    EXPECT_EQ(opened, ready.id);
 }
 
 TEST_F(LaundryScreensTest, NewDepositFromThePagePrintsItsTagsWhenTheLabelsPrinterPrintsByItself)
@@ -528,6 +574,22 @@ TEST_F(LaundryScreensTest, QuickArticleFromTheNewDepositAddsALine)
     dialog->quickProductButton()->click();
     EXPECT_EQ(noticeText(), QStringLiteral("Prix ou taxe invalide."));
     EXPECT_FALSE(db().products().selectOne(QStringLiteral("name = 'Nappe'")).has_value());
+}
+
+TEST_F(LaundryScreensTest, AQuickArticlesNameStopsAtItsColumnsLength)
+{
+    LaundryOrderDialog* dialog = openNewDeposit();
+    ASSERT_TRUE(dialog->quickProductButton());
+    int kept = -1;
+    answerDialogs({ [&kept](QWidget* quick) {
+        auto* form = qobject_cast<QuickServiceDialog*>(quick);
+        ASSERT_TRUE(form);
+        form->nameField()->insert(QString(201, QLatin1Char('a')));
+        kept = static_cast<int>(form->nameField()->text().size());
+        quick->close();
+    } });
+    dialog->quickProductButton()->click();
+    EXPECT_EQ(kept, 200);
 }
 
 } // namespace

@@ -1,15 +1,17 @@
-// The contract screens: the page's due count and badge, the cards with their periods and status
-// menu, the invoicing run and its outcome dialog, the contract dialog's dates and lines, and the
-// screenshots in both languages.
+// The contract screens: the page's due count and badge, the painted lines (no widget per
+// contract) expanding to their periods, with their status menu, the invoicing run and its
+// outcome dialog, the contract dialog's dates and lines, and the screenshots in both languages.
 
 #include "support/fixtures/accounts_ui_test.h"
 #include "support/fixed_clock.h"
+#include "support/list_lines.h"
 #include "support/screenshots.h"
 #include "support/wait.h"
 #include "support/widget_test.h"
 
 #include "features/services/data/services_service.h"
 #include "features/services/presentation/pages/contracts_page.h"
+#include "features/services/presentation/widgets/contract_details.h"
 #include "features/services/presentation/widgets/contract_dialog.h"
 #include "features/services/presentation/widgets/lines_editor.h"
 
@@ -22,6 +24,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/ids.h"
 #include "shared/widgets/day_field.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"
 
@@ -29,6 +32,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -140,7 +144,43 @@ TEST_F(ContractsScreensTest, PageCountsDueContractsAndShowsTheRunsOutcome)
     auto* reader = showPage(new ContractsPage(context()));
     EXPECT_EQ(reader->invoiceButton(), nullptr);
     EXPECT_EQ(reader->newButton(), nullptr);
-    EXPECT_TRUE(reader->findChildren<QWidget*>(QStringLiteral("contractMenu")).isEmpty());
+    ASSERT_EQ(reader->list()->rowCount(), 4);
+    for (int row = 0; row < reader->list()->rowCount(); ++row)
+        EXPECT_FALSE(reader->list()->cardLines()->lineOf(row).menu) << row;
+}
+
+TEST_F(ContractsScreensTest, TheListMakesNoWidgetPerContractAndALineExpandsAndOffersItsStatuses)
+{
+    const QString today = CalendarDay::of(SystemClock().now());
+    const ServiceContract first = contract(m_customer, CalendarDay::add(today, 10));
+    auto* page = showPage(new ContractsPage(context()));
+    const int widgets = widgetsUnder(page);
+    for (int i = 0; i < 40; ++i)
+        contract(m_customer, CalendarDay::add(today, 20 + i));
+    ASSERT_TRUE(waitUntil([page] { return page->views().size() == 41; }));
+    EXPECT_EQ(widgetsUnder(page), widgets);
+
+    // A click on a line expands it, a second one folds it.
+    const int row = static_cast<int>(std::find_if(page->views().begin(), page->views().end(),
+                                                  [&](const ContractView& view) { return view.contract.id == first.id; })
+                                     - page->views().begin());
+    ASSERT_LT(row, 41);
+    clickLinePart(*page->list(), row, CardLinePart::line);
+    EXPECT_EQ(page->details()->contractId(), first.id);
+    EXPECT_TRUE(page->details()->isVisibleTo(page));
+    EXPECT_TRUE(page->details()->texts().contains(QStringLiteral("Aucune facture émise."))) << page->details()->texts().join('\n').toStdString();
+    clickLinePart(*page->list(), row, CardLinePart::line);
+    EXPECT_TRUE(page->details()->contractId().isEmpty());
+    EXPECT_FALSE(page->details()->isVisibleTo(page));
+
+    // The line's "⋮" offers the statuses of an active contract; suspending folds nothing away.
+    clickLinePart(*page->list(), row, CardLinePart::menu);
+    QMenu* menu = poppedMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(entriesOf(*menu), (QStringList { QStringLiteral("Suspendre"), QStringLiteral("Terminer") }));
+    menu->actions().first()->trigger();
+    menu->close();
+    ASSERT_TRUE(waitUntil([&] { return db().serviceContracts().findById(first.id)->status == ContractStatus::suspended; }));
 }
 
 TEST_F(ContractsScreensTest, ContractsPageAndBillingResultInEnglish)

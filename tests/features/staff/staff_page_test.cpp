@@ -3,14 +3,17 @@
 // month with its bonuses and payment, and the controls a missing right removes.
 
 #include "support/fixed_clock.h"
+#include "support/list_lines.h"
 #include "support/fixtures/onboarding_ui_test.h"
 #include "support/sessions.h"
 #include "support/wait.h"
 #include "support/widget_test.h"
 
 #include "features/staff/data/staff_service.h"
+#include "features/staff/presentation/advances_tab.h"
 #include "features/staff/presentation/attendance_tab.h"
 #include "features/staff/presentation/employee_dialog.h"
+#include "features/staff/presentation/employees_tab.h"
 #include "features/staff/presentation/pay_dialogs.h"
 #include "features/staff/presentation/payroll_tab.h"
 #include "features/staff/presentation/staff_page.h"
@@ -20,6 +23,7 @@
 #include "core/platform/desktop_launcher.h"
 #include "core/utils/ids.h"
 #include "shared/widgets/day_field.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/status_chip.h"
@@ -31,6 +35,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -43,14 +48,6 @@ namespace {
 
 const QDateTime noon(QDate(2026, 3, 10), QTime(12, 0));
 const Currency xaf = Currency::of(QStringLiteral("XAF"));
-
-QWidget* rowOf(QWidget* tab, const char* rowName, const QString& employeeId)
-{
-    for (QWidget* row : tab->findChildren<QWidget*>(QString::fromLatin1(rowName)))
-        if (row->isVisibleTo(tab) && row->property("employeeId").toString() == employeeId)
-            return row;
-    return nullptr;
-}
 
 QStringList visibleTexts(QWidget* parent, const QString& objectName)
 {
@@ -192,22 +189,30 @@ TEST_F(StaffPageTest, AttendanceChipsAndButtonsFollowEachEmployeesDay)
     EXPECT_EQ(visibleTexts(tab, QStringLiteral("countChip")),
               (QStringList { QStringLiteral("Présent : 0"), QStringLiteral("En retard : 1"), QStringLiteral("Absent : 0"),
                              QStringLiteral("Non pointé : 1") }));
-    EXPECT_EQ(rowOf(tab, "attendanceRow", gone.id), nullptr);
-    QWidget* bruno = rowOf(tab, "attendanceRow", late.id);
-    ASSERT_NE(bruno, nullptr);
-    EXPECT_EQ(bruno->findChild<QLabel*>(QStringLiteral("attendanceSubtitle"))->text(), QStringLiteral("arrivée 08:05"));
-    EXPECT_EQ(bruno->findChild<QPushButton*>(QStringLiteral("arrivalButton")), nullptr);
+    EXPECT_EQ(tab->rowOf(gone.id), -1);
+    const auto lineOf = [tab](const QString& employeeId) { return tab->list()->cardLines()->lineOf(tab->rowOf(employeeId)); };
+    ASSERT_NE(tab->rowOf(late.id), -1);
+    EXPECT_EQ(lineOf(late.id).details, QStringLiteral("arrivée 08:05"));
+    EXPECT_EQ(lineOf(late.id).link, QStringLiteral("Départ")) << "arrived: no arrival link";
+    EXPECT_EQ(lineOf(nobody.id).link, QStringLiteral("Arrivée"));
     EXPECT_FALSE(tab->findChild<QPushButton*>(QStringLiteral("todayButton"))->isVisibleTo(tab));
 
-    // Departure: the button goes and the time shows.
+    // Departure: the link goes and the time shows.
     m_clock.fixAt(noon.addSecs(5 * 3600));
-    bruno->findChild<QPushButton*>(QStringLiteral("departureButton"))->click();
-    ASSERT_TRUE(waitUntil([&] {
-        QWidget* row = rowOf(tab, "attendanceRow", late.id);
-        return row && row->findChild<QLabel*>(QStringLiteral("attendanceSubtitle"))->text()
-            == QStringLiteral("arrivée 08:05 · départ 17:00");
-    }));
-    EXPECT_EQ(rowOf(tab, "attendanceRow", late.id)->findChild<QPushButton*>(QStringLiteral("departureButton")), nullptr);
+    clickLinePart(*tab->list(), tab->rowOf(late.id), CardLinePart::link);
+    ASSERT_TRUE(waitUntil([&] { return lineOf(late.id).details == QStringLiteral("arrivée 08:05 · départ 17:00"); }));
+    EXPECT_TRUE(lineOf(late.id).link.isEmpty());
+
+    // The line's menu sets any of the five statuses.
+    clickLinePart(*tab->list(), tab->rowOf(late.id), CardLinePart::menu);
+    QMenu* menu = poppedMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(entriesOf(*menu), (QStringList { QStringLiteral("Présent"), QStringLiteral("En retard"), QStringLiteral("Demi-journée"),
+                                               QStringLiteral("Absent"), QStringLiteral("Congé") }));
+    menu->actions().at(2)->trigger();
+    menu->close();
+    ASSERT_TRUE(waitUntil([&] { return lineOf(late.id).chips.front().text == QStringLiteral("Demi-journée"); }));
+    EXPECT_EQ(database().staffAttendance().selectOne(QStringLiteral("employee_id = ?"), { late.id })->status, QStringLiteral("half"));
 
     // Everyone present today records the arrival time.
     auto* all = tab->findChild<QPushButton*>(QStringLiteral("allPresentButton"));
@@ -271,6 +276,12 @@ TEST_F(StaffPageTest, APayrollBonusBelongsToItsMonthAndAPaidRowLosesItsButtons)
     // The footer adds negative nets too.
     EXPECT_EQ(tab->findChild<QLabel*>(QStringLiteral("payrollTotal"))->text(), xaf.format(100000 - 10000));
 
+    const auto lineOf = [tab](const QString& employeeId) {
+        const std::vector<PayslipDraft>& drafts = tab->drafts();
+        const auto found = std::find_if(drafts.begin(), drafts.end(), [&](const PayslipDraft& d) { return d.employee.id == employeeId; });
+        EXPECT_NE(found, drafts.end());
+        return static_cast<int>(found - drafts.begin());
+    };
     answerNextDialog([](QWidget* dialog) {
         auto* bonus = static_cast<BonusDialog*>(dialog);
         bonus->amountField()->setText(QStringLiteral("-5"));
@@ -279,9 +290,15 @@ TEST_F(StaffPageTest, APayrollBonusBelongsToItsMonthAndAPaidRowLosesItsButtons)
         bonus->amountField()->setText(QStringLiteral("5000"));
         clickButton(dialog, QStringLiteral("saveButton"));
     });
-    rowOf(tab, "payrollRow", awa.id)->findChild<QPushButton*>(QStringLiteral("bonusButton"))->click();
+    // The bonus is the line's menu entry.
+    clickLinePart(*tab->list(), lineOf(awa.id), CardLinePart::menu);
+    QMenu* menu = poppedMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(entriesOf(*menu), QStringList { QStringLiteral("Prime") });
+    menu->actions().first()->trigger();
+    menu->close();
     ASSERT_TRUE(waitUntil([&] { return tab->drafts().size() == 2 && tab->drafts().front().bonus == 5000; }));
-    EXPECT_EQ(rowOf(tab, "payrollRow", awa.id)->findChild<QLabel*>(QStringLiteral("payrollDetails"))->text(),
+    EXPECT_EQ(tab->list()->cardLines()->lineOf(lineOf(awa.id)).details,
               QStringLiteral("base ") + xaf.format(100000) + QStringLiteral(" · prime ") + xaf.format(5000));
     tab->findChild<QToolButton*>(QStringLiteral("nextMonth"))->click();
     EXPECT_EQ(tab->period(), QStringLiteral("2026-04"));
@@ -291,7 +308,7 @@ TEST_F(StaffPageTest, APayrollBonusBelongsToItsMonthAndAPaidRowLosesItsButtons)
 
     // A negative net is offered and refused by the service; Awa's month is paid.
     answerNextDialog([](QWidget* dialog) { clickButton(dialog, QStringLiteral("payButton")); });
-    rowOf(tab, "payrollRow", bruno.id)->findChild<QPushButton*>(QStringLiteral("payButton"))->click();
+    clickLinePart(*tab->list(), lineOf(bruno.id), CardLinePart::link);
     EXPECT_EQ(noticeText(), QStringLiteral("Les avances dépassent le salaire du mois : réduisez-les ou ajoutez une prime."));
     QString offered;
     answerNextDialog([&](QWidget* dialog) {
@@ -300,14 +317,15 @@ TEST_F(StaffPageTest, APayrollBonusBelongsToItsMonthAndAPaidRowLosesItsButtons)
         pay->methodBox()->setCurrentIndex(pay->methodBox()->findData(m_card));
         clickButton(dialog, QStringLiteral("payButton"));
     });
-    rowOf(tab, "payrollRow", awa.id)->findChild<QPushButton*>(QStringLiteral("payButton"))->click();
+    clickLinePart(*tab->list(), lineOf(awa.id), CardLinePart::link);
     EXPECT_EQ(offered, QStringLiteral("Payer ") + xaf.format(105000));
     EXPECT_EQ(noticeText(), QStringLiteral("Salaire payé."));
     ASSERT_TRUE(waitUntil([&] { return tab->drafts().size() == 2 && tab->drafts().front().existing; }));
-    QWidget* paid = rowOf(tab, "payrollRow", awa.id);
-    EXPECT_NE(paid->findChild<QWidget*>(QStringLiteral("paidChip")), nullptr);
-    EXPECT_EQ(paid->findChild<QPushButton*>(QStringLiteral("payButton")), nullptr);
-    EXPECT_EQ(paid->findChild<QPushButton*>(QStringLiteral("bonusButton")), nullptr);
+    const CardLine paid = tab->list()->cardLines()->lineOf(lineOf(awa.id));
+    ASSERT_EQ(paid.chips.size(), 1U);
+    EXPECT_EQ(paid.chips.front().text, QStringLiteral("Payé"));
+    EXPECT_TRUE(paid.link.isEmpty());
+    EXPECT_FALSE(paid.menu);
     EXPECT_EQ(database().payslips().selectOne(QStringLiteral("employee_id = ?"), { awa.id })->bonus, 5000);
 }
 
@@ -320,7 +338,9 @@ TEST_F(StaffPageTest, ThePayslipButtonOpensTheMonthsPdfWithoutLaunchingAnything)
     });
     const Employee awa = addEmployee(QStringLiteral("Awa/Diallo"), 100000);
     StaffPage* page = openPage(3);
-    rowOf(page, "payrollRow", awa.id)->findChild<QToolButton*>(QStringLiteral("pdfButton"))->click();
+    auto* payroll = page->findChild<PayrollTab*>();
+    ASSERT_EQ(payroll->list()->rowCount(), 1);
+    clickLinePart(*payroll->list(), 0, CardLinePart::control);
     DesktopLauncher::recordInstead({});
     ASSERT_EQ(opened.size(), 1U);
     EXPECT_EQ(QFileInfo(opened.front().toLocalFile()).fileName(), QStringLiteral("Bulletin-Awa_Diallo-2026-03.pdf"));
@@ -336,7 +356,8 @@ TEST_F(StaffPageTest, AdvancesAreGivenThroughTheDialogAndShowWhetherTheyWereWith
     service().giveAdvance(session(), left.id, 1000, m_card);
     database().customStatement(QStringLiteral("UPDATE employees SET deleted_at = '2026-03-01 00:00:00' WHERE id = ?"), { left.id });
     StaffPage* page = openPage(2);
-    QWidget* tab = page->tabs()->widget(2);
+    auto* tab = page->findChild<AdvancesTab*>();
+    ASSERT_NE(tab, nullptr);
 
     // The form's checks, then the advance given by card.
     answerNextDialog([this](QWidget* dialog) {
@@ -365,12 +386,15 @@ TEST_F(StaffPageTest, AdvancesAreGivenThroughTheDialogAndShowWhetherTheyWereWith
     EXPECT_EQ(given.notes, QStringLiteral("Loyer"));
 
     service().pay(session(), service().compute(session(), awa.id, QStringLiteral("2026-03")), m_card);
-    ASSERT_TRUE(waitUntil([&] { return visibleTexts(tab, QStringLiteral("advanceName")).size() == 2; }));
-    EXPECT_EQ(visibleTexts(tab, QStringLiteral("advanceName")), (QStringList { QStringLiteral("Awa"), QStringLiteral("Employé") }));
+    ASSERT_TRUE(waitUntil([&] { return tab->list()->rowCount() == 2 && tab->advances().front().advance.payslipId; }));
+    QStringList names;
     QStringList chips;
-    for (StatusChip* chip : tab->findChildren<StatusChip*>(QStringLiteral("advanceChip")))
-        if (chip->isVisibleTo(tab))
-            chips << chip->text();
+    for (int row = 0; row < tab->list()->rowCount(); ++row) {
+        const CardLine line = tab->list()->cardLines()->lineOf(row);
+        names << line.title;
+        chips << line.chips.at(0).text;
+    }
+    EXPECT_EQ(names, (QStringList { QStringLiteral("Awa"), QStringLiteral("Employé") }));
     EXPECT_EQ(chips, (QStringList { QStringLiteral("Retenue"), QStringLiteral("À retenir") }));
 
     // With nobody active the form refuses to go on.
@@ -385,6 +409,20 @@ TEST_F(StaffPageTest, AdvancesAreGivenThroughTheDialogAndShowWhetherTheyWereWith
     }));
 }
 
+TEST_F(StaffPageTest, TheEmployeeFormStopsANameAtItsColumnsLength)
+{
+    StaffPage* page = openPage(0);
+    int kept = -1;
+    answerNextDialog([&kept](QWidget* dialog) {
+        auto* form = static_cast<EmployeeDialog*>(dialog);
+        form->nameField()->insert(QString(201, QLatin1Char('a')));
+        kept = static_cast<int>(form->nameField()->text().size());
+        dialog->close();
+    });
+    clickButton(page, QStringLiteral("newEmployeeButton"));
+    EXPECT_EQ(kept, 200);
+}
+
 TEST_F(StaffPageTest, AMissingRightRemovesItsControl)
 {
     const Employee awa = addEmployee(QStringLiteral("Awa"), 100000);
@@ -395,12 +433,8 @@ TEST_F(StaffPageTest, AMissingRightRemovesItsControl)
     };
     const std::vector<Case> cases = {
         { "staff.create", 0, "newEmployeeButton" },
-        { "staff.update", 0, "activeButton" },
         { "staff.create", 1, "allPresentButton" },
-        { "staff.create", 1, "arrivalButton" },
         { "staff.create", 2, "giveAdvanceButton" },
-        { "staff.validate", 3, "payButton" },
-        { "staff.validate", 3, "bonusButton" },
     };
     for (const Case& c : cases) {
         StaffPage* granted = openPage(c.tab);
@@ -411,7 +445,88 @@ TEST_F(StaffPageTest, AMissingRightRemovesItsControl)
         EXPECT_EQ(narrowed->findChild<QPushButton*>(QString::fromLatin1(c.control)), nullptr) << c.control;
         narrowSession(context(), rights);
     }
+
+    // The employee's line offers its switch and its form only with "staff.update".
+    const auto employeeLine = [this] {
+        StaffPage* page = openPage(0);
+        auto* tab = page->findChild<EmployeesTab*>();
+        EXPECT_EQ(tab->list()->rowCount(), 1);
+        return tab->list()->cardLines()->lineOf(0);
+    };
+    // Arrivals and statuses are marked only with "staff.create".
+    const auto attendanceLine = [this] {
+        StaffPage* page = openPage(1);
+        auto* tab = page->findChild<AttendanceTab*>();
+        EXPECT_EQ(tab->list()->rowCount(), 1);
+        return tab->list()->cardLines()->lineOf(0);
+    };
+    const QSet<QString> before = session().permissions;
+    EXPECT_EQ(attendanceLine().link, QStringLiteral("Arrivée"));
+    withdrawPermission(QStringLiteral("staff.create"));
+    const CardLine unmarkable = attendanceLine();
+    EXPECT_TRUE(unmarkable.link.isEmpty());
+    EXPECT_FALSE(unmarkable.menu);
+    narrowSession(context(), before);
+
+    // The month's pay and its bonus only with "staff.validate".
+    const auto payLine = [this] {
+        StaffPage* page = openPage(3);
+        auto* tab = page->findChild<PayrollTab*>();
+        EXPECT_EQ(tab->list()->rowCount(), 1);
+        return tab->list()->cardLines()->lineOf(0);
+    };
+    const QSet<QString> rights = session().permissions;
+    const CardLine payable = payLine();
+    EXPECT_EQ(payable.link, QStringLiteral("Payer"));
+    EXPECT_TRUE(payable.menu);
+    withdrawPermission(QStringLiteral("staff.validate"));
+    const CardLine shownOnly = payLine();
+    EXPECT_TRUE(shownOnly.link.isEmpty());
+    EXPECT_FALSE(shownOnly.menu);
+    narrowSession(context(), rights);
+
+    const CardLine granted = employeeLine();
+    EXPECT_EQ(granted.link, QStringLiteral("Désactiver"));
+    EXPECT_TRUE(granted.tappable);
+    withdrawPermission(QStringLiteral("staff.update"));
+    const CardLine narrowed = employeeLine();
+    EXPECT_TRUE(narrowed.link.isEmpty());
+    EXPECT_FALSE(narrowed.tappable);
     (void)awa;
+}
+
+TEST_F(StaffPageTest, TheStaffListsMakeNoWidgetPerLineAndTheLinkSwitchesAnEmployee)
+{
+    const Employee awa = addEmployee(QStringLiteral("Awa"), 100000);
+    service().giveAdvance(session(), awa.id, 1000, m_card);
+    StaffPage* page = openPage(0);
+    auto* employees = page->findChild<EmployeesTab*>();
+    auto* advances = page->findChild<AdvancesTab*>();
+    auto* payroll = page->findChild<PayrollTab*>();
+    ASSERT_TRUE(employees && advances && payroll);
+    auto* attendance = page->findChild<AttendanceTab*>();
+    ASSERT_NE(attendance, nullptr);
+    const auto widgets = [&] { return widgetsUnder(employees) + widgetsUnder(advances) + widgetsUnder(payroll) + widgetsUnder(attendance); };
+    const int before = widgets();
+    for (int i = 0; i < 30; ++i) {
+        const Employee added = addEmployee(QStringLiteral("Employé %1").arg(i, 2, 10, QLatin1Char('0')), 50000);
+        service().giveAdvance(session(), added.id, 500, m_card);
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return employees->list()->rowCount() == 31 && advances->list()->rowCount() == 31 && payroll->list()->rowCount() == 31
+            && attendance->list()->rowCount() == 31;
+    }));
+    EXPECT_EQ(widgets(), before);
+
+    // "Désactiver" on Awa's line switches her off; her line then offers "Réactiver".
+    const auto rowOfAwa = [&] {
+        const std::vector<Employee>& shown = employees->employees();
+        return static_cast<int>(std::find_if(shown.begin(), shown.end(), [&](const Employee& e) { return e.id == awa.id; }) - shown.begin());
+    };
+    ASSERT_LT(rowOfAwa(), 31);
+    clickLinePart(*employees->list(), rowOfAwa(), CardLinePart::link);
+    ASSERT_TRUE(waitUntil([&] { return !database().employees().findById(awa.id)->isActive; }));
+    ASSERT_TRUE(waitUntil([&] { return employees->list()->cardLines()->lineOf(rowOfAwa()).link == QStringLiteral("Réactiver"); }));
 }
 
 } // namespace

@@ -13,14 +13,11 @@
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
-#include "shared/widgets/empty_state.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
-#include "shared/widgets/status_chip.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
@@ -49,62 +46,53 @@ AdvancesTab::AdvancesTab(AppContext& context, WatchedQuery* employees, QWidget* 
         m_layout->addLayout(line);
     }
     m_advances = m_context.service<StaffService>().watchAdvances(session.establishment.id, this);
-    connect(m_advances, &WatchedQuery::resultsChanged, this, &AdvancesTab::rebuild);
-    connect(m_employees, &WatchedQuery::resultsChanged, this, &AdvancesTab::rebuild);
-    rebuild();
+    // A view over the watched advances: the lines are painted, none is a widget of its own.
+    m_list = new ListTable(AppIconKind::payments, QStringLiteral("Aucune avance."), this);
+    m_list->setObjectName(QStringLiteral("advancesList"));
+    m_list->showCardLines([this](int row) { return lineOf(m_model->lineAt(row)); }, { .titleChips = false });
+    m_model = new WatchedTableModel<Line>(
+        *m_advances, { { ::tr(QStringLiteral("Avances")), [](const Line& line) { return line.employeeName; } } },
+        [this](const WatchedQuery& advances) { return read(advances); }, this);
+    m_list->setModel(m_model);
+    m_layout->addWidget(m_list);
+    m_layout->addStretch(1);
+    // A renamed or removed employee changes the names shown.
+    connect(m_employees, &WatchedQuery::resultsChanged, this, [this] {
+        m_model->reread();
+        if (m_giveButton)
+            m_giveButton->setEnabled(!StaffService::employeesOf(*m_employees).empty());
+    });
+    if (m_giveButton)
+        m_giveButton->setEnabled(!StaffService::employeesOf(*m_employees).empty());
 }
 
-void AdvancesTab::rebuild()
+std::vector<AdvancesTab::Line> AdvancesTab::read(const WatchedQuery& advances) const
 {
-    const RebuiltContent content(m_content, m_layout, this, QStringLiteral("advancesContent"));
-    QVBoxLayout* layout = content.layout();
-
     std::map<QString, QString> names;
     for (const Employee& employee : StaffService::employeesOf(*m_employees))
         names.emplace(employee.id, employee.fullName);
-    if (m_giveButton)
-        m_giveButton->setEnabled(!names.empty());
-    const std::vector<SalaryAdvance> advances = StaffService::advancesOf(*m_advances);
-    if (advances.empty()) {
-        layout->addWidget(new EmptyState(AppIconKind::payments, QStringLiteral("Aucune avance."), nullptr, m_content));
-        return;
-    }
-    const AppSession& session = m_context.requireSession();
-    const QLocale locale(I18n::localeName());
-    QVBoxLayout* list = nullptr;
-    QFrame* card = listCard(m_content, list);
-    bool first = true;
-    for (const SalaryAdvance& advance : advances) {
-        if (!first) {
-            list->addWidget(listDivider(card));
-        }
-        first = false;
-        auto* line = new QWidget(card);
-        line->setObjectName(QStringLiteral("advanceRow"));
-        auto* row = new QHBoxLayout(line);
-        row->setContentsMargins(0, 4, 0, 4);
-        auto* texts = new QVBoxLayout;
+    std::vector<Line> lines;
+    for (SalaryAdvance& advance : StaffService::advancesOf(advances)) {
         const auto name = names.find(advance.employeeId);
-        auto* title = new QLabel(name == names.end() ? ::tr(QStringLiteral("Employé")) : name->second, line);
-        title->setObjectName(QStringLiteral("advanceName"));
-        texts->addWidget(title);
-        auto* when = new QLabel(locale.toString(advance.advanceDate.toLocalTime(), QLocale::ShortFormat), line);
-        when->setProperty("role", "secondary");
-        texts->addWidget(when);
-        row->addLayout(texts, 1);
-        auto* chip = advance.payslipId ? new StatusChip(QStringLiteral("Retenue"), AppTheme::success(), line)
-                                       : new StatusChip(QStringLiteral("À retenir"), QColor(0xF5, 0x7C, 0x00), line);
-        chip->setObjectName(QStringLiteral("advanceChip"));
-        row->addWidget(chip);
-        auto* amount = new QLabel(formatMoney(&session, advance.amount), line);
-        QFont bold = amount->font();
-        bold.setBold(true);
-        amount->setFont(bold);
-        row->addWidget(amount);
-        list->addWidget(line);
+        QString shown = name == names.end() ? QString() : name->second;
+        lines.push_back({ std::move(advance), std::move(shown) });
     }
-    layout->addWidget(card);
-    layout->addStretch(1);
+    return lines;
+}
+
+CardLine AdvancesTab::lineOf(const Line& shown) const
+{
+    const SalaryAdvance& advance = shown.advance;
+    CardLine line;
+    line.title = shown.employeeName.isEmpty() ? ::tr(QStringLiteral("Employé")) : shown.employeeName;
+    line.details = QLocale(I18n::localeName()).toString(advance.advanceDate.toLocalTime(), QLocale::ShortFormat);
+    if (advance.payslipId)
+        line.chips.push_back({ ::tr(QStringLiteral("Retenue")), AppTheme::success() });
+    else
+        line.chips.push_back({ ::tr(QStringLiteral("À retenir")), QColor(0xF5, 0x7C, 0x00) });
+    line.amount = formatMoney(m_context.currentSession(), advance.amount);
+    line.amountWeight = QFont::Bold;
+    return line;
 }
 
 void AdvancesTab::give()

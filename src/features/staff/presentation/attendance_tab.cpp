@@ -12,13 +12,14 @@
 #include "core/security/app_session.h"
 #include "core/utils/calendar_day.h"
 #include "core/utils/clock.h"
-#include "shared/widgets/empty_state.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/run_guarded.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QMenu>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -59,32 +60,6 @@ StatusLook statusLook(const QString& status)
     return { QColor(0x9E, 0x9E, 0x9E), AppIconKind::infoCircle, ::tr(QStringLiteral("Non pointé")) };
 }
 
-StatusPicker::StatusPicker(const StatusLook& look, std::function<void(const QString& status)> choose, QWidget* parent)
-    : QToolButton(parent)
-{
-    setObjectName(QStringLiteral("statusPicker"));
-    setText(look.label);
-    setIcon(appIcon(look.icon, look.color));
-    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    setFixedWidth(160);
-    setStyleSheet(QStringLiteral("QToolButton { %1 }").arg(tinted(look.color, 12, 35)));
-    if (!choose) {
-        setEnabled(true);
-        setFocusPolicy(Qt::NoFocus);
-        return;
-    }
-    setToolTip(::tr(QStringLiteral("Changer le statut")));
-    setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(this);
-    for (const QString& status : AttendanceStatus::all()) {
-        const StatusLook option = statusLook(status);
-        QAction* action = menu->addAction(appIcon(option.icon, option.color), option.label);
-        action->setData(status);
-        connect(action, &QAction::triggered, this, [choose, status] { choose(status); });
-    }
-    setMenu(menu);
-}
-
 CountChip::CountChip(const StatusLook& look, int count, QWidget* parent)
     : QLabel(look.label + QStringLiteral(" : ") + QString::number(count), parent)
 {
@@ -97,6 +72,9 @@ AttendanceTab::AttendanceTab(AppContext& context, WatchedQuery* employees, QWidg
     , m_context(context)
     , m_employees(employees)
     , m_day(SystemClock().today())
+    , m_summary(new QVBoxLayout)
+    , m_list(new ListTable(AppIconKind::checklist, QStringLiteral("Ajoutez d'abord des employés."), this))
+    , m_rows(new TabRows(this))
 {
     setObjectName(QStringLiteral("attendanceTab"));
     m_layout = new QVBoxLayout(this);
@@ -121,6 +99,21 @@ AttendanceTab::AttendanceTab(AppContext& context, WatchedQuery* employees, QWidg
     header->addWidget(m_todayButton);
     header->addStretch(1);
     m_layout->addLayout(header);
+    m_layout->addLayout(m_summary);
+    // A view over the day's lines: they are painted, none is a widget of its own.
+    m_list->setObjectName(QStringLiteral("attendanceList"));
+    m_list->showCardLines([this](int row) { return lineOf(m_lines.at(static_cast<std::size_t>(row))); }, { .titleChips = false });
+    m_list->setModel(m_rows);
+    connect(m_list, &ListTable::linkClicked, this, &AttendanceTab::markArrivalOrDeparture);
+    connect(m_list, &ListTable::menuRequested, this, &AttendanceTab::popMenu);
+    m_layout->addWidget(m_list);
+    auto* note = new QLabel(::tr(QStringLiteral("Absent : une journée retenue sur le salaire · Demi-journée : une demi-journée · "
+                                                "Présent, en retard ou congé : aucune retenue.")),
+                            this);
+    note->setWordWrap(true);
+    note->setProperty("role", "caption");
+    m_layout->addWidget(note);
+    m_layout->addStretch(1);
 
     connect(m_employees, &WatchedQuery::resultsChanged, this, &AttendanceTab::rebuild);
     watchDay();
@@ -176,28 +169,30 @@ void AttendanceTab::allPresent(const QStringList& employeeIds)
 void AttendanceTab::rebuild()
 {
     // Deleted later: the click that caused the rebuild may still be running in it.
-    const RebuiltContent content(m_content, m_layout, this, QStringLiteral("attendanceContent"));
+    const RebuiltContent content(m_content, m_summary, this, QStringLiteral("attendanceContent"));
     QVBoxLayout* layout = content.layout();
 
-    const std::vector<Employee> active = activeEmployees(*m_employees);
-    if (active.empty()) {
-        layout->addWidget(new EmptyState(AppIconKind::checklist, QStringLiteral("Ajoutez d'abord des employés."), nullptr, m_content));
-        return;
-    }
     std::map<QString, StaffAttendanceData> rows;
     for (const StaffAttendanceData& row : StaffService::attendanceOf(*m_attendance))
         rows.emplace(row.employeeId, row);
+    m_lines.clear();
+    for (const Employee& employee : activeEmployees(*m_employees)) {
+        const auto found = rows.find(employee.id);
+        m_lines.push_back({ employee, found == rows.end() ? std::nullopt : std::optional<StaffAttendanceData>(found->second) });
+    }
+    m_rows->reset(static_cast<int>(m_lines.size()));
+    if (m_lines.empty())
+        return;
     const bool canMark = m_context.requireSession().can(QStringLiteral("staff.create"));
 
     std::map<QString, int> counts;
     QStringList unmarked;
-    for (const Employee& employee : active) {
-        const auto found = rows.find(employee.id);
-        if (found == rows.end()) {
-            unmarked << employee.id;
+    for (const Line& line : m_lines) {
+        if (!line.row) {
+            unmarked << line.employee.id;
             ++counts[QString()];
         } else {
-            ++counts[AttendanceStatus::isKnown(found->second.status) ? found->second.status : QString()];
+            ++counts[AttendanceStatus::isKnown(line.row->status) ? line.row->status : QString()];
         }
     }
     auto* chips = new QHBoxLayout;
@@ -217,82 +212,75 @@ void AttendanceTab::rebuild()
         chips->addWidget(all);
     }
     layout->addLayout(chips);
+}
 
-    QVBoxLayout* list = nullptr;
-    QFrame* card = listCard(m_content, list);
-    bool first = true;
-    for (const Employee& employee : active) {
-        if (!first) {
-            list->addWidget(listDivider(card));
-        }
-        first = false;
-        const auto found = rows.find(employee.id);
-        const std::optional<StaffAttendanceData> row =
-            found == rows.end() ? std::nullopt : std::optional<StaffAttendanceData>(found->second);
-        const StatusLook look = statusLook(row ? row->status : QString());
+int AttendanceTab::rowOf(const QString& employeeId) const
+{
+    for (std::size_t i = 0; i < m_lines.size(); ++i)
+        if (m_lines[i].employee.id == employeeId)
+            return static_cast<int>(i);
+    return -1;
+}
 
-        auto* line = new QWidget(card);
-        line->setObjectName(QStringLiteral("attendanceRow"));
-        line->setProperty("employeeId", employee.id);
-        auto* lineLayout = new QHBoxLayout(line);
-        lineLayout->setContentsMargins(0, 4, 0, 4);
-        auto* avatar = new QLabel(employee.fullName.left(1).toUpper(), line);
-        avatar->setFixedSize(36, 36);
-        avatar->setAlignment(Qt::AlignCenter);
-        avatar->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2, %3, %4, 0.14); border-radius: 18px; font-weight: bold;")
-                                  .arg(look.color.name())
-                                  .arg(look.color.red())
-                                  .arg(look.color.green())
-                                  .arg(look.color.blue()));
-        lineLayout->addWidget(avatar);
-        auto* texts = new QVBoxLayout;
-        auto* name = new QLabel(employee.fullName, line);
-        QFont semi = name->font();
-        semi.setWeight(QFont::DemiBold);
-        name->setFont(semi);
-        texts->addWidget(name);
-        QStringList parts;
-        if (employee.position && !employee.position->isEmpty())
-            parts << *employee.position;
-        QStringList times;
-        if (row && row->checkIn)
-            times << ::tr(QStringLiteral("arrivée {a}"), { { QStringLiteral("a"), timeOf(*row->checkIn) } });
-        if (row && row->checkOut)
-            times << ::tr(QStringLiteral("départ {a}"), { { QStringLiteral("a"), timeOf(*row->checkOut) } });
-        parts << (times.isEmpty() ? look.label : times.join(QStringLiteral(" · ")));
-        auto* subtitle = new QLabel(parts.join(QStringLiteral(" · ")), line);
-        subtitle->setObjectName(QStringLiteral("attendanceSubtitle"));
-        subtitle->setProperty("role", "secondary");
-        texts->addWidget(subtitle);
-        lineLayout->addLayout(texts, 1);
+CardLine AttendanceTab::lineOf(const Line& shown) const
+{
+    const Employee& employee = shown.employee;
+    const std::optional<StaffAttendanceData>& row = shown.row;
+    const StatusLook look = statusLook(row ? row->status : QString());
+    const AppSession* session = m_context.currentSession();
+    const bool canMark = session && session->can(QStringLiteral("staff.create"));
+    CardLine line;
+    line.avatar = CardLine::Avatar::initial;
+    line.avatarInitial = employee.fullName.left(1).toUpper();
+    line.avatarColor = look.color;
+    line.title = employee.fullName;
+    QStringList parts;
+    if (employee.position && !employee.position->isEmpty())
+        parts << *employee.position;
+    QStringList times;
+    if (row && row->checkIn)
+        times << ::tr(QStringLiteral("arrivée {a}"), { { QStringLiteral("a"), timeOf(*row->checkIn) } });
+    if (row && row->checkOut)
+        times << ::tr(QStringLiteral("départ {a}"), { { QStringLiteral("a"), timeOf(*row->checkOut) } });
+    parts << (times.isEmpty() ? look.label : times.join(QStringLiteral(" · ")));
+    line.details = parts.join(QStringLiteral(" · "));
+    line.chips.push_back({ look.label, look.color });
+    if (canMark && (!row || !row->checkIn) && (!row || row->status != AttendanceStatus::leave))
+        line.link = ::tr(QStringLiteral("Arrivée"));
+    else if (canMark && row && row->checkIn && !row->checkOut)
+        line.link = ::tr(QStringLiteral("Départ"));
+    // The five statuses to choose from.
+    line.menu = canMark;
+    return line;
+}
 
-        const QString id = employee.id;
-        if (canMark && (!row || !row->checkIn) && (!row || row->status != AttendanceStatus::leave)) {
-            const QString status = row && row->status == AttendanceStatus::late ? AttendanceStatus::late : AttendanceStatus::present;
-            auto* arrive = new QPushButton(::tr(QStringLiteral("Arrivée")), line);
-            arrive->setObjectName(QStringLiteral("arrivalButton"));
-            connect(arrive, &QPushButton::clicked, this, [this, id, status] { mark(id, status, true, false); });
-            lineLayout->addWidget(arrive);
-        }
-        if (canMark && row && row->checkIn && !row->checkOut) {
-            const QString status = row->status;
-            auto* leaveButton = new QPushButton(::tr(QStringLiteral("Départ")), line);
-            leaveButton->setObjectName(QStringLiteral("departureButton"));
-            connect(leaveButton, &QPushButton::clicked, this, [this, id, status] { mark(id, status, false, true); });
-            lineLayout->addWidget(leaveButton);
-        }
-        std::function<void(const QString&)> choose;
-        if (canMark)
-            choose = [this, id](const QString& status) { mark(id, status, false, false); };
-        lineLayout->addWidget(new StatusPicker(look, choose, line));
-        list->addWidget(line);
+void AttendanceTab::markArrivalOrDeparture(int row)
+{
+    if (row < 0 || row >= static_cast<int>(m_lines.size()))
+        return;
+    const Line line = m_lines[static_cast<std::size_t>(row)];
+    const QString link = lineOf(line).link;
+    if (link == ::tr(QStringLiteral("Arrivée"))) {
+        const bool late = line.row && line.row->status == AttendanceStatus::late;
+        mark(line.employee.id, late ? AttendanceStatus::late : AttendanceStatus::present, true, false);
+    } else if (link == ::tr(QStringLiteral("Départ"))) {
+        mark(line.employee.id, line.row->status, false, true);
     }
-    layout->addWidget(card);
-    auto* note = new QLabel(::tr(QStringLiteral("Absent : une journée retenue sur le salaire · Demi-journée : une demi-journée · "
-                                                "Présent, en retard ou congé : aucune retenue.")),
-                            m_content);
-    note->setWordWrap(true);
-    note->setProperty("role", "caption");
-    layout->addWidget(note);
-    layout->addStretch(1);
+}
+
+void AttendanceTab::popMenu(int row, const QPoint& at)
+{
+    if (row < 0 || row >= static_cast<int>(m_lines.size()) || !lineOf(m_lines[static_cast<std::size_t>(row)]).menu)
+        return;
+    const QString id = m_lines[static_cast<std::size_t>(row)].employee.id;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("attendanceMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const QString& status : AttendanceStatus::all()) {
+        const StatusLook option = statusLook(status);
+        connect(menu->addAction(appIcon(option.icon, option.color), option.label), &QAction::triggered, this, [this, id, status] {
+            QMetaObject::invokeMethod(this, [this, id, status] { mark(id, status, false, false); }, Qt::QueuedConnection);
+        });
+    }
+    menu->popup(at);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
-// The day's attendance of the active employees: moving from day to day by calendar days,
-// arrivals, departures and statuses marked through StaffService, everyone not yet marked marked
+// The day's attendance of the active employees, one painted line each in a view (no widget per
+// employee): moving from day to day by calendar days, arrivals and departures marked by the
+// line's link and statuses by its menu through StaffService, everyone not yet marked marked
 // present at once, and the day's count per status.
 
+#include "core/database/generated/staff_tables.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/card_line.h"
 
 #include <QColor>
 #include <QDate>
@@ -14,10 +17,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 class AppContext;
+class ListTable;
 class QPushButton;
 class QVBoxLayout;
+class TabRows;
 class WatchedQuery;
 
 // How a status is shown: its colour, icon and label (translated); an unknown status or none is
@@ -28,15 +35,6 @@ struct StatusLook {
     QString label;
 };
 StatusLook statusLook(const QString& status);
-
-// The pill of a status; with a choice callback it opens the menu of the five statuses.
-class StatusPicker final : public QToolButton
-{
-    Q_OBJECT
-
-public:
-    StatusPicker(const StatusLook& look, std::function<void(const QString& status)> choose, QWidget* parent = nullptr);
-};
 
 // "Présent : 3" in the status's colour.
 class CountChip final : public QLabel
@@ -60,7 +58,20 @@ public:
     void moveBy(int days);
     void showToday();
 
+    ListTable* list() const { return m_list; }
+    // The line of `employeeId` (its row in the list), or -1 when the employee is not listed.
+    int rowOf(const QString& employeeId) const;
+
 private:
+    // An active employee with the day's attendance row, if any.
+    struct Line {
+        Employee employee;
+        std::optional<StaffAttendanceData> row;
+    };
+
+    CardLine lineOf(const Line& line) const;
+    void markArrivalOrDeparture(int row);
+    void popMenu(int row, const QPoint& at);
     bool isToday() const;
     void watchDay();
     void rebuild();
@@ -74,5 +85,9 @@ private:
     QLabel* m_dayLabel;
     QPushButton* m_todayButton;
     QWidget* m_content = nullptr;
+    QVBoxLayout* m_summary;
+    ListTable* m_list;
+    TabRows* m_rows;
+    std::vector<Line> m_lines;
     QVBoxLayout* m_layout;
 };

@@ -6,6 +6,7 @@
 #include "core/utils/calendar_day.h"
 #include "core/utils/clock.h"
 #include "shared/inputs/business_inputs.h"
+#include "shared/inputs/column_limits.h"
 #include "shared/widgets/day_field.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
@@ -232,6 +233,10 @@ void showEmployeeDialog(AppContext& context, QWidget* place, const std::optional
     const std::vector<User> users = context.database().users().select({}, {}, QStringLiteral("full_name"));
     const AppSession& session = context.requireSession();
     EmployeeDialog dialog(employee, users, currentCurrency(&session), place);
+    const Table& employees = context.database().employees();
+    limitToColumn(dialog.nameField(), employees, "full_name");
+    limitToColumn(dialog.positionField(), employees, "position");
+    limitToColumn(dialog.phoneField(), employees, "phone");
     if (dialog.exec() != QDialog::Accepted || !guard)
         return;
     const EmployeeDraft draft = dialog.draft();

@@ -17,15 +17,16 @@
 #include "core/utils/clock.h"
 #include "shared/documents/document_files.h"
 #include "shared/documents/pdf_assets.h"
-#include "shared/widgets/empty_state.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
-#include "shared/widgets/status_chip.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -68,6 +69,43 @@ PayrollTab::PayrollTab(AppContext& context, WatchedQuery* employees, QWidget* pa
     header->addWidget(note);
     m_layout->addLayout(header);
 
+    // A view over the month's drafts: the lines are painted, none is a widget of its own.
+    m_rows = new TabRows(this);
+    m_list = new ListTable(AppIconKind::checklist, QStringLiteral("Ajoutez d'abord des employés."), this);
+    m_list->setObjectName(QStringLiteral("payrollList"));
+    m_list->showCardLines([this](int row) { return lineOf(m_drafts.at(static_cast<std::size_t>(row))); }, { .titleChips = false });
+    m_list->setModel(m_rows);
+    const auto draftAt = [this](int row) -> const PayslipDraft* {
+        return row >= 0 && row < static_cast<int>(m_drafts.size()) ? &m_drafts[static_cast<std::size_t>(row)] : nullptr;
+    };
+    connect(m_list, &ListTable::linkClicked, this, [this, draftAt](int row) {
+        if (const PayslipDraft* draft = draftAt(row); draft && !draft->existing)
+            pay(PayslipDraft(*draft));
+    });
+    connect(m_list, &ListTable::controlClicked, this, [this, draftAt](int row) {
+        if (const PayslipDraft* draft = draftAt(row))
+            openPdf(PayslipDraft(*draft));
+    });
+    connect(m_list, &ListTable::menuRequested, this, &PayrollTab::popMenu);
+    m_layout->addWidget(m_list);
+    m_footer = new QFrame(this);
+    m_footer->setProperty("role", "card");
+    auto* footer = new QHBoxLayout(m_footer);
+    auto* label = new QLabel(::tr(QStringLiteral("Masse salariale nette du mois")), m_footer);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    footer->addWidget(label, 1);
+    m_total = new QLabel(m_footer);
+    m_total->setObjectName(QStringLiteral("payrollTotal"));
+    QFont larger = m_total->font();
+    larger.setWeight(QFont::ExtraBold);
+    larger.setPointSizeF(larger.pointSizeF() * 1.2);
+    m_total->setFont(larger);
+    footer->addWidget(m_total);
+    m_layout->addWidget(m_footer);
+    m_layout->addStretch(1);
+
     connect(m_employees, &WatchedQuery::resultsChanged, this, &PayrollTab::reload);
     reload();
 }
@@ -92,16 +130,9 @@ void PayrollTab::moveBy(int months)
 void PayrollTab::reload()
 {
     m_monthLabel->setText(monthLabel());
-    const RebuiltContent content(m_content, m_layout, this, QStringLiteral("payrollContent"));
-    QVBoxLayout* layout = content.layout();
     m_drafts.clear();
-
     const AppSession& session = m_context.requireSession();
     const std::vector<Employee> active = activeEmployees(*m_employees);
-    if (active.empty()) {
-        layout->addWidget(new EmptyState(AppIconKind::checklist, QStringLiteral("Ajoutez d'abord des employés."), nullptr, m_content));
-        return;
-    }
     const QString month = period();
     QStringList ids;
     std::map<QString, qint64> bonuses;
@@ -110,89 +141,61 @@ void PayrollTab::reload()
         if (const auto bonus = m_bonuses.find({ employee.id, month }); bonus != m_bonuses.end())
             bonuses.emplace(employee.id, bonus->second);
     }
-    const bool ok = runGuarded(this, [&] { m_drafts = m_context.service<StaffService>().computeMonth(session, ids, month, bonuses); });
-    if (!ok)
-        return;
-
-    const bool canPay = session.can(QStringLiteral("staff.validate"));
-    QVBoxLayout* list = nullptr;
-    QFrame* card = listCard(m_content, list);
+    if (!active.empty())
+        runGuarded(this, [&] { m_drafts = m_context.service<StaffService>().computeMonth(session, ids, month, bonuses); });
+    m_rows->reset(static_cast<int>(m_drafts.size()));
     qint64 total = 0;
-    for (std::size_t index = 0; index < m_drafts.size(); ++index) {
-        const PayslipDraft& draft = m_drafts[index];
+    for (const PayslipDraft& draft : m_drafts)
         total += draft.netPay();
-        if (index > 0)
-            list->addWidget(listDivider(card));
-        auto* line = new QWidget(card);
-        line->setObjectName(QStringLiteral("payrollRow"));
-        line->setProperty("employeeId", draft.employee.id);
-        auto* row = new QHBoxLayout(line);
-        row->setContentsMargins(0, 4, 0, 4);
-        auto* texts = new QVBoxLayout;
-        texts->addWidget(new QLabel(draft.employee.fullName, line));
-        QStringList parts { QStringLiteral("base ") + formatMoney(&session, draft.baseSalary) };
-        if (draft.absenceDeduction > 0)
-            parts << QStringLiteral("absences ") + minusSign + formatMoney(&session, draft.absenceDeduction);
-        if (draft.commissions > 0)
-            parts << QStringLiteral("commissions ") + formatMoney(&session, draft.commissions);
-        if (draft.bonus > 0)
-            parts << QStringLiteral("prime ") + formatMoney(&session, draft.bonus);
-        if (draft.advances > 0)
-            parts << QStringLiteral("avances ") + minusSign + formatMoney(&session, draft.advances);
-        auto* details = new QLabel(parts.join(QStringLiteral(" · ")), line);
-        details->setObjectName(QStringLiteral("payrollDetails"));
-        details->setProperty("role", "secondary");
-        texts->addWidget(details);
-        row->addLayout(texts, 1);
-        auto* net = new QLabel(formatMoney(&session, draft.netPay()), line);
-        net->setObjectName(QStringLiteral("payrollNet"));
-        QFont heavy = net->font();
-        heavy.setWeight(QFont::ExtraBold);
-        net->setFont(heavy);
-        row->addWidget(net);
-        if (draft.existing) {
-            auto* chip = new StatusChip(QStringLiteral("Payé"), AppTheme::success(), line);
-            chip->setObjectName(QStringLiteral("paidChip"));
-            row->addWidget(chip);
-        } else if (canPay) {
-            auto* bonus = new QPushButton(::tr(QStringLiteral("Prime")), line);
-            bonus->setObjectName(QStringLiteral("bonusButton"));
-            bonus->setProperty("variant", "text");
-            connect(bonus, &QPushButton::clicked, this, [this, draft] { editBonus(draft); });
-            row->addWidget(bonus);
-        }
-        auto* pdf = new QToolButton(line);
-        pdf->setObjectName(QStringLiteral("pdfButton"));
-        pdf->setIcon(appIcon(AppIconKind::pdfFile, palette().text().color()));
-        pdf->setToolTip(::tr(QStringLiteral("Bulletin PDF")));
-        connect(pdf, &QToolButton::clicked, this, [this, draft] { openPdf(draft); });
-        row->addWidget(pdf);
-        if (!draft.existing && canPay) {
-            auto* payButton = new QPushButton(::tr(QStringLiteral("Payer")), line);
-            payButton->setObjectName(QStringLiteral("payButton"));
-            payButton->setProperty("variant", "filled");
-            connect(payButton, &QPushButton::clicked, this, [this, draft] { pay(draft); });
-            row->addWidget(payButton);
-        }
-        list->addWidget(line);
-    }
-    list->addWidget(listDivider(card));
-    auto* footer = new QHBoxLayout;
-    auto* label = new QLabel(::tr(QStringLiteral("Masse salariale nette du mois")), card);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    footer->addWidget(label, 1);
-    auto* sum = new QLabel(formatMoney(&session, total), card);
-    sum->setObjectName(QStringLiteral("payrollTotal"));
-    QFont larger = sum->font();
-    larger.setWeight(QFont::ExtraBold);
-    larger.setPointSizeF(larger.pointSizeF() * 1.2);
-    sum->setFont(larger);
-    footer->addWidget(sum);
-    list->addLayout(footer);
-    layout->addWidget(card);
-    layout->addStretch(1);
+    m_total->setText(formatMoney(&session, total));
+    m_footer->setVisible(!m_drafts.empty());
+}
+
+CardLine PayrollTab::lineOf(const PayslipDraft& draft) const
+{
+    const AppSession* session = m_context.currentSession();
+    const bool canPay = session && session->can(QStringLiteral("staff.validate"));
+    CardLine line;
+    line.title = draft.employee.fullName;
+    QStringList parts { QStringLiteral("base ") + formatMoney(session, draft.baseSalary) };
+    if (draft.absenceDeduction > 0)
+        parts << QStringLiteral("absences ") + minusSign + formatMoney(session, draft.absenceDeduction);
+    if (draft.commissions > 0)
+        parts << QStringLiteral("commissions ") + formatMoney(session, draft.commissions);
+    if (draft.bonus > 0)
+        parts << QStringLiteral("prime ") + formatMoney(session, draft.bonus);
+    if (draft.advances > 0)
+        parts << QStringLiteral("avances ") + minusSign + formatMoney(session, draft.advances);
+    line.details = parts.join(QStringLiteral(" · "));
+    if (draft.existing)
+        line.chips.push_back({ ::tr(QStringLiteral("Payé")), AppTheme::success() });
+    line.amount = formatMoney(session, draft.netPay());
+    line.amountWeight = QFont::ExtraBold;
+    if (!draft.existing && canPay)
+        line.link = ::tr(QStringLiteral("Payer"));
+    const QColor iconColor = palette().text().color();
+    line.controlSize = QSize(28, 28);
+    line.paintControl = [iconColor](QPainter& painter, const QRect& box) {
+        paintAppIcon(painter, QRectF(box).adjusted(4, 4, -4, -4), AppIconKind::pdfFile, iconColor);
+    };
+    // The bonus of a month still to pay.
+    line.menu = !draft.existing && canPay;
+    return line;
+}
+
+void PayrollTab::popMenu(int row, const QPoint& at)
+{
+    if (row < 0 || row >= static_cast<int>(m_drafts.size()) || !lineOf(m_drafts[static_cast<std::size_t>(row)]).menu)
+        return;
+    const PayslipDraft draft = m_drafts[static_cast<std::size_t>(row)];
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("payrollMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu->addAction(::tr(QStringLiteral("Prime"))), &QAction::triggered, this, [this, draft] {
+        // After the menu has closed, so the dialog is the only modal loop.
+        QMetaObject::invokeMethod(this, [this, draft] { editBonus(draft); }, Qt::QueuedConnection);
+    });
+    menu->popup(at);
 }
 
 void PayrollTab::editBonus(const PayslipDraft& draft)

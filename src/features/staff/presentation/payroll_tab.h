@@ -1,9 +1,12 @@
 #pragma once
 
-// One month's pay of every active employee: the parts of each pay and its net, the month's total,
-// a bonus per employee and month, the payslip PDF and the payment of a month.
+// One month's pay of every active employee, one painted line each in a view (no widget per
+// employee): the parts of each pay and its net, the month's total, a bonus per employee and month
+// (the line's menu), the payslip PDF (its icon) and the payment of a month (its link).
 
 #include "features/staff/domain/payslip_draft.h"
+
+#include "shared/widgets/card_line.h"
 
 #include <QDate>
 #include <QWidget>
@@ -13,8 +16,10 @@
 #include <vector>
 
 class AppContext;
+class ListTable;
 class QLabel;
 class QVBoxLayout;
+class TabRows;
 class WatchedQuery;
 
 class PayrollTab final : public QWidget
@@ -29,9 +34,13 @@ public:
     QString monthLabel() const;
     void moveBy(int months);
     const std::vector<PayslipDraft>& drafts() const { return m_drafts; }
+    ListTable* list() const { return m_list; }
+    QLabel* totalLabel() const { return m_total; }
 
 private:
     void reload();
+    CardLine lineOf(const PayslipDraft& draft) const;
+    void popMenu(int row, const QPoint& at);
     void editBonus(const PayslipDraft& draft);
     void pay(const PayslipDraft& draft);
     void openPdf(const PayslipDraft& draft);
@@ -44,5 +53,8 @@ private:
     std::vector<PayslipDraft> m_drafts;
     QLabel* m_monthLabel;
     QVBoxLayout* m_layout;
-    QWidget* m_content = nullptr;
+    ListTable* m_list = nullptr;
+    TabRows* m_rows = nullptr;
+    QWidget* m_footer = nullptr;
+    QLabel* m_total = nullptr;
 };

@@ -4,7 +4,6 @@
 
 #include "core/i18n/translation.h"
 
-#include <QFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,21 +26,21 @@ RebuiltContent::~RebuiltContent()
     m_widget->show();
 }
 
-QFrame* listCard(QWidget* parent, QVBoxLayout*& list)
+void TabRows::reset(int count)
 {
-    auto* card = new QFrame(parent);
-    card->setProperty("role", "card");
-    list = new QVBoxLayout(card);
-    list->setContentsMargins(16, 8, 16, 8);
-    return card;
+    beginResetModel();
+    m_count = count;
+    endResetModel();
 }
 
-QFrame* listDivider(QWidget* parent)
+int TabRows::rowCount(const QModelIndex& parent) const
 {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setProperty("role", "divider");
-    return line;
+    return parent.isValid() ? 0 : m_count;
+}
+
+QVariant TabRows::data(const QModelIndex&, int) const
+{
+    return {};
 }
 
 QToolButton* arrowButton(AppIconKind icon, const QString& objectName, const QString& tooltip, QWidget* parent)

@@ -1,17 +1,17 @@
 #pragma once
 
-// The pieces the staff tabs are built from: the body rebuilt whole from the watched rows, the
-// card of a list with its dividers, and the arrow buttons of a day or month header.
+// The pieces the staff tabs are built from: a part rebuilt whole from the watched rows, the
+// lines of a view painted from a tab's own rows, and the arrow buttons of a day or month header.
 
 #include "shared/widgets/app_icons.h"
 
 #include "core/database/generated/staff_tables.h"
 
+#include <QAbstractListModel>
 #include <QString>
 
 #include <vector>
 
-class QFrame;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -37,10 +37,21 @@ private:
     QVBoxLayout* m_layout;
 };
 
-// A card holding a list; `list` receives its layout.
-QFrame* listCard(QWidget* parent, QVBoxLayout*& list);
-// The thin line between two lines of a list.
-QFrame* listDivider(QWidget* parent);
+// The lines of a view whose delegate paints each from the tab's own rows (a month's pays, a
+// day's attendance): only their count is the model's; reset() tells the view they changed.
+class TabRows final : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void reset(int count);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    int m_count = 0;
+};
+
 // A header's arrow button; the tooltip is French, translated here (none when empty).
 QToolButton* arrowButton(AppIconKind icon, const QString& objectName, const QString& tooltip, QWidget* parent);
 

@@ -5,7 +5,7 @@
 #include "features/laundry/presentation/widgets/laundry_chip.h"
 #include "features/laundry/presentation/widgets/laundry_order_detail_dialog.h"
 #include "features/laundry/presentation/widgets/laundry_order_dialog.h"
-#include "features/messaging/whatsapp_button.h"
+#include "features/messaging/send_dialog.h"
 #include "features/printing/data/receipt_printer_service.h"
 
 #include "core/database/watched_query.h"
@@ -18,20 +18,18 @@
 #include "core/utils/clock.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/segmented_control.h"
 #include "shared/widgets/session_money.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,57 +38,28 @@ namespace {
 
 const QList<LaundryTab> tabOrder { LaundryTab::open, LaundryTab::ready, LaundryTab::delivered, LaundryTab::cancelled };
 
-// The round badge of a line: the status colour at 15 % behind its icon.
-class StatusBadge final : public QWidget
+const QColor restColor(0xFF, 0x57, 0x22);
+const QColor whatsAppGreen(0x2E, 0x7D, 0x32);
+
+// Only " (en retard)" is translated; the other words stand as they are.
+QString subtitleOf(const LaundryOrderView& view, bool late)
 {
-public:
-    StatusBadge(QColor color, AppIconKind icon, QWidget* parent)
-        : QWidget(parent)
-        , m_color(color)
-        , m_icon(icon)
-    {
-        setFixedSize(36, 36);
-    }
+    const LaundryOrder& order = view.order;
+    QStringList parts { QString::number(view.items.size()) + QStringLiteral(" pièce(s), ") + QString::number(view.readyCount())
+                        + QStringLiteral(" prête(s)") };
+    parts << QStringLiteral("retrait ") + CalendarDay::display(order.promisedDay)
+                 + (late ? ::tr(QStringLiteral(" (en retard)")) : QString());
+    if (view.customer.phone && !view.customer.phone->isEmpty())
+        parts << *view.customer.phone;
+    return parts.join(QStringLiteral(" · "));
+}
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor tint = m_color;
-        tint.setAlphaF(0.15);
-        painter.setBrush(tint);
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(rect());
-        paintAppIcon(painter, QRectF(rect()).adjusted(8, 8, -8, -8), m_icon, m_color);
-    }
-
-private:
-    QColor m_color;
-    AppIconKind m_icon;
-};
-
-// One deposit of the list; a click opens it.
-class DepositLine final : public QFrame
+// The balance still owed on a deposit that is not cancelled; 0 when none is shown.
+qint64 shownRest(const LaundryOrderView& view)
 {
-public:
-    DepositLine(std::function<void()> open, QWidget* parent)
-        : QFrame(parent)
-        , m_open(std::move(open))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton)
-            m_open();
-    }
-
-private:
-    std::function<void()> m_open;
-};
+    const qint64 due = view.balanceDue();
+    return view.sale && due > 0 && view.order.status != LaundryStatus::cancelled ? due : 0;
+}
 
 } // namespace
 
@@ -151,17 +120,20 @@ LaundryPage::LaundryPage(AppContext& context, QWidget* parent)
     m_failure->setAlignment(Qt::AlignCenter);
     m_failure->setWordWrap(true);
     m_empty = new EmptyState(AppIconKind::washingMachine, QStringLiteral("Aucun dépôt."), nullptr, m_stack);
-    auto* scroll = new QScrollArea(m_stack);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_list = new QFrame;
-    m_list->setProperty("role", "card");
-    m_listLayout = new QVBoxLayout(m_list);
-    scroll->setWidget(m_list);
+    // A view over the watched deposits: the lines are painted, none is a widget of its own.
+    m_list = new ListTable(AppIconKind::washingMachine, QStringLiteral("Aucun dépôt."), m_stack);
+    m_list->setObjectName(QStringLiteral("laundryList"));
+    m_list->showCardLines([this](int row) { return lineOf(m_model->lineAt(row), CalendarDay::of(SystemClock().now())); },
+                          { .titleChips = false });
+    connect(m_list, &ListTable::activated, this, [this](int row) {
+        if (m_model && row >= 0 && row < m_model->rowCount())
+            openOrder(m_model->lineAt(row).order.id);
+    });
+    connect(m_list, &ListTable::controlClicked, this, &LaundryPage::sendReady);
     m_stack->addWidget(loading);
     m_stack->addWidget(m_failure);
     m_stack->addWidget(m_empty);
-    m_stack->addWidget(scroll);
+    m_stack->addWidget(m_list);
     bodyLayout->addWidget(m_stack, 1);
 
     layout->addWidget(new PageScaffold(QStringLiteral("Pressing"),
@@ -177,13 +149,19 @@ void LaundryPage::watch()
     const int tabIndex = static_cast<int>(tabOrder.indexOf(m_filter.tab()));
     if (m_tabs->selected() != tabIndex)
         m_tabs->setSelected(tabIndex);
+    m_list->setModel(nullptr);
+    m_model = nullptr;
     delete m_query;
     m_query = nullptr;
     try {
         const AppSession& session = m_context.requireSession();
-        m_query = m_context.service<LaundryService>().watchOrders(session.establishment.id, m_filter.search(),
-                                                                  m_filter.statuses(), this);
-        connect(m_query, &WatchedQuery::resultsChanged, this, &LaundryPage::rebuild);
+        LaundryService& laundry = m_context.service<LaundryService>();
+        m_query = laundry.watchOrders(session.establishment.id, m_filter.search(), m_filter.statuses(), this);
+        m_model = new WatchedTableModel<LaundryOrderView>(
+            *m_query, { { ::tr(QStringLiteral("Dépôts")), [](const LaundryOrderView& view) { return view.order.reference; } } },
+            [&laundry](const WatchedQuery& query) { return laundry.ordersOf(query); }, m_query);
+        m_list->setModel(m_model);
+        connect(m_model, &QAbstractItemModel::modelReset, this, &LaundryPage::rebuild);
         connect(m_query, &WatchedQuery::failed, this, [this] {
             m_failure->setText(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), m_query->errorText() } }));
             m_stack->setCurrentWidget(m_failure);
@@ -198,104 +176,79 @@ void LaundryPage::watch()
 
 void LaundryPage::rebuild()
 {
-    try {
-        m_views = m_context.service<LaundryService>().ordersOf(*m_query);
-    } catch (...) {
-        m_failure->setText(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), ::failureText(std::current_exception()) } }));
-        m_stack->setCurrentWidget(m_failure);
-        return;
-    }
-    while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    m_rowTexts.clear();
-    m_late.clear();
-    const QString today = CalendarDay::of(SystemClock().now());
-    for (std::size_t i = 0; i < m_views.size(); ++i) {
-        if (i > 0) {
-            auto* divider = new QFrame(m_list);
-            divider->setFrameShape(QFrame::HLine);
-            divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::light().outline().name()));
-            m_listLayout->addWidget(divider);
-        }
-        m_listLayout->addWidget(lineOf(m_views[i], today));
-    }
-    m_listLayout->addStretch(1);
-    m_stack->setCurrentWidget(m_views.empty() ? m_empty : m_stack->widget(3));
+    m_stack->setCurrentWidget(views().empty() ? m_empty : m_list);
 }
 
-QWidget* LaundryPage::lineOf(const LaundryOrderView& view, const QString& today)
+const std::vector<LaundryOrderView>& LaundryPage::views() const { return linesOf(m_model); }
+
+CardLine LaundryPage::lineOf(const LaundryOrderView& view, const QString& today) const
 {
     const LaundryOrder& order = view.order;
-    const AppSession* session = m_context.currentSession();
     const bool late = LaundryStatus::isLate(order.status, order.promisedDay, today);
-    const QString id = order.id;
-    auto* line = new DepositLine([this, id] { openOrder(id); }, m_list);
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(4, 4, 4, 4);
     const LaundryLook look = laundryStatusLook(order.status);
-    layout->addWidget(new StatusBadge(
-        look.color, order.deliveryMode == DeliveryMode::delivery ? AppIconKind::truck : AppIconKind::washingMachine, line));
-
-    auto* texts = new QVBoxLayout;
-    const QString title = order.reference + QStringLiteral(" — ") + view.customer.fullName;
-    texts->addWidget(new QLabel(title, line));
-    // Only " (en retard)" is translated; the other words stand as they are.
-    QStringList parts { QString::number(view.items.size()) + QStringLiteral(" pièce(s), ") + QString::number(view.readyCount())
-                        + QStringLiteral(" prête(s)") };
-    parts << QStringLiteral("retrait ") + CalendarDay::display(order.promisedDay)
-                 + (late ? ::tr(QStringLiteral(" (en retard)")) : QString());
-    if (view.customer.phone && !view.customer.phone->isEmpty())
-        parts << *view.customer.phone;
-    const QString subtitle = parts.join(QStringLiteral(" · "));
-    auto* subtitleLabel = new QLabel(subtitle, line);
-    const AppTheme theme = AppTheme::light();
-    subtitleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(late ? theme.error().name() : theme.secondaryText().name()));
-    texts->addWidget(subtitleLabel);
-    layout->addLayout(texts, 1);
-
-    QStringList shown { title, subtitle };
-    const qint64 due = view.balanceDue();
-    if (view.sale && due > 0 && order.status != LaundryStatus::cancelled) {
-        auto* rest = new QLabel(::tr(QStringLiteral("Reste {a}"), { { QStringLiteral("a"), formatMoney(session, due) } }), line);
-        QFont semiBold = rest->font();
-        semiBold.setWeight(QFont::DemiBold);
-        rest->setFont(semiBold);
-        rest->setStyleSheet(QStringLiteral("color: #FF5722;"));
-        layout->addWidget(rest);
-        shown << rest->text();
-    }
-    auto* total = new QLabel(formatMoney(session, order.totalAmount), line);
-    QFont bold = total->font();
-    bold.setBold(true);
-    total->setFont(bold);
-    layout->addWidget(total);
-    shown << total->text();
+    CardLine line;
+    line.avatar = CardLine::Avatar::icon;
+    line.avatarIcon = order.deliveryMode == DeliveryMode::delivery ? AppIconKind::truck : AppIconKind::washingMachine;
+    line.avatarColor = look.color;
+    line.title = order.reference + QStringLiteral(" — ") + view.customer.fullName;
+    line.details = subtitleOf(view, late);
+    if (late)
+        line.detailsColor = AppTheme::light().error();
+    if (const qint64 rest = shownRest(view))
+        line.chips.push_back({ ::tr(QStringLiteral("Reste {a}"), { { QStringLiteral("a"), formatMoney(m_context.currentSession(), rest) } }),
+                               restColor });
+    line.chips.push_back({ ::tr(look.label), look.color });
+    line.amount = formatMoney(m_context.currentSession(), order.totalAmount);
+    line.amountWeight = QFont::Bold;
     if (order.status == LaundryStatus::ready) {
-        const QString name = view.customer.fullName;
-        const QString reference = order.reference;
-        layout->addWidget(new WhatsAppButton(
-            m_context, MessageKind::orderReady, view.customer.phone,
-            [name, reference, due, session] {
-                const QString rest = due >= 1 ? ::tr(QStringLiteral(" Reste à payer : {a}."),
-                                                     { { QStringLiteral("a"), formatMoney(session, due) } })
-                                              : QString();
-                return MessageVariables { { QStringLiteral("client"), name }, { QStringLiteral("numero"), reference },
-                                          { QStringLiteral("detail"), QStringLiteral("linge") },
-                                          { QStringLiteral("reste_txt"), rest } };
-            },
-            ::tr(QStringLiteral("Prévenir le client (WhatsApp / SMS)")), line));
-    } else {
-        layout->addSpacing(12);
+        line.controlSize = QSize(28, 28);
+        line.paintControl = [](QPainter& painter, const QRect& box) {
+            paintAppIcon(painter, QRectF(box).adjusted(4, 4, -4, -4), AppIconKind::send, whatsAppGreen);
+        };
     }
-    layout->addWidget(laundryChip(order.status, line));
-    m_rowTexts << shown.join(QStringLiteral(" | "));
-    m_late << late;
+    line.tappable = true;
     return line;
+}
+
+QStringList LaundryPage::rowTexts() const
+{
+    QStringList texts;
+    const QString today = CalendarDay::of(SystemClock().now());
+    const AppSession* session = m_context.currentSession();
+    for (const LaundryOrderView& view : views()) {
+        const bool late = LaundryStatus::isLate(view.order.status, view.order.promisedDay, today);
+        QStringList shown { view.order.reference + QStringLiteral(" — ") + view.customer.fullName, subtitleOf(view, late) };
+        if (const qint64 rest = shownRest(view))
+            shown << ::tr(QStringLiteral("Reste {a}"), { { QStringLiteral("a"), formatMoney(session, rest) } });
+        shown << formatMoney(session, view.order.totalAmount);
+        texts << shown.join(QStringLiteral(" | "));
+    }
+    return texts;
+}
+
+QList<bool> LaundryPage::lateRows() const
+{
+    QList<bool> late;
+    const QString today = CalendarDay::of(SystemClock().now());
+    for (const LaundryOrderView& view : views())
+        late << LaundryStatus::isLate(view.order.status, view.order.promisedDay, today);
+    return late;
+}
+
+void LaundryPage::sendReady(int row)
+{
+    if (!m_model || row < 0 || row >= m_model->rowCount() || m_model->lineAt(row).order.status != LaundryStatus::ready)
+        return;
+    const LaundryOrderView& view = m_model->lineAt(row);
+    const AppSession* session = m_context.currentSession();
+    const qint64 due = view.balanceDue();
+    const QString rest = due >= 1 ? ::tr(QStringLiteral(" Reste à payer : {a}."), { { QStringLiteral("a"), formatMoney(session, due) } })
+                                  : QString();
+    const MessageVariables values { { QStringLiteral("client"), view.customer.fullName },
+                                    { QStringLiteral("numero"), view.order.reference },
+                                    { QStringLiteral("detail"), QStringLiteral("linge") },
+                                    { QStringLiteral("reste_txt"), rest } };
+    showSendMessage(m_context, this, MessageKind::orderReady, view.customer.phone, values);
 }
 
 bool LaundryPage::showsEmptyState() const { return m_stack->currentWidget() == m_empty; }

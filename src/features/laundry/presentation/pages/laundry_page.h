@@ -1,25 +1,29 @@
 #pragma once
 
 // The laundry screen: the establishment's deposits in four tabs, a search field that also takes
-// the tags a barcode scanner types (Enter on a tag opens its deposit), the deposit lines with
-// their late mark, balance and WhatsApp button, and the new-deposit button, after which the tags
+// the tags a barcode scanner types (Enter on a tag opens its deposit), the deposit lines painted
+// in a view over the watched deposits (no widget per deposit) with their late mark, balance and
+// WhatsApp control, and the new-deposit button, after which the tags
 // print by themselves when the labels printer prints automatically. The list follows the
 // database; the tab and the search text are the run's LaundryFilter, kept between visits, while
 // the field starts empty at each visit. The screen writes nothing itself.
 
 #include "features/laundry/domain/laundry_values.h"
 
+#include "shared/widgets/card_line.h"
+#include "shared/widgets/watched_table_model.h"
+
 #include <QWidget>
 
 #include <vector>
 
 class AppContext;
+class ListTable;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
 class SegmentedControl;
 class WatchedQuery;
 
@@ -35,11 +39,12 @@ public:
     QToolButton* clearButton() const { return m_clear; }
     // Null without "laundry.create".
     QPushButton* newButton() const { return m_newButton; }
-    const std::vector<LaundryOrderView>& views() const { return m_views; }
+    const std::vector<LaundryOrderView>& views() const;
+    ListTable* list() const { return m_list; }
     // Title and subtitle (and the rest, when shown) of each line, as shown.
-    QStringList rowTexts() const { return m_rowTexts; }
+    QStringList rowTexts() const;
     // Whether each line is drawn late (in the error colour).
-    const QList<bool>& lateRows() const { return m_late; }
+    QList<bool> lateRows() const;
     bool showsEmptyState() const;
     QString failureText() const;
 
@@ -51,7 +56,8 @@ public:
 private:
     void watch();
     void rebuild();
-    QWidget* lineOf(const LaundryOrderView& view, const QString& today);
+    CardLine lineOf(const LaundryOrderView& view, const QString& today) const;
+    void sendReady(int row);
 
     AppContext& m_context;
     LaundryFilter& m_filter;
@@ -62,10 +68,7 @@ private:
     QStackedWidget* m_stack = nullptr;
     QLabel* m_failure = nullptr;
     QWidget* m_empty = nullptr;
-    QWidget* m_list = nullptr;
-    QVBoxLayout* m_listLayout = nullptr;
+    ListTable* m_list = nullptr;
     WatchedQuery* m_query = nullptr;
-    std::vector<LaundryOrderView> m_views;
-    QStringList m_rowTexts;
-    QList<bool> m_late;
+    WatchedTableModel<LaundryOrderView>* m_model = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "features/services/presentation/pages/contracts_page.h"
 
 #include "features/services/data/services_service.h"
+#include "features/services/presentation/widgets/contract_details.h"
 #include "features/services/presentation/widgets/contract_dialog.h"
 
 #include "core/database/watched_query.h"
@@ -13,26 +14,18 @@
 #include "core/utils/clock.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/confirm.h"
-#include "shared/widgets/empty_state.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
-#include "shared/widgets/status_chip.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int shownPeriods = 12;
 
 std::pair<QString, QColor> contractLook(const QString& status)
 {
@@ -105,46 +98,52 @@ ContractsPage::ContractsPage(AppContext& context, QWidget* parent)
         });
         actions << m_newButton;
     }
-    m_stack = new QStackedWidget;
-    m_failure = new QLabel(m_stack);
-    m_failure->setAlignment(Qt::AlignCenter);
-    m_empty = new EmptyState(AppIconKind::autorenew, QStringLiteral("Aucun contrat : abonnements, entretiens, gardiennage…"), nullptr, m_stack);
-    auto* scroll = new QScrollArea(m_stack);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_list = new QWidget;
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(m_list);
-    m_stack->addWidget(m_failure);
-    m_stack->addWidget(m_empty);
-    m_stack->addWidget(scroll);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    // A view over the watched contracts: the lines are painted, none is a widget of its own.
+    m_list = new ListTable(AppIconKind::autorenew, QStringLiteral("Aucun contrat : abonnements, entretiens, gardiennage…"), body);
+    m_list->setObjectName(QStringLiteral("contractsList"));
+    m_list->showCardLines([this](int row) { return lineOf(m_model->lineAt(row)); });
+    connect(m_list, &ListTable::activated, this, &ContractsPage::toggle);
+    connect(m_list, &ListTable::menuRequested, this, &ContractsPage::popMenu);
+    m_details = new ContractDetails(body);
+    connect(m_details, &ContractDetails::collapseRequested, m_details, &ContractDetails::clear);
+    // The lines at the top, as tall as they are (a long book scrolls), the expanded contract
+    // under them, the free space last.
+    column->addWidget(m_list);
+    column->addWidget(m_details);
+    column->addStretch(1);
     m_scaffold = new PageScaffold(QStringLiteral("Contrats"), QStringLiteral("Facturation périodique : tous les contrats sont à jour."),
-                                  actions, m_stack, this);
+                                  actions, body, this);
     layout->addWidget(m_scaffold);
     try {
-        m_query = m_context.service<ServicesService>().watchContracts(m_context.requireSession().establishment.id, this);
-        connect(m_query, &WatchedQuery::resultsChanged, this, &ContractsPage::rebuild);
+        ServicesService& services = m_context.service<ServicesService>();
+        m_query = services.watchContracts(m_context.requireSession().establishment.id, this);
+        m_model = new WatchedTableModel<ContractView>(
+            *m_query, { { ::tr(QStringLiteral("Contrats")), [](const ContractView& view) { return view.contract.reference; } } },
+            [&services](const WatchedQuery& query) { return services.contractsOf(query); }, m_query);
+        m_list->setModel(m_model);
+        connect(m_model, &QAbstractItemModel::modelReset, this, &ContractsPage::rebuild);
         connect(m_query, &WatchedQuery::failed, this, [this] {
-            m_failure->setText(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), m_query->errorText() } }));
-            m_stack->setCurrentWidget(m_failure);
+            m_list->showFailure(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), m_query->errorText() } }));
         });
         rebuild();
     } catch (...) {
-        m_failure->setText(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), failureText(std::current_exception()) } }));
-        m_stack->setCurrentWidget(m_failure);
+        m_list->showFailure(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), failureText(std::current_exception()) } }));
     }
 }
 
 QString ContractsPage::subtitle() const { return m_scaffold->subtitleLabel()->text(); }
 
-bool ContractsPage::showsEmptyState() const { return m_stack->currentWidget() == m_empty; }
+bool ContractsPage::showsEmptyState() const { return m_list->showsEmptyState(); }
+
+const std::vector<ContractView>& ContractsPage::views() const { return linesOf(m_model); }
 
 void ContractsPage::rebuild()
 {
-    m_views = m_context.service<ServicesService>().contractsOf(*m_query);
     const QString today = CalendarDay::of(SystemClock().now());
-    const int due = dueCount(m_views, today);
+    const int due = dueCount(views(), today);
     m_scaffold->subtitleLabel()->setText(due > 0 ? ::tr(QStringLiteral("{a} contrat(s) à facturer."), { { QStringLiteral("a"), QString::number(due) } })
                                                  : ::tr(QStringLiteral("Facturation périodique : tous les contrats sont à jour.")));
     if (m_badge) {
@@ -152,103 +151,70 @@ void ContractsPage::rebuild()
         m_badge->adjustSize();
         m_badge->setVisible(due > 0);
     }
-    while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    m_details.clear();
-    for (const ContractView& view : m_views)
-        m_listLayout->addWidget(cardOf(view, today));
-    m_listLayout->addStretch(1);
-    m_stack->setCurrentWidget(m_views.empty() ? m_empty : m_stack->widget(2));
+    // The expanded contract follows its new facts, or folds once it is gone.
+    const QString expanded = m_details->contractId();
+    if (expanded.isEmpty())
+        return;
+    const ContractView* view = lineWhere(m_model, [&expanded](const ContractView& line) { return line.contract.id == expanded; });
+    if (view)
+        m_details->showContract(*view, m_context.currentSession());
+    else
+        m_details->clear();
 }
 
-QWidget* ContractsPage::cardOf(const ContractView& view, const QString& today)
+CardLine ContractsPage::lineOf(const ContractView& view) const
 {
-    Q_UNUSED(today);
     const AppSession* session = m_context.currentSession();
     const ServiceContract& contract = view.contract;
-    auto* card = new QFrame(m_list);
-    card->setProperty("role", "card");
-    auto* layout = new QVBoxLayout(card);
-    auto* head = new QHBoxLayout;
-    auto* toggle = new QToolButton(card);
-    toggle->setArrowType(Qt::RightArrow);
-    toggle->setAutoRaise(true);
-    head->addWidget(toggle, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    auto* title = new QLabel(contract.reference + QStringLiteral(" — ") + contract.title, card);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    texts->addWidget(title);
-    auto* summary = new QLabel(summaryOf(view, session), card);
-    summary->setObjectName(QStringLiteral("contractSummary"));
-    texts->addWidget(summary);
-    head->addLayout(texts, 1);
+    CardLine line;
+    line.title = contract.reference + QStringLiteral(" — ") + contract.title;
+    line.details = summaryOf(view, session);
     const auto [label, color] = contractLook(contract.status);
-    head->addWidget(new StatusChip(label, color, card));
-    if (contract.status != ContractStatus::ended && session && session->can(QStringLiteral("services.update"))) {
-        auto* menuButton = new QToolButton(card);
-        menuButton->setObjectName(QStringLiteral("contractMenu"));
-        menuButton->setText(QStringLiteral("⋮"));
-        menuButton->setPopupMode(QToolButton::InstantPopup);
-        auto* menu = new QMenu(menuButton);
-        const QString id = contract.id;
-        if (contract.status == ContractStatus::active)
-            menu->addAction(::tr(QStringLiteral("Suspendre")), this, [this, id] { changeStatus(id, ContractStatus::suspended); });
-        else
-            menu->addAction(::tr(QStringLiteral("Reprendre (sans rattrapage)")), this, [this, id] { changeStatus(id, ContractStatus::active); });
-        menu->addAction(::tr(QStringLiteral("Terminer")), this, [this, id] { changeStatus(id, ContractStatus::ended); });
-        menuButton->setMenu(menu);
-        head->addWidget(menuButton);
-    }
-    layout->addLayout(head);
+    line.chips.push_back({ label, color });
+    line.menu = contract.status != ContractStatus::ended && session && session->can(QStringLiteral("services.update"));
+    line.tappable = true;
+    return line;
+}
 
-    auto* details = new QWidget(card);
-    auto* lines = new QVBoxLayout(details);
-    lines->setContentsMargins(28, 0, 0, 0);
-    for (const ServiceContractItem& item : view.items)
-        lines->addWidget(new QLabel(QStringLiteral("• ") + item.description + QStringLiteral(" — ") + formatMoney(session, item.unitPrice), details));
-    auto* heading = new QLabel(::tr(QStringLiteral("Factures ({a})"), { { QStringLiteral("a"), QString::number(view.invoices.size()) } }), details);
-    heading->setFont(bold);
-    lines->addWidget(heading);
-    if (view.invoices.empty())
-        lines->addWidget(new QLabel(::tr(QStringLiteral("Aucune facture émise.")), details));
-    for (std::size_t i = 0; i < view.invoices.size() && i < shownPeriods; ++i) {
-        const auto& [invoice, sale] = view.invoices[i];
-        auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel(CalendarDay::display(invoice.periodStart) + QStringLiteral(" → ") + CalendarDay::display(invoice.periodEnd)
-                                      + QStringLiteral(" · ") + sale.invoiceNumber,
-                                  details),
-                       1);
-        row->addWidget(new QLabel(formatMoney(session, sale.totalAmount), details));
-        row->addWidget(saleStatusChip(sale.status, details));
-        lines->addLayout(row);
-    }
-    details->hide();
-    layout->addWidget(details);
-    m_details.insert(contract.id, details);
-    connect(toggle, &QToolButton::clicked, details, [toggle, details] {
-        details->setVisible(!details->isVisible());
-        toggle->setArrowType(details->isVisible() ? Qt::DownArrow : Qt::RightArrow);
-    });
-    return card;
+void ContractsPage::toggle(int row)
+{
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return;
+    const ContractView& view = m_model->lineAt(row);
+    if (m_details->contractId() == view.contract.id)
+        m_details->clear();
+    else
+        m_details->showContract(view, m_context.currentSession());
+}
+
+void ContractsPage::popMenu(int row, const QPoint& at)
+{
+    if (!m_model || row < 0 || row >= m_model->rowCount() || !lineOf(m_model->lineAt(row)).menu)
+        return;
+    const ServiceContract& contract = m_model->lineAt(row).contract;
+    const QString id = contract.id;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("contractMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const auto later = [this, id](const QString& status) {
+        // After the menu has closed, so the confirmation is the only modal loop.
+        return [this, id, status] { QMetaObject::invokeMethod(this, [this, id, status] { changeStatus(id, status); }, Qt::QueuedConnection); };
+    };
+    if (contract.status == ContractStatus::active)
+        connect(menu->addAction(::tr(QStringLiteral("Suspendre"))), &QAction::triggered, this, later(ContractStatus::suspended));
+    else
+        connect(menu->addAction(::tr(QStringLiteral("Reprendre (sans rattrapage)"))), &QAction::triggered, this, later(ContractStatus::active));
+    connect(menu->addAction(::tr(QStringLiteral("Terminer"))), &QAction::triggered, this, later(ContractStatus::ended));
+    menu->popup(at);
 }
 
 QStringList ContractsPage::expand(const QString& contractId)
 {
-    QStringList shown;
-    QWidget* details = m_details.value(contractId);
-    if (!details)
-        return shown;
-    details->show();
-    for (const QLabel* label : details->findChildren<QLabel*>())
-        shown << label->text();
-    return shown;
+    const ContractView* view = lineWhere(m_model, [&contractId](const ContractView& line) { return line.contract.id == contractId; });
+    if (!view)
+        return {};
+    m_details->showContract(*view, m_context.currentSession());
+    return m_details->texts();
 }
 
 void ContractsPage::changeStatus(const QString& contractId, const QString& status)

@@ -1,22 +1,27 @@
 #pragma once
 
-// The periodic contracts of the establishment, one expandable card each (lines and the 12
-// latest invoiced periods with their sale's status), the number of contracts due today in the
-// subtitle and on the invoicing button, the run of due periods with its outcome, the status
-// menu of each card and the new-contract dialog. The list follows the database, sales included.
+// The periodic contracts of the establishment, one painted card line each in a view over the
+// watched contracts (no widget per contract): a click on a line expands it (its lines and the 12
+// latest invoiced periods with their sale's status, in the panel under the list), a second click
+// folds it. The number of contracts due today shows in the subtitle and on the invoicing button;
+// the run of due periods with its outcome, the status menu of each line ("⋮") and the
+// new-contract dialog. The list follows the database, sales included.
 
 #include "features/services/domain/service_values.h"
+
+#include "shared/widgets/card_line.h"
+#include "shared/widgets/watched_table_model.h"
 
 #include <QWidget>
 
 #include <vector>
 
 class AppContext;
+class ContractDetails;
+class ListTable;
 class PageScaffold;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
 class WatchedQuery;
 
 // The contracts of `views` due on `today` (active, next invoice on or before it, not past the end).
@@ -29,7 +34,9 @@ class ContractsPage final : public QWidget
 public:
     explicit ContractsPage(AppContext& context, QWidget* parent = nullptr);
 
-    const std::vector<ContractView>& views() const { return m_views; }
+    const std::vector<ContractView>& views() const;
+    ListTable* list() const { return m_list; }
+    ContractDetails* details() const { return m_details; }
     QString subtitle() const;
     // Null without "services.validate" / "services.create".
     QPushButton* invoiceButton() const { return m_invoiceButton; }
@@ -37,6 +44,8 @@ public:
     QPushButton* newButton() const { return m_newButton; }
     // The expanded texts of the card of `contractId` (its lines and periods), expanding it.
     QStringList expand(const QString& contractId);
+    // Expands the contract of the model row `row`, or folds it when it is the one expanded.
+    void toggle(int row);
     // Runs the status change a card's menu offers (with the confirmation of "ended").
     void changeStatus(const QString& contractId, const QString& status);
     void invoiceDue();
@@ -44,19 +53,16 @@ public:
 
 private:
     void rebuild();
-    QWidget* cardOf(const ContractView& view, const QString& today);
+    CardLine lineOf(const ContractView& view) const;
+    void popMenu(int row, const QPoint& at);
 
     AppContext& m_context;
     PageScaffold* m_scaffold = nullptr;
     QPushButton* m_invoiceButton = nullptr;
     QLabel* m_badge = nullptr;
     QPushButton* m_newButton = nullptr;
-    QStackedWidget* m_stack = nullptr;
-    QLabel* m_failure = nullptr;
-    QWidget* m_empty = nullptr;
-    QWidget* m_list = nullptr;
-    QVBoxLayout* m_listLayout = nullptr;
+    ListTable* m_list = nullptr;
+    ContractDetails* m_details = nullptr;
     WatchedQuery* m_query = nullptr;
-    std::vector<ContractView> m_views;
-    QHash<QString, QWidget*> m_details;
+    WatchedTableModel<ContractView>* m_model = nullptr;
 };

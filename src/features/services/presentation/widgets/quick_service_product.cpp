@@ -4,6 +4,7 @@
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
 #include "shared/inputs/business_inputs.h"
+#include "shared/inputs/column_limits.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
@@ -85,6 +86,7 @@ std::optional<Product> quickServiceProduct(AppContext& context, QWidget* place, 
     const AppSession* session = context.currentSession();
     QPointer<QWidget> screen(place);
     QuickServiceDialog dialog(session, title, hint, place);
+    limitToColumn(dialog.nameField(), context.database().products(), "name");
     const bool created = dialog.exec() == QDialog::Accepted;
     if (!created || !screen)
         return std::nullopt;
