@@ -1,9 +1,13 @@
 // Start-up of a computer that is already set up, to the login screen: in process (a new root
 // host over the same folders each run) and as a whole program (the probe started as a new
 // process each run), the latter against a program that only shows a bare Qt window (the floor).
+// The computer is installed now (its database takes the raw key) or, for the "PassphraseKey"
+// runs, as before raw keys (a key file without a form record: the key is a passphrase the
+// engine derives the page key from at every opening).
 
 #include "app/app.h"
 #include "app/app_startup.h"
+#include "core/database/database_key_store.h"
 #include "core/providers/app_context.h"
 #include "core/router/app_router.h"
 #include "core/startup/root_host.h"
@@ -28,13 +32,11 @@ namespace {
 class InstalledFolder
 {
 public:
-    InstalledFolder()
+    explicit InstalledFolder(KeyForm form)
     {
-        // The folders of a user of this temporary home, for this process and the probes it starts.
-        qputenv("HOME", QFile::encodeName(m_folder.filePath(QStringLiteral("home"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_folder.filePath(QStringLiteral("config"))));
-        qunsetenv("XDG_DATA_HOME");
-        qputenv("LOCALAPPDATA", QFile::encodeName(m_folder.filePath(QStringLiteral("fallback"))));
+        use();
+        if (form == KeyForm::passphrase)
+            DatabaseKeyStore(AppDirectories::resolve()).write(DatabaseKeyStore::generate(), KeyForm::passphrase);
         RootHost host;
         AppStartup(host).run();
         if (!host.context())
@@ -49,19 +51,34 @@ public:
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // The folders of a user of this temporary home, for this process and the probes it starts.
+    void use() const
+    {
+        qputenv("HOME", QFile::encodeName(m_folder.filePath(QStringLiteral("home"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_folder.filePath(QStringLiteral("config"))));
+        qunsetenv("XDG_DATA_HOME");
+        qputenv("LOCALAPPDATA", QFile::encodeName(m_folder.filePath(QStringLiteral("fallback"))));
+    }
+
 private:
     QTemporaryDir m_folder;
 };
 
-InstalledFolder& installed()
+// The installation of `form`, made on first use, its folders the current user's.
+void installed(KeyForm form = KeyForm::raw)
 {
-    static InstalledFolder folder;
-    return folder;
+    static InstalledFolder raw(KeyForm::raw);
+    if (form == KeyForm::raw) {
+        raw.use();
+        return;
+    }
+    static InstalledFolder passphrase(KeyForm::passphrase);
+    passphrase.use();
 }
 
-void BM_StartupToLogin(benchmark::State& state)
+void startToLogin(benchmark::State& state, KeyForm form)
 {
-    installed();
+    installed(form);
     for (auto _ : state) {
         auto host = std::make_unique<RootHost>();
         AppStartup(*host).run();
@@ -78,7 +95,17 @@ void BM_StartupToLogin(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+void BM_StartupToLogin(benchmark::State& state)
+{
+    startToLogin(state, KeyForm::raw);
+}
 BENCHMARK(BM_StartupToLogin)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+void BM_StartupToLoginPassphraseKey(benchmark::State& state)
+{
+    startToLogin(state, KeyForm::passphrase);
+}
+BENCHMARK(BM_StartupToLoginPassphraseKey)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 void BM_BareWindow(benchmark::State& state)
 {
@@ -95,9 +122,9 @@ void BM_BareWindow(benchmark::State& state)
 }
 BENCHMARK(BM_BareWindow)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
-void runProgram(benchmark::State& state, const QString& program, const QString& mode)
+void runProgram(benchmark::State& state, const QString& program, const QString& mode, KeyForm form = KeyForm::raw)
 {
-    installed();
+    installed(form);
     for (auto _ : state) {
         if (QProcess::execute(program, {mode}) != 0) {
             state.SkipWithError("the probe did not reach its screen");
@@ -112,6 +139,13 @@ void BM_ProgramToLogin(benchmark::State& state)
 }
 BENCHMARK(BM_ProgramToLogin)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true)
     ->UseRealTime();
+
+void BM_ProgramToLoginPassphraseKey(benchmark::State& state)
+{
+    runProgram(state, QStringLiteral(OSTREL_STARTUP_PROBE), QStringLiteral("app"), KeyForm::passphrase);
+}
+BENCHMARK(BM_ProgramToLoginPassphraseKey)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)
+    ->ReportAggregatesOnly(true)->UseRealTime();
 
 // The probe's bare window: the application library is loaded (linked) but not used.
 void BM_ProgramWithBareWindow(benchmark::State& state)

@@ -3,7 +3,8 @@
 // 1,000,000 movements. Measured from the page's construction to the first paint of its list
 // holding every product; the counters split that into the query's answer and the paint after it,
 // and give the program's peak resident memory while the page was opened and its resident memory
-// just before (the application, its libraries and the database connection's page cache).
+// just before (the application, its libraries and the database connection's page cache), the
+// latter split into the mapped files (libraries, fonts) and the anonymous memory (the heap).
 
 #include "bench/support/bench_database.h"
 #include "bench/support/paint_clock.h"
@@ -31,7 +32,8 @@
 namespace {
 
 // A figure of the process's memory in MiB, from /proc/self/status (Linux): "VmHWM:" the peak
-// resident set since the last reset, "VmRSS:" the current one.
+// resident set since the last reset, "VmRSS:" the current one, "RssAnon:" and "RssFile:" its
+// anonymous and file-backed parts.
 double residentMiB(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -79,12 +81,16 @@ void stockScreenOpensIn(benchmark::State& state, int products)
     double paintAfterAnswer = 0;
     double peak = 0;
     double before = 0;
+    double anonymousBefore = 0;
+    double filesBefore = 0;
     std::size_t rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         resetPeakResident();
         before = residentMiB("VmRSS:");
+        anonymousBefore = residentMiB("RssAnon:");
+        filesBefore = residentMiB("RssFile:");
         state.ResumeTiming();
 
         QElapsedTimer clock;
@@ -113,6 +119,8 @@ void stockScreenOpensIn(benchmark::State& state, int products)
     state.counters["paint_after_answer_ms"] = benchmark::Counter(paintAfterAnswer, benchmark::Counter::kAvgIterations);
     state.counters["peak_rss_mib"] = peak;
     state.counters["rss_before_mib"] = before;
+    state.counters["rss_anon_before_mib"] = anonymousBefore;
+    state.counters["rss_file_before_mib"] = filesBefore;
     state.counters["rows"] = double(rows);
 }
 

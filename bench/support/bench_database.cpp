@@ -33,7 +33,7 @@
 namespace {
 
 // Raise when the generated contents change, so that cached files of the old form are rebuilt.
-constexpr int generatorFormat = 3;
+constexpr int generatorFormat = 4;
 constexpr int categoryCount = 50;
 constexpr qint64 unit = 1000;  // one unit in thousandths
 
@@ -205,8 +205,11 @@ void writeBulk(const QString& path, const BenchDatabaseParameters& parameters)
         const qint64 count = parameters.movements / productCount + (p < parameters.movements % productCount ? 1 : 0);
         qint64 stock = 0;
         std::string last = created;
+        // The products' movements interleave in time instead of sharing instants: each product's
+        // m-th movement falls at its own place in the m-th slice of the year.
+        const qint64 slice = span / (count + 1);
         for (qint64 m = 0; m < count; ++m) {
-            const std::string at = sqlTime(start.addMSecs(span * (m + 1) / (count + 1)));
+            const std::string at = sqlTime(start.addMSecs(slice * m + slice * (p + 1) / (productCount + 1)));
             last = at;
             const char* type;
             const char* reference;

@@ -10,8 +10,9 @@
 //   - `products` physical, stockable products of that shop ("Produit 000001" …, SKU "REF-000001",
 //     barcode "2000000000001" …) spread over 50 categories;
 //   - `movements` stock movements of the default warehouse, as evenly as possible over the
-//     products, dated over the last 365 days in ascending order per product: an "initial" entry
-//     first, then "sale" exits and "purchase" entries; every product ends with at least 10 units;
+//     products, dated over the last 365 days in ascending order per product, the products'
+//     movements interleaved in time rather than sharing instants: an "initial" entry first, then
+//     "sale" exits and "purchase" entries; every product ends with at least 10 units;
 //   - one `stock_balances` row per product (default warehouse, no variant) equal to the sum of
 //     its movements;
 //   - on request, `sales` paid cash sales over the last 365 days with one to three lines each,

@@ -82,7 +82,7 @@ void AppStartup::start(const AppDirectories& directories, const QString& key)
     BackupService::applyPendingRestore(directories);
 
     enterStep(9, QStringLiteral("chiffrement d'une base en clair"));
-    encryptIfPlain(directories.databaseFile(), key);
+    encryptIfPlain(directories.databaseFile(), DatabaseKeyStore(directories).keyTextFor(key));
 
     // The copy before an upgrade runs when the connection opens (step 14), through it, so that
     // the file is opened and keyed once; a failure there still names its own step.

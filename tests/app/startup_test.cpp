@@ -5,6 +5,7 @@
 #include "core/database/database_key_store.h"
 #include "core/database/encrypted_file.h"
 #include "core/database/generated/organization_tables.h"
+#include "core/database/open_database_connection.h"
 #include "core/database/schema.h"
 #include "core/database/schema_migration.h"
 #include "core/providers/app_context.h"
@@ -45,6 +46,14 @@ unsigned modeOf(const QString& path)
 {
     struct stat status;
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? unsigned(status.st_mode & 07777) : 0u;
+}
+
+// A database of the current schema in `folders` under `key` in `form`, its key file recording it.
+void makeDatabase(const AppDirectories& folders, const QString& key, KeyForm form)
+{
+    folders.ensureCreated();
+    DatabaseKeyStore(folders).write(key, form);
+    AppDatabase(openDatabaseConnection(folders, key)).customSelect(QStringLiteral("SELECT count(*) FROM organizations"));
 }
 
 } // namespace
@@ -252,4 +261,60 @@ TEST_F(StartupTest, ADatabaseOfAnOlderSchemaIsCopiedBeforeItsUpgrade)
         sqlite3_finalize(statement);
     }
     EXPECT_EQ(userVersion(m_host->context()->database().connection()), Schema::currentVersion);
+}
+
+TEST_F(StartupTest, ANewDatabaseTakesItsKeyRawAndAnOlderOneKeepsOpeningWithItsPassphrase)
+{
+    // A new installation: its database opens with the raw key and not with the key as a passphrase.
+    ASSERT_TRUE(qobject_cast<OstrelApp*>(start()));
+    const QString key = *m_host->context()->databaseKey();
+    m_host.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString database = directories().databaseFile();
+    EXPECT_EQ(DatabaseKeyStore(directories()).form(), KeyForm::raw);
+    EXPECT_TRUE(openEncrypted(database, keyText(key, KeyForm::raw), true));
+    EXPECT_THROW(openEncrypted(database, key, true), WrongDatabaseKey);
+
+    // An installation made before: its key file records no form and its database takes the key as
+    // a passphrase; start-up opens it so and changes neither the key file nor the file's key.
+    const AppDirectories older(pathOf(QStringLiteral("older")));
+    const QString olderKey = QString::fromLatin1(otherKey);
+    makeDatabase(older, olderKey, KeyForm::passphrase);
+    // The key file whole, and the database's first 16 bytes: its salt, which a new key replaces.
+    const auto leading = [](const QString& path, qint64 size) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.read(size) : QByteArray();
+    };
+    const QByteArray keyFileBefore = leading(older.keyFile(), 4096);
+    const QByteArray saltBefore = leading(older.databaseFile(), 16);
+    ASSERT_EQ(saltBefore.size(), 16);
+    EXPECT_TRUE(qobject_cast<OstrelApp*>(startIn(older)));
+    m_host.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(leading(older.keyFile(), 4096), keyFileBefore);
+    EXPECT_EQ(leading(older.databaseFile(), 16), saltBefore) << "not re-keyed";
+    EXPECT_TRUE(openEncrypted(older.databaseFile(), olderKey, true));
+    EXPECT_THROW(openEncrypted(older.databaseFile(), keyText(olderKey, KeyForm::raw), true), WrongDatabaseKey);
+}
+
+TEST_F(StartupTest, ARecoveredKeyKeepsTheFormItsDatabaseTakes)
+{
+    const QString key = QString::fromLatin1(otherKey);
+    for (const KeyForm form : {KeyForm::raw, KeyForm::passphrase}) {
+        const AppDirectories folders(pathOf(form == KeyForm::raw ? QStringLiteral("raw") : QStringLiteral("passphrase")));
+        makeDatabase(folders, key, form);
+        ASSERT_TRUE(QFile::remove(folders.keyFile()));
+
+        auto* recovery = qobject_cast<DatabaseRecoveryApp*>(startIn(folders));
+        ASSERT_TRUE(recovery);
+        recovery->page()->findChild<QPlainTextEdit*>(QStringLiteral("recoveryKey"))
+            ->setPlainText(DatabaseKeyStore::formatRecovery(key));
+        recovery->page()->submit();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(qobject_cast<OstrelApp*>(m_host->root()));
+        EXPECT_EQ(DatabaseKeyStore(folders).read(), key);
+        EXPECT_EQ(DatabaseKeyStore(folders).form(), form);
+        m_host.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }

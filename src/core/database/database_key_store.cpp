@@ -21,6 +21,7 @@ namespace {
 
 const QString protectedPrefix = QStringLiteral("dpapi:");
 const QString plainPrefix = QStringLiteral("plain:");
+const QString rawFormRecord = QStringLiteral("form:raw");
 
 QString unreadable()
 {
@@ -36,6 +37,23 @@ bool isLowerHex(QChar character)
 std::filesystem::path fileSystemPath(const QString& path)
 {
     return std::filesystem::path(QDir::toNativeSeparators(path).toStdU16String());
+}
+
+// The key file's lines, each without its surrounding white space; empty when it is missing or
+// cannot be read. Sets `decodedAsText` to whether the bytes were UTF-8.
+QStringList keyFileLines(const QString& path, bool* decodedAsText = nullptr)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString content = utf8.decode(file.readAll());
+    if (decodedAsText)
+        *decodedAsText = !utf8.hasError();
+    QStringList lines = content.trimmed().split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = line.trimmed();
+    return lines;
 }
 
 } // namespace
@@ -63,8 +81,19 @@ std::optional<QString> DatabaseKeyStore::loadOrCreate() const
     if (QFileInfo::exists(database) && !isPlaintext(database))
         return std::nullopt;
     const QString key = generate();
-    write(key);
+    write(key, KeyForm::raw);
     return key;
+}
+
+KeyForm DatabaseKeyStore::form() const
+{
+    const QStringList lines = keyFileLines(m_directories.keyFile());
+    return lines.size() > 1 && lines.mid(1).contains(rawFormRecord) ? KeyForm::raw : KeyForm::passphrase;
+}
+
+QString DatabaseKeyStore::keyTextFor(const QString& key) const
+{
+    return keyText(key, form());
 }
 
 std::optional<QString> DatabaseKeyStore::read() const
@@ -75,10 +104,12 @@ std::optional<QString> DatabaseKeyStore::read() const
         return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))
         throw DatabaseFileError(unreadable(), path);
+    file.close();
 
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString content = QString(utf8.decode(file.readAll())).trimmed();
-    if (utf8.hasError())
+    bool decodedAsText = false;
+    // The key is the first line; the lines after it are records (see form()).
+    const QString content = keyFileLines(path, &decodedAsText).value(0);
+    if (!decodedAsText)
         throw KeyFileFormatError(path);
 
     // An empty key would open the database as a plain one: it is no key.
@@ -111,7 +142,7 @@ std::optional<QString> DatabaseKeyStore::read() const
     return key;
 }
 
-void DatabaseKeyStore::write(const QString& key) const
+void DatabaseKeyStore::write(const QString& key, KeyForm form) const
 {
     const QString path = m_directories.keyFile();
     const QString temporary = path + QStringLiteral(".tmp");
@@ -119,7 +150,9 @@ void DatabaseKeyStore::write(const QString& key) const
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw DatabaseFileError(failure.arg(QDir::toNativeSeparators(path)), path);
 
-    const QByteArray content = protectedPrefix.toLatin1() + DataProtection::protect(key.toUtf8()).toBase64();
+    QByteArray content = protectedPrefix.toLatin1() + DataProtection::protect(key.toUtf8()).toBase64();
+    if (form == KeyForm::raw)
+        content += '\n' + rawFormRecord.toLatin1();
     if (!DataProtection::writeOwnerOnlyFile(temporary, content)) {
         QFile::remove(temporary);
         throw DatabaseFileError(failure.arg(QDir::toNativeSeparators(path)), path);

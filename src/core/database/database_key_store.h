@@ -2,12 +2,14 @@
 
 // The database key and its storage.
 //
-// The key is 64 lower-case hexadecimal characters made from 32 secure random bytes; that text is
-// the engine's passphrase. It is stored in the key file ("ostrel.key" in the data folder) as one
-// line without a line break:
+// The key is 64 lower-case hexadecimal characters made from 32 secure random bytes. It is stored
+// in the key file ("ostrel.key" in the data folder), its first line being one of:
 //   "dpapi:" + Base64(DataProtection::protect(UTF-8 of the key))   the only form written;
 //   "plain:" + key                                                 accepted when reading.
-// White space around the content is ignored on reading.
+// A key made from now on is the page key itself (KeyForm::raw): its file records that with a
+// second line "form:raw". A key file without that record (every key file written before), or
+// with any other record, keeps the passphrase form its database was made with. White space
+// around the content and around each line is ignored on reading.
 //
 // Invariant: the key file is always complete. It is replaced only by renaming over it the fully
 // written and flushed "ostrel.key.tmp", which exists only while a key is being written. Both are
@@ -18,6 +20,7 @@
 //
 // All calls are synchronous and touch only the key file and the database file's first bytes.
 
+#include "core/database/encrypted_file.h"
 #include "core/startup/app_directories.h"
 
 #include <QString>
@@ -53,7 +56,7 @@ public:
 
     // The stored key; otherwise, when the database file exists and is not a plain database (so
     // encrypted under a key no longer stored, or not a database, or empty), nothing; otherwise
-    // (no database file, or a plain one) a new key, stored first.
+    // (no database file, or a plain one) a new key, stored first in the raw form.
     // Throws what `read` and `write` throw.
     std::optional<QString> loadOrCreate() const;
 
@@ -64,10 +67,19 @@ public:
     // protected key was not protected for this user or is damaged.
     std::optional<QString> read() const;
 
-    // Stores `key` in the protected form, replacing any key file; makes the data folder when
-    // missing. Throws DataProtectionError, or DatabaseFileError when the folder or the file
-    // cannot be written (no key file is then replaced, and no temporary file remains).
-    void write(const QString& key) const;
+    // How the stored key's database takes it: KeyForm::raw when the key file records the raw
+    // form, otherwise (no key file, no record or another one, a file that cannot be read)
+    // KeyForm::passphrase. Never throws for the file's content: `read` reports that.
+    KeyForm form() const;
+
+    // Stores `key` in the protected form, with the record of `form` when it is the raw one,
+    // replacing any key file; makes the data folder when missing. Throws DataProtectionError, or
+    // DatabaseFileError when the folder or the file cannot be written (no key file is then
+    // replaced, and no temporary file remains).
+    void write(const QString& key, KeyForm form = KeyForm::passphrase) const;
+
+    // The key statement's text for the database of these folders: `keyText(key, form())`.
+    QString keyTextFor(const QString& key) const;
 
     // A new key from the system's secure random source.
     static QString generate();

@@ -199,6 +199,24 @@ QString keyPragma(const QString& key)
     return QStringLiteral("PRAGMA key = ") + quoted(key);
 }
 
+QString keyText(const QString& key, KeyForm form)
+{
+    if (form == KeyForm::passphrase || key.isEmpty())
+        return key;
+    return QStringLiteral("raw:") + key;
+}
+
+KeyForm keyFormOpening(const QString& path, const QString& key)
+{
+    try {
+        openEncrypted(path, keyText(key, KeyForm::raw), true);
+        return KeyForm::raw;
+    } catch (const WrongDatabaseKey&) {
+    }
+    openEncrypted(path, keyText(key, KeyForm::passphrase), true);
+    return KeyForm::passphrase;
+}
+
 SqliteHandle openEncrypted(const QString& path, const QString& key, bool readOnly)
 {
     SqliteHandle handle =

@@ -9,8 +9,9 @@
 // guarantees that no other connection has the file open: start-up and the recovery screen call
 // these before the application's connection exists, the backup import works on its own copy.
 //
-// The key is the 64-character hexadecimal text of the key store, given to the engine as its
-// passphrase; the engine's default cipher is used, never chosen here.
+// The key given to these calls is the key statement's text (`keyText`): the key store's 64
+// hexadecimal characters in the form its file takes (see KeyForm); the engine's default cipher is
+// used, never chosen here.
 //
 // Failures:
 //   WrongDatabaseKey   the key does not decrypt the file, or the file is not a database;
@@ -86,6 +87,27 @@ bool cipherAvailable();
 // The key statement: "PRAGMA key = '" + key + "'", the key written as an SQL text literal (each
 // single quote doubled).
 QString keyPragma(const QString& key);
+
+// How a file takes its key.
+//   passphrase  the key's text is a passphrase from which the engine derives the page key (its
+//               PBKDF2 at the default rounds, run at every opening): the files made before raw
+//               keys, which keep opening so;
+//   raw         the key's 64 hexadecimal characters are the 256-bit page key itself, given as
+//               "raw:" + key: no derivation, which adds nothing to a key of 32 random bytes.
+//               Every file created under a new key.
+// A file opens in its own form only: the other form's text is a wrong key to it.
+enum class KeyForm { passphrase, raw };
+
+// The key statement's text for `key` (64 hexadecimal characters) in `form`: the key itself for
+// the passphrase form, "raw:" + key for the raw form. An empty key stays empty (no encryption).
+QString keyText(const QString& key, KeyForm form);
+
+// The form in which `key` opens the existing file at `path`, for a key whose form is recorded
+// nowhere (typed from a recovery note, or a backup from another computer): the raw form is tried
+// first, since a wrong raw key is refused at once, then the passphrase. Opens read-only; nothing
+// stays open. Throws WrongDatabaseKey when neither form opens the file, DatabaseFileError as
+// `openEncrypted` does.
+KeyForm keyFormOpening(const QString& path, const QString& key);
 
 // Opens `path` with `key` and proves the key by reading the schema. Read-only when `readOnly`,
 // otherwise read-write, creating the file when missing.

@@ -1,5 +1,6 @@
 #include "core/database/open_database_connection.h"
 
+#include "core/database/database_key_store.h"
 #include "core/database/schema_migration.h"
 #include "core/startup/app_directories.h"
 
@@ -7,7 +8,7 @@ std::unique_ptr<DatabaseConnection> openDatabaseConnection(const AppDirectories&
                                                            DatabaseConnection::OpeningHook beforeUpgrade)
 {
     return std::make_unique<DatabaseConnection>(
-        [directories] { return directories.databaseFile(); }, key,
+        [directories] { return directories.databaseFile(); }, DatabaseKeyStore(directories).keyTextFor(key),
         [beforeUpgrade = std::move(beforeUpgrade)](DatabaseConnection& connection) {
             if (beforeUpgrade)
                 beforeUpgrade(connection);

@@ -23,6 +23,9 @@ public:
     WatchedQuery(DatabaseConnection& connection, QString sql, SqlParams params, QObject* parent = nullptr);
 
     const SqlRows& rows() const { return m_rows; }
+    // Frees the last result: rows() is empty until the next run. For the one reader of a large
+    // result that keeps its own decoded copy and reads the rows again only when they change.
+    void releaseRows() { m_rows = SqlRows(); }
     const QSet<QString>& tables() const { return m_tables; }
     // How many times the query has run (1 after construction).
     int runs() const { return m_runs; }

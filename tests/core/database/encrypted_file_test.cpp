@@ -329,3 +329,35 @@ TEST_F(EncryptedFileTest, FailedConversionKeepsThePlainDatabase)
     EXPECT_EQ(rows(connection, "SELECT a, b FROM t ORDER BY a"), sampleRows);
     sqlite3_close(connection);
 }
+
+TEST_F(EncryptedFileTest, AFileOpensOnlyInTheKeyFormItWasMadeWith)
+{
+    struct Case {
+        const char* what;
+        KeyForm made;
+        KeyForm other;
+    };
+    const Case cases[] = {
+        {"raw", KeyForm::raw, KeyForm::passphrase},
+        {"passphrase", KeyForm::passphrase, KeyForm::raw},
+    };
+    for (const Case& c : cases) {
+        const QString path = pathOf(QStringLiteral("%1.sqlite").arg(QLatin1String(c.what)));
+        makeEncryptedDatabase(path, keyText(sampleKey, c.made), true);
+
+        EXPECT_EQ(rows(openEncrypted(path, keyText(sampleKey, c.made), true).get(), "SELECT a, b FROM t ORDER BY a"),
+                  sampleRows)
+            << c.what;
+        expectFailure<WrongDatabaseKey>([&] { openEncrypted(path, keyText(sampleKey, c.other), true); }, wrongKeyMessage,
+                                        c.what);
+        EXPECT_EQ(keyFormOpening(path, sampleKey), c.made) << c.what;
+        expectFailure<WrongDatabaseKey>([&] { keyFormOpening(path, otherKey); }, wrongKeyMessage, c.what);
+
+        // Re-keying moves a file from one form to the other.
+        rekeyFile(path, keyText(sampleKey, c.made), keyText(otherKey, c.other));
+        EXPECT_EQ(keyFormOpening(path, otherKey), c.other) << c.what;
+        EXPECT_EQ(rows(openEncrypted(path, keyText(otherKey, c.other), true).get(), "SELECT a, b FROM t ORDER BY a"),
+                  sampleRows)
+            << c.what;
+    }
+}

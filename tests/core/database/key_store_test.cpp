@@ -274,3 +274,51 @@ TEST_F(KeyStoreTest, LoadOrCreateKeepsAStoredKeyAndMakesOneOnlyWhenNoEncryptedDa
         }
     }
 }
+
+TEST_F(KeyStoreTest, TheRawFormIsRecordedWithTheKeyAndAnythingElseMeansThePassphrase)
+{
+    EXPECT_EQ(store().form(), KeyForm::passphrase) << "no key file";
+
+    store().write(sampleKey, KeyForm::raw);
+    EXPECT_EQ(store().read(), sampleKey);
+    EXPECT_EQ(store().form(), KeyForm::raw);
+    EXPECT_FALSE(readAll(directories().keyFile()).contains(sampleKey.toUtf8()));
+    store().write(sampleKey);
+    EXPECT_EQ(store().form(), KeyForm::passphrase) << "rewritten in the passphrase form";
+
+    const QByteArray protectedForm = "dpapi:" + DataProtection::protect(sampleKey.toUtf8()).toBase64();
+    struct Case {
+        QByteArray content;
+        KeyForm form;
+    };
+    const Case cases[] = {
+        {protectedForm + "\nform:raw", KeyForm::raw},
+        {" plain:" + sampleKey.toUtf8() + " \r\n form:raw \r\n", KeyForm::raw},
+        {protectedForm + "\nform:passphrase", KeyForm::passphrase},
+        {protectedForm + "\nform:RAW", KeyForm::passphrase},
+        {protectedForm + "\nraw", KeyForm::passphrase},
+        {"form:raw\n" + protectedForm, KeyForm::passphrase},
+    };
+    for (const Case& c : cases) {
+        writeFile(directories().keyFile(), c.content);
+        EXPECT_EQ(store().form(), c.form) << c.content.toStdString();
+        if (c.content.startsWith("form:"))
+            expectUnreadable(c.content);
+        else
+            EXPECT_EQ(store().read(), sampleKey) << c.content.toStdString();
+    }
+}
+
+TEST_F(KeyStoreTest, ANewKeyTakesTheRawFormAndAStoredOneKeepsItsOwn)
+{
+    const AppDirectories fresh(pathOf(QStringLiteral("fresh")));
+    const std::optional<QString> made = DatabaseKeyStore(fresh).loadOrCreate();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(DatabaseKeyStore(fresh).form(), KeyForm::raw);
+
+    store().write(sampleKey);
+    const QByteArray before = readAll(directories().keyFile());
+    EXPECT_EQ(store().loadOrCreate(), sampleKey);
+    EXPECT_EQ(store().form(), KeyForm::passphrase);
+    EXPECT_EQ(readAll(directories().keyFile()), before) << "an older key file is left as it is";
+}

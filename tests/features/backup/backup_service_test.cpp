@@ -282,3 +282,55 @@ TEST_F(BackupServiceTest, TheWatchedListShowsNewCopiesFirstAtOnce)
     EXPECT_EQ(rows.at(0).id, second.id);
     EXPECT_EQ(rows.at(1).id, first.id);
 }
+
+TEST_F(BackupServiceTest, CopiesAndImportsKeepTheKeyFormOfTheComputerTheyComeTo)
+{
+    // A computer whose key is the raw page key, and a copy of another computer in the same form.
+    const auto rawComputer = [this](const QString& folder, const QString& databaseKey) {
+        const AppDirectories directories(pathOf(folder));
+        directories.ensureCreated();
+        DatabaseKeyStore(directories).write(databaseKey, KeyForm::raw);
+        return directories;
+    };
+    const QString ownKey = QString::fromLatin1(key);
+    const AppDirectories raw = rawComputer(QStringLiteral("poste-cle-brute"), ownKey);
+    AppDatabase database(openDatabaseConnection(raw, ownKey));
+    const AppSession session = seedSession(database, QStringLiteral("Administrateur"), allBackupRights);
+    BackupService rawService(database, raw, ownKey);
+
+    const Backup own = rawService.create(&session);
+    EXPECT_EQ(keyFormOpening(own.filePath, ownKey), KeyForm::raw);
+    EXPECT_TRUE(rawService.verify(rawService.importFile(session, own.filePath, std::nullopt)));
+
+    const QString otherRawCopy = pathOf(QStringLiteral("autre-brute.sqlite"));
+    {
+        const AppDirectories other = rawComputer(QStringLiteral("autre-poste-brut"), QString::fromLatin1(otherKey));
+        AppDatabase otherDatabase(openDatabaseConnection(other, QString::fromLatin1(otherKey)));
+        otherDatabase.organizations().insert(
+            OrganizationsCompanion::insert(newId(), QStringLiteral("Autre poste"), QStringLiteral("XAF")));
+        otherDatabase.customStatement(QStringLiteral("VACUUM INTO ?"), { otherRawCopy });
+    }
+    ASSERT_EQ(keyFormOpening(otherRawCopy, QString::fromLatin1(otherKey)), KeyForm::raw);
+    const QString otherPassphraseCopy = otherComputerCopy(QStringLiteral("autre.sqlite"));
+
+    // Each copy, whatever its form, comes under the key and form of the computer importing it.
+    struct Case {
+        const char* what;
+        BackupService* service;
+        const AppSession* session;
+        QString copy;
+        KeyForm expected;
+    };
+    const Case cases[] = {
+        {"raw copy to a raw computer", &rawService, &session, otherRawCopy, KeyForm::raw},
+        {"passphrase copy to a raw computer", &rawService, &session, otherPassphraseCopy, KeyForm::raw},
+        {"raw copy to a passphrase computer", &service(), &m_session, otherRawCopy, KeyForm::passphrase},
+    };
+    for (const Case& c : cases) {
+        const Backup imported =
+            c.service->importFile(*c.session, c.copy, DatabaseKeyStore::formatRecovery(QString::fromLatin1(otherKey)));
+        EXPECT_EQ(keyFormOpening(imported.filePath, ownKey), c.expected) << c.what;
+        EXPECT_EQ(organizationNameIn(imported.filePath, keyText(ownKey, c.expected)), QStringLiteral("Autre poste"))
+            << c.what;
+    }
+}

@@ -129,7 +129,7 @@ std::optional<QString> BackupService::backupBeforeMigration(const AppDirectories
     const QString database = directories.databaseFile();
     if (!QFileInfo(database).isFile())
         return std::nullopt;
-    DatabaseConnection connection([database] { return database; }, key);
+    DatabaseConnection connection([database] { return database; }, DatabaseKeyStore(directories).keyTextFor(key));
     return backupBeforeMigration(directories, connection);
 }
 
@@ -186,7 +186,7 @@ Backup BackupService::create(const AppSession* session, const QString& kind)
     // from its first byte; it takes its backup name only once the copy has completed.
     BackupFiles::createPrivateFile(partial);
     try {
-        copyThroughConnection(m_database.connection(), m_key.value_or(QString()), partial);
+        copyThroughConnection(m_database.connection(), ownKeyText(), partial);
         BackupFiles::renameOver(partial, path);
     } catch (...) {
         QFile::remove(partial);
@@ -251,6 +251,11 @@ void BackupService::scheduleRestore(const AppSession& session, const Backup& row
     if (!file.open(QIODevice::WriteOnly) || file.write(row.filePath.toUtf8()) != row.filePath.toUtf8().size()
         || !file.commit())
         throw FileSystemError(QStringLiteral("Impossible d'écrire le fichier « %1 ».").arg(shown(marker)), marker);
+}
+
+QString BackupService::ownKeyText() const
+{
+    return m_key ? DatabaseKeyStore(m_directories).keyTextFor(*m_key) : QString();
 }
 
 std::optional<QString> BackupService::recoveryKey() const

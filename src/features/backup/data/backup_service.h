@@ -138,6 +138,9 @@ private:
     // Brings the private copy at `path` under this computer's key and checks it (steps of
     // importFile); throws its refusals.
     void adoptCopy(const QString& path, const std::optional<QString>& recoveryKey) const;
+    // The key statement's text of this computer's files: its key in the form its key store
+    // records (empty without a key).
+    QString ownKeyText() const;
     Backup registerAudited(const AppSession* session, const QString& path, const QString& kind,
                            const QString& action, const std::optional<nlohmann::ordered_json>& newValues);
 

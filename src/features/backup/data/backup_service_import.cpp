@@ -80,29 +80,31 @@ Backup BackupService::importFile(const AppSession& session, const QString& sourc
 
 void BackupService::adoptCopy(const QString& path, const std::optional<QString>& recoveryKey) const
 {
+    const QString own = ownKeyText();
     if (isPlaintext(path)) {
-        encryptIfPlain(path, *m_key);
+        encryptIfPlain(path, own);
     } else {
-        QString key = *m_key;
+        std::optional<QString> parsed;
         if (recoveryKey) {
-            const std::optional<QString> parsed = DatabaseKeyStore::parseRecovery(*recoveryKey);
+            parsed = DatabaseKeyStore::parseRecovery(*recoveryKey);
             if (!parsed)
                 throw ValidationException(tr(QStringLiteral("Clé de secours invalide : 64 caractères (0-9, A-F).")));
-            key = *parsed;
         }
         try {
+            // Another computer's copy says itself in which form it takes its key.
+            const QString key = parsed ? keyText(*parsed, keyFormOpening(path, *parsed)) : own;
             // A copy of this computer is already under its key: opening it proves that, and spares
             // rewriting every page.
-            if (key == *m_key)
+            if (key == own)
                 openEncrypted(path, key, /*readOnly=*/true);
             else
-                rekeyFile(path, key, *m_key);
+                rekeyFile(path, key, own);
         } catch (const WrongDatabaseKey&) {
             throw BusinessException(tr(QStringLiteral("Cette clé de secours n'ouvre pas la sauvegarde.")));
         }
     }
 
-    SqliteHandle copy = openEncrypted(path, *m_key, /*readOnly=*/true);
+    SqliteHandle copy = openEncrypted(path, own, /*readOnly=*/true);
     const BusinessException damaged(tr(QStringLiteral("Sauvegarde endommagée.")));
     const QStringList names = firstColumn(copy.get(), "SELECT name FROM sqlite_master WHERE type = 'table'", damaged);
     const QSet<QString> tables(names.cbegin(), names.cend());

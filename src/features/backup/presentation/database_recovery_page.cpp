@@ -178,8 +178,9 @@ void DatabaseRecoveryPage::submit()
     setBusy(true);
     showError(QString());
     try {
-        openEncrypted(m_directories.databaseFile(), *key, true).close();
-        DatabaseKeyStore(m_directories).write(*key);
+        // The lost key file said how the database takes its key: the file itself tells it again.
+        const KeyForm form = keyFormOpening(m_directories.databaseFile(), *key);
+        DatabaseKeyStore(m_directories).write(*key, form);
         m_continuation(*key);
     } catch (const WrongDatabaseKey&) {
         showError(::tr(QStringLiteral("Cette clé n'ouvre pas la base de données de ce poste.")));

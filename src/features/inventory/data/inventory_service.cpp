@@ -204,29 +204,32 @@ WatchedQuery* InventoryService::watchStock(const QString& establishmentId, QObje
     const QString sql =
         // Each product's balances over every warehouse and variant are summed from the index led by
         // product_id, which holds the quantities: one seek per product, no balance row read.
-        QStringLiteral("SELECT %1, c.name AS category_name, "
+        QStringLiteral("SELECT p.id, p.establishment_id, p.name, p.min_stock, p.purchase_price, "
+                       "c.name AS category_name, "
                        "COALESCE((SELECT SUM(b.quantity) FROM stock_balances b WHERE b.product_id = p.id), 0) "
                        "AS stock_quantity "
                        "FROM products p "
                        "LEFT JOIN categories c ON c.id = p.category_id "
                        "WHERE p.establishment_id = ?1 AND p.is_stockable = 1 AND p.deleted_at IS NULL "
-                       "ORDER BY p.name, p.rowid")
-            .arg(m_database.products().prefixedColumns(QStringLiteral("p")));
+                       "ORDER BY p.name, p.rowid");
     return m_database.watch(sql, { establishmentId }, parent);
 }
 
 std::vector<StockRow> InventoryService::stockRowsOf(const WatchedQuery& query)
 {
-    const QString prefix = QStringLiteral("p");
+    // The columns in the order watchStock selects them.
+    enum Column { id, establishment, name, minStock, purchasePrice, category, quantity };
     std::vector<StockRow> rows;
     rows.reserve(query.rows().size());
     for (const SqlRow& row : query.rows()) {
-        StockRow item { .product = Product::fromRow(row, prefix),
-                        .quantity = row.value(QStringLiteral("stock_quantity")).toLongLong(),
-                        .categoryName = std::nullopt };
-        const QVariant category = row.value(QStringLiteral("category_name"));
-        if (!category.isNull())
-            item.categoryName = category.toString();
+        StockRow item { .product = {}, .quantity = row.at(quantity).toLongLong(), .categoryName = std::nullopt };
+        item.product.id = row.at(id).toString();
+        item.product.establishmentId = row.at(establishment).toString();
+        item.product.name = row.at(name).toString();
+        item.product.minStock = row.at(minStock).toLongLong();
+        item.product.purchasePrice = row.at(purchasePrice).toLongLong();
+        if (const QVariant& categoryName = row.at(category); !categoryName.isNull())
+            item.categoryName = categoryName.toString();
         rows.push_back(std::move(item));
     }
     return rows;

@@ -33,10 +33,20 @@ class QObject;
 class WatchedQuery;
 struct AppSession;
 
+// What the stock lists show of a product (read the product itself for more): a list of the whole
+// catalogue then holds these few columns per product instead of all of them.
+struct StockProduct {
+    QString id;
+    QString establishmentId;
+    QString name;
+    qint64 minStock = 0;       // thousandths
+    qint64 purchasePrice = 0;  // minor units per unit
+};
+
 // One line of the stock list: the product, its quantity summed over every warehouse and variant
 // (thousandths, 0 without any balance) and its category's name.
 struct StockRow {
-    Product product;
+    StockProduct product;
     qint64 quantity = 0;
     std::optional<QString> categoryName;
 };
@@ -103,6 +113,7 @@ public:
 
     // The establishment's stockable, not deleted products (active or not) by name, with their
     // summed balance and category; re-runs after any change to products, balances or categories.
+    // Its rows hold only the columns StockRow reads.
     WatchedQuery* watchStock(const QString& establishmentId, QObject* parent);
     static std::vector<StockRow> stockRowsOf(const WatchedQuery& query);
 

@@ -318,6 +318,9 @@ std::vector<StockRow> InventoryPage::readStock(const WatchedQuery& query)
     if (m_rowsStale) {
         m_rows = InventoryService::stockRowsOf(query);
         m_rowsStale = false;
+        // The decoded rows are the page's copy: the query's own (every product column of every
+        // product, as variants) would only double the memory until the next change.
+        m_stockQuery->releaseRows();
         m_productNames->clear();
         for (const StockRow& row : m_rows)
             m_productNames->insert(row.product.id, row.product.name);
@@ -328,6 +331,7 @@ std::vector<StockRow> InventoryPage::readStock(const WatchedQuery& query)
             m_failure->hide();
     }
     std::vector<StockRow> shown;
+    shown.reserve(m_lowerSearch.isEmpty() && m_currentFilter == StockFilter::all ? m_rows.size() : 0);
     for (const StockRow& row : m_rows) {
         if (stockRowPasses(row, m_currentFilter, m_lowerSearch))
             shown.push_back(row);
