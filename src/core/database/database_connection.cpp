@@ -108,44 +108,8 @@ DatabaseConnection::DatabaseConnection(std::function<QString()> path, QString ke
     , m_key(std::move(key))
     , m_onOpen(std::move(onOpen))
     , m_changes(std::make_unique<DatabaseChanges>())
-    , m_checkpoints(std::make_unique<IdleCheckpoint>(
-          // The worker's checkpoints go through a connection of their own (opened on the first
-          // one, closed before this one), so that a sale never waits on the connection's lock
-          // while the log is copied into the file and synced.
-          [this, side = std::make_shared<SqliteHandle>()] { checkpointThrough(*side); }))
+    , m_checkpoints(std::make_unique<IdleCheckpoint>([this] { checkpointPassive(); }))
 {
-}
-
-void DatabaseConnection::checkpointThrough(SqliteHandle& side)
-{
-    QString path;
-    {
-        std::lock_guard guard(m_lock);
-        if (!m_db || m_opening)
-            return;
-        path = m_path();
-    }
-    if (!side) {
-        sqlite3* opened = nullptr;
-        const int code = sqlite3_open_v2(QFile::encodeName(path).constData(), &opened, SQLITE_OPEN_READWRITE, nullptr);
-        SqliteHandle handle(opened);
-        // Reading the schema proves the key and opens the write-ahead log, without which a
-        // checkpoint through this connection would do nothing.
-        if (code != SQLITE_OK
-            || (!m_key.isEmpty()
-                && sqlite3_exec(opened, keyPragma(m_key).toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            || sqlite3_exec(opened, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            checkpointPassive();  // the next checkpoint tries the side connection again
-            return;
-        }
-        side = std::move(handle);
-    }
-    // PASSIVE copies what no reader still needs and never waits; a failure leaves the log for
-    // the next checkpoint.
-    if (sqlite3_wal_checkpoint_v2(side.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK) {
-        side.close();
-        checkpointPassive();
-    }
 }
 
 DatabaseConnection::~DatabaseConnection()

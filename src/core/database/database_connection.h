@@ -22,8 +22,7 @@
 //   - Prepared statements are kept per SQL text and reused.
 //   - Durability: WAL with synchronous FULL, so a committed sale survives a power cut. The
 //     engine's automatic checkpoint is off; IdleCheckpoint runs a PASSIVE one on a worker when
-//     the program is idle or the log has grown past a bound, never inside a commit, through a
-//     second connection of its own so that no statement waits for it.
+//     the program is idle or the log has grown past a bound, never inside a commit.
 //   - The busy time-out is set before the key statement, so an opening while another process
 //     holds the lock waits up to `busyTimeoutMs` like any statement.
 
@@ -38,7 +37,6 @@
 #include <QHash>
 
 class IdleCheckpoint;
-class SqliteHandle;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -133,10 +131,6 @@ private:
     void bind(sqlite3_stmt* statement, const SqlParams& params);
     void runPlain(const char* sql);
     void setPageCache(int kibibytes);
-    // The idle checkpoint's run: a PASSIVE checkpoint through `side`, a connection of its own to
-    // the same file, opened when empty, without this connection's lock (checkpointPassive when
-    // it cannot be opened or the checkpoint fails).
-    void checkpointThrough(SqliteHandle& side);
     void announceIfCommitted();
     [[noreturn]] void fail(int code);
     static void onUpdate(void* self, int operation, const char* database, const char* table, long long rowid);

@@ -12,9 +12,8 @@
 //         that built the connection, so a program without an event loop has no idle runs);
 //       * when the log passes `boundedPages` pages after a commit, at once, so that a shop
 //         that never pauses still keeps a bounded log.
-//   - The connection runs the checkpoint through a second connection of its own to the file,
-//     without its lock: a PASSIVE checkpoint copies only committed pages no reader still needs,
-//     never waits on a reader or writer, and a sale commits meanwhile.
+//   - The checkpoint takes the connection's lock like any statement, so it never runs inside a
+//     transaction; PASSIVE never waits on a reader or writer of another process.
 //   - At most one checkpoint runs at a time; the destructor waits for a running one.
 
 #include <QObject>
@@ -34,7 +33,7 @@ public:
     static constexpr int idleDelayMs = 1500;
     static constexpr int boundedPages = 4000;  // about 16 MB with 4 KiB pages
 
-    // `checkpoint` runs the checkpoint itself.
+    // `checkpoint` runs the checkpoint itself (under the connection's lock).
     explicit IdleCheckpoint(std::function<void()> checkpoint);
     ~IdleCheckpoint() override;
 
