@@ -170,54 +170,100 @@ public:
     void setTouristTax(const AppSession& session, qint64 amount);
 
     // ---- The stay: folio, charges, deposits, endings and room moves ----
+    //
+    // Refusals of the stay's operations (ValidationException unless said; BusinessException B):
+    //   "Quantité invalide.", "Le client n'est pas en séjour." (B), "Prix invalide."     addCharge
+    //   "Le motif est obligatoire.", "Prestation déjà facturée ou annulée." (B)          cancelCharge
+    //   "Montant invalide.", "Cette réservation est clôturée." (B), "Ouvrez une session de caisse
+    //   avant d'encaisser des espèces." (B)                                               addDeposit
+    //   "Le client n'est pas en séjour." (B), "Ouvrez une session de caisse pour rembourser des
+    //   espèces." (B), "Espèces insuffisantes dans la caisse." (B), and the sale engine's own
+    //                                                                                     checkOut
+    //   "Le motif est obligatoire.", "Seule une réservation confirmée (client non arrivé) peut être
+    //   annulée." (B), "La non-présentation se constate à partir du jour d'arrivée prévu." (B),
+    //   the refund's and the sale engine's                                                cancelReservation
+    //   "Tarif invalide.", "Cette réservation est clôturée." (B), the room check's, the
+    //   availability check's, "La chambre {a} est occupée." (B)                           moveRoom
+    // A product, charge, reservation or payment method that is missing or of another
+    // establishment is a state error.
 
     // The folio of a reservation; none when the reservation, its room or its customer is missing.
-    // Reads only.
+    // Reads only: nothing is created (night and tax products are looked up).
     std::optional<StayFolio> folio(const QString& reservationId);
-    // Re-runs after every change of the hotel tables; read with folio.
+    // "SELECT 1" re-run after every change of the seven tables the folio is planned from
+    // (reservations, stays, charges, deposits, rooms, moves, seasons); read with folio.
     WatchedQuery* watchFolio(const QString& reservationId, QObject* parent);
-    // The cart lines of a folio: the nights by segment, the tourist tax, then the open charges.
+    // The cart lines of a folio, in this order: one per segment (the night product of the room
+    // slept in, or none), the tourist tax when above 0 (its tax rate always 0), then the open
+    // charges at their own price and rate, a dish with its recipe's ingredients.
     std::vector<CartLine> folioLines(const HotelReservation& reservation, const std::vector<NightSegment>& segments,
                                      const std::vector<HotelCharge>& openCharges,
                                      const std::function<std::optional<Product>(const QString& roomType)>& nightProductOf,
                                      const std::optional<Product>& taxProduct, qint64 touristTax);
     // Nights from the arrival to today, at least 1.
     static int billableNights(const QString& arrival, const QString& today);
-    // The SKU suffix of a room type ("Suite Junior" gives "SUITE-JUNIOR").
+    // The SKU suffix of a room type ("Suite Junior" gives "SUITE-JUNIOR", only blanks or
+    // symbols give "CHAMBRE").
     static QString skuPart(const QString& roomType);
+    // The establishment's first live product with exactly this SKU.
     std::optional<Product> findProduct(const QString& establishmentId, const QString& sku);
+    // The product "NUIT-" + skuPart(roomType).
     std::optional<Product> findNightProduct(const QString& establishmentId, const QString& roomType);
-    // Found by SKU in the session's establishment, else created.
+    // Found by SKU in the session's establishment, else created as a service sold at 0, not
+    // stockable (entity "product"). Inside the caller's transaction.
     Product serviceProduct(const AppSession& session, const QString& sku, const QString& name,
                            const QString& description);
+    // "Nuitée — <type>", SKU "NUIT-<skuPart>".
     Product nightProduct(const AppSession& session, const QString& roomType);
-    // "hotel.create". A charge of a product on the in-house stay of the reservation.
+    // "hotel.create". A charge of a product of the establishment on the in-house stay of the
+    // reservation: the product's name and tax rate, the typed price, now. Audit "add_charge".
     HotelCharge addCharge(const AppSession& session, const QString& reservationId, const QString& productId,
                           qint64 quantity, qint64 unitPrice);
-    // "hotel.cancel". Cancels an open charge with its reason.
+    // "hotel.cancel". An open charge takes the trimmed reason and now. Audit "cancel_charge".
     void cancelCharge(const AppSession& session, const QString& chargeId, const QString& reason);
-    // The reservation's stay when it is in house; else "Le client n'est pas en séjour." (B).
-    HotelStay stayOf(const QString& reservationId);
-    // "hotel.create". An incoming payment held as a deposit of the reservation.
+    // The reservation's stay in the establishment when it is in house; else "Le client n'est
+    // pas en séjour." (B).
+    HotelStay stayOf(const QString& establishmentId, const QString& reservationId);
+    // "hotel.create". On a confirmed or in-house reservation: an incoming payment of the
+    // customer (reference typed, else "Arrhes <number>"), a cash movement "hotel_deposit" when
+    // the method affects cash, and a held deposit. Audit "deposit".
     HotelDeposit addDeposit(const AppSession& session, const QString& reservationId, qint64 amount,
                             const QString& paymentMethodId, const QString& reference);
-    // "hotel.validate" and "sales.create". Bills the stay as one sale, the held deposits as
-    // prepayments, surpluses paid back.
+    // "hotel.validate" and "sales.create". The nights up to today (at least one), the tourist
+    // tax and the open charges as one sale for the customer, the held deposits as prepayments
+    // oldest first, each surplus paid back by its deposit's method; then the deposits
+    // "applied", the charges given their sale lines by position, the stay closed, the departure
+    // and expected amount rewritten, the room "dirty". Audit "check_out".
     CheckoutResult checkOut(const AppSession& session, const QString& reservationId,
                             const std::vector<PaymentInput>& payments);
-    // An outgoing payment mirroring `payment`, with its cash movement when the method affects cash.
+    // An outgoing payment mirroring `payment`, with its cash movement "hotel_refund" (the
+    // deposit's payment as reference) when the method affects cash.
     Payment refund(const AppSession& session, const Payment& payment, const PaymentMethod& method, qint64 amount,
                    const QString& note);
-    // "hotel.cancel". Cancels or declares a no-show of a confirmed reservation; its held
-    // deposits are refunded or kept. Returns the retention sale when one was made.
+    // "hotel.cancel". Cancels or declares a no-show of a confirmed reservation (a no-show from
+    // its arrival day on); its held deposits are refunded in full or kept. Audit "cancel" or
+    // "no_show". Returns the retention sale when one was made.
     std::optional<Sale> cancelReservation(const AppSession& session, const QString& reservationId, bool noShow,
                                           const QString& reason, bool keepDeposits);
-    // The one-line sale that the held deposits pay entirely.
+    // "sales.create". The one-line sale of the room type's night product that the held deposits
+    // pay entirely; the deposits become "retained".
     Sale retainDeposits(const AppSession& session, const HotelReservation& reservation,
                         const std::vector<FolioDeposit>& heldDeposits, bool noShow);
-    // "hotel.validate". Moves a confirmed or checked-in reservation to another room.
+    // "hotel.validate". Moves a confirmed or in-house reservation to another room of the
+    // establishment; the own room writes nothing. In house: a move row from today (rate kept,
+    // or the new room's prices, or `rateAfter`), the expected amount planned again, the former
+    // room "dirty". Before arrival: the room, and unless kept the rate plan, nightly rate and
+    // expected amount. Audit "move_room".
     void moveRoom(const AppSession& session, const QString& reservationId, const QString& targetRoomId, bool keepRate,
                   const std::optional<qint64>& rateAfter);
+
+private:
+    // Every deposit of the reservation with its payment and method, oldest first.
+    std::vector<FolioDeposit> deposits(const QString& reservationId);
+    std::vector<FolioDeposit> heldDeposits(const QString& reservationId);
+    // The stay's charges (open ones only, when asked) by charge date.
+    std::vector<HotelCharge> stayCharges(const QString& stayId, bool openOnly);
+    Product touristTaxProduct(const AppSession& session);
 
     // ---- end of the stay's operations ----
 
