@@ -132,8 +132,11 @@ TEST_F(HotelReservations, CreationRefusalsComeInTheirOrderAndWriteNothing)
     for (const Case& c : cases)
         EXPECT_EQ(businessRefusalOf([&] { m_service->createReservation(m_session, c.draft); }), c.refusal);
     EXPECT_EQ(snapshot(), before);
-    // Arriving today is allowed.
+    // Arriving today is allowed, and persons may fill the room.
     EXPECT_NO_THROW(book(m_101, QStringLiteral("2026-06-19"), QStringLiteral("2026-06-20")));
+    ReservationDraft full = draft(m_102, QStringLiteral("2026-06-22"), QStringLiteral("2026-06-23"));
+    full.children = 1;
+    EXPECT_NO_THROW(m_service->createReservation(m_session, full));
 }
 
 TEST_F(HotelReservations, AnotherShopsRoomOrCustomerIsUnknown)
@@ -228,6 +231,61 @@ TEST_F(HotelReservations, AConfirmedReservationChangesWithinItsRules)
     EXPECT_EQ(m_service->conflicts(m_201, QStringLiteral("2026-06-17"), QStringLiteral("2026-06-21"), past).size(), 0U);
 }
 
+TEST_F(HotelReservations, ChangeRefusalsComeInTheirOrderAndWriteNothing)
+{
+    const QString booked = addReservation(m_101, QStringLiteral("2026-06-20"), QStringLiteral("2026-06-23"));
+    addReservation(m_102, QStringLiteral("2026-06-22"), QStringLiteral("2026-06-24"), QStringLiteral("confirmed"), {},
+                   QStringLiteral("RES-2026-P09-000003"));
+    const auto with = [&](auto change) {
+        ReservationDraft values = draft(m_101, QStringLiteral("2026-06-20"), QStringLiteral("2026-06-23"));
+        change(values);
+        return values;
+    };
+    struct Case {
+        ReservationDraft draft;
+        QString refusal;
+    };
+    const std::vector<Case> cases = {
+        { with([](ReservationDraft& d) { d.checkOut = QStringLiteral("2026-6-23"); d.adults = 0; }),
+          QStringLiteral("Dates invalides.") },
+        { with([](ReservationDraft& d) { d.checkOut = QStringLiteral("2026-06-19"); d.adults = 0; }),
+          QStringLiteral("Le départ doit être postérieur à l'arrivée (au moins une nuit).") },
+        { with([](ReservationDraft& d) { d.adults = 0; d.checkIn = QStringLiteral("2026-06-18"); }),
+          QStringLiteral("Nombre de personnes invalide.") },
+        { with([](ReservationDraft& d) { d.checkIn = QStringLiteral("2026-06-18"); d.adults = 3; }),
+          QStringLiteral("L'arrivée ne peut pas être dans le passé.") },
+        { with([&](ReservationDraft& d) { d.roomId = m_102; d.adults = 3; }),
+          QStringLiteral("La chambre 102 accueille au plus 2 personne(s).") },
+        { with([&](ReservationDraft& d) { d.roomId = m_102; d.ratePlan = QStringLiteral("fixed"); d.nightlyRate = -5; }),
+          QStringLiteral("La chambre 102 est déjà réservée du 22/06/2026 au 24/06/2026 (RES-2026-P09-000003).") },
+        { with([](ReservationDraft& d) { d.ratePlan = QStringLiteral("fixed"); d.nightlyRate = -5; }),
+          QStringLiteral("Tarif invalide.") },
+    };
+    const DatabaseSnapshot before = snapshot();
+    EXPECT_EQ(businessRefusalOf<PermissionDeniedException>([&] {
+                  m_service->updateReservation(withRights({ QStringLiteral("hotel.update") }), booked, cases[0].draft);
+              }),
+              QStringLiteral("Action non autorisée (hotel.create)."));
+    for (const Case& c : cases)
+        EXPECT_EQ(businessRefusalOf([&] { m_service->updateReservation(m_session, booked, c.draft); }), c.refusal);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(HotelReservations, AChangeKeepsPricingTheRecordedMoves)
+{
+    const QString staying = addReservation(m_201, QStringLiteral("2026-06-17"), QStringLiteral("2026-06-21"),
+                                           QStringLiteral("checked_in"));
+    // Two nights in 101 before the move into the suite, priced by the suite from then on.
+    HotelRoomMovesCompanion move = HotelRoomMovesCompanion::insert(newId(), staying, m_101, m_201,
+                                                                   QStringLiteral("2026-06-19"), m_session.user.id);
+    move.keepRate = false;
+    m_database->hotelRoomMoves().insertReturning(move);
+    const HotelReservation longer = m_service->updateReservation(
+        m_session, staying, draft(m_201, QStringLiteral("2026-06-17"), QStringLiteral("2026-06-22")));
+    EXPECT_EQ(longer.expectedAmount, 2 * 20000 + 3 * 45000);
+    EXPECT_EQ(longer.nightlyRate, 20000);  // the stored rate of a guest in house stays
+}
+
 TEST_F(HotelReservations, AnInstalledGuestChangesOnlyDepartureAndPersons)
 {
     const QString staying = addReservation(m_101, QStringLiteral("2026-06-17"), QStringLiteral("2026-06-22"),
@@ -305,6 +363,12 @@ TEST_F(HotelReservations, AnOverdueGuestKeepsTheRoomFromTheNextArrival)
     EXPECT_EQ(businessRefusalOf([&] { m_service->checkIn(m_session, next.id); }),
               QStringLiteral("La chambre 101 est encore occupée (RES-2026-P01-000900)."));
     EXPECT_EQ(snapshot(), before);
+    // Once the overdue guest has left, the arrival on its own day keeps its nights.
+    m_database->customStatement(QStringLiteral("UPDATE hotel_reservations SET status = 'checked_out' "
+                                               "WHERE reservation_number = 'RES-2026-P01-000900'"));
+    m_service->checkIn(m_session, next.id);
+    EXPECT_EQ(reservationRow(next.id).checkIn, QStringLiteral("2026-06-19"));
+    EXPECT_EQ(reservationRow(next.id).expectedAmount, 2 * 20000);
 }
 
 TEST_F(HotelReservations, OffersTheFreeSellableRoomsOfARange)
@@ -372,6 +436,9 @@ TEST_F(HotelReservations, ListsFilterByRangeStatusAndBoundSearchText)
     const std::vector<ReservationView> views = HotelService::reservationsOf(*query);
     EXPECT_EQ(views[0].room.roomNumber, QStringLiteral("Suite AB"));
     EXPECT_EQ(views[0].customer.fullName, QStringLiteral("Chantal Ngo"));
+    // One reservation read alone gives the same view; an unknown id none.
+    EXPECT_EQ(m_service->reservationView(views[0].reservation.id), views[0]);
+    EXPECT_EQ(m_service->reservationView(newId()), std::nullopt);
 }
 
 TEST_F(HotelReservations, TodaysMovementsTakeTodayAtEachRun)

@@ -28,10 +28,13 @@ WatchedQuery* HotelService::watchReservations(const QString& establishmentId,
     QString sql = QStringLiteral("SELECT %1, %2, %3 FROM hotel_reservations r "
                                  "JOIN hotel_rooms rm ON rm.id = r.room_id "
                                  "JOIN customers c ON c.id = r.customer_id "
-                                 "WHERE r.establishment_id = ? AND r.deleted_at IS NULL")
+                                 "WHERE %4r.establishment_id = ? AND r.deleted_at IS NULL")
                       .arg(m_database.hotelReservations().prefixedColumns(reservationAlias),
                            m_database.hotelRooms().prefixedColumns(roomAlias),
-                           m_database.customers().prefixedColumns(customerAlias));
+                           m_database.customers().prefixedColumns(customerAlias),
+                           // A search reads every reservation's number: one pass over the table
+                           // beats the establishment's index and a lookup per row.
+                           search.trimmed().isEmpty() ? QString() : QStringLiteral("+"));
     SqlParams params { establishmentId };
     if (from) {
         sql += QStringLiteral(" AND r.check_out > ?");
@@ -47,13 +50,17 @@ WatchedQuery* HotelService::watchReservations(const QString& establishmentId,
             params << status;
     }
     // The typed text is a bound pattern: never part of the statement, its "%" and "_" still
-    // match any run or any one character.
+    // match any run or any one character. LIKE ignores the case of ASCII letters as lower()
+    // folds them, so the columns are compared as stored. The customers and rooms that match are
+    // gathered first, so that the reservations are scanned without a join per row.
     const QString text = search.trimmed();
     if (!text.isEmpty()) {
         const QString pattern = QLatin1Char('%') + text.toLower() + QLatin1Char('%');
-        sql += QStringLiteral(" AND (lower(c.full_name) LIKE ? OR c.phone LIKE ? OR lower(r.reservation_number) LIKE ? "
-                              "OR lower(rm.room_number) LIKE ?)");
-        params << pattern << pattern << pattern << pattern;
+        sql += QStringLiteral(" AND (r.customer_id IN (SELECT id FROM customers WHERE establishment_id = ? "
+                              "AND (full_name LIKE ? OR phone LIKE ?)) "
+                              "OR r.room_id IN (SELECT id FROM hotel_rooms WHERE establishment_id = ? AND room_number LIKE ?) "
+                              "OR r.reservation_number LIKE ?)");
+        params << establishmentId << pattern << pattern << establishmentId << pattern << pattern;
     }
     sql += QStringLiteral(" ORDER BY r.check_in, rm.room_number, r.rowid");
     return m_database.watch(sql, params, parent);
