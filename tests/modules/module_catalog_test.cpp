@@ -341,8 +341,6 @@ TEST_F(ModuleScreensTest, RoutesHandTheirScreensThePathAndQueryParametersTheyTak
     const std::vector<Case> cases {
         { "/hotel/reservation/:id", { .location = "/hotel/reservation/r-2", .pathParameters = { { "id", "r-2" } } },
           { { "id", QStringLiteral("r-2") } } },
-        // Routes that take nothing ignore what the location carries.
-        { "/hotel/planning", { .location = "/hotel/planning", .queryParameters = { { "supplier", "x" } } }, {} },
     };
     std::map<QString, ModuleRoute> routes;
     for (ModuleRoute& route : m_registry.routes())
@@ -362,6 +360,10 @@ TEST_F(ModuleScreensTest, RoutesHandTheirScreensThePathAndQueryParametersTheyTak
                                              .build(*m_context, { .location = "/workshop/order/w-3", .pathParameters = { { "id", "w-3" } } }, nullptr));
     EXPECT_STREQ(order->metaObject()->className(), "WorkOrderPage");
     EXPECT_EQ(order->property("orderId").toString(), QStringLiteral("w-3"));
+    // Routes that take nothing ignore what the location carries.
+    const std::unique_ptr<QWidget> planning(routes.at(QStringLiteral("/hotel/planning"))
+                                                .build(*m_context, { .location = "/hotel/planning", .queryParameters = { { "supplier", "x" } } }, nullptr));
+    EXPECT_STREQ(planning->metaObject()->className(), "PlanningPage");
 }
 
 TEST_F(ModuleScreensTest, TheOrderRouteHandsItsScreenTheOrderId)

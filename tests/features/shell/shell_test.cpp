@@ -269,7 +269,6 @@ TEST_F(ShellTest, AScreenStillInPreparationShowsItsMenuLabelOnly)
         QStringList texts;
     };
     const std::vector<Case> cases {
-        { "/hotel/planning", { "Planning", "Écran en préparation." } },
         { "/hotel/reservation/42", { "Réception", "Écran en préparation." } },
     };
     for (const Case& c : cases) {

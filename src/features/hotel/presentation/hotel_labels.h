@@ -21,6 +21,13 @@ inline const QColor amber { 0xFF, 0x8F, 0x00 };      // to be cleaned
 inline const QColor red { 0xF2, 0x23, 0x1F };        // maintenance, overdue, cancelled
 inline const QColor grey { 0x9E, 0x9E, 0x9E };       // withdrawn, left, unknown
 inline const QColor purple { 0x9C, 0x27, 0xB0 };     // no-show
+
+// `color` at `alpha` opacity (0 to 1), for the tints of cards, cells and tiles.
+inline QColor tint(QColor color, double alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
 } // namespace HotelColors
 
 // A status as the screens show it: its French label (untranslated) and its colour.

@@ -2,6 +2,7 @@
 
 #include "features/hotel/data/hotel_service.h"
 #include "features/hotel/presentation/widgets/room_form.h"
+#include "features/hotel/presentation/widgets/tappable_line.h"
 
 #include "core/database/watched_query.h"
 #include "core/i18n/translation.h"
@@ -17,39 +18,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <functional>
-
-namespace {
-
-// A row that opens its room's form when clicked.
-class RoomLine final : public QFrame
-{
-public:
-    RoomLine(std::function<void()> open, QWidget* parent)
-        : QFrame(parent)
-        , m_open(std::move(open))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && m_open)
-            m_open();
-    }
-
-private:
-    std::function<void()> m_open;
-};
-
-} // namespace
 
 QString roomLineDetails(const HotelRoom& room, const AppSession* session)
 {
@@ -114,7 +87,7 @@ void RoomsDialog::redraw()
     const AppSession* session = m_context.currentSession();
     const AppTheme& theme = AppTheme::light();
     for (const HotelRoom& room : m_rooms) {
-        auto* row = new RoomLine([this, room] { edit(room); }, m_list);
+        auto* row = new TappableLine([this, room] { edit(room); }, m_list);
         row->setObjectName(QStringLiteral("roomLine"));
         auto* icon = new QLabel(row);
         icon->setPixmap(appIcon(AppIconKind::bed, theme.secondaryText()).pixmap(20, 20));

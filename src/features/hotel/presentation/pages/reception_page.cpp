@@ -5,6 +5,7 @@
 #include "features/hotel/presentation/dialogs/rooms_dialog.h"
 #include "features/hotel/presentation/new_reservation.h"
 #include "features/hotel/presentation/widgets/room_card.h"
+#include "features/hotel/presentation/widgets/tappable_line.h"
 
 #include "core/database/watched_query.h"
 #include "core/errors/failure_text.h"
@@ -23,14 +24,12 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <functional>
 
 namespace {
 
@@ -60,29 +59,6 @@ QLabel* boldLabel(const QString& text, QWidget* parent)
     label->setFont(font);
     return label;
 }
-
-// A line of today's panel, opening its reservation when clicked.
-class MovementLine final : public QFrame
-{
-public:
-    MovementLine(std::function<void()> open, QWidget* parent)
-        : QFrame(parent)
-        , m_open(std::move(open))
-    {
-        setObjectName(QStringLiteral("movementLine"));
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton)
-            m_open();
-    }
-
-private:
-    std::function<void()> m_open;
-};
 
 } // namespace
 
@@ -400,7 +376,8 @@ void ReceptionPage::drawPanel()
         }
         for (const ReservationView* view : lines) {
             const QString second = arriving ? arrivalLine(view->reservation, m_today) : departureLine(view->reservation, m_today);
-            auto* line = new MovementLine([this, id = view->reservation.id] { openReservation(id); }, m_panelList);
+            auto* line = new TappableLine([this, id = view->reservation.id] { openReservation(id); }, m_panelList);
+            line->setObjectName(QStringLiteral("movementLine"));
             auto* name = new QLabel(view->customer.fullName, line);
             auto* detail = new QLabel(second, line);
             detail->setProperty("role", "secondary");

@@ -10,16 +10,6 @@
 #include <QPainter>
 #include <QToolTip>
 
-namespace {
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
-} // namespace
-
 PlanningGrid::PlanningGrid(QWidget* parent)
     : QWidget(parent)
 {
@@ -153,7 +143,7 @@ void PlanningGrid::paintEvent(QPaintEvent*)
         const QRectF cell(Planning::labelWidth + double(index) * w, 0, w, Planning::headerHeight);
         const bool today = day.date == m_content.today;
         if (today)
-            painter.fillRect(cell, withAlpha(HotelColors::orange, 0.12));
+            painter.fillRect(cell, HotelColors::tint(HotelColors::orange, 0.12));
         painter.setPen(QPen(theme.outlineVariant(), 1));
         painter.drawLine(cell.topLeft(), cell.bottomLeft());
         painter.setFont(today ? bold : plain);

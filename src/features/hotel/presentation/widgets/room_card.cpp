@@ -16,12 +16,6 @@ namespace {
 
 constexpr int padding = 12;
 
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 QIcon dotIcon(const QColor& color)
 {
     QPixmap pixmap(12, 12);
@@ -130,7 +124,7 @@ void RoomCard::paintEvent(QPaintEvent*)
     path.addRoundedRect(box, 10, 10);
     painter.fillPath(path, theme.surface());
     if (!free)
-        painter.fillPath(path, withAlpha(colour, 0.06));
+        painter.fillPath(path, HotelColors::tint(colour, 0.06));
     painter.setPen(QPen(free ? theme.outline() : colour, border));
     painter.drawPath(path);
 

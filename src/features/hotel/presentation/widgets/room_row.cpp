@@ -1,5 +1,6 @@
 #include "features/hotel/presentation/widgets/room_row.h"
 
+#include "features/hotel/domain/hotel_models.h"
 #include "features/hotel/presentation/hotel_labels.h"
 #include "features/hotel/presentation/widgets/planning_geometry.h"
 
@@ -10,27 +11,12 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
-QString display(const QDate& day)
-{
-    return day.toString(QStringLiteral("dd/MM/yyyy"));
-}
-
-} // namespace
-
 QString planningToolTip(const PlanningStay& stay)
 {
     return stay.guest + QStringLiteral(" — ") + stay.number + QLatin1Char('\n')
         + ::tr(QStringLiteral("du {a} au {b} ({c}) — {d}"),
-               { { QStringLiteral("a"), display(stay.arrival) },
-                 { QStringLiteral("b"), display(stay.departure) },
+               { { QStringLiteral("a"), HotelDay::display(HotelDay::fromDate(stay.arrival)) },
+                 { QStringLiteral("b"), HotelDay::display(HotelDay::fromDate(stay.departure)) },
                  { QStringLiteral("c"), nightsLabel(int(stay.arrival.daysTo(stay.departure))) },
                  { QStringLiteral("d"), ::tr(reservationStatusLook(stay.status).label) } });
 }
@@ -129,10 +115,10 @@ void RoomRow::paint(QPainter& painter) const
     for (int index = 0; index < Planning::dayCount; ++index) {
         const QRectF cell(Planning::labelWidth + index * m_dayWidth, 0, m_dayWidth, Planning::rowHeight);
         if (maintenance)
-            painter.fillRect(cell, withAlpha(HotelColors::red, 0.05));
+            painter.fillRect(cell, HotelColors::tint(HotelColors::red, 0.05));
         else if (m_firstDay.addDays(index) == m_today)
-            painter.fillRect(cell, withAlpha(HotelColors::orange, 0.05));
-        painter.setPen(QPen(withAlpha(theme.outlineVariant(), 0.5), 1));
+            painter.fillRect(cell, HotelColors::tint(HotelColors::orange, 0.05));
+        painter.setPen(QPen(HotelColors::tint(theme.outlineVariant(), 0.5), 1));
         painter.drawLine(cell.topLeft(), cell.bottomLeft());
     }
     painter.setPen(QPen(theme.outlineVariant(), 1));
@@ -150,7 +136,7 @@ void RoomRow::paint(QPainter& painter) const
         const QRectF box = barRect(stay);
         QPainterPath path;
         path.addRoundedRect(box, 6, 6);
-        painter.fillPath(path, withAlpha(reservationStatusLook(stay.status).color, left ? 0.25 : 0.85));
+        painter.fillPath(path, HotelColors::tint(reservationStatusLook(stay.status).color, left ? 0.25 : 0.85));
         painter.setPen(left ? theme.onSurface() : QColor(Qt::white));
         const QRectF text = box.adjusted(8, 0, -6, 0);
         painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, nameMetrics.elidedText(stay.guest, Qt::ElideRight, text.width()));

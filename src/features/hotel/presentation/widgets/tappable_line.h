@@ -1,0 +1,20 @@
+#pragma once
+
+// A line of a short list (a room of the rooms dialog, a movement of today's panel) that runs
+// its action when clicked.
+
+#include <QFrame>
+
+#include <functional>
+
+class TappableLine final : public QFrame
+{
+public:
+    TappableLine(std::function<void()> tapped, QWidget* parent);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> m_tapped;
+};

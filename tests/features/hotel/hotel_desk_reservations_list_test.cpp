@@ -1,0 +1,117 @@
+// The reservations list on the real hotel service: its columns, the status chips, the search
+// and a row opening its reservation.
+
+#include "hotel_desk_ui_test.h"
+
+#include "features/hotel/presentation/pages/reservations_page.h"
+#include "shared/widgets/list_table.h"
+#include "shared/widgets/search_field.h"
+
+#include <QPushButton>
+
+namespace {
+
+class ReservationsListTest : public HotelDeskUiTest
+{
+protected:
+    void SetUp() override
+    {
+        HotelDeskUiTest::SetUp();
+        const QString abel = addCustomer(QStringLiteral("ABEL Martin"), QStringLiteral("690001122"));
+        const QString chantal = addCustomer(QStringLiteral("Chantal Ngo"), QStringLiteral("677889900"));
+        const QString room101 = addRoom(QStringLiteral("101"));
+        const QString room201 = addRoom(QStringLiteral("201"), QStringLiteral("Suite"), 45000);
+        m_confirmed = addReservation(room201, abel, QStringLiteral("2026-06-25"), QStringLiteral("2026-06-28"), QStringLiteral("confirmed"), 135000);
+        m_inHouse = addReservation(room101, chantal, QStringLiteral("2026-06-18"), QStringLiteral("2026-06-20"), QStringLiteral("checked_in"));
+        m_left = addReservation(room101, abel, QStringLiteral("2026-06-10"), QStringLiteral("2026-06-12"), QStringLiteral("checked_out"));
+        m_cancelled = addReservation(room201, chantal, QStringLiteral("2026-06-01"), QStringLiteral("2026-06-03"), QStringLiteral("cancelled"));
+        m_noShow = addReservation(room101, chantal, QStringLiteral("2026-05-01"), QStringLiteral("2026-05-02"), QStringLiteral("no_show"));
+    }
+
+    static QStringList idsOf(const ReservationsPage& page)
+    {
+        QStringList ids;
+        for (const ReservationView& view : page.rows())
+            ids << view.reservation.id;
+        return ids;
+    }
+
+    void search(ReservationsPage* page, const QString& text)
+    {
+        // A text set by the program is searched at once.
+        page->searchField()->setText(text);
+    }
+
+    QString m_confirmed, m_inHouse, m_left, m_cancelled, m_noShow;
+};
+
+TEST_F(ReservationsListTest, ShowsTheActiveReservationsFirstWithTheirColumns)
+{
+    ReservationsPage* page = showPage(new ReservationsPage(context()));
+    EXPECT_EQ(page->filter(), QStringLiteral("active"));
+    EXPECT_EQ(page->rowTexts(),
+              (QStringList { QStringLiteral("RES-0002 | Chantal Ngo | 101 — Double | 18/06/2026 | 20/06/2026 | 2 | 40\u202F000\u00A0FCFA | En séjour"),
+                             QStringLiteral("RES-0001 | ABEL Martin | 201 — Suite | 25/06/2026 | 28/06/2026 | 3 | 135\u202F000\u00A0FCFA | Confirmée") }));
+    page->openRow(1);
+    EXPECT_EQ(m_locations, QStringList { QStringLiteral("/hotel/reservation/") + m_confirmed });
+}
+
+TEST_F(ReservationsListTest, EachChipListsItsStatuses)
+{
+    ReservationsPage* page = showPage(new ReservationsPage(context()));
+    QStringList labels;
+    for (const QPushButton* chip : page->filterChips())
+        labels << chip->text();
+    EXPECT_EQ(labels, (QStringList { QStringLiteral("En cours et à venir"), QStringLiteral("Confirmées"), QStringLiteral("En séjour"),
+                                     QStringLiteral("Parties"), QStringLiteral("Annulées"), QStringLiteral("Non présentées"),
+                                     QStringLiteral("Toutes") }));
+    const struct {
+        QString key;
+        QStringList ids;
+    } cases[] = {
+        { QStringLiteral("confirmed"), { m_confirmed } },
+        { QStringLiteral("checked_in"), { m_inHouse } },
+        { QStringLiteral("checked_out"), { m_left } },
+        { QStringLiteral("cancelled"), { m_cancelled } },
+        { QStringLiteral("no_show"), { m_noShow } },
+        { QStringLiteral("all"), { m_noShow, m_cancelled, m_left, m_inHouse, m_confirmed } },
+        { QStringLiteral("active"), { m_inHouse, m_confirmed } },
+    };
+    for (const auto& item : cases) {
+        page->chooseFilter(item.key);
+        EXPECT_EQ(idsOf(*page), item.ids) << item.key.toStdString();
+        for (const QPushButton* chip : page->filterChips())
+            EXPECT_EQ(chip->isChecked(), chip->property("filterKey").toString() == item.key);
+    }
+}
+
+TEST_F(ReservationsListTest, SearchesNamePhoneNumberAndRoomAndIgnoresBlanks)
+{
+    ReservationsPage* page = showPage(new ReservationsPage(context()));
+    page->chooseFilter(QStringLiteral("all"));
+    const struct {
+        QString text;
+        QStringList ids;
+    } cases[] = {
+        { QStringLiteral("ab"), { m_left, m_confirmed } },
+        { QStringLiteral("6778"), { m_noShow, m_cancelled, m_inHouse } },
+        { QStringLiteral("res-0003"), { m_left } },
+        { QStringLiteral("201"), { m_cancelled, m_confirmed } },
+        { QStringLiteral("   "), { m_noShow, m_cancelled, m_left, m_inHouse, m_confirmed } },
+        { QStringLiteral("zzz"), {} },
+    };
+    for (const auto& item : cases) {
+        search(page, item.text);
+        EXPECT_EQ(idsOf(*page), item.ids) << item.text.toStdString();
+    }
+    EXPECT_TRUE(page->list()->showsEmptyState());
+}
+
+TEST_F(ReservationsListTest, TheNewReservationButtonNeedsTheRightToBook)
+{
+    EXPECT_TRUE(showPage(new ReservationsPage(context()))->newButton());
+    narrowSessionTo({ QStringLiteral("hotel.view") });
+    EXPECT_FALSE(showPage(new ReservationsPage(context()))->newButton());
+}
+
+} // namespace
