@@ -39,6 +39,7 @@ class ReservationPage final : public QWidget
 public:
     ReservationPage(AppContext& context, QString reservationId, QWidget* parent = nullptr);
 
+    const QString& reservationId() const { return m_reservationId; }
     const std::optional<StayFolio>& folio() const { return m_folio; }
     QString title() const;
     QString subtitle() const;
