@@ -353,6 +353,7 @@ void ReservationDialog::requote()
                 total += qint64(segment.nights) * segment.rate;
             m_quote = total;
             redraw();
+            emit quoted();
         },
         // A failed quote leaves the last one shown; saving is not blocked by it.
         [](const QString&) {});

@@ -103,6 +103,10 @@ public:
     void chooseCustomer(const Customer& customer);
     void save();
 
+signals:
+    // A quote was applied (after each change of room or dates that asked for one).
+    void quoted();
+
 protected:
     void done(int result) override;
 
