@@ -48,6 +48,7 @@ void availableRoomsService(benchmark::State& state)
     std::size_t found = 0;
     timedIterations(state, [&] { found = service.availableRooms(establishment, weekStart(), weekEnd()).size(); });
     state.counters["rooms"] = double(found);
+    state.counters["reservations"] = shop.data.reservations;
 }
 
 void availableRoomsRaw(benchmark::State& state)

@@ -3,7 +3,7 @@
 // A hotel's year added to a copy of the shared benchmark database: `rooms` rooms on ten floors
 // (numbers "101" …, types Standard, Double and Suite), 5,000 guests, and the reservations of the
 // last year and the next two months, one after the other in every room but the last three (about
-// 120 per room, so about 24,000 for 200 rooms). Past reservations are checked out (most, with
+// 127 per room, so about 25,000 for 200 rooms). Past reservations are checked out (most, with
 // their stay, two billed charges and, one in three, an applied deposit), cancelled (a refunded
 // deposit) or no-shows; the ones under way today are in house (their stay, two open charges, a
 // held deposit one in three); later ones are confirmed. One stay in a hundred changed room once.

@@ -7,6 +7,8 @@
 
 #include "support/wait.h"
 
+#include <functional>
+
 namespace {
 
 QStringList numbersOf(const std::vector<ReservationView>& views)
@@ -33,6 +35,18 @@ protected:
     HotelReservation book(const QString& roomId, const QString& checkIn, const QString& checkOut)
     {
         return m_service->createReservation(m_session, draft(roomId, checkIn, checkOut));
+    }
+
+    // A draft and the refusal it meets.
+    struct RefusedDraft {
+        ReservationDraft draft;
+        QString refusal;
+    };
+
+    static ReservationDraft with(ReservationDraft base, const std::function<void(ReservationDraft&)>& change)
+    {
+        change(base);
+        return base;
     }
 };
 
@@ -96,40 +110,32 @@ TEST_F(HotelReservations, CreationRefusalsComeInTheirOrderAndWriteNothing)
                                      QStringLiteral("maintenance"));
     addReservation(m_102, QStringLiteral("2026-06-20"), QStringLiteral("2026-06-22"), QStringLiteral("confirmed"), {},
                    QStringLiteral("RES-2026-P09-000007"));
-    const auto with = [&](auto change) {
-        ReservationDraft values = draft(m_101, QStringLiteral("2026-06-20"), QStringLiteral("2026-06-22"));
-        change(values);
-        return values;
-    };
-    struct Case {
-        ReservationDraft draft;
-        QString refusal;
-    };
-    const std::vector<Case> cases = {
-        { with([](ReservationDraft& d) { d.checkIn = QStringLiteral("2025-02-30"); d.adults = 0; }),
+    const ReservationDraft base = draft(m_101, QStringLiteral("2026-06-20"), QStringLiteral("2026-06-22"));
+    const std::vector<RefusedDraft> cases = {
+        { with(base, [](ReservationDraft& d) { d.checkIn = QStringLiteral("2025-02-30"); d.adults = 0; }),
           QStringLiteral("Dates invalides.") },
-        { with([](ReservationDraft& d) { d.checkOut = d.checkIn; d.adults = 0; }),
+        { with(base, [](ReservationDraft& d) { d.checkOut = d.checkIn; d.adults = 0; }),
           QStringLiteral("Le départ doit être postérieur à l'arrivée (au moins une nuit).") },
-        { with([](ReservationDraft& d) { d.checkIn = QStringLiteral("2026-06-18"); d.adults = 0; }),
+        { with(base, [](ReservationDraft& d) { d.checkIn = QStringLiteral("2026-06-18"); d.adults = 0; }),
           QStringLiteral("L'arrivée ne peut pas être dans le passé.") },
-        { with([](ReservationDraft& d) { d.adults = 0; }), QStringLiteral("Nombre de personnes invalide.") },
-        { with([](ReservationDraft& d) { d.children = -1; }), QStringLiteral("Nombre de personnes invalide.") },
-        { with([&](ReservationDraft& d) { d.roomId = withdrawn; d.adults = 5; }),
+        { with(base, [](ReservationDraft& d) { d.adults = 0; }), QStringLiteral("Nombre de personnes invalide.") },
+        { with(base, [](ReservationDraft& d) { d.children = -1; }), QStringLiteral("Nombre de personnes invalide.") },
+        { with(base, [&](ReservationDraft& d) { d.roomId = withdrawn; d.adults = 5; }),
           QStringLiteral("La chambre 301 est retirée de la vente.") },
-        { with([&](ReservationDraft& d) { d.roomId = repaired; d.adults = 5; }),
+        { with(base, [&](ReservationDraft& d) { d.roomId = repaired; d.adults = 5; }),
           QStringLiteral("La chambre 302 est en maintenance.") },
-        { with([&](ReservationDraft& d) { d.roomId = m_102; d.adults = 2; d.children = 1; }),
+        { with(base, [&](ReservationDraft& d) { d.roomId = m_102; d.adults = 2; d.children = 1; }),
           QStringLiteral("La chambre 102 accueille au plus 2 personne(s).") },
-        { with([&](ReservationDraft& d) { d.roomId = m_102; }),
+        { with(base, [&](ReservationDraft& d) { d.roomId = m_102; }),
           QStringLiteral("La chambre 102 est déjà réservée du 20/06/2026 au 22/06/2026 (RES-2026-P09-000007).") },
-        { with([](ReservationDraft& d) { d.ratePlan = QStringLiteral("fixed"); d.nightlyRate = -1; }),
+        { with(base, [](ReservationDraft& d) { d.ratePlan = QStringLiteral("fixed"); d.nightlyRate = -1; }),
           QStringLiteral("Tarif invalide.") },
     };
     const DatabaseSnapshot before = snapshot();
     EXPECT_EQ(businessRefusalOf<PermissionDeniedException>(
                   [&] { m_service->createReservation(withRights({ QStringLiteral("hotel.validate") }), cases[0].draft); }),
               QStringLiteral("Action non autorisée (hotel.create)."));
-    for (const Case& c : cases)
+    for (const RefusedDraft& c : cases)
         EXPECT_EQ(businessRefusalOf([&] { m_service->createReservation(m_session, c.draft); }), c.refusal);
     EXPECT_EQ(snapshot(), before);
     // Arriving today is allowed, and persons may fill the room.
@@ -236,29 +242,21 @@ TEST_F(HotelReservations, ChangeRefusalsComeInTheirOrderAndWriteNothing)
     const QString booked = addReservation(m_101, QStringLiteral("2026-06-20"), QStringLiteral("2026-06-23"));
     addReservation(m_102, QStringLiteral("2026-06-22"), QStringLiteral("2026-06-24"), QStringLiteral("confirmed"), {},
                    QStringLiteral("RES-2026-P09-000003"));
-    const auto with = [&](auto change) {
-        ReservationDraft values = draft(m_101, QStringLiteral("2026-06-20"), QStringLiteral("2026-06-23"));
-        change(values);
-        return values;
-    };
-    struct Case {
-        ReservationDraft draft;
-        QString refusal;
-    };
-    const std::vector<Case> cases = {
-        { with([](ReservationDraft& d) { d.checkOut = QStringLiteral("2026-6-23"); d.adults = 0; }),
+    const ReservationDraft base = draft(m_101, QStringLiteral("2026-06-20"), QStringLiteral("2026-06-23"));
+    const std::vector<RefusedDraft> cases = {
+        { with(base, [](ReservationDraft& d) { d.checkOut = QStringLiteral("2026-6-23"); d.adults = 0; }),
           QStringLiteral("Dates invalides.") },
-        { with([](ReservationDraft& d) { d.checkOut = QStringLiteral("2026-06-19"); d.adults = 0; }),
+        { with(base, [](ReservationDraft& d) { d.checkOut = QStringLiteral("2026-06-19"); d.adults = 0; }),
           QStringLiteral("Le départ doit être postérieur à l'arrivée (au moins une nuit).") },
-        { with([](ReservationDraft& d) { d.adults = 0; d.checkIn = QStringLiteral("2026-06-18"); }),
+        { with(base, [](ReservationDraft& d) { d.adults = 0; d.checkIn = QStringLiteral("2026-06-18"); }),
           QStringLiteral("Nombre de personnes invalide.") },
-        { with([](ReservationDraft& d) { d.checkIn = QStringLiteral("2026-06-18"); d.adults = 3; }),
+        { with(base, [](ReservationDraft& d) { d.checkIn = QStringLiteral("2026-06-18"); d.adults = 3; }),
           QStringLiteral("L'arrivée ne peut pas être dans le passé.") },
-        { with([&](ReservationDraft& d) { d.roomId = m_102; d.adults = 3; }),
+        { with(base, [&](ReservationDraft& d) { d.roomId = m_102; d.adults = 3; }),
           QStringLiteral("La chambre 102 accueille au plus 2 personne(s).") },
-        { with([&](ReservationDraft& d) { d.roomId = m_102; d.ratePlan = QStringLiteral("fixed"); d.nightlyRate = -5; }),
+        { with(base, [&](ReservationDraft& d) { d.roomId = m_102; d.ratePlan = QStringLiteral("fixed"); d.nightlyRate = -5; }),
           QStringLiteral("La chambre 102 est déjà réservée du 22/06/2026 au 24/06/2026 (RES-2026-P09-000003).") },
-        { with([](ReservationDraft& d) { d.ratePlan = QStringLiteral("fixed"); d.nightlyRate = -5; }),
+        { with(base, [](ReservationDraft& d) { d.ratePlan = QStringLiteral("fixed"); d.nightlyRate = -5; }),
           QStringLiteral("Tarif invalide.") },
     };
     const DatabaseSnapshot before = snapshot();
@@ -266,7 +264,7 @@ TEST_F(HotelReservations, ChangeRefusalsComeInTheirOrderAndWriteNothing)
                   m_service->updateReservation(withRights({ QStringLiteral("hotel.update") }), booked, cases[0].draft);
               }),
               QStringLiteral("Action non autorisée (hotel.create)."));
-    for (const Case& c : cases)
+    for (const RefusedDraft& c : cases)
         EXPECT_EQ(businessRefusalOf([&] { m_service->updateReservation(m_session, booked, c.draft); }), c.refusal);
     EXPECT_EQ(snapshot(), before);
 }
