@@ -2,14 +2,15 @@
 // begun in one room, moved on the 5th night (rate kept) and on the 10th (the new room's prices),
 // under three seasons of its room type, with the tourist tax, 30 charges and two card deposits.
 //
-//   hotelFolio         the folio of that stay, read again and again;
+//   hotelFolio         the folio of that stay, read again and again (hotelShowcaseFolio: the
+//                      generated year's own in-house stay of the same shape);
 //   hotelCheckOut      its check-out into one sale (the deposits as prepayments, the rest paid by
 //                      card), a new stay prepared untimed before each one;
 //   rawHotelCheckOut   the rows that check-out writes, written raw by statements prepared once:
 //                      sale number, sale, its 34 lines, the card payment and its link, the two
 //                      prepayment links, the invoice, the two deposits, the 30 charges, the
 //                      stay, the reservation, the room, two audit entries and a queued change per
-//                      synchronised row.
+//                      synchronised row; "commit_p50_ms" tells how much of it is the commit.
 // Each iteration is timed alone; the counters give the median and the 99th percentile in ms.
 
 #include "bench/support/bench_database.h"
@@ -118,6 +119,19 @@ void hotelFolio(benchmark::State& state)
 }
 BENCHMARK(hotelFolio)->Iterations(300)->Unit(benchmark::kMillisecond);
 
+// The same read on the generated year's own in-house stay (14 nights planned from ten days ago).
+void hotelShowcaseFolio(benchmark::State& state)
+{
+    StayDesk desk;
+    timedIterations(state, [&] {
+        const std::optional<StayFolio> folio = desk.hotel.folio(desk.data.showcaseReservationId);
+        if (!folio || folio->charges.size() != std::size_t(chargeCount))
+            state.SkipWithError("unexpected folio");
+        benchmark::DoNotOptimize(folio);
+    });
+}
+BENCHMARK(hotelShowcaseFolio)->Iterations(300)->Unit(benchmark::kMillisecond);
+
 void hotelCheckOut(benchmark::State& state)
 {
     StayDesk desk;
@@ -193,7 +207,8 @@ struct RawCheckOut : RawWriter {
         std::vector<HotelCharge> charges;
     };
 
-    void checkOut(const StayDesk& desk, const Prepared& prepared)
+    // Returns the milliseconds its commit took.
+    double checkOut(const StayDesk& desk, const Prepared& prepared)
     {
         const std::string now = DateTimeCodec::toSql(QDateTime::currentDateTime()).toStdString();
         const std::string device = desk.session.deviceId.toStdString();
@@ -244,7 +259,7 @@ struct RawCheckOut : RawWriter {
         run(audit, { newId().toStdString(), desk.session.organization.id.toStdString(), shop, user, "check_out",
                      "hotel_reservation", folio.view.reservation.id.toStdString(),
                      "{\"sale\":\"" + invoiceNumber + "\",\"nights\":14,\"balance_due\":0}", device, now });
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        return millisecondsOf([&] { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); });
     }
 };
 
@@ -253,6 +268,7 @@ void rawHotelCheckOut(benchmark::State& state)
     StayDesk desk;
     RawCheckOut raw(desk.bench.path());
     std::vector<double> milliseconds;
+    std::vector<double> commits;
     for (auto _ : state) {
         state.PauseTiming();
         const QString id = desk.prepare();
@@ -265,10 +281,11 @@ void rawHotelCheckOut(benchmark::State& state)
             [&](const QString& type) { return desk.hotel.findNightProduct(shop, type); },
             desk.hotel.findProduct(shop, QStringLiteral("TAXE-SEJOUR")), desk.hotel.touristTax(shop));
         state.ResumeTiming();
-        milliseconds.push_back(millisecondsOf([&] { raw.checkOut(desk, prepared); }));
-        // The next stay starts from rooms the raw side closed, as the check-out would have.
+        milliseconds.push_back(millisecondsOf([&] { commits.push_back(raw.checkOut(desk, prepared)); }));
     }
     reportLatency(state, milliseconds);
+    // Of which the commit: the encrypted pages written to the log and synchronised.
+    reportLatency(state, commits, "commit_");
     const qint64 closed = desk.bench.database()
                               .connection()
                               .selectValue(QStringLiteral("SELECT count(*) FROM hotel_stays WHERE status = 'checked_out' "

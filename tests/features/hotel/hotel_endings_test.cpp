@@ -8,6 +8,8 @@
 #include "features/inventory/data/inventory_service.h"
 #include "features/restaurant/data/restaurant_service.h"
 
+#include <ctime>
+
 namespace {
 
 class HotelEndingsTest : public HotelStayTest
@@ -108,6 +110,27 @@ TEST_F(HotelEndingsTest, TheNightsBilledRunFromTheArrivalToTheDepartureDay)
         EXPECT_EQ(reservation(ids[i]).checkOut, cases[i].departure) << i;
         EXPECT_EQ(reservation(ids[i]).expectedAmount, cases[i].total) << i;
     }
+}
+
+TEST_F(HotelEndingsTest, NightsAcrossAChangeOfHourCountByDateAlone)
+{
+    // Paris moves its clocks forward on 2026-03-29; the guest leaves half an hour after midnight.
+    const bool zoneSet = qEnvironmentVariableIsSet("TZ");
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Paris");
+    tzset();
+    setToday(QStringLiteral("2026-03-28"));
+    const QString id = reserve(m_room101, QStringLiteral("2026-03-28"), QStringLiteral("2026-04-02"));
+    m_hotel->checkIn(m_session, id);
+    m_clock.fixAt(QDateTime(QDate(2026, 3, 30), QTime(0, 30)));
+    const CheckoutResult result = m_hotel->checkOut(m_session, id, { card(40000) });
+    EXPECT_EQ(result.sale.totalAmount, 40000);
+    EXPECT_EQ(reservation(id).checkOut, QStringLiteral("2026-03-30"));
+    if (zoneSet)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 TEST_F(HotelEndingsTest, ABillOfNothingPaysTheWholeDepositBack)
@@ -316,6 +339,20 @@ TEST_F(HotelEndingsTest, ACashSurplusTheTillCannotPayBackRefusesTheWholeCheckOut
     EXPECT_EQ(refusedUnchanged([&] { m_hotel->checkOut(m_session, id, {}); }),
               QStringLiteral("Ouvrez une session de caisse pour rembourser des espèces."));
     EXPECT_EQ(reservation(id).status, HotelReservationStatus::checkedIn);
+}
+
+TEST_F(HotelEndingsTest, ACashRefundWithoutATillRefusesTheWholeCancellation)
+{
+    openCash(0);
+    const QString id = reserve(m_room201, QStringLiteral("2026-06-12"), QStringLiteral("2026-06-14"));
+    m_hotel->addDeposit(m_session, id, 5000, m_cardMethod, QString());
+    m_hotel->addDeposit(m_session, id, 10000, m_cashMethod, QString());
+    m_database->customStatement(QStringLiteral("UPDATE cash_sessions SET status = 'closed'"));
+
+    // The card deposit's refund comes first and goes too.
+    EXPECT_EQ(refusedUnchanged([&] { m_hotel->cancelReservation(m_session, id, false, QStringLiteral("Annulé"), false); }),
+              QStringLiteral("Ouvrez une session de caisse pour rembourser des espèces."));
+    EXPECT_EQ(reservation(id).status, HotelReservationStatus::confirmed);
 }
 
 } // namespace

@@ -9,12 +9,6 @@
 #include "core/security/app_session.h"
 #include "core/utils/ids.h"
 
-namespace {
-
-const QString paymentEntity = QStringLiteral("payment");
-
-} // namespace
-
 HotelDeposit HotelService::addDeposit(const AppSession& session, const QString& reservationId, qint64 amount,
                                       const QString& paymentMethodId, const QString& reference)
 {
@@ -46,7 +40,7 @@ HotelDeposit HotelService::addDeposit(const AppSession& session, const QString& 
         payment.partyId = std::optional<QString>(current.customerId);
         payment.createdAt = now;
         payment.updatedAt = now;
-        const Payment received = m_writes.insert(m_database.payments(), payment, session.deviceId, paymentEntity);
+        const Payment received = m_writes.insert(m_database.payments(), payment, session.deviceId, HotelEntity::payment);
         if (cashSession)
             m_cash.addTransaction(session, amount, cashSession->id, label, CashReference::hotelDeposit, CashDirection::in,
                                   current.id);
@@ -81,7 +75,7 @@ Payment HotelService::refund(const AppSession& session, const Payment& payment, 
     values.partyId = payment.partyId;
     values.createdAt = now;
     values.updatedAt = now;
-    const Payment out = m_writes.insert(m_database.payments(), values, session.deviceId, paymentEntity);
+    const Payment out = m_writes.insert(m_database.payments(), values, session.deviceId, HotelEntity::payment);
     if (cashSession)
         m_cash.addTransaction(session, amount, cashSession->id, note, CashReference::hotelRefund, CashDirection::out,
                               payment.id);
