@@ -146,3 +146,19 @@ TEST_F(PlanningTest, WithoutRoomsTheSubtitleIsTheDateRangeAlone)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlanningTest, ABookingMadeElsewhereShowsWithoutAnyAction)
+{
+    addRooms();
+    PlanningPage* page = openPage();
+    const HotelReservation booked = service().createReservation(
+        session(), { .customerId = m_chantal, .roomId = m_rooms[2], .checkIn = QStringLiteral("2026-06-22"),
+                     .checkOut = QStringLiteral("2026-06-25") });
+    ASSERT_TRUE(waitUntil([&] { return page->grid()->barCentre(booked.id).has_value(); }));
+    EXPECT_EQ(page->grid()->rows()[2].stays().size(), 1u);
+    EXPECT_EQ(page->tonightRate(), 13);
+}
+
+} // namespace

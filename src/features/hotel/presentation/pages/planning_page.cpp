@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -115,12 +116,12 @@ PlanningPage::PlanningPage(AppContext& context, QWidget* parent)
     if (session) {
         const QString establishment = session->establishment.id;
         m_rooms = service.watchRooms(establishment, this);
-        connect(m_rooms, &WatchedQuery::resultsChanged, this, &PlanningPage::redraw);
+        connect(m_rooms, &WatchedQuery::resultsChanged, this, &PlanningPage::scheduleRedraw);
         const QDate today = todayOf(service);
         m_tonight = service.watchReservations(establishment, QStringList { HotelReservationStatus::confirmed,
                                                                            HotelReservationStatus::checkedIn },
                                               HotelDay::fromDate(today), HotelDay::fromDate(today.addDays(1)), QString(), this);
-        connect(m_tonight, &WatchedQuery::resultsChanged, this, &PlanningPage::redraw);
+        connect(m_tonight, &WatchedQuery::resultsChanged, this, &PlanningPage::scheduleRedraw);
     }
     watchWindow();
 }
@@ -141,9 +142,21 @@ void PlanningPage::watchWindow()
         m_window = m_context.service<HotelService>().watchReservations(
             session->establishment.id, shownStatuses, HotelDay::fromDate(m_first),
             HotelDay::fromDate(m_first.addDays(Planning::dayCount)), QString(), this);
-        connect(m_window, &WatchedQuery::resultsChanged, this, &PlanningPage::redraw);
+        connect(m_window, &WatchedQuery::resultsChanged, this, &PlanningPage::scheduleRedraw);
     }
     redraw();
+}
+
+void PlanningPage::scheduleRedraw()
+{
+    // A change of a room or a reservation re-runs several of the lists: one redraw serves them.
+    if (m_redrawPending)
+        return;
+    m_redrawPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_redrawPending = false;
+        redraw();
+    });
 }
 
 QString PlanningPage::subtitle() const

@@ -54,6 +54,7 @@ signals:
 private:
     void watchWindow();
     void redraw();
+    void scheduleRedraw();
 
     AppContext& m_context;
     QDate m_first;
@@ -70,4 +71,5 @@ private:
     WatchedQuery* m_window = nullptr;
     WatchedQuery* m_tonight = nullptr;
     int m_rate = 0;
+    bool m_redrawPending = false;
 };

@@ -184,9 +184,9 @@ void ReceptionPage::watch()
         const AppSession& session = m_context.requireSession();
         HotelService& service = m_context.service<HotelService>();
         m_boardQuery = service.watchBoard(session.establishment.id, this);
-        m_movementsQuery = service.watchTodayMovements(session.establishment.id, this);
-        connect(m_boardQuery, &WatchedQuery::resultsChanged, this, &ReceptionPage::redraw);
-        connect(m_movementsQuery, &WatchedQuery::resultsChanged, this, &ReceptionPage::redraw);
+        // One change of a room or a reservation re-runs both: one redraw serves them.
+        connect(m_boardQuery, &WatchedQuery::resultsChanged, this, &ReceptionPage::scheduleRedraw);
+        watchMovements(service.today());
         connect(m_boardQuery, &WatchedQuery::failed, this, [this] { showFailure(m_boardQuery->errorText()); });
     } catch (...) {
         m_today = m_context.service<HotelService>().today();
@@ -194,6 +194,30 @@ void ReceptionPage::watch()
         return;
     }
     redraw();
+}
+
+void ReceptionPage::watchMovements(const QString& today)
+{
+    // The open reservations that began by today: the movements due today or earlier are among
+    // them, and the bookings ahead are left out. Watched again for each new day.
+    delete m_movementsQuery;
+    m_movementsDay = today;
+    m_movementsQuery = m_context.service<HotelService>().watchReservations(
+        m_context.requireSession().establishment.id,
+        QStringList { HotelReservationStatus::confirmed, HotelReservationStatus::checkedIn }, std::nullopt,
+        HotelDay::add(today, 1), QString(), this);
+    connect(m_movementsQuery, &WatchedQuery::resultsChanged, this, &ReceptionPage::scheduleRedraw);
+}
+
+void ReceptionPage::scheduleRedraw()
+{
+    if (m_redrawPending)
+        return;
+    m_redrawPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_redrawPending = false;
+        redraw();
+    });
 }
 
 void ReceptionPage::armMidnight()
@@ -238,10 +262,15 @@ void ReceptionPage::redraw()
     HotelService& service = m_context.service<HotelService>();
     m_today = service.today();
     armMidnight();
+    const QString shownDay = m_shownDay;
+    const std::vector<ReservationView> shownMovements = m_movements;
+    const ReceptionCounts shownCounts = m_counts;
     try {
         const QString establishment = m_context.requireSession().establishment.id;
+        if (m_movementsDay != m_today)
+            watchMovements(m_today);
         m_board = service.boardOf(establishment);
-        m_movements = service.todayMovementsOf(*m_movementsQuery);
+        m_movements = dueMovements(HotelService::reservationsOf(*m_movementsQuery), m_today);
     } catch (...) {
         showFailure(::failureText(std::current_exception()));
         return;
@@ -254,13 +283,20 @@ void ReceptionPage::redraw()
     m_scaffold->subtitleLabel()->setText(subtitle);
     if (m_board.empty()) {
         m_stack->setCurrentWidget(m_empty);
+        clear(m_floorsLayout);
         m_cards.clear();
+        m_cardRooms.clear();
         m_headings.clear();
         return;
     }
-    drawSummary();
+    // What did not change since the last redraw of the same day stays as it is.
+    const bool sameDay = shownDay == m_today && m_stack->currentWidget() == m_content;
+    if (!sameDay || shownCounts != m_counts)
+        drawSummary();
     drawFloors();
-    drawPanel();
+    if (!sameDay || shownMovements != m_movements)
+        drawPanel();
+    m_shownDay = m_today;
     m_stack->setCurrentWidget(m_content);
 }
 
@@ -308,13 +344,31 @@ void ReceptionPage::drawSummary()
 
 void ReceptionPage::drawFloors()
 {
-    clear(m_floorsLayout);
-    m_cards.clear();
-    m_headings.clear();
     const AppSession* session = m_context.currentSession();
     const bool canCreate = session && session->can(QStringLiteral("hotel.create"));
     const bool canValidate = session && session->can(QStringLiteral("hotel.validate"));
     const bool canUpdate = session && session->can(QStringLiteral("hotel.update"));
+    QStringList rooms;
+    QStringList floors;
+    for (const RoomBoardEntry& entry : m_board) {
+        rooms << entry.room.id;
+        floors << entry.room.floor.value_or(QString());
+    }
+    rooms << floors;
+    if (rooms == m_cardRooms && m_cards.size() == qsizetype(m_board.size())) {
+        // The same rooms on the same floors: the cards are refilled in place.
+        for (std::size_t index = 0; index < m_board.size(); ++index) {
+            const RoomBoardEntry& entry = m_board[index];
+            m_cards[qsizetype(index)]->setContent(entry.room.id, entry.room.roomNumber, entry.room.status,
+                                                  roomCardContent(entry, m_today, canCreate), canValidate, canUpdate);
+        }
+        return;
+    }
+    m_cardRooms = rooms;
+    clear(m_floorsLayout);
+    m_cards.clear();
+    m_headings.clear();
+    std::vector<RoomCard*> byEntry(m_board.size(), nullptr);
     for (const FloorGroup& group : floorGroups(m_board)) {
         if (group.heading) {
             auto* heading = boldLabel(*group.heading, m_floors);
@@ -335,11 +389,14 @@ void ReceptionPage::drawFloors()
             connect(card, &RoomCard::statusChosen, this,
                     [this, id = entry.room.id](const QString& status) { setStatus(id, status); });
             flow->addWidget(card);
-            m_cards << card;
+            byEntry[index] = card;
         }
         m_floorsLayout->addWidget(cards);
         cards->show();
     }
+    // In board order, as the refill above expects.
+    for (RoomCard* card : byEntry)
+        m_cards << card;
 }
 
 void ReceptionPage::drawPanel()

@@ -63,12 +63,15 @@ public:
     void openReservation(const QString& reservationId);
     // Reads the board and the movements again for today and redraws.
     void redraw();
+    // Redraws once on the next pass of the event loop, however many changes come before it.
+    void scheduleRedraw();
 
 signals:
     void newReservationRequested(const std::optional<QString>& roomId, const std::optional<QString>& checkIn);
 
 private:
     void watch();
+    void watchMovements(const QString& today);
     void armMidnight();
     void drawSummary();
     void drawFloors();
@@ -103,4 +106,11 @@ private:
     QStringList m_arrivalTexts;
     QStringList m_departureTexts;
     QStringList m_panelHeadings;
+    // The rooms the cards show, in order: a redraw over the same rooms refills the cards.
+    QStringList m_cardRooms;
+    bool m_redrawPending = false;
+    // The day of the last redraw that showed the cards.
+    QString m_shownDay;
+    // The day m_movementsQuery was built for.
+    QString m_movementsDay;
 };

@@ -161,7 +161,8 @@ void ReservationsPage::watch()
     });
     m_list->setModel(m_model);
     m_list->view()->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    m_list->view()->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // Widths by hand: sizing a column to its contents would measure every one of thousands of lines.
+    m_list->view()->horizontalHeader()->resizeSection(0, 110);
 }
 
 QTableView* ReservationsPage::table() const
