@@ -173,6 +173,26 @@ TEST_F(ReservationPageTest, TheFolioListsNightsChargesAndDepositsAndTheBalance)
     EXPECT_EQ(lines.last(), (QPair<QString, QString>(QStringLiteral("TROP-PERÇU"), money(18000))));
 }
 
+TEST_F(ReservationPageTest, AMoveSplitsTheNightsAndOnlyTheLastRunIsToDate)
+{
+    // In 101 since the 17th, moved to 201 at its own price on the 18th; the folio counts the
+    // nights up to today.
+    FixedClock earlier(QDateTime(QDate(2026, 6, 17), QTime(12, 0)));
+    const HotelReservation guest = reserve(m_101, day(-2), 4, m_abel);
+    hotel().checkIn(session(), guest.id);
+    earlier.fixAt(QDateTime(QDate(2026, 6, 18), QTime(12, 0)));
+    hotel().moveRoom(session(), guest.id, m_201, false, std::nullopt);
+    earlier.fixAt(QDateTime(QDate(2026, 6, 19), QTime(10, 0)));
+    ReservationPage* shown = page(guest.id);
+    const QList<QPair<QString, QString>> lines = shown->folioCard()->lines();
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0].first, QStringLiteral("Chambre 101 — 1 nuit × ") + money(30000) + QStringLiteral(" (du 17/06/2026 au 18/06/2026)"));
+    EXPECT_EQ(lines[1].first, QStringLiteral("Chambre 201 — 1 nuit × ") + money(60000)
+                                  + QStringLiteral(" (du 18/06/2026 au 19/06/2026) — à ce jour"));
+    EXPECT_EQ(lines.last(), (QPair<QString, QString>(QStringLiteral("RESTE À PAYER"), money(90000))));
+    EXPECT_EQ(shown->title(), QStringLiteral("Abel Mbarga — chambre 201"));
+}
+
 TEST_F(ReservationPageTest, CancellingAChargeAsksForTheReason)
 {
     const HotelReservation guest = inHouse(m_101, 2, m_abel);
