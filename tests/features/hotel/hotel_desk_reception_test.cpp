@@ -199,6 +199,11 @@ TEST_F(ReceptionTest, ADeskLeftOpenOvernightShowsTheNewDayAtMidnight)
     EXPECT_TRUE(page->subtitle().startsWith(QStringLiteral("sam. 20 juin")));
     EXPECT_EQ(page->counts().arrivals, 1); // 103's guest, due today now
     EXPECT_EQ(page->cardOf(QStringLiteral("101"))->content().chip.label, QStringLiteral("Départ dépassé"));
+    EXPECT_EQ(page->arrivalTexts(), (QStringList { QStringLiteral("Paul Biya | 3 nuits — prévue le 18 juin | 102"),
+                                                   QStringLiteral("Chantal Ngo | 2 nuits — prévue le 19 juin | 101"),
+                                                   QStringLiteral("Chantal Ngo | 2 nuits | 103") }));
+    EXPECT_EQ(page->departureTexts(), (QStringList { QStringLiteral("Léa Fotso | Départ dépassé (prévu le 18 juin) | 202"),
+                                                     QStringLiteral("ABEL Martin | Départ dépassé (prévu le 19 juin) | 101") }));
     EXPECT_TRUE(page->midnightTimer()->isActive());
 }
 

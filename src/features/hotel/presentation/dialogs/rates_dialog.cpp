@@ -3,6 +3,7 @@
 #include "features/hotel/data/hotel_service.h"
 #include "features/hotel/domain/hotel_models.h"
 #include "features/hotel/presentation/dialogs/season_dialog.h"
+#include "features/hotel/presentation/widgets/desk_widgets.h"
 
 #include "core/database/watched_query.h"
 #include "core/i18n/translation.h"
@@ -159,13 +160,7 @@ QToolButton* RatesDialog::editButtonOf(const QString& seasonId) const
 void RatesDialog::redraw()
 {
     m_seasons = m_query ? HotelService::seasonsOf(*m_query) : std::vector<HotelSeason> {};
-    while (QLayoutItem* item = m_lines->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLines(m_lines);
     m_lineTexts.clear();
     const AppSession* session = m_context.currentSession();
     const bool canSeasons = session && session->can(QStringLiteral("hotel.update"));

@@ -1,6 +1,7 @@
 #include "features/hotel/presentation/dialogs/rooms_dialog.h"
 
 #include "features/hotel/data/hotel_service.h"
+#include "features/hotel/presentation/widgets/desk_widgets.h"
 #include "features/hotel/presentation/widgets/room_form.h"
 #include "features/hotel/presentation/widgets/tappable_line.h"
 
@@ -70,13 +71,7 @@ ActiveSwitch* RoomsDialog::switchOf(const QString& roomId) const
 void RoomsDialog::redraw()
 {
     m_rooms = m_query ? HotelService::roomsOf(*m_query) : std::vector<HotelRoom> {};
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLines(m_rows);
     m_rowTexts.clear();
     if (m_rooms.empty()) {
         auto* empty = new EmptyState(AppIconKind::bed, QStringLiteral("Aucune chambre."), nullptr, m_list);

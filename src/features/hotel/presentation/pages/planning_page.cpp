@@ -3,6 +3,7 @@
 #include "features/hotel/data/hotel_service.h"
 #include "features/hotel/domain/hotel_models.h"
 #include "features/hotel/presentation/new_reservation.h"
+#include "features/hotel/presentation/widgets/desk_widgets.h"
 #include "features/hotel/presentation/widgets/planning_geometry.h"
 
 #include "core/database/watched_query.h"
@@ -74,11 +75,8 @@ PlanningPage::PlanningPage(AppContext& context, QWidget* parent)
     m_next = weekButton(AppIconKind::chevronRight, ::tr(QStringLiteral("Semaine suivante")), QStringLiteral("nextWeekButton"), this);
     connect(m_next, &QToolButton::clicked, this, [this] { showFrom(m_first.addDays(7)); });
     actions << m_previous << m_today << m_next;
-    if (session && session->can(QStringLiteral("hotel.create"))) {
-        m_new = new QPushButton(::tr(QStringLiteral("Nouvelle réservation")), this);
-        m_new->setObjectName(QStringLiteral("newReservationButton"));
-        m_new->setProperty("variant", "filled");
-        m_new->setIcon(appIcon(AppIconKind::add, AppTheme::light().onPrimary()));
+    m_new = newReservationButton(session, this);
+    if (m_new) {
         connect(m_new, &QPushButton::clicked, this, [this] { emit newReservationRequested(std::nullopt, std::nullopt); });
         actions << m_new;
     }

@@ -4,6 +4,7 @@
 #include "features/hotel/presentation/dialogs/rates_dialog.h"
 #include "features/hotel/presentation/dialogs/rooms_dialog.h"
 #include "features/hotel/presentation/new_reservation.h"
+#include "features/hotel/presentation/widgets/desk_widgets.h"
 #include "features/hotel/presentation/widgets/room_card.h"
 #include "features/hotel/presentation/widgets/tappable_line.h"
 
@@ -38,17 +39,6 @@ constexpr int panelWidth = 340;
 QString rgba(const QColor& color, double alpha)
 {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
-}
-
-void clear(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 QLabel* boldLabel(const QString& text, QWidget* parent)
@@ -92,11 +82,8 @@ ReceptionPage::ReceptionPage(AppContext& context, QWidget* parent)
         });
         actions << m_ratesButton;
     }
-    if (session && session->can(QStringLiteral("hotel.create"))) {
-        m_newButton = new QPushButton(::tr(QStringLiteral("Nouvelle réservation")));
-        m_newButton->setObjectName(QStringLiteral("newReservationButton"));
-        m_newButton->setProperty("variant", "filled");
-        m_newButton->setIcon(appIcon(AppIconKind::add, theme.onPrimary()));
+    m_newButton = newReservationButton(session, nullptr);
+    if (m_newButton) {
         connect(m_newButton, &QPushButton::clicked, this, [this] { emit newReservationRequested(std::nullopt, std::nullopt); });
         actions << m_newButton;
     }
@@ -283,7 +270,7 @@ void ReceptionPage::redraw()
     m_scaffold->subtitleLabel()->setText(subtitle);
     if (m_board.empty()) {
         m_stack->setCurrentWidget(m_empty);
-        clear(m_floorsLayout);
+        clearLines(m_floorsLayout);
         m_cards.clear();
         m_cardRooms.clear();
         m_headings.clear();
@@ -302,7 +289,7 @@ void ReceptionPage::redraw()
 
 void ReceptionPage::drawSummary()
 {
-    clear(m_summary->layout());
+    clearLines(m_summary->layout());
     m_summaryTexts.clear();
     const struct {
         QString label;
@@ -365,7 +352,7 @@ void ReceptionPage::drawFloors()
         return;
     }
     m_cardRooms = rooms;
-    clear(m_floorsLayout);
+    clearLines(m_floorsLayout);
     m_cards.clear();
     m_headings.clear();
     std::vector<RoomCard*> byEntry(m_board.size(), nullptr);
@@ -401,7 +388,7 @@ void ReceptionPage::drawFloors()
 
 void ReceptionPage::drawPanel()
 {
-    clear(m_panelLayout);
+    clearLines(m_panelLayout);
     m_arrivalTexts.clear();
     m_departureTexts.clear();
     m_panelHeadings.clear();

@@ -4,6 +4,7 @@
 #include "features/hotel/domain/hotel_models.h"
 #include "features/hotel/presentation/hotel_labels.h"
 #include "features/hotel/presentation/new_reservation.h"
+#include "features/hotel/presentation/widgets/desk_widgets.h"
 
 #include "core/errors/failure_text.h"
 #include "core/database/watched_query.h"
@@ -55,11 +56,8 @@ ReservationsPage::ReservationsPage(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("reservationsPage"));
     const AppSession* session = m_context.currentSession();
     QList<QWidget*> actions;
-    if (session && session->can(QStringLiteral("hotel.create"))) {
-        m_new = new QPushButton(::tr(QStringLiteral("Nouvelle réservation")));
-        m_new->setObjectName(QStringLiteral("newReservationButton"));
-        m_new->setProperty("variant", "filled");
-        m_new->setIcon(appIcon(AppIconKind::add, AppTheme::light().onPrimary()));
+    m_new = newReservationButton(session, nullptr);
+    if (m_new) {
         connect(m_new, &QPushButton::clicked, this, &ReservationsPage::newReservationRequested);
         connect(this, &ReservationsPage::newReservationRequested, this, [this] { newReservation(m_context, this); });
         actions << m_new;
