@@ -6,6 +6,7 @@
 #include "features/hotel/presentation/pages/reservation_folio.h"
 #include "features/hotel/presentation/hotel_labels.h"
 #include "features/hotel/presentation/widgets/charge_dialog.h"
+#include "features/hotel/presentation/widgets/desk_widgets.h"
 #include "features/hotel/presentation/widgets/reservation_dialog.h"
 
 #include "features/messaging/send_dialog.h"
@@ -140,13 +141,7 @@ void ReservationPage::clearBody()
         }
     m_details = nullptr;
     m_folioCard = nullptr;
-    while (QLayoutItem* item = m_actions->layout()->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLines(m_actions->layout());
     m_whatsApp = m_edit = m_checkIn = m_checkOut = nullptr;
     m_more = nullptr;
     m_menu = nullptr;
