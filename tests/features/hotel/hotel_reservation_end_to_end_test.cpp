@@ -152,6 +152,12 @@ TEST_F(ReservationEndToEndTest, AStayFromTheReceptionToTheInvoice)
     EXPECT_EQ(chip->text(), QStringLiteral("Payée"));
     EXPECT_EQ(page->checkOutButton(), nullptr);
     EXPECT_EQ(page->folioCard()->depositButton(), nullptr);
+    // "Voir la facture" opens the sale again.
+    page->folioCard()->invoiceButton()->click();
+    SaleDetailDialog* invoice = openSaleDetail();
+    ASSERT_NE(invoice, nullptr);
+    EXPECT_EQ(invoice->objectName(), QStringLiteral("invoiceDetail"));
+    invoice->reject();
 
     // Back at the reception, room 102 waits for housekeeping.
     reception = showPage(new ReceptionPage(context()));
