@@ -10,6 +10,7 @@
 #include "core/modules/module_registry.h"
 #include "core/modules/permission_actions.h"
 #include "core/providers/app_context.h"
+#include "features/hotel/presentation/pages/reservation_page.h"
 #include "features/pharmacy/presentation/pages/batches_page.h"
 #include "features/purchases/presentation/pages/purchases_page.h"
 #include "features/restaurant/presentation/pages/order_page.h"
@@ -332,29 +333,16 @@ TEST_F(ModuleScreensTest, RoutesBuildTheirScreensInModuleOrder)
 
 TEST_F(ModuleScreensTest, RoutesHandTheirScreensThePathAndQueryParametersTheyTake)
 {
-    using Arguments = std::vector<PlaceholderPage::Argument>;
-    struct Case {
-        const char* path;
-        RouteMatch match;
-        Arguments given;
-    };
-    const std::vector<Case> cases {
-        { "/hotel/reservation/:id", { .location = "/hotel/reservation/r-2", .pathParameters = { { "id", "r-2" } } },
-          { { "id", QStringLiteral("r-2") } } },
-    };
     std::map<QString, ModuleRoute> routes;
     for (ModuleRoute& route : m_registry.routes())
         routes.emplace(route.path, std::move(route));
     ASSERT_EQ(routes.size(), 56u);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.match.location.toStdString());
-        const auto route = routes.find(QString::fromUtf8(c.path));
-        ASSERT_NE(route, routes.end());
-        const std::unique_ptr<QWidget> page(route->second.build(*m_context, c.match, nullptr));
-        const auto* placeholder = qobject_cast<PlaceholderPage*>(page.get());
-        ASSERT_NE(placeholder, nullptr);
-        EXPECT_EQ(placeholder->arguments(), c.given);
-    }
+    const std::unique_ptr<QWidget> reservation(
+        routes.at(QStringLiteral("/hotel/reservation/:id"))
+            .build(*m_context, { .location = "/hotel/reservation/r-2", .pathParameters = { { "id", "r-2" } } }, nullptr));
+    const auto* reservationPage = qobject_cast<ReservationPage*>(reservation.get());
+    ASSERT_NE(reservationPage, nullptr);
+    EXPECT_EQ(reservationPage->reservationId(), QStringLiteral("r-2"));
     // A landed screen takes the same path parameter.
     const std::unique_ptr<QWidget> order(routes.at(QStringLiteral("/workshop/order/:id"))
                                              .build(*m_context, { .location = "/workshop/order/w-3", .pathParameters = { { "id", "w-3" } } }, nullptr));

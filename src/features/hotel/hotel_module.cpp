@@ -5,6 +5,7 @@
 
 #include "features/hotel/presentation/pages/planning_page.h"
 #include "features/hotel/presentation/pages/reception_page.h"
+#include "features/hotel/presentation/pages/reservation_page.h"
 #include "features/hotel/presentation/pages/reservations_page.h"
 
 #include "core/modules/declarative_module.h"
@@ -41,8 +42,14 @@ ModulePointer hotelModule()
             screenRoute<PlanningPage>(QStringLiteral("/hotel/planning")),
             screenRoute<ReservationsPage>(QStringLiteral("/hotel/reservations")),
             // Governed by "Réception" ("/hotel"): "/hotel/reservations" does not cover it.
-            placeholderRoute(QStringLiteral("/hotel/reservation/:id"), QStringLiteral("ReservationPage"),
-                             pathArgument(QStringLiteral("id"))),
+            [] {
+                return ModuleRoute {
+                    .path = QStringLiteral("/hotel/reservation/:id"),
+                    .build = [](AppContext& context, const RouteMatch& match, QWidget* parent) -> QWidget* {
+                        return new ReservationPage(context, match.pathParameter(QStringLiteral("id")), parent);
+                    },
+                };
+            },
         },
     });
 }

@@ -6,6 +6,8 @@
 #include "features/hotel/presentation/pages/planning_page.h"
 #include "features/hotel/presentation/widgets/planning_geometry.h"
 
+#include <QDialog>
+
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -114,6 +116,8 @@ TEST_F(PlanningTest, BarsOpenTheirReservationAndFreeDaysBookFromTodayOn)
         EXPECT_EQ(grid->tapAt(grid->cellCentre(item.row, item.day)), item.tap) << item.what;
 
     QTest::mouseClick(grid, Qt::LeftButton, {}, *bar);
+    // Booking opens the reservation dialog: dismissed here, nothing is booked.
+    answerNextDialog([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
     QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellCentre(2, QDate(2026, 6, 22)));
     EXPECT_EQ(m_locations, QStringList { QStringLiteral("/hotel/reservation/") + m_tonight });
     EXPECT_EQ(booked, (std::vector<std::pair<std::optional<QString>, std::optional<QString>>> {

@@ -7,6 +7,7 @@
 #include "features/hotel/presentation/pages/reception_page.h"
 #include "features/hotel/presentation/widgets/room_card.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -95,6 +96,9 @@ TEST_F(ReceptionTest, CardsShowTheirGuestChipsAndTapsByOccupancy)
         EXPECT_EQ(content.guest, item.guest);
         EXPECT_EQ(content.until, item.until);
         EXPECT_EQ(content.tap, item.tap);
+        // Booking opens the reservation dialog: dismissed here, nothing is booked.
+        if (item.tap == CardTap::newReservation)
+            answerNextDialog([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
         page->tap(card);
     }
     EXPECT_EQ(page->cardOf(QStringLiteral("202"))->content().chip.color, QColor(0xF2, 0x23, 0x1F));

@@ -253,7 +253,9 @@ TEST_F(ShellTest, TheLanguageSwitchRebuildsTheScreensAndKeepsThePlace)
     saveScreenshot(m_app.get(), QStringLiteral("shell-en.png"));
 }
 
-TEST_F(ShellTest, AScreenStillInPreparationShowsItsMenuLabelOnly)
+// Every route has its screen now: a reservation location opens the reservation screen, which
+// says so when the reservation does not exist.
+TEST_F(ShellTest, AReservationLocationOpensItsScreen)
 {
     startSignedIn();
     const auto shownTexts = [this] {
@@ -269,11 +271,12 @@ TEST_F(ShellTest, AScreenStillInPreparationShowsItsMenuLabelOnly)
         QStringList texts;
     };
     const std::vector<Case> cases {
-        { "/hotel/reservation/42", { "Réception", "Écran en préparation." } },
+        { "/hotel/reservation/42", { "Réservation introuvable." } },
     };
     for (const Case& c : cases) {
         m_app->router().go(QString::fromUtf8(c.location));
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(shownTexts(), c.texts) << c.location;
+        for (const QString& text : c.texts)
+            EXPECT_TRUE(shownTexts().contains(text)) << c.location << " " << shownTexts().join(QStringLiteral(" | ")).toStdString();
     }
 }

@@ -1,0 +1,187 @@
+#include "features/hotel/application/stay_flows.h"
+
+#include "features/hotel/data/hotel_service.h"
+#include "features/hotel/presentation/widgets/cancel_reservation_dialog.h"
+#include "features/hotel/presentation/widgets/deposit_dialog.h"
+#include "features/hotel/presentation/widgets/move_rate_dialog.h"
+#include "features/hotel/presentation/widgets/room_choice_dialog.h"
+
+#include "features/sales/data/sales_service.h"
+#include "features/sales/presentation/widgets/payment_dialog.h"
+#include "features/sales/presentation/widgets/sale_detail_dialog.h"
+
+#include "core/i18n/translation.h"
+#include "core/providers/app_context.h"
+#include "core/security/app_session.h"
+#include "shared/inputs/business_inputs.h"
+#include "shared/widgets/confirm.h"
+#include "shared/widgets/notices.h"
+#include "shared/widgets/run_guarded.h"
+#include "shared/widgets/session_money.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+bool stillShown(const QPointer<QWidget>& screen) { return screen && screen->isVisible(); }
+
+QString money(const AppSession& session, qint64 amount) { return formatMoney(&session, amount); }
+
+std::optional<std::vector<PaymentMethod>> activeMethods(QWidget* screen, AppContext& context, const AppSession& session)
+{
+    return runGuarded(screen, [&] { return context.service<SalesService>().paymentMethods(session.establishment.id); });
+}
+
+} // namespace
+
+void addDepositFlow(QWidget* screen, AppContext& context, const StayFolio& folio)
+{
+    const QPointer<QWidget> guard(screen);
+    const std::optional<AppSession> session = runGuarded(screen, [&] { return context.requireSession(); });
+    if (!session)
+        return;
+    const std::optional<std::vector<PaymentMethod>> methods = activeMethods(screen, context, *session);
+    if (!stillShown(guard) || !methods || methods->empty())
+        return;
+    const QString title = folio.view.reservation.status == HotelReservationStatus::checkedIn ? ::tr(QStringLiteral("Acompte"))
+                                                                                        : ::tr(QStringLiteral("Arrhes"));
+    std::optional<DepositEntry> entry;
+    {
+        DepositDialog dialog(title, *methods, money(*session, folio.total), currentCurrency(&*session).symbol, screen);
+        dialog.exec();
+        entry = dialog.entry();
+    }
+    if (!stillShown(guard) || !entry)
+        return;
+    const qint64 amount = parseMoney(&*session, entry->amountText).value_or(0);
+    const QString reservationId = folio.view.reservation.id;
+    runGuarded(
+        screen,
+        [&] { context.service<HotelService>().addDeposit(*session, reservationId, amount, entry->methodId, entry->reference); },
+        ::tr(QStringLiteral("{a} de {b} encaissé(es)."), { { QStringLiteral("a"), title }, { QStringLiteral("b"), money(*session, amount) } }));
+}
+
+void checkOutFlow(QWidget* screen, AppContext& context, const StayFolio& folio)
+{
+    const QPointer<QWidget> guard(screen);
+    const std::optional<AppSession> session = runGuarded(screen, [&] { return context.requireSession(); });
+    if (!session)
+        return;
+    const qint64 balance = folio.balance();
+    std::vector<PaymentInput> payments;
+    if (balance <= 0) {
+        // The title and the surplus message are assembled from pieces and shown as written.
+        const QString message = balance < 0
+                                    ? QStringLiteral("Les arrhes dépassent la note de ") + money(*session, -balance)
+                                          + QStringLiteral(" : l'excédent sera remboursé.")
+                                    : ::tr(QStringLiteral("La note de {a} est entièrement couverte par les arrhes."),
+                                           { { QStringLiteral("a"), money(*session, folio.total) } });
+        if (!confirm(screen, QStringLiteral("Départ de ") + folio.view.customer.fullName, message,
+                     QStringLiteral("Valider le départ")))
+            return;
+    } else {
+        const std::optional<std::vector<PaymentMethod>> methods = activeMethods(screen, context, *session);
+        if (!stillShown(guard) || !methods)
+            return;
+        std::optional<std::vector<PaymentInput>> entered;
+        {
+            PaymentDialog dialog(context, balance, *methods, true, ::tr(QStringLiteral("Valider le départ")), screen);
+            dialog.setObjectName(QStringLiteral("checkOutPayment"));
+            dialog.exec();
+            entered = dialog.result();
+        }
+        if (!entered)
+            return;
+        payments = std::move(*entered);
+    }
+    if (!stillShown(guard))
+        return;
+    QPointer<QWidget> root = screen->window();
+    const QString reservationId = folio.view.reservation.id;
+    const std::optional<CheckoutResult> result =
+        runGuarded(screen, [&] { return context.service<HotelService>().checkOut(*session, reservationId, payments); });
+    if (!result || !root)
+        return;
+    auto* sale = new SaleDetailDialog(context, result->sale.id, result->settlement.change, true, root);
+    sale->setAttribute(Qt::WA_DeleteOnClose);
+    sale->setObjectName(QStringLiteral("checkOutSaleDetail"));
+    sale->open();
+}
+
+void cancelFlow(QWidget* screen, AppContext& context, const StayFolio& folio, bool noShow)
+{
+    const QPointer<QWidget> guard(screen);
+    const std::optional<AppSession> session = runGuarded(screen, [&] { return context.requireSession(); });
+    if (!session)
+        return;
+    const qint64 held = folio.heldDeposits();
+    std::optional<CancellationEntry> entry;
+    {
+        CancelReservationDialog dialog(noShow, held > 0 ? money(*session, held) : QString(), screen);
+        dialog.exec();
+        entry = dialog.entry();
+    }
+    if (!stillShown(guard) || !entry)
+        return;
+    const bool keep = held > 0 && entry->keepDeposits;
+    const QString reservationId = folio.view.reservation.id;
+    runGuarded(
+        screen, [&] { context.service<HotelService>().cancelReservation(*session, reservationId, noShow, entry->reason, keep); },
+        noShow ? ::tr(QStringLiteral("Non-présentation enregistrée.")) : ::tr(QStringLiteral("Réservation annulée.")));
+}
+
+void moveRoomFlow(QWidget* screen, AppContext& context, const StayFolio& folio)
+{
+    const QPointer<QWidget> guard(screen);
+    const std::optional<AppSession> session = runGuarded(screen, [&] { return context.requireSession(); });
+    if (!session)
+        return;
+    const HotelReservation& reservation = folio.view.reservation;
+    const bool inHouse = reservation.status == HotelReservationStatus::checkedIn;
+    const QString start = inHouse ? context.service<HotelService>().today() : reservation.checkIn;
+    const QString end = reservation.checkOut > start ? reservation.checkOut : HotelDay::add(start, 1);
+    HotelService& hotel = context.service<HotelService>();
+    const std::optional<std::vector<HotelRoom>> free = runGuarded(
+        screen, [&] { return hotel.availableRooms(session->establishment.id, reservation.checkIn, end, reservation.id); });
+    if (!stillShown(guard) || !free)
+        return;
+    std::vector<HotelRoom> rooms;
+    for (const HotelRoom& room : *free)
+        if (room.id != reservation.roomId)
+            rooms.push_back(room);
+    std::optional<HotelRoom> target;
+    {
+        RoomChoiceDialog list(rooms, [&session](qint64 price) { return money(*session, price); }, screen);
+        list.exec();
+        target = list.chosen();
+    }
+    if (!stillShown(guard) || !target)
+        return;
+    std::optional<MoveRateEntry> entry;
+    {
+        MoveRateDialog dialog({ .roomNumber = target->roomNumber,
+                                .currentRate = money(*session, folio.currentRate()),
+                                .roomPrice = money(*session, target->pricePerNight),
+                                .currencySymbol = currentCurrency(&*session).symbol,
+                                .inHouse = inHouse },
+                              screen);
+        dialog.exec();
+        entry = dialog.entry();
+    }
+    if (!stillShown(guard) || !entry)
+        return;
+    std::optional<qint64> rate;
+    if (entry->choice == MoveRateChoice::rate) {
+        rate = parseMoney(&*session, entry->rateText);
+        if (!rate) {
+            showNotice(screen, ::tr(QStringLiteral("Saisissez le tarif négocié.")), { .kind = NoticeKind::info });
+            return;
+        }
+    }
+    const QString reservationId = reservation.id;
+    const QString targetId = target->id;
+    runGuarded(
+        screen, [&] { hotel.moveRoom(*session, reservationId, targetId, entry->choice == MoveRateChoice::keep, rate); },
+        ::tr(QStringLiteral("Client déplacé en chambre {a}."), { { QStringLiteral("a"), target->roomNumber } }));
+}
