@@ -40,6 +40,14 @@ protected:
         return ids;
     }
 
+    // Every page read, as the view asks for them while it is scrolled to the end.
+    static void readEveryPage(const ReservationsPage& page)
+    {
+        QAbstractItemModel* model = page.table()->model();
+        while (model->canFetchMore({}))
+            model->fetchMore({});
+    }
+
     void search(ReservationsPage* page, const QString& text)
     {
         // A text set by the program is searched at once.
@@ -153,20 +161,16 @@ TEST_F(ReservationsListTest, ALongListReadInPagesIsTheWholeListInItsOrder)
         const QStringList expected = whole(item.key, item.text);
         const std::string label = (item.key + QLatin1Char('/') + item.text).toStdString();
         ASSERT_EQ(expected.size(), QSet<QString>(expected.begin(), expected.end()).size()) << label;
-        QAbstractItemModel* model = page->table()->model();
         EXPECT_EQ(idsOf(*page), expected.mid(0, ReservationsPage::pageRows)) << label;
-        while (model->canFetchMore({}))
-            model->fetchMore({});
+        readEveryPage(*page);
         EXPECT_EQ(idsOf(*page), expected) << label;
-        EXPECT_EQ(model->rowCount(), expected.size()) << label;
+        EXPECT_EQ(page->table()->model()->rowCount(), expected.size()) << label;
     }
     // A change re-reads the pages on view: the first reservation moved to a later arrival day
     // takes its place among the others.
     page->chooseFilter(QStringLiteral("all"));
     search(page, {});
-    QAbstractItemModel* model = page->table()->model();
-    while (model->canFetchMore({}))
-        model->fetchMore({});
+    readEveryPage(*page);
     db().customStatement(QStringLiteral("UPDATE hotel_reservations SET check_in = '2026-07-10', check_out = '2026-07-11' "
                                         "WHERE id = ?"),
                          { m_noShow });
