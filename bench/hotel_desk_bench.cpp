@@ -5,7 +5,8 @@
 // timed alone; the counters give the median and the 99th percentile in milliseconds.
 //   - the planning: the page built, shown and its grid painted;
 //   - the reception: from a committed housekeeping change to the repaint of the room cards;
-//   - the reservations list: the chip "Toutes" chosen until the table's rows are painted.
+//   - the reservations list: the chip "Toutes" chosen until the table's rows (its first page) are
+//     painted.
 
 #include "bench/support/bench_database.h"
 #include "bench/support/hotel_bench_data.h"
@@ -211,6 +212,12 @@ void serviceReads(benchmark::State& state, int which)
         } else if (which == 1) {
             std::unique_ptr<WatchedQuery> movements(service.watchTodayMovements(establishment, nullptr));
             benchmark::DoNotOptimize(service.todayMovementsOf(*movements).size());
+        } else if (which == 4) {
+            // The first page of "Toutes", as the list reads it (one row more than shown).
+            std::unique_ptr<WatchedQuery> page(service.watchReservations(establishment, std::nullopt, std::nullopt,
+                                                                         std::nullopt, QString(), nullptr,
+                                                                         ReservationsPage::pageRows + 1));
+            benchmark::DoNotOptimize(HotelService::reservationsOf(*page).size());
         } else {
             std::unique_ptr<WatchedQuery> all(
                 service.watchReservations(establishment, std::nullopt, std::nullopt, std::nullopt, QString(), nullptr));
@@ -224,6 +231,7 @@ BENCHMARK_CAPTURE(serviceReads, board, 0)->Iterations(20)->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(serviceReads, todayMovements, 1)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(serviceReads, allReservations, 2)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(serviceReads, allReservationsQueryOnly, 3)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(serviceReads, allReservationsFirstPage, 4)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(planningBuiltAndPainted)->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(receptionChangeToRepaint)->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(reservationsListAll)->Iterations(20)->Unit(benchmark::kMillisecond);

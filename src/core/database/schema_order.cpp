@@ -349,6 +349,7 @@ const std::vector<StatementListOrder>& statementListOrder()
             "idx_pharma_batches_stock_expiry",
             "idx_pharma_batches_status",
             "idx_pharma_batches_product_stock",
+            "idx_hotel_res_est_arrival",
             "idx_products_search",
             "idx_products_search_fill",
             "trg_products_search_ins",

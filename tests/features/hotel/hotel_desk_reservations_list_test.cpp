@@ -1,13 +1,17 @@
-// The reservations list on the real hotel service: its columns, the status chips, the search
-// and a row opening its reservation.
+// The reservations list on the real hotel service: its columns, the status chips, the search,
+// a row opening its reservation, and a long list read a page at a time.
 
 #include "hotel_desk_ui_test.h"
 
 #include "features/hotel/presentation/pages/reservations_page.h"
+
+#include "core/database/watched_query.h"
 #include "shared/widgets/list_table.h"
 #include "shared/widgets/search_field.h"
 
+#include <QAbstractItemModel>
 #include <QPushButton>
+#include <QTableView>
 
 namespace {
 
@@ -34,6 +38,14 @@ protected:
         for (const ReservationView& view : page.rows())
             ids << view.reservation.id;
         return ids;
+    }
+
+    // Every page read, as the view asks for them while it is scrolled to the end.
+    static void readEveryPage(const ReservationsPage& page)
+    {
+        QAbstractItemModel* model = page.table()->model();
+        while (model->canFetchMore({}))
+            model->fetchMore({});
     }
 
     void search(ReservationsPage* page, const QString& text)
@@ -105,6 +117,65 @@ TEST_F(ReservationsListTest, SearchesNamePhoneNumberAndRoomAndIgnoresBlanks)
         EXPECT_EQ(idsOf(*page), item.ids) << item.text.toStdString();
     }
     EXPECT_TRUE(page->list()->showsEmptyState());
+}
+
+// More reservations than a page, many sharing their arrival day and their room (cancelled ones
+// may overlap): read page by page as the view asks, the lines are those of the whole list, in
+// its order, each once, for every chip and for a search matching across the pages.
+TEST_F(ReservationsListTest, ALongListReadInPagesIsTheWholeListInItsOrder)
+{
+    const QString zoe = addCustomer(QStringLiteral("Zoé Ekane"), QStringLiteral("655000111"));
+    const QString paul = addCustomer(QStringLiteral("Paul Biya"), QStringLiteral("699000222"));
+    const QStringList rooms { addRoom(QStringLiteral("301")), addRoom(QStringLiteral("302")), addRoom(QStringLiteral("105")) };
+    db().transaction([&] {
+        for (int i = 0; i < 2 * ReservationsPage::pageRows + 40; ++i) {
+            const QString day = HotelDay::add(QStringLiteral("2026-07-01"), i / 9);
+            // The confirmed ones (one night, each room on days apart) never overlap.
+            const bool confirmed = i % 5 == 0;
+            addReservation(rooms[i % 3], i % 4 == 0 ? zoe : paul, day, HotelDay::add(day, confirmed ? 1 : 1 + i % 2),
+                           confirmed ? QStringLiteral("confirmed") : QStringLiteral("cancelled"));
+        }
+    });
+    ReservationsPage* page = showPage(new ReservationsPage(context()));
+    const auto whole = [&](const QString& key, const QString& text) {
+        std::unique_ptr<WatchedQuery> query(service().watchReservations(
+            m_shop, reservationStatusesFor(key), std::nullopt, std::nullopt, text, nullptr));
+        QStringList ids;
+        for (const ReservationView& view : HotelService::reservationsOf(*query))
+            ids << view.reservation.id;
+        return ids;
+    };
+    const struct {
+        QString key;
+        QString text;
+    } cases[] = {
+        { QStringLiteral("all"), {} },
+        { QStringLiteral("cancelled"), {} },
+        { QStringLiteral("all"), QStringLiteral("zoé") },
+        { QStringLiteral("all"), QStringLiteral("30") },
+        { QStringLiteral("active"), QStringLiteral("paul") },
+    };
+    for (const auto& item : cases) {
+        page->chooseFilter(item.key);
+        search(page, item.text);
+        const QStringList expected = whole(item.key, item.text);
+        const std::string label = (item.key + QLatin1Char('/') + item.text).toStdString();
+        ASSERT_EQ(expected.size(), QSet<QString>(expected.begin(), expected.end()).size()) << label;
+        EXPECT_EQ(idsOf(*page), expected.mid(0, ReservationsPage::pageRows)) << label;
+        readEveryPage(*page);
+        EXPECT_EQ(idsOf(*page), expected) << label;
+        EXPECT_EQ(page->table()->model()->rowCount(), expected.size()) << label;
+    }
+    // A change re-reads the pages on view: the first reservation moved to a later arrival day
+    // takes its place among the others.
+    page->chooseFilter(QStringLiteral("all"));
+    search(page, {});
+    readEveryPage(*page);
+    db().customStatement(QStringLiteral("UPDATE hotel_reservations SET check_in = '2026-07-10', check_out = '2026-07-11' "
+                                        "WHERE id = ?"),
+                         { m_noShow });
+    ASSERT_TRUE(waitUntil([&] { return idsOf(*page).front() != m_noShow; }));
+    EXPECT_EQ(idsOf(*page), whole(QStringLiteral("all"), {}));
 }
 
 TEST_F(ReservationsListTest, TheNewReservationButtonNeedsTheRightToBook)

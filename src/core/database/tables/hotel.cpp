@@ -181,6 +181,12 @@ TableGroup hotelTables()
         .name = "idx_hotel_res_est_status",
         .sql = "CREATE INDEX idx_hotel_res_est_status ON hotel_reservations (establishment_id, status);",
     });
+    // An establishment's live reservations by arrival day: the reservation lists' order.
+    group.statements.push_back({
+        .name = "idx_hotel_res_est_arrival",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_hotel_res_est_arrival ON hotel_reservations (establishment_id, check_in) "
+               "WHERE deleted_at IS NULL;",
+    });
     group.statements.push_back({
         .name = "idx_hotel_stays_res",
         .sql = "CREATE INDEX idx_hotel_stays_res ON hotel_stays (reservation_id);",

@@ -5,11 +5,15 @@
 
 #include "core/database/watched_query.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString reservationAlias = QStringLiteral("r");
 const QString roomAlias = QStringLiteral("rm");
 const QString customerAlias = QStringLiteral("c");
+// The day a query of today's movements was watched for.
+const char* const movementsDayProperty = "movementsDay";
 
 ReservationView viewOf(const SqlRow& row)
 {
@@ -23,7 +27,7 @@ ReservationView viewOf(const SqlRow& row)
 WatchedQuery* HotelService::watchReservations(const QString& establishmentId,
                                               const std::optional<QStringList>& statuses,
                                               const std::optional<QString>& from, const std::optional<QString>& to,
-                                              const QString& search, QObject* parent)
+                                              const QString& search, QObject* parent, std::optional<int> rows)
 {
     QString sql = QStringLiteral("SELECT %1, %2, %3 FROM hotel_reservations r "
                                  "JOIN hotel_rooms rm ON rm.id = r.room_id "
@@ -62,7 +66,11 @@ WatchedQuery* HotelService::watchReservations(const QString& establishmentId,
                               "OR r.reservation_number LIKE ?)");
         params << establishmentId << pattern << pattern << establishmentId << pattern << pattern;
     }
-    sql += QStringLiteral(" ORDER BY r.check_in, rm.room_number, r.rowid");
+    // The establishment's reading index by arrival day gives the first key of the order: with a
+    // window, only the first arrival days are read and sorted by room number.
+    sql += QStringLiteral(" ORDER BY r.check_in, rm.room_number, r.rowid LIMIT ?");
+    // A negative limit reads every row.
+    params << (rows ? std::max(*rows, 0) : -1);
     return m_database.watch(sql, params, parent);
 }
 
@@ -77,13 +85,19 @@ std::vector<ReservationView> HotelService::reservationsOf(const WatchedQuery& qu
 
 WatchedQuery* HotelService::watchTodayMovements(const QString& establishmentId, QObject* parent)
 {
-    return watchReservations(establishmentId, QStringList { HotelReservationStatus::confirmed, HotelReservationStatus::checkedIn },
-                             std::nullopt, std::nullopt, QString(), parent);
+    // The open reservations that began by the day: the movements due that day or earlier are
+    // among them, the bookings ahead (most of the open ones) are left out.
+    const QString day = today();
+    WatchedQuery* query = watchReservations(
+        establishmentId, QStringList { HotelReservationStatus::confirmed, HotelReservationStatus::checkedIn }, std::nullopt,
+        HotelDay::add(day, 1), QString(), parent);
+    query->setProperty(movementsDayProperty, day);
+    return query;
 }
 
-std::vector<ReservationView> HotelService::todayMovementsOf(const WatchedQuery& query) const
+std::vector<ReservationView> HotelService::todayMovementsOf(const WatchedQuery& query)
 {
-    return dueMovements(reservationsOf(query), today());
+    return dueMovements(reservationsOf(query), query.property(movementsDayProperty).toString());
 }
 
 std::optional<ReservationView> HotelService::reservationView(const QString& reservationId)

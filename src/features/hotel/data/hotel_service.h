@@ -129,15 +129,17 @@ public:
     // The establishment's reservations with their room and customer, by arrival then room number:
     // with `from`/`to` those overlapping [from, to); with `statuses` those in them; with a search
     // that is not blank those whose customer name or phone, number or room number contains it
-    // (a bound LIKE pattern: "%" and "_" typed stay wildcards). Read with reservationsOf.
+    // (a bound LIKE pattern: "%" and "_" typed stay wildcards). Read with reservationsOf. With
+    // `rows`, only the first rows of that list (a screen's window).
     WatchedQuery* watchReservations(const QString& establishmentId, const std::optional<QStringList>& statuses,
                                     const std::optional<QString>& from, const std::optional<QString>& to,
-                                    const QString& search, QObject* parent);
+                                    const QString& search, QObject* parent, std::optional<int> rows = std::nullopt);
     static std::vector<ReservationView> reservationsOf(const WatchedQuery& query);
-    // The confirmed and checked-in reservations; read with todayMovementsOf.
+    // The confirmed and checked-in reservations that arrive today or earlier, today fixed when it
+    // is built (watched again for a new day); read with todayMovementsOf.
     WatchedQuery* watchTodayMovements(const QString& establishmentId, QObject* parent);
-    // The arrivals and departures due today or earlier, today taken at each call.
-    std::vector<ReservationView> todayMovementsOf(const WatchedQuery& query) const;
+    // The arrivals and departures due on the day the query was watched for, or earlier.
+    static std::vector<ReservationView> todayMovementsOf(const WatchedQuery& query);
     // One reservation with its room and customer; none when a row is missing.
     std::optional<ReservationView> reservationView(const QString& reservationId);
 

@@ -119,15 +119,11 @@ void ReservationsPage::watch()
     m_list->setModel(nullptr);
     delete m_model;
     m_model = nullptr;
-    delete m_query;
-    m_query = nullptr;
     try {
         const AppSession& session = m_context.requireSession();
         // A copy: the cells outlive a session change until the page is rebuilt.
         const auto held = std::make_shared<const AppSession>(session);
         HotelService& service = m_context.service<HotelService>();
-        m_query = service.watchReservations(session.establishment.id, reservationStatusesFor(m_filter), std::nullopt,
-                                            std::nullopt, m_search->text(), this);
         const Qt::Alignment end = Qt::AlignRight | Qt::AlignVCenter;
         std::vector<WatchedColumn<ReservationView>> columns {
             { QStringLiteral("N°"), [](const ReservationView& v) { return v.reservation.reservationNumber; } },
@@ -149,13 +145,19 @@ void ReservationsPage::watch()
             { ::tr(QStringLiteral("Statut")),
               [](const ReservationView& v) { return ::tr(reservationStatusLook(v.reservation.status).label); } },
         };
-        m_model = new WatchedTableModel<ReservationView>(*m_query, std::move(columns), &HotelService::reservationsOf, this);
+        // The list is read a page at a time as the view scrolls.
+        m_model = new WatchedTableModel<ReservationView>(
+            [&service, establishment = session.establishment.id, statuses = reservationStatusesFor(m_filter),
+             search = m_search->text()](int rows) {
+                return service.watchReservations(establishment, statuses, std::nullopt, std::nullopt, search, nullptr, rows);
+            },
+            pageRows, std::move(columns), &HotelService::reservationsOf, this);
     } catch (...) {
         m_list->showFailure(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), failureText(std::current_exception()) } }));
         return;
     }
-    connect(m_query, &WatchedQuery::failed, this, [this] {
-        m_list->showFailure(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), m_query->errorText() } }));
+    m_model->onFailed([this](const QString& failure) {
+        m_list->showFailure(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), failure } }));
     });
     m_list->setModel(m_model);
     m_list->view()->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);

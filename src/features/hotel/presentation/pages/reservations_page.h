@@ -3,7 +3,8 @@
 // "Réservations" ("/hotel/reservations"): the establishment's reservations by arrival day, then
 // room number, in a table over the watched list, narrowed by a search (customer, phone,
 // reservation number, room) and a status chip ("En cours et à venir" at first). Each change of
-// text or chip watches the list again; a row opens its reservation.
+// text or chip watches the list again, read a page at a time as the table scrolls; a row opens
+// its reservation.
 
 #include <QList>
 #include <QStringList>
@@ -16,7 +17,6 @@ class ListTable;
 class QPushButton;
 class QTableView;
 class SearchField;
-class WatchedQuery;
 struct ReservationView;
 template <typename Row>
 class WatchedTableModel;
@@ -34,6 +34,9 @@ class ReservationsPage final : public QWidget
     Q_OBJECT
 
 public:
+    // The lines read at a time as the table scrolls.
+    static constexpr int pageRows = 100;
+
     explicit ReservationsPage(AppContext& context, QWidget* parent = nullptr);
 
     SearchField* searchField() const { return m_search; }
@@ -43,7 +46,7 @@ public:
     const QString& filter() const { return m_filter; }
     QTableView* table() const;
     ListTable* list() const { return m_list; }
-    // The lines on view.
+    // The lines read so far (the first pages of the list).
     std::vector<ReservationView> rows() const;
     // The rows as shown, cells joined by " | ".
     QStringList rowTexts() const;
@@ -63,6 +66,5 @@ private:
     QList<QPushButton*> m_chips;
     QPushButton* m_new = nullptr;
     ListTable* m_list = nullptr;
-    WatchedQuery* m_query = nullptr;
     WatchedTableModel<ReservationView>* m_model = nullptr;
 };
