@@ -20,8 +20,9 @@ namespace {
 
 // Texts that repeat down one column of a result (a shop, a category, a status, a date-time
 // written once for many rows) become one shared string per distinct value instead of one
-// allocation per row. A column whose texts mostly differ (ids, names) stops being looked up
-// after a few hundred rows, so it costs next to nothing.
+// allocation per row. A column whose first texts all differ (ids, names) stops being looked up
+// after a few rows, and one whose texts mostly differ after a few hundred, so it costs next to
+// nothing.
 class ColumnTexts
 {
 public:
@@ -42,7 +43,9 @@ public:
         }
         ++m_misses;
         QString value = QString::fromUtf8(data, size);
-        if (m_misses > trial && m_misses > m_hits) {
+        // A column whose first texts all differ (ids, names) is not one of repeated texts: it stops
+        // being kept early, before every row's text is copied into the lookup for nothing.
+        if ((m_hits == 0 && m_misses >= probe) || (m_misses > trial && m_misses > m_hits)) {
             m_off = true;
             m_last = nullptr;
             m_known.clear();
@@ -58,6 +61,7 @@ private:
     // misses, so a few hundred categories or units in any order are still shared.
     static constexpr size_t capacity = 256;
     static constexpr qint64 trial = static_cast<qint64>(capacity);
+    static constexpr qint64 probe = 16;
 
     struct Hash {
         using is_transparent = void;
@@ -94,11 +98,43 @@ QVariant columnValue(sqlite3_stmt* statement, int index, ColumnTexts* texts)
     }
 }
 
-int collectReadTables(void* target, int action, const char* table, const char*, const char*, const char*)
+// Values small enough to stay bound between runs of a read (no blob, no long text), of kinds
+// whose bound form follows from their value alone.
+bool keepsBindings(const SqlParams& params)
 {
-    if (action == SQLITE_READ && table)
-        static_cast<QSet<QString>*>(target)->insert(QString::fromUtf8(table));
-    return SQLITE_OK;
+    for (const QVariant& value : params) {
+        switch (value.typeId()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Double:
+            break;
+        case QMetaType::QString:
+            if (static_cast<const QString*>(value.constData())->size() > 256)
+                return false;
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether `next` binds exactly what `kept` bound (both of the kinds keepsBindings accepts).
+bool sameBindings(const SqlParams& kept, const SqlParams& next)
+{
+    if (kept.size() != next.size())
+        return false;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const QVariant& a = kept.at(i);
+        const QVariant& b = next.at(i);
+        if (a.typeId() != b.typeId() || a.isNull() != b.isNull())
+            return false;
+        if (!a.isNull() && a != b)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -147,6 +183,9 @@ void DatabaseConnection::open()
     // Before the key statement and every opening step: a start while another process still
     // holds the lock waits for it instead of failing at once with "database is locked".
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
+    // Set once for the connection's life: setting an authorizer expires every prepared statement,
+    // so one set per preparation would make each kept statement prepare itself again.
+    sqlite3_set_authorizer(m_db, &DatabaseConnection::onAuthorize, this);
     m_opening = true;
     try {
         if (!m_key.isEmpty())
@@ -290,8 +329,12 @@ DatabaseConnection::Prepared& DatabaseConnection::prepare(const QString& sql)
     }
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* statement = nullptr;
+    // The tables the statement reads are noted while it is prepared, for the watched queries.
+    QSet<QString> tables;
+    m_readTables = &tables;
     const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
                                       &statement, nullptr);
+    m_readTables = nullptr;
     if (rc != SQLITE_OK)
         fail(rc);
     if (!statement)
@@ -302,7 +345,9 @@ DatabaseConnection::Prepared& DatabaseConnection::prepare(const QString& sql)
         columns->names.append(name);
         columns->indexByName.insert(name, i);
     }
-    return *m_statements.insert(sql, Prepared { statement, std::move(columns) });
+    tables.remove(QStringLiteral("sqlite_master"));
+    tables.remove(QStringLiteral("sqlite_schema"));
+    return *m_statements.insert(sql, Prepared { statement, std::move(columns), std::move(tables) });
 }
 
 void DatabaseConnection::bind(sqlite3_stmt* statement, const SqlParams& params)
@@ -362,7 +407,10 @@ int DatabaseConnection::execute(const QString& sql, const SqlParams& params)
 {
     std::lock_guard guard(m_lock);
     ensureOpen();
-    sqlite3_stmt* statement = prepare(sql).statement;
+    Prepared& prepared = prepare(sql);
+    // Run with its own values, which it clears after: a read of the same text binds again.
+    prepared.keptBindings.reset();
+    sqlite3_stmt* statement = prepared.statement;
     struct Reset {
         sqlite3_stmt* s;
         ~Reset() { sqlite3_reset(s); sqlite3_clear_bindings(s); }
@@ -385,14 +433,28 @@ SqlRows DatabaseConnection::select(const QString& sql, const SqlParams& params)
 {
     std::lock_guard guard(m_lock);
     ensureOpen();
-    const Prepared& prepared = prepare(sql);
+    Prepared& prepared = prepare(sql);
     sqlite3_stmt* statement = prepared.statement;
     const std::shared_ptr<const SqlRow::Columns> columns = prepared.columns;
+    // The same values as the statement's last run stay bound: binding again (or clearing) makes
+    // the engine prepare the statement anew when its plan was chosen for the bound values.
+    const bool keep = keepsBindings(params);
     struct Reset {
         sqlite3_stmt* s;
-        ~Reset() { sqlite3_reset(s); sqlite3_clear_bindings(s); }
-    } reset { statement };
-    bind(statement, params);
+        bool keep;
+        ~Reset()
+        {
+            sqlite3_reset(s);
+            if (!keep)
+                sqlite3_clear_bindings(s);
+        }
+    } reset { statement, keep };
+    if (!prepared.keptBindings || !sameBindings(*prepared.keptBindings, params)) {
+        prepared.keptBindings.reset();
+        bind(statement, params);
+        if (keep)
+            prepared.keptBindings = params;
+    }
 
     const int count = sqlite3_column_count(statement);
     std::vector<ColumnTexts> texts;
@@ -401,10 +463,10 @@ SqlRows DatabaseConnection::select(const QString& sql, const SqlParams& params)
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
         if (rows.size() == 1)
             texts.resize(static_cast<size_t>(count));
-        QVariantList values(count);
-        QVariant* out = values.data();
+        QVariantList values;
+        values.reserve(count);
         for (int i = 0; i < count; ++i)
-            out[i] = columnValue(statement, i, texts.empty() ? nullptr : &texts[static_cast<size_t>(i)]);
+            values.append(columnValue(statement, i, texts.empty() ? nullptr : &texts[static_cast<size_t>(i)]));
         rows.emplace_back(columns, std::move(values));
     }
     if (rc != SQLITE_DONE) {
@@ -436,18 +498,16 @@ QSet<QString> DatabaseConnection::tablesReadBy(const QString& sql)
 {
     std::lock_guard guard(m_lock);
     ensureOpen();
-    QSet<QString> tables;
-    sqlite3_set_authorizer(m_db, &collectReadTables, &tables);
-    sqlite3_stmt* statement = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &statement, nullptr);
-    sqlite3_set_authorizer(m_db, nullptr, nullptr);
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_OK)
-        fail(rc);
-    tables.remove(QStringLiteral("sqlite_master"));
-    tables.remove(QStringLiteral("sqlite_schema"));
-    return tables;
+    // Prepared once and kept: the watched query that asks runs the same text next.
+    return prepare(sql).tables;
+}
+
+int DatabaseConnection::onAuthorize(void* self, int action, const char* table, const char*, const char*, const char*)
+{
+    QSet<QString>* tables = static_cast<DatabaseConnection*>(self)->m_readTables;
+    if (tables && action == SQLITE_READ && table)
+        tables->insert(QString::fromUtf8(table));
+    return SQLITE_OK;
 }
 
 void DatabaseConnection::onUpdate(void* self, int, const char*, const char* table, long long)

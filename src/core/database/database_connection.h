@@ -19,7 +19,9 @@
 //     set is announced through `changes()` after the write is committed (at the end of the
 //     outermost transaction, or of a statement outside any transaction) and discarded when it
 //     is rolled back, so a watched query never sees an uncommitted or undone change.
-//   - Prepared statements are kept per SQL text and reused.
+//   - Prepared statements are kept per SQL text and reused, with the tables each reads (noted
+//     while it is prepared, for the watched queries). A read run again with the same small values
+//     keeps them bound, so that the engine does not prepare it again for new bindings.
 //   - Durability: WAL with synchronous FULL, so a committed sale survives a power cut. The
 //     engine's automatic checkpoint is off; IdleCheckpoint runs a PASSIVE one on a worker when
 //     the program is idle or the log has grown past a bound, never inside a commit.
@@ -34,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <QHash>
 
 class IdleCheckpoint;
@@ -126,6 +129,8 @@ private:
     struct Prepared {
         sqlite3_stmt* statement = nullptr;
         std::shared_ptr<const SqlRow::Columns> columns;  // result columns, read once
+        QSet<QString> tables;  // the tables it reads, noted while it was prepared
+        std::optional<SqlParams> keptBindings;  // the values still bound from its last read, if any
     };
     Prepared& prepare(const QString& sql);
     void bind(sqlite3_stmt* statement, const SqlParams& params);
@@ -133,6 +138,8 @@ private:
     void setPageCache(int kibibytes);
     void announceIfCommitted();
     [[noreturn]] void fail(int code);
+    // Notes the tables a statement being prepared reads into m_readTables, when set.
+    static int onAuthorize(void* self, int action, const char* table, const char*, const char*, const char*);
     static void onUpdate(void* self, int operation, const char* database, const char* table, long long rowid);
     static int onWalCommit(void* self, sqlite3* db, const char* database, int pages);
 
@@ -148,6 +155,7 @@ private:
     int m_flatDepth = 0;  // transaction depth of the all-or-nothing transaction, 0 when none
     bool m_doomed = false;  // an inner transaction of the all-or-nothing one failed
     QSet<QString> m_touched;
+    QSet<QString>* m_readTables = nullptr;  // while a statement is prepared: the tables it reads
     std::unique_ptr<DatabaseChanges> m_changes;
     int m_walPages = 0;  // log size noted by the last commit, not yet passed on
     int m_wideReaders = 0;  // long reads holding the wide page cache

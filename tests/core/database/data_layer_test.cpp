@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -200,6 +201,46 @@ TEST_F(DataLayerTest, UpdateAssignsOnlyThePresentColumns)
     } catch (const DatabaseError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Le journal d'audit est immuable."));
     }
+}
+
+// A read run again with the values it ran with last keeps them bound; any other values, the same
+// text run as a statement in between, or a null in place of a value are bound afresh.
+TEST_F(DataLayerTest, AReadRunAgainReadsWithTheValuesGivenEachTime)
+{
+    DatabaseConnection& connection = m_database->connection();
+    connection.execute(QStringLiteral("CREATE TABLE kept_values (code TEXT, n INTEGER)"));
+    connection.execute(QStringLiteral("INSERT INTO kept_values VALUES ('a', 1), ('b', 2), ('b', 3), (NULL, 4)"));
+    const QString read = QStringLiteral("SELECT group_concat(n) FROM kept_values WHERE code IS ? AND n >= ? ORDER BY n");
+    struct Case {
+        SqlParams params;
+        bool executedFirst;
+        QVariant expected;
+    };
+    const std::vector<Case> cases {
+        { { QStringLiteral("b"), 0 }, false, QStringLiteral("2,3") },
+        { { QStringLiteral("b"), 0 }, false, QStringLiteral("2,3") },
+        { { QStringLiteral("b"), 3 }, false, QStringLiteral("3") },
+        { { QStringLiteral("b"), qint64(3) }, false, QStringLiteral("3") },
+        { { QStringLiteral("b"), qint64(3) }, true, QStringLiteral("3") },
+        { { QVariant(), 0 }, false, QStringLiteral("4") },
+        { { QStringLiteral("a"), 0 }, false, QStringLiteral("1") },
+        { { QString(QStringLiteral("b").repeated(300)), 0 }, false, QVariant() },
+        { { QStringLiteral("a"), 0 }, false, QStringLiteral("1") },
+        { { QByteArray("a"), 0 }, false, QVariant() },
+        { { QStringLiteral("a"), 0 }, false, QStringLiteral("1") },
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (cases[i].executedFirst)
+            connection.execute(read, { QStringLiteral("a"), 0 });
+        const QVariant value = connection.selectValue(read, cases[i].params);
+        EXPECT_EQ(value.isNull(), cases[i].expected.isNull());
+        if (!cases[i].expected.isNull())
+            EXPECT_EQ(value.toString(), cases[i].expected.toString());
+    }
+    // A wrong number of values is refused, and the next read binds its own.
+    EXPECT_THROW(connection.selectValue(read, { QStringLiteral("a") }), DatabaseError);
+    EXPECT_EQ(connection.selectValue(read, { QStringLiteral("a"), 0 }).toString(), QStringLiteral("1"));
 }
 
 } // namespace

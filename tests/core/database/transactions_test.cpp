@@ -10,8 +10,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -224,6 +226,40 @@ TEST_F(TransactionsTest, WatchedQueryFollowsCommittedChangesOfTheTablesItReads)
     worker.join();
     QTRY_COMPARE(query->runs(), 3);
     EXPECT_EQ(query->rows().size(), 3u);
+}
+
+TEST_F(TransactionsTest, AWatchedQueryFindsTheTablesItReadsWhetherItsTextRanBeforeOrNot)
+{
+    struct Case {
+        QString sql;
+        QSet<QString> tables;
+    };
+    const std::vector<Case> cases {
+        { QStringLiteral("SELECT count(*) FROM devices"), { QStringLiteral("devices") } },
+        { QStringLiteral("SELECT d.short_code FROM devices d WHERE EXISTS (SELECT 1 FROM sync_cursors c WHERE c.device_id = d.id)"),
+          { QStringLiteral("devices"), QStringLiteral("sync_cursors") } },
+        { QStringLiteral("SELECT (SELECT count(*) FROM backups), (SELECT count(*) FROM devices)"),
+          { QStringLiteral("backups"), QStringLiteral("devices") } },
+        { QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        // Watched first, then the same text read plainly and watched again: the same tables, and
+        // a statement kept meanwhile still runs.
+        std::unique_ptr<WatchedQuery> first(m_database->watch(c.sql, {}, nullptr));
+        EXPECT_EQ(first->tables(), c.tables);
+        EXPECT_EQ(m_database->connection().select(c.sql).size(), first->rows().size());
+        std::unique_ptr<WatchedQuery> again(m_database->watch(c.sql, {}, nullptr));
+        EXPECT_EQ(again->tables(), c.tables);
+    }
+    // Read before it is ever watched.
+    const QString later = QStringLiteral("SELECT short_code FROM devices ORDER BY short_code");
+    m_database->connection().select(later);
+    std::unique_ptr<WatchedQuery> query(m_database->watch(later, {}, nullptr));
+    EXPECT_EQ(query->tables(), QSet<QString> { QStringLiteral("devices") });
+    insertDevice(QStringLiteral("P01"));
+    QTRY_COMPARE(query->runs(), 2);
+    EXPECT_EQ(query->rows().size(), 1u);
 }
 
 } // namespace
