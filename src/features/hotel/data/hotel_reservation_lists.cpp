@@ -12,8 +12,6 @@ namespace {
 const QString reservationAlias = QStringLiteral("r");
 const QString roomAlias = QStringLiteral("rm");
 const QString customerAlias = QStringLiteral("c");
-// The day a query of today's movements was watched for.
-const char* const movementsDayProperty = "movementsDay";
 
 ReservationView viewOf(const SqlRow& row)
 {
@@ -85,19 +83,15 @@ std::vector<ReservationView> HotelService::reservationsOf(const WatchedQuery& qu
 
 WatchedQuery* HotelService::watchTodayMovements(const QString& establishmentId, QObject* parent)
 {
-    // The open reservations that began by the day: the movements due that day or earlier are
-    // among them, the bookings ahead (most of the open ones) are left out.
-    const QString day = today();
-    WatchedQuery* query = watchReservations(
-        establishmentId, QStringList { HotelReservationStatus::confirmed, HotelReservationStatus::checkedIn }, std::nullopt,
-        HotelDay::add(day, 1), QString(), parent);
-    query->setProperty(movementsDayProperty, day);
-    return query;
+    // Every open reservation: today is taken at each read, so a desk left open past midnight
+    // lists the new day's arrivals and departures from the same watch.
+    return watchReservations(establishmentId, QStringList { HotelReservationStatus::confirmed, HotelReservationStatus::checkedIn },
+                             std::nullopt, std::nullopt, QString(), parent);
 }
 
-std::vector<ReservationView> HotelService::todayMovementsOf(const WatchedQuery& query)
+std::vector<ReservationView> HotelService::todayMovementsOf(const WatchedQuery& query) const
 {
-    return dueMovements(reservationsOf(query), query.property(movementsDayProperty).toString());
+    return dueMovements(reservationsOf(query), today());
 }
 
 std::optional<ReservationView> HotelService::reservationView(const QString& reservationId)

@@ -135,11 +135,10 @@ public:
                                     const std::optional<QString>& from, const std::optional<QString>& to,
                                     const QString& search, QObject* parent, std::optional<int> rows = std::nullopt);
     static std::vector<ReservationView> reservationsOf(const WatchedQuery& query);
-    // The confirmed and checked-in reservations that arrive today or earlier, today fixed when it
-    // is built (watched again for a new day); read with todayMovementsOf.
+    // The confirmed and checked-in reservations; read with todayMovementsOf.
     WatchedQuery* watchTodayMovements(const QString& establishmentId, QObject* parent);
-    // The arrivals and departures due on the day the query was watched for, or earlier.
-    static std::vector<ReservationView> todayMovementsOf(const WatchedQuery& query);
+    // The arrivals and departures due today or earlier, today taken at each call.
+    std::vector<ReservationView> todayMovementsOf(const WatchedQuery& query) const;
     // One reservation with its room and customer; none when a row is missing.
     std::optional<ReservationView> reservationView(const QString& reservationId);
 
