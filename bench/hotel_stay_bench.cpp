@@ -16,7 +16,7 @@
 #include "bench/support/bench_database.h"
 #include "bench/support/hotel_bench_data.h"
 #include "bench/support/latency.h"
-#include "bench/support/raw_writer.h"
+#include "bench/support/raw_invoiced_sale_writer.h"
 
 #include "features/hotel/data/hotel_service.h"
 
@@ -153,13 +153,7 @@ void hotelCheckOut(benchmark::State& state)
 BENCHMARK(hotelCheckOut)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 // The raw side, on the raw writer's statements.
-struct RawCheckOut : RawWriter {
-    sqlite3_stmt* number = nullptr;
-    sqlite3_stmt* sale = nullptr;
-    sqlite3_stmt* item = nullptr;
-    sqlite3_stmt* payment = nullptr;
-    sqlite3_stmt* link = nullptr;
-    sqlite3_stmt* invoice = nullptr;
+struct RawCheckOut : RawInvoicedSaleWriter {
     sqlite3_stmt* deposit = nullptr;
     sqlite3_stmt* charge = nullptr;
     sqlite3_stmt* stay = nullptr;
@@ -168,24 +162,8 @@ struct RawCheckOut : RawWriter {
     sqlite3_stmt* audit = nullptr;
 
     explicit RawCheckOut(const QString& path)
-        : RawWriter(path)
+        : RawInvoicedSaleWriter(path)
     {
-        number = prepare("INSERT INTO document_sequences (establishment_id, document_type, scope, last_number) "
-                         "VALUES (?, 'sale', ?, 1) ON CONFLICT (establishment_id, document_type, scope) "
-                         "DO UPDATE SET last_number = last_number + 1 RETURNING last_number");
-        sale = prepare("INSERT INTO sales (id, created_at, updated_at, establishment_id, user_id, customer_id, "
-                       "invoice_number, sale_date, currency_code, subtotal, discount_amount, tax_amount, total_amount, "
-                       "paid_amount, balance_due, status, notes) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'XAF', ?, 0, ?, ?, ?, 0, 'paid', ?) RETURNING *");
-        item = prepare("INSERT INTO sale_items (id, created_at, updated_at, sale_id, product_id, product_name_snapshot, "
-                       "quantity, unit_price, discount_amount, tax_rate_bp, tax_amount, line_total) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?) RETURNING *");
-        payment = prepare("INSERT INTO payments (id, created_at, updated_at, establishment_id, payment_method_id, amount, "
-                          "currency_code, payment_date, direction) VALUES (?, ?, ?, ?, ?, ?, 'XAF', ?, 'in') RETURNING *");
-        link = prepare("INSERT INTO sale_payments (id, created_at, updated_at, sale_id, payment_id, amount) "
-                       "VALUES (?, ?, ?, ?, ?, ?) RETURNING *");
-        invoice = prepare("INSERT INTO invoices (id, created_at, updated_at, sale_id, invoice_number, issue_date, status) "
-                          "VALUES (?, ?, ?, ?, ?, ?, 'paid') RETURNING *");
         deposit = prepare("UPDATE hotel_deposits SET status = 'applied', sale_id = ?, version = version + 1, "
                           "updated_at = ?, sync_status = 'pending' WHERE id = ? RETURNING *");
         charge = prepare("UPDATE hotel_charges SET sale_id = ?, sale_item_id = ?, version = version + 1, updated_at = ?, "

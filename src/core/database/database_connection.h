@@ -147,6 +147,10 @@ private:
     QString m_key;
     OpeningHook m_onOpen;
     std::recursive_mutex m_lock;
+    // Runs the body, then commits the scope (the body's result passed on).
+    template <typename Body>
+    static auto commitAfter(TransactionScope& scope, Body& body) -> decltype(body());
+
     sqlite3* m_db = nullptr;
     bool m_opening = false;
     std::unique_ptr<std::runtime_error> m_openFailure;
@@ -197,20 +201,19 @@ auto DatabaseConnection::allOrNothing(Body&& body) -> decltype(body())
         int flat;
         ~Restore() { connection.m_flatDepth = flat; }
     } restore { *this, outerFlat };
-    if constexpr (std::is_void_v<decltype(body())>) {
-        body();
-        scope.commit();
-    } else {
-        auto result = body();
-        scope.commit();
-        return result;
-    }
+    return commitAfter(scope, body);
 }
 
 template <typename Body>
 auto DatabaseConnection::transaction(Body&& body) -> decltype(body())
 {
     TransactionScope scope(*this);
+    return commitAfter(scope, body);
+}
+
+template <typename Body>
+auto DatabaseConnection::commitAfter(TransactionScope& scope, Body& body) -> decltype(body())
+{
     if constexpr (std::is_void_v<decltype(body())>) {
         body();
         scope.commit();

@@ -228,9 +228,17 @@ std::optional<StayFolio> HotelService::folio(const QString& reservationId)
         const std::optional<Product> taxProduct =
             tax >= 1 ? findProduct(reservation.establishmentId, touristTaxSku) : std::nullopt;
         const QString establishmentId = reservation.establishmentId;
+        // Segments mostly share a room type: each type's night product is read once.
+        QHash<QString, std::optional<Product>> nightProducts;
         const std::vector<CartLine> lines = folioLines(
             reservation, folio.segments, open,
-            [&](const QString& roomType) { return findNightProduct(establishmentId, roomType); }, taxProduct, tax);
+            [&](const QString& roomType) {
+                auto known = nightProducts.constFind(roomType);
+                if (known == nightProducts.cend())
+                    known = nightProducts.insert(roomType, findNightProduct(establishmentId, roomType));
+                return *known;
+            },
+            taxProduct, tax);
         folio.total = saleCalculator.compute(lines).total;
     }
     folio.deposits = deposits(reservation.id);

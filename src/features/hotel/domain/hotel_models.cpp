@@ -1,6 +1,6 @@
 #include "features/hotel/domain/hotel_models.h"
 
-#include <QRegularExpression>
+#include "core/utils/calendar_day.h"
 
 #include <array>
 
@@ -67,11 +67,7 @@ QString HotelDay::withWeekday(const QString& day)
 
 bool HotelDay::isValid(const QString& text)
 {
-    static const QRegularExpression shape(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
-    if (!shape.match(text).hasMatch())
-        return false;
-    const QDate date = QDate::fromString(text, dayFormat);
-    return date.isValid() && fromDate(date) == text;
+    return CalendarDay::isValid(text);
 }
 
 RoomOccupancy RoomBoardEntry::occupancy(const QString& today) const

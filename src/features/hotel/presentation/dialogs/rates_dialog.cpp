@@ -218,3 +218,10 @@ void RatesDialog::redraw()
     }
     m_lines->addStretch(1);
 }
+
+QPushButton* RatesDialog::mainButton() const
+{
+    if (m_tax && m_tax->hasFocus() && m_saveTax->isEnabled())
+        return m_saveTax;
+    return StandardDialog::mainButton();
+}

@@ -37,6 +37,8 @@ class RatesDialog final : public StandardDialog
     Q_OBJECT
 
 public:
+    // Enter in the tax field saves the tax; elsewhere it presses the dialog's main button.
+    QPushButton* mainButton() const override;
     RatesDialog(AppContext& context, QWidget* parent);
 
     QLineEdit* taxField() const { return m_tax; }

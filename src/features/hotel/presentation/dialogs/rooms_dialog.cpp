@@ -128,6 +128,7 @@ void RoomsDialog::edit(const std::optional<HotelRoom>& room)
     std::optional<RoomFormValues> values;
     {
         RoomForm form(room, m_rooms, m_context.currentSession(), this);
+        form.limitToColumns(m_context.database().hotelRooms());
         form.exec();
         values = form.result();
     }

@@ -2,6 +2,7 @@
 
 #include "core/i18n/translation.h"
 #include "shared/inputs/business_inputs.h"
+#include "shared/inputs/column_limits.h"
 #include "shared/widgets/session_money.h"
 #include "shared/widgets/field_label.h"
 
@@ -115,4 +116,11 @@ RoomForm::RoomForm(const std::optional<HotelRoom>& room, const std::vector<Hotel
         accept();
     });
     m_number->setFocus();
+}
+
+void RoomForm::limitToColumns(const Table& rooms)
+{
+    limitToColumn(m_number, rooms, "room_number");
+    limitToColumn(m_type, rooms, "room_type");
+    limitToColumn(m_floor, rooms, "floor");
 }

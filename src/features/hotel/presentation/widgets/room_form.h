@@ -7,6 +7,7 @@
 // persons; an existing one starts from its own values.
 
 #include "core/database/generated/hotel_tables.h"
+#include "core/database/table.h"
 #include "shared/widgets/standard_dialog.h"
 
 #include <optional>
@@ -49,6 +50,8 @@ public:
              QWidget* parent);
 
     const std::optional<RoomFormValues>& result() const { return m_result; }
+    // The number, type and floor take at most what their columns of `rooms` hold, on one line.
+    void limitToColumns(const Table& rooms);
     QLineEdit* numberField() const { return m_number; }
     QLineEdit* typeField() const { return m_type; }
     QLabel* typeHint() const { return m_hint; }
