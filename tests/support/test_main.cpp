@@ -1,9 +1,10 @@
 // Test main shared by every test executable: a Qt application on the offscreen platform, so
 // that screens and event loops work without a display. The product's account server is replaced
 // by a closed port of this computer, so that nothing a test leaves running (the automatic update
-// check of an open shell) ever reaches a real server.
+// check of an open shell) ever reaches a real server. A crash writes its stack first.
 
 #include "core/synchronization/server_address.h"
+#include "support/crash_report.h"
 
 #include <QApplication>
 #include <QHostAddress>
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv)
 {
+    installCrashReport();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     {
