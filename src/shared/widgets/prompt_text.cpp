@@ -29,7 +29,9 @@ std::optional<QString> promptText(QWidget* place, const QString& title, const QS
     cancel->setAutoDefault(false);
     accept->setAutoDefault(false);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    QObject::connect(accept, &QPushButton::clicked, &dialog, &QDialog::accept);
+    if (options.submit)
+        dialog.setSubmit([&] { return options.submit(&dialog, field->text()); });
+    QObject::connect(accept, &QPushButton::clicked, &dialog, &StandardDialog::submit);
     field->setFocus();
 
     if (dialog.exec() != QDialog::Accepted)

@@ -9,27 +9,51 @@
 #include "features/hotel/presentation/widgets/room_form.h"
 #include "shared/widgets/active_switch.h"
 
+#include "support/database_snapshot.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+
+#include <optional>
+#include <utility>
 
 namespace {
+
+// Types `values` into the room form.
+void fillRoomForm(RoomForm* form, const RoomFormValues& values)
+{
+    form->numberField()->setText(values.number);
+    form->typeField()->setText(values.type);
+    form->capacityField()->setText(values.capacity);
+    form->floorField()->setText(values.floor);
+    form->priceField()->setText(values.price);
+}
+
+// What the room form's fields hold.
+RoomFormValues roomFormFields(const RoomForm* form)
+{
+    return { form->numberField()->text(), form->typeField()->text(), form->capacityField()->text(), form->floorField()->text(),
+             form->priceField()->text() };
+}
 
 class HotelDialogsTest : public HotelDeskUiTest
 {
 protected:
-    // Answers the room form that opens next with `values` typed in.
-    void typeRoomForm(const RoomFormValues& values)
+    // Answers the room form that opens next with `values` typed in and saved; when the save is
+    // refused, `refused` (if given) receives the refusal and the fields as the form kept them,
+    // and the form is cancelled.
+    void typeRoomForm(const RoomFormValues& values, std::optional<std::pair<QString, RoomFormValues>>* refused = nullptr)
     {
-        answerNextDialog([values](QWidget* dialog) {
+        answerNextDialog([values, refused](QWidget* dialog) {
             auto* form = qobject_cast<RoomForm*>(dialog);
             ASSERT_TRUE(form);
-            form->numberField()->setText(values.number);
-            form->typeField()->setText(values.type);
-            form->capacityField()->setText(values.capacity);
-            form->floorField()->setText(values.floor);
-            form->priceField()->setText(values.price);
+            fillRoomForm(form, values);
             form->saveButton()->click();
+            const RoomFormValues kept = roomFormFields(form);
+            if (const std::optional<QString> refusal = cancelIfRefused(form); refusal && refused)
+                *refused = std::pair(*refusal, kept);
         });
     }
 
@@ -68,13 +92,56 @@ TEST_F(HotelDialogsTest, UnreadableFiguresAreRefusedWithTheServicesMessages)
         { { QStringLiteral("12"), QStringLiteral("Double"), QStringLiteral("2"), QString(), QStringLiteral("12,5") },
           QStringLiteral("Le prix de la nuit ne peut pas être négatif.") },
     };
+    const DatabaseSnapshot before = databaseSnapshot(db());
     for (const auto& item : cases) {
-        typeRoomForm(item.values);
+        // Refused over the form, which stays open with what was typed.
+        std::optional<std::pair<QString, RoomFormValues>> refused;
+        typeRoomForm(item.values, &refused);
         dialog.edit(std::nullopt);
-        EXPECT_EQ(noticeText(), item.message);
-        clearNotices();
+        ASSERT_TRUE(refused.has_value()) << item.message.toStdString();
+        EXPECT_EQ(refused->first, item.message);
+        EXPECT_EQ(refused->second, item.values);
     }
+    EXPECT_EQ(databaseSnapshot(db()), before);
     EXPECT_EQ(count(QStringLiteral("hotel_rooms")), 0);
+}
+
+TEST_F(HotelDialogsTest, ARefusedRoomIsSavedOnceCorrectedInTheSameForm)
+{
+    const QString taken = addRoom(QStringLiteral("12"));
+    RoomsDialog dialog(context(), m_window.get());
+    dialog.show();
+    ASSERT_TRUE(waitUntil([&] { return dialog.rooms().size() == 1; }));
+    const DatabaseSnapshot before = databaseSnapshot(db());
+    QString refusal;
+    DatabaseSnapshot afterRefusal;
+    bool closed = false;
+    answerNextDialog([&](QWidget* opened) {
+        auto* form = qobject_cast<RoomForm*>(opened);
+        ASSERT_TRUE(form);
+        fillRoomForm(form, { QStringLiteral("12"), QStringLiteral("Suite"), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("60 000") });
+        form->saveButton()->click();
+        ASSERT_TRUE(form->isVisible());
+        refusal = noticeText();
+        afterRefusal = databaseSnapshot(db());
+        clearNotices();
+        // The number corrected, the rest kept as typed, saved with Enter from the same form.
+        form->numberField()->setText(QStringLiteral("14"));
+        QTest::keyClick(form->numberField(), Qt::Key_Return);
+        closed = !form->isVisible();
+        cancelIfRefused(form);
+    });
+    dialog.edit(std::nullopt);
+    EXPECT_EQ(refusal, QStringLiteral("La chambre 12 existe déjà."));
+    EXPECT_EQ(afterRefusal, before);
+    EXPECT_TRUE(closed);
+    ASSERT_TRUE(waitUntil([&] { return dialog.rooms().size() == 2; }));
+    const HotelRoom added = *db().hotelRooms().selectOne(QStringLiteral("room_number = ?"), { QStringLiteral("14") });
+    EXPECT_EQ(added.roomType, QStringLiteral("Suite"));
+    EXPECT_EQ(added.capacity, 4);
+    EXPECT_EQ(added.floor, QStringLiteral("1"));
+    EXPECT_EQ(added.pricePerNight, 60000);
+    EXPECT_NE(added.id, taken);
 }
 
 TEST_F(HotelDialogsTest, TheSwitchWithdrawsAFreeRoomAndRefusesAnOccupiedOne)

@@ -14,6 +14,8 @@
 #include "features/sales/presentation/widgets/payment_dialog.h"
 #include "features/sales/presentation/widgets/sale_detail_dialog.h"
 
+#include "support/database_snapshot.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,11 +128,23 @@ TEST_F(StayFlowsTest, TheDepositFlowStartsOnANonCashMethodAndCollects)
     EXPECT_EQ(folioOf(booked.id).heldDeposits(), 20000);
     EXPECT_EQ(count(QStringLiteral("cash_transactions"), QStringLiteral("reference_type = 'hotel_deposit'")), 1);
 
-    // An empty amount reaches the service, which refuses it; nothing is written.
+    // An empty amount reaches the service, which refuses it over the dialog: the dialog stays open
+    // with what was typed and nothing is written.
     clearNotices();
-    answerNextDialog([](QWidget* dialog) { qobject_cast<DepositDialog*>(dialog)->collectButton()->click(); });
+    const DatabaseSnapshot before = databaseSnapshot(db());
+    std::optional<QString> refusal;
+    QString reference;
+    answerNextDialog([&](QWidget* dialog) {
+        auto* deposit = qobject_cast<DepositDialog*>(dialog);
+        QTest::keyClicks(deposit->referenceField(), QStringLiteral("Ticket 12"));
+        deposit->collectButton()->click();
+        reference = deposit->referenceField()->text();
+        refusal = cancelIfRefused(dialog);
+    });
     addDepositFlow(window(), context(), folioOf(booked.id));
-    EXPECT_EQ(noticeText(), QStringLiteral("Montant invalide."));
+    EXPECT_EQ(refusal, QStringLiteral("Montant invalide."));
+    EXPECT_EQ(reference, QStringLiteral("Ticket 12"));
+    EXPECT_EQ(databaseSnapshot(db()), before);
     EXPECT_EQ(count(QStringLiteral("hotel_deposits")), 1);
 }
 
@@ -211,17 +225,25 @@ TEST_F(StayFlowsTest, CheckOutCoveredByDepositsAsksToConfirm)
 TEST_F(StayFlowsTest, CancellationOffersTheDepositChoiceOnlyWhenDepositsAreHeld)
 {
     const HotelReservation plain = reserve(m_101, day(1), 2, m_abel);
-    answerNextDialog([](QWidget* dialog) {
+    const DatabaseSnapshot before = databaseSnapshot(db());
+    std::optional<QString> refusal;
+    QString reason;
+    answerNextDialog([&](QWidget* dialog) {
         auto* cancel = qobject_cast<CancelReservationDialog*>(dialog);
         ASSERT_NE(cancel, nullptr);
         EXPECT_EQ(cancel->windowTitle(), QStringLiteral("Annuler la réservation"));
         EXPECT_EQ(cancel->refundChoice(), nullptr);
         EXPECT_TRUE(cancel->reasonField()->text().isEmpty());
-        // A blank reason reaches the service, which refuses it.
+        // A blank reason reaches the service, which refuses it over the dialog, left open.
+        QTest::keyClicks(cancel->reasonField(), QStringLiteral("   "));
         cancel->confirmButton()->click();
+        reason = cancel->reasonField()->text();
+        refusal = cancelIfRefused(dialog);
     });
     cancelFlow(window(), context(), folioOf(plain.id), false);
-    EXPECT_EQ(noticeText(), QStringLiteral("Le motif est obligatoire."));
+    EXPECT_EQ(refusal, QStringLiteral("Le motif est obligatoire."));
+    EXPECT_EQ(reason, QStringLiteral("   "));
+    EXPECT_EQ(databaseSnapshot(db()), before);
     EXPECT_EQ(folioOf(plain.id).view.reservation.status, HotelReservationStatus::confirmed);
 
     const HotelReservation paid = reserve(m_102, day(1), 2, m_abel);
@@ -265,26 +287,38 @@ TEST_F(StayFlowsTest, TheMoveFlowOffersTheFreeRoomsAndAsksForTheNegotiatedRate)
     reserve(m_201, day(1), 1, m_brice);
     setRoomStatus(m_102, HotelRoomStatus::dirty);
 
-    // An empty negotiated rate sends nothing.
-    answerNextDialog([](QWidget* dialog) {
+    // A negotiated rate that does not read is asked for again over the rate dialog, left open
+    // with the choice and the text; nothing is sent.
+    const DatabaseSnapshot before = databaseSnapshot(db());
+    std::optional<QString> refusal;
+    bool negotiated = false;
+    QString typed;
+    answerNextDialog([&](QWidget* dialog) {
         auto* list = qobject_cast<RoomChoiceDialog*>(dialog);
         ASSERT_NE(list, nullptr);
         ASSERT_NE(list->roomList(), nullptr);
         ASSERT_EQ(list->roomList()->count(), 1);
         EXPECT_TRUE(list->roomList()->item(0)->text().startsWith(QStringLiteral("102 — Double (À nettoyer) — ")));
-        answerNextDialog([](QWidget* rate) {
+        answerNextDialog([&](QWidget* rate) {
             auto* choice = qobject_cast<MoveRateDialog*>(rate);
             ASSERT_NE(choice, nullptr);
             EXPECT_EQ(choice->windowTitle(), QStringLiteral("Chambre 102 — tarif"));
             EXPECT_NE(choice->inHouseNote(), nullptr);
             EXPECT_TRUE(choice->keepChoice()->isChecked());
             choice->rateChoice()->click();
+            QTest::keyClicks(choice->rateField(), QStringLiteral("vingt"));
             choice->moveButton()->click();
+            negotiated = choice->rateChoice()->isChecked();
+            typed = choice->rateField()->text();
+            refusal = cancelIfRefused(rate);
         });
         list->choose(0);
     });
     moveRoomFlow(window(), context(), folioOf(guest.id));
-    EXPECT_EQ(noticeText(), QStringLiteral("Saisissez le tarif négocié."));
+    EXPECT_EQ(refusal, QStringLiteral("Saisissez le tarif négocié."));
+    EXPECT_TRUE(negotiated);
+    EXPECT_EQ(typed, QStringLiteral("vingt"));
+    EXPECT_EQ(databaseSnapshot(db()), before);
     EXPECT_EQ(count(QStringLiteral("hotel_room_moves")), 0);
 
     answerNextDialog([](QWidget* dialog) {

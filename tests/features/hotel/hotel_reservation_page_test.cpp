@@ -4,6 +4,8 @@
 
 #include "hotel_reservation_ui_test.h"
 
+#include "support/database_snapshot.h"
+
 #include "features/hotel/presentation/pages/reservation_details.h"
 #include "features/hotel/presentation/pages/reservation_folio.h"
 #include "features/hotel/presentation/pages/reservation_page.h"
@@ -201,6 +203,20 @@ TEST_F(ReservationPageTest, CancellingAChargeAsksForTheReason)
     answerNextDialog([](QWidget* prompt) { qobject_cast<QDialog*>(prompt)->reject(); });
     shown->cancelCharge(charge);
     EXPECT_FALSE(db().hotelCharges().selectOne(QStringLiteral("id = ?"), { charge.id })->cancelledAt.has_value());
+    // A blank reason is refused over the prompt, which stays open with it; nothing is written.
+    const DatabaseSnapshot before = databaseSnapshot(db());
+    std::optional<QString> refusal;
+    QString kept;
+    answerNextDialog([&](QWidget* prompt) {
+        QTest::keyClicks(prompt->findChild<QLineEdit*>(), QStringLiteral("  "));
+        QTest::keyClick(prompt->findChild<QLineEdit*>(), Qt::Key_Return);
+        kept = prompt->findChild<QLineEdit*>()->text();
+        refusal = cancelIfRefused(prompt);
+    });
+    shown->cancelCharge(charge);
+    EXPECT_EQ(refusal, QStringLiteral("Le motif est obligatoire."));
+    EXPECT_EQ(kept, QStringLiteral("  "));
+    EXPECT_EQ(databaseSnapshot(db()), before);
     answerNextDialog([](QWidget* prompt) {
         prompt->findChild<QLineEdit*>()->setText(QStringLiteral("Offert"));
         QTest::keyClick(prompt->findChild<QLineEdit*>(), Qt::Key_Return);

@@ -2,8 +2,13 @@
 
 #include "support/widget_test.h"
 
+#include "core/errors/failures.h"
+
 #include "shared/widgets/confirm.h"
+#include "shared/widgets/notice_view.h"
+#include "shared/widgets/notices.h"
 #include "shared/widgets/prompt_text.h"
+#include "shared/widgets/run_guarded.h"
 #include "shared/widgets/standard_dialog.h"
 
 #include <QDialog>
@@ -138,6 +143,51 @@ TEST_F(DialogsTest, PromptFieldHasTheFocusTheKeyboardAndTheLabels)
     EXPECT_TRUE(focused);
     EXPECT_EQ(hints, Qt::ImhDigitsOnly);
     EXPECT_EQ(ok, QStringLiteral("Valider"));
+}
+
+TEST_F(DialogsTest, APromptWhoseSubmitRefusesStaysOpenWithTheTextThenClosesOnceDone)
+{
+    // The action refuses a blank text over the dialog, as a service would, and records the rest.
+    QStringList done;
+    const auto submit = [&done](QWidget* dialog, const QString& text) {
+        return runGuarded(dialog, [&] {
+            if (text.trimmed().isEmpty())
+                throw BusinessException(QStringLiteral("Le motif est obligatoire."));
+            done << text;
+        });
+    };
+    std::optional<QString> refusal;
+    QString kept;
+    QString shownOver;
+    answerNextDialog([&](QWidget* dialog) {
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("promptField"));
+        QTest::keyClicks(field, QStringLiteral("  "));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible());
+        kept = field->text();
+        if (NoticeView* notice = Notices::current(); notice && notice->parentWidget() == dialog)
+            shownOver = notice->message();
+        clearNotices();
+        // The corrected text, from the same open dialog.
+        QTest::keyClicks(field, QStringLiteral("Offert"));
+        clickButton(dialog, "okButton");
+        refusal = cancelIfRefused(dialog);
+    });
+    const std::optional<QString> result = promptText(window(), QStringLiteral("Annuler"), QStringLiteral("Motif"), { .submit = submit });
+    EXPECT_EQ(kept, QStringLiteral("  "));
+    EXPECT_EQ(shownOver, QStringLiteral("Le motif est obligatoire."));
+    EXPECT_EQ(refusal, std::nullopt);
+    EXPECT_EQ(result, QStringLiteral("  Offert"));
+    EXPECT_EQ(done, QStringList { QStringLiteral("  Offert") });
+
+    // Cancelled after a refusal: nothing, and the action ran for nothing else.
+    answerNextDialog([&](QWidget* dialog) {
+        clickButton(dialog, "okButton");
+        refusal = cancelIfRefused(dialog);
+    });
+    EXPECT_EQ(promptText(window(), QStringLiteral("Annuler"), QStringLiteral("Motif"), { .submit = submit }), std::nullopt);
+    EXPECT_EQ(refusal, QStringLiteral("Le motif est obligatoire."));
+    EXPECT_EQ(done, QStringList { QStringLiteral("  Offert") });
 }
 
 TEST_F(DialogsTest, AFieldLeftUnboundedTakesAtMostAnUndeclaredColumnsText)

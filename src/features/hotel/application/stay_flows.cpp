@@ -18,15 +18,34 @@
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
+#include "shared/widgets/standard_dialog.h"
 
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 namespace {
 
 bool stillShown(const QPointer<QWidget>& screen) { return screen && screen->isVisible(); }
 
 QString money(const AppSession& session, qint64 amount) { return formatMoney(&session, amount); }
+
+// Opens `dialog`, whose main button runs `save` while the dialog is still open: a refusal (false,
+// its message shown over the dialog) keeps it open with what was typed; success closes it. When
+// `screen` is gone or hidden meanwhile, the dialog closes and nothing is sent. True when saved
+// with the screen still shown.
+bool saveFromDialog(StandardDialog& dialog, const QPointer<QWidget>& screen, const std::function<bool()>& save)
+{
+    dialog.setSubmit([&] {
+        if (!stillShown(screen)) {
+            dialog.reject();
+            return false;
+        }
+        return save();
+    });
+    return dialog.exec() == QDialog::Accepted && stillShown(screen);
+}
 
 std::optional<std::vector<PaymentMethod>> activeMethods(QWidget* screen, AppContext& context, const AppSession& session)
 {
@@ -46,20 +65,19 @@ void addDepositFlow(QWidget* screen, AppContext& context, const StayFolio& folio
         return;
     const QString title = folio.view.reservation.status == HotelReservationStatus::checkedIn ? ::tr(QStringLiteral("Acompte"))
                                                                                         : ::tr(QStringLiteral("Arrhes"));
-    std::optional<DepositEntry> entry;
-    {
-        DepositDialog dialog(title, *methods, money(*session, folio.total), currentCurrency(&*session).symbol, screen);
-        dialog.exec();
-        entry = dialog.entry();
-    }
-    if (!stillShown(guard) || !entry)
-        return;
-    const qint64 amount = parseMoney(&*session, entry->amountText).value_or(0);
     const QString reservationId = folio.view.reservation.id;
-    runGuarded(
-        screen,
-        [&] { context.service<HotelService>().addDeposit(*session, reservationId, amount, entry->methodId, entry->reference); },
-        ::tr(QStringLiteral("{a} de {b} encaissé(es)."), { { QStringLiteral("a"), title }, { QStringLiteral("b"), money(*session, amount) } }));
+    DepositDialog dialog(title, *methods, money(*session, folio.total), currentCurrency(&*session).symbol, screen);
+    qint64 amount = 0;
+    const bool saved = saveFromDialog(dialog, guard, [&] {
+        const DepositEntry& entry = *dialog.entry();
+        amount = parseMoney(&*session, entry.amountText).value_or(0);
+        return runGuarded(&dialog, [&] {
+            context.service<HotelService>().addDeposit(*session, reservationId, amount, entry.methodId, entry.reference);
+        });
+    });
+    if (saved)
+        showNotice(screen, ::tr(QStringLiteral("{a} de {b} encaissé(es)."),
+                                { { QStringLiteral("a"), title }, { QStringLiteral("b"), money(*session, amount) } }));
 }
 
 void checkOutFlow(QWidget* screen, AppContext& context, const StayFolio& folio)
@@ -116,19 +134,17 @@ void cancelFlow(QWidget* screen, AppContext& context, const StayFolio& folio, bo
     if (!session)
         return;
     const qint64 held = folio.heldDeposits();
-    std::optional<CancellationEntry> entry;
-    {
-        CancelReservationDialog dialog(noShow, held > 0 ? money(*session, held) : QString(), screen);
-        dialog.exec();
-        entry = dialog.entry();
-    }
-    if (!stillShown(guard) || !entry)
-        return;
-    const bool keep = held > 0 && entry->keepDeposits;
     const QString reservationId = folio.view.reservation.id;
-    runGuarded(
-        screen, [&] { context.service<HotelService>().cancelReservation(*session, reservationId, noShow, entry->reason, keep); },
-        noShow ? ::tr(QStringLiteral("Non-présentation enregistrée.")) : ::tr(QStringLiteral("Réservation annulée.")));
+    CancelReservationDialog dialog(noShow, held > 0 ? money(*session, held) : QString(), screen);
+    const bool saved = saveFromDialog(dialog, guard, [&] {
+        const CancellationEntry& entry = *dialog.entry();
+        const bool keep = held > 0 && entry.keepDeposits;
+        return runGuarded(&dialog, [&] {
+            context.service<HotelService>().cancelReservation(*session, reservationId, noShow, entry.reason, keep);
+        });
+    });
+    if (saved)
+        showNotice(screen, noShow ? ::tr(QStringLiteral("Non-présentation enregistrée.")) : ::tr(QStringLiteral("Réservation annulée.")));
 }
 
 void moveRoomFlow(QWidget* screen, AppContext& context, const StayFolio& folio)
@@ -158,30 +174,27 @@ void moveRoomFlow(QWidget* screen, AppContext& context, const StayFolio& folio)
     }
     if (!stillShown(guard) || !target)
         return;
-    std::optional<MoveRateEntry> entry;
-    {
-        MoveRateDialog dialog({ .roomNumber = target->roomNumber,
-                                .currentRate = money(*session, folio.currentRate()),
-                                .roomPrice = money(*session, target->pricePerNight),
-                                .currencySymbol = currentCurrency(&*session).symbol,
-                                .inHouse = inHouse },
-                              screen);
-        dialog.exec();
-        entry = dialog.entry();
-    }
-    if (!stillShown(guard) || !entry)
-        return;
-    std::optional<qint64> rate;
-    if (entry->choice == MoveRateChoice::rate) {
-        rate = parseMoney(&*session, entry->rateText);
-        if (!rate) {
-            showNotice(screen, ::tr(QStringLiteral("Saisissez le tarif négocié.")), { .kind = NoticeKind::info });
-            return;
-        }
-    }
     const QString reservationId = reservation.id;
-    const QString targetId = target->id;
-    runGuarded(
-        screen, [&] { hotel.moveRoom(*session, reservationId, targetId, entry->choice == MoveRateChoice::keep, rate); },
-        ::tr(QStringLiteral("Client déplacé en chambre {a}."), { { QStringLiteral("a"), target->roomNumber } }));
+    MoveRateDialog dialog({ .roomNumber = target->roomNumber,
+                            .currentRate = money(*session, folio.currentRate()),
+                            .roomPrice = money(*session, target->pricePerNight),
+                            .currencySymbol = currentCurrency(&*session).symbol,
+                            .inHouse = inHouse },
+                          screen);
+    const bool saved = saveFromDialog(dialog, guard, [&] {
+        const MoveRateEntry& entry = *dialog.entry();
+        std::optional<qint64> rate;
+        if (entry.choice == MoveRateChoice::rate) {
+            rate = parseMoney(&*session, entry.rateText);
+            if (!rate) {
+                showNotice(&dialog, ::tr(QStringLiteral("Saisissez le tarif négocié.")), { .kind = NoticeKind::info });
+                return false;
+            }
+        }
+        return runGuarded(&dialog, [&] {
+            hotel.moveRoom(*session, reservationId, target->id, entry.choice == MoveRateChoice::keep, rate);
+        });
+    });
+    if (saved)
+        showNotice(screen, ::tr(QStringLiteral("Client déplacé en chambre {a}."), { { QStringLiteral("a"), target->roomNumber } }));
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 // The flows the reservation screen starts on one reservation, each from its folio as the screen
-// shows it. Each asks what it needs through its dialogs, then runs one HotelService operation
-// under runGuarded: a refusal shows as an error notice on `screen` and nothing is written. After
-// every dialog a flow stops when `screen` is gone or hidden.
+// shows it. Each asks what it needs through its dialogs and runs one HotelService operation under
+// runGuarded. The deposit, the cancellation and the move run it from their last dialog while it is
+// still open: a refusal shows as an error notice over that dialog, which stays open with what was
+// typed, and nothing is written; success closes it and shows the success notice on `screen`. The
+// check-out's refusal shows on `screen`. After every dialog a flow stops when `screen` is gone or
+// hidden.
 //
 //   addDepositFlow: the active payment methods (none: nothing opens), DepositDialog ("Acompte"
 //     in house, else "Arrhes"), then HotelService::addDeposit with the amount typed (0 when it
@@ -18,7 +21,7 @@
 //   moveRoomFlow: the free rooms from the arrival day to the end of the period (the current
 //     room left out), RoomChoiceDialog, MoveRateDialog, then HotelService::moveRoom with
 //     "Client déplacé en chambre {a}."; "Tarif négocié" with a rate that does not read shows
-//     "Saisissez le tarif négocié." and sends nothing.
+//     "Saisissez le tarif négocié." over the rate dialog, which stays open, and sends nothing.
 
 #include "features/hotel/domain/hotel_models.h"
 

@@ -19,7 +19,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -124,27 +123,26 @@ void RoomsDialog::setOnSale(const QString& roomId, bool onSale)
 
 void RoomsDialog::edit(const std::optional<HotelRoom>& room)
 {
-    const QPointer<RoomsDialog> guard(this);
-    std::optional<RoomFormValues> values;
-    {
-        RoomForm form(room, m_rooms, m_context.currentSession(), this);
-        form.limitToColumns(m_context.database().hotelRooms());
-        form.exec();
-        values = form.result();
-    }
-    if (!guard || !values)
-        return;
+    RoomForm form(room, m_rooms, m_context.currentSession(), this);
+    form.limitToColumns(m_context.database().hotelRooms());
+    form.setSubmit([&] { return save(form, room); });
+    form.exec();
+}
+
+bool RoomsDialog::save(RoomForm& form, const std::optional<HotelRoom>& room)
+{
+    const RoomFormValues& values = *form.result();
     bool whole = false;
-    int capacity = values->capacity.trimmed().toInt(&whole);
+    int capacity = values.capacity.trimmed().toInt(&whole);
     if (!whole)
         capacity = 0;
     const AppSession session = m_context.requireSession();
-    const qint64 price = parseMoney(&session, values->price).value_or(-1);
+    const qint64 price = parseMoney(&session, values.price).value_or(-1);
     HotelService& service = m_context.service<HotelService>();
-    runGuarded(this, [&] {
+    return runGuarded(&form, [&] {
         if (room)
-            service.updateRoom(session, room->id, capacity, values->floor, room->notes, values->number, price, values->type);
+            service.updateRoom(session, room->id, capacity, values.floor, room->notes, values.number, price, values.type);
         else
-            service.createRoom(session, capacity, values->floor, values->number, price, values->type);
+            service.createRoom(session, capacity, values.floor, values.number, price, values.type);
     });
 }

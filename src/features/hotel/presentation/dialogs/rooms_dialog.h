@@ -17,6 +17,7 @@ class ActiveSwitch;
 class AppContext;
 class QPushButton;
 class QVBoxLayout;
+class RoomForm;
 class WatchedQuery;
 
 struct AppSession;
@@ -38,13 +39,16 @@ public:
     ActiveSwitch* switchOf(const QString& roomId) const;
     QPushButton* addRoomButton() const { return m_add; }
 
-    // Opens the form of `room` (absent: a new room) and saves what it closes with.
+    // Opens the form of `room` (absent: a new room); "Enregistrer" saves from the open form, which
+    // stays open with what was typed when the service refuses, the refusal shown over it.
     void edit(const std::optional<HotelRoom>& room);
     // What the switch of `roomId` asks: on sale ("clean") or withdrawn ("inactive").
     void setOnSale(const QString& roomId, bool onSale);
 
 private:
     void redraw();
+    // Saves the texts `form` holds for `room`: true when saved, false when refused.
+    bool save(RoomForm& form, const std::optional<HotelRoom>& room);
 
     AppContext& m_context;
     WatchedQuery* m_query = nullptr;

@@ -310,12 +310,11 @@ void ReservationPage::sendMessage()
 
 void ReservationPage::cancelCharge(const HotelCharge& charge)
 {
-    const QPointer<ReservationPage> self(this);
-    const std::optional<QString> reason =
-        promptText(this, ::tr(QStringLiteral("Annuler {a}"), { { QStringLiteral("a"), charge.description } }), QStringLiteral("Motif"),
-                   { .ok = QStringLiteral("Annuler la prestation") });
-    if (!reason || !self)
-        return;
+    // The reason is saved from the prompt itself, so that a refusal keeps it open with the text.
     const QString id = charge.id;
-    runGuarded(this, [&] { m_context.service<HotelService>().cancelCharge(m_context.requireSession(), id, *reason); });
+    const auto save = [&context = m_context, id](QWidget* prompt, const QString& reason) {
+        return runGuarded(prompt, [&] { context.service<HotelService>().cancelCharge(context.requireSession(), id, reason); });
+    };
+    promptText(this, ::tr(QStringLiteral("Annuler {a}"), { { QStringLiteral("a"), charge.description } }), QStringLiteral("Motif"),
+               { .ok = QStringLiteral("Annuler la prestation"), .submit = save });
 }

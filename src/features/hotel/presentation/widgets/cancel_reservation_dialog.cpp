@@ -44,7 +44,7 @@ CancelReservationDialog::CancelReservationDialog(bool noShow, const QString& hel
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, [this] {
         m_entry = CancellationEntry { .reason = m_reason->text(), .keepDeposits = m_keep && m_keep->isChecked() };
-        accept();
+        submit();
     });
     m_reason->setFocus();
 }

@@ -58,7 +58,7 @@ DepositDialog::DepositDialog(const QString& title, std::vector<PaymentMethod> me
         m_entry = DepositEntry { .methodId = m_method->currentData().toString(),
                                  .amountText = m_amount->text(),
                                  .reference = m_reference->text() };
-        accept();
+        submit();
     });
     m_amount->setFocus();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The dialog of a deposit: the payment method (every active method by name), the amount with the
-// folio's current total under it, and a free reference. It checks nothing: an empty or zero
-// amount reaches the service, which refuses it.
+// folio's current total under it, and a free reference. It checks nothing: "Encaisser" takes what
+// was entered (entry()) and runs the submit action its caller gave, where the service refuses an
+// empty or zero amount while the dialog stays open with what was typed.
 
 #include "core/database/generated/finance_tables.h"
 #include "shared/widgets/standard_dialog.h"
@@ -34,7 +35,7 @@ public:
     DepositDialog(const QString& title, std::vector<PaymentMethod> methods, const QString& totalText,
                   const QString& currencySymbol, QWidget* parent = nullptr);
 
-    // What was entered once "Encaisser" was pressed; nothing otherwise.
+    // What was entered at the last press of "Encaisser"; nothing before.
     const std::optional<DepositEntry>& entry() const { return m_entry; }
 
     QComboBox* methodChoice() const { return m_method; }

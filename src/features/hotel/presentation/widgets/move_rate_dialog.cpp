@@ -84,6 +84,6 @@ MoveRateDialog::MoveRateDialog(const MoveRateTexts& texts, QWidget* parent)
                                       : m_room->isChecked() ? MoveRateChoice::room
                                                             : MoveRateChoice::keep;
         m_entry = MoveRateEntry { .choice = choice, .rateText = m_rateField->text() };
-        accept();
+        submit();
     });
 }

@@ -4,6 +4,8 @@
 // keep the current rate ("Surclassement offert"), the new room's price (seasons included), or a
 // negotiated rate typed in "Tarif par nuit" (shown only while that choice is on). For a guest in
 // house a closing note says that the nights already spent stay billed in the current room.
+// "Changer de chambre" takes the choice (entry()) and runs the submit action its caller gave; a
+// refusal keeps the dialog open with what was typed.
 
 #include "features/hotel/domain/hotel_models.h"
 
@@ -36,6 +38,7 @@ class MoveRateDialog final : public StandardDialog
 public:
     explicit MoveRateDialog(const MoveRateTexts& texts, QWidget* parent = nullptr);
 
+    // The choice at the last press of "Changer de chambre"; nothing before.
     const std::optional<MoveRateEntry>& entry() const { return m_entry; }
 
     QRadioButton* keepChoice() const { return m_keep; }

@@ -113,7 +113,7 @@ RoomForm::RoomForm(const std::optional<HotelRoom>& room, const std::vector<Hotel
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] {
         m_result = RoomFormValues { m_number->text(), m_type->text(), m_capacity->text(), m_floor->text(), m_price->text() };
-        accept();
+        submit();
     });
     m_number->setFocus();
 }

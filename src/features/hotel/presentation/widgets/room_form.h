@@ -2,9 +2,10 @@
 
 // The form of one room: "Numéro *", "Type *" (with the types already in use as a hint and as
 // completions), "Personnes" beside "Étage", and "Prix de la nuit *" in major units with the
-// currency's symbol after it. "Enregistrer" closes it with the texts as typed; the caller reads
-// the figures and saves. A new room proposes the first existing type (else "Standard") and 2
-// persons; an existing one starts from its own values.
+// currency's symbol after it. "Enregistrer" takes the texts as typed (result()) and runs the
+// submit action the caller gave, which reads the figures and saves: a refusal keeps the form open
+// with what was typed, success closes it. A new room proposes the first existing type (else
+// "Standard") and 2 persons; an existing one starts from its own values.
 
 #include "core/database/generated/hotel_tables.h"
 #include "core/database/table.h"
@@ -49,6 +50,7 @@ public:
     RoomForm(const std::optional<HotelRoom>& room, const std::vector<HotelRoom>& rooms, const AppSession* session,
              QWidget* parent);
 
+    // The texts as typed at the last press of "Enregistrer".
     const std::optional<RoomFormValues>& result() const { return m_result; }
     // The number, type and floor take at most what their columns of `rooms` hold, on one line.
     void limitToColumns(const Table& rooms);
