@@ -128,24 +128,51 @@ TEST_F(StayFlowsTest, TheDepositFlowStartsOnANonCashMethodAndCollects)
     EXPECT_EQ(folioOf(booked.id).heldDeposits(), 20000);
     EXPECT_EQ(count(QStringLiteral("cash_transactions"), QStringLiteral("reference_type = 'hotel_deposit'")), 1);
 
-    // An empty amount reaches the service, which refuses it over the dialog: the dialog stays open
-    // with what was typed and nothing is written.
-    clearNotices();
-    const DatabaseSnapshot before = databaseSnapshot(db());
-    std::optional<QString> refusal;
-    QString reference;
-    answerNextDialog([&](QWidget* dialog) {
-        auto* deposit = qobject_cast<DepositDialog*>(dialog);
-        QTest::keyClicks(deposit->referenceField(), QStringLiteral("Ticket 12"));
-        deposit->collectButton()->click();
-        reference = deposit->referenceField()->text();
-        refusal = cancelIfRefused(dialog);
-    });
-    addDepositFlow(window(), context(), folioOf(booked.id));
-    EXPECT_EQ(refusal, QStringLiteral("Montant invalide."));
-    EXPECT_EQ(reference, QStringLiteral("Ticket 12"));
-    EXPECT_EQ(databaseSnapshot(db()), before);
-    EXPECT_EQ(count(QStringLiteral("hotel_deposits")), 1);
+    // A refused deposit is refused over the dialog: it stays open with what was typed and
+    // nothing is written.
+    const struct {
+        const char* name;
+        QString method;
+        QString amount;
+        bool tillClosed;
+        QString message;
+    } refusals[] = {
+        { "empty amount", QStringLiteral("Carte"), QString(), false, QStringLiteral("Montant invalide.") },
+        { "cash with the till closed", QStringLiteral("Espèces"), QStringLiteral("5000"), true,
+          QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces.") },
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.name);
+        clearNotices();
+        if (c.tillClosed) {
+            narrowSessionTo(allRights() + QSet<QString> { QStringLiteral("cash.validate") });
+            context().service<CashService>().close(session(), 120000);
+            narrowSessionTo(allRights());
+        }
+        const DatabaseSnapshot before = databaseSnapshot(db());
+        std::optional<QString> refusal;
+        QString method;
+        QString amount;
+        QString reference;
+        answerNextDialog([&](QWidget* dialog) {
+            auto* deposit = qobject_cast<DepositDialog*>(dialog);
+            deposit->methodChoice()->setCurrentIndex(deposit->methodChoice()->findText(c.method));
+            QTest::keyClicks(deposit->amountField(), c.amount);
+            QTest::keyClicks(deposit->referenceField(), QStringLiteral("Ticket 12"));
+            deposit->collectButton()->click();
+            method = deposit->methodChoice()->currentText();
+            amount = deposit->amountField()->text();
+            reference = deposit->referenceField()->text();
+            refusal = cancelIfRefused(dialog);
+        });
+        addDepositFlow(window(), context(), folioOf(booked.id));
+        EXPECT_EQ(refusal, c.message);
+        EXPECT_EQ(method, c.method);
+        EXPECT_EQ(amount, c.amount);
+        EXPECT_EQ(reference, QStringLiteral("Ticket 12"));
+        EXPECT_EQ(databaseSnapshot(db()), before);
+        EXPECT_EQ(count(QStringLiteral("hotel_deposits")), 1);
+    }
 }
 
 TEST_F(StayFlowsTest, TheDepositFlowOpensNothingWithoutAPaymentMethod)
