@@ -184,6 +184,30 @@ std::vector<Product> CatalogService::productsOf(const WatchedQuery& query)
     return products;
 }
 
+WatchedQuery* CatalogService::watchMenuProducts(const QString& establishmentId, QObject* parent, const QString& search,
+                                                int limit)
+{
+    const ProductListQuery query =
+        productListQuery(m_database, establishmentId, search, false, limit, QString::fromLatin1(productMenuColumns));
+    return m_database.watch(query.sql, query.params, parent);
+}
+
+std::vector<Product> CatalogService::menuProductsOf(const WatchedQuery& query)
+{
+    std::vector<Product> products;
+    products.reserve(query.rows().size());
+    for (const SqlRow& row : query.rows()) {
+        Product& product = products.emplace_back();
+        product.id = row.at(0).toString();
+        product.categoryId = row.at(1).isNull() ? std::nullopt : std::optional<QString>(row.at(1).toString());
+        product.name = row.at(2).toString();
+        product.productType = row.at(3).toString();
+        product.salePrice = row.at(4).toLongLong();
+        product.promoPrice = row.at(5).isNull() ? std::nullopt : std::optional<qint64>(row.at(5).toLongLong());
+    }
+    return products;
+}
+
 std::vector<Product> CatalogService::search(const QString& establishmentId, const QString& text, int limit)
 {
     const std::unique_ptr<WatchedQuery> query(watchProducts(establishmentId, nullptr, text, false, limit));

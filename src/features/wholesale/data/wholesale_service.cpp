@@ -6,6 +6,7 @@
 
 #include "core/database/database_connection.h"
 #include "core/database/sql_value.h"
+#include "core/database/statement_row.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
@@ -38,69 +39,103 @@ QString invalidQuantity(const Product& product)
 }
 
 // Pricing reads only the columns its rules, its results and the order's cart lines use, by
-// position: the dates and descriptions of the rows are never read (nor converted).
-std::optional<QString> optionalText(const QVariant& value)
-{
-    return value.isNull() ? std::nullopt : std::optional<QString>(value.toString());
-}
+// position and straight from the statement: the dates and descriptions of the rows are never
+// read (nor converted).
 
 // The list's columns, read as "l".
 const QString listColumns = QStringLiteral("l.id, l.name, l.discount_bp, l.is_active");
 
 // The list of a row that starts with listColumns; none when its id is null (no list).
-std::optional<PriceList> listOf(const SqlRow& row)
+std::optional<PriceList> listOf(const StatementRow& row)
 {
-    if (row.at(0).isNull())
+    if (row.isNull(0))
         return std::nullopt;
     PriceList list;
-    list.id = row.at(0).toString();
-    list.name = row.at(1).toString();
-    list.discountBp = row.at(2).toLongLong();
-    list.isActive = row.at(3).toLongLong() != 0;
+    list.id = row.text(0);
+    list.name = row.text(1);
+    list.discountBp = row.integer(2);
+    list.isActive = row.integer(3) != 0;
     return list;
 }
 
 const QString tierColumns = QStringLiteral("id, product_id, min_quantity, price");
 
-PriceListItem tierOf(const SqlRow& row, const QString& listId)
+PriceListItem tierOf(const StatementRow& row, const QString& listId)
 {
     PriceListItem tier;
-    tier.id = row.at(0).toString();
+    tier.id = row.text(0);
     tier.priceListId = listId;
-    tier.productId = row.at(1).toString();
-    tier.minQuantity = row.at(2).toLongLong();
-    tier.price = row.at(3).toLongLong();
+    tier.productId = row.text(1);
+    tier.minQuantity = row.integer(2);
+    tier.price = row.integer(3);
     return tier;
 }
 
 const QString productColumns = QStringLiteral("id, establishment_id, name, sku, purchase_price, sale_price, promo_price, "
                                               "tax_rate_bp, is_stockable");
 
-Product productOf(const SqlRow& row)
+Product productOf(const StatementRow& row)
 {
     Product product;
-    product.id = row.at(0).toString();
-    product.establishmentId = row.at(1).toString();
-    product.name = row.at(2).toString();
-    product.sku = optionalText(row.at(3));
-    product.purchasePrice = row.at(4).toLongLong();
-    product.salePrice = row.at(5).toLongLong();
-    product.promoPrice = row.at(6).isNull() ? std::nullopt : std::optional<qint64>(row.at(6).toLongLong());
-    product.taxRateBp = row.at(7).toLongLong();
-    product.isStockable = row.at(8).toLongLong() != 0;
+    product.id = row.text(0);
+    product.establishmentId = row.text(1);
+    product.name = row.text(2);
+    product.sku = row.optionalText(3);
+    product.purchasePrice = row.integer(4);
+    product.salePrice = row.integer(5);
+    product.promoPrice = row.optionalInteger(6);
+    product.taxRateBp = row.integer(7);
+    product.isStockable = row.integer(8) != 0;
     return product;
 }
 
 const QString packagingColumns = QStringLiteral("id, product_id, name, quantity");
 
-ProductPackaging packagingOf(const SqlRow& row)
+ProductPackaging packagingOf(const StatementRow& row)
 {
     ProductPackaging packaging;
-    packaging.id = row.at(0).toString();
-    packaging.productId = row.at(1).toString();
-    packaging.name = row.at(2).toString();
-    packaging.quantity = row.at(3).toLongLong();
+    packaging.id = row.text(0);
+    packaging.productId = row.text(1);
+    packaging.name = row.text(2);
+    packaging.quantity = row.integer(3);
     return packaging;
+}
+
+// The text of a statement whose IN list has `count` markers, built once per count and kept
+// (`build` gives it for a count): an order prices again on every change of the screen.
+template <typename Build>
+const QString& textFor(QHash<qsizetype, QString>& texts, qsizetype count, Build&& build)
+{
+    auto it = texts.find(count);
+    if (it == texts.end())
+        it = texts.insert(count, build(boundMarkers(count)));
+    return *it;
+}
+
+const QString& tiersText(qsizetype count)
+{
+    thread_local QHash<qsizetype, QString> texts;
+    return textFor(texts, count, [](const QString& markers) {
+        return QStringLiteral("SELECT %1 FROM price_list_items WHERE price_list_id = ? AND deleted_at IS NULL "
+                              "AND product_id IN (%2)")
+            .arg(tierColumns, markers);
+    });
+}
+
+const QString& productsText(qsizetype count)
+{
+    thread_local QHash<qsizetype, QString> texts;
+    return textFor(texts, count, [](const QString& markers) {
+        return QStringLiteral("SELECT %1 FROM products WHERE id IN (%2)").arg(productColumns, markers);
+    });
+}
+
+const QString& packagingsText(qsizetype count)
+{
+    thread_local QHash<qsizetype, QString> texts;
+    return textFor(texts, count, [](const QString& markers) {
+        return QStringLiteral("SELECT %1 FROM product_packagings WHERE id IN (%2)").arg(packagingColumns, markers);
+    });
 }
 
 } // namespace
@@ -134,13 +169,9 @@ CustomerPriceList WholesaleService::pricesFor(std::optional<PriceList> list, con
     CustomerPriceList prices { std::move(list), {} };
     SqlParams params { prices.list->id };
     params += paramsOf(productIds);
-    const SqlRows tiers = m_database.connection().select(
-        QStringLiteral("SELECT %1 FROM price_list_items WHERE price_list_id = ? AND deleted_at IS NULL AND product_id IN (%2)")
-            .arg(tierColumns, boundMarkers(productIds.size())),
-        params);
-    prices.tiers.reserve(tiers.size());
-    for (const SqlRow& row : tiers)
+    m_database.connection().each(tiersText(productIds.size()), params, [&](const StatementRow& row) {
         prices.tiers.push_back(tierOf(row, prices.list->id));
+    });
     return prices;
 }
 
@@ -154,14 +185,19 @@ std::vector<PricedWholesaleLine> WholesaleService::price(const QString& customer
     if (productIds.isEmpty())
         return {};
     // The customer and his live list in one statement.
-    const SqlRows customer = m_database.connection().select(
-        QStringLiteral("SELECT %1 FROM customers c LEFT JOIN price_lists l ON l.id = c.price_list_id "
-                       "AND l.deleted_at IS NULL WHERE c.id = ?")
-            .arg(listColumns),
-        { customerId });
-    if (customer.empty())
+    static const QString customerList = QStringLiteral("SELECT %1 FROM customers c LEFT JOIN price_lists l "
+                                                       "ON l.id = c.price_list_id AND l.deleted_at IS NULL WHERE c.id = ?")
+                                            .arg(listColumns);
+    bool found = false;
+    std::optional<PriceList> list;
+    m_database.connection().each(customerList, { customerId }, [&](const StatementRow& row) {
+        if (!found)
+            list = listOf(row);
+        found = true;
+    });
+    if (!found)
         throw std::runtime_error(QStringLiteral("customers %1 introuvable").arg(customerId).toStdString());
-    return priceWith(pricesFor(listOf(customer.front()), productIds), lines);
+    return priceWith(pricesFor(std::move(list), productIds), lines);
 }
 
 std::vector<PricedWholesaleLine> WholesaleService::priceWith(const CustomerPriceList& prices,
@@ -180,21 +216,19 @@ std::vector<PricedWholesaleLine> WholesaleService::priceWith(const CustomerPrice
     DatabaseConnection& connection = m_database.connection();
     QHash<QString, Product> products;
     if (!productIds.isEmpty()) {
-        for (const SqlRow& row : connection.select(QStringLiteral("SELECT %1 FROM products WHERE id IN (%2)")
-                                                       .arg(productColumns, boundMarkers(productIds.size())),
-                                                   paramsOf(productIds))) {
+        products.reserve(productIds.size());
+        connection.each(productsText(productIds.size()), paramsOf(productIds), [&](const StatementRow& row) {
             Product product = productOf(row);
             products.insert(product.id, std::move(product));
-        }
+        });
     }
     QHash<QString, ProductPackaging> packagings;
     if (!packagingIds.isEmpty()) {
-        for (const SqlRow& row : connection.select(QStringLiteral("SELECT %1 FROM product_packagings WHERE id IN (%2)")
-                                                       .arg(packagingColumns, boundMarkers(packagingIds.size())),
-                                                   paramsOf(packagingIds))) {
+        packagings.reserve(packagingIds.size());
+        connection.each(packagingsText(packagingIds.size()), paramsOf(packagingIds), [&](const StatementRow& row) {
             ProductPackaging packaging = packagingOf(row);
             packagings.insert(packaging.id, std::move(packaging));
-        }
+        });
     }
 
     std::vector<PricedWholesaleLine> priced;
@@ -247,11 +281,9 @@ CheckoutResult WholesaleService::createOrder(const AppSession& session, const Wh
             productIds << line.productId;
         std::optional<PriceList> list;
         if (customer->priceListId) {
-            const SqlRows found = m_database.connection().select(
+            m_database.connection().each(
                 QStringLiteral("SELECT %1 FROM price_lists l WHERE l.id = ? AND l.deleted_at IS NULL").arg(listColumns),
-                { *customer->priceListId });
-            if (!found.empty())
-                list = listOf(found.front());
+                { *customer->priceListId }, [&](const StatementRow& row) { list = listOf(row); });
         }
         const CustomerPriceList prices = pricesFor(std::move(list), distinct(productIds));
         const std::vector<PricedWholesaleLine> priced = priceWith(prices, draft.lines);

@@ -158,12 +158,12 @@ void OrderPage::watchMenu()
         return;
     if (m_productsQuery)
         m_productsQuery->deleteLater();
-    m_productsQuery = m_context.service<CatalogService>().watchProducts(session->establishment.id, this, m_search->text(), false);
+    m_productsQuery = m_context.service<CatalogService>().watchMenuProducts(session->establishment.id, this, m_search->text());
     connect(m_productsQuery, &WatchedQuery::resultsChanged, this, [this, query = m_productsQuery] {
         if (query != m_productsQuery)
             return;
         std::vector<Product> menu;
-        for (const Product& product : CatalogService::productsOf(*query))
+        for (const Product& product : CatalogService::menuProductsOf(*query))
             if (product.salePrice > 0)
                 menu.push_back(product);
         // Unchanged products keep their tiles (a finger may be on one).
@@ -173,7 +173,7 @@ void OrderPage::watchMenu()
         redrawMenu();
     });
     m_menu.clear();
-    for (const Product& product : CatalogService::productsOf(*m_productsQuery))
+    for (const Product& product : CatalogService::menuProductsOf(*m_productsQuery))
         if (product.salePrice > 0)
             m_menu.push_back(product);
     redrawMenu();
