@@ -106,10 +106,8 @@ void orderMenuSearch(benchmark::State& state)
     timedIterations(state, [&](int iteration) {
         const std::unique_ptr<WatchedQuery> query(
             catalog.watchMenuProducts(shop, nullptr, threeLetterTexts[iteration % threeLetterTexts.size()]));
-        std::vector<Product> menu;
-        for (Product& product : CatalogService::menuProductsOf(*query))
-            if (product.salePrice > 0)
-                menu.push_back(std::move(product));
+        std::vector<Product> menu = CatalogService::menuProductsOf(*query);
+        std::erase_if(menu, [](const Product& product) { return product.salePrice <= 0; });
         shown = menu.size();
         benchmark::DoNotOptimize(menu);
     });

@@ -26,10 +26,15 @@ QString StatementRow::text(int index) const
 {
     // The text first, then its size: the engine's documented order for reading a value.
     const char* text = reinterpret_cast<const char*>(sqlite3_value_text(m_values[index]));
-    if (!text)
-        return QString();
-    const int size = sqlite3_value_bytes(m_values[index]);
-    return m_texts ? m_texts[index].take(text, size) : QString::fromUtf8(text, size);
+    return text ? QString::fromUtf8(text, sqlite3_value_bytes(m_values[index])) : QString();
+}
+
+QString StatementRow::sharedText(int index) const
+{
+    if (!m_texts)
+        return text(index);
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(m_values[index]));
+    return text ? m_texts[index].take(text, sqlite3_value_bytes(m_values[index])) : QString();
 }
 
 QByteArray StatementRow::blob(int index) const
@@ -57,7 +62,7 @@ QVariant StatementRow::value(int index) const
     case SQLITE_FLOAT:
         return QVariant(sqlite3_value_double(value));
     case SQLITE_TEXT:
-        return QVariant(text(index));
+        return QVariant(sharedText(index));
     case SQLITE_BLOB:
         return QVariant(blob(index));
     default:

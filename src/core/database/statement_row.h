@@ -36,14 +36,17 @@ public:
 
     bool isNull(int index) const;
     // The stored value as an integer (0 for null), as a number, as text (empty for null), as bytes.
-    // A text repeated down its column (a shop, a unit) is one shared string, as select gives it.
     qint64 integer(int index) const;
     double real(int index) const;
     QString text(int index) const;
+    // The text of a column whose values repeat down the result (a shop, a unit, a status): one
+    // shared string per distinct value from the second row on, as select gives every text. For
+    // a column of distinct values (ids, names) text() costs less.
+    QString sharedText(int index) const;
     QByteArray blob(int index) const;
     std::optional<qint64> optionalInteger(int index) const;
     std::optional<QString> optionalText(int index) const;
-    // The value as `DatabaseConnection::select` gives it.
+    // The value as `DatabaseConnection::select` gives it (texts shared).
     QVariant value(int index) const;
     // The engine's own value, for the data layer's readers.
     sqlite3_value* handle(int index) const { return m_values[index]; }

@@ -65,7 +65,7 @@ PriceListItem tierOf(const StatementRow& row, const QString& listId)
     PriceListItem tier;
     tier.id = row.text(0);
     tier.priceListId = listId;
-    tier.productId = row.text(1);
+    tier.productId = row.sharedText(1);  // a product's tiers come together
     tier.minQuantity = row.integer(2);
     tier.price = row.integer(3);
     return tier;
@@ -78,7 +78,7 @@ Product productOf(const StatementRow& row)
 {
     Product product;
     product.id = row.text(0);
-    product.establishmentId = row.text(1);
+    product.establishmentId = row.sharedText(1);
     product.name = row.text(2);
     product.sku = row.optionalText(3);
     product.purchasePrice = row.integer(4);
@@ -96,7 +96,7 @@ ProductPackaging packagingOf(const StatementRow& row)
     ProductPackaging packaging;
     packaging.id = row.text(0);
     packaging.productId = row.text(1);
-    packaging.name = row.text(2);
+    packaging.name = row.sharedText(2);
     packaging.quantity = row.integer(3);
     return packaging;
 }
@@ -210,8 +210,12 @@ std::vector<PricedWholesaleLine> WholesaleService::priceWith(const CustomerPrice
         if (line.packagingId)
             packagingIds << *line.packagingId;
     }
+    const qsizetype packedLines = packagingIds.size();
     productIds = distinct(productIds);
     packagingIds = distinct(packagingIds);
+    // Each product (packaging) on one line only, as most orders have them: moved into its line.
+    const bool productsOnce = productIds.size() == static_cast<qsizetype>(lines.size());
+    const bool packagingsOnce = packagingIds.size() == packedLines;
 
     DatabaseConnection& connection = m_database.connection();
     QHash<QString, Product> products;
@@ -234,33 +238,35 @@ std::vector<PricedWholesaleLine> WholesaleService::priceWith(const CustomerPrice
     std::vector<PricedWholesaleLine> priced;
     priced.reserve(lines.size());
     for (const WholesaleLineInput& line : lines) {
-        const auto product = products.constFind(line.productId);
-        if (product == products.constEnd())
+        const auto product = products.find(line.productId);
+        if (product == products.end())
             throw ValidationException(tr(QStringLiteral("Article inconnu.")));
         std::optional<ProductPackaging> packaging;
         qint64 quantity = line.quantity;
         if (line.packagingId) {
-            const auto found = packagings.constFind(*line.packagingId);
-            if (found == packagings.constEnd() || found->productId != product->id)
+            const auto found = packagings.find(*line.packagingId);
+            if (found == packagings.end() || found->productId != product->id)
                 throw ValidationException(tr(QStringLiteral("Conditionnement invalide.")));
-            packaging = *found;
             if (__builtin_mul_overflow(line.packs, found->quantity, &quantity))
                 throw ValidationException(invalidQuantity(*product));
+            packaging = packagingsOnce ? std::move(*found) : *found;
         }
         if (quantity < 1)
             throw ValidationException(invalidQuantity(*product));
-        const ResolvedPrice resolved = line.unitPrice
+        ResolvedPrice resolved = line.unitPrice
             ? ResolvedPrice { .price = *line.unitPrice, .source = PriceSource::publicPrice }
             : m_pricing.resolve(prices.tiers, prices.list, *product, quantity);
         const std::optional<qint64> total = mulDivRoundHalfUp(resolved.price, quantity, 1000);
         if (!total)
             throw ValidationException(invalidQuantity(*product));
-        priced.push_back({ .product = *product,
-                           .packaging = packaging,
-                           .packs = packaging ? line.packs : 0,
+        std::optional<PriceListItem> nextTier = m_pricing.nextTier(prices.tiers, prices.list, *product, quantity);
+        const qint64 packs = packaging ? line.packs : 0;
+        priced.push_back({ .product = productsOnce ? std::move(*product) : *product,
+                           .packaging = std::move(packaging),
+                           .packs = packs,
                            .quantity = quantity,
-                           .price = resolved,
-                           .nextTier = m_pricing.nextTier(prices.tiers, prices.list, *product, quantity),
+                           .price = std::move(resolved),
+                           .nextTier = std::move(nextTier),
                            .lineTotal = *total });
     }
     return priced;
