@@ -80,9 +80,10 @@ public:
     // nothing else.
     WatchedQuery* watchMenuProducts(const QString& establishmentId, QObject* parent, const QString& search = {},
                                     int limit = 500);
-    // The products of watchMenuProducts' rows: id, category, name, type, sale and promotional price
-    // set, the other fields left at their defaults.
-    static std::vector<Product> menuProductsOf(const WatchedQuery& query);
+    // The products of watchMenuProducts' last run, read in place from the statement: id, category,
+    // name, type, sale and promotional price set, the other fields left at their defaults. Valid
+    // until the query runs again.
+    static const std::vector<Product>& menuProductsOf(const WatchedQuery& query);
     // The active products of watchProducts' first list for `text`.
     std::vector<Product> search(const QString& establishmentId, const QString& text, int limit);
     // The first `count` active, not deleted products of the establishment, by name, that match

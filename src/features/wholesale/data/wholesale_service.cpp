@@ -169,6 +169,8 @@ CustomerPriceList WholesaleService::pricesFor(std::optional<PriceList> list, con
     CustomerPriceList prices { std::move(list), {} };
     SqlParams params { prices.list->id };
     params += paramsOf(productIds);
+    // Room for a few tiers per product, so that the rows are not moved as the list grows.
+    prices.tiers.reserve(static_cast<size_t>(productIds.size()) * 4);
     m_database.connection().each(tiersText(productIds.size()), params, [&](const StatementRow& row) {
         prices.tiers.push_back(tierOf(row, prices.list->id));
     });
