@@ -60,24 +60,22 @@ std::optional<PriceList> listOf(const StatementRow& row)
 
 const QString tierColumns = QStringLiteral("id, product_id, min_quantity, price");
 
-PriceListItem tierOf(const StatementRow& row, const QString& listId)
+// Each reader fills a row already in place in its list or map, so no row is copied on the way;
+// the products and packagings are keyed by their id, which their caller reads and sets.
+void readTier(const StatementRow& row, const QString& listId, PriceListItem& tier)
 {
-    PriceListItem tier;
     tier.id = row.text(0);
     tier.priceListId = listId;
     tier.productId = row.sharedText(1);  // a product's tiers come together
     tier.minQuantity = row.integer(2);
     tier.price = row.integer(3);
-    return tier;
 }
 
 const QString productColumns = QStringLiteral("id, establishment_id, name, sku, purchase_price, sale_price, promo_price, "
                                               "tax_rate_bp, is_stockable");
 
-Product productOf(const StatementRow& row)
+void readProduct(const StatementRow& row, Product& product)
 {
-    Product product;
-    product.id = row.text(0);
     product.establishmentId = row.sharedText(1);
     product.name = row.text(2);
     product.sku = row.optionalText(3);
@@ -86,19 +84,15 @@ Product productOf(const StatementRow& row)
     product.promoPrice = row.optionalInteger(6);
     product.taxRateBp = row.integer(7);
     product.isStockable = row.integer(8) != 0;
-    return product;
 }
 
 const QString packagingColumns = QStringLiteral("id, product_id, name, quantity");
 
-ProductPackaging packagingOf(const StatementRow& row)
+void readPackaging(const StatementRow& row, ProductPackaging& packaging)
 {
-    ProductPackaging packaging;
-    packaging.id = row.text(0);
     packaging.productId = row.text(1);
     packaging.name = row.sharedText(2);
     packaging.quantity = row.integer(3);
-    return packaging;
 }
 
 // The text of a statement whose IN list has `count` markers, built once per count and kept
@@ -172,7 +166,7 @@ CustomerPriceList WholesaleService::pricesFor(std::optional<PriceList> list, con
     // Room for a few tiers per product, so that the rows are not moved as the list grows.
     prices.tiers.reserve(static_cast<size_t>(productIds.size()) * 4);
     m_database.connection().each(tiersText(productIds.size()), params, [&](const StatementRow& row) {
-        prices.tiers.push_back(tierOf(row, prices.list->id));
+        readTier(row, prices.list->id, prices.tiers.emplace_back());
     });
     return prices;
 }
@@ -224,16 +218,20 @@ std::vector<PricedWholesaleLine> WholesaleService::priceWith(const CustomerPrice
     if (!productIds.isEmpty()) {
         products.reserve(productIds.size());
         connection.each(productsText(productIds.size()), paramsOf(productIds), [&](const StatementRow& row) {
-            Product product = productOf(row);
-            products.insert(product.id, std::move(product));
+            const QString id = row.text(0);
+            Product& product = products[id];
+            product.id = id;
+            readProduct(row, product);
         });
     }
     QHash<QString, ProductPackaging> packagings;
     if (!packagingIds.isEmpty()) {
         packagings.reserve(packagingIds.size());
         connection.each(packagingsText(packagingIds.size()), paramsOf(packagingIds), [&](const StatementRow& row) {
-            ProductPackaging packaging = packagingOf(row);
-            packagings.insert(packaging.id, std::move(packaging));
+            const QString id = row.text(0);
+            ProductPackaging& packaging = packagings[id];
+            packaging.id = id;
+            readPackaging(row, packaging);
         });
     }
 
