@@ -7,6 +7,7 @@
 #include "core/database/column_texts.h"
 #include "core/database/statement_row.h"
 
+#include <array>
 #include <chrono>
 #include <thread>
 #include <QFile>
@@ -391,16 +392,23 @@ void DatabaseConnection::each(const QString& sql, const SqlParams& params,
     }
 
     const int count = sqlite3_column_count(statement);
-    // Each column's value is fetched once per row (one call into the engine), then read typed.
-    std::vector<sqlite3_value*> values(static_cast<size_t>(count));
+    // Each column's value is fetched once per row (one call into the engine), then read typed;
+    // the values of up to 32 columns are noted on the stack.
+    std::array<sqlite3_value*, 32> fewValues {};
+    std::vector<sqlite3_value*> manyValues;
+    sqlite3_value** values = fewValues.data();
+    if (count > static_cast<int>(fewValues.size())) {
+        manyValues.resize(static_cast<size_t>(count));
+        values = manyValues.data();
+    }
     // Shared texts from the second row on: a single-row read (a lookup, a write's RETURNING row)
     // pays nothing for sharing.
     std::vector<ColumnTexts> texts;
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
         for (int i = 0; i < count; ++i)
-            values[static_cast<size_t>(i)] = sqlite3_column_value(statement, i);
-        const StatementRow row(values.data(), count, columns, texts.empty() ? nullptr : texts.data());
+            values[i] = sqlite3_column_value(statement, i);
+        const StatementRow row(values, count, columns, texts.empty() ? nullptr : texts.data());
         onRow(row);
         if (texts.empty())
             texts.resize(static_cast<size_t>(count));

@@ -15,22 +15,58 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
 
-SqlParams paramsOf(const QStringList& values)
+// `values` as bound values, after `first` when given: one list of the right size.
+SqlParams paramsOf(const QStringList& values, const std::optional<QString>& first = std::nullopt)
 {
     SqlParams params;
+    params.reserve(values.size() + (first ? 1 : 0));
+    if (first)
+        params << *first;
     for (const QString& value : values)
         params << value;
     return params;
 }
 
-QStringList distinct(QStringList values)
+// The ids of the lines' products, each once, in the lines' order.
+QStringList productIdsOf(const std::vector<WholesaleLineInput>& lines)
 {
-    values.removeDuplicates();
-    return values;
+    QStringList ids;
+    ids.reserve(static_cast<qsizetype>(lines.size()));
+    for (const WholesaleLineInput& line : lines)
+        ids << line.productId;
+    ids.removeDuplicates();
+    return ids;
+}
+
+// Rows read for an order, sorted by id and looked up by id: no hash table built per pricing.
+template <typename Row>
+void sortById(std::vector<Row>& rows)
+{
+    const auto byId = [](const Row& a, const Row& b) { return a.id < b.id; };
+    // The engine gives the rows of an IN list in the order of its keys, most often already sorted.
+    if (!std::is_sorted(rows.begin(), rows.end(), byId))
+        std::sort(rows.begin(), rows.end(), byId);
+}
+
+// The row moved out of its list, its id left in place for the look-ups that follow.
+template <typename Row>
+Row takeRow(Row& row)
+{
+    Row taken = std::move(row);
+    row.id = taken.id;
+    return taken;
+}
+
+template <typename Row>
+Row* findById(std::vector<Row>& rows, const QString& id)
+{
+    const auto it = std::lower_bound(rows.begin(), rows.end(), id, [](const Row& row, const QString& key) { return row.id < key; });
+    return it != rows.end() && it->id == id ? &*it : nullptr;
 }
 
 QString invalidQuantity(const Product& product)
@@ -60,8 +96,7 @@ std::optional<PriceList> listOf(const StatementRow& row)
 
 const QString tierColumns = QStringLiteral("id, product_id, min_quantity, price");
 
-// Each reader fills a row already in place in its list or map, so no row is copied on the way;
-// the products and packagings are keyed by their id, which their caller reads and sets.
+// Each reader fills a row already in place in its list, so no row is copied on the way.
 void readTier(const StatementRow& row, const QString& listId, PriceListItem& tier)
 {
     tier.id = row.text(0);
@@ -76,6 +111,7 @@ const QString productColumns = QStringLiteral("id, establishment_id, name, sku, 
 
 void readProduct(const StatementRow& row, Product& product)
 {
+    product.id = row.text(0);
     product.establishmentId = row.sharedText(1);
     product.name = row.text(2);
     product.sku = row.optionalText(3);
@@ -90,6 +126,7 @@ const QString packagingColumns = QStringLiteral("id, product_id, name, quantity"
 
 void readPackaging(const StatementRow& row, ProductPackaging& packaging)
 {
+    packaging.id = row.text(0);
     packaging.productId = row.text(1);
     packaging.name = row.sharedText(2);
     packaging.quantity = row.integer(3);
@@ -161,11 +198,9 @@ CustomerPriceList WholesaleService::pricesFor(std::optional<PriceList> list, con
     if (!list || productIds.isEmpty())
         return {};
     CustomerPriceList prices { std::move(list), {} };
-    SqlParams params { prices.list->id };
-    params += paramsOf(productIds);
-    // Room for a few tiers per product, so that the rows are not moved as the list grows.
-    prices.tiers.reserve(static_cast<size_t>(productIds.size()) * 4);
-    m_database.connection().each(tiersText(productIds.size()), params, [&](const StatementRow& row) {
+    // Room for two tiers per product, so that the rows are seldom moved as the list grows.
+    prices.tiers.reserve(static_cast<size_t>(productIds.size()) * 2);
+    m_database.connection().each(tiersText(productIds.size()), paramsOf(productIds, prices.list->id), [&](const StatementRow& row) {
         readTier(row, prices.list->id, prices.tiers.emplace_back());
     });
     return prices;
@@ -174,10 +209,7 @@ CustomerPriceList WholesaleService::pricesFor(std::optional<PriceList> list, con
 std::vector<PricedWholesaleLine> WholesaleService::price(const QString& customerId,
                                                          const std::vector<WholesaleLineInput>& lines)
 {
-    QStringList productIds;
-    for (const WholesaleLineInput& line : lines)
-        productIds << line.productId;
-    productIds = distinct(productIds);
+    const QStringList productIds = productIdsOf(lines);
     if (productIds.isEmpty())
         return {};
     // The customer and his live list in one statement.
@@ -193,63 +225,56 @@ std::vector<PricedWholesaleLine> WholesaleService::price(const QString& customer
     });
     if (!found)
         throw std::runtime_error(QStringLiteral("customers %1 introuvable").arg(customerId).toStdString());
-    return priceWith(pricesFor(std::move(list), productIds), lines);
+    return priceWith(pricesFor(std::move(list), productIds), lines, productIds);
 }
 
 std::vector<PricedWholesaleLine> WholesaleService::priceWith(const CustomerPriceList& prices,
-                                                             const std::vector<WholesaleLineInput>& lines)
+                                                             const std::vector<WholesaleLineInput>& lines,
+                                                             const QStringList& productIds)
 {
-    QStringList productIds;
     QStringList packagingIds;
+    packagingIds.reserve(static_cast<qsizetype>(lines.size()));
     for (const WholesaleLineInput& line : lines) {
-        productIds << line.productId;
         if (line.packagingId)
             packagingIds << *line.packagingId;
     }
     const qsizetype packedLines = packagingIds.size();
-    productIds = distinct(productIds);
-    packagingIds = distinct(packagingIds);
+    packagingIds.removeDuplicates();
     // Each product (packaging) on one line only, as most orders have them: moved into its line.
     const bool productsOnce = productIds.size() == static_cast<qsizetype>(lines.size());
     const bool packagingsOnce = packagingIds.size() == packedLines;
 
     DatabaseConnection& connection = m_database.connection();
-    QHash<QString, Product> products;
+    std::vector<Product> products;
     if (!productIds.isEmpty()) {
-        products.reserve(productIds.size());
-        connection.each(productsText(productIds.size()), paramsOf(productIds), [&](const StatementRow& row) {
-            const QString id = row.text(0);
-            Product& product = products[id];
-            product.id = id;
-            readProduct(row, product);
-        });
+        products.reserve(static_cast<size_t>(productIds.size()));
+        connection.each(productsText(productIds.size()), paramsOf(productIds),
+                        [&](const StatementRow& row) { readProduct(row, products.emplace_back()); });
+        sortById(products);
     }
-    QHash<QString, ProductPackaging> packagings;
+    std::vector<ProductPackaging> packagings;
     if (!packagingIds.isEmpty()) {
-        packagings.reserve(packagingIds.size());
-        connection.each(packagingsText(packagingIds.size()), paramsOf(packagingIds), [&](const StatementRow& row) {
-            const QString id = row.text(0);
-            ProductPackaging& packaging = packagings[id];
-            packaging.id = id;
-            readPackaging(row, packaging);
-        });
+        packagings.reserve(static_cast<size_t>(packagingIds.size()));
+        connection.each(packagingsText(packagingIds.size()), paramsOf(packagingIds),
+                        [&](const StatementRow& row) { readPackaging(row, packagings.emplace_back()); });
+        sortById(packagings);
     }
 
     std::vector<PricedWholesaleLine> priced;
     priced.reserve(lines.size());
     for (const WholesaleLineInput& line : lines) {
-        const auto product = products.find(line.productId);
-        if (product == products.end())
+        Product* const product = findById(products, line.productId);
+        if (!product)
             throw ValidationException(tr(QStringLiteral("Article inconnu.")));
         std::optional<ProductPackaging> packaging;
         qint64 quantity = line.quantity;
         if (line.packagingId) {
-            const auto found = packagings.find(*line.packagingId);
-            if (found == packagings.end() || found->productId != product->id)
+            ProductPackaging* const found = findById(packagings, *line.packagingId);
+            if (!found || found->productId != product->id)
                 throw ValidationException(tr(QStringLiteral("Conditionnement invalide.")));
             if (__builtin_mul_overflow(line.packs, found->quantity, &quantity))
                 throw ValidationException(invalidQuantity(*product));
-            packaging = packagingsOnce ? std::move(*found) : *found;
+            packaging = packagingsOnce ? takeRow(*found) : *found;
         }
         if (quantity < 1)
             throw ValidationException(invalidQuantity(*product));
@@ -261,7 +286,7 @@ std::vector<PricedWholesaleLine> WholesaleService::priceWith(const CustomerPrice
             throw ValidationException(invalidQuantity(*product));
         std::optional<PriceListItem> nextTier = m_pricing.nextTier(prices.tiers, prices.list, *product, quantity);
         const qint64 packs = packaging ? line.packs : 0;
-        priced.push_back({ .product = productsOnce ? std::move(*product) : *product,
+        priced.push_back({ .product = productsOnce ? takeRow(*product) : *product,
                            .packaging = std::move(packaging),
                            .packs = packs,
                            .quantity = quantity,
@@ -282,17 +307,15 @@ CheckoutResult WholesaleService::createOrder(const AppSession& session, const Wh
         const std::optional<Customer> customer = m_database.customers().findById(draft.customerId);
         if (!customer || customer->establishmentId != session.establishment.id || customer->deletedAt)
             throw ValidationException(tr(QStringLiteral("Client introuvable.")));
-        QStringList productIds;
-        for (const WholesaleLineInput& line : draft.lines)
-            productIds << line.productId;
+        const QStringList productIds = productIdsOf(draft.lines);
         std::optional<PriceList> list;
         if (customer->priceListId) {
             m_database.connection().each(
                 QStringLiteral("SELECT %1 FROM price_lists l WHERE l.id = ? AND l.deleted_at IS NULL").arg(listColumns),
                 { *customer->priceListId }, [&](const StatementRow& row) { list = listOf(row); });
         }
-        const CustomerPriceList prices = pricesFor(std::move(list), distinct(productIds));
-        const std::vector<PricedWholesaleLine> priced = priceWith(prices, draft.lines);
+        const CustomerPriceList prices = pricesFor(std::move(list), productIds);
+        const std::vector<PricedWholesaleLine> priced = priceWith(prices, draft.lines, productIds);
 
         std::vector<CartLine> cart;
         cart.reserve(priced.size());
