@@ -101,7 +101,7 @@ void readTier(const StatementRow& row, const QString& listId, PriceListItem& tie
 {
     tier.id = row.text(0);
     tier.priceListId = listId;
-    tier.productId = row.sharedText(1);  // a product's tiers come together
+    tier.productId = row.text(1);
     tier.minQuantity = row.integer(2);
     tier.price = row.integer(3);
 }
