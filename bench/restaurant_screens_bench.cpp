@@ -2,8 +2,9 @@
 // database (50,000 products) with 60 dining tables in three zones, 25 of them with an open order
 // of three lines:
 //   - the order screen's menu for a three-letter search: the menu's watched list (the catalogue's
-//     search for the text, inactive products left out, then the products with a price) beside the
-//     catalogue's statements for that text run raw with every column read; and the screen itself
+//     search for the text, inactive products left out, the columns a tile shows, then the products
+//     with a price) beside the catalogue's statements for that text run raw with every column
+//     read; and the screen itself
 //     from the typed text to its tiles laid out;
 //   - the floor's 30-second redraw of the 60 tables, from the last floor to its cards painted.
 // Each iteration is timed alone; the counters give the median and the 99th percentile in
@@ -104,11 +105,9 @@ void orderMenuSearch(benchmark::State& state)
     std::size_t shown = 0;
     timedIterations(state, [&](int iteration) {
         const std::unique_ptr<WatchedQuery> query(
-            catalog.watchProducts(shop, nullptr, threeLetterTexts[iteration % threeLetterTexts.size()], false));
-        std::vector<Product> menu;
-        for (Product& product : CatalogService::productsOf(*query))
-            if (product.salePrice > 0)
-                menu.push_back(std::move(product));
+            catalog.watchMenuProducts(shop, nullptr, threeLetterTexts[iteration % threeLetterTexts.size()]));
+        std::vector<Product> menu = CatalogService::menuProductsOf(*query);
+        std::erase_if(menu, [](const Product& product) { return product.salePrice <= 0; });
         shown = menu.size();
         benchmark::DoNotOptimize(menu);
     });
@@ -117,7 +116,8 @@ void orderMenuSearch(benchmark::State& state)
 BENCHMARK(orderMenuSearch)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 // The statements the catalogue runs for the same texts (the index's proposal count, then the
-// list), prepared once and stepped raw with every column read.
+// menu's list with the columns its tiles show), prepared once and stepped raw with every column
+// read.
 void rawOrderMenuSearch(benchmark::State& state)
 {
     DiningRoom& room = diningRoom();
@@ -134,7 +134,8 @@ void rawOrderMenuSearch(benchmark::State& state)
     // The count stops where the catalogue's does for a list of 500.
     const int proposalCap = std::max(productSearchProposalLimit, 4 * 500);
     for (const QString& text : threeLetterTexts) {
-        const ProductListQuery query = productListQuery(room.context->database(), shop, text, false, 500);
+        const ProductListQuery query =
+            productListQuery(room.context->database(), shop, text, false, 500, QString::fromLatin1(productMenuColumns));
         Prepared prepared { (QStringLiteral("%") + text + QStringLiteral("%")).toStdString(),
                             raw.prepare(query.sql.toUtf8().constData()), {} };
         for (const QVariant& value : query.params) {

@@ -4,99 +4,19 @@
 #include "core/database/date_time_codec.h"
 #include "core/database/encrypted_file.h"
 #include "core/database/idle_checkpoint.h"
+#include "core/database/column_texts.h"
+#include "core/database/statement_row.h"
 
+#include <array>
 #include <chrono>
 #include <thread>
 #include <QFile>
 
 #include <sqlite3.h>
 
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
-
-// Texts that repeat down one column of a result (a shop, a category, a status, a date-time
-// written once for many rows) become one shared string per distinct value instead of one
-// allocation per row. A column whose first texts all differ (ids, names) stops being looked up
-// after a few rows, and one whose texts mostly differ after a few hundred, so it costs next to
-// nothing.
-class ColumnTexts
-{
-public:
-    QString take(const char* data, int size)
-    {
-        if (m_off || size > maxLength)
-            return QString::fromUtf8(data, size);
-        const std::string_view text(data, static_cast<size_t>(size));
-        // Most often the text of the row before (a shop, a status): compared without hashing.
-        if (m_last && m_last->first == text) {
-            ++m_hits;
-            return m_last->second;
-        }
-        if (const auto it = m_known.find(text); it != m_known.end()) {
-            ++m_hits;
-            m_last = &*it;
-            return it->second;
-        }
-        ++m_misses;
-        QString value = QString::fromUtf8(data, size);
-        // A column whose first texts all differ (ids, names) is not one of repeated texts: it stops
-        // being kept early, before every row's text is copied into the lookup for nothing.
-        if ((m_hits == 0 && m_misses >= probe) || (m_misses > trial && m_misses > m_hits)) {
-            m_off = true;
-            m_last = nullptr;
-            m_known.clear();
-        } else if (m_known.size() < capacity) {
-            m_last = &*m_known.emplace(std::string(text), value).first;
-        }
-        return value;
-    }
-
-private:
-    static constexpr int maxLength = 64;
-    // Up to `capacity` distinct texts are kept; the column is judged only after that many
-    // misses, so a few hundred categories or units in any order are still shared.
-    static constexpr size_t capacity = 256;
-    static constexpr qint64 trial = static_cast<qint64>(capacity);
-    static constexpr qint64 probe = 16;
-
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
-    };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_known;
-    const std::pair<const std::string, QString>* m_last = nullptr;  // elements never move
-    qint64 m_hits = 0;
-    qint64 m_misses = 0;
-    bool m_off = false;
-};
-
-// `texts` is null for the first row of a result: a single-row read (a lookup, a write's
-// RETURNING row) pays nothing for sharing.
-QVariant columnValue(sqlite3_stmt* statement, int index, ColumnTexts* texts)
-{
-    switch (sqlite3_column_type(statement, index)) {
-    case SQLITE_INTEGER:
-        return QVariant(static_cast<qint64>(sqlite3_column_int64(statement, index)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(statement, index));
-    case SQLITE_TEXT: {
-        // The text first, then its size: the engine's documented order for reading a value.
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
-        const int size = sqlite3_column_bytes(statement, index);
-        return QVariant(texts ? texts->take(text, size) : QString::fromUtf8(text, size));
-    }
-    case SQLITE_BLOB: {
-        const void* blob = sqlite3_column_blob(statement, index);
-        return QVariant(QByteArray(static_cast<const char*>(blob), sqlite3_column_bytes(statement, index)));
-    }
-    default:
-        return QVariant();
-    }
-}
 
 // Values small enough to stay bound between runs of a read (no blob, no long text), of kinds
 // whose bound form follows from their value alone.
@@ -431,6 +351,21 @@ int DatabaseConnection::execute(const QString& sql, const SqlParams& params)
 
 SqlRows DatabaseConnection::select(const QString& sql, const SqlParams& params)
 {
+    SqlRows rows;
+    each(sql, params, [&](const StatementRow& row) {
+        const int count = row.size();
+        QVariantList values;
+        values.reserve(count);
+        for (int i = 0; i < count; ++i)
+            values.append(row.value(i));
+        rows.emplace_back(row.columns(), std::move(values));
+    });
+    return rows;
+}
+
+void DatabaseConnection::each(const QString& sql, const SqlParams& params,
+                              const std::function<void(const StatementRow&)>& onRow)
+{
     std::lock_guard guard(m_lock);
     ensureOpen();
     Prepared& prepared = prepare(sql);
@@ -457,17 +392,26 @@ SqlRows DatabaseConnection::select(const QString& sql, const SqlParams& params)
     }
 
     const int count = sqlite3_column_count(statement);
+    // Each column's value is fetched once per row (one call into the engine), then read typed;
+    // the values of up to 32 columns are noted on the stack.
+    std::array<sqlite3_value*, 32> fewValues {};
+    std::vector<sqlite3_value*> manyValues;
+    sqlite3_value** values = fewValues.data();
+    if (count > static_cast<int>(fewValues.size())) {
+        manyValues.resize(static_cast<size_t>(count));
+        values = manyValues.data();
+    }
+    // Shared texts from the second row on: a single-row read (a lookup, a write's RETURNING row)
+    // pays nothing for sharing.
     std::vector<ColumnTexts> texts;
-    SqlRows rows;
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        if (rows.size() == 1)
-            texts.resize(static_cast<size_t>(count));
-        QVariantList values;
-        values.reserve(count);
         for (int i = 0; i < count; ++i)
-            values.append(columnValue(statement, i, texts.empty() ? nullptr : &texts[static_cast<size_t>(i)]));
-        rows.emplace_back(columns, std::move(values));
+            values[i] = sqlite3_column_value(statement, i);
+        const StatementRow row(values, count, columns, texts.empty() ? nullptr : texts.data());
+        onRow(row);
+        if (texts.empty())
+            texts.resize(static_cast<size_t>(count));
     }
     if (rc != SQLITE_DONE) {
         if (m_depth == 0)
@@ -476,7 +420,6 @@ SqlRows DatabaseConnection::select(const QString& sql, const SqlParams& params)
     }
     // A query with RETURNING writes too.
     announceIfCommitted();
-    return rows;
 }
 
 QVariant DatabaseConnection::selectValue(const QString& sql, const SqlParams& params)

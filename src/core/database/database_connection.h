@@ -40,6 +40,7 @@
 #include <QHash>
 
 class IdleCheckpoint;
+class StatementRow;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -74,6 +75,11 @@ public:
     int execute(const QString& sql, const SqlParams& params = {});
     // Runs one query and returns every row.
     SqlRows select(const QString& sql, const SqlParams& params = {});
+    // Runs one query and hands each row to `onRow` as it is stepped, read in place
+    // (statement_row.h): no SqlRow is built, for a reader that decodes the rows into its own
+    // values. Same lock, bindings, shared texts and announcements as select; `onRow` must not run
+    // this same statement again.
+    void each(const QString& sql, const SqlParams& params, const std::function<void(const StatementRow&)>& onRow);
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant selectValue(const QString& sql, const SqlParams& params = {});
     qint64 lastInsertRowId();

@@ -8,10 +8,16 @@
 #include <QTimer>
 
 WatchedQuery::WatchedQuery(DatabaseConnection& connection, QString sql, SqlParams params, QObject* parent)
+    : WatchedQuery(connection, std::move(sql), std::move(params), Decoder(), parent)
+{
+}
+
+WatchedQuery::WatchedQuery(DatabaseConnection& connection, QString sql, SqlParams params, Decoder decode, QObject* parent)
     : QObject(parent)
     , m_connection(connection)
     , m_sql(std::move(sql))
     , m_params(std::move(params))
+    , m_decode(std::move(decode))
 {
     m_tables = m_connection.tablesReadBy(m_sql);
     connect(&m_connection.changes(), &DatabaseChanges::tablesChanged, this, &WatchedQuery::onTablesChanged,
@@ -22,7 +28,10 @@ WatchedQuery::WatchedQuery(DatabaseConnection& connection, QString sql, SqlParam
 void WatchedQuery::refresh()
 {
     m_pending = false;
-    m_rows = m_connection.select(m_sql, m_params);
+    if (m_decode)
+        m_decoded = m_decode(m_connection, m_sql, m_params);
+    else
+        m_rows = m_connection.select(m_sql, m_params);
     m_error.clear();
     ++m_runs;
     emit resultsChanged();

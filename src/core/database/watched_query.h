@@ -13,6 +13,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include <any>
+#include <functional>
+
 class DatabaseConnection;
 
 class WatchedQuery final : public QObject
@@ -22,7 +25,17 @@ class WatchedQuery final : public QObject
 public:
     WatchedQuery(DatabaseConnection& connection, QString sql, SqlParams params, QObject* parent = nullptr);
 
+    // Runs the statement and gives its result decoded in the caller's own form, read in place
+    // (DatabaseConnection::each), for a large result that would otherwise be kept as SqlRows and
+    // converted again.
+    using Decoder = std::function<std::any(DatabaseConnection& connection, const QString& sql, const SqlParams& params)>;
+    // A query whose every run keeps what `decode` gives (decoded()) instead of rows: rows() stays
+    // empty.
+    WatchedQuery(DatabaseConnection& connection, QString sql, SqlParams params, Decoder decode, QObject* parent = nullptr);
+
     const SqlRows& rows() const { return m_rows; }
+    // The last run's result, for a query built with a Decoder (empty otherwise).
+    const std::any& decoded() const { return m_decoded; }
     // Frees the last result: rows() is empty until the next run. For the one reader of a large
     // result that keeps its own decoded copy and reads the rows again only when they change.
     void releaseRows() { m_rows = SqlRows(); }
@@ -52,6 +65,8 @@ private:
     SqlParams m_params;
     QSet<QString> m_tables;
     SqlRows m_rows;
+    Decoder m_decode;
+    std::any m_decoded;
     QString m_error;
     bool m_pending = false;
     int m_runs = 0;

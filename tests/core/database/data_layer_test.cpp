@@ -3,7 +3,9 @@
 
 #include "support/database_test.h"
 
+#include "core/database/database_connection.h"
 #include "core/database/database_error.h"
+#include "core/database/statement_row.h"
 #include "core/database/date_time_codec.h"
 #include "core/database/generated/organization_tables.h"
 #include "core/database/generated/security_tables.h"
@@ -12,6 +14,8 @@
 #include <QTimeZone>
 
 #include <cstdlib>
+#include <limits>
+#include <stdexcept>
 #include <ctime>
 #include <vector>
 
@@ -241,6 +245,49 @@ TEST_F(DataLayerTest, AReadRunAgainReadsWithTheValuesGivenEachTime)
     // A wrong number of values is refused, and the next read binds its own.
     EXPECT_THROW(connection.selectValue(read, { QStringLiteral("a") }), DatabaseError);
     EXPECT_EQ(connection.selectValue(read, { QStringLiteral("a"), 0 }).toString(), QStringLiteral("1"));
+}
+
+// Rows read in place give what select gives, value by value, and typed as stored.
+TEST_F(DataLayerTest, RowsReadInPlaceGiveTheValuesOfSelect)
+{
+    DatabaseConnection& connection = m_database->connection();
+    connection.execute(QStringLiteral("CREATE TABLE read_values (k INTEGER, t TEXT, r REAL, b BLOB)"));
+    connection.execute(QStringLiteral("INSERT INTO read_values VALUES (1, 'Crème brûlée', 2.5, x'00ff'), (2, '', NULL, x''), "
+                                      "(NULL, NULL, -1.25, NULL), (-9223372036854775808, 'x', 0, x'41')"));
+    const QString read = QStringLiteral("SELECT k, t, r, b FROM read_values WHERE k IS NOT ? ORDER BY rowid");
+    const SqlParams params { 42 };
+    const SqlRows selected = connection.select(read, params);
+    ASSERT_EQ(selected.size(), 4u);
+    size_t index = 0;
+    connection.each(read, params, [&](const StatementRow& row) {
+        SCOPED_TRACE(index);
+        ASSERT_LT(index, selected.size());
+        const SqlRow& expected = selected[index++];
+        ASSERT_EQ(row.size(), expected.size());
+        EXPECT_EQ(row.columns()->names, expected.columnNames());
+        for (int i = 0; i < row.size(); ++i) {
+            EXPECT_EQ(row.value(i), expected.at(i)) << i;
+            EXPECT_EQ(row.value(i).typeId(), expected.at(i).typeId()) << i;
+            EXPECT_EQ(row.isNull(i), expected.at(i).isNull()) << i;
+        }
+        EXPECT_EQ(row.optionalInteger(0), expected.at(0).isNull() ? std::nullopt : std::optional<qint64>(expected.at(0).toLongLong()));
+        EXPECT_EQ(row.optionalText(1), expected.at(1).isNull() ? std::nullopt : std::optional<QString>(expected.at(1).toString()));
+        EXPECT_EQ(row.text(1), expected.at(1).toString());
+        EXPECT_EQ(row.real(2), expected.at(2).toDouble());
+        EXPECT_EQ(row.blob(3), expected.at(3).toByteArray());
+    });
+    EXPECT_EQ(index, selected.size());
+    EXPECT_EQ(selected[0].at(1).toString(), QStringLiteral("Crème brûlée"));
+    EXPECT_EQ(selected[3].at(0).toLongLong(), std::numeric_limits<qint64>::min());
+
+    // A reader that throws leaves the statement reset: the next run reads every row again.
+    int seen = 0;
+    EXPECT_THROW(connection.each(read, params, [&](const StatementRow&) { throw std::runtime_error("stop"); }), std::runtime_error);
+    connection.each(read, params, [&](const StatementRow&) { ++seen; });
+    EXPECT_EQ(seen, 4);
+    // A failing step is the engine's refusal, as for select.
+    EXPECT_THROW(connection.each(QStringLiteral("SELECT abs(k) FROM read_values WHERE k < 0"), {}, [](const StatementRow&) {}),
+                 DatabaseError);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "support/database_test.h"
 
+#include "core/database/database_connection.h"
 #include "core/database/database_error.h"
+#include "core/database/statement_row.h"
 #include "core/database/generated/sync_tables.h"
 #include "core/database/watched_query.h"
 #include "core/utils/ids.h"
@@ -10,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <any>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -226,6 +229,28 @@ TEST_F(TransactionsTest, WatchedQueryFollowsCommittedChangesOfTheTablesItReads)
     worker.join();
     QTRY_COMPARE(query->runs(), 3);
     EXPECT_EQ(query->rows().size(), 3u);
+}
+
+// A query that decodes its rows itself follows the same changes, keeping only its own result.
+TEST_F(TransactionsTest, ADecodingWatchedQueryKeepsItsOwnResultOfEachRun)
+{
+    const WatchedQuery::Decoder codes = [](DatabaseConnection& connection, const QString& sql, const SqlParams& params) {
+        QStringList read;
+        connection.each(sql, params, [&](const StatementRow& row) { read << row.text(0); });
+        return std::any(read);
+    };
+    insertDevice(QStringLiteral("P01"));
+    WatchedQuery query(m_database->connection(), QStringLiteral("SELECT short_code FROM devices WHERE short_code <> ? ORDER BY short_code"),
+                       { QStringLiteral("P02") }, codes);
+    EXPECT_EQ(query.tables(), QSet<QString> { QStringLiteral("devices") });
+    EXPECT_EQ(std::any_cast<QStringList>(query.decoded()), QStringList { QStringLiteral("P01") });
+    EXPECT_TRUE(query.rows().empty());
+
+    insertDevice(QStringLiteral("P02"));
+    insertDevice(QStringLiteral("P03"));
+    QTRY_COMPARE(query.runs(), 2);
+    EXPECT_EQ(std::any_cast<QStringList>(query.decoded()), (QStringList { QStringLiteral("P01"), QStringLiteral("P03") }));
+    EXPECT_TRUE(query.rows().empty());
 }
 
 TEST_F(TransactionsTest, AWatchedQueryFindsTheTablesItReadsWhetherItsTextRanBeforeOrNot)

@@ -165,6 +165,39 @@ TEST_F(ProductSearchTest, TheIndexFindsWhatTheWalkOverEveryProductFinds)
     }
 }
 
+// A menu's list reads only the tile's columns: the same products, in the same order, as the full
+// list of active products, with those columns as the full rows have them.
+TEST_F(ProductSearchTest, TheMenuListsTheActiveProductsWithTheTileColumns)
+{
+    const Category desserts =
+        m_database->categories().insertReturning(CategoriesCompanion::insert(newId(), m_shop, QStringLiteral("Desserts")));
+    m_database->customStatement(QStringLiteral("UPDATE products SET category_id = ?, promo_price = 450, sale_price = 500, "
+                                               "product_type = 'composite' WHERE name = 'crème brûlée'"),
+                                { desserts.id });
+    for (const char* text : { "crème", "", "a", "%%%", "0042", "zzz" }) {
+        SCOPED_TRACE(text);
+        const std::unique_ptr<WatchedQuery> full(m_service->watchProducts(m_shop, nullptr, QString::fromUtf8(text), false, 60));
+        const std::unique_ptr<WatchedQuery> menu(m_service->watchMenuProducts(m_shop, nullptr, QString::fromUtf8(text), 60));
+        const std::vector<Product> expected = CatalogService::productsOf(*full);
+        const std::vector<Product> tiles = CatalogService::menuProductsOf(*menu);
+        ASSERT_EQ(tiles.size(), expected.size());
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            EXPECT_EQ(tiles[i].id, expected[i].id);
+            EXPECT_EQ(tiles[i].categoryId, expected[i].categoryId);
+            EXPECT_EQ(tiles[i].name, expected[i].name);
+            EXPECT_EQ(tiles[i].productType, expected[i].productType);
+            EXPECT_EQ(tiles[i].salePrice, expected[i].salePrice);
+            EXPECT_EQ(tiles[i].promoPrice, expected[i].promoPrice);
+        }
+    }
+    const std::unique_ptr<WatchedQuery> menu(m_service->watchMenuProducts(m_shop, nullptr, QStringLiteral("brûlée")));
+    const std::vector<Product> tiles = CatalogService::menuProductsOf(*menu);
+    ASSERT_EQ(tiles.size(), 1u);
+    EXPECT_EQ(tiles[0].categoryId, std::optional<QString>(desserts.id));
+    EXPECT_EQ(tiles[0].promoPrice, std::optional<qint64>(450));
+    EXPECT_EQ(tiles[0].productType, QStringLiteral("composite"));
+}
+
 TEST_F(ProductSearchTest, TheIndexFollowsRenamesSkuChangesAndRemovals)
 {
     const QString renamed = add(m_shop, QStringLiteral("Farine de blé"), "FAR-1", nullptr);

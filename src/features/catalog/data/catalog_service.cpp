@@ -7,6 +7,7 @@
 #include "features/inventory/domain/stock_movement_types.h"
 
 #include "core/database/database_connection.h"
+#include "core/database/statement_row.h"
 #include "core/database/watched_query.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
@@ -182,6 +183,36 @@ std::vector<Product> CatalogService::productsOf(const WatchedQuery& query)
     for (const SqlRow& row : query.rows())
         products.push_back(Product::fromRow(row));
     return products;
+}
+
+WatchedQuery* CatalogService::watchMenuProducts(const QString& establishmentId, QObject* parent, const QString& search,
+                                                int limit)
+{
+    const ProductListQuery query =
+        productListQuery(m_database, establishmentId, search, false, limit, QString::fromLatin1(productMenuColumns));
+    // The rows of productMenuColumns decoded straight from the statement.
+    auto decode = [limit](DatabaseConnection& connection, const QString& sql, const SqlParams& params) {
+        std::vector<Product> products;
+        products.reserve(static_cast<size_t>(std::clamp(limit, 0, 1000)));
+        connection.each(sql, params, [&](const StatementRow& row) {
+            Product& product = products.emplace_back();
+            product.id = row.text(0);
+            product.categoryId = row.isNull(1) ? std::nullopt : std::optional<QString>(row.sharedText(1));
+            product.name = row.text(2);
+            product.productType = row.sharedText(3);
+            product.salePrice = row.integer(4);
+            product.promoPrice = row.optionalInteger(5);
+        });
+        return std::any(std::move(products));
+    };
+    return new WatchedQuery(m_database.connection(), query.sql, query.params, std::move(decode), parent);
+}
+
+const std::vector<Product>& CatalogService::menuProductsOf(const WatchedQuery& query)
+{
+    static const std::vector<Product> none;
+    const auto* products = std::any_cast<std::vector<Product>>(&query.decoded());
+    return products ? *products : none;
 }
 
 std::vector<Product> CatalogService::search(const QString& establishmentId, const QString& text, int limit)

@@ -75,6 +75,15 @@ public:
     WatchedQuery* watchProducts(const QString& establishmentId, QObject* parent, const QString& search = {},
                                 bool includeInactive = true, int limit = 500);
     static std::vector<Product> productsOf(const WatchedQuery& query);
+    // A menu of tiles: watchProducts' active products for `search`, each row reading only the
+    // columns a tile shows (productMenuColumns), so a list re-run on every typed letter converts
+    // nothing else.
+    WatchedQuery* watchMenuProducts(const QString& establishmentId, QObject* parent, const QString& search = {},
+                                    int limit = 500);
+    // The products of watchMenuProducts' last run, read in place from the statement: id, category,
+    // name, type, sale and promotional price set, the other fields left at their defaults. Valid
+    // until the query runs again.
+    static const std::vector<Product>& menuProductsOf(const WatchedQuery& query);
     // The active products of watchProducts' first list for `text`.
     std::vector<Product> search(const QString& establishmentId, const QString& text, int limit);
     // The first `count` active, not deleted products of the establishment, by name, that match

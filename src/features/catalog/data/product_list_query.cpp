@@ -59,21 +59,23 @@ namespace {
 // patterns when the text can be looked up there and they are few, else walked by name; the
 // caller adds its conditions, the order and the limit.
 ProductListQuery shopProducts(AppDatabase& database, const QString& establishmentId, const QString& namePattern,
-                              const QString& skuPattern, const QString& barcode, bool searchable, int limit)
+                              const QString& skuPattern, const QString& barcode, bool searchable, int limit,
+                              const QString& columns = QStringLiteral("p.*"))
 {
     const int cap = std::max(productSearchProposalLimit, 4 * limit);
     ProductListQuery query;
     if (searchable && proposals(database, namePattern, cap) < cap) {
         // CROSS JOIN keeps the proposals as the outer loop: each is read by its rowid.
-        query.sql = QStringLiteral(
-            "SELECT p.* FROM (SELECT rowid AS hit FROM products_search WHERE name LIKE ? "
+        query.sql = QStringLiteral("SELECT ") + columns + QStringLiteral(
+            " FROM (SELECT rowid AS hit FROM products_search WHERE name LIKE ? "
             "UNION SELECT rowid FROM products_search WHERE sku LIKE ? "
             "UNION SELECT rowid FROM products WHERE barcode = ?) AS hits "
             "CROSS JOIN products AS p ON p.rowid = hits.hit "
             "WHERE p.establishment_id = ? AND p.deleted_at IS NULL");
         query.params = { namePattern, skuPattern, barcode, establishmentId };
     } else {
-        query.sql = QStringLiteral("SELECT p.* FROM products AS p WHERE p.establishment_id = ? AND p.deleted_at IS NULL");
+        query.sql = QStringLiteral("SELECT ") + columns
+            + QStringLiteral(" FROM products AS p WHERE p.establishment_id = ? AND p.deleted_at IS NULL");
         query.params = { establishmentId };
     }
     return query;
@@ -82,12 +84,12 @@ ProductListQuery shopProducts(AppDatabase& database, const QString& establishmen
 } // namespace
 
 ProductListQuery productListQuery(AppDatabase& database, const QString& establishmentId, const QString& search,
-                                  bool includeInactive, int limit)
+                                  bool includeInactive, int limit, const QString& columns)
 {
     const QString text = search.trimmed();
     const QString pattern = QStringLiteral("%") + text.toLower() + QStringLiteral("%");
     ProductListQuery query =
-        shopProducts(database, establishmentId, pattern, pattern, text, searchableByTrigrams(text), limit);
+        shopProducts(database, establishmentId, pattern, pattern, text, searchableByTrigrams(text), limit, columns);
     if (!includeInactive)
         query.sql += QStringLiteral(" AND p.is_active = 1");
     if (!text.isEmpty()) {

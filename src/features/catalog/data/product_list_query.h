@@ -27,8 +27,13 @@ inline constexpr int productSearchProposalLimit = 1000;
 // Whether `text` (trimmed) can be looked up in the trigram index.
 bool searchableByTrigrams(const QString& text);
 
+// The columns of a product a menu's tiles show, in this order: id, category, name, type, sale and
+// promotional price (productListQuery's `columns` for a menu).
+inline constexpr const char* productMenuColumns = "p.id, p.category_id, p.name, p.product_type, p.sale_price, p.promo_price";
+
+// `columns` lists what each row reads of the product "p": every column by default.
 ProductListQuery productListQuery(AppDatabase& database, const QString& establishmentId, const QString& search,
-                                  bool includeInactive, int limit);
+                                  bool includeInactive, int limit, const QString& columns = QStringLiteral("p.*"));
 
 // The statement of a product search field's look-up for `text` (trimmed): the establishment's
 // active, not deleted products by name whose name contains the text or whose reference equals

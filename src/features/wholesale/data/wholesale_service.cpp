@@ -6,6 +6,7 @@
 
 #include "core/database/database_connection.h"
 #include "core/database/sql_value.h"
+#include "core/database/statement_row.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
@@ -14,22 +15,58 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
 
-SqlParams paramsOf(const QStringList& values)
+// `values` as bound values, after `first` when given: one list of the right size.
+SqlParams paramsOf(const QStringList& values, const std::optional<QString>& first = std::nullopt)
 {
     SqlParams params;
+    params.reserve(values.size() + (first ? 1 : 0));
+    if (first)
+        params << *first;
     for (const QString& value : values)
         params << value;
     return params;
 }
 
-QStringList distinct(QStringList values)
+// The ids of the lines' products, each once, in the lines' order.
+QStringList productIdsOf(const std::vector<WholesaleLineInput>& lines)
 {
-    values.removeDuplicates();
-    return values;
+    QStringList ids;
+    ids.reserve(static_cast<qsizetype>(lines.size()));
+    for (const WholesaleLineInput& line : lines)
+        ids << line.productId;
+    ids.removeDuplicates();
+    return ids;
+}
+
+// Rows read for an order, sorted by id and looked up by id: no hash table built per pricing.
+template <typename Row>
+void sortById(std::vector<Row>& rows)
+{
+    const auto byId = [](const Row& a, const Row& b) { return a.id < b.id; };
+    // The engine gives the rows of an IN list in the order of its keys, most often already sorted.
+    if (!std::is_sorted(rows.begin(), rows.end(), byId))
+        std::sort(rows.begin(), rows.end(), byId);
+}
+
+// The row moved out of its list, its id left in place for the look-ups that follow.
+template <typename Row>
+Row takeRow(Row& row)
+{
+    Row taken = std::move(row);
+    row.id = taken.id;
+    return taken;
+}
+
+template <typename Row>
+Row* findById(std::vector<Row>& rows, const QString& id)
+{
+    const auto it = std::lower_bound(rows.begin(), rows.end(), id, [](const Row& row, const QString& key) { return row.id < key; });
+    return it != rows.end() && it->id == id ? &*it : nullptr;
 }
 
 QString invalidQuantity(const Product& product)
@@ -38,69 +75,98 @@ QString invalidQuantity(const Product& product)
 }
 
 // Pricing reads only the columns its rules, its results and the order's cart lines use, by
-// position: the dates and descriptions of the rows are never read (nor converted).
-std::optional<QString> optionalText(const QVariant& value)
-{
-    return value.isNull() ? std::nullopt : std::optional<QString>(value.toString());
-}
+// position and straight from the statement: the dates and descriptions of the rows are never
+// read (nor converted).
 
 // The list's columns, read as "l".
 const QString listColumns = QStringLiteral("l.id, l.name, l.discount_bp, l.is_active");
 
 // The list of a row that starts with listColumns; none when its id is null (no list).
-std::optional<PriceList> listOf(const SqlRow& row)
+std::optional<PriceList> listOf(const StatementRow& row)
 {
-    if (row.at(0).isNull())
+    if (row.isNull(0))
         return std::nullopt;
     PriceList list;
-    list.id = row.at(0).toString();
-    list.name = row.at(1).toString();
-    list.discountBp = row.at(2).toLongLong();
-    list.isActive = row.at(3).toLongLong() != 0;
+    list.id = row.text(0);
+    list.name = row.text(1);
+    list.discountBp = row.integer(2);
+    list.isActive = row.integer(3) != 0;
     return list;
 }
 
 const QString tierColumns = QStringLiteral("id, product_id, min_quantity, price");
 
-PriceListItem tierOf(const SqlRow& row, const QString& listId)
+// Each reader fills a row already in place in its list, so no row is copied on the way.
+void readTier(const StatementRow& row, const QString& listId, PriceListItem& tier)
 {
-    PriceListItem tier;
-    tier.id = row.at(0).toString();
+    tier.id = row.text(0);
     tier.priceListId = listId;
-    tier.productId = row.at(1).toString();
-    tier.minQuantity = row.at(2).toLongLong();
-    tier.price = row.at(3).toLongLong();
-    return tier;
+    tier.productId = row.text(1);
+    tier.minQuantity = row.integer(2);
+    tier.price = row.integer(3);
 }
 
 const QString productColumns = QStringLiteral("id, establishment_id, name, sku, purchase_price, sale_price, promo_price, "
                                               "tax_rate_bp, is_stockable");
 
-Product productOf(const SqlRow& row)
+void readProduct(const StatementRow& row, Product& product)
 {
-    Product product;
-    product.id = row.at(0).toString();
-    product.establishmentId = row.at(1).toString();
-    product.name = row.at(2).toString();
-    product.sku = optionalText(row.at(3));
-    product.purchasePrice = row.at(4).toLongLong();
-    product.salePrice = row.at(5).toLongLong();
-    product.promoPrice = row.at(6).isNull() ? std::nullopt : std::optional<qint64>(row.at(6).toLongLong());
-    product.taxRateBp = row.at(7).toLongLong();
-    product.isStockable = row.at(8).toLongLong() != 0;
-    return product;
+    product.id = row.text(0);
+    product.establishmentId = row.sharedText(1);
+    product.name = row.text(2);
+    product.sku = row.optionalText(3);
+    product.purchasePrice = row.integer(4);
+    product.salePrice = row.integer(5);
+    product.promoPrice = row.optionalInteger(6);
+    product.taxRateBp = row.integer(7);
+    product.isStockable = row.integer(8) != 0;
 }
 
 const QString packagingColumns = QStringLiteral("id, product_id, name, quantity");
 
-ProductPackaging packagingOf(const SqlRow& row)
+void readPackaging(const StatementRow& row, ProductPackaging& packaging)
 {
-    ProductPackaging packaging;
-    packaging.id = row.at(0).toString();
-    packaging.productId = row.at(1).toString();
-    packaging.name = row.at(2).toString();
-    packaging.quantity = row.at(3).toLongLong();
-    return packaging;
+    packaging.id = row.text(0);
+    packaging.productId = row.text(1);
+    packaging.name = row.sharedText(2);
+    packaging.quantity = row.integer(3);
+}
+
+// The text of a statement whose IN list has `count` markers, built once per count and kept
+// (`build` gives it for a count): an order prices again on every change of the screen.
+template <typename Build>
+const QString& textFor(QHash<qsizetype, QString>& texts, qsizetype count, Build&& build)
+{
+    auto it = texts.find(count);
+    if (it == texts.end())
+        it = texts.insert(count, build(boundMarkers(count)));
+    return *it;
+}
+
+const QString& tiersText(qsizetype count)
+{
+    thread_local QHash<qsizetype, QString> texts;
+    return textFor(texts, count, [](const QString& markers) {
+        return QStringLiteral("SELECT %1 FROM price_list_items WHERE price_list_id = ? AND deleted_at IS NULL "
+                              "AND product_id IN (%2)")
+            .arg(tierColumns, markers);
+    });
+}
+
+const QString& productsText(qsizetype count)
+{
+    thread_local QHash<qsizetype, QString> texts;
+    return textFor(texts, count, [](const QString& markers) {
+        return QStringLiteral("SELECT %1 FROM products WHERE id IN (%2)").arg(productColumns, markers);
+    });
+}
+
+const QString& packagingsText(qsizetype count)
+{
+    thread_local QHash<qsizetype, QString> texts;
+    return textFor(texts, count, [](const QString& markers) {
+        return QStringLiteral("SELECT %1 FROM product_packagings WHERE id IN (%2)").arg(packagingColumns, markers);
+    });
 }
 
 } // namespace
@@ -132,101 +198,100 @@ CustomerPriceList WholesaleService::pricesFor(std::optional<PriceList> list, con
     if (!list || productIds.isEmpty())
         return {};
     CustomerPriceList prices { std::move(list), {} };
-    SqlParams params { prices.list->id };
-    params += paramsOf(productIds);
-    const SqlRows tiers = m_database.connection().select(
-        QStringLiteral("SELECT %1 FROM price_list_items WHERE price_list_id = ? AND deleted_at IS NULL AND product_id IN (%2)")
-            .arg(tierColumns, boundMarkers(productIds.size())),
-        params);
-    prices.tiers.reserve(tiers.size());
-    for (const SqlRow& row : tiers)
-        prices.tiers.push_back(tierOf(row, prices.list->id));
+    // Room for two tiers per product, so that the rows are seldom moved as the list grows.
+    prices.tiers.reserve(static_cast<size_t>(productIds.size()) * 2);
+    m_database.connection().each(tiersText(productIds.size()), paramsOf(productIds, prices.list->id), [&](const StatementRow& row) {
+        readTier(row, prices.list->id, prices.tiers.emplace_back());
+    });
     return prices;
 }
 
 std::vector<PricedWholesaleLine> WholesaleService::price(const QString& customerId,
                                                          const std::vector<WholesaleLineInput>& lines)
 {
-    QStringList productIds;
-    for (const WholesaleLineInput& line : lines)
-        productIds << line.productId;
-    productIds = distinct(productIds);
+    const QStringList productIds = productIdsOf(lines);
     if (productIds.isEmpty())
         return {};
     // The customer and his live list in one statement.
-    const SqlRows customer = m_database.connection().select(
-        QStringLiteral("SELECT %1 FROM customers c LEFT JOIN price_lists l ON l.id = c.price_list_id "
-                       "AND l.deleted_at IS NULL WHERE c.id = ?")
-            .arg(listColumns),
-        { customerId });
-    if (customer.empty())
+    static const QString customerList = QStringLiteral("SELECT %1 FROM customers c LEFT JOIN price_lists l "
+                                                       "ON l.id = c.price_list_id AND l.deleted_at IS NULL WHERE c.id = ?")
+                                            .arg(listColumns);
+    bool found = false;
+    std::optional<PriceList> list;
+    m_database.connection().each(customerList, { customerId }, [&](const StatementRow& row) {
+        if (!found)
+            list = listOf(row);
+        found = true;
+    });
+    if (!found)
         throw std::runtime_error(QStringLiteral("customers %1 introuvable").arg(customerId).toStdString());
-    return priceWith(pricesFor(listOf(customer.front()), productIds), lines);
+    return priceWith(pricesFor(std::move(list), productIds), lines, productIds);
 }
 
 std::vector<PricedWholesaleLine> WholesaleService::priceWith(const CustomerPriceList& prices,
-                                                             const std::vector<WholesaleLineInput>& lines)
+                                                             const std::vector<WholesaleLineInput>& lines,
+                                                             const QStringList& productIds)
 {
-    QStringList productIds;
     QStringList packagingIds;
+    packagingIds.reserve(static_cast<qsizetype>(lines.size()));
     for (const WholesaleLineInput& line : lines) {
-        productIds << line.productId;
         if (line.packagingId)
             packagingIds << *line.packagingId;
     }
-    productIds = distinct(productIds);
-    packagingIds = distinct(packagingIds);
+    const qsizetype packedLines = packagingIds.size();
+    packagingIds.removeDuplicates();
+    // Each product (packaging) on one line only, as most orders have them: moved into its line.
+    const bool productsOnce = productIds.size() == static_cast<qsizetype>(lines.size());
+    const bool packagingsOnce = packagingIds.size() == packedLines;
 
     DatabaseConnection& connection = m_database.connection();
-    QHash<QString, Product> products;
+    std::vector<Product> products;
     if (!productIds.isEmpty()) {
-        for (const SqlRow& row : connection.select(QStringLiteral("SELECT %1 FROM products WHERE id IN (%2)")
-                                                       .arg(productColumns, boundMarkers(productIds.size())),
-                                                   paramsOf(productIds))) {
-            Product product = productOf(row);
-            products.insert(product.id, std::move(product));
-        }
+        products.reserve(static_cast<size_t>(productIds.size()));
+        connection.each(productsText(productIds.size()), paramsOf(productIds),
+                        [&](const StatementRow& row) { readProduct(row, products.emplace_back()); });
+        sortById(products);
     }
-    QHash<QString, ProductPackaging> packagings;
+    std::vector<ProductPackaging> packagings;
     if (!packagingIds.isEmpty()) {
-        for (const SqlRow& row : connection.select(QStringLiteral("SELECT %1 FROM product_packagings WHERE id IN (%2)")
-                                                       .arg(packagingColumns, boundMarkers(packagingIds.size())),
-                                                   paramsOf(packagingIds))) {
-            ProductPackaging packaging = packagingOf(row);
-            packagings.insert(packaging.id, std::move(packaging));
-        }
+        packagings.reserve(static_cast<size_t>(packagingIds.size()));
+        connection.each(packagingsText(packagingIds.size()), paramsOf(packagingIds),
+                        [&](const StatementRow& row) { readPackaging(row, packagings.emplace_back()); });
+        sortById(packagings);
     }
 
     std::vector<PricedWholesaleLine> priced;
     priced.reserve(lines.size());
     for (const WholesaleLineInput& line : lines) {
-        const auto product = products.constFind(line.productId);
-        if (product == products.constEnd())
+        Product* const product = findById(products, line.productId);
+        if (!product)
             throw ValidationException(tr(QStringLiteral("Article inconnu.")));
         std::optional<ProductPackaging> packaging;
         qint64 quantity = line.quantity;
         if (line.packagingId) {
-            const auto found = packagings.constFind(*line.packagingId);
-            if (found == packagings.constEnd() || found->productId != product->id)
+            ProductPackaging* const found = findById(packagings, *line.packagingId);
+            if (!found || found->productId != product->id)
                 throw ValidationException(tr(QStringLiteral("Conditionnement invalide.")));
-            packaging = *found;
             if (__builtin_mul_overflow(line.packs, found->quantity, &quantity))
                 throw ValidationException(invalidQuantity(*product));
+            packaging = packagingsOnce ? takeRow(*found) : *found;
         }
         if (quantity < 1)
             throw ValidationException(invalidQuantity(*product));
-        const ResolvedPrice resolved = line.unitPrice
+        ResolvedPrice resolved = line.unitPrice
             ? ResolvedPrice { .price = *line.unitPrice, .source = PriceSource::publicPrice }
             : m_pricing.resolve(prices.tiers, prices.list, *product, quantity);
         const std::optional<qint64> total = mulDivRoundHalfUp(resolved.price, quantity, 1000);
         if (!total)
             throw ValidationException(invalidQuantity(*product));
-        priced.push_back({ .product = *product,
-                           .packaging = packaging,
-                           .packs = packaging ? line.packs : 0,
+        std::optional<PriceListItem> nextTier = m_pricing.nextTier(prices.tiers, prices.list, *product, quantity);
+        const qint64 packs = packaging ? line.packs : 0;
+        priced.push_back({ .product = productsOnce ? takeRow(*product) : *product,
+                           .packaging = std::move(packaging),
+                           .packs = packs,
                            .quantity = quantity,
-                           .price = resolved,
-                           .nextTier = m_pricing.nextTier(prices.tiers, prices.list, *product, quantity),
+                           .price = std::move(resolved),
+                           .nextTier = std::move(nextTier),
                            .lineTotal = *total });
     }
     return priced;
@@ -242,19 +307,15 @@ CheckoutResult WholesaleService::createOrder(const AppSession& session, const Wh
         const std::optional<Customer> customer = m_database.customers().findById(draft.customerId);
         if (!customer || customer->establishmentId != session.establishment.id || customer->deletedAt)
             throw ValidationException(tr(QStringLiteral("Client introuvable.")));
-        QStringList productIds;
-        for (const WholesaleLineInput& line : draft.lines)
-            productIds << line.productId;
+        const QStringList productIds = productIdsOf(draft.lines);
         std::optional<PriceList> list;
         if (customer->priceListId) {
-            const SqlRows found = m_database.connection().select(
+            m_database.connection().each(
                 QStringLiteral("SELECT %1 FROM price_lists l WHERE l.id = ? AND l.deleted_at IS NULL").arg(listColumns),
-                { *customer->priceListId });
-            if (!found.empty())
-                list = listOf(found.front());
+                { *customer->priceListId }, [&](const StatementRow& row) { list = listOf(row); });
         }
-        const CustomerPriceList prices = pricesFor(std::move(list), distinct(productIds));
-        const std::vector<PricedWholesaleLine> priced = priceWith(prices, draft.lines);
+        const CustomerPriceList prices = pricesFor(std::move(list), productIds);
+        const std::vector<PricedWholesaleLine> priced = priceWith(prices, draft.lines, productIds);
 
         std::vector<CartLine> cart;
         cart.reserve(priced.size());

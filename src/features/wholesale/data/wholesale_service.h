@@ -146,8 +146,9 @@ private:
     // `list` (as read by pricing) with its live tiers for `productIds`; (none, {}) without a list
     // or without products.
     CustomerPriceList pricesFor(std::optional<PriceList> list, const QStringList& productIds);
-    std::vector<PricedWholesaleLine> priceWith(const CustomerPriceList& prices,
-                                               const std::vector<WholesaleLineInput>& lines);
+    // `productIds`: the lines' products, each once.
+    std::vector<PricedWholesaleLine> priceWith(const CustomerPriceList& prices, const std::vector<WholesaleLineInput>& lines,
+                                               const QStringList& productIds);
     PriceList ownList(const AppSession& session, const QString& listId);
     // No tier's product belongs to another establishment (such a product is a missing row).
     void ownProducts(const AppSession& session, const std::vector<TierInput>& tiers);

@@ -151,6 +151,18 @@ void OrderPage::watchOrder()
     }
 }
 
+namespace {
+
+// The menu's products that have a price, in the list's order.
+std::vector<Product> pricedMenu(const WatchedQuery& query)
+{
+    std::vector<Product> menu = CatalogService::menuProductsOf(query);
+    std::erase_if(menu, [](const Product& product) { return product.salePrice <= 0; });
+    return menu;
+}
+
+} // namespace
+
 void OrderPage::watchMenu()
 {
     const AppSession* session = m_context.currentSession();
@@ -158,24 +170,18 @@ void OrderPage::watchMenu()
         return;
     if (m_productsQuery)
         m_productsQuery->deleteLater();
-    m_productsQuery = m_context.service<CatalogService>().watchProducts(session->establishment.id, this, m_search->text(), false);
+    m_productsQuery = m_context.service<CatalogService>().watchMenuProducts(session->establishment.id, this, m_search->text());
     connect(m_productsQuery, &WatchedQuery::resultsChanged, this, [this, query = m_productsQuery] {
         if (query != m_productsQuery)
             return;
-        std::vector<Product> menu;
-        for (const Product& product : CatalogService::productsOf(*query))
-            if (product.salePrice > 0)
-                menu.push_back(product);
+        std::vector<Product> menu = pricedMenu(*query);
         // Unchanged products keep their tiles (a finger may be on one).
         if (menu == m_menu)
             return;
         m_menu = std::move(menu);
         redrawMenu();
     });
-    m_menu.clear();
-    for (const Product& product : CatalogService::productsOf(*m_productsQuery))
-        if (product.salePrice > 0)
-            m_menu.push_back(product);
+    m_menu = pricedMenu(*m_productsQuery);
     redrawMenu();
 }
 
