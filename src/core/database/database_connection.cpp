@@ -91,7 +91,12 @@ void DatabaseConnection::ensureOpen()
 void DatabaseConnection::open()
 {
     const QByteArray file = QFile::encodeName(m_path());
-    const int rc = sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Every call on the connection is made under m_lock, so the engine's own mutex per connection
+    // is left out ("multi-thread" mode). That is also what lets rows be read through the values
+    // sqlite3_column_value gives (statement_row.h): without a connection mutex they are usable
+    // like any other value.
+    const int rc = sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK) {
         const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(m_db);
