@@ -14,3 +14,10 @@ WatchedQuery* AppDatabase::watch(const QString& sql, const SqlParams& params, QO
 {
     return new WatchedQuery(*m_connection, sql, params, parent);
 }
+
+WatchedQuery* AppDatabase::watchTables(const QStringList& tables, QObject* parent)
+{
+    auto* query = new WatchedQuery(*m_connection, QString(), {}, parent);
+    query->watchAlso(tables);
+    return query;
+}

@@ -37,6 +37,9 @@ public:
 
     // A query that re-runs after every committed write to a table it reads (see WatchedQuery).
     WatchedQuery* watch(const QString& sql, const SqlParams& params, QObject* parent);
+    // A watch that reads nothing: it "runs" (emits resultsChanged) after every committed change
+    // to one of `tables`, for a screen that builds its result from reads of its own.
+    WatchedQuery* watchTables(const QStringList& tables, QObject* parent);
 
 private:
     std::unique_ptr<DatabaseConnection> m_connection;

@@ -19,7 +19,9 @@ WatchedQuery::WatchedQuery(DatabaseConnection& connection, QString sql, SqlParam
     , m_params(std::move(params))
     , m_decode(std::move(decode))
 {
-    m_tables = m_connection.tablesReadBy(m_sql);
+    // A query without a statement only follows the tables given to watchAlso.
+    if (!m_sql.isEmpty())
+        m_tables = m_connection.tablesReadBy(m_sql);
     connect(&m_connection.changes(), &DatabaseChanges::tablesChanged, this, &WatchedQuery::onTablesChanged,
             Qt::QueuedConnection);
     refresh();
@@ -30,7 +32,7 @@ void WatchedQuery::refresh()
     m_pending = false;
     if (m_decode)
         m_decoded = m_decode(m_connection, m_sql, m_params);
-    else
+    else if (!m_sql.isEmpty())
         m_rows = m_connection.select(m_sql, m_params);
     m_error.clear();
     ++m_runs;

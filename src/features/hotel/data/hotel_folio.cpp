@@ -252,9 +252,8 @@ std::optional<StayFolio> HotelService::folio(const QString& reservationId)
 WatchedQuery* HotelService::watchFolio(const QString& reservationId, QObject* parent)
 {
     Q_UNUSED(reservationId);
-    WatchedQuery* query = m_database.watch(QStringLiteral("SELECT 1"), {}, parent);
-    query->watchAlso({ QStringLiteral("hotel_reservations"), QStringLiteral("hotel_stays"), QStringLiteral("hotel_charges"),
-                       QStringLiteral("hotel_deposits"), QStringLiteral("hotel_rooms"), QStringLiteral("hotel_room_moves"),
-                       QStringLiteral("hotel_seasons") });
-    return query;
+    return m_database.watchTables({ QStringLiteral("hotel_reservations"), QStringLiteral("hotel_stays"),
+                                    QStringLiteral("hotel_charges"), QStringLiteral("hotel_deposits"), QStringLiteral("hotel_rooms"),
+                                    QStringLiteral("hotel_room_moves"), QStringLiteral("hotel_seasons") },
+                                  parent);
 }

@@ -193,12 +193,10 @@ void HotelService::setRoomStatus(const AppSession& session, const QString& roomI
 
 WatchedQuery* HotelService::watchBoard(const QString& establishmentId, QObject* parent)
 {
-    // A trivial statement that names the three tables the board is built from.
-    return m_database.watch(QStringLiteral("SELECT 1 WHERE ? IS NOT NULL "
-                                           "AND NOT EXISTS (SELECT 1 FROM hotel_rooms WHERE 0) "
-                                           "AND NOT EXISTS (SELECT 1 FROM hotel_reservations WHERE 0) "
-                                           "AND NOT EXISTS (SELECT 1 FROM customers WHERE 0)"),
-                            { establishmentId }, parent);
+    // The board is built by boardOf from the three tables it follows.
+    Q_UNUSED(establishmentId);
+    return m_database.watchTables({ QStringLiteral("hotel_rooms"), QStringLiteral("hotel_reservations"), QStringLiteral("customers") },
+                                  parent);
 }
 
 std::vector<RoomBoardEntry> HotelService::boardOf(const QString& establishmentId)

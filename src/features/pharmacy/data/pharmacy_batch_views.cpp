@@ -61,8 +61,8 @@ std::vector<BatchView> PharmacyService::batchViewsOf(const WatchedQuery& query)
 WatchedQuery* PharmacyService::watchSummary(const QString& establishmentId, QObject* parent)
 {
     const QString day = today();
-    // Read by summaryOf with the unbatched count; the balances are named so that a change of
-    // stock runs the figures again. Each figure is a count over the batches holding stock (or
+    // Read by summaryOf with the unbatched count, which reads the balances: they are followed
+    // too, so that a change of stock runs the figures again. Each figure is a count over the batches holding stock (or
     // the blocked ones) that a reading index holds in expiry order.
     const QString sql = QStringLiteral(
         "SELECT "
@@ -73,9 +73,11 @@ WatchedQuery* PharmacyService::watchSummary(const QString& establishmentId, QObj
         "(SELECT COUNT(*) FROM pharmacy_batches WHERE establishment_id = ?1 AND deleted_at IS NULL AND quantity > 0 "
         " AND expiry_date > ?3 AND expiry_date <= ?4) AS warning, "
         "(SELECT COUNT(*) FROM pharmacy_batches WHERE establishment_id = ?1 AND deleted_at IS NULL AND status = 'blocked' "
-        " AND quantity > 0) AS blocked, "
-        "(SELECT COUNT(*) FROM stock_balances WHERE 0) AS watched_balances");
-    return m_database.watch(sql, { establishmentId, day, CalendarDay::add(day, 30), CalendarDay::add(day, 90) }, parent);
+        " AND quantity > 0) AS blocked");
+    WatchedQuery* query =
+        m_database.watch(sql, { establishmentId, day, CalendarDay::add(day, 30), CalendarDay::add(day, 90) }, parent);
+    query->watchAlso({ QStringLiteral("stock_balances") });
+    return query;
 }
 
 ExpirySummary PharmacyService::summaryOf(const WatchedQuery& query, const QString& establishmentId)

@@ -102,7 +102,7 @@ void RestaurantService::setTableActive(const AppSession& session, const QString&
 WatchedQuery* RestaurantService::watchFloor(const QString& establishmentId, QObject* parent)
 {
     // The amount of a line in integers, rounded half up (lines are never negative here); the
-    // bookings are named so that a booking change re-runs the floor.
+    // bookings are followed too, so that a booking change re-runs the floor.
     const QString sql = QStringLiteral(
         "SELECT t.id AS table_id, o.id AS order_id, "
         "COALESCE(SUM(CASE WHEN i.preparation_status <> 'cancelled' AND i.sale_id IS NULL "
@@ -114,9 +114,10 @@ WatchedQuery* RestaurantService::watchFloor(const QString& establishmentId, QObj
         "LEFT JOIN restaurant_orders o ON o.table_id = t.id AND o.status = 'open' "
         "LEFT JOIN restaurant_order_items i ON i.order_id = o.id "
         "WHERE t.establishment_id = ? AND t.status = 'active' AND t.deleted_at IS NULL "
-        "AND NOT EXISTS (SELECT 1 FROM restaurant_reservations WHERE 0) "
         "GROUP BY t.id, o.id");
-    return m_database.watch(sql, { establishmentId }, parent);
+    WatchedQuery* query = m_database.watch(sql, { establishmentId }, parent);
+    query->watchAlso({ QStringLiteral("restaurant_reservations") });
+    return query;
 }
 
 std::vector<FloorTable> RestaurantService::floorOf(const QString& establishmentId, const WatchedQuery& query)

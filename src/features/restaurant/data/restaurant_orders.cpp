@@ -275,11 +275,11 @@ void RestaurantService::cancelOrder(const AppSession& session, const QString& or
 
 WatchedQuery* RestaurantService::watchOrder(const QString& orderId, QObject* parent)
 {
-    // Reads nothing but names the three tables, so that it re-runs after any change of them.
-    return m_database.watch(QStringLiteral("SELECT ? AS order_id WHERE NOT EXISTS (SELECT 1 FROM restaurant_orders "
-                                           "WHERE 0) AND NOT EXISTS (SELECT 1 FROM restaurant_order_items WHERE 0) "
-                                           "AND NOT EXISTS (SELECT 1 FROM restaurant_kitchen_tickets WHERE 0)"),
-                            { orderId }, parent);
+    // The order is read by orderDetail; this follows the three tables it is built from.
+    Q_UNUSED(orderId);
+    return m_database.watchTables({ QStringLiteral("restaurant_orders"), QStringLiteral("restaurant_order_items"),
+                                    QStringLiteral("restaurant_kitchen_tickets") },
+                                  parent);
 }
 
 std::optional<OrderDetail> RestaurantService::orderDetail(const QString& orderId)

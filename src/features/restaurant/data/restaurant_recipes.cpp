@@ -142,11 +142,10 @@ void RestaurantService::deleteRecipe(const AppSession& session, const QString& d
 
 WatchedQuery* RestaurantService::watchRecipes(const QString& establishmentId, QObject* parent)
 {
-    // Reads nothing but names the three tables, so that it re-runs after any change of them.
-    return m_database.watch(QStringLiteral("SELECT ? AS establishment_id WHERE NOT EXISTS (SELECT 1 FROM "
-                                           "restaurant_recipes WHERE 0) AND NOT EXISTS (SELECT 1 FROM "
-                                           "restaurant_recipe_items WHERE 0) AND NOT EXISTS (SELECT 1 FROM products WHERE 0)"),
-                            { establishmentId }, parent);
+    // The list is read by recipesOf; this follows the three tables it is built from.
+    Q_UNUSED(establishmentId);
+    return m_database.watchTables(
+        { QStringLiteral("restaurant_recipes"), QStringLiteral("restaurant_recipe_items"), QStringLiteral("products") }, parent);
 }
 
 std::vector<RecipeDetail> RestaurantService::recipesOf(const QString& establishmentId)
