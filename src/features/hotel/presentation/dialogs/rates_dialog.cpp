@@ -14,6 +14,7 @@
 #include "shared/widgets/active_switch.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/field_label.h"
+#include "shared/widgets/layout_utils.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
 
@@ -160,7 +161,7 @@ QToolButton* RatesDialog::editButtonOf(const QString& seasonId) const
 void RatesDialog::redraw()
 {
     m_seasons = m_query ? HotelService::seasonsOf(*m_query) : std::vector<HotelSeason> {};
-    clearLines(m_lines);
+    clearLayout(m_lines);
     m_lineTexts.clear();
     const AppSession* session = m_context.currentSession();
     const bool canSeasons = session && session->can(QStringLiteral("hotel.update"));

@@ -14,6 +14,7 @@
 #include "shared/widgets/active_switch.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/layout_utils.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
 
@@ -70,7 +71,7 @@ ActiveSwitch* RoomsDialog::switchOf(const QString& roomId) const
 void RoomsDialog::redraw()
 {
     m_rooms = m_query ? HotelService::roomsOf(*m_query) : std::vector<HotelRoom> {};
-    clearLines(m_rows);
+    clearLayout(m_rows);
     m_rowTexts.clear();
     if (m_rooms.empty()) {
         auto* empty = new EmptyState(AppIconKind::bed, QStringLiteral("Aucune chambre."), nullptr, m_list);

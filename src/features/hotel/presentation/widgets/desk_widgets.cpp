@@ -19,13 +19,3 @@ QPushButton* newReservationButton(const AppSession* session, QWidget* parent)
     return button;
 }
 
-void clearLines(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
