@@ -396,9 +396,9 @@ void ReceptionPage::drawPanel()
     std::vector<const ReservationView*> arrivals;
     std::vector<const ReservationView*> departures;
     for (const ReservationView& view : m_movements) {
-        if (view.reservation.status == QLatin1String("confirmed"))
+        if (view.reservation.status == HotelReservationStatus::confirmed)
             arrivals.push_back(&view);
-        else if (view.reservation.status == QLatin1String("checked_in"))
+        else if (view.reservation.status == HotelReservationStatus::checkedIn)
             departures.push_back(&view);
     }
     const AppTheme& theme = AppTheme::light();
