@@ -29,7 +29,7 @@ std::optional<Sale> HotelService::cancelReservation(const AppSession& session, c
             heldTotal += view.deposit.amount;
         std::optional<Sale> retention;
         if (!held.empty() && keepDeposits) {
-            retention = retainDeposits(session, current, held, noShow);
+            retention = retainDeposits(session, current, held, heldTotal, noShow);
         } else {
             for (const FolioDeposit& view : held) {
                 const Payment back = refund(session, view.payment, view.method, view.deposit.amount,
@@ -62,17 +62,14 @@ std::optional<Sale> HotelService::cancelReservation(const AppSession& session, c
 }
 
 Sale HotelService::retainDeposits(const AppSession& session, const HotelReservation& reservation,
-                                  const std::vector<FolioDeposit>& held, bool noShow)
+                                  const std::vector<FolioDeposit>& held, qint64 heldTotal, bool noShow)
 {
     session.require(QStringLiteral("sales.create"));
     const HotelRoom reservedRoom = room(reservation.establishmentId, reservation.roomId);
     const Product product = nightProduct(session, reservedRoom.roomType);
-    qint64 heldTotal = 0;
     std::vector<PrepaidPayment> prepaid;
-    for (const FolioDeposit& view : held) {
-        heldTotal += view.deposit.amount;
+    for (const FolioDeposit& view : held)
         prepaid.push_back({ .paymentId = view.deposit.paymentId, .amount = view.deposit.amount });
-    }
     const CartLine line { .productId = product.id,
                           .name = (noShow ? QStringLiteral("Non-présentation") : QStringLiteral("Annulation"))
                               + QStringLiteral(" — arrhes conservées (") + reservation.reservationNumber + QStringLiteral(")"),

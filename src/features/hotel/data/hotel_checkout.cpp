@@ -29,7 +29,7 @@ CheckoutResult HotelService::checkOut(const AppSession& session, const QString& 
         const int nights = billableNights(current.checkIn, day);
         const QString departure = HotelDay::add(current.checkIn, nights);
         const std::vector<HotelCharge> open = stayCharges(stay.id, true);
-        const std::vector<NightSegment> segments = planFor(current, nights);
+        const std::vector<NightSegment> segments = planFor(current, nights, &currentRoom);
         const qint64 tax = touristTax(session.establishment.id);
         std::optional<Product> taxProduct;
         if (tax >= 1)

@@ -25,10 +25,12 @@ const QString touristTaxKey = QStringLiteral("hotel_tourist_tax");
 
 std::vector<NightSegment> HotelService::plan(const QString& arrival, const QString& establishmentId, int nights,
                                              const QString& startRoomId, const std::optional<qint64>& fixedRate,
-                                             const std::vector<HotelRoomMove>& moves)
+                                             const std::vector<HotelRoomMove>& moves, const HotelRoom* knownRoom)
 {
     const std::vector<HotelSeason> active = seasons(establishmentId);
     QHash<QString, HotelRoom> roomsById;
+    if (knownRoom)
+        roomsById.insert(knownRoom->id, *knownRoom);
     const auto roomOf = [&](const QString& id) -> const HotelRoom& {
         auto found = roomsById.find(id);
         if (found == roomsById.end())
@@ -60,7 +62,8 @@ std::vector<NightSegment> HotelService::plan(const QString& arrival, const QStri
     return segments;
 }
 
-std::vector<NightSegment> HotelService::planFor(const HotelReservation& reservation, int nights)
+std::vector<NightSegment> HotelService::planFor(const HotelReservation& reservation, int nights,
+                                               const HotelRoom* knownRoom)
 {
     const std::vector<HotelRoomMove> moves = m_database.hotelRoomMoves().select(
         QStringLiteral("reservation_id = ? AND deleted_at IS NULL"), { reservation.id },
@@ -68,7 +71,7 @@ std::vector<NightSegment> HotelService::planFor(const HotelReservation& reservat
     const QString startRoom = moves.empty() ? reservation.roomId : moves.front().fromRoomId;
     const std::optional<qint64> fixedRate =
         reservation.ratePlan == HotelRatePlan::fixed ? std::optional<qint64>(reservation.nightlyRate) : std::nullopt;
-    return plan(reservation.checkIn, reservation.establishmentId, nights, startRoom, fixedRate, moves);
+    return plan(reservation.checkIn, reservation.establishmentId, nights, startRoom, fixedRate, moves, knownRoom);
 }
 
 std::optional<qint64> HotelService::seasonRate(const std::vector<HotelSeason>& activeSeasons, const QString& roomType,

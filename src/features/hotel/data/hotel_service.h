@@ -149,8 +149,9 @@ public:
                                     const QString& departure);
     // The plan of a stored reservation over `nights` nights from its arrival (at least one),
     // replaying its room moves by effective day then creation time; its negotiated rate with the
-    // "fixed" plan.
-    std::vector<NightSegment> planFor(const HotelReservation& reservation, int nights);
+    // "fixed" plan. `knownRoom`, a room row the caller has already read, is not read again.
+    std::vector<NightSegment> planFor(const HotelReservation& reservation, int nights,
+                                      const HotelRoom* knownRoom = nullptr);
     // nights × rate summed over the segments.
     static qint64 sum(const std::vector<NightSegment>& segments);
     // The active, non-deleted seasons by start day.
@@ -247,9 +248,9 @@ public:
     std::optional<Sale> cancelReservation(const AppSession& session, const QString& reservationId, bool noShow,
                                           const QString& reason, bool keepDeposits);
     // "sales.create". The one-line sale of the room type's night product that the held deposits
-    // pay entirely; the deposits become "retained".
+    // pay entirely (`heldTotal`, their amounts summed); the deposits become "retained".
     Sale retainDeposits(const AppSession& session, const HotelReservation& reservation,
-                        const std::vector<FolioDeposit>& heldDeposits, bool noShow);
+                        const std::vector<FolioDeposit>& heldDeposits, qint64 heldTotal, bool noShow);
     // "hotel.validate". Moves a confirmed or in-house reservation to another room of the
     // establishment; the own room writes nothing. In house: a move row from today (rate kept,
     // or the new room's prices, or `rateAfter`), the expected amount planned again, the former
@@ -286,7 +287,8 @@ private:
 
     std::vector<NightSegment> plan(const QString& arrival, const QString& establishmentId, int nights,
                                    const QString& startRoomId, const std::optional<qint64>& fixedRate,
-                                   const std::vector<HotelRoomMove>& moves = {});
+                                   const std::vector<HotelRoomMove>& moves = {},
+                                   const HotelRoom* knownRoom = nullptr);
     static std::optional<qint64> seasonRate(const std::vector<HotelSeason>& activeSeasons, const QString& roomType,
                                             const QString& day);
     void checkSeasonOverlap(const QString& establishmentId, const std::optional<QString>& except,

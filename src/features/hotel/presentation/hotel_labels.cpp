@@ -1,17 +1,19 @@
 #include "features/hotel/presentation/hotel_labels.h"
 
+#include "features/hotel/domain/hotel_models.h"
+
 #include "core/i18n/translation.h"
 #include "shared/widgets/status_chip.h"
 
 HotelStatusLook roomStatusLook(const QString& status)
 {
-    if (status == QLatin1String("clean"))
+    if (status == HotelRoomStatus::clean)
         return { QStringLiteral("Propre"), HotelColors::green };
-    if (status == QLatin1String("dirty"))
+    if (status == HotelRoomStatus::dirty)
         return { QStringLiteral("À nettoyer"), HotelColors::amber };
-    if (status == QLatin1String("maintenance"))
+    if (status == HotelRoomStatus::maintenance)
         return { QStringLiteral("Maintenance"), HotelColors::red };
-    if (status == QLatin1String("inactive"))
+    if (status == HotelRoomStatus::inactive)
         return { QStringLiteral("Retirée"), HotelColors::grey };
     return { status, HotelColors::grey };
 }
@@ -23,15 +25,15 @@ QColor roomStatusColor(const QString& status)
 
 HotelStatusLook reservationStatusLook(const QString& status)
 {
-    if (status == QLatin1String("confirmed"))
+    if (status == HotelReservationStatus::confirmed)
         return { QStringLiteral("Confirmée"), HotelColors::blue };
-    if (status == QLatin1String("checked_in"))
+    if (status == HotelReservationStatus::checkedIn)
         return { QStringLiteral("En séjour"), HotelColors::orange };
-    if (status == QLatin1String("checked_out"))
+    if (status == HotelReservationStatus::checkedOut)
         return { QStringLiteral("Partie"), HotelColors::grey };
-    if (status == QLatin1String("cancelled"))
+    if (status == HotelReservationStatus::cancelled)
         return { QStringLiteral("Annulée"), HotelColors::red };
-    if (status == QLatin1String("no_show"))
+    if (status == HotelReservationStatus::noShow)
         return { QStringLiteral("Non présentée"), HotelColors::purple };
     return { status, HotelColors::red };
 }

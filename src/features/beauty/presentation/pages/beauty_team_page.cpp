@@ -12,6 +12,7 @@
 #include "shared/inputs/business_inputs.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/confirm.h"
+#include "shared/widgets/layout_utils.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/run_guarded.h"
@@ -49,15 +50,6 @@ QFrame* card(const QString& heading, QPushButton* action, QVBoxLayout*& rows, QW
     layout->addLayout(rows);
     layout->addStretch(1);
     return frame;
-}
-
-void clear(QVBoxLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
 }
 
 // One row: an optional badge, a title over a detail line, an optional trailing text and menu.
@@ -170,7 +162,7 @@ void BeautyTeamPage::resizeEvent(QResizeEvent* event)
 
 void BeautyTeamPage::redrawStaff()
 {
-    clear(m_staffRows);
+    clearLayout(m_staffRows);
     const std::vector<BeautyStaffMember> staff = m_staffQuery ? BeautyService::staffOf(*m_staffQuery)
                                                               : std::vector<BeautyStaffMember> {};
     if (staff.empty())
@@ -202,7 +194,7 @@ void BeautyTeamPage::redrawStaff()
 
 void BeautyTeamPage::redrawServices()
 {
-    clear(m_serviceRows);
+    clearLayout(m_serviceRows);
     const std::vector<ServiceView> services = m_servicesQuery ? BeautyService::serviceViewsOf(*m_servicesQuery)
                                                               : std::vector<ServiceView> {};
     if (services.empty())

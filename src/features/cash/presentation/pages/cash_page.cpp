@@ -73,6 +73,8 @@ QFrame* divider(QWidget* parent)
     return line;
 }
 
+// Deletes the old rows at once, unlike the shared clearLayout: right after a refresh, only the
+// new rows are found under the page.
 void clear(QVBoxLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {

@@ -14,6 +14,7 @@
 #include "shared/widgets/active_switch.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/field_label.h"
+#include "shared/widgets/layout_utils.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
 
@@ -157,11 +158,15 @@ QToolButton* RatesDialog::editButtonOf(const QString& seasonId) const
     return nullptr;
 }
 
+QStringList RatesDialog::lineTexts() const
+{
+    return shownLineTexts(m_lines, { QStringLiteral("seasonTitle"), QStringLiteral("seasonDays"), QStringLiteral("seasonPrice") });
+}
+
 void RatesDialog::redraw()
 {
     m_seasons = m_query ? HotelService::seasonsOf(*m_query) : std::vector<HotelSeason> {};
-    clearLines(m_lines);
-    m_lineTexts.clear();
+    clearLayout(m_lines);
     const AppSession* session = m_context.currentSession();
     const bool canSeasons = session && session->can(QStringLiteral("hotel.update"));
     const AppTheme& theme = AppTheme::light();
@@ -170,18 +175,20 @@ void RatesDialog::redraw()
         none->setObjectName(QStringLiteral("noSeason"));
         none->setProperty("role", "secondary");
         m_lines->addWidget(none);
-        m_lineTexts << none->text();
     }
     for (const HotelSeason& season : m_seasons) {
         const SeasonLineTexts texts = seasonLineTexts(season, formatMoney(session, season.pricePerNight));
         auto* line = new QFrame(m_list);
         line->setObjectName(QStringLiteral("seasonLine"));
         auto* title = new QLabel(texts.title, line);
+        title->setObjectName(QStringLiteral("seasonTitle"));
         QFont strong = title->font();
         strong.setWeight(QFont::DemiBold);
         auto* days = new QLabel(texts.days, line);
+        days->setObjectName(QStringLiteral("seasonDays"));
         days->setProperty("role", "secondary");
         auto* price = new QLabel(texts.price, line);
+        price->setObjectName(QStringLiteral("seasonPrice"));
         price->setFont(strong);
         auto* words = new QVBoxLayout;
         words->setSpacing(0);
@@ -214,7 +221,6 @@ void RatesDialog::redraw()
         }
         m_lines->addWidget(line);
         line->show();
-        m_lineTexts << texts.title + QStringLiteral(" | ") + texts.days + QStringLiteral(" | ") + texts.price;
     }
     m_lines->addStretch(1);
 }

@@ -47,7 +47,7 @@ public:
     QPushButton* newSeasonButton() const { return m_newSeason; }
     const std::vector<HotelSeason>& seasons() const { return m_seasons; }
     // The lines' texts as shown, title, days and price joined by " | ", or the empty text.
-    QStringList lineTexts() const { return m_lineTexts; }
+    QStringList lineTexts() const;
     // Null without "hotel.update" or for an unknown season.
     ActiveSwitch* switchOf(const QString& seasonId) const;
     QToolButton* editButtonOf(const QString& seasonId) const;
@@ -67,5 +67,4 @@ private:
     QVBoxLayout* m_lines = nullptr;
     WatchedQuery* m_query = nullptr;
     std::vector<HotelSeason> m_seasons;
-    QStringList m_lineTexts;
 };

@@ -14,6 +14,7 @@
 #include "shared/widgets/active_switch.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/layout_utils.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
 
@@ -67,16 +68,19 @@ ActiveSwitch* RoomsDialog::switchOf(const QString& roomId) const
     return nullptr;
 }
 
+QStringList RoomsDialog::rowTexts() const
+{
+    return shownLineTexts(m_rows, { QStringLiteral("roomTitle"), QStringLiteral("roomDetails") });
+}
+
 void RoomsDialog::redraw()
 {
     m_rooms = m_query ? HotelService::roomsOf(*m_query) : std::vector<HotelRoom> {};
-    clearLines(m_rows);
-    m_rowTexts.clear();
+    clearLayout(m_rows);
     if (m_rooms.empty()) {
         auto* empty = new EmptyState(AppIconKind::bed, QStringLiteral("Aucune chambre."), nullptr, m_list);
         m_rows->addWidget(empty);
         empty->show();
-        m_rowTexts << ::tr(QStringLiteral("Aucune chambre."));
     }
     const AppSession* session = m_context.currentSession();
     const AppTheme& theme = AppTheme::light();
@@ -86,17 +90,19 @@ void RoomsDialog::redraw()
         auto* icon = new QLabel(row);
         icon->setPixmap(appIcon(AppIconKind::bed, theme.secondaryText()).pixmap(20, 20));
         auto* title = new QLabel(room.roomNumber + QStringLiteral(" — ") + room.roomType, row);
+        title->setObjectName(QStringLiteral("roomTitle"));
         QFont bold = title->font();
         bold.setBold(true);
         title->setFont(bold);
         const QString details = roomLineDetails(room, session);
         auto* subtitle = new QLabel(details, row);
+        subtitle->setObjectName(QStringLiteral("roomDetails"));
         subtitle->setProperty("role", "secondary");
         auto* text = new QVBoxLayout;
         text->setSpacing(0);
         text->addWidget(title);
         text->addWidget(subtitle);
-        const bool onSale = room.status != QLatin1String("inactive");
+        const bool onSale = room.status != HotelRoomStatus::inactive;
         auto* toggle = new ActiveSwitch(onSale, row);
         toggle->setProperty("roomId", room.id);
         toggle->setToolTip(onSale ? ::tr(QStringLiteral("Retirer de la vente")) : ::tr(QStringLiteral("Remettre en service")));
@@ -107,7 +113,6 @@ void RoomsDialog::redraw()
         layout->addWidget(toggle);
         m_rows->addWidget(row);
         row->show();
-        m_rowTexts << title->text() + QStringLiteral(" | ") + details;
     }
     m_rows->addStretch(1);
 }
@@ -117,7 +122,7 @@ void RoomsDialog::setOnSale(const QString& roomId, bool onSale)
     const AppSession session = m_context.requireSession();
     HotelService& service = m_context.service<HotelService>();
     runGuarded(this, [&] {
-        service.setRoomStatus(session, roomId, onSale ? QStringLiteral("clean") : QStringLiteral("inactive"));
+        service.setRoomStatus(session, roomId, onSale ? HotelRoomStatus::clean : HotelRoomStatus::inactive);
     });
 }
 

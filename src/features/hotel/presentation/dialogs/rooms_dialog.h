@@ -35,7 +35,7 @@ public:
 
     const std::vector<HotelRoom>& rooms() const { return m_rooms; }
     // Each row's title and details joined by " | ", or the empty message.
-    QStringList rowTexts() const { return m_rowTexts; }
+    QStringList rowTexts() const;
     ActiveSwitch* switchOf(const QString& roomId) const;
     QPushButton* addRoomButton() const { return m_add; }
 
@@ -53,7 +53,6 @@ private:
     AppContext& m_context;
     WatchedQuery* m_query = nullptr;
     std::vector<HotelRoom> m_rooms;
-    QStringList m_rowTexts;
     QWidget* m_list = nullptr;
     QVBoxLayout* m_rows = nullptr;
     QPushButton* m_add = nullptr;

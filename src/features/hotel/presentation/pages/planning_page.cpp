@@ -176,7 +176,7 @@ void PlanningPage::redraw()
     std::vector<HotelRoom> rooms;
     if (m_rooms && m_rooms->errorText().isEmpty())
         for (HotelRoom& room : HotelService::roomsOf(*m_rooms))
-            if (room.status != QLatin1String("inactive"))
+            if (room.status != HotelRoomStatus::inactive)
                 rooms.push_back(std::move(room));
     const std::vector<ReservationView> window =
         m_window && m_window->errorText().isEmpty() ? HotelService::reservationsOf(*m_window) : std::vector<ReservationView> {};

@@ -19,6 +19,7 @@
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/flow_layout.h"
+#include "shared/widgets/layout_utils.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/run_guarded.h"
 
@@ -270,7 +271,7 @@ void ReceptionPage::redraw()
     m_scaffold->subtitleLabel()->setText(subtitle);
     if (m_board.empty()) {
         m_stack->setCurrentWidget(m_empty);
-        clearLines(m_floorsLayout);
+        clearLayout(m_floorsLayout);
         m_cards.clear();
         m_cardRooms.clear();
         m_headings.clear();
@@ -289,7 +290,7 @@ void ReceptionPage::redraw()
 
 void ReceptionPage::drawSummary()
 {
-    clearLines(m_summary->layout());
+    clearLayout(m_summary->layout());
     m_summaryTexts.clear();
     const struct {
         QString label;
@@ -352,7 +353,7 @@ void ReceptionPage::drawFloors()
         return;
     }
     m_cardRooms = rooms;
-    clearLines(m_floorsLayout);
+    clearLayout(m_floorsLayout);
     m_cards.clear();
     m_headings.clear();
     std::vector<RoomCard*> byEntry(m_board.size(), nullptr);
@@ -388,16 +389,16 @@ void ReceptionPage::drawFloors()
 
 void ReceptionPage::drawPanel()
 {
-    clearLines(m_panelLayout);
+    clearLayout(m_panelLayout);
     m_arrivalTexts.clear();
     m_departureTexts.clear();
     m_panelHeadings.clear();
     std::vector<const ReservationView*> arrivals;
     std::vector<const ReservationView*> departures;
     for (const ReservationView& view : m_movements) {
-        if (view.reservation.status == QLatin1String("confirmed"))
+        if (view.reservation.status == HotelReservationStatus::confirmed)
             arrivals.push_back(&view);
-        else if (view.reservation.status == QLatin1String("checked_in"))
+        else if (view.reservation.status == HotelReservationStatus::checkedIn)
             departures.push_back(&view);
     }
     const AppTheme& theme = AppTheme::light();

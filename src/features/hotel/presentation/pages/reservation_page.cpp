@@ -23,6 +23,7 @@
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/confirm.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/layout_utils.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/prompt_text.h"
 #include "shared/widgets/run_guarded.h"
@@ -141,7 +142,7 @@ void ReservationPage::clearBody()
         }
     m_details = nullptr;
     m_folioCard = nullptr;
-    clearLines(m_actions->layout());
+    clearLayout(m_actions->layout());
     m_whatsApp = m_edit = m_checkIn = m_checkOut = nullptr;
     m_more = nullptr;
     m_menu = nullptr;

@@ -39,11 +39,11 @@ const std::vector<ReservationFilter>& reservationFilters()
 {
     static const std::vector<ReservationFilter> filters {
         { QStringLiteral("active"), QStringLiteral("En cours et à venir") },
-        { QStringLiteral("confirmed"), QStringLiteral("Confirmées") },
-        { QStringLiteral("checked_in"), QStringLiteral("En séjour") },
-        { QStringLiteral("checked_out"), QStringLiteral("Parties") },
-        { QStringLiteral("cancelled"), QStringLiteral("Annulées") },
-        { QStringLiteral("no_show"), QStringLiteral("Non présentées") },
+        { HotelReservationStatus::confirmed, QStringLiteral("Confirmées") },
+        { HotelReservationStatus::checkedIn, QStringLiteral("En séjour") },
+        { HotelReservationStatus::checkedOut, QStringLiteral("Parties") },
+        { HotelReservationStatus::cancelled, QStringLiteral("Annulées") },
+        { HotelReservationStatus::noShow, QStringLiteral("Non présentées") },
         { QStringLiteral("all"), QStringLiteral("Toutes") },
     };
     return filters;

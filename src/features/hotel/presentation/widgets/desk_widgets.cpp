@@ -4,7 +4,9 @@
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/empty_state.h"
 
+#include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 
@@ -19,13 +21,23 @@ QPushButton* newReservationButton(const AppSession* session, QWidget* parent)
     return button;
 }
 
-void clearLines(QLayout* layout)
+QStringList shownLineTexts(const QLayout* lines, const QStringList& labels)
 {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
+    QStringList texts;
+    for (int i = 0; i < lines->count(); ++i) {
+        const QWidget* line = lines->itemAt(i)->widget();
+        if (!line)
+            continue;
+        if (const auto* label = qobject_cast<const QLabel*>(line)) {
+            texts << label->text();
+        } else if (const auto* empty = qobject_cast<const EmptyState*>(line)) {
+            texts << empty->messageLabel()->text();
+        } else {
+            QStringList parts;
+            for (const QString& name : labels)
+                parts << line->findChild<QLabel*>(name)->text();
+            texts << parts.join(QStringLiteral(" | "));
         }
-        delete item;
     }
+    return texts;
 }

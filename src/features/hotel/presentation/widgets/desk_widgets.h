@@ -3,6 +3,7 @@
 // Small pieces the front-desk screens share.
 
 #include <QString>
+#include <QStringList>
 
 class QLayout;
 class QPushButton;
@@ -14,6 +15,6 @@ struct AppSession;
 // ("hotel.create").
 QPushButton* newReservationButton(const AppSession* session, QWidget* parent);
 
-// Takes every item out of `layout`, hiding its widgets and deleting them later (a list redrawn
-// from the database).
-void clearLines(QLayout* layout);
+// The texts of the lines shown in `lines`, in order: a line's labels named `labels` joined by
+// " | ", a lone label its own text, an empty state its message.
+QStringList shownLineTexts(const QLayout* lines, const QStringList& labels);

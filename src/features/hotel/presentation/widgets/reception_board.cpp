@@ -9,13 +9,13 @@ ReceptionCounts receptionCounts(const std::vector<RoomBoardEntry>& board)
         const QString& status = entry.room.status;
         if (entry.inHouse)
             ++counts.occupied;
-        else if (status != QLatin1String("maintenance"))
+        else if (status != HotelRoomStatus::maintenance)
             ++counts.free;
         if (entry.arrival)
             ++counts.arrivals;
-        if (status == QLatin1String("dirty"))
+        if (status == HotelRoomStatus::dirty)
             ++counts.dirty;
-        if (status == QLatin1String("maintenance"))
+        if (status == HotelRoomStatus::maintenance)
             ++counts.maintenance;
     }
     return counts;
@@ -82,9 +82,9 @@ RoomCardContent roomCardContent(const RoomBoardEntry& entry, const QString& toda
         card.until = ::tr(QStringLiteral("jusqu'au {a}"),
                           { { QStringLiteral("a"), HotelDay::shortLabel(reservation->checkOut) } });
     }
-    const bool maintenance = status == QLatin1String("maintenance");
+    const bool maintenance = status == HotelRoomStatus::maintenance;
     card.chip = maintenance ? HotelStatusLook { QStringLiteral("Maintenance"), HotelColors::red } : occupancyLook(card.occupancy);
-    if (status == QLatin1String("dirty") && !entry.inHouse)
+    if (status == HotelRoomStatus::dirty && !entry.inHouse)
         card.dirtyChip = HotelStatusLook { QStringLiteral("À nettoyer"), HotelColors::amber };
     if (reservation)
         card.tap = CardTap::openReservation;
@@ -96,8 +96,8 @@ RoomCardContent roomCardContent(const RoomBoardEntry& entry, const QString& toda
 std::vector<HousekeepingChoice> housekeepingChoices(const QString& currentStatus, bool canUpdate)
 {
     std::vector<HousekeepingChoice> choices;
-    for (const QString& status : { QStringLiteral("clean"), QStringLiteral("dirty"), QStringLiteral("maintenance") }) {
-        const bool allowed = status != QLatin1String("maintenance") || canUpdate;
+    for (const QString& status : { HotelRoomStatus::clean, HotelRoomStatus::dirty, HotelRoomStatus::maintenance }) {
+        const bool allowed = status != HotelRoomStatus::maintenance || canUpdate;
         choices.push_back({ status, roomStatusLook(status), allowed && status != currentStatus });
     }
     return choices;

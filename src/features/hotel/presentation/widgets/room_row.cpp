@@ -45,7 +45,7 @@ QRectF RoomRow::barRect(const PlanningStay& stay) const
 
 bool RoomRow::canBookDay(const QDate& day) const
 {
-    return m_canBook && day >= m_today && m_room.status != QLatin1String("maintenance");
+    return m_canBook && day >= m_today && m_room.status != HotelRoomStatus::maintenance;
 }
 
 const PlanningStay* RoomRow::stayAt(const QPointF& point) const
@@ -85,7 +85,7 @@ void RoomRow::paint(QPainter& painter) const
 {
     const AppTheme& theme = AppTheme::light();
     const double cellsRight = width();
-    const bool maintenance = m_room.status == QLatin1String("maintenance");
+    const bool maintenance = m_room.status == HotelRoomStatus::maintenance;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
 
@@ -132,7 +132,7 @@ void RoomRow::paint(QPainter& painter) const
     painter.setFont(name);
     const QFontMetricsF nameMetrics(name);
     for (const PlanningStay& stay : m_stays) {
-        const bool left = stay.status == QLatin1String("checked_out");
+        const bool left = stay.status == HotelReservationStatus::checkedOut;
         const QRectF box = barRect(stay);
         QPainterPath path;
         path.addRoundedRect(box, 6, 6);

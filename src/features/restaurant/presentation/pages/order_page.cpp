@@ -19,6 +19,7 @@
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/flow_layout.h"
+#include "shared/widgets/layout_utils.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/prompt_text.h"
 #include "shared/widgets/run_guarded.h"
@@ -32,21 +33,6 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-void clear(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
-} // namespace
 
 OrderPage::OrderPage(AppContext& context, QString orderId, QWidget* parent)
     : QWidget(parent)
@@ -227,7 +213,7 @@ void OrderPage::redraw()
 void OrderPage::redrawMenu()
 {
     const AppSession* session = m_context.currentSession();
-    clear(m_chipFlow);
+    clearLayout(m_chipFlow);
     m_chips.clear();
     QSet<QString> used;
     for (const Product& product : m_menu)
@@ -248,7 +234,7 @@ void OrderPage::redrawMenu()
         if (used.contains(category.id))
             chip(category.name, m_category == category.id, category.id);
 
-    clear(m_tileFlow);
+    clearLayout(m_tileFlow);
     m_tiles.clear();
     const bool editable = m_detail && session && session->can(QStringLiteral("restaurant.create"))
                           && m_detail->order.status == OrderStatus::open;

@@ -16,6 +16,7 @@
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/confirm.h"
 #include "shared/widgets/flow_layout.h"
+#include "shared/widgets/layout_utils.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
@@ -38,17 +39,6 @@ QLabel* smallChip(const QString& text, QWidget* parent)
     chip->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 2px 8px; font-size: 11px;")
                             .arg(AppTheme::light().surfaceContainer().name()));
     return chip;
-}
-
-void clear(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 } // namespace
@@ -119,8 +109,8 @@ void AislesPage::rebuild()
         m_stack->showFailure(failureText(std::current_exception()));
         return;
     }
-    clear(m_flow);
-    clear(m_loneFlow);
+    clearLayout(m_flow);
+    clearLayout(m_loneFlow);
     m_figures.clear();
     m_lone.clear();
     for (const AisleView& view : m_views)

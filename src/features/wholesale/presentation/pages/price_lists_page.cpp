@@ -21,6 +21,7 @@
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/confirm.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/layout_utils.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"

@@ -12,6 +12,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/calendar_day.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/layout_utils.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/session_money.h"
 #include "shared/widgets/status_chip.h"
@@ -58,17 +59,6 @@ QLabel* boldLabel(const QString& text, QWidget* parent)
     font.setBold(true);
     label->setFont(font);
     return label;
-}
-
-void clear(QBoxLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 } // namespace
@@ -153,7 +143,7 @@ void WorkshopBoardPage::rebuild()
                 wanted.push_back(cardFacts(view, today, session));
 
         const int count = int(wanted.size());
-        clear(shown.header);
+        clearLayout(shown.header);
         shown.header->addWidget(boldLabel(::tr(column.title), owner));
         shown.header->addWidget(new StatusChip(QString::number(count), QColor::fromRgba(workOrderColor(column.status)), owner));
         shown.header->addStretch(1);
@@ -165,7 +155,7 @@ void WorkshopBoardPage::rebuild()
         for (std::size_t i = 0; sameOrders && i < wanted.size(); ++i)
             sameOrders = wanted[i].orderId == shown.facts[i].orderId;
         if (!sameOrders) {
-            clear(shown.cards);
+            clearLayout(shown.cards);
             shown.facts.clear();
         }
         QStringList texts { ::tr(column.title) + QStringLiteral(" (%1)").arg(count) };
