@@ -1,5 +1,6 @@
 // The planning on the real hotel service: the window from yesterday, week navigation, bars
-// shown and tapped, bookable cells by day, room and right, and tonight's occupancy rate.
+// shown and tapped, bookable cells by day, room and right, and tonight's occupancy rate, also on
+// a screen left open past midnight.
 
 #include "hotel_desk_ui_test.h"
 
@@ -61,6 +62,22 @@ TEST_F(PlanningTest, OpensOnYesterdayAndCountsTonightsRateWhateverTheWeekShown)
     EXPECT_EQ(page->firstDay(), QDate(2026, 7, 16));
     page->todayButton()->click();
     EXPECT_EQ(page->firstDay(), QDate(2026, 6, 18));
+}
+
+TEST_F(PlanningTest, OpenPastMidnightTheRateCountsTheNewNight)
+{
+    addRooms();
+    addReservation(m_rooms[2], m_chantal, QStringLiteral("2026-06-18"), QStringLiteral("2026-06-20"), QStringLiteral("checked_in"));
+    addReservation(m_rooms[1], m_chantal, QStringLiteral("2026-06-20"), QStringLiteral("2026-06-22"));
+    addReservation(m_rooms[4], m_chantal, QStringLiteral("2026-06-20"), QStringLiteral("2026-06-21"));
+    PlanningPage* page = openPage();
+    EXPECT_EQ(page->tonightRate(), 25);
+
+    // The next morning a room changes: the redraw counts the night of the 20th.
+    m_clock.fixAt(QDateTime(QDate(2026, 6, 20), QTime(9, 0)));
+    service().setRoomStatus(session(), m_rooms[6], QStringLiteral("dirty"));
+    ASSERT_TRUE(waitUntil([&] { return page->tonightRate() != 25; }));
+    EXPECT_EQ(page->tonightRate(), 38);
 }
 
 TEST_F(PlanningTest, AConfirmedGuestNotYetArrivedStillCountsTonight)

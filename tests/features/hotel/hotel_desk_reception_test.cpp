@@ -1,6 +1,6 @@
 // The reception screen on the real hotel service: the summary's overlapping counts, the floor
 // groups, the cards' chips and taps, today's movements, the housekeeping menu by right, the
-// buttons by right, the empty board and the new day at midnight.
+// buttons by right, the empty board, a board that cannot be read and the new day at midnight.
 
 #include "hotel_desk_ui_test.h"
 
@@ -184,6 +184,26 @@ TEST_F(ReceptionTest, AnEmptyBoardInvitesToCreateTheRoomsWithTheRightOnly)
     EXPECT_TRUE(page->createRoomsButton());
     narrowSessionTo({ QStringLiteral("hotel.view"), QStringLiteral("hotel.create") });
     EXPECT_FALSE(openPage()->createRoomsButton());
+}
+
+TEST_F(ReceptionTest, ABoardThatCannotBeReadSaysSoAndComesBackWithTheNextChange)
+{
+    addBoard();
+    ReceptionPage* page = openPage();
+    ASSERT_TRUE(page->failureText().isEmpty());
+
+    db().connection().execute(QStringLiteral("ALTER TABLE hotel_rooms RENAME TO hotel_rooms_elsewhere"));
+    addCustomer(QStringLiteral("Nadia Eto"));
+    ASSERT_TRUE(waitUntil([&] { return !page->failureText().isEmpty(); }));
+    EXPECT_TRUE(page->failureText().startsWith(QStringLiteral("Erreur : "))) << page->failureText().toStdString();
+    EXPECT_EQ(page->subtitle(), QStringLiteral("ven. 19 juin"));
+
+    db().connection().execute(QStringLiteral("ALTER TABLE hotel_rooms_elsewhere RENAME TO hotel_rooms"));
+    addCustomer(QStringLiteral("Olivier Mba"));
+    ASSERT_TRUE(waitUntil([&] { return page->failureText().isEmpty(); }));
+    EXPECT_EQ(page->subtitle(), QStringLiteral("ven. 19 juin — 2 chambre(s) occupée(s) sur 5"));
+    EXPECT_EQ(page->cards().size(), 5);
+    EXPECT_EQ(page->arrivalTexts().size(), 2);
 }
 
 TEST_F(ReceptionTest, ADeskLeftOpenOvernightShowsTheNewDayAtMidnight)

@@ -1,5 +1,6 @@
 // The reservations list on the real hotel service: its columns, the status chips, the search,
-// a row opening its reservation, and a long list read a page at a time.
+// a row opening its reservation, a list that cannot be read, and a long list read a page at a
+// time.
 
 #include "hotel_desk_ui_test.h"
 
@@ -117,6 +118,24 @@ TEST_F(ReservationsListTest, SearchesNamePhoneNumberAndRoomAndIgnoresBlanks)
         EXPECT_EQ(idsOf(*page), item.ids) << item.text.toStdString();
     }
     EXPECT_TRUE(page->list()->showsEmptyState());
+}
+
+TEST_F(ReservationsListTest, AListThatCannotBeReadSaysSoAndItsFiltersStillWork)
+{
+    ReservationsPage* page = showPage(new ReservationsPage(context()));
+    ASSERT_EQ(page->rows().size(), 2U);
+
+    db().connection().execute(QStringLiteral("ALTER TABLE hotel_rooms RENAME TO hotel_rooms_elsewhere"));
+    addCustomer(QStringLiteral("Nadia Eto"));
+    ASSERT_TRUE(waitUntil([&] { return !page->list()->failureMessage().isEmpty(); }));
+    EXPECT_TRUE(page->list()->failureMessage().startsWith(QStringLiteral("Erreur : "))) << page->list()->failureMessage().toStdString();
+
+    db().connection().execute(QStringLiteral("ALTER TABLE hotel_rooms_elsewhere RENAME TO hotel_rooms"));
+    page->chooseFilter(QStringLiteral("all"));
+    EXPECT_TRUE(page->list()->failureMessage().isEmpty());
+    EXPECT_EQ(idsOf(*page), (QStringList { m_noShow, m_cancelled, m_left, m_inHouse, m_confirmed }));
+    search(page, QStringLiteral("ab"));
+    EXPECT_EQ(idsOf(*page), (QStringList { m_left, m_confirmed }));
 }
 
 // More reservations than a page, many sharing their arrival day and their room (cancelled ones

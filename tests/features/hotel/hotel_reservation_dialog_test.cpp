@@ -389,3 +389,27 @@ TEST_F(ReservationDialogTest, StepperStopsAtItsMinimumOnly)
 }
 
 } // namespace
+
+namespace {
+
+// Enter on a closed drop-down presses the form's main button; in its open list it only chooses.
+TEST_F(ReservationDialogTest, EnterOnAClosedDropDownSavesAndInItsOpenListOnlyChooses)
+{
+    const auto dialog = open(m_201);
+    dialog->chooseCustomer(customer(m_abel));
+    dialog->roomChoice()->setFocus();
+    dialog->roomChoice()->showPopup();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->savedId().has_value());
+    EXPECT_EQ(dialog->roomId(), m_102);
+
+    dialog->sourceChoice()->setFocus();
+    QTest::keyClick(dialog->sourceChoice(), Qt::Key_Return);
+    ASSERT_TRUE(dialog->savedId().has_value());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(db().hotelReservations().selectOne(QStringLiteral("id = ?"), { *dialog->savedId() })->roomId, m_102);
+}
+
+} // namespace

@@ -97,6 +97,29 @@ TEST_F(StayFlowsTest, TheChargeDialogOffersNoNightProductAndKeepsTheTypedPrice)
     EXPECT_EQ(folioOf(guest.id).total, 30000 + 1500);
 }
 
+TEST_F(StayFlowsTest, AnUnreadablePriceIsRefusedOverTheChargeDialogAndNeverChargedAsFree)
+{
+    const HotelReservation guest = inHouse(m_101, 2, m_abel);
+    addProduct(QStringLiteral("Minibar"), 2500);
+    ChargeDialog dialog(context(), guest.id, window());
+    dialog.show();
+    dialog.productList()->setCurrentRow(0);
+    for (const QString& typed : { QStringLiteral("25OO"), QString() }) {
+        dialog.priceField()->setText(typed);
+        EXPECT_EQ(dialog.addButton()->text(), QStringLiteral("Ajouter ") + money(0));
+        dialog.addButton()->click();
+        EXPECT_EQ(noticeText(), QStringLiteral("Prix invalide.")) << typed.toStdString();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.priceField()->text(), typed);
+        EXPECT_EQ(count(QStringLiteral("hotel_charges")), 0);
+    }
+    // A price of 0 typed as such is a free charge.
+    dialog.priceField()->setText(QStringLiteral("0"));
+    dialog.addButton()->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(count(QStringLiteral("hotel_charges")), 1);
+}
+
 TEST_F(StayFlowsTest, AChargeForAGuestNotInHouseIsRefusedInTheDialog)
 {
     const HotelReservation booked = reserve(m_101, day(1), 2, m_abel);

@@ -1,5 +1,6 @@
 // The reservation screen on the real hotel service: its actions by status, right and day, the
-// details card, the folio's lines and totals before and after billing, the dirty-room question,
+// details card, the folio's lines and totals before and after billing, a folio that cannot be
+// read, the dirty-room question,
 // the charge cancellation and the reservation message (the chat link captured, never opened).
 
 #include "hotel_reservation_ui_test.h"
@@ -126,6 +127,24 @@ TEST_F(ReservationPageTest, TitleSubtitleAndDetails)
 
     const QString missing = showPage(new ReservationPage(context(), QStringLiteral("nobody")))->showsMissing() ? "yes" : "no";
     EXPECT_EQ(missing, QStringLiteral("yes"));
+}
+
+TEST_F(ReservationPageTest, AFolioThatCannotBeReadSaysSoAndComesBackWithTheNextChange)
+{
+    const HotelReservation guest = inHouse(m_101, 2, m_abel);
+    ReservationPage* shown = page(guest.id);
+    ASSERT_FALSE(shown->showsFailure());
+
+    db().connection().execute(QStringLiteral("ALTER TABLE hotel_charges RENAME TO hotel_charges_elsewhere"));
+    setRoomStatus(m_102, QStringLiteral("dirty"));
+    ASSERT_TRUE(waitUntil([&] { return shown->showsFailure(); }));
+    EXPECT_TRUE(shown->failureText().startsWith(QStringLiteral("Erreur : "))) << shown->failureText().toStdString();
+
+    db().connection().execute(QStringLiteral("ALTER TABLE hotel_charges_elsewhere RENAME TO hotel_charges"));
+    setRoomStatus(m_102, QStringLiteral("clean"));
+    ASSERT_TRUE(waitUntil([&] { return !shown->showsFailure(); }));
+    EXPECT_EQ(shown->title(), QStringLiteral("Abel Mbarga — chambre 101"));
+    ASSERT_NE(shown->checkOutButton(), nullptr);
 }
 
 TEST_F(ReservationPageTest, TheRateLineFollowsThePlanAndTheStay)

@@ -13,6 +13,7 @@
 #include "features/hotel/presentation/widgets/room_choice_dialog.h"
 
 #include "features/sales/data/sales_service.h"
+#include "features/sales/presentation/widgets/payment_dialog.h"
 
 #include <QListWidget>
 #include <QRadioButton>
@@ -110,6 +111,13 @@ TEST_P(ReservationScreenshotsTest, FlowDialogs)
                                [this](qint64 price) { return money(price); }, window());
         rooms.show();
         shoot(&rooms, QStringLiteral("move_room_list"));
+    }
+    {
+        // The check-out's payment of the balance.
+        PaymentDialog payment(context(), hotel().folio(guest.id)->balance(), context().service<SalesService>().paymentMethods(m_shop),
+                              true, ::tr(QStringLiteral("Valider le départ")), window());
+        payment.show();
+        shoot(&payment, QStringLiteral("check_out_payment_dialog"));
     }
     MoveRateDialog rate({ .roomNumber = QStringLiteral("201"),
                           .currentRate = money(30000),

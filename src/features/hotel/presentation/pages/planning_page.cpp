@@ -115,13 +115,22 @@ PlanningPage::PlanningPage(AppContext& context, QWidget* parent)
         const QString establishment = session->establishment.id;
         m_rooms = service.watchRooms(establishment, this);
         connect(m_rooms, &WatchedQuery::resultsChanged, this, &PlanningPage::scheduleRedraw);
-        const QDate today = todayOf(service);
-        m_tonight = service.watchReservations(establishment, QStringList { HotelReservationStatus::confirmed,
-                                                                           HotelReservationStatus::checkedIn },
-                                              HotelDay::fromDate(today), HotelDay::fromDate(today.addDays(1)), QString(), this);
-        connect(m_tonight, &WatchedQuery::resultsChanged, this, &PlanningPage::scheduleRedraw);
+        watchTonight(todayOf(service));
     }
     watchWindow();
+}
+
+void PlanningPage::watchTonight(const QDate& today)
+{
+    delete m_tonight;
+    m_tonight = nullptr;
+    m_tonightDay = today;
+    if (const AppSession* session = m_context.currentSession()) {
+        m_tonight = m_context.service<HotelService>().watchReservations(
+            session->establishment.id, QStringList { HotelReservationStatus::confirmed, HotelReservationStatus::checkedIn },
+            HotelDay::fromDate(today), HotelDay::fromDate(today.addDays(1)), QString(), this);
+        connect(m_tonight, &WatchedQuery::resultsChanged, this, &PlanningPage::scheduleRedraw);
+    }
 }
 
 void PlanningPage::showFrom(const QDate& first)
@@ -181,6 +190,8 @@ void PlanningPage::redraw()
     const std::vector<ReservationView> window =
         m_window && m_window->errorText().isEmpty() ? HotelService::reservationsOf(*m_window) : std::vector<ReservationView> {};
 
+    if (today != m_tonightDay)
+        watchTonight(today);
     int inForce = 0;
     if (m_tonight && m_tonight->errorText().isEmpty())
         for (const ReservationView& view : HotelService::reservationsOf(*m_tonight)) {

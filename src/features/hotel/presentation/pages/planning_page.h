@@ -53,6 +53,8 @@ signals:
 
 private:
     void watchWindow();
+    // Tonight's reservations in force, watched again when the day changes under an open screen.
+    void watchTonight(const QDate& today);
     void redraw();
     void scheduleRedraw();
 
@@ -70,6 +72,7 @@ private:
     WatchedQuery* m_rooms = nullptr;
     WatchedQuery* m_window = nullptr;
     WatchedQuery* m_tonight = nullptr;
+    QDate m_tonightDay;
     int m_rate = 0;
     bool m_redrawPending = false;
 };

@@ -147,7 +147,9 @@ void ChargeDialog::add()
     const QPointer<ChargeDialog> self(this);
     const QString productId = m_chosen->id;
     const qint64 typedQuantity = quantity();
-    const qint64 typedPrice = price();
+    // A price that cannot be read counts as 0 in the button's amount, but is not added as a free
+    // charge: the service refuses it as a negative price, over the dialog.
+    const qint64 typedPrice = parseMoney(m_context.currentSession(), m_price->text()).value_or(-1);
     const bool added = runGuarded(this, [&] {
         m_context.service<HotelService>().addCharge(m_context.requireSession(), m_reservationId, productId, typedQuantity, typedPrice);
     });
