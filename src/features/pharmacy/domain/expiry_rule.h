@@ -25,8 +25,8 @@ ExpiryLevel expiryLevel(const QString& expiryDay, const QString& today);
 QString daysLeftLabel(qint64 days);
 QColor expiryColor(ExpiryLevel level);
 
-// A chip's label (French, or already in the interface language where it holds a count) and
-// colour.
+// A chip's label and colour. The expiry labels come in the interface language; the other looks
+// give French, which the chip translates.
 struct ChipLook {
     QString label;
     QColor color;
