@@ -323,7 +323,7 @@ TEST_F(BatchesPageTest, TraceLinesAndFiguresInEachLanguage)
     const PharmacyBatch received = pharmacy().receiveBatch(session(), { .productId = m_product, .batchNumber = QStringLiteral("T2"),
                                                                         .expiryDate = CalendarDay::add(m_today, -4),
                                                                         .quantity = 3000 });
-    plant(QStringLiteral("SOON"), 12, 1000);
+    const PharmacyBatch soon = plant(QStringLiteral("SOON"), 12, 1000);
     pharmacy().destroyBatch(session(), received.id, QStringLiteral("Casse"));
     const BatchView view { .batch = *db().pharmacyBatches().findById(received.id),
                            .product = *db().products().findById(m_product), .supplierName = std::nullopt };
@@ -354,6 +354,10 @@ TEST_F(BatchesPageTest, TraceLinesAndFiguresInEachLanguage)
         EXPECT_FALSE(out.amountColor.isValid());
         EXPECT_EQ(out.avatarColor, QColor::fromRgba(0xFFFF8A00));
         EXPECT_TRUE(out.details.endsWith(QStringLiteral(" — Lot T2 — Casse")));
+
+        // A batch planted without any movement: "Aucun mouvement.".
+        BatchTraceDialog quiet(*m_context, { .batch = soon, .product = view.product, .supplierName = std::nullopt }, m_app.get());
+        EXPECT_TRUE(quiet.list()->showsEmptyState());
 
         BatchesPage page(*m_context, BatchFilter::stock, m_app.get());
         EXPECT_EQ(page.tile(1)->labelLabel()->text(), c.soonTile);
