@@ -7,6 +7,7 @@
 
 #include "core/database/generated/partner_tables.h"
 #include "core/database/watched_query.h"
+#include "core/i18n/app_language.h"
 #include "core/utils/calendar_day.h"
 #include "shared/widgets/watched_table_model.h"
 
@@ -199,6 +200,39 @@ TEST(BatchRulesTest, TraceDetailsAndLabels)
     batch.quantity = 2500;
     batch.initialQuantity = 10000;
     EXPECT_EQ(remainingText(batch), QStringLiteral("2,5 / 10"));
+}
+
+// The days-left labels and the trace details come in the interface language.
+TEST(BatchRulesTest, TextsInEachLanguage)
+{
+    BatchTraceLine line;
+    line.movement.movementType = QStringLiteral("sale");
+    line.patientName = QStringLiteral("Ama");
+    line.customerName = QStringLiteral("Awa");
+    line.prescriptionNumber = QStringLiteral("ORD-1");
+    line.invoiceNumber = QStringLiteral("FAC-1");
+    struct Case {
+        AppLanguage language;
+        QStringList labels;  // 3 days past, today, in 12 days, in 120 days
+        QString details;
+    };
+    const std::vector<Case> cases {
+        { AppLanguage::fr,
+          { QStringLiteral("Périmé (3 j)"), QStringLiteral("Expire aujourd'hui"), QStringLiteral("12 j"), QStringLiteral("4 mois") },
+          QStringLiteral("Patient : Ama · Client : Awa · Ordonnance ORD-1 · Facture FAC-1") },
+        { AppLanguage::en,
+          { QStringLiteral("Expired (3 d)"), QStringLiteral("Expires today"), QStringLiteral("12 d"), QStringLiteral("4 months") },
+          QStringLiteral("Patient: Ama · Customer: Awa · Prescription ORD-1 · Invoice FAC-1") },
+    };
+    for (const Case& c : cases) {
+        I18n::setCurrent(c.language);
+        QStringList labels;
+        for (const qint64 days : { -3, 0, 12, 120 })
+            labels << daysLeftLabel(days);
+        EXPECT_EQ(labels, c.labels);
+        EXPECT_EQ(traceDetails(line), c.details);
+    }
+    I18n::setCurrent(AppLanguage::fr);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "features/pharmacy/presentation/widgets/batch_trace_dialog.h"
 
 #include "core/database/generated/partner_tables.h"
+#include "shared/widgets/card_line.h"
 #include "shared/widgets/day_field.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/kpi_tile.h"
@@ -144,6 +145,40 @@ TEST_F(BatchesPageTest, ActionsPromptsAndRights)
     delete reader;
 }
 
+// A blocked batch is unblocked once the question is answered yes; the destroy prompt of a batch
+// that has not expired starts empty.
+TEST_F(BatchesPageTest, UnblockingAsksFirst)
+{
+    plant(QStringLiteral("HELD"), 50, 1000, true);
+    BatchesPage* page = batchesAt(QStringLiteral("/pharmacy/batches?filter=blocked"));
+    ASSERT_NE(page, nullptr);
+    const BatchView held = viewOf(page, QStringLiteral("HELD"));
+    EXPECT_EQ(page->actionsOf(held)[1], QStringLiteral("Débloquer"));
+
+    QString question;
+    answerNextDialog([&question](QWidget* dialog) {
+        question = dialog->windowTitle();
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    page->blockBatchFlow(held);
+    EXPECT_EQ(question, QStringLiteral("Débloquer le lot HELD"));
+    EXPECT_EQ(count(QStringLiteral("pharmacy_batches"), QStringLiteral("status = 'blocked'")), 1);
+    EXPECT_EQ(noticeText(), QString());
+
+    answerNextDialog([](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click(); });
+    page->blockBatchFlow(held);
+    EXPECT_EQ(count(QStringLiteral("pharmacy_batches"), QStringLiteral("status = 'blocked'")), 0);
+    EXPECT_EQ(noticeText(), QStringLiteral("Lot débloqué."));
+
+    QString initial = QStringLiteral("unset");
+    answerNextDialog([&initial](QWidget* dialog) {
+        initial = dialog->findChild<QLineEdit*>(QStringLiteral("promptField"))->text();
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    page->destroyBatchFlow(held);
+    EXPECT_EQ(initial, QString());
+}
+
 TEST_F(BatchesPageTest, TheEntryDialogReadsItsFields)
 {
     BatchDialog dialog(*m_context, BatchDialog::Mode::receipt, m_app.get());
@@ -215,6 +250,10 @@ TEST_F(BatchesPageTest, TheEntryDialogReadsItsFields)
     EXPECT_FALSE(priced.save());
     EXPECT_EQ(noticeText(), QStringLiteral("Le lot AB12 existe déjà avec une péremption au 28/02/2027."));
 
+    // The batch number is typed in capitals.
+    QTest::keyClicks(again.numberField(), QStringLiteral("lot7b"));
+    EXPECT_EQ(again.numberField()->text(), QStringLiteral("LOT7B"));
+
     EXPECT_EQ(BatchDialog::costText(2500, Currency::of(QStringLiteral("XAF"))), QStringLiteral("2500"));
     EXPECT_EQ(BatchDialog::costText(1234, Currency::of(QStringLiteral("EUR"))), QStringLiteral("12.34"));
 }
@@ -241,6 +280,12 @@ TEST_F(BatchesPageTest, AssignmentShowsTheStockOutsideBatches)
     dialog.show();
     EXPECT_FALSE(dialog.save());
     EXPECT_EQ(noticeText(), QStringLiteral("Seulement 4 de « Augmentin » ne sont rattachés à aucun lot."));
+    clearNotices();
+    // Through its button, the refused operation leaves the dialog open as typed.
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.quantityField()->text(), QStringLiteral("5"));
+    EXPECT_EQ(count(QStringLiteral("pharmacy_batches")), 0);
     clearNotices();
     dialog.quantityField()->setText(QStringLiteral("4"));
     EXPECT_TRUE(dialog.save());
@@ -270,6 +315,58 @@ TEST_F(BatchesPageTest, TheListReadsTheNextPageWhenScrolledToItsEnd)
     EXPECT_EQ(page->list()->rowCount(), planted);
     EXPECT_EQ(page->batches().front().batch.batchNumber, QStringLiteral("P001"));
     EXPECT_EQ(page->batches().back().batch.batchNumber, QStringLiteral("P%1").arg(planted, 3, 10, QLatin1Char('0')));
+}
+
+// Each trace line in its colours, and the screen's figures and chips in the interface language.
+TEST_F(BatchesPageTest, TraceLinesAndFiguresInEachLanguage)
+{
+    const PharmacyBatch received = pharmacy().receiveBatch(session(), { .productId = m_product, .batchNumber = QStringLiteral("T2"),
+                                                                        .expiryDate = CalendarDay::add(m_today, -4),
+                                                                        .quantity = 3000 });
+    const PharmacyBatch soon = plant(QStringLiteral("SOON"), 12, 1000);
+    pharmacy().destroyBatch(session(), received.id, QStringLiteral("Casse"));
+    const BatchView view { .batch = *db().pharmacyBatches().findById(received.id),
+                           .product = *db().products().findById(m_product), .supplierName = std::nullopt };
+    const QColor green = QColor::fromRgba(0xFF3CB80F);
+
+    struct Case {
+        AppLanguage language;
+        QString lossLabel;
+        QString soonTile;
+        QString soonChip;
+    };
+    for (const Case& c : { Case { AppLanguage::fr, QStringLiteral("Perte / destruction"), QStringLiteral("Sous 30 jours"),
+                                  QStringLiteral("12 j") },
+                           Case { AppLanguage::en, QStringLiteral("Loss / destruction"), QStringLiteral("Within 30 days"),
+                                  QStringLiteral("12 d") } }) {
+        I18n::setCurrent(c.language);
+        SCOPED_TRACE(PharmacyUiTest::language().toStdString());
+        BatchTraceDialog trace(*m_context, view, m_app.get());
+        ASSERT_EQ(trace.list()->rowCount(), 2);
+        const CardLine in = trace.cardLine(0);
+        EXPECT_EQ(in.amount, QStringLiteral("+3"));
+        EXPECT_EQ(in.amountColor, green);
+        EXPECT_EQ(in.avatarColor, green);
+        EXPECT_EQ(in.amountWeight, QFont::Bold);
+        const CardLine out = trace.cardLine(1);
+        EXPECT_EQ(out.title, c.lossLabel);
+        EXPECT_EQ(out.amount, QStringLiteral("−3"));
+        EXPECT_FALSE(out.amountColor.isValid());
+        EXPECT_EQ(out.avatarColor, QColor::fromRgba(0xFFFF8A00));
+        EXPECT_TRUE(out.details.endsWith(QStringLiteral(" — Lot T2 — Casse")));
+
+        // A batch planted without any movement: "Aucun mouvement.".
+        BatchTraceDialog quiet(*m_context, { .batch = soon, .product = view.product, .supplierName = std::nullopt }, m_app.get());
+        EXPECT_TRUE(quiet.list()->showsEmptyState());
+
+        BatchesPage page(*m_context, BatchFilter::stock, m_app.get());
+        EXPECT_EQ(page.tile(1)->labelLabel()->text(), c.soonTile);
+        ASSERT_NE(page.list()->cardLines(), nullptr);
+        const CardLine line = page.list()->cardLines()->lineOf(0);
+        ASSERT_EQ(line.chips.size(), 1U);
+        EXPECT_EQ(line.chips[0].text, c.soonChip);
+    }
+    I18n::setCurrent(AppLanguage::fr);
 }
 
 TEST_F(BatchesPageTest, TraceAndScreenshots)

@@ -13,6 +13,7 @@
 #include "core/platform/desktop_launcher.h"
 #include "shared/widgets/list_table.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -160,6 +161,8 @@ TEST_F(NarcoticsPageTest, OneTablePerProductEvenUnderOneName)
     for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
         I18n::setCurrent(language);
         auto* page = new NarcoticsPage(*m_context, m_app.get());
+        EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("periodBox"))->currentText(),
+                  language == AppLanguage::fr ? QStringLiteral("Ce mois") : QStringLiteral("This month"));
         page->resize(1280, 500);
         page->show();
         saveScreenshot(page, QStringLiteral("narcotics_") + PharmacyUiTest::language() + QStringLiteral(".png"));

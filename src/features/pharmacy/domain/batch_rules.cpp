@@ -1,5 +1,6 @@
 #include "features/pharmacy/domain/batch_rules.h"
 
+#include "core/i18n/translation.h"
 #include "core/utils/quantity.h"
 
 #include <QHash>
@@ -39,13 +40,13 @@ QString traceDetails(const BatchTraceLine& line)
 {
     QStringList parts;
     if (line.patientName)
-        parts << QStringLiteral("Patient : ") + *line.patientName;
+        parts << tr(QStringLiteral("Patient : {a}"), { { QStringLiteral("a"), *line.patientName } });
     if (line.customerName && line.customerName != line.patientName)
-        parts << QStringLiteral("Client : ") + *line.customerName;
+        parts << tr(QStringLiteral("Client : {a}"), { { QStringLiteral("a"), *line.customerName } });
     if (line.prescriptionNumber)
-        parts << QStringLiteral("Ordonnance ") + *line.prescriptionNumber;
+        parts << tr(QStringLiteral("Ordonnance {a}"), { { QStringLiteral("a"), *line.prescriptionNumber } });
     if (line.invoiceNumber)
-        parts << QStringLiteral("Facture ") + *line.invoiceNumber;
+        parts << tr(QStringLiteral("Facture {a}"), { { QStringLiteral("a"), *line.invoiceNumber } });
     else if (line.movement.notes && !line.movement.notes->isEmpty() && line.movement.movementType != QStringLiteral("sale"))
         parts << *line.movement.notes;
     return parts.join(QStringLiteral(" · "));

@@ -51,7 +51,7 @@ ChipLook batchStateLook(const PharmacyBatch& batch, const QString& today);
 QString remainingText(const PharmacyBatch& batch);
 // The French title of a movement type in the trace; an unknown type is shown as it is.
 QString traceTypeLabel(const QString& movementType);
-// The French details of a trace line, joined by " · ": "Patient : …", "Client : …" (when not the
-// patient), "Ordonnance …", "Facture …", and without an invoice the notes of a movement that is
-// not a sale.
+// The details of a trace line in the interface language, joined by " · ": "Patient : …",
+// "Client : …" (when not the patient), "Ordonnance …", "Facture …", and without an invoice the
+// notes of a movement that is not a sale.
 QString traceDetails(const BatchTraceLine& line);

@@ -1,5 +1,6 @@
 #include "features/pharmacy/domain/expiry_rule.h"
 
+#include "core/i18n/translation.h"
 #include "core/utils/calendar_day.h"
 
 qint64 daysLeft(const QString& expiryDay, const QString& today) { return CalendarDay::between(today, expiryDay); }
@@ -19,12 +20,12 @@ ExpiryLevel expiryLevel(const QString& expiryDay, const QString& today)
 QString daysLeftLabel(qint64 days)
 {
     if (days < 0)
-        return QStringLiteral("Périmé (") + QString::number(-days) + QStringLiteral(" j)");
+        return tr(QStringLiteral("Périmé ({a} j)"), { { QStringLiteral("a"), QString::number(-days) } });
     if (days == 0)
-        return QStringLiteral("Expire aujourd'hui");
+        return tr(QStringLiteral("Expire aujourd'hui"));
     if (days <= 90)
-        return QString::number(days) + QStringLiteral(" j");
-    return QString::number(days / 30) + QStringLiteral(" mois");
+        return tr(QStringLiteral("{a} j"), { { QStringLiteral("a"), QString::number(days) } });
+    return tr(QStringLiteral("{a} mois"), { { QStringLiteral("a"), QString::number(days / 30) } });
 }
 
 QColor expiryColor(ExpiryLevel level)

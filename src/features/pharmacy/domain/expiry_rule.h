@@ -10,7 +10,8 @@
 //   31 … 90     warning    0xFFFF8F00 dark amber  "d j"
 //   > 90        ok         0xFF3CB80F green       "m mois", m = d / 30 rounded down
 //
-// Labels are French, joined from pieces (not a translated pattern); a chip translates them.
+// Labels are given in the interface language (the French above, or their English patterns), so
+// a chip shows them as they come.
 
 #include <QColor>
 #include <QString>
@@ -24,7 +25,8 @@ ExpiryLevel expiryLevel(const QString& expiryDay, const QString& today);
 QString daysLeftLabel(qint64 days);
 QColor expiryColor(ExpiryLevel level);
 
-// A chip's French label (the chip translates it) and colour.
+// A chip's label and colour. The expiry labels come in the interface language; the other looks
+// give French, which the chip translates.
 struct ChipLook {
     QString label;
     QColor color;

@@ -150,7 +150,7 @@ BatchesPage::BatchesPage(AppContext& context, const QString& filter, QWidget* pa
         QPushButton* chip = m_chips[static_cast<std::size_t>(i)];
         chip->setObjectName(QStringLiteral("filterChip_") + filterKeys()[i]);
         chip->setCheckable(true);
-        chip->setProperty("variant", "tonal");
+        chip->setProperty("variant", "chip");
         connect(chip, &QPushButton::clicked, this, [this, i] { selectFilter(filterKeys()[i]); });
         chipRow->addWidget(chip);
     }

@@ -43,7 +43,7 @@ NarcoticsPage::NarcoticsPage(AppContext& context, QWidget* parent)
     m_periodBox = new QComboBox(this);
     m_periodBox->setObjectName(QStringLiteral("periodBox"));
     for (const PeriodKind kind : offered)
-        m_periodBox->addItem(periodKindLabel(kind));
+        m_periodBox->addItem(::tr(periodKindLabel(kind)));
     m_periodBox->setCurrentIndex(static_cast<int>(offered.indexOf(PeriodKind::month)));
     m_pdf = new QPushButton(QStringLiteral("PDF"), this);
     m_pdf->setObjectName(QStringLiteral("pdfButton"));

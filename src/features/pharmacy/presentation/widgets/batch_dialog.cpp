@@ -17,7 +17,25 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QValidator>
 #include <QVBoxLayout>
+
+namespace {
+
+// Turns what is typed into capital letters, as batch numbers are written.
+class CapitalsValidator final : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int&) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+} // namespace
 
 BatchDialog::BatchDialog(AppContext& context, Mode mode, QWidget* parent)
     : StandardDialog(mode == Mode::receipt ? ::tr(QStringLiteral("Entrée de stock par lot")) : ::tr(QStringLiteral("Affecter un lot")),
@@ -43,6 +61,7 @@ BatchDialog::BatchDialog(AppContext& context, Mode mode, QWidget* parent)
     m_unbatched->hide();
     m_number = new QLineEdit(this);
     m_number->setObjectName(QStringLiteral("batchNumberField"));
+    m_number->setValidator(new CapitalsValidator(m_number));
     m_quantity = new QLineEdit(this);
     m_quantity->setObjectName(QStringLiteral("quantityField"));
     m_expiry = new DayField({ .label = ::tr(QStringLiteral("Péremption")), .helper = ::tr(QStringLiteral("ou MM/AAAA")) }, this);

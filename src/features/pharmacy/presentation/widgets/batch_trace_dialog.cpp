@@ -9,15 +9,15 @@
 #include "core/utils/calendar_day.h"
 #include "core/utils/quantity.h"
 #include "shared/widgets/app_icons.h"
-#include "shared/widgets/empty_state.h"
 #include "shared/widgets/flow_layout.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/run_guarded.h"
 
 #include <QFrame>
 #include <QLabel>
-#include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 BatchTraceDialog::BatchTraceDialog(AppContext& context, const BatchView& view, QWidget* parent)
@@ -57,39 +57,52 @@ BatchTraceDialog::BatchTraceDialog(AppContext& context, const BatchView& view, Q
     const std::optional<std::vector<BatchTraceLine>> lines =
         runGuarded(this, [&] { return context.service<PharmacyService>().batchTrace(batch.id); });
     m_lines = lines.value_or(std::vector<BatchTraceLine> {});
-    if (m_lines.empty()) {
-        body()->addWidget(new EmptyState(AppIconKind::eventNote, QStringLiteral("Aucun mouvement."), nullptr, this), 1);
-    } else {
-        m_list = new QListWidget(this);
-        m_list->setObjectName(QStringLiteral("traceList"));
-        m_list->setWordWrap(true);
-        const QStringList texts = lineTexts();
-        for (int i = 0; i < texts.size(); ++i) {
-            const bool incoming = m_lines[i].movement.quantityIn > 0;
-            auto* item = new QListWidgetItem(appIcon(incoming ? AppIconKind::arrowDown : AppIconKind::arrowUp,
-                                                     QColor::fromRgba(incoming ? 0xFF3CB80F : 0xFFFF8A00)),
-                                             texts[i], m_list);
-            (void)item;
-        }
-        body()->addWidget(m_list, 1);
-    }
+    // The lines are painted by the list, none is a widget of its own.
+    m_rows = new QStandardItemModel(this);
+    for (const QString& text : lineTexts())
+        m_rows->appendRow(new QStandardItem(text));
+    m_list = new ListTable(AppIconKind::eventNote, QStringLiteral("Aucun mouvement."), this);
+    m_list->setObjectName(QStringLiteral("traceList"));
+    m_list->showCardLines([this](int row) { return cardLine(row); }, { .titleChips = false });
+    m_list->setModel(m_rows);
+    // The card hugs its lines (scrolling once they pass the dialog); the room left stays below.
+    body()->addWidget(m_list);
+    body()->addStretch(1);
     QPushButton* close = addButton(::tr(QStringLiteral("Fermer")), "text", QStringLiteral("closeButton"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+CardLine BatchTraceDialog::cardLine(int index) const
+{
+    const BatchTraceLine& line = m_lines.at(static_cast<std::size_t>(index));
+    const PharmacyBatchMovement& movement = line.movement;
+    const bool incoming = movement.quantityIn > 0;
+    const QColor green = QColor::fromRgba(0xFF3CB80F);
+    const QLocale locale(I18n::isEnglish() ? QStringLiteral("en_US") : QStringLiteral("fr_FR"));
+    CardLine card;
+    card.avatar = CardLine::Avatar::icon;
+    card.avatarIcon = incoming ? AppIconKind::arrowDown : AppIconKind::arrowUp;
+    card.avatarColor = incoming ? green : QColor::fromRgba(0xFFFF8A00);
+    card.title = ::tr(traceTypeLabel(movement.movementType));
+    card.details = locale.toString(movement.movementDate, QStringLiteral("dd/MM/yyyy HH:mm"));
+    const QString details = traceDetails(line);
+    if (!details.isEmpty())
+        card.details += QStringLiteral(" — ") + details;
+    card.amount = incoming ? QStringLiteral("+") + Qty::format(movement.quantityIn)
+                           : QStringLiteral("−") + Qty::format(movement.quantityOut);
+    // Incoming in green; outgoing in the list's own colour.
+    if (incoming)
+        card.amountColor = green;
+    card.amountWeight = QFont::Bold;
+    return card;
+}
+
 QStringList BatchTraceDialog::lineTexts() const
 {
-    const QLocale locale(I18n::isEnglish() ? QStringLiteral("en_US") : QStringLiteral("fr_FR"));
     QStringList texts;
-    for (const BatchTraceLine& line : m_lines) {
-        const PharmacyBatchMovement& movement = line.movement;
-        QString subtitle = locale.toString(movement.movementDate, QStringLiteral("dd/MM/yyyy HH:mm"));
-        const QString details = traceDetails(line);
-        if (!details.isEmpty())
-            subtitle += QStringLiteral(" — ") + details;
-        const QString quantity = movement.quantityIn > 0 ? QStringLiteral("+") + Qty::format(movement.quantityIn)
-                                                         : QStringLiteral("−") + Qty::format(movement.quantityOut);
-        texts << ::tr(traceTypeLabel(movement.movementType)) + QStringLiteral("\n") + subtitle + QStringLiteral("\n") + quantity;
+    for (int i = 0; i < static_cast<int>(m_lines.size()); ++i) {
+        const CardLine card = cardLine(i);
+        texts << card.title + QStringLiteral("\n") + card.details + QStringLiteral("\n") + card.amount;
     }
     return texts;
 }

@@ -7,6 +7,7 @@
 #include "features/pharmacy/domain/batch_rules.h"
 #include "features/pharmacy/domain/pharmacy_models.h"
 
+#include "shared/widgets/card_line.h"
 #include "shared/widgets/standard_dialog.h"
 
 #include <QStringList>
@@ -14,7 +15,8 @@
 #include <vector>
 
 class AppContext;
-class QListWidget;
+class ListTable;
+class QStandardItemModel;
 
 class BatchTraceDialog final : public StandardDialog
 {
@@ -25,12 +27,16 @@ public:
 
     // The facts shown above the movements, as shown.
     const QStringList& facts() const { return m_facts; }
+    // The line of movement `index` as the list paints it: the arrow, the label, the date-time
+    // with the details, and the quantity ("+" in green for what came in, "−" for what went out).
+    CardLine cardLine(int index) const;
     // Each movement as "title\nsubtitle\nquantity", as shown.
     QStringList lineTexts() const;
-    QListWidget* list() const { return m_list; }
+    ListTable* list() const { return m_list; }
 
 private:
     QStringList m_facts;
     std::vector<BatchTraceLine> m_lines;
-    QListWidget* m_list = nullptr;
+    QStandardItemModel* m_rows = nullptr;
+    ListTable* m_list = nullptr;
 };
