@@ -187,11 +187,18 @@ TEST_F(ContractsScreensTest, ContractsPageAndBillingResultInEnglish)
 {
     const QString today = CalendarDay::of(SystemClock().now());
     const ServiceContract running = contract(m_customer, CalendarDay::add(today, -35));
-    contract(m_limited, today);
+    const ServiceContract limited = contract(m_limited, today);
     const std::vector<ContractBilling> outcomes = services().invoiceDue(session());
     ASSERT_EQ(outcomes.size(), 3u);
+    services().setContractStatus(session(), limited.id, ContractStatus::suspended);
     I18n::setCurrent(AppLanguage::en);
     auto* page = showPage(new ContractsPage(context()));
+    // The status chips are translated; the summary's fragments stay French.
+    QStringList chips;
+    for (int row = 0; row < page->list()->rowCount(); ++row)
+        chips << page->list()->cardLines()->lineOf(row).chips.front().text;
+    EXPECT_EQ(chips, (QStringList { QStringLiteral("Suspended"), QStringLiteral("Active") }));
+    EXPECT_TRUE(page->list()->cardLines()->lineOf(1).details.contains(QStringLiteral(" par échéance")));
     page->expand(running.id);
     saveScreenshot(page, QStringLiteral("contracts_page_en.png"));
     QString title;
@@ -253,6 +260,22 @@ TEST_F(ContractsScreensTest, DialogReadsItsDatesAndCreates)
         EXPECT_EQ(dialog->created()->endDay, c.saved->second);
         clearNotices();
     }
+    // The service's refusal keeps the dialog open with everything typed.
+    auto* refused = new ContractDialog(context(), m_window.get());
+    refused->setAttribute(Qt::WA_DeleteOnClose);
+    refused->show();
+    refused->chooseCustomer(m_customer);
+    refused->titleField()->setText(QStringLiteral(" "));
+    refused->linesEditor()->lines()[0].service->setCurrentIndex(1);
+    refused->endField()->setText(QStringLiteral("31/12/2030"));
+    refused->createButton()->click();
+    EXPECT_EQ(noticeText(), QStringLiteral("Donnez un objet au contrat."));
+    EXPECT_TRUE(refused->isVisible());
+    EXPECT_TRUE(refused->createButton()->isEnabled());
+    EXPECT_EQ(refused->endField()->text(), QStringLiteral("31/12/2030"));
+    EXPECT_EQ(refused->linesEditor()->lines()[0].service->currentText(), QStringLiteral("Gardiennage"));
+    clearNotices();
+    refused->close();
 }
 
 } // namespace
