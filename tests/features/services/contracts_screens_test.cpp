@@ -183,6 +183,21 @@ TEST_F(ContractsScreensTest, TheListMakesNoWidgetPerContractAndALineExpandsAndOf
     ASSERT_TRUE(waitUntil([&] { return db().serviceContracts().findById(first.id)->status == ContractStatus::suspended; }));
 }
 
+TEST_F(ContractsScreensTest, AnExpandedContractShowsItsTwelveLatestPeriods)
+{
+    const QDate today = SystemClock().now().date();
+    const ServiceContract running = contract(m_customer, CalendarDay::of(today.addMonths(-14)));
+    ASSERT_EQ(services().invoiceDue(session()).size(), 15u);
+    auto* page = showPage(new ContractsPage(context()));
+    const QStringList shown = page->expand(running.id);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Factures (15)"))) << shown.join('\n').toStdString();
+    const QStringList periods = shown.filter(QStringLiteral(" → "));
+    ASSERT_EQ(periods.size(), 12);
+    EXPECT_TRUE(periods.front().startsWith(CalendarDay::display(ContractPeriods::dueDay(running.startDay, ContractPeriod::monthly, 14))))
+        << "latest first: " << periods.front().toStdString();
+    EXPECT_TRUE(periods.back().startsWith(CalendarDay::display(ContractPeriods::dueDay(running.startDay, ContractPeriod::monthly, 3))));
+}
+
 TEST_F(ContractsScreensTest, ContractsPageAndBillingResultInEnglish)
 {
     const QString today = CalendarDay::of(SystemClock().now());

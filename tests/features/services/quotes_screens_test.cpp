@@ -261,6 +261,14 @@ TEST_F(QuotesScreensTest, ListMarksExpiredQuotesAndFilters)
     EXPECT_EQ(page->rows().size(), 2u);
     QTest::keyClicks(page->searchField(), QStringLiteral("zz"));
     EXPECT_TRUE(page->rows().empty());
+    // The status chosen stays for the run and shows again; the search starts empty at each visit.
+    page->statusFilter()->setCurrentIndex(page->statusFilter()->findData(QuoteStatus::sent));
+    auto* again = showPage(new QuotesPage(context()));
+    EXPECT_EQ(again->statusFilter()->currentData().toString(), QuoteStatus::sent);
+    EXPECT_TRUE(again->searchField()->text().isEmpty());
+    ASSERT_EQ(again->rows().size(), 1u);
+    EXPECT_EQ(again->rows().front().first.id, later.id);
+    again->statusFilter()->setCurrentIndex(0);
 
     for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
         I18n::setCurrent(language);

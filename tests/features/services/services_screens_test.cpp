@@ -24,7 +24,9 @@
 #include "shared/widgets/session_money.h"
 #include "shared/widgets/watched_table_model.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
@@ -113,6 +115,9 @@ TEST_F(ServicesScreensTest, QuotePdfShowsItsBlocksLinesTotalsAndCaptions)
     const QString path = pathOf(QStringLiteral("home/Documents/OStrel/Devis/") + quote.quoteNumber + QStringLiteral(".pdf"));
     ASSERT_EQ(written, std::optional<QString>(path));
     EXPECT_EQ(m_opened, QStringList { path });
+    // Printing again replaces the file.
+    ASSERT_EQ(printQuote(screen, context(), view), std::optional<QString>(path));
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList { QFileInfo(path).fileName() });
     const QString text = plainText(path);
     for (const QString& expected :
          { quote.quoteNumber, QStringLiteral("Date : ") + CalendarDay::display(CalendarDay::of(quote.issueDate)),
