@@ -183,15 +183,37 @@ TEST_F(ContractsScreensTest, TheListMakesNoWidgetPerContractAndALineExpandsAndOf
     ASSERT_TRUE(waitUntil([&] { return db().serviceContracts().findById(first.id)->status == ContractStatus::suspended; }));
 }
 
+TEST_F(ContractsScreensTest, AnExpandedContractShowsItsTwelveLatestPeriods)
+{
+    const QDate today = SystemClock().now().date();
+    const ServiceContract running = contract(m_customer, CalendarDay::of(today.addMonths(-14)));
+    ASSERT_EQ(services().invoiceDue(session()).size(), 15u);
+    auto* page = showPage(new ContractsPage(context()));
+    const QStringList shown = page->expand(running.id);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Factures (15)"))) << shown.join('\n').toStdString();
+    const QStringList periods = shown.filter(QStringLiteral(" → "));
+    ASSERT_EQ(periods.size(), 12);
+    EXPECT_TRUE(periods.front().startsWith(CalendarDay::display(ContractPeriods::dueDay(running.startDay, ContractPeriod::monthly, 14))))
+        << "latest first: " << periods.front().toStdString();
+    EXPECT_TRUE(periods.back().startsWith(CalendarDay::display(ContractPeriods::dueDay(running.startDay, ContractPeriod::monthly, 3))));
+}
+
 TEST_F(ContractsScreensTest, ContractsPageAndBillingResultInEnglish)
 {
     const QString today = CalendarDay::of(SystemClock().now());
     const ServiceContract running = contract(m_customer, CalendarDay::add(today, -35));
-    contract(m_limited, today);
+    const ServiceContract limited = contract(m_limited, today);
     const std::vector<ContractBilling> outcomes = services().invoiceDue(session());
     ASSERT_EQ(outcomes.size(), 3u);
+    services().setContractStatus(session(), limited.id, ContractStatus::suspended);
     I18n::setCurrent(AppLanguage::en);
     auto* page = showPage(new ContractsPage(context()));
+    // The status chips are translated; the summary's fragments stay French.
+    QStringList chips;
+    for (int row = 0; row < page->list()->rowCount(); ++row)
+        chips << page->list()->cardLines()->lineOf(row).chips.front().text;
+    EXPECT_EQ(chips, (QStringList { QStringLiteral("Suspended"), QStringLiteral("Active") }));
+    EXPECT_TRUE(page->list()->cardLines()->lineOf(1).details.contains(QStringLiteral(" par échéance")));
     page->expand(running.id);
     saveScreenshot(page, QStringLiteral("contracts_page_en.png"));
     QString title;
@@ -253,6 +275,22 @@ TEST_F(ContractsScreensTest, DialogReadsItsDatesAndCreates)
         EXPECT_EQ(dialog->created()->endDay, c.saved->second);
         clearNotices();
     }
+    // The service's refusal keeps the dialog open with everything typed.
+    auto* refused = new ContractDialog(context(), m_window.get());
+    refused->setAttribute(Qt::WA_DeleteOnClose);
+    refused->show();
+    refused->chooseCustomer(m_customer);
+    refused->titleField()->setText(QStringLiteral(" "));
+    refused->linesEditor()->lines()[0].service->setCurrentIndex(1);
+    refused->endField()->setText(QStringLiteral("31/12/2030"));
+    refused->createButton()->click();
+    EXPECT_EQ(noticeText(), QStringLiteral("Donnez un objet au contrat."));
+    EXPECT_TRUE(refused->isVisible());
+    EXPECT_TRUE(refused->createButton()->isEnabled());
+    EXPECT_EQ(refused->endField()->text(), QStringLiteral("31/12/2030"));
+    EXPECT_EQ(refused->linesEditor()->lines()[0].service->currentText(), QStringLiteral("Gardiennage"));
+    clearNotices();
+    refused->close();
 }
 
 } // namespace

@@ -91,6 +91,13 @@ TEST_F(ContractsTest, CreationKeepsTheLinesAtTheProductsRatesAndRefusesBadInput)
         { "end no day", [](ContractDraft& d) { d.endDay = QStringLiteral("demain"); }, QStringLiteral("Date de fin invalide.") },
         { "no line", [](ContractDraft& d) { d.lines.clear(); }, QStringLiteral("Ajoutez au moins une ligne.") },
         { "another shop's customer", [&](ContractDraft& d) { d.customerId = foreign; }, QStringLiteral("Client introuvable.") },
+        { "an unknown customer", [](ContractDraft& d) { d.customerId = newId(); }, QStringLiteral("Client introuvable.") },
+        { "a period past the sale engine's range",
+          [](ContractDraft& d) {
+              d.lines[0].quantity = 1'000'000'000'000;
+              d.lines[0].unitPrice = 1'000'000'000'000'000;
+          },
+          QStringLiteral("Montant trop élevé pour « Maintenance ».") },
     };
     const DatabaseSnapshot before = snapshot();
     for (const Case& c : cases) {
@@ -164,7 +171,12 @@ TEST_F(ContractsTest, SuspensionSkipsAndResumptionDoesNotCatchUp)
     m_service->setContractStatus(m_session, bounded.id, ContractStatus::ended);
     EXPECT_EQ(contractRow(open.id).endDay, std::optional<QString>(QStringLiteral("2025-06-01")));
     EXPECT_EQ(contractRow(bounded.id).endDay, std::optional<QString>(QStringLiteral("2025-12-31")));
+    const AppSession otherShop = seedSession(*m_database, QStringLiteral("Gérant"), allRights());
     const DatabaseSnapshot before = snapshot();
+    // Another shop's contract is refused exactly like a missing one.
+    for (const QString& id : { open.id, newId() })
+        EXPECT_EQ(businessRefusalOf([&] { m_service->setContractStatus(otherShop, id, ContractStatus::suspended); }),
+                  QStringLiteral("Contrat introuvable."));
     for (const QString& status : { ContractStatus::active, ContractStatus::suspended, ContractStatus::ended })
         EXPECT_EQ(businessRefusalOf([&] { m_service->setContractStatus(m_session, open.id, status); }), QStringLiteral("Ce contrat est terminé."));
     EXPECT_EQ(businessRefusalOf<ValidationException>([&] { m_service->setContractStatus(m_session, open.id, QStringLiteral("paused")); }),

@@ -161,6 +161,18 @@ TEST_F(QuotesScreensTest, EditorNoticesThenSavesAndRewrites)
     EXPECT_EQ(noticeText(), QStringLiteral("Date de validité ou remise invalide."));
     clearNotices();
     editor->validity()->setText(QStringLiteral("31/01/2030"));
+    // The service's refusal keeps the editor open with everything typed.
+    editor->titleField()->setText(QStringLiteral("  "));
+    editor->saveButton()->click();
+    EXPECT_EQ(noticeText(), QStringLiteral("Donnez un objet au devis."));
+    clearNotices();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->saveButton()->isEnabled());
+    EXPECT_EQ(editor->validity()->text(), QStringLiteral("31/01/2030"));
+    EXPECT_EQ(line.price->text(), QStringLiteral("10000"));
+    EXPECT_EQ(line.service->currentText(), QStringLiteral("Maintenance"));
+    EXPECT_TRUE(db().serviceQuotes().select().empty());
+    editor->titleField()->setText(QStringLiteral("Climatisation"));
     QPointer<QuoteEditorDialog> alive(editor);
     editor->saveButton()->click();
     EXPECT_TRUE(waitUntil([&] { return !alive || !alive->isVisible(); }));
@@ -249,6 +261,14 @@ TEST_F(QuotesScreensTest, ListMarksExpiredQuotesAndFilters)
     EXPECT_EQ(page->rows().size(), 2u);
     QTest::keyClicks(page->searchField(), QStringLiteral("zz"));
     EXPECT_TRUE(page->rows().empty());
+    // The status chosen stays for the run and shows again; the search starts empty at each visit.
+    page->statusFilter()->setCurrentIndex(page->statusFilter()->findData(QuoteStatus::sent));
+    auto* again = showPage(new QuotesPage(context()));
+    EXPECT_EQ(again->statusFilter()->currentData().toString(), QuoteStatus::sent);
+    EXPECT_TRUE(again->searchField()->text().isEmpty());
+    ASSERT_EQ(again->rows().size(), 1u);
+    EXPECT_EQ(again->rows().front().first.id, later.id);
+    again->statusFilter()->setCurrentIndex(0);
 
     for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
         I18n::setCurrent(language);
@@ -284,6 +304,21 @@ TEST_F(QuotesScreensTest, ScreenshotsOfEveryStatusAndAnInvoicedQuote)
         EXPECT_EQ(page->subtitles().filter(language == AppLanguage::fr ? QStringLiteral(" (expiré)") : QStringLiteral(" (expired)")).size(), 1)
             << page->subtitles().join('\n').toStdString();
         saveScreenshot(page, QStringLiteral("quotes_every_status") + suffix);
+        // The chips speak the interface's language; the status filter keeps its French labels.
+        QSet<QString> chips;
+        for (int row = 0; row < page->list()->rowCount(); ++row)
+            chips << page->list()->cardLines()->lineOf(row).chips.front().text;
+        const QSet<QString> expectedChips = language == AppLanguage::fr
+            ? QSet<QString> { QStringLiteral("Brouillon"), QStringLiteral("Envoyé"), QStringLiteral("Accepté"), QStringLiteral("Refusé"),
+                              QStringLiteral("Facturé"), QStringLiteral("Annulé") }
+            : QSet<QString> { QStringLiteral("Draft"), QStringLiteral("Sent"), QStringLiteral("Accepted"), QStringLiteral("Refused"),
+                              QStringLiteral("Invoiced"), QStringLiteral("Cancelled") };
+        EXPECT_EQ(chips, expectedChips);
+        QStringList entries;
+        for (int i = 1; i < page->statusFilter()->count(); ++i)
+            entries << page->statusFilter()->itemText(i);
+        EXPECT_EQ(entries, (QStringList { QStringLiteral("Brouillon"), QStringLiteral("Envoyé"), QStringLiteral("Accepté"),
+                                          QStringLiteral("Refusé"), QStringLiteral("Facturé"), QStringLiteral("Annulé") }));
         auto* detail = open<QuoteDetailDialog>(invoiced.id);
         EXPECT_EQ(detail->shownActions(), (QStringList { QStringLiteral("pdfButton"), QStringLiteral("closeButton") }));
         saveScreenshot(detail, QStringLiteral("quote_detail_invoiced") + suffix);

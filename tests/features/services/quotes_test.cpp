@@ -137,6 +137,12 @@ TEST_F(QuotesTest, RefusalsComeInOrderAndWriteNothing)
           QStringLiteral("La remise dépasse le montant de « Déplacement Bonabéri ».") },
         { "another shop's customer", m_session, with([&](QuoteDraft& d) { d.customerId = foreignCustomer; }), std::nullopt,
           QStringLiteral("Client introuvable.") },
+        { "an unknown customer", m_session, with([](QuoteDraft& d) { d.customerId = newId(); }), std::nullopt,
+          QStringLiteral("Client introuvable.") },
+        { "lines before the status", m_session, with([](QuoteDraft& d) { d.lines.clear(); }), accepted.id,
+          QStringLiteral("Ajoutez au moins une ligne.") },
+        { "calculator before the status", m_session, with([](QuoteDraft& d) { d.lines[1].discount = 2501; }), accepted.id,
+          QStringLiteral("La remise dépasse le montant de « Déplacement Bonabéri ».") },
         { "accepted quote", m_session, draft(), accepted.id, QStringLiteral("Ce devis ne se modifie plus.") },
         { "another shop's quote", otherShop, draft(), accepted.id, QStringLiteral("Ajoutez au moins une ligne.") },
     };
@@ -151,6 +157,26 @@ TEST_F(QuotesTest, RefusalsComeInOrderAndWriteNothing)
         EXPECT_EQ(businessRefusalOf([&] { m_service->saveQuote(c.session, d, c.id); }), expected);
         EXPECT_EQ(snapshot(), before);
     }
+}
+
+TEST_F(QuotesTest, AnotherShopsQuoteIsRefusedAsMissing)
+{
+    const ServiceQuote ours = quoteIn(QuoteStatus::sent);
+    const AppSession otherShop = seedSession(*m_database, QStringLiteral("Gérant"), allRights());
+    const std::vector<std::pair<const char*, std::function<void()>>> reaches {
+        { "status", [&] { m_service->setQuoteStatus(otherShop, ours.id, QuoteStatus::accepted); } },
+        { "cancel", [&] { m_service->setQuoteStatus(otherShop, ours.id, QuoteStatus::cancelled); } },
+        { "invoice", [&] { m_service->invoiceQuote(otherShop, ours.id, {}); } },
+        { "detail", [&] { m_service->quoteDetail(otherShop, ours.id); } },
+        { "unknown id", [&] { m_service->setQuoteStatus(m_session, newId(), QuoteStatus::accepted); } },
+    };
+    const DatabaseSnapshot before = snapshot();
+    for (const auto& [name, reach] : reaches) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(businessRefusalOf(reach), QStringLiteral("Devis introuvable."));
+        EXPECT_EQ(snapshot(), before);
+    }
+    EXPECT_EQ(quoteRow(ours.id).status, QuoteStatus::sent);
 }
 
 TEST_F(QuotesTest, StatusMovesFollowTheTransitionTable)

@@ -3,6 +3,7 @@
 
 #include "support/fixtures/accounts_ui_test.h"
 #include "support/screenshots.h"
+#include "support/sessions.h"
 #include "support/widget_test.h"
 
 #include "features/services/data/services_service.h"
@@ -23,7 +24,9 @@
 #include "shared/widgets/session_money.h"
 #include "shared/widgets/watched_table_model.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
@@ -112,6 +115,9 @@ TEST_F(ServicesScreensTest, QuotePdfShowsItsBlocksLinesTotalsAndCaptions)
     const QString path = pathOf(QStringLiteral("home/Documents/OStrel/Devis/") + quote.quoteNumber + QStringLiteral(".pdf"));
     ASSERT_EQ(written, std::optional<QString>(path));
     EXPECT_EQ(m_opened, QStringList { path });
+    // Printing again replaces the file.
+    ASSERT_EQ(printQuote(screen, context(), view), std::optional<QString>(path));
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList { QFileInfo(path).fileName() });
     const QString text = plainText(path);
     for (const QString& expected :
          { quote.quoteNumber, QStringLiteral("Date : ") + CalendarDay::display(CalendarDay::of(quote.issueDate)),
@@ -120,6 +126,7 @@ TEST_F(ServicesScreensTest, QuotePdfShowsItsBlocksLinesTotalsAndCaptions)
            QStringLiteral("Intervention un samedi"), QStringLiteral("Devis valable jusqu'à la date indiquée."),
            QStringLiteral("Pour l'entreprise"), QStringLiteral("Bon pour accord — date et signature du client") })
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_LT(text.indexOf(QStringLiteral("Maintenance")), text.indexOf(QStringLiteral("Déplacement"))) << "lines in their order";
     // The totals in their order: the global discount, net, taxes, total.
     const QStringList order { QStringLiteral("Remise globale"), QStringLiteral("Total HT"), QStringLiteral("Taxes"), QStringLiteral("TOTAL TTC") };
     qsizetype last = -1;
@@ -156,6 +163,8 @@ TEST_F(ServicesScreensTest, CatalogueListsTheShopsServicesWithTheirTaxAndState)
     addProduct(QStringLiteral("Vidange"), 15000, 1925);
     addProduct(QStringLiteral("Audit"), 50000, 0, QStringLiteral("service"), false);
     addProduct(QStringLiteral("Huile moteur"), 6000, 1800, QStringLiteral("physical"));
+    addProduct(QStringLiteral("Nettoyage"), 8000, 0, QStringLiteral("service"), true,
+               seedSession(db(), QStringLiteral("Gérant"), {}).establishment.id);
     const QString removed = addProduct(QStringLiteral("Ancien service"), 1000, 0);
     ProductsCompanion deleted;
     deleted.deletedAt = std::optional<QDateTime>(SystemClock().now());

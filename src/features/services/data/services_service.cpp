@@ -29,6 +29,21 @@ std::vector<ServiceLineRecord> recordsOf(const std::vector<ServiceQuoteItem>& it
     return records;
 }
 
+// The entered lines as they are priced and kept: the typed label trimmed, or the product's name
+// when blank, and the product's current tax rate.
+std::vector<ServiceLineRecord> recordsOf(const std::vector<ServiceLineInput>& lines, const QHash<QString, Product>& products)
+{
+    std::vector<ServiceLineRecord> records;
+    for (const ServiceLineInput& line : lines) {
+        const Product& product = *products.constFind(line.productId); // checkLines found every one
+        const QString label = line.description.trimmed();
+        records.push_back({ .description = label.isEmpty() ? product.name : label, .discount = line.discount,
+                            .productId = line.productId, .quantity = line.quantity, .taxRateBp = product.taxRateBp,
+                            .unitPrice = line.unitPrice });
+    }
+    return records;
+}
+
 } // namespace
 
 ServicesService::ServicesService(AppDatabase& database, SystemClock clock)
@@ -124,15 +139,7 @@ ServiceQuote ServicesService::saveQuote(const AppSession& session, const QuoteDr
         throw ValidationException(tr(QStringLiteral("Date de validité invalide.")));
 
     return m_database.transaction([&] {
-        const QHash<QString, Product> products = checkLines(session, draft.lines);
-        std::vector<ServiceLineRecord> records;
-        for (const ServiceLineInput& line : draft.lines) {
-            const Product& product = products[line.productId];
-            const QString label = line.description.trimmed();
-            records.push_back({ .description = label.isEmpty() ? product.name : label, .discount = line.discount,
-                                .productId = line.productId, .quantity = line.quantity, .taxRateBp = product.taxRateBp,
-                                .unitPrice = line.unitPrice });
-        }
+        const std::vector<ServiceLineRecord> records = recordsOf(draft.lines, checkLines(session, draft.lines));
         const qint64 total = saleCalculator.compute(serviceCart(records), draft.globalDiscount).total;
         customer(session, draft.customerId);
         const QDateTime now = m_clock.now();
@@ -283,7 +290,12 @@ ServiceContract ServicesService::createContract(const AppSession& session, const
         throw ValidationException(tr(QStringLiteral("Date de fin invalide.")));
 
     return m_database.transaction([&] {
-        const QHash<QString, Product> products = checkLines(session, draft.lines);
+        std::vector<ServiceLineRecord> records = recordsOf(draft.lines, checkLines(session, draft.lines));
+        for (ServiceLineRecord& record : records)
+            record.discount = 0; // contract lines carry no discount
+        // A period the sale engine could not total (an amount past its range) is refused now,
+        // not at every invoicing run nor when the list shows the contract's amount.
+        saleCalculator.compute(serviceCart(records));
         customer(session, draft.customerId);
         const QDateTime now = m_clock.now();
         const QString reference = m_numbering.next(now, session.deviceShortCode, contractEntity, session.establishment.id);
@@ -296,12 +308,10 @@ ServiceContract ServicesService::createContract(const AppSession& session, const
         values.createdAt = now;
         values.updatedAt = now;
         const ServiceContract contract = m_writes.insert(m_database.serviceContracts(), values, session.deviceId, contractEntity);
-        for (const ServiceLineInput& line : draft.lines) {
-            const Product& product = products[line.productId];
-            const QString label = line.description.trimmed();
+        for (const ServiceLineRecord& record : records) {
             ServiceContractItemsCompanion item = ServiceContractItemsCompanion::insert(
-                newId(), contract.id, product.id, label.isEmpty() ? product.name : label, line.quantity, line.unitPrice);
-            item.taxRateBp = product.taxRateBp;
+                newId(), contract.id, record.productId, record.description, record.quantity, record.unitPrice);
+            item.taxRateBp = record.taxRateBp;
             item.createdAt = now;
             item.updatedAt = now;
             m_writes.insert(m_database.serviceContractItems(), item, session.deviceId, contractItemEntity);

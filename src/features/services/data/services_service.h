@@ -57,8 +57,8 @@ public:
 
     // "services.create" for a new quote, "services.update" to rewrite `quoteId`. Refuses, in this
     // order (ValidationException unless said): a blank title "Donnez un objet au devis."; a
-    // validity that is no day "Date de validité invalide."; then in the transaction "Client
-    // introuvable.", the line checks (checkLines), the calculator's refusals and, for a rewrite,
+    // validity that is no day "Date de validité invalide."; then in the transaction the line
+    // checks (checkLines), the calculator's refusals, "Client introuvable." and, for a rewrite,
     // BusinessException "Ce devis ne se modifie plus." unless draft or sent. Writes the quote
     // (number "DVS-…" for a new one), its lines and the audit "quote_created"/"quote_updated".
     ServiceQuote saveQuote(const AppSession& session, const QuoteDraft& draft,
@@ -89,9 +89,10 @@ public:
     // ---- Contracts ----
 
     // "services.create". Refuses "Donnez un objet au contrat.", "Date de début invalide.",
-    // "Date de fin invalide." (before the start day or no day), then "Client introuvable." and
-    // the line checks. Writes the contract (number "CTR-…", next invoice on the start day), its
-    // lines at the products' tax rates, and the audit "contract_created".
+    // "Date de fin invalide." (before the start day or no day), then the line checks, the
+    // calculator's refusals of one period's lines and "Client introuvable.". Writes the contract
+    // (number "CTR-…", next invoice on the start day), its lines at the products' tax rates, and
+    // the audit "contract_created".
     ServiceContract createContract(const AppSession& session, const ContractDraft& draft);
     // "services.update". "Statut inconnu." (ValidationException) for anything but active,
     // suspended or ended; "Ce contrat est terminé." for an ended contract. A resumption moves the

@@ -170,7 +170,7 @@ CardLine ContractsPage::lineOf(const ContractView& view) const
     line.title = contract.reference + QStringLiteral(" — ") + contract.title;
     line.details = summaryOf(view, session);
     const auto [label, color] = contractLook(contract.status);
-    line.chips.push_back({ label, color });
+    line.chips.push_back({ ::tr(label), color });
     line.menu = contract.status != ContractStatus::ended && session && session->can(QStringLiteral("services.update"));
     line.tappable = true;
     return line;
