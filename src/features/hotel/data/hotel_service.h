@@ -19,7 +19,8 @@
 //   - The instance keeps no state besides its collaborators.
 //
 // Refusals (ValidationException unless said; BusinessException marked B):
-//   "Le numéro de chambre est obligatoire.", "Le type de chambre est obligatoire.",
+//   "Le numéro de chambre est obligatoire.", "Le numéro de chambre ne doit pas dépasser 20
+//   caractères.", "Le type de chambre est obligatoire.",
 //   "La capacité doit être d'au moins une personne.", "Le prix de la nuit ne peut pas être
 //   négatif.", "La chambre {a} existe déjà."                       createRoom, updateRoom
 //   "État de chambre inconnu."; "La chambre {a} est occupée." (B); "La chambre {a} a {b}
