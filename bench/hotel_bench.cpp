@@ -100,8 +100,8 @@ void reservationSearchRaw(benchmark::State& state)
     const std::string sql = ("SELECT " + database.hotelReservations().prefixedColumns(QStringLiteral("r")) + ", "
                              + database.hotelRooms().prefixedColumns(QStringLiteral("rm")) + ", "
                              + database.customers().prefixedColumns(QStringLiteral("c"))
-                             + " FROM hotel_reservations r JOIN hotel_rooms rm ON rm.id = r.room_id "
-                               "JOIN customers c ON c.id = r.customer_id WHERE +r.establishment_id = ?1 AND r.deleted_at IS NULL "
+                             + " FROM hotel_reservations r NOT INDEXED JOIN hotel_rooms rm ON rm.id = r.room_id "
+                               "JOIN customers c ON c.id = r.customer_id WHERE r.establishment_id = ?1 AND r.deleted_at IS NULL "
                                "AND (r.customer_id IN (SELECT id FROM customers WHERE establishment_id = ?1 "
                                "AND (full_name LIKE ?2 OR phone LIKE ?2)) OR r.room_id IN (SELECT id FROM hotel_rooms "
                                "WHERE establishment_id = ?1 AND room_number LIKE ?2) OR r.reservation_number LIKE ?2) "

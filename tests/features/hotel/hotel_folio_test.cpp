@@ -216,21 +216,44 @@ TEST_F(HotelFolioTest, TheSkuOfARoomTypeIsItsPlainLettersAndDigits)
         EXPECT_EQ(HotelService::skuPart(type), sku) << type.toStdString();
 }
 
-TEST_F(HotelFolioTest, TheWatchedFolioFollowsTheHotelTablesOnly)
+TEST_F(HotelFolioTest, TheWatchedFolioFollowsWhatItIsBuiltFromAndShows)
 {
     const QString id = checkedIn(m_room101, QStringLiteral("2026-06-10"), QStringLiteral("2026-06-12"));
     WatchedQuery* watched = m_hotel->watchFolio(id, nullptr);
     std::unique_ptr<WatchedQuery> owner(watched);
-    const int runs = watched->runs();
+    int runs = watched->runs();
+    const auto reRuns = [&] {
+        const bool ran = waitUntil([&] { return watched->runs() == runs + 1; });
+        runs = watched->runs();
+        return ran;
+    };
     m_hotel->addCharge(m_session, id, m_soda, 1000, 1000);
-    EXPECT_TRUE(waitUntil([&] { return watched->runs() == runs + 1; }));
+    EXPECT_TRUE(reRuns());
     EXPECT_EQ(folio(id).total, 21000);
 
-    // A product alone is not one of the folio's tables.
+    // The tourist tax, the guest's name and the deposits' methods are shown by the folio too.
+    m_hotel->setTouristTax(m_session, 500);
+    EXPECT_TRUE(reRuns());
+    EXPECT_EQ(folio(id).total, 21500);
+    m_database->customStatement(QStringLiteral("UPDATE customers SET full_name = 'Abel Mbarga Jr' WHERE id = ?"),
+                                { m_customer });
+    EXPECT_TRUE(reRuns());
+    EXPECT_EQ(folio(id).view.customer.fullName, QStringLiteral("Abel Mbarga Jr"));
+    m_database->customStatement(QStringLiteral("UPDATE payment_methods SET name = 'Carte bancaire' WHERE id = ?"),
+                                { m_cardMethod });
+    EXPECT_TRUE(reRuns());
+    // Sales, of which the check-out sale shows its state.
+    SalesService(*m_database).checkout(
+        m_session, { .lines = { { .productId = m_laundry, .name = QStringLiteral("Blanchisserie"), .quantity = 1000,
+                                  .unitPrice = 3000 } },
+                     .payments = { card(3000) } });
+    EXPECT_TRUE(reRuns());
+
+    // A product alone is not one of the folio's tables: no amount of the folio comes from it.
     addProduct(QStringLiteral("Jus"), 800);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(watched->runs(), runs + 1);
+    EXPECT_EQ(watched->runs(), runs);
 }
 
 } // namespace

@@ -12,6 +12,7 @@ protected:
     struct Elsewhere {
         AppSession session;
         QString reservationId;
+        QString roomId;
         QString methodId;
         QString productId;
     };
@@ -21,13 +22,13 @@ protected:
         other.session.establishment = m_database->establishments().insertReturning(EstablishmentsCompanion::insert(
             newId(), m_session.organization.id, QStringLiteral("Annexe"), QStringLiteral("EST02")));
         const QString shop = other.session.establishment.id;
-        const QString roomId =
+        other.roomId =
             m_hotel->createRoom(other.session, 2, std::nullopt, QStringLiteral("101"), 15000, QStringLiteral("Double")).id;
         const QString customer =
             m_database->customers().insertReturning(CustomersCompanion::insert(newId(), shop, QStringLiteral("Eto"))).id;
         other.reservationId = m_hotel
                                   ->createReservation(other.session, { .customerId = customer,
-                                                                       .roomId = roomId,
+                                                                       .roomId = other.roomId,
                                                                        .checkIn = m_hotel->today(),
                                                                        .checkOut = HotelDay::add(m_hotel->today(), 2) })
                                   .id;
@@ -192,6 +193,12 @@ TEST_F(HotelMoneyTest, AnotherEstablishmentsRowsReadAsUnknown)
     EXPECT_TRUE(isStateError([&] { m_hotel->cancelCharge(m_session, theirs.id, QStringLiteral("Erreur")); }));
     EXPECT_TRUE(isStateError([&] { m_hotel->addDeposit(m_session, other.reservationId, 1000, m_cardMethod, QString()); }));
     EXPECT_TRUE(isStateError([&] { m_hotel->addDeposit(m_session, mine, 1000, other.methodId, QString()); }));
+    // Nor can its guest be moved, checked out or cancelled from here, nor a guest of here moved there.
+    EXPECT_TRUE(isStateError([&] { m_hotel->moveRoom(m_session, other.reservationId, m_room102, true, std::nullopt); }));
+    EXPECT_TRUE(isStateError([&] { m_hotel->moveRoom(m_session, mine, other.roomId, true, std::nullopt); }));
+    EXPECT_TRUE(isStateError([&] { m_hotel->checkOut(m_session, other.reservationId, {}); }));
+    EXPECT_TRUE(isStateError(
+        [&] { m_hotel->cancelReservation(m_session, other.reservationId, false, QStringLiteral("Erreur"), false); }));
     EXPECT_EQ(snapshot(), before);
 }
 

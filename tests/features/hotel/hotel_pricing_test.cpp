@@ -184,6 +184,20 @@ TEST_F(HotelPricing, ActiveSeasonsOfOneTypeMayNotShareADay)
     EXPECT_FALSE(edited.isActive);
 }
 
+TEST_F(HotelPricing, AnotherShopsSeasonIsUnknownAndNothingIsWritten)
+{
+    const HotelSeason theirs =
+        m_service->saveSeason(inOtherShop(), std::nullopt, QStringLiteral("Haute saison"), std::nullopt,
+                              QStringLiteral("2026-07-01"), QStringLiteral("2026-07-15"), 25000);
+    const DatabaseSnapshot before = snapshot();
+    EXPECT_TRUE(isStateError([&] {
+        m_service->saveSeason(m_session, theirs.id, QStringLiteral("Prise"), std::nullopt, QStringLiteral("2026-08-01"),
+                              QStringLiteral("2026-08-02"), 1000);
+    }));
+    EXPECT_TRUE(isStateError([&] { m_service->setSeasonActive(m_session, theirs.id, false); }));
+    EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(HotelPricing, SeasonValuesAreCheckedFirst)
 {
     struct Case {

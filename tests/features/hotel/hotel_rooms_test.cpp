@@ -22,6 +22,7 @@ TEST_F(HotelRooms, CreateRefusesBadValuesInOrderAndStoresTrimmedValues)
     };
     const Case cases[] = {
         { "  ", "", 0, -1, "Le numéro de chambre est obligatoire." },
+        { " Suite présidentielle2 ", "", 0, -1, "Le numéro de chambre ne doit pas dépasser 20 caractères." },
         { "12", " ", 0, -1, "Le type de chambre est obligatoire." },
         { "12", "Double", 0, -1, "La capacité doit être d'au moins une personne." },
         { "12", "Double", 1, -1, "Le prix de la nuit ne peut pas être négatif." },
@@ -48,6 +49,10 @@ TEST_F(HotelRooms, CreateRefusesBadValuesInOrderAndStoresTrimmedValues)
                     { created.id }),
               1);
     EXPECT_EQ(count(QStringLiteral("audit_logs"), QStringLiteral("action = 'create' AND entity_type = 'hotel_room'")), 1);
+    // Twenty characters once trimmed fit.
+    EXPECT_EQ(m_service->createRoom(m_session, 1, std::nullopt, QStringLiteral("  Suite présidentielle  "), 0,
+                                    QStringLiteral("Suite")).roomNumber,
+              QStringLiteral("Suite présidentielle"));
 }
 
 TEST_F(HotelRooms, NumbersAreUniquePerShopAndCaseSensitive)

@@ -252,8 +252,12 @@ std::optional<StayFolio> HotelService::folio(const QString& reservationId)
 WatchedQuery* HotelService::watchFolio(const QString& reservationId, QObject* parent)
 {
     Q_UNUSED(reservationId);
+    // The seven tables the folio is planned from, and those of what it shows besides: the guest's
+    // name and phone, the tourist tax setting, the deposits' payment methods and the check-out
+    // sale. Products are not followed: the folio's amounts never come from a product.
     return m_database.watchTables({ QStringLiteral("hotel_reservations"), QStringLiteral("hotel_stays"),
                                     QStringLiteral("hotel_charges"), QStringLiteral("hotel_deposits"), QStringLiteral("hotel_rooms"),
-                                    QStringLiteral("hotel_room_moves"), QStringLiteral("hotel_seasons") },
+                                    QStringLiteral("hotel_room_moves"), QStringLiteral("hotel_seasons"), QStringLiteral("customers"),
+                                    QStringLiteral("app_settings"), QStringLiteral("payment_methods"), QStringLiteral("sales") },
                                   parent);
 }

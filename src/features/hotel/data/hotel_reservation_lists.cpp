@@ -27,16 +27,17 @@ WatchedQuery* HotelService::watchReservations(const QString& establishmentId,
                                               const std::optional<QString>& from, const std::optional<QString>& to,
                                               const QString& search, QObject* parent, std::optional<int> rows)
 {
-    QString sql = QStringLiteral("SELECT %1, %2, %3 FROM hotel_reservations r "
+    QString sql = QStringLiteral("SELECT %1, %2, %3 FROM hotel_reservations r%4 "
                                  "JOIN hotel_rooms rm ON rm.id = r.room_id "
                                  "JOIN customers c ON c.id = r.customer_id "
-                                 "WHERE %4r.establishment_id = ? AND r.deleted_at IS NULL")
+                                 "WHERE r.establishment_id = ? AND r.deleted_at IS NULL")
                       .arg(m_database.hotelReservations().prefixedColumns(reservationAlias),
                            m_database.hotelRooms().prefixedColumns(roomAlias),
                            m_database.customers().prefixedColumns(customerAlias),
                            // A search reads every reservation's number: one pass over the table
-                           // beats the establishment's index and a lookup per row.
-                           search.trimmed().isEmpty() ? QString() : QStringLiteral("+"));
+                           // beats any of its indexes (the live reservations' one by arrival day
+                           // included) and a lookup of the row for each entry.
+                           search.trimmed().isEmpty() ? QString() : QStringLiteral(" NOT INDEXED"));
     SqlParams params { establishmentId };
     if (from) {
         sql += QStringLiteral(" AND r.check_out > ?");

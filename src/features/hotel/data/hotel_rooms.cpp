@@ -89,6 +89,9 @@ void HotelService::validateRoom(const QString& number, const QString& type, int 
 {
     if (number.trimmed().isEmpty())
         throw ValidationException(tr(QStringLiteral("Le numéro de chambre est obligatoire.")));
+    // The stored number's own limit, refused here in words rather than by the row check.
+    if (number.trimmed().size() > 20)
+        throw ValidationException(tr(QStringLiteral("Le numéro de chambre ne doit pas dépasser 20 caractères.")));
     if (type.trimmed().isEmpty())
         throw ValidationException(tr(QStringLiteral("Le type de chambre est obligatoire.")));
     if (capacity < 1)

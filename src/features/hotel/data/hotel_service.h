@@ -19,7 +19,8 @@
 //   - The instance keeps no state besides its collaborators.
 //
 // Refusals (ValidationException unless said; BusinessException marked B):
-//   "Le numéro de chambre est obligatoire.", "Le type de chambre est obligatoire.",
+//   "Le numéro de chambre est obligatoire.", "Le numéro de chambre ne doit pas dépasser 20
+//   caractères.", "Le type de chambre est obligatoire.",
 //   "La capacité doit être d'au moins une personne.", "Le prix de la nuit ne peut pas être
 //   négatif.", "La chambre {a} existe déjà."                       createRoom, updateRoom
 //   "État de chambre inconnu."; "La chambre {a} est occupée." (B); "La chambre {a} a {b}
@@ -192,8 +193,9 @@ public:
     // The folio of a reservation; none when the reservation, its room or its customer is missing.
     // Reads only: nothing is created (night and tax products are looked up).
     std::optional<StayFolio> folio(const QString& reservationId);
-    // "SELECT 1" re-run after every change of the seven tables the folio is planned from
-    // (reservations, stays, charges, deposits, rooms, moves, seasons); read with folio.
+    // Re-runs after every change of the seven tables the folio is planned from (reservations,
+    // stays, charges, deposits, rooms, moves, seasons) and of those of what it shows besides
+    // (customers, settings with the tourist tax, payment methods, sales); read with folio.
     WatchedQuery* watchFolio(const QString& reservationId, QObject* parent);
     // The cart lines of a folio, in this order: one per segment (the night product of the room
     // slept in, or none), the tourist tax when above 0 (its tax rate always 0), then the open
