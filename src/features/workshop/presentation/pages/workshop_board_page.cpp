@@ -78,10 +78,12 @@ WorkshopBoardPage::WorkshopBoardPage(AppContext& context, QWidget* parent)
     m_failure->setWordWrap(true);
     m_failure->hide();
     bodyLayout->addWidget(m_failure);
-    auto* columns = new QHBoxLayout;
+    m_columnsArea = new QWidget(body);
+    auto* columns = new QHBoxLayout(m_columnsArea);
+    columns->setContentsMargins(0, 0, 0, 0);
     const AppTheme& theme = AppTheme::light();
     for (std::size_t i = 0; i < boardColumns().size(); ++i) {
-        auto* scroll = new QScrollArea(body);
+        auto* scroll = new QScrollArea(m_columnsArea);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         auto* column = new QWidget;
@@ -101,7 +103,7 @@ WorkshopBoardPage::WorkshopBoardPage(AppContext& context, QWidget* parent)
         columns->addWidget(scroll, 1);
         m_columns << shown;
     }
-    bodyLayout->addLayout(columns, 1);
+    bodyLayout->addWidget(m_columnsArea, 1);
     QList<QWidget*> actions;
     m_receptionButton = newWorkOrderButton(m_context, this);
     if (m_receptionButton)
@@ -119,15 +121,17 @@ QString WorkshopBoardPage::subtitle() const
     return m_scaffold->subtitleLabel() ? m_scaffold->subtitleLabel()->text() : QString();
 }
 
+QString WorkshopBoardPage::failureText() const { return m_failure->isHidden() ? QString() : m_failure->text(); }
+
 void WorkshopBoardPage::rebuild()
 {
     m_columnTexts.clear();
-    if (!m_feed->errorText().isEmpty()) {
+    // A failed read shows in place of the columns.
+    const bool failed = !m_feed->errorText().isEmpty();
+    if (failed)
         m_failure->setText(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), m_feed->errorText() } }));
-        m_failure->show();
-    } else {
-        m_failure->hide();
-    }
+    m_failure->setVisible(failed);
+    m_columnsArea->setVisible(!failed);
     const std::vector<WorkOrderView>& orders = m_feed->orders();
     const QString today = m_context.service<WorkshopService>().today();
     if (QLabel* subtitle = m_scaffold->subtitleLabel())
@@ -184,18 +188,15 @@ WorkshopBoardPage::CardFacts WorkshopBoardPage::cardFacts(const WorkOrderView& v
     CardFacts facts { .orderId = view.order.id };
     facts.title = view.asset ? view.asset->label : view.customer.fullName;
     if (view.asset && view.asset->identifier)
-        facts.title += QStringLiteral(" [") + *view.asset->identifier + QStringLiteral("]");
+        facts.identifier = *view.asset->identifier;
     facts.who = view.order.reference + QStringLiteral(" · ") + view.customer.fullName;
     facts.request = view.order.description;
-    QStringList bottom;
     facts.late = view.isLate(today);
     if (view.order.expectedEndDate)
-        bottom << CalendarDay::display(*view.order.expectedEndDate).left(5);
+        facts.due = CalendarDay::display(*view.order.expectedEndDate).left(5);
     if (view.tasksTotal > 0)
-        bottom << QStringLiteral("%1/%2").arg(view.tasksDone).arg(view.tasksTotal);
-    if (!view.technicians.isEmpty())
-        bottom << view.technicians.join(QStringLiteral(", "));
-    facts.bottom = bottom.join(QStringLiteral("  "));
+        facts.tasks = QStringLiteral("%1/%2").arg(view.tasksDone).arg(view.tasksTotal);
+    facts.technicians = view.technicians.join(QStringLiteral(", "));
     facts.amount = formatMoney(session, view.order.totalAmount);
     return facts;
 }
@@ -207,7 +208,15 @@ QWidget* WorkshopBoardPage::buildCard(const CardFacts& facts, QWidget* owner)
     auto* card = new OrderCard([this, id] { m_context.navigation().go(QStringLiteral("/workshop/order/") + id); }, owner);
     card->setProperty("orderId", id);
     auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->addWidget(boldLabel(facts.title, card));
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(boldLabel(facts.title, card), 1);
+    if (!facts.identifier.isEmpty()) {
+        auto* badge = new QLabel(facts.identifier, card);
+        badge->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 4px; padding: 0 4px; font-size: 11px;")
+                                 .arg(theme.secondaryText().name()));
+        titleRow->addWidget(badge);
+    }
+    cardLayout->addLayout(titleRow);
     auto* who = new QLabel(facts.who, card);
     who->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondaryText().name()));
     cardLayout->addWidget(who);
@@ -216,10 +225,28 @@ QWidget* WorkshopBoardPage::buildCard(const CardFacts& facts, QWidget* owner)
     request->setMaximumHeight(request->fontMetrics().lineSpacing() * 2 + 2);
     cardLayout->addWidget(request);
     auto* footer = new QHBoxLayout;
-    auto* bottom = new QLabel(facts.bottom, card);
-    if (facts.late)
-        bottom->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(lateColor.name()));
-    footer->addWidget(bottom, 1);
+    const auto mark = [&](AppIconKind icon, const QColor& color) {
+        auto* label = new QLabel(card);
+        label->setPixmap(appIcon(icon, color).pixmap(14, 14));
+        footer->addWidget(label);
+    };
+    if (!facts.due.isEmpty()) {
+        mark(facts.late ? AppIconKind::eventBusy : AppIconKind::calendar, facts.late ? lateColor : theme.secondaryText());
+        auto* due = new QLabel(facts.due, card);
+        if (facts.late)
+            due->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(lateColor.name()));
+        footer->addWidget(due);
+    }
+    if (!facts.tasks.isEmpty()) {
+        mark(AppIconKind::checklist, theme.secondaryText());
+        footer->addWidget(new QLabel(facts.tasks, card));
+    }
+    auto* technicians = new QLabel(card);
+    technicians->setMinimumWidth(0);
+    technicians->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    technicians->setText(facts.technicians);
+    technicians->setToolTip(facts.technicians);
+    footer->addWidget(technicians, 1);
     footer->addWidget(boldLabel(facts.amount, card));
     cardLayout->addLayout(footer);
     return card;

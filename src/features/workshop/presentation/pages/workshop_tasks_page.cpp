@@ -80,6 +80,24 @@ QPixmap statusMark(bool working, const QColor& color)
     return mark;
 }
 
+// A group's round avatar: the first character of the name on a blue-grey disc.
+QPixmap initialMark(const QString& name)
+{
+    QPixmap mark(26, 26);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(0xFF607D8B));
+    painter.drawEllipse(QRectF(0, 0, 26, 26));
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRectF(0, 0, 26, 26), Qt::AlignCenter, name.left(1).toUpper());
+    return mark;
+}
+
 } // namespace
 
 WorkshopTasksPage::WorkshopTasksPage(AppContext& context, QWidget* parent)
@@ -120,6 +138,8 @@ WorkshopTasksPage::WorkshopTasksPage(AppContext& context, QWidget* parent)
 
 bool WorkshopTasksPage::showsEmptyState() const { return m_stack->currentWidget() == m_empty; }
 
+QString WorkshopTasksPage::failureText() const { return m_stack->currentWidget() == m_failure ? m_failure->text() : QString(); }
+
 void WorkshopTasksPage::watch()
 {
     delete m_feed;
@@ -131,7 +151,7 @@ void WorkshopTasksPage::watch()
         m_feed = workshopTasksProvider(m_context, mine, this);
         connect(m_feed, &WorkshopTasksFeed::changed, this, &WorkshopTasksPage::rebuild);
     } catch (...) {
-        m_failure->setText(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), failureText(std::current_exception()) } }));
+        m_failure->setText(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), ::failureText(std::current_exception()) } }));
         m_stack->setCurrentWidget(m_failure);
         return;
     }
@@ -149,11 +169,19 @@ void WorkshopTasksPage::rebuild()
     }
     m_texts.clear();
     m_steps.clear();
+    if (!m_feed->errorText().isEmpty()) {
+        m_failure->setText(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), m_feed->errorText() } }));
+        m_stack->setCurrentWidget(m_failure);
+        return;
+    }
     const AppSession& session = m_context.requireSession();
     const QString today = m_context.service<WorkshopService>().today();
     const AppTheme& theme = AppTheme::light();
     for (const auto& [name, tasks] : taskGroups(m_feed->tasks())) {
         auto* header = new QHBoxLayout;
+        auto* avatar = new QLabel(m_list);
+        avatar->setPixmap(initialMark(name));
+        header->addWidget(avatar);
         auto* title = new QLabel(name, m_list);
         QFont bold = title->font();
         bold.setBold(true);

@@ -48,9 +48,11 @@ AssetHistoryDialog::AssetHistoryDialog(AppContext& context, const WorkshopAsset&
     divider->setFrameShape(QFrame::HLine);
     body()->addWidget(divider);
 
-    const std::vector<WorkOrderView> history
-        = runGuarded(this, [&] { return context.service<WorkshopService>().assetHistory(asset.id); }).value_or(std::vector<WorkOrderView> {});
-    if (history.empty())
+    // A failed read is told by its notice, never as an asset without orders.
+    const std::optional<std::vector<WorkOrderView>> read
+        = runGuarded(this, [&] { return context.service<WorkshopService>().assetHistory(asset.id); });
+    const std::vector<WorkOrderView> history = read.value_or(std::vector<WorkOrderView> {});
+    if (read && history.empty())
         body()->addWidget(new QLabel(::tr(QStringLiteral("Aucune intervention.")), this));
     const QLocale locale(I18n::localeName());
     const AppSession* session = context.currentSession();

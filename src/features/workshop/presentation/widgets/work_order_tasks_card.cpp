@@ -16,6 +16,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,6 +29,20 @@ QLabel* heading(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("font-weight: bold;"));
     return label;
+}
+
+// A check mark for a done task, an empty circle otherwise, in the status colour.
+QPixmap statusMark(bool done, const QColor& color)
+{
+    if (done)
+        return appIcon(AppIconKind::checkCircle, color).pixmap(18, 18);
+    QPixmap mark(18, 18);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 1.6));
+    painter.drawEllipse(QRectF(1.5, 1.5, 15, 15));
+    return mark;
 }
 
 } // namespace
@@ -73,6 +89,9 @@ WorkOrderTasksCard::WorkOrderTasksCard(AppContext& context, const WorkOrderDetai
         if (view.assignee)
             text += QStringLiteral(" · ") + view.assignee->fullName;
         auto* row = new QHBoxLayout;
+        auto* mark = new QLabel(frame);
+        mark->setPixmap(statusMark(task.status == TaskStatus::done, QColor::fromRgba(taskLook(task.status).color)));
+        row->addWidget(mark, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         auto* name = new QLabel(task.description, frame);
         if (task.status == TaskStatus::cancelled) {
