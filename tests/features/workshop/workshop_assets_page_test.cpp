@@ -10,6 +10,7 @@
 #include "core/database/generated/finance_tables.h"
 #include "core/database/generated/partner_tables.h"
 #include "core/database/generated/sales_tables.h"
+#include "core/providers/navigation_requests.h"
 #include "core/utils/ids.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"
@@ -19,6 +20,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -128,6 +130,17 @@ TEST_F(WorkshopAssetsPageTest, SwitchingAnAssetFromItsHistoryTellsTheOutcome)
     EXPECT_FALSE(db().workshopAssets().findById(car.id)->isActive);
     EXPECT_EQ(toggle(QStringLiteral("Réactiver")), QStringLiteral("Réactivé."));
     EXPECT_TRUE(db().workshopAssets().findById(car.id)->isActive);
+
+    // Tapping an order of the history closes it and opens that order.
+    QString asked;
+    QObject::connect(&context().navigation(), &NavigationRequests::requested, m_window.get(), [&](const QString& to) { asked = to; });
+    AssetHistoryDialog history(context(), car, owner, m_window.get());
+    history.show();
+    auto* entry = history.findChild<QWidget*>(QStringLiteral("historyEntry"));
+    ASSERT_TRUE(entry);
+    QTest::mouseClick(entry, Qt::LeftButton);
+    EXPECT_EQ(asked, QStringLiteral("/workshop/order/") + open.id);
+    EXPECT_FALSE(history.isVisible());
 }
 
 } // namespace
