@@ -2,6 +2,7 @@
 
 #include "features/workshop/data/workshop_service.h"
 #include "features/workshop/domain/work_order_screen_rules.h"
+#include "features/workshop/presentation/widgets/task_mark.h"
 #include "features/workshop/presentation/workshop_providers.h"
 
 #include "core/errors/failure_text.h"
@@ -64,20 +65,6 @@ QString tileSubtitle(const TaskView& view)
     if (view.order->status != WorkOrderStatus::inProgress)
         parts << workOrderLook(view.order->status).label.toLower();
     return parts.join(QStringLiteral("  ·  "));
-}
-
-// A wrench in a circle for a task in progress, an empty circle otherwise, in the status colour.
-QPixmap statusMark(bool working, const QColor& color)
-{
-    QPixmap mark(22, 22);
-    mark.fill(Qt::transparent);
-    QPainter painter(&mark);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color, 1.6));
-    painter.drawEllipse(QRectF(1, 1, 20, 20));
-    if (working)
-        paintAppIcon(painter, QRectF(5, 5, 12, 12), AppIconKind::wrench, color);
-    return mark;
 }
 
 // A group's round avatar: the first character of the name on a blue-grey disc.
@@ -203,7 +190,9 @@ void WorkshopTasksPage::rebuild()
             auto* row = new QHBoxLayout(tile);
             const StatusLook look = taskLook(view.task.status);
             auto* icon = new QLabel(tile);
-            icon->setPixmap(statusMark(view.task.status == TaskStatus::inProgress, QColor::fromRgba(look.color)));
+            // A wrench in a circle for a task in progress, an empty circle otherwise.
+            icon->setPixmap(taskMark(22, QColor::fromRgba(look.color),
+                                     view.task.status == TaskStatus::inProgress ? std::optional(AppIconKind::wrench) : std::nullopt));
             row->addWidget(icon);
             auto* texts = new QVBoxLayout;
             auto* description = new QLabel(view.task.description, tile);

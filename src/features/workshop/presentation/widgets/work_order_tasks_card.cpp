@@ -3,6 +3,7 @@
 #include "features/workshop/data/workshop_service.h"
 #include "features/workshop/domain/work_order_screen_rules.h"
 #include "features/workshop/presentation/widgets/task_dialog.h"
+#include "features/workshop/presentation/widgets/task_mark.h"
 #include "features/workshop/presentation/widgets/work_order_flows.h"
 #include "features/workshop/presentation/workshop_providers.h"
 
@@ -16,8 +17,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,20 +28,6 @@ QLabel* heading(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("font-weight: bold;"));
     return label;
-}
-
-// A check mark for a done task, an empty circle otherwise, in the status colour.
-QPixmap statusMark(bool done, const QColor& color)
-{
-    if (done)
-        return appIcon(AppIconKind::checkCircle, color).pixmap(18, 18);
-    QPixmap mark(18, 18);
-    mark.fill(Qt::transparent);
-    QPainter painter(&mark);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color, 1.6));
-    painter.drawEllipse(QRectF(1.5, 1.5, 15, 15));
-    return mark;
 }
 
 } // namespace
@@ -90,7 +75,9 @@ WorkOrderTasksCard::WorkOrderTasksCard(AppContext& context, const WorkOrderDetai
             text += QStringLiteral(" · ") + view.assignee->fullName;
         auto* row = new QHBoxLayout;
         auto* mark = new QLabel(frame);
-        mark->setPixmap(statusMark(task.status == TaskStatus::done, QColor::fromRgba(taskLook(task.status).color)));
+        // A check mark for a done task, an empty circle otherwise, in the status colour.
+        const QColor color = QColor::fromRgba(taskLook(task.status).color);
+        mark->setPixmap(task.status == TaskStatus::done ? appIcon(AppIconKind::checkCircle, color).pixmap(18, 18) : taskMark(18, color));
         row->addWidget(mark, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         auto* name = new QLabel(task.description, frame);
