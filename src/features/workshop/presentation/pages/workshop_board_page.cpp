@@ -2,6 +2,7 @@
 
 #include "features/workshop/data/workshop_service.h"
 #include "features/workshop/domain/work_order_screen_rules.h"
+#include "features/workshop/presentation/widgets/order_card_lines.h"
 #include "features/workshop/presentation/widgets/work_order_dialog.h"
 #include "features/workshop/presentation/workshop_providers.h"
 
@@ -26,8 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor lateColor = QColor::fromRgba(0xFFF2231F);
 
 // One order's card; a click opens it.
 class OrderCard final : public QFrame
@@ -208,15 +207,7 @@ QWidget* WorkshopBoardPage::buildCard(const CardFacts& facts, QWidget* owner)
     auto* card = new OrderCard([this, id] { m_context.navigation().go(QStringLiteral("/workshop/order/") + id); }, owner);
     card->setProperty("orderId", id);
     auto* cardLayout = new QVBoxLayout(card);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(boldLabel(facts.title, card), 1);
-    if (!facts.identifier.isEmpty()) {
-        auto* badge = new QLabel(facts.identifier, card);
-        badge->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 4px; padding: 0 4px; font-size: 11px;")
-                                 .arg(theme.secondaryText().name()));
-        titleRow->addWidget(badge);
-    }
-    cardLayout->addLayout(titleRow);
+    cardLayout->addWidget(new CardTitleLine(facts.title, facts.identifier, card));
     auto* who = new QLabel(facts.who, card);
     who->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondaryText().name()));
     cardLayout->addWidget(who);
@@ -225,28 +216,7 @@ QWidget* WorkshopBoardPage::buildCard(const CardFacts& facts, QWidget* owner)
     request->setMaximumHeight(request->fontMetrics().lineSpacing() * 2 + 2);
     cardLayout->addWidget(request);
     auto* footer = new QHBoxLayout;
-    const auto mark = [&](AppIconKind icon, const QColor& color) {
-        auto* label = new QLabel(card);
-        label->setPixmap(appIcon(icon, color).pixmap(14, 14));
-        footer->addWidget(label);
-    };
-    if (!facts.due.isEmpty()) {
-        mark(facts.late ? AppIconKind::eventBusy : AppIconKind::calendar, facts.late ? lateColor : theme.secondaryText());
-        auto* due = new QLabel(facts.due, card);
-        if (facts.late)
-            due->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(lateColor.name()));
-        footer->addWidget(due);
-    }
-    if (!facts.tasks.isEmpty()) {
-        mark(AppIconKind::checklist, theme.secondaryText());
-        footer->addWidget(new QLabel(facts.tasks, card));
-    }
-    auto* technicians = new QLabel(card);
-    technicians->setMinimumWidth(0);
-    technicians->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    technicians->setText(facts.technicians);
-    technicians->setToolTip(facts.technicians);
-    footer->addWidget(technicians, 1);
+    footer->addWidget(new CardBottomLine(facts.due, facts.late, facts.tasks, facts.technicians, card), 1);
     footer->addWidget(boldLabel(facts.amount, card));
     cardLayout->addLayout(footer);
     return card;
