@@ -362,6 +362,7 @@ TEST_F(WorkOrderPageTest, CancellingAnIssuedPartOrTheOrderAsksTheReason)
     EXPECT_EQ(cancelled.status, QStringLiteral("cancelled"));
     EXPECT_EQ(cancelled.cancelReason, QStringLiteral("Mauvaise référence"));
     ASSERT_TRUE(waitUntil([&] { return page->removeButtons().size() == 1; }));
+    EXPECT_TRUE(page->lineTexts()[1].contains(QStringLiteral("  ·  annulée : Mauvaise référence"))) << page->lineTexts()[1].toStdString();
 
     answer(QStringLiteral("Annuler l'ordre ") + order.reference, QStringLiteral("Motif (1 pièce(s) remise(s) en stock)"),
            QStringLiteral("Client parti"), refusal);
