@@ -416,6 +416,40 @@ TEST_F(WorkOrderPageTest, TheLineDialogFromTheLinesCard)
     EXPECT_EQ(ItemDialog::moneyText(1500, 0), QStringLiteral("1500"));
 }
 
+TEST(ItemDialogMatches, NameSkuBarcodeLabourAndTheCap)
+{
+    std::vector<Product> products;
+    for (int i = 0; i < 40; ++i) {
+        Product part;
+        part.id = QString::number(i);
+        part.name = QStringLiteral("Filtre %1").arg(i);
+        part.isStockable = true;
+        products.push_back(part);
+    }
+    products[3].sku = QStringLiteral("FH-3");
+    products[4].barcode = QStringLiteral("6001234");
+    Product labour;
+    labour.id = QStringLiteral("labour");
+    labour.name = QStringLiteral("Main-d'œuvre filtre");
+    products.push_back(labour);
+    const auto ids = [&](const QString& text, bool labourMode) {
+        QStringList found;
+        for (const Product& product : ItemDialog::matches(products, text, labourMode))
+            found << product.id;
+        return found;
+    };
+    EXPECT_EQ(ids(QString(), false).size(), ItemDialog::maxMatches);
+    QStringList threes { QStringLiteral("3") };
+    for (int i = 30; i < 40; ++i)
+        threes << QString::number(i);
+    EXPECT_EQ(ids(QStringLiteral("  FILTRE 3"), false), threes);  // the name, trimmed, any case
+    EXPECT_EQ(ids(QStringLiteral("fh-3"), false), QStringList { QStringLiteral("3") });  // the SKU whole, any case
+    EXPECT_EQ(ids(QStringLiteral("fh"), false), QStringList {});                         // not a part of it
+    EXPECT_EQ(ids(QStringLiteral("6001234"), false), QStringList { QStringLiteral("4") });
+    EXPECT_EQ(ids(QStringLiteral("600123"), false), QStringList {});
+    EXPECT_EQ(ids(QStringLiteral("filtre"), true), QStringList { QStringLiteral("labour") });
+}
+
 TEST_F(WorkOrderPageTest, TasksAddedTimedAndAssigned)
 {
     const WorkOrder order = service().createOrder(session(), { .customerId = m_customer, .description = QStringLiteral("Freins") });
