@@ -17,6 +17,7 @@
 #include "core/database/generated/organization_tables.h"
 #include "core/database/generated/partner_tables.h"
 #include "core/platform/desktop_launcher.h"
+#include "core/i18n/app_language.h"
 #include "core/utils/ids.h"
 #include "features/inventory/data/inventory_service.h"
 #include "features/cash/data/cash_service.h"
@@ -35,6 +36,8 @@
 #include "support/fixed_clock.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
 #include <QBuffer>
 #include <QImage>
 #include <QComboBox>
@@ -283,6 +286,92 @@ TEST_F(WorkOrderPageTest, DepositsAndLineRemoval)
     EXPECT_TRUE(page->lineTexts().first().contains(QStringLiteral("annulée")));
     // Every line cancelled: the quote cannot be issued.
     EXPECT_FALSE(page->action(QStringLiteral("Établir le devis"))->isEnabled());
+
+    // Without an active payment method the deposit button opens nothing.
+    PaymentMethodsCompanion off;
+    off.isActive = false;
+    db().paymentMethods().update(off, QStringLiteral("establishment_id = ?"), { session().establishment.id });
+    bool opened = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = true;
+            dialog->reject();
+        }
+    });
+    watch.start();
+    page->findChild<QPushButton*>(QStringLiteral("addDepositButton"))->click();
+    watch.stop();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(count(QStringLiteral("work_order_deposits")), 1);
+}
+
+TEST_F(WorkOrderPageTest, CancellingAnIssuedPartOrTheOrderAsksTheReason)
+{
+    const WorkOrder order = service().createOrder(session(), { .customerId = m_customer, .description = QStringLiteral("Freins") });
+    service().addItem(session(), order.id, m_part, 1000, std::nullopt);
+    const WorkOrderItem second = service().addItem(session(), order.id, m_part, 2000, std::nullopt);
+    service().start(session(), order.id);
+    auto* page = showPage(new WorkOrderPage(context(), order.id));
+    const auto shownTexts = [](QWidget* dialog) {
+        QStringList texts;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            texts << label->text();
+        return texts;
+    };
+    // Types `reason` into the prompt and confirms it; gives the refusal when it stayed open.
+    const auto answer = [&](const QString& title, const QString& label, const QString& reason, std::optional<QString>& refusal) {
+        answerNextDialog([&, title, label, reason](QWidget* opened) {
+            EXPECT_EQ(opened->windowTitle(), title);
+            EXPECT_TRUE(shownTexts(opened).contains(label)) << shownTexts(opened).join(QStringLiteral("; ")).toStdString();
+            opened->findChild<QLineEdit*>()->setText(reason);
+            opened->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+            if (opened->isVisible())
+                EXPECT_EQ(opened->findChild<QLineEdit*>()->text(), reason);
+            refusal = cancelIfRefused(opened);
+        });
+    };
+
+    // The prompt in English names the order and the two parts going back to stock; dismissed,
+    // it changes nothing.
+    I18n::setCurrent(AppLanguage::en);
+    answerNextDialog([&](QWidget* opened) {
+        EXPECT_EQ(opened->windowTitle(), QStringLiteral("Cancel the order ") + order.reference);
+        EXPECT_TRUE(shownTexts(opened).contains(QStringLiteral("Reason (2 part(s) put back in stock)")));
+        qobject_cast<QDialog*>(opened)->reject();
+    });
+    page->action(QStringLiteral("Annuler l'ordre de travail"))->click();
+    I18n::setCurrent(AppLanguage::fr);
+    EXPECT_EQ(db().workOrders().findById(order.id)->status, WorkOrderStatus::inProgress);
+
+    // An empty reason is refused with the prompt left open.
+    std::optional<QString> refusal;
+    answer(QStringLiteral("Annuler l'ordre ") + order.reference, QStringLiteral("Motif (2 pièce(s) remise(s) en stock)"), QString(), refusal);
+    page->action(QStringLiteral("Annuler l'ordre de travail"))->click();
+    EXPECT_EQ(refusal, QStringLiteral("Le motif est obligatoire."));
+    EXPECT_EQ(db().workOrders().findById(order.id)->status, WorkOrderStatus::inProgress);
+
+    // An issued part: its reason is asked and it comes back to stock.
+    ASSERT_EQ(page->removeButtons().size(), 2);
+    answer(QStringLiteral("Annuler « Filtre à huile »"), QStringLiteral("Motif (la pièce revient en stock)"),
+           QStringLiteral("Mauvaise référence"), refusal);
+    page->removeButtons()[1]->click();
+    EXPECT_EQ(refusal, std::nullopt);
+    const WorkOrderItem cancelled = *db().workOrderItems().findById(second.id);
+    EXPECT_EQ(cancelled.status, QStringLiteral("cancelled"));
+    EXPECT_EQ(cancelled.cancelReason, QStringLiteral("Mauvaise référence"));
+    ASSERT_TRUE(waitUntil([&] { return page->removeButtons().size() == 1; }));
+    EXPECT_TRUE(page->lineTexts()[1].contains(QStringLiteral("  ·  annulée : Mauvaise référence"))) << page->lineTexts()[1].toStdString();
+
+    answer(QStringLiteral("Annuler l'ordre ") + order.reference, QStringLiteral("Motif (1 pièce(s) remise(s) en stock)"),
+           QStringLiteral("Client parti"), refusal);
+    page->action(QStringLiteral("Annuler l'ordre de travail"))->click();
+    EXPECT_EQ(refusal, std::nullopt);
+    EXPECT_EQ(Notices::current() ? Notices::current()->message() : QString(), QStringLiteral("Ordre de travail annulé."));
+    // Cancelled: no PDF, edit or cancel button is left.
+    ASSERT_TRUE(waitUntil([&] { return page->detail()->order.status == WorkOrderStatus::cancelled && page->actionButtons().isEmpty(); }));
+    EXPECT_TRUE(page->infoTexts().contains(QStringLiteral("Annulé : Client parti")));
 }
 
 TEST_F(WorkOrderPageTest, TheLineDialogFromTheLinesCard)
@@ -327,6 +416,40 @@ TEST_F(WorkOrderPageTest, TheLineDialogFromTheLinesCard)
     EXPECT_EQ(ItemDialog::moneyText(1500, 0), QStringLiteral("1500"));
 }
 
+TEST(ItemDialogMatches, NameSkuBarcodeLabourAndTheCap)
+{
+    std::vector<Product> products;
+    for (int i = 0; i < 40; ++i) {
+        Product part;
+        part.id = QString::number(i);
+        part.name = QStringLiteral("Filtre %1").arg(i);
+        part.isStockable = true;
+        products.push_back(part);
+    }
+    products[3].sku = QStringLiteral("FH-3");
+    products[4].barcode = QStringLiteral("6001234");
+    Product labour;
+    labour.id = QStringLiteral("labour");
+    labour.name = QStringLiteral("Main-d'œuvre filtre");
+    products.push_back(labour);
+    const auto ids = [&](const QString& text, bool labourMode) {
+        QStringList found;
+        for (const Product& product : ItemDialog::matches(products, text, labourMode))
+            found << product.id;
+        return found;
+    };
+    EXPECT_EQ(ids(QString(), false).size(), ItemDialog::maxMatches);
+    QStringList threes { QStringLiteral("3") };
+    for (int i = 30; i < 40; ++i)
+        threes << QString::number(i);
+    EXPECT_EQ(ids(QStringLiteral("  FILTRE 3"), false), threes);  // the name, trimmed, any case
+    EXPECT_EQ(ids(QStringLiteral("fh-3"), false), QStringList { QStringLiteral("3") });  // the SKU whole, any case
+    EXPECT_EQ(ids(QStringLiteral("fh"), false), QStringList {});                         // not a part of it
+    EXPECT_EQ(ids(QStringLiteral("6001234"), false), QStringList { QStringLiteral("4") });
+    EXPECT_EQ(ids(QStringLiteral("600123"), false), QStringList {});
+    EXPECT_EQ(ids(QStringLiteral("filtre"), true), QStringList { QStringLiteral("labour") });
+}
+
 TEST_F(WorkOrderPageTest, TasksAddedTimedAndAssigned)
 {
     const WorkOrder order = service().createOrder(session(), { .customerId = m_customer, .description = QStringLiteral("Freins") });
@@ -351,18 +474,27 @@ TEST_F(WorkOrderPageTest, TasksAddedTimedAndAssigned)
     ASSERT_TRUE(waitUntil([&] { return page->taskTexts() == QStringList { assigned }; }));
     const WorkOrderTask task = page->detail()->tasks.front().task;
 
-    // A time that is not a whole number is refused; a whole one replaces the total.
+    // A time that is not a whole number is refused, the prompt staying open with what was typed;
+    // a whole one replaces the total.
     const std::vector<std::pair<QString, std::optional<QString>>> times {
-        { QStringLiteral("1,5"), QStringLiteral("Temps passé invalide.") }, { QStringLiteral(" 90 "), std::nullopt },
+        { QStringLiteral("1,5"), QStringLiteral("Temps passé invalide.") },
+        { QStringLiteral("45 min"), QStringLiteral("Temps passé invalide.") },
+        { QStringLiteral(" 90 "), std::nullopt },
     };
     for (const auto& [typed, notice] : times) {
         SCOPED_TRACE(typed.toStdString());
+        std::optional<QString> refusal;
         answerNextDialog([&](QWidget* opened) {
-            opened->findChild<QLineEdit*>()->setText(typed);
-            qobject_cast<QDialog*>(opened)->accept();
+            EXPECT_EQ(opened->windowTitle(), QStringLiteral("Temps passé — Plaquettes"));
+            auto* field = opened->findChild<QLineEdit*>();
+            field->setText(typed);
+            opened->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+            if (opened->isVisible())
+                EXPECT_EQ(field->text(), typed);
+            refusal = cancelIfRefused(opened);
         });
         editTaskTimeFlow(context(), page, task);
-        EXPECT_EQ(Notices::current() && notice ? std::optional<QString>(Notices::current()->message()) : std::nullopt, notice);
+        EXPECT_EQ(refusal, notice);
         clearNotices();
     }
     EXPECT_EQ(db().workOrderTasks().findById(task.id)->timeSpentMinutes, 90);

@@ -1,6 +1,6 @@
 // The asset list and history offscreen: active assets first with their reference column, a
 // phone not matching the search, the visits counting cancelled and delivered orders, the history
-// showing the invoice, and deactivation from the history.
+// showing the invoice, and deactivation from the history with its refusal.
 
 #include "features/workshop/data/workshop_service.h"
 #include "features/workshop/presentation/pages/workshop_assets_page.h"
@@ -10,13 +10,17 @@
 #include "core/database/generated/finance_tables.h"
 #include "core/database/generated/partner_tables.h"
 #include "core/database/generated/sales_tables.h"
+#include "core/providers/navigation_requests.h"
 #include "core/utils/ids.h"
+#include "shared/widgets/notice_view.h"
+#include "shared/widgets/notices.h"
 
 #include "support/fixtures/accounts_ui_test.h"
 #include "support/fixed_clock.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -100,6 +104,43 @@ TEST_F(WorkshopAssetsPageTest, ListSearchHistoryAndDeactivation)
     history.activeButton()->click();
     EXPECT_FALSE(history.isVisible());
     EXPECT_FALSE(db().workshopAssets().findById(car.id)->isActive);
+}
+
+TEST_F(WorkshopAssetsPageTest, SwitchingAnAssetFromItsHistoryTellsTheOutcome)
+{
+    const WorkshopAsset car = service().createAsset(
+        session(), { .customerId = m_jean, .label = QStringLiteral("Toyota Corolla"), .identifier = QStringLiteral("LT 123 AB") });
+    const WorkOrder open = service().createOrder(session(), { .customerId = m_jean, .assetId = car.id, .description = QStringLiteral("Freins") });
+    const Customer owner = *db().customers().findById(m_jean);
+    // Presses "Désactiver" or "Réactiver" in the history of the asset as stored; gives the notice.
+    const auto toggle = [&](const QString& button) {
+        AssetHistoryDialog history(context(), *db().workshopAssets().findById(car.id), owner, m_window.get());
+        history.show();
+        EXPECT_EQ(history.activeButton()->text(), button);
+        history.activeButton()->click();
+        const QString notice = Notices::current() ? Notices::current()->message() : QString();
+        clearNotices();
+        return notice;
+    };
+    // An order still in the workshop holds the asset: refused, it stays active.
+    EXPECT_EQ(toggle(QStringLiteral("Désactiver")), QStringLiteral("Ordre de travail en cours : ") + open.reference + QStringLiteral("."));
+    EXPECT_TRUE(db().workshopAssets().findById(car.id)->isActive);
+    service().cancelOrder(session(), open.id, QStringLiteral("Client parti"));
+    EXPECT_EQ(toggle(QStringLiteral("Désactiver")), QStringLiteral("Désactivé."));
+    EXPECT_FALSE(db().workshopAssets().findById(car.id)->isActive);
+    EXPECT_EQ(toggle(QStringLiteral("Réactiver")), QStringLiteral("Réactivé."));
+    EXPECT_TRUE(db().workshopAssets().findById(car.id)->isActive);
+
+    // Tapping an order of the history closes it and opens that order.
+    QString asked;
+    QObject::connect(&context().navigation(), &NavigationRequests::requested, m_window.get(), [&](const QString& to) { asked = to; });
+    AssetHistoryDialog history(context(), car, owner, m_window.get());
+    history.show();
+    auto* entry = history.findChild<QWidget*>(QStringLiteral("historyEntry"));
+    ASSERT_TRUE(entry);
+    QTest::mouseClick(entry, Qt::LeftButton);
+    EXPECT_EQ(asked, QStringLiteral("/workshop/order/") + open.id);
+    EXPECT_FALSE(history.isVisible());
 }
 
 } // namespace

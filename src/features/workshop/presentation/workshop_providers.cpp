@@ -15,6 +15,10 @@ WorkOrdersFeed::WorkOrdersFeed(WorkshopService& service, WatchedQuery* query, QO
 {
     m_query->setParent(this);
     connect(m_query, &WatchedQuery::resultsChanged, this, &WorkOrdersFeed::read);
+    connect(m_query, &WatchedQuery::failed, this, [this] {
+        m_error = m_query->errorText();
+        emit changed();
+    });
     read();
 }
 
@@ -58,12 +62,21 @@ WorkshopTasksFeed::WorkshopTasksFeed(WorkshopService& service, WatchedQuery* que
 {
     m_query->setParent(this);
     connect(m_query, &WatchedQuery::resultsChanged, this, &WorkshopTasksFeed::read);
+    connect(m_query, &WatchedQuery::failed, this, [this] {
+        m_error = m_query->errorText();
+        emit changed();
+    });
     read();
 }
 
 void WorkshopTasksFeed::read()
 {
-    m_tasks = m_service.tasksOf(*m_query);
+    try {
+        m_tasks = m_service.tasksOf(*m_query);
+        m_error.clear();
+    } catch (...) {
+        m_error = failureText(std::current_exception());
+    }
     emit changed();
 }
 

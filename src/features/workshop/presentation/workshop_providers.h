@@ -5,8 +5,8 @@
 // values after every committed change of the tables it depends on and tells its screen; and the
 // status chips every workshop screen shows.
 //
-// A feed belongs to its parent (the screen) and ends with it; a re-read that fails keeps the last
-// values and gives its failure text (`errorText`).
+// A feed belongs to its parent (the screen) and ends with it; a re-read that fails, or a watched
+// statement whose re-run fails, keeps the last values and gives its failure text (`errorText`).
 
 #include "features/workshop/domain/workshop_models.h"
 
@@ -75,6 +75,7 @@ class WorkshopTasksFeed final : public QObject
 public:
     WorkshopTasksFeed(WorkshopService& service, WatchedQuery* query, QObject* parent);
     const std::vector<TaskView>& tasks() const { return m_tasks; }
+    const QString& errorText() const { return m_error; }
 
 signals:
     void changed();
@@ -85,6 +86,7 @@ private:
     WorkshopService& m_service;
     WatchedQuery* m_query;
     std::vector<TaskView> m_tasks;
+    QString m_error;
 };
 
 // The list of the session's establishment for `search` (as typed) and a filter key ("active",

@@ -420,10 +420,11 @@ QWidget* WorkOrderPage::buildItems(const WorkOrderDetail& detail)
             const bool live = isActive(item);
             QStringList pieces { formatMoney(session, item.unitPrice) + QStringLiteral(" × ") + Qty::format(item.quantity) };
             if (item.discount > 0)
-                pieces << QStringLiteral("remise ") + formatMoney(session, item.discount);
+                pieces << ::tr(QStringLiteral("remise {a}"), { { QStringLiteral("a"), formatMoney(session, item.discount) } });
             if (!live)
-                pieces << QStringLiteral("annulée") + (item.cancelReason && !item.cancelReason->isEmpty()
-                                                           ? QStringLiteral(" : ") + *item.cancelReason : QString());
+                pieces << (item.cancelReason && !item.cancelReason->isEmpty()
+                               ? ::tr(QStringLiteral("annulée : {a}"), { { QStringLiteral("a"), *item.cancelReason } })
+                               : ::tr(QStringLiteral("annulée")));
             const qint64 amount = amounts.value(item.id);
             if (live)
                 (labour ? labourSum : partsSum) += amount;

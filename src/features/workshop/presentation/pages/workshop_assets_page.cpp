@@ -7,6 +7,7 @@
 #include "features/workshop/presentation/workshop_providers.h"
 
 #include "core/database/watched_query.h"
+#include "core/errors/failure_text.h"
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
@@ -14,7 +15,6 @@
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/page_scaffold.h"
-#include "shared/widgets/run_guarded.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -84,10 +84,22 @@ void WorkshopAssetsPage::query()
     // The list of an earlier text goes with its statement: it can no longer land here.
     delete m_query;
     m_query = nullptr;
-    m_query = runGuarded(this, [&] { return workshopAssetsProvider(m_context, m_search->text(), this); }).value_or(nullptr);
-    if (m_query)
-        connect(m_query, &WatchedQuery::resultsChanged, this, &WorkshopAssetsPage::redraw);
+    try {
+        m_query = workshopAssetsProvider(m_context, m_search->text(), this);
+    } catch (...) {
+        m_entries.clear();
+        showFailure(failureText(std::current_exception()));
+        return;
+    }
+    connect(m_query, &WatchedQuery::resultsChanged, this, &WorkshopAssetsPage::redraw);
+    connect(m_query, &WatchedQuery::failed, this, [this] { showFailure(m_query->errorText()); });
     redraw();
+}
+
+void WorkshopAssetsPage::showFailure(const QString& error)
+{
+    m_message->setText(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), error } }));
+    m_stack->setCurrentWidget(m_message);
 }
 
 void WorkshopAssetsPage::redraw()
@@ -99,8 +111,7 @@ void WorkshopAssetsPage::redraw()
         m_error = QString::fromUtf8(failure.what());
     }
     if (!m_error.isEmpty()) {
-        m_message->setText(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), m_error } }));
-        m_stack->setCurrentWidget(m_message);
+        showFailure(m_error);
         return;
     }
     if (m_entries.empty()) {

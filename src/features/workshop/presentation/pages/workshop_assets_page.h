@@ -37,6 +37,8 @@ public:
 private:
     void query();
     void redraw();
+    // "Erreur : {a}" in place of the table; the search field and the action stay usable.
+    void showFailure(const QString& error);
 
     AppContext& m_context;
     WatchedQuery* m_query = nullptr;

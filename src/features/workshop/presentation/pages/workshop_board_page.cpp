@@ -2,6 +2,7 @@
 
 #include "features/workshop/data/workshop_service.h"
 #include "features/workshop/domain/work_order_screen_rules.h"
+#include "features/workshop/presentation/widgets/order_card_lines.h"
 #include "features/workshop/presentation/widgets/work_order_dialog.h"
 #include "features/workshop/presentation/workshop_providers.h"
 
@@ -26,8 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor lateColor = QColor::fromRgba(0xFFF2231F);
 
 // One order's card; a click opens it.
 class OrderCard final : public QFrame
@@ -78,10 +77,12 @@ WorkshopBoardPage::WorkshopBoardPage(AppContext& context, QWidget* parent)
     m_failure->setWordWrap(true);
     m_failure->hide();
     bodyLayout->addWidget(m_failure);
-    auto* columns = new QHBoxLayout;
+    m_columnsArea = new QWidget(body);
+    auto* columns = new QHBoxLayout(m_columnsArea);
+    columns->setContentsMargins(0, 0, 0, 0);
     const AppTheme& theme = AppTheme::light();
     for (std::size_t i = 0; i < boardColumns().size(); ++i) {
-        auto* scroll = new QScrollArea(body);
+        auto* scroll = new QScrollArea(m_columnsArea);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         auto* column = new QWidget;
@@ -101,7 +102,7 @@ WorkshopBoardPage::WorkshopBoardPage(AppContext& context, QWidget* parent)
         columns->addWidget(scroll, 1);
         m_columns << shown;
     }
-    bodyLayout->addLayout(columns, 1);
+    bodyLayout->addWidget(m_columnsArea, 1);
     QList<QWidget*> actions;
     m_receptionButton = newWorkOrderButton(m_context, this);
     if (m_receptionButton)
@@ -119,15 +120,17 @@ QString WorkshopBoardPage::subtitle() const
     return m_scaffold->subtitleLabel() ? m_scaffold->subtitleLabel()->text() : QString();
 }
 
+QString WorkshopBoardPage::failureText() const { return m_failure->isHidden() ? QString() : m_failure->text(); }
+
 void WorkshopBoardPage::rebuild()
 {
     m_columnTexts.clear();
-    if (!m_feed->errorText().isEmpty()) {
+    // A failed read shows in place of the columns.
+    const bool failed = !m_feed->errorText().isEmpty();
+    if (failed)
         m_failure->setText(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), m_feed->errorText() } }));
-        m_failure->show();
-    } else {
-        m_failure->hide();
-    }
+    m_failure->setVisible(failed);
+    m_columnsArea->setVisible(!failed);
     const std::vector<WorkOrderView>& orders = m_feed->orders();
     const QString today = m_context.service<WorkshopService>().today();
     if (QLabel* subtitle = m_scaffold->subtitleLabel())
@@ -184,18 +187,15 @@ WorkshopBoardPage::CardFacts WorkshopBoardPage::cardFacts(const WorkOrderView& v
     CardFacts facts { .orderId = view.order.id };
     facts.title = view.asset ? view.asset->label : view.customer.fullName;
     if (view.asset && view.asset->identifier)
-        facts.title += QStringLiteral(" [") + *view.asset->identifier + QStringLiteral("]");
+        facts.identifier = *view.asset->identifier;
     facts.who = view.order.reference + QStringLiteral(" · ") + view.customer.fullName;
     facts.request = view.order.description;
-    QStringList bottom;
     facts.late = view.isLate(today);
     if (view.order.expectedEndDate)
-        bottom << CalendarDay::display(*view.order.expectedEndDate).left(5);
+        facts.due = CalendarDay::display(*view.order.expectedEndDate).left(5);
     if (view.tasksTotal > 0)
-        bottom << QStringLiteral("%1/%2").arg(view.tasksDone).arg(view.tasksTotal);
-    if (!view.technicians.isEmpty())
-        bottom << view.technicians.join(QStringLiteral(", "));
-    facts.bottom = bottom.join(QStringLiteral("  "));
+        facts.tasks = QStringLiteral("%1/%2").arg(view.tasksDone).arg(view.tasksTotal);
+    facts.technicians = view.technicians.join(QStringLiteral(", "));
     facts.amount = formatMoney(session, view.order.totalAmount);
     return facts;
 }
@@ -207,7 +207,7 @@ QWidget* WorkshopBoardPage::buildCard(const CardFacts& facts, QWidget* owner)
     auto* card = new OrderCard([this, id] { m_context.navigation().go(QStringLiteral("/workshop/order/") + id); }, owner);
     card->setProperty("orderId", id);
     auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->addWidget(boldLabel(facts.title, card));
+    cardLayout->addWidget(new CardTitleLine(facts.title, facts.identifier, card));
     auto* who = new QLabel(facts.who, card);
     who->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondaryText().name()));
     cardLayout->addWidget(who);
@@ -216,10 +216,7 @@ QWidget* WorkshopBoardPage::buildCard(const CardFacts& facts, QWidget* owner)
     request->setMaximumHeight(request->fontMetrics().lineSpacing() * 2 + 2);
     cardLayout->addWidget(request);
     auto* footer = new QHBoxLayout;
-    auto* bottom = new QLabel(facts.bottom, card);
-    if (facts.late)
-        bottom->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(lateColor.name()));
-    footer->addWidget(bottom, 1);
+    footer->addWidget(new CardBottomLine(facts.due, facts.late, facts.tasks, facts.technicians, card), 1);
     footer->addWidget(boldLabel(facts.amount, card));
     cardLayout->addLayout(footer);
     return card;

@@ -35,15 +35,20 @@ public:
     // Per column, its title and count, then each card's title, followed by " (en retard)" for a
     // card shown late.
     QList<QStringList> columnTexts() const { return m_columnTexts; }
+    // "Erreur : {a}" while a read failed (the columns hidden), else empty.
+    QString failureText() const;
 
 private:
     // What one card shows; a card is built again only when these change.
     struct CardFacts {
         QString orderId;
         QString title;
+        QString identifier;  // the asset's, shown in a framed badge; empty without one
         QString who;
         QString request;
-        QString bottom;
+        QString due;          // day and month of the promised day, or empty
+        QString tasks;        // "done/total", or empty without tasks
+        QString technicians;
         QString amount;
         bool late = false;
         bool operator==(const CardFacts&) const = default;
@@ -62,6 +67,7 @@ private:
     AppContext& m_context;
     PageScaffold* m_scaffold = nullptr;
     QLabel* m_failure = nullptr;
+    QWidget* m_columnsArea = nullptr;  // the four columns, hidden while a read failed
     QPushButton* m_receptionButton = nullptr;
     QList<BoardColumnWidgets> m_columns;
     WorkOrdersFeed* m_feed = nullptr;

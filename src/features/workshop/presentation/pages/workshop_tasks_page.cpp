@@ -2,6 +2,7 @@
 
 #include "features/workshop/data/workshop_service.h"
 #include "features/workshop/domain/work_order_screen_rules.h"
+#include "features/workshop/presentation/widgets/task_mark.h"
 #include "features/workshop/presentation/workshop_providers.h"
 
 #include "core/errors/failure_text.h"
@@ -66,17 +67,21 @@ QString tileSubtitle(const TaskView& view)
     return parts.join(QStringLiteral("  ·  "));
 }
 
-// A wrench in a circle for a task in progress, an empty circle otherwise, in the status colour.
-QPixmap statusMark(bool working, const QColor& color)
+// A group's round avatar: the first character of the name on a blue-grey disc.
+QPixmap initialMark(const QString& name)
 {
-    QPixmap mark(22, 22);
+    QPixmap mark(26, 26);
     mark.fill(Qt::transparent);
     QPainter painter(&mark);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color, 1.6));
-    painter.drawEllipse(QRectF(1, 1, 20, 20));
-    if (working)
-        paintAppIcon(painter, QRectF(5, 5, 12, 12), AppIconKind::wrench, color);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(0xFF607D8B));
+    painter.drawEllipse(QRectF(0, 0, 26, 26));
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRectF(0, 0, 26, 26), Qt::AlignCenter, name.left(1).toUpper());
     return mark;
 }
 
@@ -120,6 +125,8 @@ WorkshopTasksPage::WorkshopTasksPage(AppContext& context, QWidget* parent)
 
 bool WorkshopTasksPage::showsEmptyState() const { return m_stack->currentWidget() == m_empty; }
 
+QString WorkshopTasksPage::failureText() const { return m_stack->currentWidget() == m_failure ? m_failure->text() : QString(); }
+
 void WorkshopTasksPage::watch()
 {
     delete m_feed;
@@ -131,7 +138,7 @@ void WorkshopTasksPage::watch()
         m_feed = workshopTasksProvider(m_context, mine, this);
         connect(m_feed, &WorkshopTasksFeed::changed, this, &WorkshopTasksPage::rebuild);
     } catch (...) {
-        m_failure->setText(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), failureText(std::current_exception()) } }));
+        m_failure->setText(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), ::failureText(std::current_exception()) } }));
         m_stack->setCurrentWidget(m_failure);
         return;
     }
@@ -149,11 +156,19 @@ void WorkshopTasksPage::rebuild()
     }
     m_texts.clear();
     m_steps.clear();
+    if (!m_feed->errorText().isEmpty()) {
+        m_failure->setText(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), m_feed->errorText() } }));
+        m_stack->setCurrentWidget(m_failure);
+        return;
+    }
     const AppSession& session = m_context.requireSession();
     const QString today = m_context.service<WorkshopService>().today();
     const AppTheme& theme = AppTheme::light();
     for (const auto& [name, tasks] : taskGroups(m_feed->tasks())) {
         auto* header = new QHBoxLayout;
+        auto* avatar = new QLabel(m_list);
+        avatar->setPixmap(initialMark(name));
+        header->addWidget(avatar);
         auto* title = new QLabel(name, m_list);
         QFont bold = title->font();
         bold.setBold(true);
@@ -175,7 +190,9 @@ void WorkshopTasksPage::rebuild()
             auto* row = new QHBoxLayout(tile);
             const StatusLook look = taskLook(view.task.status);
             auto* icon = new QLabel(tile);
-            icon->setPixmap(statusMark(view.task.status == TaskStatus::inProgress, QColor::fromRgba(look.color)));
+            // A wrench in a circle for a task in progress, an empty circle otherwise.
+            icon->setPixmap(taskMark(22, QColor::fromRgba(look.color),
+                                     view.task.status == TaskStatus::inProgress ? std::optional(AppIconKind::wrench) : std::nullopt));
             row->addWidget(icon);
             auto* texts = new QVBoxLayout;
             auto* description = new QLabel(view.task.description, tile);

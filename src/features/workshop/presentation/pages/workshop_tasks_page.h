@@ -29,6 +29,8 @@ public:
     // Per group, its header "name (count)", then each tile's title and subtitle, as shown.
     QStringList shownTexts() const { return m_texts; }
     bool showsEmptyState() const;
+    // "Erreur : {a}" while a read failed, else empty.
+    QString failureText() const;
     // Runs the tile's step button ("Commencer" or "Terminer") of the task, when it shows one.
     bool pressStep(const QString& taskId);
 

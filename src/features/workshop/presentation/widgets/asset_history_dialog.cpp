@@ -3,6 +3,7 @@
 #include "features/workshop/data/workshop_service.h"
 #include "features/workshop/domain/work_order_screen_rules.h"
 #include "features/workshop/presentation/widgets/asset_dialog.h"
+#include "features/workshop/presentation/widgets/tappable_row.h"
 #include "features/workshop/presentation/workshop_providers.h"
 
 #include "core/i18n/app_language.h"
@@ -10,6 +11,7 @@
 #include "core/providers/app_context.h"
 #include "core/providers/navigation_requests.h"
 #include "core/security/app_session.h"
+#include "core/theme/app_theme.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
 #include "shared/widgets/status_chip.h"
@@ -38,44 +40,63 @@ AssetHistoryDialog::AssetHistoryDialog(AppContext& context, const WorkshopAsset&
     if (!asset.isActive)
         m_facts << ::tr(QStringLiteral("Désactivé"));
     auto* facts = new QHBoxLayout;
-    for (const QString& fact : m_facts)
-        facts->addWidget(new QLabel(fact, this));
+    for (const QString& fact : m_facts) {
+        auto* label = new QLabel(fact, this);
+        if (!asset.isActive && fact == m_facts.back())
+            label->setStyleSheet(QStringLiteral("color: #9e9e9e;"));
+        facts->addWidget(label);
+    }
     facts->addStretch(1);
     body()->addLayout(facts);
-    if (asset.notes)
-        body()->addWidget(new QLabel(*asset.notes, this));
+    if (asset.notes) {
+        auto* notes = new QLabel(*asset.notes, this);
+        notes->setWordWrap(true);
+        notes->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::light().secondaryText().name()));
+        body()->addWidget(notes);
+    }
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     body()->addWidget(divider);
 
-    const std::vector<WorkOrderView> history
-        = runGuarded(this, [&] { return context.service<WorkshopService>().assetHistory(asset.id); }).value_or(std::vector<WorkOrderView> {});
-    if (history.empty())
+    // A failed read is told by its notice, never as an asset without orders.
+    const std::optional<std::vector<WorkOrderView>> read
+        = runGuarded(this, [&] { return context.service<WorkshopService>().assetHistory(asset.id); });
+    const std::vector<WorkOrderView> history = read.value_or(std::vector<WorkOrderView> {});
+    if (read && history.empty())
         body()->addWidget(new QLabel(::tr(QStringLiteral("Aucune intervention.")), this));
     const QLocale locale(I18n::localeName());
     const AppSession* session = context.currentSession();
+    const QString muted = QStringLiteral("color: %1;").arg(AppTheme::light().secondaryText().name());
     for (const WorkOrderView& view : history) {
-        QStringList muted { locale.toString(view.order.receivedAt.toLocalTime().date(), QStringLiteral("dd/MM/yyyy")) };
+        QStringList facts { locale.toString(view.order.receivedAt.toLocalTime().date(), QStringLiteral("dd/MM/yyyy")) };
         if (view.order.mileage)
-            muted << locale.toString(*view.order.mileage) + QStringLiteral(" km");
+            facts << locale.toString(*view.order.mileage) + QStringLiteral(" km");
         if (view.sale)
-            muted << QStringLiteral("Facture ") + view.sale->invoiceNumber;
+            facts << QStringLiteral("Facture ") + view.sale->invoiceNumber;
         const QString title = view.order.reference + QStringLiteral(" — ") + view.order.description;
-        auto* entry = new QPushButton(this);
-        entry->setFlat(true);
+        if (!m_history.isEmpty()) {
+            auto* line = new QFrame(this);
+            line->setFrameShape(QFrame::HLine);
+            body()->addWidget(line);
+        }
+        const QString id = view.order.id;
+        auto* entry = new TappableRow([this, id] { openOrder(id); }, this);
         entry->setObjectName(QStringLiteral("historyEntry"));
         auto* row = new QHBoxLayout(entry);
+        row->setContentsMargins(4, 4, 4, 4);
         auto* texts = new QVBoxLayout;
-        texts->addWidget(new QLabel(title, entry));
-        texts->addWidget(new QLabel(muted.join(QStringLiteral("  ·  ")), entry));
+        auto* titleLabel = new QLabel(title, entry);
+        titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        titleLabel->setToolTip(title);
+        texts->addWidget(titleLabel);
+        auto* factsLabel = new QLabel(facts.join(QStringLiteral("  ·  ")), entry);
+        factsLabel->setStyleSheet(muted);
+        texts->addWidget(factsLabel);
         row->addLayout(texts, 1);
         row->addWidget(new QLabel(formatMoney(session, listedAmount(view)), entry));
         row->addWidget(workOrderChip(view.order.status, entry));
-        entry->setMinimumHeight(52);
-        const QString id = view.order.id;
-        connect(entry, &QPushButton::clicked, this, [this, id] { openOrder(id); });
         body()->addWidget(entry);
-        m_history << title + QStringLiteral(" — ") + muted.join(QStringLiteral("  ·  "));
+        m_history << title + QStringLiteral(" — ") + facts.join(QStringLiteral("  ·  "));
     }
 
     if (session && session->can(QStringLiteral("workshop.update"))) {

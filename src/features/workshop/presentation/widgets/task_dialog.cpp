@@ -96,11 +96,13 @@ void assignTaskFlow(AppContext& context, QWidget* place, const WorkOrderTask& ta
 void editTaskTimeFlow(AppContext& context, QWidget* place, const WorkOrderTask& task)
 {
     QPointer<QWidget> screen(place);
-    const std::optional<QString> typed
-        = promptText(place, QStringLiteral("Temps passé — ") + task.description, QStringLiteral("Minutes"),
-                     { .initial = QString::number(task.timeSpentMinutes), .keyboard = Qt::ImhDigitsOnly, .ok = QStringLiteral("Enregistrer") });
-    if (!typed || !screen)
-        return;
-    const qint64 minutes = minutesFromText(*typed);
-    runGuarded(place, [&] { context.service<WorkshopService>().setTaskTime(context.requireSession(), task.id, minutes); });
+    // Saved from the prompt itself: a time refused keeps it open with what was typed.
+    const auto save = [&](QWidget* prompt, const QString& typed) {
+        const qint64 minutes = minutesFromText(typed);
+        return screen
+            && runGuarded(prompt, [&] { context.service<WorkshopService>().setTaskTime(context.requireSession(), task.id, minutes); });
+    };
+    promptText(place, ::tr(QStringLiteral("Temps passé — {a}"), { { QStringLiteral("a"), task.description } }), QStringLiteral("Minutes"),
+               { .initial = QString::number(task.timeSpentMinutes), .keyboard = Qt::ImhDigitsOnly, .ok = QStringLiteral("Enregistrer"),
+                 .submit = save });
 }

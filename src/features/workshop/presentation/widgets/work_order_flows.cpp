@@ -37,35 +37,35 @@ std::optional<std::vector<PaymentMethod>> activeMethods(AppContext& context, QWi
 void cancelItemFlow(AppContext& context, QWidget* place, const WorkOrderItem& item)
 {
     QPointer<QWidget> screen(place);
-    QString reason;
+    const auto cancel = [&](QWidget* where, const QString& reason) {
+        return screen
+            && runGuarded(where, [&] { context.service<WorkshopService>().cancelItem(context.requireSession(), item.id, reason); });
+    };
     if (item.issuedQuantity <= 0) {
-        if (!confirm(place, ::tr(QStringLiteral("Retirer « {a} »"), { { QStringLiteral("a"), item.description } }),
-                     ::tr(QStringLiteral("La ligne sera annulée.")), ::tr(QStringLiteral("Retirer"))))
-            return;
-    } else {
-        const std::optional<QString> typed
-            = promptText(place, QStringLiteral("Annuler « ") + item.description + QStringLiteral(" »"),
-                         QStringLiteral("Motif (la pièce revient en stock)"), { .ok = QStringLiteral("Annuler la ligne") });
-        if (!typed)
-            return;
-        reason = *typed;
-    }
-    if (!screen)
+        if (confirm(place, ::tr(QStringLiteral("Retirer « {a} »"), { { QStringLiteral("a"), item.description } }),
+                    ::tr(QStringLiteral("La ligne sera annulée.")), ::tr(QStringLiteral("Retirer"))))
+            cancel(place, QString());
         return;
-    runGuarded(place, [&] { context.service<WorkshopService>().cancelItem(context.requireSession(), item.id, reason); });
+    }
+    // The reason is saved from the prompt itself, so that a refusal keeps it open with the text.
+    promptText(place, ::tr(QStringLiteral("Annuler « {a} »"), { { QStringLiteral("a"), item.description } }),
+               QStringLiteral("Motif (la pièce revient en stock)"), { .ok = QStringLiteral("Annuler la ligne"), .submit = cancel });
 }
 
 void cancelOrderFlow(AppContext& context, QWidget* place, const WorkOrderDetail& detail)
 {
     QPointer<QWidget> screen(place);
+    const QString id = detail.order.id;
+    // Run from the prompt: a refused reason (an empty one) keeps it open with the text.
+    const auto cancel = [&](QWidget* prompt, const QString& reason) {
+        return screen
+            && runGuarded(prompt, [&] { context.service<WorkshopService>().cancelOrder(context.requireSession(), id, reason); });
+    };
     const std::optional<QString> reason
-        = promptText(place, QStringLiteral("Annuler l'ordre ") + detail.order.reference, cancelReasonLabel(detail),
-                     { .ok = QStringLiteral("Annuler l'ordre") });
-    if (!reason || !screen)
-        return;
-    runGuarded(
-        place, [&] { context.service<WorkshopService>().cancelOrder(context.requireSession(), detail.order.id, *reason); },
-        ::tr(QStringLiteral("Ordre de travail annulé.")));
+        = promptText(place, ::tr(QStringLiteral("Annuler l'ordre {a}"), { { QStringLiteral("a"), detail.order.reference } }),
+                     cancelReasonLabel(detail), { .ok = QStringLiteral("Annuler l'ordre"), .submit = cancel });
+    if (reason && screen)
+        showNotice(place, ::tr(QStringLiteral("Ordre de travail annulé.")));
 }
 
 void deliverFlow(AppContext& context, QWidget* place, const WorkOrderDetail& detail)

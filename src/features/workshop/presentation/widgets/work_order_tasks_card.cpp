@@ -3,6 +3,7 @@
 #include "features/workshop/data/workshop_service.h"
 #include "features/workshop/domain/work_order_screen_rules.h"
 #include "features/workshop/presentation/widgets/task_dialog.h"
+#include "features/workshop/presentation/widgets/task_mark.h"
 #include "features/workshop/presentation/widgets/work_order_flows.h"
 #include "features/workshop/presentation/workshop_providers.h"
 
@@ -73,6 +74,11 @@ WorkOrderTasksCard::WorkOrderTasksCard(AppContext& context, const WorkOrderDetai
         if (view.assignee)
             text += QStringLiteral(" · ") + view.assignee->fullName;
         auto* row = new QHBoxLayout;
+        auto* mark = new QLabel(frame);
+        // A check mark for a done task, an empty circle otherwise, in the status colour.
+        const QColor color = QColor::fromRgba(taskLook(task.status).color);
+        mark->setPixmap(task.status == TaskStatus::done ? appIcon(AppIconKind::checkCircle, color).pixmap(18, 18) : taskMark(18, color));
+        row->addWidget(mark, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         auto* name = new QLabel(task.description, frame);
         if (task.status == TaskStatus::cancelled) {
@@ -83,19 +89,21 @@ WorkOrderTasksCard::WorkOrderTasksCard(AppContext& context, const WorkOrderDetai
         texts->addWidget(name);
         auto* who = new QPushButton(view.assignee ? view.assignee->fullName : ::tr(QStringLiteral("Non affectée")), frame);
         who->setFlat(true);
+        who->setProperty("variant", "text");
         who->setObjectName(QStringLiteral("taskAssignee"));
         if (creator && WorkOrderStatus::isOpen(status))
             connect(who, &QPushButton::clicked, this, [this, task] { assignTaskFlow(m_context, m_place, task); });
-        texts->addWidget(who);
+        texts->addWidget(who, 0, Qt::AlignLeft);
         if (task.timeSpentMinutes > 0 || mayAct) {
             auto* time = new QPushButton(task.timeSpentMinutes == 0 ? ::tr(QStringLiteral("Temps : —"))
                                                                     : ::tr(QStringLiteral("Temps : {a}"), { { QStringLiteral("a"), formatMinutes(task.timeSpentMinutes) } }),
                                          frame);
             time->setFlat(true);
+            time->setProperty("variant", "text");
             time->setObjectName(QStringLiteral("taskTime"));
             if (mayAct)
                 connect(time, &QPushButton::clicked, this, [this, task] { editTaskTimeFlow(m_context, m_place, task); });
-            texts->addWidget(time);
+            texts->addWidget(time, 0, Qt::AlignLeft);
         }
         row->addLayout(texts, 1);
         row->addWidget(taskChip(task.status, frame));
@@ -106,8 +114,10 @@ WorkOrderTasksCard::WorkOrderTasksCard(AppContext& context, const WorkOrderDetai
             step->setToolTip(task.status == TaskStatus::todo ? QStringLiteral("Commencer")
                                  : task.status == TaskStatus::inProgress ? QStringLiteral("Terminer")
                                                                          : QStringLiteral("Rouvrir"));
-            step->setIcon(appIcon(task.status == TaskStatus::inProgress ? AppIconKind::checkCircle : AppIconKind::autorenew,
-                                  AppTheme::light().primary()));
+            const AppIconKind icon = task.status == TaskStatus::todo ? AppIconKind::arrowRight
+                : task.status == TaskStatus::inProgress                  ? AppIconKind::checkCircle
+                                                                         : AppIconKind::autorenew;
+            step->setIcon(appIcon(icon, AppTheme::light().primary()));
             const QString id = task.id;
             connect(step, &QToolButton::clicked, this, [this, id, next] {
                 runGuarded(this, [&] { m_context.service<WorkshopService>().setTaskStatus(m_context.requireSession(), id, next); });
