@@ -129,6 +129,27 @@ TEST_F(ReservationPageTest, TitleSubtitleAndDetails)
     EXPECT_EQ(missing, QStringLiteral("yes"));
 }
 
+TEST_F(ReservationPageTest, AnotherEstablishmentsReservationIsMissing)
+{
+    AppSession other = session();
+    other.establishment = db().establishments().insertReturning(EstablishmentsCompanion::insert(
+        newId(), session().organization.id, QStringLiteral("Annexe"), QStringLiteral("EST02")));
+    const QString room =
+        hotel().createRoom(other, 1, std::nullopt, QStringLiteral("101"), 15000, QStringLiteral("Double")).id;
+    const QString guest = db().customers()
+                              .insertReturning(CustomersCompanion::insert(newId(), other.establishment.id, QStringLiteral("Eto")))
+                              .id;
+    const QString elsewhere =
+        hotel()
+            .createReservation(other, { .customerId = guest, .roomId = room, .checkIn = day(1), .checkOut = day(3) })
+            .id;
+
+    ReservationPage* shown = page(elsewhere);
+    EXPECT_TRUE(shown->showsMissing());
+    EXPECT_EQ(shown->title(), QString());
+    EXPECT_EQ(shown->checkInButton(), nullptr);
+}
+
 TEST_F(ReservationPageTest, AFolioThatCannotBeReadSaysSoAndComesBackWithTheNextChange)
 {
     const HotelReservation guest = inHouse(m_101, 2, m_abel);

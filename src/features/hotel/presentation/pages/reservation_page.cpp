@@ -125,6 +125,10 @@ void ReservationPage::reread()
 {
     try {
         m_folio = m_context.service<HotelService>().folio(m_reservationId);
+        // Another establishment's reservation is not this desk's: shown as missing.
+        const AppSession* session = m_context.currentSession();
+        if (m_folio && session && m_folio->view.reservation.establishmentId != session->establishment.id)
+            m_folio.reset();
     } catch (...) {
         m_failure->setText(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), ::failureText(std::current_exception()) } }));
         m_stack->setCurrentWidget(m_failure);
