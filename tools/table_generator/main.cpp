@@ -121,6 +121,9 @@ void writeHeader(std::ostream& out, const TableGroup& group)
         for (const ColumnDeclaration& column : table.columns)
             out << "    " << fieldType(column) << ' ' << column.fieldName() << "{};\n";
         out << "\n    static " << row << " fromRow(const SqlRow& row, const QString& prefix = {});\n";
+        out << "    // Read in place from a stepped statement whose columns from `first` on are this table's, in order.\n";
+        out << "    static " << row << " fromStatement(const StatementRow& row, int first = 0);\n";
+        out << "    static constexpr int columnCount = " << table.columns.size() << ";\n";
         out << "    ColumnValues toColumns(bool nullToAbsent) const;\n";
         out << "    nlohmann::ordered_json toJson(DateTimeJson dateTimes = DateTimeJson::Milliseconds) const;\n";
         out << "    QString toString() const;\n";
@@ -192,6 +195,8 @@ void writeSource(std::ostream& out, const TableGroup& group)
         // Row.
         out << row << ' ' << row << "::fromRow(const SqlRow& row, const QString& prefix)\n{\n    " << row
             << " result;\n    row_codec::readRow(" << columnTable << ", row, prefix, &result);\n    return result;\n}\n\n";
+        out << row << ' ' << row << "::fromStatement(const StatementRow& row, int first)\n{\n    " << row
+            << " result;\n    row_codec::readRow(" << columnTable << ", row, first, &result);\n    return result;\n}\n\n";
         out << "ColumnValues " << row << "::toColumns(bool nullToAbsent) const\n{\n    return row_codec::rowColumns("
             << columnTable << ", this, nullToAbsent);\n}\n\n";
         out << "nlohmann::ordered_json " << row << "::toJson(DateTimeJson dateTimes) const\n{\n    return row_codec::rowJson("

@@ -1,6 +1,7 @@
 #include "core/database/row_codec.h"
 
 #include "core/database/date_time_codec.h"
+#include "core/database/statement_row.h"
 #include "core/database/value.h"
 
 #include <QHashFunctions>
@@ -190,6 +191,23 @@ void readInto(std::optional<T>& field, const QVariant& value)
     readInto(field.emplace(), value);
 }
 
+// The same from a stepped statement's value, with the engine's own conversions, which give what
+// the QVariant forms above give for every stored type.
+void readAt(QString& field, const StatementRow& row, int index) { field = row.sharedText(index); }
+void readAt(qint64& field, const StatementRow& row, int index) { field = row.integer(index); }
+void readAt(bool& field, const StatementRow& row, int index) { field = row.integer(index) != 0; }
+void readAt(QDateTime& field, const StatementRow& row, int index) { field = readDateTime(row.value(index)); }
+void readAt(QByteArray& field, const StatementRow& row, int index) { field = row.blob(index); }
+template <typename T>
+void readAt(std::optional<T>& field, const StatementRow& row, int index)
+{
+    if (row.isNull(index)) {
+        field.reset();
+        return;
+    }
+    readAt(field.emplace(), row, index);
+}
+
 [[noreturn]] void throwMissing(const QString& prefix, const QString& name)
 {
     const QString column = prefix.isEmpty() ? name : QString(prefix + u'.' + name);
@@ -219,6 +237,25 @@ void readRow(const ColumnTable& table, const SqlRow& row, const QString& prefix,
                     throwNull(prefix, column.name);
             }
             readInto(field, value);
+        });
+    }
+}
+
+void readRow(const ColumnTable& table, const StatementRow& row, int first, void* target)
+{
+    if (first < 0 || first + static_cast<int>(table.count) > row.size())
+        throw std::out_of_range("the result row has no columns " + std::to_string(first) + " to "
+                                + std::to_string(first + static_cast<int>(table.count) - 1) + " for "
+                                + table.rowClass.toStdString());
+    for (size_t i = 0; i < table.count; ++i) {
+        const ColumnField& column = table.columns[i];
+        const int index = first + static_cast<int>(i);
+        visitRowField(column, target, [&]<typename T>(T& field) {
+            if constexpr (!isOptional<T>) {
+                if (row.isNull(index))
+                    throwNull(QString(), column.name);
+            }
+            readAt(field, row, index);
         });
     }
 }

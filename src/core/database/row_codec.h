@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <optional>
 
+class StatementRow;
+
 // How toJson writes date-times: milliseconds since the epoch, or ISO-8601 text (the form that
 // queued changes carry).
 enum class DateTimeJson { Milliseconds, IsoText };
@@ -104,6 +106,9 @@ struct ColumnTable {
 
 // Row: decoded by position (the positions are found by name once per result shape).
 void readRow(const ColumnTable& table, const SqlRow& row, const QString& prefix, void* target);
+// Row: decoded in place from a stepped statement whose columns from `first` on are the table's
+// columns in their declared order (Table::prefixedColumns, or the table's own "SELECT *").
+void readRow(const ColumnTable& table, const StatementRow& row, int first, void* target);
 ColumnValues rowColumns(const ColumnTable& table, const void* row, bool nullToAbsent);
 nlohmann::ordered_json rowJson(const ColumnTable& table, const void* row, DateTimeJson dateTimes);
 QString rowText(const ColumnTable& table, const void* row);

@@ -290,6 +290,56 @@ TEST_F(DataLayerTest, RowsReadInPlaceGiveTheValuesOfSelect)
                  DatabaseError);
 }
 
+// Generated rows read in place from a statement equal those read from select's rows, joined
+// columns after others included; a missing column or a null where none may be is refused.
+TEST_F(DataLayerTest, GeneratedRowsReadInPlaceEqualThoseOfSelect)
+{
+    AppDatabase& database = *m_database;
+    OrganizationsCompanion full = OrganizationsCompanion::insert(newId(), QStringLiteral("Awa Commerce"), QStringLiteral("XAF"));
+    full.legalName = QStringLiteral("Awa Commerce SARL");
+    full.email = QStringLiteral("contact@awa.example");
+    full.deletedAt = QDateTime(QDate(2025, 3, 30), QTime(1, 59, 59, 250), QTimeZone::utc());
+    full.version = 7;
+    const Organization fullRow = database.organizations().insertReturning(full);
+    const Organization bare =
+        database.organizations().insertReturning(OrganizationsCompanion::insert(newId(), QStringLiteral("Bâ"), QStringLiteral("XOF")));
+    EstablishmentsCompanion shop = EstablishmentsCompanion::insert(newId(), bare.id, QStringLiteral("Dépôt"), QStringLiteral("EST01"));
+    shop.isActive = false;
+    database.establishments().insert(shop);
+
+    const QString read = QStringLiteral("SELECT 7 AS lead, %1, %2 FROM organizations o LEFT JOIN establishments e "
+                                        "ON e.organization_id = o.id ORDER BY o.rowid")
+                             .arg(database.organizations().prefixedColumns(QStringLiteral("o")),
+                                  database.establishments().prefixedColumns(QStringLiteral("e")));
+    const SqlRows selected = database.connection().select(read, {});
+    ASSERT_EQ(selected.size(), 2u);
+    std::vector<Organization> organizations;
+    std::optional<Establishment> establishment;
+    database.connection().each(read, {}, [&](const StatementRow& row) {
+        organizations.push_back(Organization::fromStatement(row, 1));
+        if (!row.isNull(1 + Organization::columnCount))
+            establishment = Establishment::fromStatement(row, 1 + Organization::columnCount);
+    });
+    ASSERT_EQ(organizations.size(), 2u);
+    EXPECT_EQ(organizations[0], Organization::fromRow(selected[0], QStringLiteral("o")));
+    EXPECT_EQ(organizations[0], fullRow);
+    EXPECT_EQ(organizations[1], Organization::fromRow(selected[1], QStringLiteral("o")));
+    EXPECT_EQ(organizations[1], bare);
+    ASSERT_TRUE(establishment.has_value());
+    EXPECT_EQ(*establishment, Establishment::fromRow(selected[1], QStringLiteral("e")));
+    EXPECT_FALSE(establishment->isActive);
+
+    // The first organization has no establishment: its columns are null where they may not be.
+    EXPECT_THROW(database.connection().each(read, {}, [&](const StatementRow& row) {
+        Establishment::fromStatement(row, 1 + Organization::columnCount);
+    }),
+                 std::runtime_error);
+    // Fewer columns than the table has are refused before any is read.
+    EXPECT_THROW(database.connection().each(QStringLiteral("SELECT id, name FROM organizations"), {},
+                                            [&](const StatementRow& row) { Organization::fromStatement(row); }),
+                 std::out_of_range);
+}
+
 } // namespace
 
 // Statement texts are kept per set of present columns: writes that alternate between sets must

@@ -3,12 +3,14 @@
 
 #include "features/pharmacy/data/pharmacy_service.h"
 
+#include "core/database/statement_row.h"
 #include "core/database/watched_query.h"
 #include "core/utils/calendar_day.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <any>
 
 WatchedQuery* PharmacyService::watchBatches(const QString& establishmentId, const QString& filter, const QString& search,
                                             QObject* parent, std::optional<int> rows)
@@ -42,20 +44,24 @@ WatchedQuery* PharmacyService::watchBatches(const QString& establishmentId, cons
                                  m_database.products().prefixedColumns(QStringLiteral("p")), condition);
     // A negative limit reads every row.
     params << (rows ? std::max(*rows, 0) : -1);
-    return m_database.watch(sql, params, parent);
+    // Each run decodes its rows in place: the batch's columns, the product's, the supplier.
+    auto decode = [](DatabaseConnection& connection, const QString& statement, const SqlParams& values) {
+        std::vector<BatchView> views;
+        connection.each(statement, values, [&](const StatementRow& row) {
+            constexpr int supplier = PharmacyBatch::columnCount + Product::columnCount;
+            views.push_back({ .batch = PharmacyBatch::fromStatement(row, 0),
+                              .product = Product::fromStatement(row, PharmacyBatch::columnCount),
+                              .supplierName = row.optionalText(supplier) });
+        });
+        return std::any(std::move(views));
+    };
+    return new WatchedQuery(m_database.connection(), sql, params, std::move(decode), parent);
 }
 
 std::vector<BatchView> PharmacyService::batchViewsOf(const WatchedQuery& query)
 {
-    std::vector<BatchView> views;
-    views.reserve(query.rows().size());
-    for (const SqlRow& row : query.rows()) {
-        const QVariant supplier = row.value(QStringLiteral("supplier_name"));
-        views.push_back({ .batch = PharmacyBatch::fromRow(row, QStringLiteral("b")),
-                          .product = Product::fromRow(row, QStringLiteral("p")),
-                          .supplierName = supplier.isNull() ? std::nullopt : std::optional<QString>(supplier.toString()) });
-    }
-    return views;
+    const auto* views = std::any_cast<std::vector<BatchView>>(&query.decoded());
+    return views ? *views : std::vector<BatchView>();
 }
 
 WatchedQuery* PharmacyService::watchSummary(const QString& establishmentId, QObject* parent)
