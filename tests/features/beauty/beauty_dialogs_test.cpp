@@ -3,6 +3,7 @@
 
 #include "beauty_ui_test.h"
 
+#include "support/database_snapshot.h"
 #include "support/screenshots.h"
 
 #include "features/beauty/presentation/widgets/appointment_dialog.h"
@@ -238,10 +239,27 @@ TEST_F(BeautyDialogsTest, CheckoutFromTheCard)
     card.show();
 
     // The cash method starts with the whole amount; without an open cash session the engine
-    // refuses, and the card stays open on the appointment as it was.
-    answerNextDialog([](QWidget* dialog) { static_cast<PaymentDialog*>(dialog)->confirmButton()->click(); });
+    // refuses over the payment dialog, left open with the amounts, and the card stays open on
+    // the appointment as it was.
+    const DatabaseSnapshot before = databaseSnapshot(db());
+    std::optional<QString> refusal;
+    QStringList kept;
+    answerNextDialog([&](QWidget* dialog) {
+        auto* payment = static_cast<PaymentDialog*>(dialog);
+        QStringList typed;
+        for (QLineEdit* field : payment->findChildren<QLineEdit*>())
+            typed << field->text();
+        payment->confirmButton()->click();
+        for (QLineEdit* field : payment->findChildren<QLineEdit*>())
+            kept << field->text();
+        EXPECT_EQ(kept, typed);
+        EXPECT_EQ(databaseSnapshot(db()), before);
+        refusal = cancelIfRefused(payment);
+    });
     card.button(QStringLiteral("Encaisser"))->click();
-    EXPECT_EQ(noticeText(), QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces."));
+    EXPECT_EQ(refusal, QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces."));
+    EXPECT_TRUE(kept.contains(QStringLiteral("12000")));
+    EXPECT_EQ(databaseSnapshot(db()), before);
     EXPECT_TRUE(card.isVisible());
     EXPECT_EQ(card.view()->appointment.status, QStringLiteral("booked"));
     clearNotices();
