@@ -242,23 +242,16 @@ TEST_F(BeautyDialogsTest, CheckoutFromTheCard)
     // refuses over the payment dialog, left open with the amounts, and the card stays open on
     // the appointment as it was.
     const DatabaseSnapshot before = databaseSnapshot(db());
-    std::optional<QString> refusal;
-    QStringList kept;
+    RefusedPress refused;
     answerNextDialog([&](QWidget* dialog) {
         auto* payment = static_cast<PaymentDialog*>(dialog);
-        QStringList typed;
-        for (QLineEdit* field : payment->findChildren<QLineEdit*>())
-            typed << field->text();
-        payment->confirmButton()->click();
-        for (QLineEdit* field : payment->findChildren<QLineEdit*>())
-            kept << field->text();
-        EXPECT_EQ(kept, typed);
-        EXPECT_EQ(databaseSnapshot(db()), before);
-        refusal = cancelIfRefused(payment);
+        refused = pressExpectingRefusal(payment, [payment] { payment->confirmButton()->click(); },
+                                        [&] { EXPECT_EQ(databaseSnapshot(db()), before); });
     });
     card.button(QStringLiteral("Encaisser"))->click();
-    EXPECT_EQ(refusal, QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces."));
-    EXPECT_TRUE(kept.contains(QStringLiteral("12000")));
+    EXPECT_EQ(refused.refusal, QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces."));
+    EXPECT_TRUE(refused.typed.contains(QStringLiteral("12000")));
+    EXPECT_EQ(refused.kept, refused.typed);
     EXPECT_EQ(databaseSnapshot(db()), before);
     EXPECT_TRUE(card.isVisible());
     EXPECT_EQ(card.view()->appointment.status, QStringLiteral("booked"));

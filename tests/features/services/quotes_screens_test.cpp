@@ -227,24 +227,17 @@ TEST_F(QuotesScreensTest, DetailOffersTheActionsOfItsStatusAndRights)
     // The whole amount in cash with no cash session open: refused over the payment dialog, left
     // open with the amounts, and nothing written.
     const DatabaseSnapshot before = databaseSnapshot(db());
-    std::optional<QString> refusal;
-    QStringList typed;
-    QStringList kept;
+    RefusedPress refused;
     answerNextDialog([&](QWidget* dialog) {
         auto* payment = qobject_cast<PaymentDialog*>(dialog);
         ASSERT_TRUE(payment);
-        for (QLineEdit* field : payment->findChildren<QLineEdit*>())
-            typed << field->text();
-        payment->confirmButton()->click();
-        for (QLineEdit* field : payment->findChildren<QLineEdit*>())
-            kept << field->text();
-        EXPECT_EQ(databaseSnapshot(db()), before);
-        refusal = cancelIfRefused(payment);
+        refused = pressExpectingRefusal(payment, [payment] { payment->confirmButton()->click(); },
+                                        [&] { EXPECT_EQ(databaseSnapshot(db()), before); });
     });
     detail->action(QStringLiteral("invoiceButton"))->click();
-    EXPECT_EQ(refusal, QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces."));
-    EXPECT_TRUE(typed.contains(QStringLiteral("14000")));
-    EXPECT_EQ(kept, typed);
+    EXPECT_EQ(refused.refusal, QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces."));
+    EXPECT_TRUE(refused.typed.contains(QStringLiteral("14000")));
+    EXPECT_EQ(refused.kept, refused.typed);
     EXPECT_EQ(databaseSnapshot(db()), before);
     EXPECT_EQ(detail->view()->quote.status, QuoteStatus::draft);
     answerNextDialog([](QWidget* dialog) {

@@ -136,23 +136,16 @@ TEST_F(OrderPageTest, ARefusedValidationKeepsThePaymentDialogAndTheOrder)
     // The whole amount in cash with no cash session open: refused over the payment dialog, left
     // open with the amounts; the order stays as typed and nothing is written.
     const DatabaseSnapshot before = databaseSnapshot(db());
-    std::optional<QString> refusal;
-    QStringList typed;
-    QStringList kept;
+    RefusedPress refused;
     answerNextDialog([&](QWidget* dialog) {
         auto* payment = static_cast<PaymentDialog*>(dialog);
-        for (QLineEdit* field : payment->findChildren<QLineEdit*>())
-            typed << field->text();
-        payment->confirmButton()->click();
-        for (QLineEdit* field : payment->findChildren<QLineEdit*>())
-            kept << field->text();
-        EXPECT_EQ(databaseSnapshot(db()), before);
-        refusal = cancelIfRefused(payment);
+        refused = pressExpectingRefusal(payment, [payment] { payment->confirmButton()->click(); },
+                                        [&] { EXPECT_EQ(databaseSnapshot(db()), before); });
     });
     order->validateButton()->click();
-    EXPECT_EQ(refusal, QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces."));
-    EXPECT_TRUE(typed.contains(QStringLiteral("34200")));
-    EXPECT_EQ(kept, typed);
+    EXPECT_EQ(refused.refusal, QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces."));
+    EXPECT_TRUE(refused.typed.contains(QStringLiteral("34200")));
+    EXPECT_EQ(refused.kept, refused.typed);
     EXPECT_EQ(databaseSnapshot(db()), before);
     ASSERT_EQ(order->lines().size(), 1u);
     EXPECT_EQ(order->lines()[0].quantity->text(), QStringLiteral("3"));
