@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -48,6 +49,24 @@ void answerNextDialog(std::function<void(QWidget* dialog)> answer)
         }
     });
     timer->start();
+}
+
+RefusedPress pressExpectingRefusal(QWidget* dialog, const std::function<void()>& press, const std::function<void()>& whileOpen)
+{
+    const auto texts = [dialog] {
+        QStringList shown;
+        for (const QLineEdit* field : dialog->findChildren<QLineEdit*>())
+            shown << field->text();
+        return shown;
+    };
+    RefusedPress outcome;
+    outcome.typed = texts();
+    press();
+    outcome.kept = texts();
+    if (whileOpen && dialog->isVisible())
+        whileOpen();
+    outcome.refusal = cancelIfRefused(dialog);
+    return outcome;
 }
 
 void WidgetTest::SetUp()

@@ -4,6 +4,7 @@
 // widgets in, and a way to answer a modal dialog from inside the test.
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,17 @@ void answerNextDialog(std::function<void(QWidget* dialog)> answer);
 // notice shown over it), returns that notice's message and cancels the dialog, so that the code
 // under test goes on; nothing when the dialog closed.
 std::optional<QString> cancelIfRefused(QWidget* dialog);
+
+// What pressing a dialog's action left when it should be refused: the texts of the dialog's
+// one-line fields before `press` and after it, and the refusal that cancelIfRefused gives once
+// `whileOpen` (when given) has looked at the dialog as the refusal left it.
+struct RefusedPress {
+    QStringList typed;
+    QStringList kept;
+    std::optional<QString> refusal;
+};
+RefusedPress pressExpectingRefusal(QWidget* dialog, const std::function<void()>& press,
+                                   const std::function<void()>& whileOpen = {});
 
 // A fixture with the theme applied and a shown top-level window of 960 × 640.
 class WidgetTest : public ::testing::Test

@@ -3,6 +3,7 @@
 
 #include "beauty_ui_test.h"
 
+#include "support/database_snapshot.h"
 #include "support/screenshots.h"
 
 #include "features/beauty/presentation/widgets/appointment_dialog.h"
@@ -238,10 +239,20 @@ TEST_F(BeautyDialogsTest, CheckoutFromTheCard)
     card.show();
 
     // The cash method starts with the whole amount; without an open cash session the engine
-    // refuses, and the card stays open on the appointment as it was.
-    answerNextDialog([](QWidget* dialog) { static_cast<PaymentDialog*>(dialog)->confirmButton()->click(); });
+    // refuses over the payment dialog, left open with the amounts, and the card stays open on
+    // the appointment as it was.
+    const DatabaseSnapshot before = databaseSnapshot(db());
+    RefusedPress refused;
+    answerNextDialog([&](QWidget* dialog) {
+        auto* payment = static_cast<PaymentDialog*>(dialog);
+        refused = pressExpectingRefusal(payment, [payment] { payment->confirmButton()->click(); },
+                                        [&] { EXPECT_EQ(databaseSnapshot(db()), before); });
+    });
     card.button(QStringLiteral("Encaisser"))->click();
-    EXPECT_EQ(noticeText(), QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces."));
+    EXPECT_EQ(refused.refusal, QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces."));
+    EXPECT_TRUE(refused.typed.contains(QStringLiteral("12000")));
+    EXPECT_EQ(refused.kept, refused.typed);
+    EXPECT_EQ(databaseSnapshot(db()), before);
     EXPECT_TRUE(card.isVisible());
     EXPECT_EQ(card.view()->appointment.status, QStringLiteral("booked"));
     clearNotices();

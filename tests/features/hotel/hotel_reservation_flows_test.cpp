@@ -1,6 +1,7 @@
 // The flows of the reservation screen on the real hotel service and sale engine: the charge
-// dialog, the deposit, the check-out with its payment or its confirmation, the cancellation and
-// the no-show, and the room move with its rate choices, each with its texts and its refusals.
+// dialog, the deposit, the check-out with its payment (refused over the open dialog) or its
+// confirmation, the cancellation and the no-show, and the room move with its rate choices, each
+// with its texts and its refusals.
 
 #include "hotel_reservation_ui_test.h"
 
@@ -238,6 +239,36 @@ TEST_F(StayFlowsTest, CheckOutWithABalancePaysThroughThePaymentDialogAndShowsThe
     EXPECT_EQ(after.sale->status, QStringLiteral("paid"));
     EXPECT_NE(openSaleDetail(), nullptr);
     EXPECT_EQ(db().hotelRooms().selectOne(QStringLiteral("id = ?"), { m_101 })->status, HotelRoomStatus::dirty);
+}
+
+TEST_F(StayFlowsTest, ARefusedCheckOutKeepsThePaymentDialogOpenWithTheAmounts)
+{
+    const HotelReservation guest = inHouse(m_101, 2, m_abel);
+    CustomersCompanion limit;
+    limit.creditLimit = 1000;
+    db().customers().update(limit, QStringLiteral("id = ?"), { m_abel });
+    // A part paid by card leaves more on the account than the customer's limit allows.
+    const DatabaseSnapshot before = databaseSnapshot(db());
+    std::optional<QString> refusal;
+    QString kept;
+    answerNextDialog([&](QWidget* dialog) {
+        auto* payment = qobject_cast<PaymentDialog*>(dialog);
+        ASSERT_NE(payment, nullptr);
+        for (QLineEdit* field : payment->findChildren<QLineEdit*>())
+            if (field->objectName().startsWith(QStringLiteral("paymentField_")))
+                field->clear();
+        payment->findChild<QLineEdit*>(QStringLiteral("paymentField_card"))->setText(QStringLiteral("20000"));
+        payment->confirmButton()->click();
+        kept = payment->findChild<QLineEdit*>(QStringLiteral("paymentField_card"))->text();
+        EXPECT_EQ(databaseSnapshot(db()), before);
+        refusal = cancelIfRefused(payment);
+    });
+    checkOutFlow(window(), context(), folioOf(guest.id));
+    EXPECT_EQ(refusal, QStringLiteral("Plafond de crédit dépassé pour Abel Mbarga."));
+    EXPECT_EQ(kept, QStringLiteral("20000"));
+    EXPECT_EQ(databaseSnapshot(db()), before);
+    EXPECT_EQ(folioOf(guest.id).view.reservation.status, HotelReservationStatus::checkedIn);
+    EXPECT_EQ(openSaleDetail(), nullptr);
 }
 
 TEST_F(StayFlowsTest, CheckOutCoveredByDepositsAsksToConfirm)

@@ -224,11 +224,20 @@ TEST_F(LaundryScreensTest, NewDepositChecksItsLinesThenAsksThePaymentBeforeTheSe
     EXPECT_EQ(noticeText(), QStringLiteral("Date de retrait invalide."));
     clearNotices();
 
-    // A past day passes the dialog, is paid for, and is refused by the service: nothing stays.
+    // A past day passes the dialog, is paid for, and is refused by the service over the payment
+    // dialog, left open with the amount typed: nothing stays.
     dialog->promisedDay()->setText(CalendarDay::display(CalendarDay::add(CalendarDay::of(SystemClock().now()), -1)));
-    answerDialogs({ pay(m_cash) });
+    std::optional<QString> refusal;
+    QString kept;
+    answerDialogs({ [&](QWidget* opened) {
+        pay(m_cash, QStringLiteral("700"))(opened);
+        kept = static_cast<PaymentDialog*>(opened)->field(m_cash)->text();
+        EXPECT_EQ(databaseSnapshot(db()), before);
+        refusal = cancelIfRefused(opened);
+    } });
     dialog->saveButton()->click();
-    EXPECT_EQ(noticeText(), QStringLiteral("La date de retrait est passée."));
+    EXPECT_EQ(refusal, QStringLiteral("La date de retrait est passée."));
+    EXPECT_EQ(kept, QStringLiteral("700"));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(databaseSnapshot(db()), before);
     clearNotices();
@@ -314,17 +323,25 @@ TEST_F(LaundryScreensTest, HandoverPathsThroughTheDetail)
     dialog->close();
     clearNotices();
 
-    // A part paid and "Mettre en compte" refused: nothing recorded.
+    // A part paid and "Mettre en compte" refused: back to the payment dialog with the amount,
+    // which is then cancelled; nothing recorded.
     const LaundryOrder due = deposit(m_awa, 2, 0);
     laundry().setAllItems(session(), due.id);
     dialog = openDetail(due.id);
     const DatabaseSnapshot before = databaseSnapshot(db());
+    QString kept;
     answerDialogs({ pay(m_cash, QStringLiteral("500")),
                     [](QWidget* confirmation) {
                         EXPECT_TRUE(confirmation->findChildren<QLabel*>().size() > 0);
                         confirmation->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+                    },
+                    [&](QWidget* payment) {
+                        ASSERT_TRUE(qobject_cast<PaymentDialog*>(payment));
+                        kept = static_cast<PaymentDialog*>(payment)->field(m_cash)->text();
+                        press("cancelButton")(payment);
                     } });
     dialog->deliverButton()->click();
+    EXPECT_EQ(kept, QStringLiteral("500"));
     EXPECT_EQ(databaseSnapshot(db()), before);
     EXPECT_EQ(order(due.id).status, LaundryStatus::ready);
 

@@ -16,6 +16,8 @@
 #include "core/providers/navigation_requests.h"
 #include "shared/widgets/session_money.h"
 
+#include "support/database_snapshot.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -230,16 +232,28 @@ TEST_F(BillScreensTest, TheWholeOrderOnAGuestsRoom)
 TEST_F(BillScreensTest, ARefusedBillIsToldAndWritesNothing)
 {
     const OrderDetail detail = threeLines();
-    // The order was cancelled from another screen while the bill was being taken.
+    // The order was cancelled from another screen while the bill was being taken: refused over
+    // the payment dialog, left open with the amount typed.
+    DatabaseSnapshot before;
+    std::optional<QString> refusal;
+    QString kept;
     answerNextDialog([&](QWidget* dialog) {
         auto* split = qobject_cast<SplitDialog*>(dialog);
         ASSERT_NE(split, nullptr);
         service().cancelOrder(session(), detail.order.id, QStringLiteral("Erreur"));
-        answerNextDialog([](QWidget* payment) { payByCard(payment, 6500); });
+        before = databaseSnapshot(db());
+        answerNextDialog([&](QWidget* payment) {
+            payByCard(payment, 6500);
+            kept = payment->findChild<QLineEdit*>(QStringLiteral("paymentField_card"))->text();
+            EXPECT_EQ(databaseSnapshot(db()), before);
+            refusal = cancelIfRefused(payment);
+        });
         split->payButton()->click();
     });
     billOrder(m_window.get(), context(), detail);
-    EXPECT_EQ(noticeText(), QStringLiteral("Cette commande n'est plus ouverte."));
+    EXPECT_EQ(refusal, QStringLiteral("Cette commande n'est plus ouverte."));
+    EXPECT_EQ(kept, QStringLiteral("6500"));
+    EXPECT_EQ(databaseSnapshot(db()), before);
     EXPECT_EQ(count(QStringLiteral("sales")), 0);
     EXPECT_EQ(openSaleDetail(), nullptr);
 }

@@ -4,6 +4,8 @@
 
 #include "pos_page_fixture.h"
 
+#include "support/database_snapshot.h"
+
 namespace {
 
 TEST_F(PosPageTest, ASaleFromSearchAndScanToCashWithChangeThenAHeldTicketPaidByCard)
@@ -487,12 +489,34 @@ TEST_F(PosPageWithoutCashTest, ARefusedCheckoutKeepsTheWholeCart)
     till->add(product(m_rice));
     answerPrompt(QStringLiteral("100"));
     till->editDiscount();
-    answerNextDialog([](QWidget* dialog) {
-        QTest::mouseClick(qobject_cast<PaymentDialog*>(dialog)->confirmButton(), Qt::LeftButton);
+    // The checkout runs with the dialog open and busy; its refusal shows over it, the amounts
+    // given back to the cashier, and nothing is written.
+    const DatabaseSnapshot before = databaseSnapshot(m_context->database());
+    std::optional<QString> refusal;
+    bool busy = false;
+    QString kept;
+    answerNextDialog([&](QWidget* dialog) {
+        auto* payment = qobject_cast<PaymentDialog*>(dialog);
+        ASSERT_NE(payment, nullptr);
+        QLineEdit* cash = payment->findChild<QLineEdit*>(QStringLiteral("paymentField_cash"));
+        cash->setText(QStringLiteral("5000"));
+        QTest::mouseClick(payment->confirmButton(), Qt::LeftButton);
+        busy = payment->isBusy() && !payment->confirmButton()->isEnabled() && !cash->isEnabled();
+        payment->reject();  // refused while the checkout runs
+        EXPECT_TRUE(waitUntil([&] { return !payment->isBusy(); }));
+        EXPECT_TRUE(payment->isVisible());
+        EXPECT_TRUE(payment->confirmButton()->isEnabled());
+        EXPECT_TRUE(cash->isEnabled());
+        kept = cash->text();
+        EXPECT_EQ(databaseSnapshot(m_context->database()), before);
+        refusal = cancelIfRefused(payment);
     });
     till->checkout();
     ASSERT_TRUE(waitUntil([&] { return !till->checkingOut(); }));
-    EXPECT_EQ(noticeText(), QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces."));
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(refusal, QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces."));
+    EXPECT_EQ(kept, QStringLiteral("5000"));
+    EXPECT_EQ(databaseSnapshot(m_context->database()), before);
     ASSERT_EQ(till->cart().size(), 1U);
     EXPECT_EQ(till->globalDiscount(), 100);
     EXPECT_TRUE(till->checkoutButton()->isEnabled());

@@ -263,11 +263,21 @@ TEST_F(TillHooksTest, ChecksBeforePaymentRefuseOrAreDeclinedAndConsumersJoinTheS
     EXPECT_TRUE(till->checkoutButton()->isEnabled());
     EXPECT_EQ(databaseSnapshot(m_context->database()), before);
 
-    // A consumer's refusal refuses the whole sale.
+    // A consumer's refusal refuses the whole sale, told over the payment dialog left open.
     check->declined = false;
     consumer->refused = m_oil;
-    payInCash(till);
-    EXPECT_EQ(noticeText(), QStringLiteral("Ingrédient épuisé : farine."));
+    std::optional<QString> refusal;
+    answerNextDialog([&](QWidget* dialog) {
+        auto* payment = qobject_cast<PaymentDialog*>(dialog);
+        ASSERT_NE(payment, nullptr);
+        QTest::mouseClick(payment->confirmButton(), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return !payment->isBusy(); }));
+        EXPECT_EQ(databaseSnapshot(m_context->database()), before);
+        refusal = cancelIfRefused(payment);
+    });
+    till->checkout();
+    ASSERT_TRUE(waitUntil([&] { return !till->checkingOut(); }));
+    EXPECT_EQ(refusal, QStringLiteral("Ingrédient épuisé : farine."));
     EXPECT_EQ(till->cart().size(), 2U);
     EXPECT_EQ(databaseSnapshot(m_context->database()), before);
     clearNotices();

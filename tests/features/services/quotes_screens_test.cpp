@@ -1,7 +1,8 @@
 // The quote screens: the editor's first state, its checks and live estimate, the detail's actions
-// by status and right with invoicing through the payment dialog, the list's expiry mark and
-// filters, and the screenshots in both languages.
+// by status and right with invoicing through the payment dialog (a refusal kept over it), the
+// list's expiry mark and filters, and the screenshots in both languages.
 
+#include "support/database_snapshot.h"
 #include "support/fixtures/accounts_ui_test.h"
 #include "support/screenshots.h"
 #include "support/wait.h"
@@ -223,6 +224,22 @@ TEST_F(QuotesScreensTest, DetailOffersTheActionsOfItsStatusAndRights)
     const ServiceQuote created = quote();
     auto* detail = open<QuoteDetailDialog>(created.id);
     EXPECT_TRUE(detail->texts().contains(QStringLiteral("Total TTC ") + money(14000)));
+    // The whole amount in cash with no cash session open: refused over the payment dialog, left
+    // open with the amounts, and nothing written.
+    const DatabaseSnapshot before = databaseSnapshot(db());
+    RefusedPress refused;
+    answerNextDialog([&](QWidget* dialog) {
+        auto* payment = qobject_cast<PaymentDialog*>(dialog);
+        ASSERT_TRUE(payment);
+        refused = pressExpectingRefusal(payment, [payment] { payment->confirmButton()->click(); },
+                                        [&] { EXPECT_EQ(databaseSnapshot(db()), before); });
+    });
+    detail->action(QStringLiteral("invoiceButton"))->click();
+    EXPECT_EQ(refused.refusal, QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces."));
+    EXPECT_TRUE(refused.typed.contains(QStringLiteral("14000")));
+    EXPECT_EQ(refused.kept, refused.typed);
+    EXPECT_EQ(databaseSnapshot(db()), before);
+    EXPECT_EQ(detail->view()->quote.status, QuoteStatus::draft);
     answerNextDialog([](QWidget* dialog) {
         auto* payment = qobject_cast<PaymentDialog*>(dialog);
         ASSERT_TRUE(payment);

@@ -1,9 +1,10 @@
 // The wholesale order screen: the customer's list, lines by packaging and by unit repriced on
-// every change with their hints, the scan field, the pricing error, the validation into a sale,
-// and its screenshots.
+// every change with their hints, the scan field, the pricing error, the validation into a sale
+// (a refused one kept in its payment dialog), and its screenshots.
 
 #include "wholesale_ui_test.h"
 
+#include "support/database_snapshot.h"
 #include "support/screenshots.h"
 
 #include "features/wholesale/presentation/pages/wholesale_order_page.h"
@@ -124,6 +125,31 @@ TEST_F(OrderPageTest, ValidationRecordsTheSaleAndKeepsTheCustomer)
     ASSERT_EQ(sales.size(), 1u);
     EXPECT_EQ(sales[0].notes, QStringLiteral("Vente en gros — grille Revendeurs — livraison jeudi"));
     EXPECT_EQ(sales[0].totalAmount, 34200);
+}
+
+TEST_F(OrderPageTest, ARefusedValidationKeepsThePaymentDialogAndTheOrder)
+{
+    WholesaleOrderPage* order = page();
+    order->selectCustomer(customer(m_reseller));
+    order->add(product(m_water));
+    order->lines()[0].quantity->setText(QStringLiteral("3"));
+    // The whole amount in cash with no cash session open: refused over the payment dialog, left
+    // open with the amounts; the order stays as typed and nothing is written.
+    const DatabaseSnapshot before = databaseSnapshot(db());
+    RefusedPress refused;
+    answerNextDialog([&](QWidget* dialog) {
+        auto* payment = static_cast<PaymentDialog*>(dialog);
+        refused = pressExpectingRefusal(payment, [payment] { payment->confirmButton()->click(); },
+                                        [&] { EXPECT_EQ(databaseSnapshot(db()), before); });
+    });
+    order->validateButton()->click();
+    EXPECT_EQ(refused.refusal, QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces."));
+    EXPECT_TRUE(refused.typed.contains(QStringLiteral("34200")));
+    EXPECT_EQ(refused.kept, refused.typed);
+    EXPECT_EQ(databaseSnapshot(db()), before);
+    ASSERT_EQ(order->lines().size(), 1u);
+    EXPECT_EQ(order->lines()[0].quantity->text(), QStringLiteral("3"));
+    EXPECT_TRUE(order->validateButton()->isEnabled());
 }
 
 TEST_F(OrderPageTest, TypedPricesNeedTheRightToUpdate)

@@ -33,6 +33,7 @@
 
 #include "workshop_ui_test.h"
 
+#include "support/database_snapshot.h"
 #include "support/fixed_clock.h"
 
 #include <QAbstractButton>
@@ -229,6 +230,38 @@ TEST_F(WorkOrderPageTest, OneOrderFromReceptionToDelivery)
     ASSERT_TRUE(waitUntil([&] { return page->detail()->order.status == WorkOrderStatus::delivered && page->actionButtons().size() == 2; }));
     EXPECT_EQ(labels(page), (QStringList { QStringLiteral("Ordre de réparation"), QStringLiteral("Facture ") + sale.invoiceNumber }));
     EXPECT_EQ(page->depositTexts().first().section(QStringLiteral(" · "), -1), QStringLiteral("Imputé"));
+}
+
+TEST_F(WorkOrderPageTest, ARefusedDeliveryKeepsThePaymentDialogOpenWithTheAmounts)
+{
+    const WorkOrder order = service().createOrder(session(), { .customerId = m_customer, .description = QStringLiteral("Freins") });
+    service().addItem(session(), order.id, m_labour, 1000, std::nullopt);
+    service().start(session(), order.id);
+    service().complete(session(), order.id);
+    const WorkOrderDetail detail = *service().detail(session().establishment.id, order.id);
+    const QString cash = db().paymentMethods()
+                             .select(QStringLiteral("establishment_id = ? AND affects_cash = 1"), { session().establishment.id },
+                                     QStringLiteral("rowid"))
+                             .front()
+                             .id;
+    // Paid in cash with the drawer closed: refused over the open dialog, the amount kept.
+    const DatabaseSnapshot before = databaseSnapshot(db());
+    std::optional<QString> refusal;
+    QString kept;
+    answerNextDialog([&](QWidget* opened) {
+        auto* payment = qobject_cast<PaymentDialog*>(opened);
+        ASSERT_TRUE(payment);
+        payment->field(cash)->setText(QStringLiteral("12000"));
+        payment->confirmButton()->click();
+        kept = payment->field(cash)->text();
+        EXPECT_EQ(databaseSnapshot(db()), before);
+        refusal = cancelIfRefused(payment);
+    });
+    deliverFlow(context(), m_window.get(), detail);
+    EXPECT_EQ(refusal, QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces."));
+    EXPECT_EQ(kept, QStringLiteral("12000"));
+    EXPECT_EQ(databaseSnapshot(db()), before);
+    EXPECT_EQ(db().workOrders().findById(order.id)->status, WorkOrderStatus::completed);
 }
 
 TEST_F(WorkOrderPageTest, DepositsAndLineRemoval)

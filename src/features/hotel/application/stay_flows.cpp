@@ -87,7 +87,13 @@ void checkOutFlow(QWidget* screen, AppContext& context, const StayFolio& folio)
     if (!session)
         return;
     const qint64 balance = folio.balance();
-    std::vector<PaymentInput> payments;
+    QPointer<QWidget> root = screen->window();
+    const QString reservationId = folio.view.reservation.id;
+    std::optional<CheckoutResult> result;
+    const auto checkOut = [&](QWidget* where, const std::vector<PaymentInput>& payments) {
+        result = runGuarded(where, [&] { return context.service<HotelService>().checkOut(*session, reservationId, payments); });
+        return result.has_value();
+    };
     if (balance <= 0) {
         // The title and the surplus message are assembled from pieces and shown as written.
         const QString message = balance < 0
@@ -96,29 +102,26 @@ void checkOutFlow(QWidget* screen, AppContext& context, const StayFolio& folio)
                                     : ::tr(QStringLiteral("La note de {a} est entièrement couverte par les arrhes."),
                                            { { QStringLiteral("a"), money(*session, folio.total) } });
         if (!confirm(screen, QStringLiteral("Départ de ") + folio.view.customer.fullName, message,
-                     QStringLiteral("Valider le départ")))
+                     QStringLiteral("Valider le départ"))
+            || !stillShown(guard))
             return;
+        checkOut(screen, {});
     } else {
         const std::optional<std::vector<PaymentMethod>> methods = activeMethods(screen, context, *session);
         if (!stillShown(guard) || !methods)
             return;
-        std::optional<std::vector<PaymentInput>> entered;
-        {
-            PaymentDialog dialog(context, balance, *methods, true, ::tr(QStringLiteral("Valider le départ")), screen);
-            dialog.setObjectName(QStringLiteral("checkOutPayment"));
-            dialog.exec();
-            entered = dialog.result();
-        }
-        if (!entered)
-            return;
-        payments = std::move(*entered);
+        // Checked out from the open dialog: a refusal shows over it and keeps the amounts typed.
+        PaymentDialog dialog(context, balance, *methods, true, ::tr(QStringLiteral("Valider le départ")), screen);
+        dialog.setObjectName(QStringLiteral("checkOutPayment"));
+        dialog.setSubmit([&] {
+            if (!stillShown(guard)) {
+                dialog.reject();
+                return false;
+            }
+            return checkOut(&dialog, *dialog.result());
+        });
+        dialog.exec();
     }
-    if (!stillShown(guard))
-        return;
-    QPointer<QWidget> root = screen->window();
-    const QString reservationId = folio.view.reservation.id;
-    const std::optional<CheckoutResult> result =
-        runGuarded(screen, [&] { return context.service<HotelService>().checkOut(*session, reservationId, payments); });
     if (!result || !root)
         return;
     auto* sale = new SaleDetailDialog(context, result->sale.id, result->settlement.change, true, root);

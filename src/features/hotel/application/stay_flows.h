@@ -5,7 +5,8 @@
 // runGuarded. The deposit, the cancellation and the move run it from their last dialog while it is
 // still open: a refusal shows as an error notice over that dialog, which stays open with what was
 // typed, and nothing is written; success closes it and shows the success notice on `screen`. The
-// check-out's refusal shows on `screen`. After every dialog a flow stops when `screen` is gone or
+// check-out runs from its payment dialog the same way; a check-out without a payment (the bill
+// covered) shows its refusal on `screen`. After every dialog a flow stops when `screen` is gone or
 // hidden.
 //
 //   addDepositFlow: the active payment methods (none: nothing opens), DepositDialog ("Acompte"

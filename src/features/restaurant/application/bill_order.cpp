@@ -16,8 +16,11 @@
 #include "core/security/app_session.h"
 #include "shared/widgets/run_guarded.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 namespace {
 
@@ -34,21 +37,26 @@ qint64 totalOf(const OrderDetail& detail, const QSet<QString>& ids)
     return SaleCalculator().compute(lines).total;
 }
 
-std::optional<std::vector<PaymentInput>> askPayments(QWidget* screen, AppContext& context, const AppSession& session,
-                                                     const BillChoice& choice, qint64 total)
+// Asks how `total` is paid and runs `bill` with the payments from the open dialog: a refusal
+// shows over it (`bill` is given the dialog) and keeps what was chosen; done closes it.
+void payFromDialog(QWidget* screen, AppContext& context, const AppSession& session, const BillChoice& choice, qint64 total,
+                   const std::function<bool(QDialog*, const std::vector<PaymentInput>&)>& bill)
 {
     const std::optional<std::vector<PaymentMethod>> methods =
         runGuarded(screen, [&] { return context.service<SalesService>().paymentMethods(session.establishment.id); });
     if (!methods)
-        return std::nullopt;
+        return;
+    const auto run = [&bill](auto& dialog) {
+        dialog.setSubmit([&] { return dialog.result() && bill(&dialog, *dialog.result()); });
+        dialog.exec();
+    };
     if (choice.mode == BillMode::equal) {
         EqualSharesDialog dialog(total, choice.shares, *methods, &session, screen);
-        dialog.exec();
-        return dialog.result();
+        run(dialog);
+        return;
     }
     PaymentDialog dialog(context, total, *methods, false, tr(QStringLiteral("Encaisser")), screen);
-    dialog.exec();
-    return dialog.result();
+    run(dialog);
 }
 
 } // namespace
@@ -94,13 +102,17 @@ void billOrder(QWidget* screen, AppContext& context, const OrderDetail& detail)
         return;
     }
 
-    const std::optional<std::vector<PaymentInput>> payments =
-        askPayments(screen, context, *session, *choice, totalOf(detail, choice->itemIds));
-    if (!stillShown(guard) || !payments)
-        return;
-    const std::optional<CheckoutResult> result =
-        runGuarded(screen, [&] { return restaurant.bill(*session, orderId, ids, *payments); });
-    if (!result)
+    std::optional<CheckoutResult> result;
+    payFromDialog(screen, context, *session, *choice, totalOf(detail, choice->itemIds),
+                  [&](QDialog* dialog, const std::vector<PaymentInput>& payments) {
+                      if (!stillShown(guard)) {
+                          dialog->reject();
+                          return false;
+                      }
+                      result = runGuarded(dialog, [&] { return restaurant.bill(*session, orderId, ids, payments); });
+                      return result.has_value();
+                  });
+    if (!stillShown(guard) || !result)
         return;
     QWidget* root = screen->window();
     if (whole)

@@ -6,12 +6,13 @@
 //   3. a choice of every billable line settles "every line billable now" (no ids), else the
 //      chosen ids;
 //   4. one payment (PaymentDialog, "Encaisser") or equal shares (EqualSharesDialog), then
-//      RestaurantService::bill; when the whole order was billed the floor "/restaurant" is
+//      RestaurantService::bill run from that dialog while it is open (a refusal shows over it
+//      and keeps what was typed; done closes it); when the whole order was billed the floor "/restaurant" is
 //      asked for; the sale detail then opens over the main window and prints as the print
 //      settings say;
 //   5. or a guest from the list, then RestaurantService::chargeToRoom with the notice
 //      "Addition portée sur la chambre {a}."; the floor when the whole order was charged.
-// Every refusal shows as an error notice on `screen` (runGuarded) and nothing is written. After
+// Every other refusal shows as an error notice on `screen` (runGuarded); nothing is written. After
 // every dialog the flow stops when `screen` is gone or hidden.
 
 #include "features/restaurant/domain/restaurant_models.h"

@@ -15,6 +15,7 @@
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/confirm.h"
+#include "shared/widgets/notices.h"
 #include "shared/widgets/prompt_text.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
@@ -296,13 +297,19 @@ void AppointmentDialog::move()
 void AppointmentDialog::checkout()
 {
     QPointer<AppointmentDialog> self(this);
+    // Paid from the open payment dialog: a refusal shows over it and keeps the amounts typed.
     const std::optional<std::vector<PaymentInput>> payments =
         askPayments(m_context, this, ::tr(QStringLiteral("Encaisser")), m_view->total(),
-                    m_view->appointment.customerId.has_value());
+                    m_view->appointment.customerId.has_value(),
+                    [this, &self](QWidget* dialog, const std::vector<PaymentInput>& paid) {
+                        return self && runGuarded(dialog, [this, &paid] {
+                                   m_context.service<BeautyService>().checkout(m_context.requireSession(), m_id, paid);
+                               });
+                    });
     if (!payments || !self)
         return;
-    run([this, &payments] { m_context.service<BeautyService>().checkout(m_context.requireSession(), m_id, *payments); },
-        ::tr(QStringLiteral("Prestation encaissée.")), true);
+    showNotice(this, ::tr(QStringLiteral("Prestation encaissée.")));
+    reject();
 }
 
 void AppointmentDialog::remind()

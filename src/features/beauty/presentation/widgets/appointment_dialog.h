@@ -16,7 +16,8 @@
 //   Fermer            always                              yes
 //
 // Every action runs under runGuarded; the card then closes, or reloads and redraws (after a
-// refusal too). Until the first load the card shows only a progress indicator.
+// refusal too). "Encaisser" runs from the payment dialog, still open: a refusal shows over it
+// and keeps the amounts typed. Until the first load the card shows only a progress indicator.
 
 #include "features/beauty/domain/beauty_values.h"
 

@@ -16,6 +16,7 @@
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/confirm.h"
 #include "shared/widgets/prompt_text.h"
+#include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
 
@@ -308,39 +309,47 @@ void LaundryOrderDetailDialog::deliverDeposit()
         return;
     const LaundryOrderView view = *m_view;
     QPointer<LaundryOrderDetailDialog> self(this);
-    std::vector<PaymentInput> payments;
-    bool onAccount = false;
+    // Asks who takes the deposit over `where`, then hands it over; a refusal shows over `where`.
+    const auto handOver = [&](QWidget* where, bool onAccount, const std::vector<PaymentInput>& payments) {
+        const std::optional<QString> name =
+            promptText(where, QStringLiteral("Remis à"), QStringLiteral("Nom de la personne (facultatif)"),
+                       { .initial = view.customer.fullName, .ok = QStringLiteral("Remettre") });
+        return name && self && runGuarded(where, [&] {
+            m_context.service<LaundryService>().deliver(m_context.requireSession(), m_orderId, onAccount, *name, payments);
+        });
+    };
     const qint64 due = view.balanceDue();
+    bool done = false;
     if (due > 0) {
-        const std::optional<std::vector<PaymentInput>> entered =
-            askPayments(m_context, this, ::tr(QStringLiteral("Encaisser et remettre")), due, true);
-        if (!entered || !self)
-            return;
-        payments = *entered;
-        qint64 paid = 0;
-        for (const PaymentInput& payment : payments)
-            paid += payment.amount;
-        const qint64 rest = due - paid;
-        if (rest > 0) {
-            const AppSession& session = m_context.requireSession();
-            const bool accepted = confirm(this, QStringLiteral("Solde impayé"),
-                                          ::tr(QStringLiteral("Il reste {a} : le laisser au compte de {b} ?"),
-                                               { { QStringLiteral("a"), formatMoney(&session, rest) },
-                                                 { QStringLiteral("b"), view.customer.fullName } }),
-                                          QStringLiteral("Mettre en compte"));
-            if (!accepted || !self)
-                return;
-            onAccount = true;
-        }
+        // Handed over from the open payment dialog: a refusal, or a question declined, goes back
+        // to it with the amounts typed.
+        done = askPayments(m_context, this, ::tr(QStringLiteral("Encaisser et remettre")), due, true,
+                           [&](QWidget* payment, const std::vector<PaymentInput>& payments) {
+                               qint64 paid = 0;
+                               for (const PaymentInput& input : payments)
+                                   paid += input.amount;
+                               const qint64 rest = due - paid;
+                               bool onAccount = false;
+                               if (rest > 0) {
+                                   const AppSession& session = m_context.requireSession();
+                                   const bool accepted = confirm(
+                                       payment, QStringLiteral("Solde impayé"),
+                                       ::tr(QStringLiteral("Il reste {a} : le laisser au compte de {b} ?"),
+                                            { { QStringLiteral("a"), formatMoney(&session, rest) },
+                                              { QStringLiteral("b"), view.customer.fullName } }),
+                                       QStringLiteral("Mettre en compte"));
+                                   if (!accepted || !self)
+                                       return false;
+                                   onAccount = true;
+                               }
+                               return handOver(payment, onAccount, payments);
+                           })
+                   .has_value();
+    } else {
+        done = handOver(this, false, {});
     }
-    const std::optional<QString> name =
-        promptText(this, QStringLiteral("Remis à"), QStringLiteral("Nom de la personne (facultatif)"),
-                   { .initial = view.customer.fullName, .ok = QStringLiteral("Remettre") });
-    if (!name || !self)
-        return;
-    runGuarded(this,
-               [&] { m_context.service<LaundryService>().deliver(m_context.requireSession(), m_orderId, onAccount, *name, payments); },
-               ::tr(QStringLiteral("Dépôt remis au client.")));
+    if (done && self)
+        showNotice(this, ::tr(QStringLiteral("Dépôt remis au client.")));
 }
 
 void LaundryOrderDetailDialog::cancelDeposit()

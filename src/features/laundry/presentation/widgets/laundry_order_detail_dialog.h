@@ -43,7 +43,9 @@ public:
     QStringList texts() const;
 
     // The handover: asks the payment of a balance, the "Mettre en compte" confirmation of a rest
-    // and the collector's name, then hands the deposit back.
+    // and the collector's name, then hands the deposit back. With a balance the rest is asked
+    // over the payment dialog, still open: a refusal, or a question declined, goes back to it
+    // with the amounts typed.
     void deliverDeposit();
     void cancelDeposit();
 

@@ -326,25 +326,29 @@ void LaundryOrderDialog::save()
                           .remarks = line.remarks->text(), .unitPrice = price });
     }
     QPointer<LaundryOrderDialog> self(this);
-    const std::optional<std::vector<PaymentInput>> payments =
-        askPayments(m_context, this, ::tr(QStringLiteral("Valider le dépôt")), total(), true);
-    if (!payments || !self)
+    LaundryDraft draft { .customerId = m_customer ? m_customer->id : QString(), .promisedDay = *day,
+                         .items = std::move(items),
+                         .deliveryMode = m_mode->selected() == 1 ? DeliveryMode::delivery : DeliveryMode::pickup,
+                         .deliveryAddress = m_address->text(), .notes = m_notes->text(), .payments = {} };
+    // Saved from the open payment dialog: a refusal shows over it and keeps the amounts typed.
+    std::optional<LaundryOrder> created;
+    askPayments(m_context, this, ::tr(QStringLiteral("Valider le dépôt")), total(), true,
+                [&](QWidget* payment, const std::vector<PaymentInput>& payments) {
+                    if (!self)
+                        return false;
+                    draft.payments = payments;
+                    m_saving = true;
+                    refresh();
+                    created = runGuarded(payment, [&] {
+                        return m_context.service<LaundryService>().createOrder(m_context.requireSession(), draft);
+                    });
+                    m_saving = false;
+                    refresh();
+                    return created.has_value();
+                });
+    if (!created || !self)
         return;
-    m_saving = true;
-    refresh();
-    const LaundryDraft draft { .customerId = m_customer ? m_customer->id : QString(), .promisedDay = *day,
-                               .items = std::move(items),
-                               .deliveryMode = m_mode->selected() == 1 ? DeliveryMode::delivery : DeliveryMode::pickup,
-                               .deliveryAddress = m_address->text(), .notes = m_notes->text(), .payments = *payments };
-    const std::optional<LaundryOrder> created = runGuarded(
-        this, [&] { return m_context.service<LaundryService>().createOrder(m_context.requireSession(), draft); },
-        ::tr(QStringLiteral("Dépôt enregistré.")));
-    if (!self)
-        return;
-    m_saving = false;
-    refresh();
-    if (created) {
-        m_created = created;
-        accept();
-    }
+    showNotice(this, ::tr(QStringLiteral("Dépôt enregistré.")));
+    m_created = created;
+    accept();
 }

@@ -3,8 +3,9 @@
 // Taking a new deposit at the counter: the customer, the promised day, pick-up or delivery, one
 // line per kind of article with its pieces, colour, remarks and price, and notes; then the
 // payment at drop-off (the sale engine's payment dialog) and LaundryService::createOrder inside
-// runGuarded. The dialog writes nothing itself and closes with the created deposit; a refusal
-// leaves it open with the form as it was, and the payment is asked again at the next save.
+// runGuarded, run from the payment dialog while it is open. The dialog writes nothing itself and
+// closes with the created deposit; a refusal shows over the payment dialog, which keeps the
+// amounts typed, and cancelling it leaves the form as it was.
 //
 // A line without an article counts for nothing: it is left out of the summary, of the checks
 // and of the deposit. A pieces text that is no whole number counts 0 (a sign is allowed, so a

@@ -79,5 +79,7 @@ void EqualSharesDialog::confirm()
         payments.push_back({ .paymentMethodId = _methods[i], .amount = _shares[i], .affectsCash = cash });
     }
     m_result = std::move(payments);
-    accept();
+    submit();
+    if (QDialog::result() != QDialog::Accepted)
+        m_result.reset();
 }

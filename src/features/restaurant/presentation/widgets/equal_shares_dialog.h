@@ -5,7 +5,9 @@
 // share, at first the first active method. Returns one payment per share, in share order; the
 // checkout's payment rules judge them (a share of 0 is refused there).
 //
-// With no active payment method the dialog says so and cannot confirm.
+// With no active payment method the dialog says so and cannot confirm. The payments are set when
+// the shares are confirmed, so that a submit action (StandardDialog::setSubmit) reads them; a
+// refusal of that action clears them and keeps the dialog open.
 
 #include "features/restaurant/domain/restaurant_models.h"
 

@@ -11,7 +11,9 @@
 //     latest search is kept (an older one that finishes last is dropped); answers arriving after
 //     the screen is gone are dropped by the background runner;
 //   - the checkout runs on a worker too; from the first click (or F12) until the engine answers,
-//     the checkout is refused and its button disabled, so one cart is never sent twice.
+//     the checkout is refused and its button disabled, so one cart is never sent twice. The
+//     payment dialog stays open and busy meanwhile: success closes it, a refusal shows over it
+//     and gives the amounts typed back.
 //
 // Keys over the whole screen: F2 search, F4 customer, F5 weigh the last line, F6 hold, F7 held
 // tickets, F8 return, F9 discount, F10 cash drawer, F11 full screen, F12 checkout, Escape clears

@@ -73,42 +73,52 @@ void PosPage::checkout()
     }
     PaymentDialog dialog(m_context, figures.total, std::move(methods), m_customer.has_value(),
                          ::tr(QStringLiteral("Valider la vente")), this);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // The checkout runs on a worker while the dialog stays open, busy: success closes it, a
+    // refusal shows over it and gives the amounts typed back to the cashier.
+    SalesService& sales = m_context.service<SalesService>();
+    const AppSession sessionCopy = *current;
+    std::optional<CheckoutResult> done;
+    dialog.setSubmit([&] {
+        if (!dialog.result())
+            return false;
+        // What the lines consume beyond themselves (a dish's ingredients) is the line consumers'
+        // part, inside the checkout's transaction.
+        CheckoutRequest request { .lines = effectiveLines(),
+                                  .globalDiscount = m_globalDiscount,
+                                  .customerId = m_customer ? std::optional<QString>(m_customer->id) : std::nullopt,
+                                  .payments = *dialog.result(),
+                                  .notes = m_pricingNotes.isEmpty() ? std::nullopt
+                                                                    : std::optional<QString>(m_pricingNotes.join(QStringLiteral("\n"))),
+                                  .prepaid = {},
+                                  .loyaltyPoints = m_pointsUsed };
+        dialog.setBusy(true);
+        runInBackground(
+            &dialog, [&sales, sessionCopy, request] { return sales.checkout(sessionCopy, request); },
+            [&dialog, &done](CheckoutResult result) {
+                done = std::move(result);
+                dialog.setBusy(false);
+                dialog.accept();
+            },
+            [&dialog](const QString& text) {
+                dialog.setBusy(false);
+                showNotice(&dialog, text, { .kind = NoticeKind::error });
+            });
+        return false;
+    });
+    dialog.exec();
     if (!self)
         return;
-    if (!accepted || !dialog.result()) {
+    if (!done) {
         release();
         m_search->setFocus();
         return;
     }
-
-    // What the lines consume beyond themselves (a dish's ingredients) is the line consumers'
-    // part, inside the checkout's transaction.
-    CheckoutRequest request { .lines = effectiveLines(),
-                              .globalDiscount = m_globalDiscount,
-                              .customerId = m_customer ? std::optional<QString>(m_customer->id) : std::nullopt,
-                              .payments = *dialog.result(),
-                              .notes = m_pricingNotes.isEmpty() ? std::nullopt
-                                                                : std::optional<QString>(m_pricingNotes.join(QStringLiteral("\n"))),
-                              .prepaid = {},
-                              .loyaltyPoints = m_pointsUsed };
-    SalesService& sales = m_context.service<SalesService>();
-    const AppSession sessionCopy = *current;
-    runInBackground(
-        this, [&sales, sessionCopy, request] { return sales.checkout(sessionCopy, request); },
-        [this, release](CheckoutResult result) {
-            clearCart();
-            release();
-            runSearch(m_search->text());
-            afterCompletedSale(result);
-            emit saleCompleted(result);
-            m_search->setFocus();
-        },
-        [this, release](const QString& text) {
-            release();
-            showNotice(this, text, { .kind = NoticeKind::error });
-            m_search->setFocus();
-        });
+    clearCart();
+    release();
+    runSearch(m_search->text());
+    afterCompletedSale(*done);
+    emit saleCompleted(*done);
+    m_search->setFocus();
 }
 
 void PosPage::afterCompletedSale(const CheckoutResult& result)

@@ -112,16 +112,18 @@ PaymentDialog::PaymentDialog(AppContext& context, qint64 total, std::vector<Paym
     body()->addWidget(m_balance);
     body()->addWidget(m_error);
 
-    QPushButton* cancel = addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_cancel = addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
+    m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_confirm = addButton(confirmLabel, "filled", QStringLiteral("confirmButton"));
     m_confirm->setDefault(true);
     connect(m_confirm, &QPushButton::clicked, this, [this] {
-        if (!m_confirm->isEnabled())
+        if (!m_confirm->isEnabled() || m_busy)
             return;
         m_result = collect();
-        accept();
+        submit();
+        if (QDialog::result() != QDialog::Accepted)
+            m_result.reset();
     });
     if (first) {
         m_fields.value(first->id)->setText(plain(m_total));
@@ -210,7 +212,28 @@ void PaymentDialog::refresh()
     m_change->setVisible(!m_change->text().isEmpty());
     m_balance->setVisible(!m_balance->text().isEmpty());
     m_error->setVisible(!error.isEmpty());
-    m_confirm->setEnabled(error.isEmpty());
+    m_confirm->setEnabled(error.isEmpty() && !m_busy);
+}
+
+void PaymentDialog::setBusy(bool busy)
+{
+    if (busy && !m_busy)
+        m_focusBeforeBusy = focusWidget();
+    m_busy = busy;
+    for (QLineEdit* field : std::as_const(m_fields))
+        field->setEnabled(!busy);
+    for (QToolButton* button : std::as_const(m_verifyButtons))
+        button->setEnabled(!busy);
+    m_cancel->setEnabled(!busy);
+    refresh();
+    if (!busy && m_focusBeforeBusy)
+        m_focusBeforeBusy->setFocus();
+}
+
+void PaymentDialog::reject()
+{
+    if (!m_busy)
+        StandardDialog::reject();
 }
 
 void PaymentDialog::setVerified(const QString& methodId, qint64 amount, const QString& reference)
@@ -248,7 +271,8 @@ void PaymentDialog::verify(const QString& methodId)
 }
 
 std::optional<std::vector<PaymentInput>> askPayments(AppContext& context, QWidget* place, const QString& confirmLabel,
-                                                     qint64 amount, bool hasCustomer)
+                                                     qint64 amount, bool hasCustomer,
+                                                     const PaymentOperation& operation)
 {
     QPointer<QWidget> guard(place);
     std::vector<PaymentMethod> methods;
@@ -261,6 +285,8 @@ std::optional<std::vector<PaymentInput>> askPayments(AppContext& context, QWidge
     if (!guard)
         return std::nullopt;
     PaymentDialog dialog(context, amount, std::move(methods), hasCustomer, confirmLabel, place);
+    if (operation)
+        dialog.setSubmit([&dialog, &operation] { return dialog.result() && operation(&dialog, *dialog.result()); });
     if (dialog.exec() != QDialog::Accepted || !guard)
         return std::nullopt;
     return dialog.result();

@@ -17,8 +17,10 @@
 #include "shared/widgets/standard_dialog.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -40,7 +42,8 @@ public:
     // The inputs of the fields, in method order: blank and 0 skipped; nothing when a field does
     // not read as an amount or is negative.
     std::optional<std::vector<PaymentInput>> collect() const;
-    // The inputs confirmed; set once the dialog was accepted.
+    // The inputs confirmed: set when "confirm" is pressed, so the submit action (see
+    // StandardDialog::setSubmit) reads them; cleared again when that action refused.
     const std::optional<std::vector<PaymentInput>>& result() const { return m_result; }
 
     QLineEdit* field(const QString& methodId) const { return m_fields.value(methodId); }
@@ -50,6 +53,13 @@ public:
     QLabel* changeLabel() const { return m_change; }
     QLabel* balanceLabel() const { return m_balance; }
     QLabel* errorLabel() const { return m_error; }
+
+    // While busy (an operation started by the confirm runs elsewhere), the fields and buttons
+    // are disabled and the dialog cannot be cancelled; leaving it enables them again as the
+    // amounts allow.
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+    void reject() override;
 
     // Attaches a confirmed mobile-money reference to `methodId` for `amount`, as the
     // verification does on success (also used by tests).
@@ -75,11 +85,19 @@ private:
     QLabel* m_balance;
     QLabel* m_error;
     QPushButton* m_confirm;
+    QPushButton* m_cancel;
+    bool m_busy = false;
+    QPointer<QWidget> m_focusBeforeBusy;
     std::optional<std::vector<PaymentInput>> m_result;
 };
 
 // Loads the session establishment's payment methods and opens the dialog over `place`; nothing
 // when it is cancelled, the methods cannot be read, or `place` went away meanwhile. Kept beside
 // the dialog rather than in the shared business widgets, which may not reach a feature.
+// With `operation`, the confirmed inputs are given to it with the dialog, still open: it returns
+// whether it was done (the dialog then closes) or refused (it shows its refusal, usually through
+// runGuarded over the dialog, which stays open with what was typed).
+using PaymentOperation = std::function<bool(QWidget* dialog, const std::vector<PaymentInput>& payments)>;
 std::optional<std::vector<PaymentInput>> askPayments(AppContext& context, QWidget* place, const QString& confirmLabel,
-                                                     qint64 amount, bool hasCustomer = true);
+                                                     qint64 amount, bool hasCustomer = true,
+                                                     const PaymentOperation& operation = {});

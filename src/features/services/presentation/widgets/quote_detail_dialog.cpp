@@ -14,6 +14,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/quantity.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
 
@@ -214,13 +215,16 @@ void QuoteDetailDialog::invoice()
     if (!m_view)
         return;
     QPointer<QuoteDetailDialog> self(this);
-    const std::optional<std::vector<PaymentInput>> payments =
-        askPayments(m_context, this, ::tr(QStringLiteral("Facturer")), m_view->totals.total, true);
+    // Invoiced from the open payment dialog: a refusal shows over it and keeps the amounts typed.
+    const std::optional<std::vector<PaymentInput>> payments = askPayments(
+        m_context, this, ::tr(QStringLiteral("Facturer")), m_view->totals.total, true,
+        [this, &self](QWidget* dialog, const std::vector<PaymentInput>& paid) {
+            return self && runGuarded(dialog, [&] {
+                       m_context.service<ServicesService>().invoiceQuote(m_context.requireSession(), m_quoteId, paid);
+                   });
+        });
     if (!payments || !self)
         return;
-    const bool done = runGuarded(
-        this, [&] { m_context.service<ServicesService>().invoiceQuote(m_context.requireSession(), m_quoteId, *payments); },
-        ::tr(QStringLiteral("Facture émise.")));
-    if (done && self)
-        reload();
+    showNotice(this, ::tr(QStringLiteral("Facture émise.")));
+    reload();
 }

@@ -2,8 +2,9 @@
 
 // One quote with its lines and totals, and what can be done with it by status and right: the
 // PDF, editing (draft, sent), the status moves, cancelling and invoicing against a payment at
-// once. The detail is read again after every action, refused or not; the dialog writes nothing
-// itself. A control that needs a right the session lacks is left out.
+// once. The detail is read again after every action, refused or not; the invoice is made from
+// the payment dialog, still open, which a refusal keeps with the amounts typed. The dialog writes
+// nothing itself. A control that needs a right the session lacks is left out.
 
 #include "features/services/domain/service_values.h"
 

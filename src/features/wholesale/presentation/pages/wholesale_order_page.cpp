@@ -395,30 +395,34 @@ void WholesaleOrderPage::validate()
     for (const PricedWholesaleLine& line : m_priced)
         total += line.total();
     QPointer<WholesaleOrderPage> self(this);
-    const std::optional<std::vector<PaymentInput>> payments =
-        askPayments(m_context, this, ::tr(QStringLiteral("Valider la commande")), total, true);
-    if (!self || !payments)
-        return;
     const AppSession* session = signedInSession(m_context);
-    WholesaleOrderDraft draft { .customerId = m_customer->id, .payments = *payments, .notes = m_notes->text() };
-    for (const Line& line : m_lines)
-        draft.lines.push_back(line.input(session));
-    m_busy = true;
-    refreshState();
-    const auto result = runGuarded(
-        this, [&] { return m_context.service<WholesaleService>().createOrder(m_context.requireSession(), draft); },
-        ::tr(QStringLiteral("Commande enregistrée.")));
-    if (!self)
+    // Saved from the open payment dialog: a refusal shows over it and keeps the amounts typed.
+    std::optional<CheckoutResult> result;
+    askPayments(m_context, this, ::tr(QStringLiteral("Valider la commande")), total, true,
+                [&](QWidget* payment, const std::vector<PaymentInput>& payments) {
+                    if (!self || !m_customer)
+                        return false;
+                    WholesaleOrderDraft draft { .customerId = m_customer->id, .payments = payments, .notes = m_notes->text() };
+                    for (const Line& line : m_lines)
+                        draft.lines.push_back(line.input(session));
+                    m_busy = true;
+                    refreshState();
+                    result = runGuarded(payment, [&] {
+                        return m_context.service<WholesaleService>().createOrder(m_context.requireSession(), draft);
+                    });
+                    m_busy = false;
+                    refreshState();
+                    return result.has_value();
+                });
+    if (!self || !result)
         return;
-    m_busy = false;
-    if (result) {
-        while (!m_lines.empty())
-            removeLine(static_cast<int>(m_lines.size()) - 1);
-        m_priced.clear();
-        m_notes->clear();
-    }
+    showNotice(this, ::tr(QStringLiteral("Commande enregistrée.")));
+    while (!m_lines.empty())
+        removeLine(static_cast<int>(m_lines.size()) - 1);
+    m_priced.clear();
+    m_notes->clear();
     refreshState();
-    if (result && session && session->can(QStringLiteral("wholesale.validate")))
+    if (session && session->can(QStringLiteral("wholesale.validate")))
         offerDeliveryNote(result->sale);
 }
 

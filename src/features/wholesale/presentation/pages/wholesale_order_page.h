@@ -2,7 +2,8 @@
 
 // The wholesale order screen: the customer whose price list applies, the lines by unit or by
 // packaging added from the product search or a scanned code, repriced by the service on every
-// change, and the validation through the payment dialog into one sale.
+// change, and the validation through the payment dialog into one sale (made from the dialog,
+// still open: a refusal shows over it and keeps the amounts typed).
 
 #include "features/wholesale/domain/wholesale_values.h"
 

@@ -75,12 +75,15 @@ void deliverFlow(AppContext& context, QWidget* place, const WorkOrderDetail& det
     if (!methods)
         return;
     PaymentDialog payment(context, detail.dueAtDelivery(), *methods, true, ::tr(QStringLiteral("Livrer et facturer")), place);
-    if (payment.exec() != QDialog::Accepted || !payment.result() || !screen)
-        return;
-    const std::vector<PaymentInput> payments = *payment.result();
-    const std::optional<CheckoutResult> result = runGuarded(
-        place, [&] { return context.service<WorkshopService>().deliver(context.requireSession(), detail.order.id, payments); });
-    if (!result || !screen)
+    // Delivered from the open dialog: a refusal shows over it and keeps the amounts typed.
+    std::optional<CheckoutResult> result;
+    payment.setSubmit([&] {
+        result = runGuarded(&payment, [&] {
+            return context.service<WorkshopService>().deliver(context.requireSession(), detail.order.id, *payment.result());
+        });
+        return result.has_value();
+    });
+    if (payment.exec() != QDialog::Accepted || !result || !screen)
         return;
     SaleDetailDialog sale(context, result->sale.id, result->settlement.change, true, place->window());
     sale.exec();

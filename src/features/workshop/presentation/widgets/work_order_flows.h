@@ -3,7 +3,8 @@
 // The work-order page's flows that ask something before running a service operation: the
 // cancellation (its reason), the delivery (the payments of what is left to pay, then the sale
 // shown with its change) and a deposit (method, amount and reference). Each runs its operation
-// under runGuarded over `place` and does nothing more once `place` has gone.
+// under runGuarded from its last dialog, still open (a refusal shows over it and keeps what was
+// typed), and does nothing more once `place` has gone.
 
 #include "features/workshop/domain/workshop_models.h"
 
