@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 
+#include <openssl/rand.h>
+
 #include <array>
 #include <cstdint>
 
@@ -46,16 +48,20 @@ void setVersionAndVariant(std::array<unsigned char, 16>& bytes, unsigned char ve
 
 QString newId()
 {
-    const auto millis = static_cast<std::uint64_t>(SystemClock().now().toMSecsSinceEpoch());
+    const auto millis = static_cast<std::uint64_t>(SystemClock().nowMSecsSinceEpoch());
 
     std::array<unsigned char, 16> bytes{};
     for (int i = 0; i < 6; ++i)
         bytes[i] = static_cast<unsigned char>(millis >> (8 * (5 - i)));
 
-    std::array<quint32, 4> random{};
-    QRandomGenerator::system()->fillRange(random.data(), static_cast<qsizetype>(random.size()));
-    for (int i = 0; i < 10; ++i)
-        bytes[6 + i] = static_cast<unsigned char>(random[i / 4] >> (8 * (i % 4)));
+    // The library's generator is seeded from the system and cheap per call; the system source
+    // itself is asked only if it ever fails.
+    if (RAND_bytes(bytes.data() + 6, 10) != 1) {
+        std::array<quint32, 4> random{};
+        QRandomGenerator::system()->fillRange(random.data(), static_cast<qsizetype>(random.size()));
+        for (int i = 0; i < 10; ++i)
+            bytes[6 + i] = static_cast<unsigned char>(random[i / 4] >> (8 * (i % 4)));
+    }
 
     setVersionAndVariant(bytes, 7);
     return uuidText(bytes);

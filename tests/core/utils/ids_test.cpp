@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 const QRegularExpression kVersion7(
@@ -61,6 +64,29 @@ TEST(NewId, IdsOfOneBurstAreAllDistinct)
     for (int i = 0; i < 5000; ++i)
         ids.insert(newId());
     EXPECT_EQ(ids.size(), 5000);
+}
+
+TEST(NewId, IdsMadeOnSeveralThreadsAtOnceAreAllDistinct)
+{
+    // The random bits drawn on several threads at the same milliseconds keep every id apart.
+    constexpr int threadCount = 4;
+    constexpr int perThread = 3000;
+    std::vector<QStringList> made(threadCount);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < threadCount; ++t)
+        threads.emplace_back(QThread::create([&made, t] {
+            for (int i = 0; i < perThread; ++i)
+                made[std::size_t(t)] << newId();
+        }));
+    for (const auto& thread : threads)
+        thread->start();
+    for (const auto& thread : threads)
+        thread->wait();
+    QSet<QString> ids;
+    for (const QStringList& list : made)
+        for (const QString& id : list)
+            ids.insert(id);
+    EXPECT_EQ(ids.size(), threadCount * perThread);
 }
 
 TEST(StableId, GivesThePinnedIdsOfTheReferenceRows)
