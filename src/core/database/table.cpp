@@ -175,6 +175,18 @@ QString Table::updateSql(const ColumnValues& values, const QString& where) const
     return sql;
 }
 
+QString Table::trackedUpdateSql(const ColumnValues& values) const
+{
+    return cachedSql(Statement::TrackedUpdate, values, [&] {
+        QStringList assignments { QStringLiteral("version = version + 1"), QStringLiteral("updated_at = ?"),
+                                  QStringLiteral("sync_status = 'pending'") };
+        for (const auto& [name, value] : values)
+            assignments.append(quoted(name) + QStringLiteral(" = ?"));
+        return QStringLiteral("UPDATE %1 SET %2 WHERE id = ? RETURNING *")
+            .arg(quoted(m_name), assignments.join(QStringLiteral(", ")));
+    });
+}
+
 QString Table::upsertSql(const ColumnValues& values) const
 {
     return cachedSql(Statement::Upsert, values, [&] {

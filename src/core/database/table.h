@@ -61,6 +61,10 @@ public:
     // (in its order) and is built once per such set, then served from a cache.
     QString insertSql(const ColumnValues& values, bool returning) const;
     QString updateSql(const ColumnValues& values, const QString& where) const;
+    // The change of one synchronised row by id, in one statement returning it as stored:
+    // version + 1, updated_at (the first parameter), sync_status "pending", then the values (a
+    // value that names one of those three is assigned after it, so it wins), then the id.
+    QString trackedUpdateSql(const ColumnValues& values) const;
     QString upsertSql(const ColumnValues& values) const;
     // Every column read as "<alias>.<column>", for a join whose rows the generated classes read
     // back with that prefix (fromRow(row, alias)).
@@ -69,7 +73,7 @@ public:
 private:
     [[noreturn]] void throwIntegrityFailure(const QMap<QString, QString>& failures, const QString& companionText) const;
 
-    enum class Statement : char { Insert, InsertReturning, Upsert, Update };
+    enum class Statement : char { Insert, InsertReturning, Upsert, Update, TrackedUpdate };
     // The key of the texts for the columns `values` names: the column positions, or the names
     // themselves for a name this table does not declare (rowid).
     std::string statementKey(Statement kind, const ColumnValues& values) const;

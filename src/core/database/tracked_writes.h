@@ -6,16 +6,19 @@
 // transaction (no transaction of its own), so that a failed operation leaves neither the row
 // nor its queued change:
 //   insert  the returning insert, then the queue row ("create") with the row as stored;
-//   update  inside a savepoint: version + 1, updated_at now, sync_status "pending"; then the
-//           companion's present values with the row read back; then the queue row. A refused
-//           second statement rolls the savepoint back, so the version never moves alone.
+//   update  one statement: version + 1, updated_at now, sync_status "pending" and the
+//           companion's present values, with the row read back; then the queue row. A refused
+//           statement changes nothing, so the version never moves alone. Outside a transaction
+//           the two run in one of their own.
 // Callers leave id-independent bookkeeping (created_at, updated_at, version, sync_status)
 // to these operations and put only business columns in the companion.
 
 #include "core/database/app_database.h"
+#include "core/database/table.h"
 #include "core/synchronization/sync_queue_writer.h"
 #include "core/utils/clock.h"
 
+#include <mutex>
 #include <stdexcept>
 
 class TrackedWrites
@@ -45,17 +48,24 @@ public:
                                 const QString& deviceId, const QString& entityType,
                                 SyncOperation operation = SyncOperation::update)
     {
-        return m_database.transaction([&] {
-            m_database.customStatement(QStringLiteral("UPDATE \"") + table.actualTableName()
-                                           + QStringLiteral("\" SET version = version + 1, updated_at = ?, "
-                                                            "sync_status = 'pending' WHERE id = ?"),
-                                       { m_clock.now(), id });
-            const auto rows = table.updateReturning(changes, QStringLiteral("id = ?"), { id });
-            if (rows.empty())
-                throw std::runtime_error(QStringLiteral("%1 %2 introuvable").arg(table.actualTableName(), id).toStdString());
-            m_queue.enqueueRow(deviceId, entityType, rows.front(), id, operation);
-            return rows.front();
-        });
+        DatabaseConnection& connection = m_database.connection();
+        // Held so that no other thread's transaction can begin or end between the check and
+        // the writes.
+        const std::lock_guard guard(connection.lock());
+        if (!connection.inTransaction())
+            return connection.transaction([&] { return update(table, id, changes, deviceId, entityType, operation); });
+
+        const ColumnValues values = changes.toColumns(false);
+        table.requireIntegrity(values, false, [&] { return changes.toString(); });
+        SqlParams params { m_clock.now() };
+        params.append(table_io::valuesOf(values));
+        params.append(id);
+        const SqlRows rows = connection.select(table.trackedUpdateSql(values), params);
+        if (rows.empty())
+            throw std::runtime_error(QStringLiteral("%1 %2 introuvable").arg(table.actualTableName(), id).toStdString());
+        const typename TableT::Row row = TableT::Row::fromRow(rows.front(), {});
+        m_queue.enqueueRow(deviceId, entityType, row, id, operation);
+        return row;
     }
 
 private:

@@ -45,6 +45,21 @@ QDateTime SystemClock::now() const
     return QDateTime::currentDateTime();
 }
 
+qint64 SystemClock::nowMSecsSinceEpoch() const
+{
+    ClockMode& state = clockMode();
+    const std::lock_guard<std::mutex> guard(state.lock);
+    switch (state.mode) {
+    case Mode::fixed:
+        return state.fixedMSecsSinceEpoch;
+    case Mode::shifted:
+        return QDateTime::currentMSecsSinceEpoch() + state.offset.count();
+    case Mode::system:
+        break;
+    }
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
 void SystemClock::fixAt(const QDateTime& at)
 {
     ClockMode& state = clockMode();

@@ -18,6 +18,8 @@ class SystemClock
 {
 public:
     QDateTime now() const;
+    // now() as milliseconds since the epoch, without building the local date-time.
+    qint64 nowMSecsSinceEpoch() const;
     // The local calendar day of now().
     QDate today() const { return now().date(); }
 

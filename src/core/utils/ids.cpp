@@ -7,8 +7,15 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 
+#include <openssl/rand.h>
+
 #include <array>
 #include <cstdint>
+#include <cstring>
+
+#ifndef Q_OS_WIN
+#include <pthread.h>
+#endif
 
 namespace {
 
@@ -42,20 +49,48 @@ void setVersionAndVariant(std::array<unsigned char, 16>& bytes, unsigned char ve
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
 }
 
+// Random bytes from the crypto library's generator, drawn into a reserve of the calling thread a
+// block at a time (a call costs far more than the bytes it makes); each byte is handed out once
+// and wiped. A forked child starts with an empty reserve, so it never repeats its parent's bytes.
+// Should the generator ever fail, the platform's secure source gives the bytes directly.
+struct RandomReserve {
+    std::array<unsigned char, 1000> bytes {};
+    std::size_t next = bytes.size();
+};
+
+thread_local RandomReserve reserve;
+
+void randomBytes(unsigned char* out, std::size_t count)
+{
+#ifndef Q_OS_WIN
+    static const int forkHandler = pthread_atfork(nullptr, nullptr, [] { reserve.next = reserve.bytes.size(); });
+    Q_UNUSED(forkHandler);
+#endif
+    if (reserve.bytes.size() - reserve.next < count) {
+        if (RAND_bytes(reserve.bytes.data(), static_cast<int>(reserve.bytes.size())) != 1) {
+            for (std::size_t i = 0; i < count; ++i)
+                out[i] = static_cast<unsigned char>(QRandomGenerator::system()->generate());
+            return;
+        }
+        reserve.next = 0;
+    }
+    unsigned char* from = reserve.bytes.data() + reserve.next;
+    std::memcpy(out, from, count);
+    std::memset(from, 0, count);
+    reserve.next += count;
+}
+
 } // namespace
 
 QString newId()
 {
-    const auto millis = static_cast<std::uint64_t>(SystemClock().now().toMSecsSinceEpoch());
+    const auto millis = static_cast<std::uint64_t>(SystemClock().nowMSecsSinceEpoch());
 
     std::array<unsigned char, 16> bytes{};
     for (int i = 0; i < 6; ++i)
         bytes[i] = static_cast<unsigned char>(millis >> (8 * (5 - i)));
 
-    std::array<quint32, 4> random{};
-    QRandomGenerator::system()->fillRange(random.data(), static_cast<qsizetype>(random.size()));
-    for (int i = 0; i < 10; ++i)
-        bytes[6 + i] = static_cast<unsigned char>(random[i / 4] >> (8 * (i % 4)));
+    randomBytes(bytes.data() + 6, 10);
 
     setVersionAndVariant(bytes, 7);
     return uuidText(bytes);

@@ -7,7 +7,8 @@
 #include <QString>
 
 // A fresh, time-ordered id (UUID version 7): 48 bits of wall-clock milliseconds, then 74 random
-// bits from the platform's secure source. Ids made in different milliseconds sort as text in
+// bits from the crypto library's cryptographic generator (drawn a block at a time into a reserve
+// of the calling thread, each bit used once; the platform's secure source should it fail). Ids made in different milliseconds sort as text in
 // creation order; within one millisecond their order is undefined. Stateless, never fails, safe on
 // any thread.
 QString newId();

@@ -98,6 +98,36 @@ TEST_F(TrackedWritesTest, RefusedUpdateLeavesTheVersionWhereItWas)
     EXPECT_EQ(queue().size(), 1u);
 }
 
+TEST_F(TrackedWritesTest, UpdateRefusedByTheDatabaseLeavesNoTrace)
+{
+    const Organization created = insertOrganization();
+    m_database->customStatement(QStringLiteral("CREATE TEMP TRIGGER refuse_name BEFORE UPDATE OF name ON organizations "
+                                               "WHEN NEW.name = 'Refusé' BEGIN SELECT RAISE(ABORT, 'refusé'); END"));
+    // Caught inside the caller's transaction, which then commits what else it wrote.
+    m_database->transaction([&] {
+        EXPECT_THROW(rename(created.id, QStringLiteral("Refusé")), DatabaseError);
+        rename(created.id, QStringLiteral("Accepté"));
+    });
+    const Organization stored = *m_database->organizations().findById(created.id);
+    EXPECT_EQ(stored.version, 2);
+    EXPECT_EQ(stored.name, QStringLiteral("Accepté"));
+    const auto queued = queue();
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(nlohmann::ordered_json::parse(queued[1].payload.toStdString())["version"], 2);
+}
+
+TEST_F(TrackedWritesTest, UpdatedAtGivenByTheCallerIsTheOneStored)
+{
+    const Organization created = insertOrganization();
+    const QDateTime given = QDateTime::fromString(QStringLiteral("2025-03-30T02:30:00Z"), Qt::ISODate);
+    const Organization changed = m_tracked->update(m_database->organizations(), created.id,
+                                                   OrganizationsCompanion { .updatedAt = given, .name = QStringLiteral("Daté") },
+                                                   deviceId, QStringLiteral("organization"));
+    EXPECT_EQ(changed.updatedAt, given);
+    EXPECT_EQ(changed.version, 2);
+    EXPECT_EQ(m_database->organizations().findById(created.id)->updatedAt, given);
+}
+
 TEST_F(TrackedWritesTest, UnknownIdFailsAndQueuesNothing)
 {
     insertOrganization();

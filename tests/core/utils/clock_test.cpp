@@ -48,6 +48,28 @@ TEST(SystemClockTest, EachModeReplacesTheOneBeforeAndTheGuardGivesTheComputersTi
     EXPECT_TRUE(isSystemTime(restored, before, QDateTime::currentDateTime())) << restored.toString(Qt::ISODateWithMs).toStdString();
 }
 
+TEST(SystemClockTest, TheMillisecondsSinceTheEpochFollowEachMode)
+{
+    const SystemClock clock;
+    const QDateTime march(QDate(2026, 3, 29), QTime(2, 30, 15, 125), QTimeZone::utc());
+    const auto readBoth = [&] {
+        const qint64 before = clock.now().toMSecsSinceEpoch();
+        const qint64 read = clock.nowMSecsSinceEpoch();
+        const qint64 after = clock.now().toMSecsSinceEpoch();
+        EXPECT_GE(read, before);
+        EXPECT_LE(read, after);
+        return read;
+    };
+    readBoth();
+    {
+        FixedClock fixed(march);
+        EXPECT_EQ(readBoth(), march.toMSecsSinceEpoch());
+        SystemClock::shiftBy(-36h);
+        EXPECT_LT(readBoth(), QDateTime::currentMSecsSinceEpoch() - 35 * 3600 * 1000);
+    }
+    readBoth();
+}
+
 TEST(SystemClockTest, AFixedTimeIsTheSameInstantInLocalTimeOnEveryThread)
 {
     const QDateTime inUtc(QDate(2025, 12, 31), QTime(22, 0), QTimeZone::utc());

@@ -7,6 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#ifndef Q_OS_WIN
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const QRegularExpression kVersion7(
@@ -62,6 +70,55 @@ TEST(NewId, IdsOfOneBurstAreAllDistinct)
         ids.insert(newId());
     EXPECT_EQ(ids.size(), 5000);
 }
+
+TEST(NewId, IdsMadeOnSeveralThreadsAtOnceAreAllDistinct)
+{
+    // The random bits drawn on several threads at the same milliseconds keep every id apart.
+    constexpr int threadCount = 4;
+    constexpr int perThread = 3000;
+    std::vector<QStringList> made(threadCount);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < threadCount; ++t)
+        threads.emplace_back(QThread::create([&made, t] {
+            for (int i = 0; i < perThread; ++i)
+                made[std::size_t(t)] << newId();
+        }));
+    for (const auto& thread : threads)
+        thread->start();
+    for (const auto& thread : threads)
+        thread->wait();
+    QSet<QString> ids;
+    for (const QStringList& list : made)
+        for (const QString& id : list)
+            ids.insert(id);
+    EXPECT_EQ(ids.size(), threadCount * perThread);
+}
+
+#ifndef Q_OS_WIN
+TEST(NewId, AForkedChildDoesNotRepeatItsParentsIds)
+{
+    newId();  // the reserve of random bits is filled
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const QByteArray made = newId().toLatin1();
+        const ssize_t written = write(channel[1], made.constData(), std::size_t(made.size()));
+        _exit(written == made.size() ? 0 : 1);
+    }
+    close(channel[1]);
+    const QString parents = newId();
+    char text[36] = {};
+    ASSERT_EQ(read(channel[0], text, sizeof text), ssize_t(sizeof text));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Made in the same millisecond or not, the random bits differ.
+    EXPECT_NE(QString::fromLatin1(text, 36).mid(14), parents.mid(14));
+}
+#endif
 
 TEST(StableId, GivesThePinnedIdsOfTheReferenceRows)
 {

@@ -1,6 +1,8 @@
 // The departure of a guest in house: the nights up to today, the tourist tax and the open charges
 // billed as one sale with the held deposits as prepayments, the surplus paid back, and the
-// stay, the reservation and the room closed, all in one transaction.
+// stay, the reservation and the room closed, all in one transaction. Nothing inside it is caught
+// and carried on from, so the sale and every write it makes join that transaction without a
+// savepoint of their own: any failure undoes the whole departure.
 
 #include "features/hotel/data/hotel_service.h"
 #include "features/hotel/data/hotel_entities.h"
@@ -18,7 +20,7 @@ CheckoutResult HotelService::checkOut(const AppSession& session, const QString& 
 {
     session.require(QStringLiteral("hotel.validate"));
     session.require(QStringLiteral("sales.create"));
-    return m_database.transaction([&] {
+    return m_database.connection().allOrNothing([&] {
         const HotelReservation current = reservation(session.establishment.id, reservationId);
         if (current.status != HotelReservationStatus::checkedIn)
             throw BusinessException(tr(QStringLiteral("Le client n'est pas en séjour.")));
