@@ -113,12 +113,12 @@ void checkOutFlow(QWidget* screen, AppContext& context, const StayFolio& folio)
         // Checked out from the open dialog: a refusal shows over it and keeps the amounts typed.
         PaymentDialog dialog(context, balance, *methods, true, ::tr(QStringLiteral("Valider le départ")), screen);
         dialog.setObjectName(QStringLiteral("checkOutPayment"));
-        dialog.setSubmit([&] {
+        dialog.setOperation([&](QWidget* where, const std::vector<PaymentInput>& payments) {
             if (!stillShown(guard)) {
                 dialog.reject();
                 return false;
             }
-            return checkOut(&dialog, *dialog.result());
+            return checkOut(where, payments);
         });
         dialog.exec();
     }

@@ -17,6 +17,7 @@
 #include "features/updates/application/update_controller.h"
 #include "features/updates/presentation/update_chip.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/initial_avatar.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/password_field.h"
 
@@ -27,7 +28,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -40,21 +40,8 @@ namespace {
 
 QIcon avatar(const QString& fullName)
 {
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
     const AppTheme theme = AppTheme::light();
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(theme.primary());
-    painter.drawEllipse(pixmap.rect());
-    QFont font = painter.font();
-    font.setPixelSize(30);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(theme.onPrimary());
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, fullName.trimmed().left(1).toUpper());
-    return QIcon(pixmap);
+    return QIcon(initialAvatar(fullName, 64, theme.primary(), theme.onPrimary()));
 }
 
 } // namespace

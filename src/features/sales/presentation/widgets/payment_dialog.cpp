@@ -230,6 +230,11 @@ void PaymentDialog::setBusy(bool busy)
         m_focusBeforeBusy->setFocus();
 }
 
+void PaymentDialog::setOperation(PaymentOperation operation)
+{
+    setSubmit([this, operation = std::move(operation)] { return m_result && operation(this, *m_result); });
+}
+
 void PaymentDialog::reject()
 {
     if (!m_busy)
@@ -286,7 +291,7 @@ std::optional<std::vector<PaymentInput>> askPayments(AppContext& context, QWidge
         return std::nullopt;
     PaymentDialog dialog(context, amount, std::move(methods), hasCustomer, confirmLabel, place);
     if (operation)
-        dialog.setSubmit([&dialog, &operation] { return dialog.result() && operation(&dialog, *dialog.result()); });
+        dialog.setOperation(operation);
     if (dialog.exec() != QDialog::Accepted || !guard)
         return std::nullopt;
     return dialog.result();

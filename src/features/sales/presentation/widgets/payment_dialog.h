@@ -30,6 +30,10 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
+// What a caller runs with the confirmed inputs while the payment dialog is still open (`dialog`
+// is the dialog, over which a refusal is shown): true when done, false when refused.
+using PaymentOperation = std::function<bool(QWidget* dialog, const std::vector<PaymentInput>& payments)>;
+
 class PaymentDialog final : public StandardDialog
 {
     Q_OBJECT
@@ -58,6 +62,9 @@ public:
     // are disabled and the dialog cannot be cancelled; leaving it enables them again as the
     // amounts allow.
     void setBusy(bool busy);
+    // Runs `operation` with the confirmed inputs when "confirm" is pressed, the dialog open: done
+    // closes it (accepted), a refusal leaves it open with the amounts typed.
+    void setOperation(PaymentOperation operation);
     bool isBusy() const { return m_busy; }
     void reject() override;
 
@@ -97,7 +104,6 @@ private:
 // With `operation`, the confirmed inputs are given to it with the dialog, still open: it returns
 // whether it was done (the dialog then closes) or refused (it shows its refusal, usually through
 // runGuarded over the dialog, which stays open with what was typed).
-using PaymentOperation = std::function<bool(QWidget* dialog, const std::vector<PaymentInput>& payments)>;
 std::optional<std::vector<PaymentInput>> askPayments(AppContext& context, QWidget* place, const QString& confirmLabel,
                                                      qint64 amount, bool hasCustomer = true,
                                                      const PaymentOperation& operation = {});

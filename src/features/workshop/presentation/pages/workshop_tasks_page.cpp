@@ -13,6 +13,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/calendar_day.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/initial_avatar.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/run_guarded.h"
@@ -23,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -67,23 +67,6 @@ QString tileSubtitle(const TaskView& view)
     return parts.join(QStringLiteral("  ·  "));
 }
 
-// A group's round avatar: the first character of the name on a blue-grey disc.
-QPixmap initialMark(const QString& name)
-{
-    QPixmap mark(26, 26);
-    mark.fill(Qt::transparent);
-    QPainter painter(&mark);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(0xFF607D8B));
-    painter.drawEllipse(QRectF(0, 0, 26, 26));
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QRectF(0, 0, 26, 26), Qt::AlignCenter, name.left(1).toUpper());
-    return mark;
-}
 
 } // namespace
 
@@ -167,7 +150,8 @@ void WorkshopTasksPage::rebuild()
     for (const auto& [name, tasks] : taskGroups(m_feed->tasks())) {
         auto* header = new QHBoxLayout;
         auto* avatar = new QLabel(m_list);
-        avatar->setPixmap(initialMark(name));
+        // A group's round avatar: the first letter of the name on a blue-grey disc.
+        avatar->setPixmap(initialAvatar(name, 26, QColor::fromRgba(0xFF607D8B), Qt::white));
         header->addWidget(avatar);
         auto* title = new QLabel(name, m_list);
         QFont bold = title->font();

@@ -77,10 +77,9 @@ void deliverFlow(AppContext& context, QWidget* place, const WorkOrderDetail& det
     PaymentDialog payment(context, detail.dueAtDelivery(), *methods, true, ::tr(QStringLiteral("Livrer et facturer")), place);
     // Delivered from the open dialog: a refusal shows over it and keeps the amounts typed.
     std::optional<CheckoutResult> result;
-    payment.setSubmit([&] {
-        result = runGuarded(&payment, [&] {
-            return context.service<WorkshopService>().deliver(context.requireSession(), detail.order.id, *payment.result());
-        });
+    payment.setOperation([&](QWidget* where, const std::vector<PaymentInput>& payments) {
+        result = runGuarded(
+            where, [&] { return context.service<WorkshopService>().deliver(context.requireSession(), detail.order.id, payments); });
         return result.has_value();
     });
     if (payment.exec() != QDialog::Accepted || !result || !screen)
