@@ -74,27 +74,23 @@ QString keyWord(const QString& column)
 QString shownValue(AppDatabase& database, const Table& table, const QString& column, const QVariant& value)
 {
     const TableColumn* declared = table.columnBySqlName(column);
-    if (declared && !declared->declaration->references.empty()) {
-        const QString linked = QString::fromStdString(declared->declaration->references);
-        for (const char* name : { "name", "label", "number", "code", "reference" }) {
-            const SqlRows rows = database.customSelect(QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE id = ? AND \"%1\" IS NOT NULL")
-                                                           .arg(QLatin1String(name), linked),
-                                                       { value });
-            if (!rows.empty())
+    if (!declared || declared->declaration->references.empty())
+        return value.toString();
+    const QString linkedName = QString::fromStdString(declared->declaration->references);
+    for (const Table* linked : database.allTables()) {
+        if (linked->actualTableName() != linkedName)
+            continue;
+        for (const char* name : { "name", "label", "table_number", "number", "code", "reference" }) {
+            if (!linked->columnBySqlName(QLatin1String(name)))
+                continue;
+            const SqlRows rows = database.customSelect(
+                QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE id = ?").arg(QLatin1String(name), linkedName), { value });
+            if (!rows.empty() && !rows.front().at(0).isNull())
                 return rows.front().at(0).toString();
-            // A missing column fails the statement: try the next one.
+            break;
         }
     }
     return value.toString();
-}
-
-QString shownValueOrId(AppDatabase& database, const Table& table, const QString& column, const QVariant& value)
-{
-    try {
-        return shownValue(database, table, column, value);
-    } catch (const DatabaseError&) {
-        return value.toString();
-    }
 }
 
 ApplyRefusal uniqueRefusal(AppDatabase& database, const Table& table, const ColumnValues& values, const QString& entityId,
@@ -137,7 +133,7 @@ ApplyRefusal uniqueRefusal(AppDatabase& database, const Table& table, const Colu
     }
     refusal.message = tr(QStringLiteral("Référence déjà utilisée sur ce poste : {a} « {b} »."),
                          { { QStringLiteral("a"), keyWord(shown) },
-                           { QStringLiteral("b"), shownValueOrId(database, table, shown, *value) } });
+                           { QStringLiteral("b"), shownValue(database, table, shown, *value) } });
     return refusal;
 }
 

@@ -7,9 +7,11 @@
 #include "features/catalog/data/catalog_service.h"
 #include "features/inventory/data/inventory_service.h"
 #include "features/pharmacy/data/pharmacy_service.h"
+#include "features/restaurant/data/restaurant_service.h"
 
 #include "core/database/generated/catalog_tables.h"
 #include "core/database/generated/pharmacy_tables.h"
+#include "core/database/generated/restaurant_tables.h"
 #include "core/synchronization/row_json.h"
 #include "core/utils/ids.h"
 
@@ -359,4 +361,47 @@ TEST_F(SyncResilienceTest, AHugePageIsWrittenInSlicesAndAnEndlessHasMoreStops)
     ASSERT_EQ(endless.errors.size(), 1);
     EXPECT_TRUE(endless.errors.front().startsWith(QStringLiteral("Réception arrêtée"))) << endless.errors.front().toStdString();
     EXPECT_EQ(setting(SyncSettingKeys::lastError), endless.errors.front());
+}
+
+TEST_F(SyncResilienceTest, TheSameTableOpenedOnBothComputersIsOneConflictMergedWhenSettled)
+{
+    joinBoth();
+    const Product dish = createProduct(QStringLiteral("Poulet DG"));
+    const RestaurantTable table = RestaurantService(*m_database).createTable(m_sessionA, QStringLiteral("5"), 4, std::nullopt);
+    run(service());
+    run(*m_secondSync);
+
+    // Apart, each computer opens table 5 and takes a dish.
+    RestaurantService onA(*m_database);
+    const RestaurantOrder orderA = onA.openOrder(m_sessionA, 2, table.id);
+    onA.addItem(m_sessionA, orderA.id, dish.id);
+    RestaurantService onB(*m_second);
+    const RestaurantOrder orderB = onB.openOrder(m_sessionB, 3, table.id);
+    onB.addItem(m_sessionB, orderB.id, dish.id);
+
+    run(service());
+    run(*m_secondSync);
+    run(service());
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        const std::vector<SyncConflict> open = openConflicts(*database);
+        ASSERT_EQ(open.size(), 2u);
+        EXPECT_EQ(open[0].entityType, QStringLiteral("restaurant_order"));
+        EXPECT_EQ(reasonOf(open[0]), QStringLiteral("Référence déjà utilisée sur ce poste : table « 5 »."));
+        EXPECT_EQ(open[1].entityType, QStringLiteral("restaurant_order_item"));
+        EXPECT_TRUE(reasonOf(open[1]).startsWith(QStringLiteral("Dépend d'une modification refusée")));
+    }
+
+    // Settled on B: A's dish joins B's order on table 5.
+    const std::vector<SyncConflict> open = openConflicts(*m_second);
+    QSet<QString> keepAll;
+    for (const FieldDiff& field : ConflictResolver(*m_second).diff(open[0]))
+        keepAll.insert(field.column);
+    ConflictResolver(*m_second).resolve(m_sessionB, open[0], keepAll);
+    EXPECT_TRUE(openConflicts(*m_second).empty());
+    EXPECT_EQ(numberOf(*m_second, QStringLiteral("SELECT count(*) FROM restaurant_order_items WHERE order_id = ?"), { orderB.id }), 2);
+    EXPECT_EQ(numberOf(*m_second, QStringLiteral("SELECT count(*) FROM restaurant_orders WHERE table_id = ? AND status = 'open'"),
+                       { table.id }),
+              1);
+    run(*m_secondSync);
+    EXPECT_EQ(run(service()).conflicts, 0);
 }
