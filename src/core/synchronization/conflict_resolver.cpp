@@ -8,6 +8,7 @@
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/synchronization/json_integer.h"
 #include "core/synchronization/row_json.h"
 
 #include <QHash>
@@ -154,8 +155,8 @@ void ConflictResolver::_applyDependants(const AppSession& session, const SyncCon
             }
         }
         qint64 version = 0;
-        if (const auto it = payload.find("version"); it != payload.end() && it->is_number_integer())
-            version = it->get<qint64>();
+        if (const auto it = payload.find("version"); it != payload.end())
+            version = jsonInteger(*it).value_or(0);
         // Written like a pulled change; what still cannot be written becomes a conflict of its own.
         m_applier.apply({ RemoteChange { dependant.entityType, dependant.entityId, version, payload } });
         SyncConflictsCompanion closing;
