@@ -52,10 +52,10 @@ std::optional<qint64> integerOf(const nlohmann::ordered_json& value)
 
 // The waiting rows after the last one sent in this run, so that a run sends each row once.
 const QString selectWaiting = QStringLiteral(
-    "SELECT id, entity_type, entity_id, operation, payload, julianday(created_at), rowid FROM sync_queue "
+    "SELECT id, entity_type, entity_id, operation, payload, coalesce(julianday(created_at), 0), rowid FROM sync_queue "
     "WHERE status IN ('pending', 'failed', 'processing') AND retry_count < ? "
-    "AND (julianday(created_at), rowid) > (?, ?) "
-    "ORDER BY julianday(created_at), rowid LIMIT ?");
+    "AND (coalesce(julianday(created_at), 0), rowid) > (?, ?) "
+    "ORDER BY coalesce(julianday(created_at), 0), rowid LIMIT ?");
 
 // Whether the server's row is what was pushed: the answer to a push already applied whose
 // answer was lost (the same payload at the same version).

@@ -279,3 +279,28 @@ TEST_F(SyncPushTest, AConflictWithoutTheServerRowLeavesTheLocalRowAlone)
                                         .toStdString()),
               (nlohmann::json { { "version", 7 }, { "payload", nlohmann::json::object() } }));
 }
+
+TEST_F(SyncPushTest, AConflictWhoseServerRowIsWhatWasPushedCountsAsApplied)
+{
+    const QStringList ids = addProducts(2);
+    // The server answers "conflict" for the first row with exactly what was pushed (a push it had
+    // applied before its answer was lost), and with another version for the second.
+    nlohmann::json extra = nlohmann::json::array();
+    for (int i = 0; i < 2; ++i) {
+        const SqlRows rows = m_database->customSelect(QStringLiteral("SELECT id, payload FROM sync_queue WHERE entity_id = ?"), { ids[i] });
+        nlohmann::json payload = nlohmann::json::parse(rows.front().at(1).toString().toStdString());
+        if (i == 1)
+            payload["name"] = "Nom d'un autre poste";
+        extra.push_back({ { "id", rows.front().at(0).toString().toStdString() },
+                          { "status", "conflict" },
+                          { "server", { { "version", payload["version"] }, { "deleted", false }, { "payload", payload } } } });
+    }
+    m_server->planAnswer(QStringLiteral("push"), { .dropAll = true, .extra = extra });
+
+    const SyncResult result = service().syncNow();
+    EXPECT_EQ(result.sent, 1);
+    EXPECT_EQ(result.conflicts, 1);
+    EXPECT_EQ(queueOf(ids[0]), (std::vector<QueueRow> { { QStringLiteral("synced"), 0, {} } }));
+    EXPECT_EQ(queueOf(ids[1]).front().status, QStringLiteral("conflict"));
+    EXPECT_EQ(m_database->syncConflicts().select().size(), 1u);
+}

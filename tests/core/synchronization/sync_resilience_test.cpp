@@ -278,6 +278,7 @@ TEST_F(SyncResilienceTest, APushWhoseAnswerIsCutIsNeitherAConflictNorDoubled)
     // The server applies the batch; its answer never arrives whole.
     m_server->planAnswer(QStringLiteral("push"), { .cutAfter = 0 });
     EXPECT_THROW(service().syncNow(), BusinessException);
+    EXPECT_EQ(setting(SyncSettingKeys::lastError), QStringLiteral("La réponse du serveur OStrel a été coupée en route. Réessayez."));
     const SyncResult again = run(service());
     EXPECT_EQ(again.conflicts, 0);
     EXPECT_EQ(again.errors, QStringList());
