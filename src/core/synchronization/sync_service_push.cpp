@@ -64,7 +64,11 @@ bool isOwnEcho(const nlohmann::ordered_json& server, const nlohmann::ordered_jso
     if (!server.is_object() || !pushed.is_object())
         return false;
     const auto payload = server.find("payload");
-    return payload != server.end() && payload->is_object() && !payload->empty() && *payload == pushed;
+    if (payload == server.end() || !payload->is_object() || payload->empty())
+        return false;
+    // Compared as objects, whatever order the server wrote the keys in.
+    const auto unordered = [](const nlohmann::ordered_json& value) { return nlohmann::json::parse(value.dump()); };
+    return unordered(*payload) == unordered(pushed);
 }
 
 } // namespace
