@@ -24,6 +24,7 @@
 #include "shared/widgets/notices.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
 #include <QFile>
@@ -236,6 +237,41 @@ TEST_F(BackupsPageTest, AConfirmedRestoreIsScheduled)
     QFile marker(BackupService::restoreMarker(directories()));
     ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(marker.readAll()), copy.filePath);
+}
+
+TEST_F(BackupsPageTest, ACopyOfAnotherComputerOffersThatThisOneReplacesIt)
+{
+    // The copy's computer is "Caisse 1"; this computer is another one by then.
+    context().database().customStatement(QStringLiteral("UPDATE devices SET device_name = 'Caisse 1' WHERE is_current = 1"));
+    const Backup copy = backups().create(nullptr);
+    context().database().customStatement(
+        QStringLiteral("UPDATE devices SET id = 'poste-b', device_name = 'Caisse 2' WHERE is_current = 1"));
+    BackupsPage* page = openPage();
+
+    struct Case {
+        const char* name;
+        bool replaces;
+        QString marker;
+    };
+    for (const Case& c : { Case { "kept", false, copy.filePath }, Case { "replaced", true, copy.filePath + QStringLiteral("\nremplace") } }) {
+        QString choice;
+        QString warning;
+        answerNextDialog([&](QWidget* dialog) {
+            auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("replaceChoice"));
+            ASSERT_NE(box, nullptr);
+            choice = box->text();
+            warning = dialog->findChild<QLabel*>(QStringLiteral("replaceWarning"))->text();
+            box->setChecked(c.replaces);
+            press(dialog, QStringLiteral("Restaurer"));
+        });
+        page->restoreRow(int(page->rows().size()) - 1);
+        waitIdle(*page);
+        EXPECT_EQ(choice, QStringLiteral("Cet ordinateur remplace « Caisse 1 »")) << c.name;
+        EXPECT_TRUE(warning.contains(QStringLiteral("« Caisse 1 » ne doit plus être utilisé"))) << c.name;
+        QFile marker(BackupService::restoreMarker(directories()));
+        ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(marker.readAll()), c.marker) << c.name;
+    }
 }
 
 TEST_F(BackupsPageTest, AChosenFileThenACancelledKeyQuestionImportNothing)
