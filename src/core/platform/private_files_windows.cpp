@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <io.h>
 
 // The folders these calls serve lie in the account's own profile, whose access list already
@@ -29,7 +30,11 @@ bool PrivateFiles::syncToDisk(const QString& path)
 {
     if (QFileInfo(path).isDir())
         return true;
-    QFile file(path);
+    const QString native = QDir::toNativeSeparators(path);
+    const int descriptor = _wopen(reinterpret_cast<const wchar_t*>(native.utf16()), _O_RDWR | _O_BINARY | _O_NOINHERIT);
+    if (descriptor < 0)
+        return false;
     // _commit flushes the system's buffers of the file to the disk (FlushFileBuffers).
-    return file.open(QIODevice::ReadWrite) && ::_commit(file.handle()) == 0;
+    const bool synced = _commit(descriptor) == 0;
+    return _close(descriptor) == 0 && synced;
 }

@@ -14,6 +14,7 @@
 #include "features/backup/presentation/backups_page.h"
 #include "features/backup/presentation/cloud_backup_dialog.h"
 #include "features/backup/presentation/cloud_restore_question.h"
+#include "features/backup/presentation/local_restore_question.h"
 #include "features/backup/presentation/recovery_key_dialog.h"
 
 #include "core/i18n/app_language.h"
@@ -361,7 +362,7 @@ TEST_F(BackupsPageTest, TheOnlineDialogUploadsListsAndAsksBeforeARestore)
     int asked = 0;
     dialog.setRestoreQuestion([&asked](QWidget*, const CloudBackupInfo&) {
         ++asked;
-        return std::optional<QString>();
+        return std::optional<CloudRestoreAnswer>();
     });
     clickLinePart(*dialog.list(), 0, CardLinePart::control);
     EXPECT_EQ(asked, 1);
@@ -369,7 +370,7 @@ TEST_F(BackupsPageTest, TheOnlineDialogUploadsListsAndAsksBeforeARestore)
     EXPECT_FALSE(QFile::exists(BackupService::restoreMarker(directories())));
 
     // Confirmed with no key: this computer's own copy is scheduled.
-    dialog.setRestoreQuestion([](QWidget*, const CloudBackupInfo&) { return std::optional<QString>(QString()); });
+    dialog.setRestoreQuestion([](QWidget*, const CloudBackupInfo&) { return std::optional<CloudRestoreAnswer>(CloudRestoreAnswer {}); });
     dialog.restoreRow(0);
     ASSERT_TRUE(waitUntil([&] { return !dialog.isBusy(); }, std::chrono::milliseconds(60000)));
     EXPECT_EQ(noticeText(), QStringLiteral("Restauration programmée : redémarrez OStrel pour l'appliquer."));
@@ -401,6 +402,10 @@ TEST_F(BackupsPageTest, Pictures)
         CloudRestoreQuestion question(dialog.backups().front(), &dialog);
         question.show();
         saveScreenshot(&question, QStringLiteral("cloud_restore_question_%1.png").arg(suffix));
+
+        LocalRestoreQuestion local(QStringLiteral("Caisse 1"), m_window.get());
+        local.show();
+        saveScreenshot(&local, QStringLiteral("local_restore_question_%1.png").arg(suffix));
 
         RecoveryKeyDialog keyDialog(*backups().recoveryKey(), m_window.get());
         keyDialog.show();

@@ -51,8 +51,8 @@ void removeIfPresent(const QString& path);
 // `from`.
 void renameOver(const QString& from, const QString& to);
 
-// Writes `bytes` as the whole content of the private file `path`: written beside it, then
-// renamed over it (renameOver), so it is never seen truncated.
+// Writes `bytes` as the whole content of the private file `path`: written beside it as
+// "<path>.ecriture", then renamed over it (renameOver), so it is never seen truncated.
 void writeWhole(const QString& path, const QByteArray& bytes);
 
 // Removes every file of `folder` whose name ends in ".partiel", or continues after it with "-" or

@@ -115,9 +115,12 @@ void BackupIndex::settle(AppDatabase& database, const QString& folder, bool rebu
             database.backups().insertReturning(row);
     });
 
+    // Cards whose copy never took its name, and cards being written when the process died.
     const QDir cards(dir.filePath(QStringLiteral(".fiches")));
     for (const QString& name : cards.entryList({ QStringLiteral("*") + cardSuffix }, QDir::Files)) {
         if (!QFileInfo::exists(dir.filePath(name.chopped(cardSuffix.size()))))
             BackupFiles::removeIfPresent(cards.filePath(name));
     }
+    for (const QString& name : cards.entryList({ QStringLiteral("*") + cardSuffix + QStringLiteral(".ecriture") }, QDir::Files))
+        BackupFiles::removeIfPresent(cards.filePath(name));
 }

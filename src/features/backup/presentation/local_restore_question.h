@@ -13,13 +13,13 @@
 class QCheckBox;
 class QPushButton;
 
-class RestoreQuestion final : public QDialog
+class LocalRestoreQuestion final : public QDialog
 {
     Q_OBJECT
 
 public:
     // `otherComputer`: the name of the copy's computer when it is not this one.
-    RestoreQuestion(const std::optional<QString>& otherComputer, QWidget* parent = nullptr);
+    LocalRestoreQuestion(const std::optional<QString>& otherComputer, QWidget* parent = nullptr);
 
     // Null for a copy of this computer.
     QCheckBox* replaceChoice() const { return m_replace; }

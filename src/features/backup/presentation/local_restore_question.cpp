@@ -1,4 +1,4 @@
-#include "features/backup/presentation/restore_question.h"
+#include "features/backup/presentation/local_restore_question.h"
 
 #include "core/i18n/translation.h"
 
@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-RestoreQuestion::RestoreQuestion(const std::optional<QString>& otherComputer, QWidget* parent)
+LocalRestoreQuestion::LocalRestoreQuestion(const std::optional<QString>& otherComputer, QWidget* parent)
     : QDialog(parent)
     , m_restore(new QPushButton(::tr(QStringLiteral("Restaurer"))))
 {
@@ -59,9 +59,9 @@ RestoreQuestion::RestoreQuestion(const std::optional<QString>& otherComputer, QW
     connect(m_restore, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-std::optional<bool> RestoreQuestion::ask(QWidget* parent, const std::optional<QString>& otherComputer)
+std::optional<bool> LocalRestoreQuestion::ask(QWidget* parent, const std::optional<QString>& otherComputer)
 {
-    RestoreQuestion question(otherComputer, parent);
+    LocalRestoreQuestion question(otherComputer, parent);
     if (question.exec() != QDialog::Accepted)
         return std::nullopt;
     return question.replaceChoice() && question.replaceChoice()->isChecked();
