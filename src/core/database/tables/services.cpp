@@ -330,6 +330,15 @@ TableGroup servicesTables()
         .name = "idx_laundry_items_tag",
         .sql = "CREATE UNIQUE INDEX idx_laundry_items_tag ON laundry_items (tag_code);",
     });
+    // The counter's search by reference, customer or tag: a trigram index over the references and
+    // one over the tags, beside the customers' (partner tables); the deposits of the customers
+    // found are read by customer.
+    addTrigramIndex(group, "laundry_orders_search", "laundry_orders", { "reference" });
+    addTrigramIndex(group, "laundry_items_search", "laundry_items", { "tag_code" });
+    group.statements.push_back({
+        .name = "idx_laundry_orders_customer",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_laundry_orders_customer ON laundry_orders (customer_id);",
+    });
     group.statements.push_back({
         .name = "trg_laundry_orders_no_delete",
         .sql = "CREATE TRIGGER trg_laundry_orders_no_delete BEFORE DELETE ON laundry_orders "
