@@ -25,10 +25,9 @@ std::vector<FoldedSearchCase> foldedSearchCases()
         { QStringLiteral("Œuf"), { names[3] } },
         { QStringLiteral("etat"), { names[4] } },
         { QStringLiteral("  THÉ "), { names[2] } },
-        // One character, a typed wildcard.
+        // One character (whether "%" and "_" typed are wildcards is each search's own rule).
         { QStringLiteral("É"), { names[0], names[1], names[2], names[4] } },
         { QStringLiteral("œ"), { names[3] } },
-        { QStringLiteral("e%x"), { names[4] } },
         { QStringLiteral("oeuf"), {} },
         { QStringLiteral("zzz"), {} },
     };

@@ -375,6 +375,7 @@ const std::vector<StatementListOrder>& statementListOrder()
             "trg_laundry_items_search_upd",
             "trg_laundry_items_search_del",
             "idx_laundry_orders_customer",
+            "idx_laundry_orders_est_day",
         } },
     };
     return order;

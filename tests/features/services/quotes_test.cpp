@@ -303,12 +303,15 @@ TEST_F(QuotesTest, ListFiltersByStatusAndSearch)
 // Found by title or by customer, both folded on both sides.
 TEST_F(QuotesTest, TheListSearchFoldsCapitalsAndAccents)
 {
+    // The other text of each quote is one that no case finds.
+    const QString plain = addCustomer(QStringLiteral("Bob Kuo"));
     for (const QString& name : foldedSearchNames()) {
         QuoteDraft titled = draft();
         titled.title = name;
+        titled.customerId = plain;
         m_service->saveQuote(m_session, titled);
         QuoteDraft named = draft();
-        named.title = QStringLiteral("Devis");
+        named.title = QStringLiteral("Bon");
         named.customerId = addCustomer(name);
         m_service->saveQuote(m_session, named);
     }

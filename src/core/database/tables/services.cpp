@@ -335,6 +335,12 @@ TableGroup servicesTables()
     // found are read by customer.
     addTrigramIndex(group, "laundry_orders_search", "laundry_orders", { "reference" });
     addTrigramIndex(group, "laundry_items_search", "laundry_items", { "tag_code" });
+    // The search's walk in list order, which stops once the page is full.
+    group.statements.push_back({
+        .name = "idx_laundry_orders_est_day",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_laundry_orders_est_day ON laundry_orders "
+               "(establishment_id, promised_day, received_at);",
+    });
     group.statements.push_back({
         .name = "idx_laundry_orders_customer",
         .sql = "CREATE INDEX IF NOT EXISTS idx_laundry_orders_customer ON laundry_orders (customer_id);",

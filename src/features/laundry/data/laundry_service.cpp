@@ -205,38 +205,39 @@ QString LaundryService::searchCondition(const QString& establishmentId, const QS
     // References and tags are the program's codes, compared as stored (LIKE ignores their ASCII
     // case); names folded; phones as typed.
     const QString pattern = QLatin1Char('%') + folded + QLatin1Char('%');
+    const QString rule = QStringLiteral(
+        " AND (f.reference LIKE ? "
+        "OR EXISTS (SELECT 1 FROM customers fc WHERE fc.id = f.customer_id AND fc.establishment_id = ? "
+        "AND (fold(fc.full_name) LIKE ? OR fc.phone LIKE ?)) "
+        "OR EXISTS (SELECT 1 FROM laundry_items t WHERE t.order_id = f.id AND t.tag_code LIKE ?))");
+    const SqlParams ruleParams { pattern, establishmentId, pattern, pattern, pattern };
     const std::optional<TrigramLookup> references =
         trigramLookup(QStringLiteral("laundry_orders_search"), { QStringLiteral("folded_reference") }, folded);
     const std::optional<TrigramLookup> customers = trigramLookup(
         QStringLiteral("customers_search"), { QStringLiteral("folded_full_name"), QStringLiteral("folded_phone") }, folded);
     const std::optional<TrigramLookup> tags =
         trigramLookup(QStringLiteral("laundry_items_search"), { QStringLiteral("folded_tag_code") }, folded);
-    if (!references || !customers || !tags) {
-        // No look-up for this text: each key is matched once over its own table, the customers of
-        // the shop and the tags read from their narrow unique index rather than from the piece rows.
-        params << pattern << establishmentId << pattern << pattern << pattern;
-        return QStringLiteral(" AND (f.reference LIKE ? "
-                              "OR f.customer_id IN (SELECT fc.id FROM customers fc WHERE fc.establishment_id = ? "
-                              "AND (fold(fc.full_name) LIKE ? OR fc.phone LIKE ?)) "
-                              "OR f.id IN (SELECT t.order_id FROM laundry_items t WHERE t.tag_code IN "
-                              "(SELECT x.tag_code FROM laundry_items x INDEXED BY idx_laundry_items_tag "
-                              "WHERE x.tag_code LIKE ?)))");
+    int proposed = 0;
+    if (references && customers && tags) {
+        for (const TrigramLookup* lookup : { &*references, &*customers, &*tags })
+            proposed += trigramProposals(m_database.connection(), *lookup, laundrySearchProposalLimit);
+    }
+    if (!references || !customers || !tags || proposed >= laundrySearchProposalLimit) {
+        // Without a look-up, or for a text that very many rows hold: the deposits walked in list
+        // order (by their index), each tested, until the page is full.
+        params << ruleParams;
+        return rule;
     }
     // The deposits the indexes propose (by reference, by their customer, by one of their tags),
     // each then tested with the rule itself.
-    params << references->params << customers->params << tags->params << pattern << establishmentId << pattern
-           << pattern << pattern;
+    params << references->params << customers->params << tags->params << ruleParams;
     return QStringLiteral(" AND f.rowid IN (") + references->sql
         + QStringLiteral(" UNION SELECT r.rowid FROM laundry_orders r WHERE r.customer_id IN "
                          "(SELECT fc.id FROM customers fc WHERE fc.rowid IN (")
         + customers->sql
         + QStringLiteral(")) UNION SELECT r.rowid FROM laundry_orders r WHERE r.id IN "
                          "(SELECT t.order_id FROM laundry_items t WHERE t.rowid IN (")
-        + tags->sql
-        + QStringLiteral("))) AND (f.reference LIKE ? "
-                         "OR EXISTS (SELECT 1 FROM customers fc WHERE fc.id = f.customer_id AND fc.establishment_id = ? "
-                         "AND (fold(fc.full_name) LIKE ? OR fc.phone LIKE ?)) "
-                         "OR EXISTS (SELECT 1 FROM laundry_items t WHERE t.order_id = f.id AND t.tag_code LIKE ?))");
+        + tags->sql + QStringLiteral(")))") + rule;
 }
 
 WatchedQuery* LaundryService::watchOrders(const QString& establishmentId, const QString& search,

@@ -121,6 +121,8 @@ private:
     QString freeReference(const AppSession& session, const QDateTime& now);
     QString viewSql(const QString& where) const;
     // The list's condition on the deposits "f" for a search text already folded; adds its values.
+    // Above this many rows proposed by the indexes, the deposits are walked in list order.
+    static constexpr int laundrySearchProposalLimit = 1000;
     QString searchCondition(const QString& establishmentId, const QString& folded, SqlParams& params) const;
     std::vector<LaundryOrderView> views(const SqlRows& rows);
 
