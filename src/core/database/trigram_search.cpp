@@ -58,7 +58,7 @@ std::optional<TrigramLookup> trigramLookup(const QString& index, const QStringLi
     const QString glob = containsGlob(folded);
     for (const QString& column : columns) {
         if (!lookup.sql.isEmpty())
-            lookup.sql += QStringLiteral(" UNION ");
+            lookup.sql += QStringLiteral(" UNION ALL ");
         lookup.sql += QStringLiteral("SELECT rowid AS hit FROM %1 WHERE %2 GLOB ?").arg(index, column);
         lookup.params << glob;
     }

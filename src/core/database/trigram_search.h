@@ -22,7 +22,8 @@
 class DatabaseConnection;
 
 struct TrigramLookup {
-    // A SELECT of the proposed rowids, one column named "hit", without repetitions.
+    // A SELECT of the proposed rowids, one column named "hit"; a rowid may come more than once
+    // (UNION ALL, so that a count up to a cap stops there instead of gathering every row first).
     QString sql;
     SqlParams params;
 };

@@ -120,10 +120,17 @@ private:
     // The next deposit reference whose first tag is free over every establishment.
     QString freeReference(const AppSession& session, const QDateTime& now);
     QString viewSql(const QString& where) const;
-    // The list's condition on the deposits "f" for a search text already folded; adds its values.
+    // What the list reads for a search text already folded: the deposits "f" (every deposit, or
+    // those the search indexes propose) and the condition each must meet, with their values.
+    struct SearchClause {
+        QString from;
+        SqlParams fromParams;
+        QString condition;
+        SqlParams params;
+    };
     // Above this many rows proposed by the indexes, the deposits are walked in list order.
     static constexpr int laundrySearchProposalLimit = 1000;
-    QString searchCondition(const QString& establishmentId, const QString& folded, SqlParams& params) const;
+    SearchClause searchClause(const QString& establishmentId, const QString& folded) const;
     std::vector<LaundryOrderView> views(const SqlRows& rows);
 
     AppDatabase& m_database;
