@@ -129,7 +129,7 @@ private:
         SqlParams params;
     };
     // Above this many rows proposed by the indexes, the deposits are walked in list order.
-    static constexpr int laundrySearchProposalLimit = 1000;
+    static constexpr int laundrySearchProposalLimit = 5000;
     SearchClause searchClause(const QString& establishmentId, const QString& folded) const;
     std::vector<LaundryOrderView> views(const SqlRows& rows);
 
