@@ -57,12 +57,14 @@ TEST_F(TextFoldTest, TheProgramAndTheDatabaseFoldAlike)
         SCOPED_TRACE(c.text);
         const QString text = QString::fromUtf8(c.text);
         const QString folded = foldedText(text);
-        if (c.folded)
+        if (c.folded) {
             EXPECT_EQ(folded, QString::fromUtf8(c.folded));
+        }
         EXPECT_EQ(foldedText(folded), folded);
         // Written in capitals or in small letters, the same (but for the dotless ı, whose capital is I).
-        if (text != QStringLiteral("ı"))
+        if (text != QStringLiteral("ı")) {
             EXPECT_EQ(foldedText(text.toUpper()), foldedText(text.toLower()));
+        }
         EXPECT_EQ(foldedInSql(text).toString(), folded);
     }
     EXPECT_TRUE(foldedInSql(QVariant()).isNull());

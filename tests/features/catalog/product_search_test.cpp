@@ -176,10 +176,11 @@ TEST_F(ProductSearchTest, TheIndexFindsWhatTheWalkOverEveryProductFinds)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(readsTheIndex(text), c.indexed);
         const QStringList expected = walked(text);
-        if (c.found >= 0)
+        if (c.found >= 0) {
             EXPECT_EQ(expected.size(), c.found);
-        else
+        } else {
             EXPECT_FALSE(expected.isEmpty());
+        }
         EXPECT_EQ(searched(text), expected);
         EXPECT_EQ(searched(text, true), walked(text, true));
     }
