@@ -6,6 +6,7 @@
 #include "core/database/idle_checkpoint.h"
 #include "core/database/column_texts.h"
 #include "core/database/statement_row.h"
+#include "core/database/text_fold_function.h"
 #include "core/i18n/translation.h"
 #include "core/platform/lock_holder.h"
 
@@ -128,6 +129,9 @@ void DatabaseConnection::open()
     sqlite3_set_authorizer(m_db, &DatabaseConnection::onAuthorize, this);
     m_opening = true;
     try {
+        // Before anything runs: the search index triggers and the search statements call it.
+        if (!registerTextFold(m_db))
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_errcode(m_db));
         if (!m_key.isEmpty())
             runPlain(keyPragma(m_key).toUtf8().constData());
         if (m_onOpen)
