@@ -4,7 +4,10 @@
 //
 // Runs the SQL given as the second argument, or read from standard input, statement by
 // statement; prints each result row as its values joined by "|" (NULL as an empty field).
-// Start with "PRAGMA key='…';" to open an encrypted file.
+// Start with "PRAGMA key='…';" to open an encrypted file. The search fold is registered, as on
+// the application's connection, so that writes to the searched tables pass their triggers.
+
+#include "core/database/text_fold_function.h"
 
 #include <sqlite3.h>
 
@@ -47,6 +50,7 @@ int main(int argc, char** argv)
         sqlite3_close(db);
         return 1;
     }
+    registerTextFold(db);
     char* error = nullptr;
     const int rc = sqlite3_exec(db, sql.c_str(), printRow, nullptr, &error);
     if (rc != SQLITE_OK) {
