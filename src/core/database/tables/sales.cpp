@@ -147,6 +147,13 @@ TableGroup salesTables()
         .sql = "CREATE INDEX IF NOT EXISTS idx_sales_due ON sales (establishment_id, status, balance_due) "
                "WHERE balance_due <> 0;",
     });
+    // What each customer owes, summed from this index alone: one customer's few sales, not a walk
+    // over every sale. Counter sales (no customer) stay out of it.
+    group.statements.push_back({
+        .name = "idx_sales_customer_due",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_sales_customer_due ON sales (customer_id, status, balance_due) "
+               "WHERE customer_id IS NOT NULL;",
+    });
     // What a payment was already credited with, read for each prepayment a checkout credits (a
     // deposit of a work order or a stay): one payment's few links, not a walk over every sale's.
     group.statements.push_back({

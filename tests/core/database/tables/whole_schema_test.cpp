@@ -118,7 +118,7 @@ TEST_F(WholeSchemaTest, AFileAtTheCurrentVersionReceivesTheReadingIndexes)
     {
         auto old = createOldFile(Schema::currentVersion);
         insertRow(*old, "categories", Schema::currentVersion, { { "id", QStringLiteral("c1") } });
-        for (const char* index : { "idx_sales_est_status_date", "idx_sales_due", "idx_products_stock_alerts",
+        for (const char* index : { "idx_sales_est_status_date", "idx_sales_due", "idx_sales_customer_due", "idx_products_stock_alerts",
                                   "idx_stock_mov_est_date", "idx_stock_balances_product", "idx_pharma_batches_stock_expiry",
                                   "idx_hotel_res_est_arrival" })
             old->execute(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));
