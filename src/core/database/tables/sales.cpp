@@ -141,6 +141,13 @@ TableGroup salesTables()
         .sql = "CREATE INDEX IF NOT EXISTS idx_sales_est_status_date ON sales (establishment_id, status, sale_date, "
                "total_amount, tax_amount, discount_amount, balance_due, id);",
     });
+    // The totals of the sales history over a period, from this index alone (counted statuses, then
+    // the period's range), without visiting the rows.
+    group.statements.push_back({
+        .name = "idx_sales_history_totals",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_sales_history_totals ON sales (establishment_id, status, sale_date, "
+               "total_amount, paid_amount, balance_due);",
+    });
     // The sales still owing something, for the receivables: few rows however many sales there are.
     group.statements.push_back({
         .name = "idx_sales_due",

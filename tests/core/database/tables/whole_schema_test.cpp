@@ -88,8 +88,8 @@ TEST_F(WholeSchemaTest, NewFileHasTheWholeSchema)
     // The declared tables, and the products' search index with the five tables that hold it.
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'products\\_search%' ESCAPE '\\'"), 103);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'products\\_search%' ESCAPE '\\'"), 6);
-    // 80 declared with the tables, and the eleven reading indexes.
-    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), 91);
+    // 80 declared with the tables, and the thirteen reading indexes.
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), 93);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql LIKE 'CREATE UNIQUE INDEX%'"), 11);
     // The declared rules, and the three that keep the search index in step.
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), 109 + 3);
@@ -107,7 +107,7 @@ TEST_F(WholeSchemaTest, NewFileHasTheWholeSchema)
             EXPECT_TRUE(named) << statement->name;
         }
     }
-    EXPECT_EQ(statements, 195u + 10u);
+    EXPECT_EQ(statements, 195u + 12u);
 }
 
 // A file already at the current version that lacks the reading indexes gets them when it is next
@@ -118,7 +118,7 @@ TEST_F(WholeSchemaTest, AFileAtTheCurrentVersionReceivesTheReadingIndexes)
     {
         auto old = createOldFile(Schema::currentVersion);
         insertRow(*old, "categories", Schema::currentVersion, { { "id", QStringLiteral("c1") } });
-        for (const char* index : { "idx_sales_est_status_date", "idx_sales_due", "idx_sales_customer_due", "idx_products_stock_alerts",
+        for (const char* index : { "idx_sales_est_status_date", "idx_sales_due", "idx_sales_customer_due", "idx_sales_history_totals", "idx_products_stock_alerts",
                                   "idx_stock_mov_est_date", "idx_stock_balances_product", "idx_pharma_batches_stock_expiry",
                                   "idx_hotel_res_est_arrival" })
             old->execute(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));
