@@ -27,6 +27,8 @@ void CheckpointConnection::checkpointPassive(const QString& path, const QString&
         m_db = nullptr;
     }
     if (!m_db) {
+        // The key statement, then the one read that checks the key: it also opens the log, without
+        // which the engine's checkpoint would find none to fold.
         try {
             m_db = openEncrypted(path, key).release();
         } catch (const std::exception& error) {
