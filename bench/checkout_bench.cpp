@@ -22,6 +22,7 @@
 #include "core/security/app_session.h"
 #include "core/utils/ids.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -281,6 +282,34 @@ BENCHMARK(checkoutTenLinesInCash<SharedShopWithNormalSync>)
     ->Iterations(500)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(rawCheckoutTenLinesInCash<SharedShop>)->Name("rawCheckoutTenLinesInCashOnSharedDatabase")->Iterations(500)->Unit(benchmark::kMillisecond);
+
+// A sale every two seconds, the event loop turning between them as in the program (the idle
+// checkpoint runs there, on its own connection): the till's pace on a busy day.
+template <typename AnyShop>
+void checkoutEveryTwoSeconds(benchmark::State& state)
+{
+    AnyShop shop;
+    SalesService sales(shop.db());
+    const CheckoutRequest request { .lines = shop.cart,
+                                    .payments = { { .paymentMethodId = shop.cashMethod, .amount = 40000,
+                                                    .affectsCash = true } } };
+    std::vector<double> milliseconds;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(sales.checkout(shop.session, request));
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        state.PauseTiming();
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        state.ResumeTiming();
+    }
+    reportLatency(state, milliseconds);
+}
+BENCHMARK(checkoutEveryTwoSeconds<Shop>)->Name("checkoutTenLinesInCashEveryTwoSeconds")->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(checkoutEveryTwoSeconds<SharedShop>)
+    ->Name("checkoutTenLinesInCashOnSharedDatabaseEveryTwoSeconds")
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond);
 
 // Growth: the same sale as the catalogue grows (no sales generated, 20 movements per product).
 BENCHMARK(checkoutTenLinesInCash<GeneratedShop<12'500, 0>>)->Name("growthCheckout/12500")->Iterations(300)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "core/database/database_connection.h"
 
+#include "core/database/checkpoint_connection.h"
 #include "core/database/database_error.h"
 #include "core/database/date_time_codec.h"
 #include "core/database/encrypted_file.h"
@@ -80,7 +81,12 @@ DatabaseConnection::DatabaseConnection(std::function<QString()> path, QString ke
     , m_key(std::move(key))
     , m_onOpen(std::move(onOpen))
     , m_changes(std::make_unique<DatabaseChanges>())
-    , m_checkpoints(std::make_unique<IdleCheckpoint>([this] { checkpointPassive(); }))
+    // The log is folded on a checkpoint-only connection of its own, opened with the same key on the
+    // first checkpoint: this one's lock stays free for the sales meanwhile. It goes (emptying the
+    // log) with the idle checkpoint, before this connection closes.
+    , m_checkpoints(std::make_unique<IdleCheckpoint>([this, own = std::make_shared<CheckpointConnection>()] {
+        own->checkpointPassive(m_path(), m_key);
+    }))
 {
 }
 

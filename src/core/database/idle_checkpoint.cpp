@@ -20,12 +20,16 @@ IdleCheckpoint::~IdleCheckpoint()
 
 void IdleCheckpoint::committed(int walPages)
 {
-    if (walPages >= boundedPages) {
-        startOnWorker();
-        return;
-    }
     // The timer belongs to this object's thread: restarted there, whichever thread committed.
     QMetaObject::invokeMethod(m_idle, qOverload<>(&QTimer::start), Qt::AutoConnection);
+    if (walPages < boundedPages)
+        return;
+    {
+        std::lock_guard guard(m_runningLock);
+        if (m_lastStart && std::chrono::steady_clock::now() - *m_lastStart < std::chrono::milliseconds(boundedIntervalMs))
+            return;  // a later commit past the bound, or the idle run, takes the log
+    }
+    startOnWorker();
 }
 
 void IdleCheckpoint::waitForRunning()
@@ -45,6 +49,7 @@ void IdleCheckpoint::startOnWorker()
     if (!m_busy.compare_exchange_strong(idle, true))
         return;  // one is already running; the next commit asks again
     std::lock_guard guard(m_runningLock);
+    m_lastStart = std::chrono::steady_clock::now();
     m_running = QtConcurrent::run([this] {
         try {
             m_checkpoint();

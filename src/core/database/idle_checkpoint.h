@@ -6,22 +6,26 @@
 //   - The connection turns the engine's automatic checkpoint off: left on, the commit that
 //     crosses its threshold copies the log into the file inside that commit, and a checkout
 //     would wait for it.
-//   - Instead a PASSIVE checkpoint runs on a worker thread, never on the committing one:
+//   - Instead a PASSIVE checkpoint runs on a worker thread, never on the committing one, on a
+//     connection of its own (CheckpointConnection), so that a sale never waits for one:
 //       * when the program is idle: `idleDelayMs` after the last commit with no other commit
 //         since (the delay restarts on every commit; it runs on the event loop of the thread
 //         that built the connection, so a program without an event loop has no idle runs);
-//       * when the log passes `boundedPages` pages after a commit, at once, so that a shop
-//         that never pauses still keeps a bounded log.
-//   - The checkpoint takes the connection's lock like any statement, so it never runs inside a
-//     transaction; PASSIVE never waits on a reader or writer of another process.
+//       * when the log has passed `boundedPages` pages after a commit, at most once every
+//         `boundedIntervalMs`, so that a shop that never pauses still keeps a bounded log. One
+//         per commit past the bound would run hundreds of times a minute under back-to-back
+//         sales, each competing with the sales for the disk.
+//   - PASSIVE never waits on a reader or writer.
 //   - At most one checkpoint runs at a time; the destructor waits for a running one.
 
 #include <QObject>
 #include <QFuture>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 class QTimer;
 
@@ -32,8 +36,9 @@ class IdleCheckpoint final : public QObject
 public:
     static constexpr int idleDelayMs = 1500;
     static constexpr int boundedPages = 4000;  // about 16 MB with 4 KiB pages
+    static constexpr int boundedIntervalMs = 1000;
 
-    // `checkpoint` runs the checkpoint itself (under the connection's lock).
+    // `checkpoint` runs the checkpoint itself.
     explicit IdleCheckpoint(std::function<void()> checkpoint);
     ~IdleCheckpoint() override;
 
@@ -51,4 +56,6 @@ private:
     std::mutex m_runningLock;  // guards m_running, set and waited for from several threads
     QFuture<void> m_running;
     std::atomic<bool> m_busy { false };
+    // When the last checkpoint started (steady clock), none yet while empty; under m_runningLock.
+    std::optional<std::chrono::steady_clock::time_point> m_lastStart;
 };

@@ -341,6 +341,8 @@ const std::vector<StatementListOrder>& statementListOrder()
         { std::string(Schema::ensuredList), 13, {
             "idx_sales_est_status_date",
             "idx_sales_due",
+            "idx_sales_customer_due",
+            "idx_sales_history_totals",
             "idx_sale_payments_payment",
             "idx_products_stock_alerts",
             "idx_products_numeric_sku",

@@ -1,6 +1,7 @@
 #include "features/establishments/shop_transfers_page.h"
 
 #include "features/establishments/establishment_service.h"
+#include "features/establishments/transfer_lines_model.h"
 #include "features/inventory/data/inventory_service.h"
 
 #include "core/database/watched_query.h"
@@ -23,6 +24,7 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +32,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -60,14 +65,65 @@ QString transferDetailsLine(const ShopTransfer& transfer)
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// The quantity cells: "Qté" in the placeholder's colour while empty; edited in a line edit whose
+// every change reaches the model at once (the counter follows the typing).
+class QuantityDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* field = new QLineEdit(parent);
+        field->setObjectName(QStringLiteral("quantityField"));
+        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        field->setPlaceholderText(::tr(QStringLiteral("Qté")));
+        connect(field, &QLineEdit::textChanged, this, [this, field] {
+            emit const_cast<QuantityDelegate*>(this)->commitData(field);
+        });
+        return field;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* field = static_cast<QLineEdit*>(editor);
+        const QString text = index.data(Qt::EditRole).toString();
+        if (field->text() != text)
+            field->setText(text);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->text.isEmpty()) {
+            option->text = ::tr(QStringLiteral("Qté"));
+            option->palette.setColor(QPalette::Text, option->palette.color(QPalette::PlaceholderText));
+        }
+    }
+};
+
+constexpr int quantityWidth = 110;
+
+} // namespace
+
 SendTransferDialog::SendTransferDialog(std::vector<Establishment> shops, std::vector<StockRow> stock, QWidget* parent)
     : StandardDialog(::tr(QStringLiteral("Envoyer à une autre boutique")), parent)
     , m_shops(std::move(shops))
-    , m_stock(std::move(stock))
     , m_to(m_shops.empty() ? QString() : m_shops.front().id)
     , m_destination(new QComboBox(this))
     , m_search(new QLineEdit(this))
     , m_counter(new QLabel(this))
+    , m_lines(new TransferLinesModel(std::move(stock), this))
+    , m_shown(new QSortFilterProxyModel(this))
+    , m_view(new QTableView(this))
 {
     setObjectName(QStringLiteral("sendTransferDialog"));
     auto* content = new QWidget(this);
@@ -95,42 +151,30 @@ SendTransferDialog::SendTransferDialog(std::vector<Establishment> shops, std::ve
     layout->addWidget(m_destination);
     layout->addWidget(m_search);
 
-    auto* scroll = new QScrollArea(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* list = new QWidget;
-    auto* listLayout = new QVBoxLayout(list);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(0);
-    for (const StockRow& row : m_stock) {
-        auto* line = new QWidget(list);
-        line->setObjectName(QStringLiteral("stockLine"));
-        auto* lineLayout = new QHBoxLayout(line);
-        lineLayout->setContentsMargins(4, 8, 4, 8);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto* name = new QLabel(row.product.name, line);
-        name->setStyleSheet(QStringLiteral("font-weight: 600;"));
-        auto* inStock = new QLabel(::tr(QStringLiteral("En stock : {a}"), { { QStringLiteral("a"), Qty::format(row.quantity) } }), line);
-        inStock->setProperty("role", "secondary");
-        texts->addWidget(name);
-        texts->addWidget(inStock);
-        lineLayout->addLayout(texts, 1);
-        auto* field = new QLineEdit(line);
-        field->setObjectName(QStringLiteral("quantityField"));
-        field->setFixedWidth(110);
-        field->setAlignment(Qt::AlignRight);
-        field->setPlaceholderText(::tr(QStringLiteral("Qté")));
-        connect(field, &QLineEdit::textChanged, this, [this, row](const QString& text) { quantityEdited(row, text); });
-        lineLayout->addWidget(field, 0, Qt::AlignVCenter);
-        listLayout->addWidget(line);
-        m_fields.insert(row.product.id, field);
-        m_rows.insert(row.product.id, line);
-    }
-    listLayout->addStretch(1);
-    scroll->setWidget(list);
-    layout->addWidget(scroll, 1);
+    // Names only, not SKU or barcode.
+    m_shown->setSourceModel(m_lines);
+    m_shown->setFilterKeyColumn(TransferLinesModel::nameColumn);
+    m_shown->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    m_view->setObjectName(QStringLiteral("stockLines"));
+    m_view->setModel(m_shown);
+    m_view->setItemDelegateForColumn(TransferLinesModel::quantityColumn, new QuantityDelegate(m_view));
+    m_view->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    m_view->setShowGrid(false);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setWordWrap(false);
+    m_view->horizontalHeader()->hide();
+    m_view->verticalHeader()->hide();
+    // Every line as tall: the view lays out 50,000 lines as cheaply as 50.
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(44);
+    m_view->horizontalHeader()->setSectionResizeMode(TransferLinesModel::nameColumn, QHeaderView::Stretch);
+    m_view->horizontalHeader()->setSectionResizeMode(TransferLinesModel::stockColumn, QHeaderView::ResizeToContents);
+    m_view->horizontalHeader()->setSectionResizeMode(TransferLinesModel::quantityColumn, QHeaderView::Fixed);
+    m_view->horizontalHeader()->resizeSection(TransferLinesModel::quantityColumn, quantityWidth);
+    layout->addWidget(m_view, 1);
     body()->addWidget(content);
+    connect(m_lines, &TransferLinesModel::quantitiesChanged, this, &SendTransferDialog::updateCounter);
 
     m_counter->setObjectName(QStringLiteral("itemCounter"));
     m_counter->setProperty("role", "secondary");
@@ -146,35 +190,51 @@ SendTransferDialog::SendTransferDialog(std::vector<Establishment> shops, std::ve
     updateCounter();
 }
 
+const TransferQuantities& SendTransferDialog::quantities() const
+{
+    return m_lines->quantities();
+}
+
+QModelIndex SendTransferDialog::viewIndexOf(const QString& productId, int column) const
+{
+    const int line = m_lines->lineOf(productId);
+    if (line < 0)
+        return {};
+    return m_shown->mapFromSource(m_lines->index(line, column));
+}
+
+QLineEdit* SendTransferDialog::quantityField(const QString& productId)
+{
+    const QModelIndex index = viewIndexOf(productId, TransferLinesModel::quantityColumn);
+    if (!index.isValid())
+        return nullptr;
+    m_view->scrollTo(index);
+    m_view->setCurrentIndex(index);
+    m_view->edit(index);
+    return qobject_cast<QLineEdit*>(m_view->indexWidget(index));
+}
+
+QString SendTransferDialog::quantityText(const QString& productId) const
+{
+    const int line = m_lines->lineOf(productId);
+    return line < 0 ? QString() : m_lines->index(line, TransferLinesModel::quantityColumn).data(Qt::EditRole).toString();
+}
+
 bool SendTransferDialog::isListed(const QString& productId) const
 {
-    const QWidget* row = m_rows.value(productId, nullptr);
-    return row && !row->isHidden();
+    return viewIndexOf(productId, TransferLinesModel::nameColumn).isValid();
 }
 
 void SendTransferDialog::applySearch(const QString& text)
 {
-    // Names only, not SKU or barcode.
-    const QString wanted = text.trimmed().toLower();
-    for (const StockRow& row : m_stock)
-        m_rows.value(row.product.id)->setHidden(!wanted.isEmpty() && !row.product.name.toLower().contains(wanted));
-}
-
-void SendTransferDialog::quantityEdited(const StockRow& row, const QString& text)
-{
-    const std::optional<qint64> quantity = Qty::parse(text);
-    if (!quantity || *quantity <= 0)
-        m_quantities.erase(row.product.id);
-    else
-        m_quantities[row.product.id] = std::min(*quantity, row.quantity);
-    updateCounter();
+    m_shown->setFilterFixedString(text.trimmed());
 }
 
 void SendTransferDialog::updateCounter()
 {
     m_counter->setText(::tr(QStringLiteral("{a} article(s)"),
-                            { { QStringLiteral("a"), QString::number(m_quantities.size()) } }));
-    m_send->setEnabled(!m_quantities.empty());
+                            { { QStringLiteral("a"), QString::number(quantities().size()) } }));
+    m_send->setEnabled(!quantities().empty());
 }
 
 // ---------------------------------------------------------------------------------------------

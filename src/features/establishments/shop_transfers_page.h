@@ -26,12 +26,16 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSortFilterProxyModel;
+class QTableView;
 class QVBoxLayout;
+class TransferLinesModel;
 
 // Chooses the receiving shop and the quantities to send. Offers the stock rows it is given, in
-// their order; a typed quantity is read as a quantity and capped at the row's stock (the field
-// keeps the text as typed), and zero, less or an unreadable text removes the product. It never
-// checks the default warehouse's stock: the service does.
+// their order, in a table whose quantity column is edited in place (TransferLinesModel: no widget
+// per product, however many are in stock); a typed quantity is read as a quantity and capped at
+// the row's stock (the text is kept as typed), and zero, less or an unreadable text removes the
+// product. It never checks the default warehouse's stock: the service does.
 class SendTransferDialog final : public StandardDialog
 {
     Q_OBJECT
@@ -42,12 +46,17 @@ public:
 
     const QString& destination() const { return m_to; }
     // Product id → quantity in thousandths, only above zero.
-    const TransferQuantities& quantities() const { return m_quantities; }
+    const TransferQuantities& quantities() const;
 
     QComboBox* destinationField() const { return m_destination; }
     QLineEdit* searchField() const { return m_search; }
-    // The quantity field of a listed product; null when the product is not offered.
-    QLineEdit* quantityField(const QString& productId) const { return m_fields.value(productId, nullptr); }
+    QTableView* view() const { return m_view; }
+    // Opens the quantity editor of a listed product, scrolled into view, and returns it: it lasts
+    // until the editing ends (another line edited, the focus gone). Null when the product is not
+    // offered or hidden by the search.
+    QLineEdit* quantityField(const QString& productId);
+    // The quantity's text as typed for the product; "" when none.
+    QString quantityText(const QString& productId) const;
     // Whether the product's row is shown under the current search.
     bool isListed(const QString& productId) const;
     QLabel* counter() const { return m_counter; }
@@ -55,19 +64,19 @@ public:
 
 private:
     void applySearch(const QString& text);
-    void quantityEdited(const StockRow& row, const QString& text);
     void updateCounter();
+    // The product's line in the view; invalid when not offered or hidden.
+    QModelIndex viewIndexOf(const QString& productId, int column) const;
 
     std::vector<Establishment> m_shops;
-    std::vector<StockRow> m_stock;
     QString m_to;
-    TransferQuantities m_quantities;
     QComboBox* m_destination;
     QLineEdit* m_search;
     QLabel* m_counter;
     QPushButton* m_send;
-    QHash<QString, QLineEdit*> m_fields;
-    QHash<QString, QWidget*> m_rows;
+    TransferLinesModel* m_lines;
+    QSortFilterProxyModel* m_shown;
+    QTableView* m_view;
 };
 
 class ShopTransfersPage final : public QWidget

@@ -19,7 +19,9 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -73,6 +75,40 @@ TEST_F(DurabilityTest, a_log_past_its_bound_is_checkpointed_at_once_from_the_wor
     writeKilobytes(IdleCheckpoint::boundedPages * 5);
     connection().waitForCheckpoint();
     EXPECT_GT(fileSize(), before);
+}
+
+TEST_F(DurabilityTest, the_checkpoint_runs_on_a_connection_of_its_own_while_this_one_is_held)
+{
+    connection().execute(QStringLiteral("CREATE TABLE ballast (x BLOB)"));
+    connection().waitForCheckpoint();
+    const qint64 before = fileSize();
+    // The application's connection stays taken (a long job on this thread) from before the commit
+    // until the file has grown: a checkpoint that needed its lock could not run meanwhile.
+    std::lock_guard held(connection().lock());
+    writeKilobytes(IdleCheckpoint::boundedPages * 2);
+    EXPECT_TRUE(waitUntil([&] { return fileSize() > before; }, std::chrono::seconds(10)));
+    connection().waitForCheckpoint();
+}
+
+TEST(IdleCheckpointPace, commits_past_the_bound_start_at_most_one_checkpoint_a_second)
+{
+    std::atomic<int> runs { 0 };
+    QElapsedTimer elapsed;
+    elapsed.start();
+    {
+        IdleCheckpoint checkpoints([&] { ++runs; });
+        // Each commit past the bound finds no checkpoint running: only the pace holds them back.
+        for (int commit = 0; commit < 20; ++commit) {
+            checkpoints.committed(IdleCheckpoint::boundedPages + commit);
+            checkpoints.waitForRunning();
+        }
+        if (elapsed.elapsed() < IdleCheckpoint::boundedIntervalMs)
+            EXPECT_EQ(runs.load(), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(IdleCheckpoint::boundedIntervalMs + 50));
+        checkpoints.committed(IdleCheckpoint::boundedPages);
+        checkpoints.waitForRunning();
+    }
+    EXPECT_GE(runs.load(), 2) << "a second later the bound starts one again";
 }
 
 TEST_F(DurabilityTest, an_opening_waits_for_another_connection_holding_the_write_lock)

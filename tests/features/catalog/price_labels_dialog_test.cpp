@@ -10,6 +10,7 @@
 #include "core/platform/desktop_launcher.h"
 #include "features/catalog/data/catalog_service.h"
 #include "features/catalog/presentation/widgets/price_labels_dialog.h"
+#include "shared/widgets/list_table.h"
 #include "features/printing/data/receipt_printer_service.h"
 #include "shared/printing/tag_labels_escpos.h"
 #include "shared/widgets/notice_view.h"
@@ -75,18 +76,21 @@ protected:
         return dialog;
     }
 
-    static QWidget* rowOf(QWidget* dialog, const Product& product)
+    // The painted line of a listed product; none when the search does not list it.
+    static std::optional<CardLine> lineOf(PriceLabelsDialog* dialog, const Product& product)
     {
-        for (QWidget* row : dialog->findChildren<QWidget*>(QStringLiteral("productRow")))
-            if (row->property("productId").toString() == product.id)
-                return row;
-        return nullptr;
+        const int row = dialog->rowOf(product.id);
+        return row < 0 ? std::nullopt : std::optional<CardLine>(dialog->lineOf(row));
     }
-    static void click(QWidget* dialog, const Product& product, const char* button)
+    // A click on a line's "+" (its control) or "−" (its link).
+    static void click(PriceLabelsDialog* dialog, const Product& product, const char* button)
     {
-        QWidget* row = rowOf(dialog, product);
-        ASSERT_TRUE(row) << product.name.toStdString();
-        row->findChild<QToolButton*>(QString::fromLatin1(button))->click();
+        const int row = dialog->rowOf(product.id);
+        ASSERT_GE(row, 0) << product.name.toStdString();
+        if (QString::fromLatin1(button) == QStringLiteral("addButton"))
+            emit dialog->list()->controlClicked(row);
+        else
+            emit dialog->list()->linkClicked(row);
     }
 
     QString money(qint64 amount) { return formatMoney(&session(), amount); }
@@ -139,9 +143,9 @@ TEST_F(PriceLabelsDialogTest, counts_keep_the_order_of_first_adding_and_survive_
     auto* total = dialog->findChild<QLabel*>(QStringLiteral("priceLabelsTotal"));
     EXPECT_FALSE(print->isEnabled());
     EXPECT_EQ(total->text(), QStringLiteral("0 étiquette(s)"));
-    EXPECT_FALSE(rowOf(dialog, m_oil)->findChild<QToolButton*>(QStringLiteral("removeButton"))->isEnabled());
+    EXPECT_TRUE(lineOf(dialog, m_oil)->link.isEmpty()) << "no \u2212 before a label is counted";
     // The promotional price is the one listed.
-    EXPECT_EQ(rowOf(dialog, m_rice)->findChildren<QLabel*>().at(1)->text(), money(6900) + QStringLiteral(" · RIZ-5"));
+    EXPECT_EQ(lineOf(dialog, m_rice)->details, money(6900) + QStringLiteral(" · RIZ-5"));
 
     click(dialog, m_oil, "addButton");
     for (int i = 0; i < 3; ++i)
@@ -161,9 +165,10 @@ TEST_F(PriceLabelsDialogTest, counts_keep_the_order_of_first_adding_and_survive_
     QTest::keyClick(search, Qt::Key_Return);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(m_opened.isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return rowOf(dialog, m_soap) == nullptr; }));
-    EXPECT_TRUE(rowOf(dialog, m_rice));
-    EXPECT_EQ(rowOf(dialog, m_rice)->findChild<QLabel*>(QStringLiteral("countLabel"))->text(), QStringLiteral("2"));
+    ASSERT_TRUE(waitUntil([&] { return !lineOf(dialog, m_soap); }));
+    ASSERT_TRUE(lineOf(dialog, m_rice));
+    EXPECT_EQ(lineOf(dialog, m_rice)->amount, QStringLiteral("2"));
+    EXPECT_EQ(lineOf(dialog, m_rice)->link, QStringLiteral("\u2212"));
 
     QStringList titles;
     for (const TagLabel& label : dialog->labels())

@@ -5,9 +5,13 @@
 #include "support/folded_search.h"
 #include "support/widget_test.h"
 
+#include "features/customers/data/customer_service.h"
 #include "features/customers/presentation/widgets/customer_picker.h"
 
+#include "core/database/database_connection.h"
 #include "core/i18n/app_language.h"
+#include "core/providers/app_context.h"
+#include "core/security/app_session.h"
 #include "core/i18n/translation.h"
 #include "core/utils/ids.h"
 #include "shared/widgets/notice_view.h"
@@ -154,6 +158,64 @@ TEST_F(CustomerPickerTest, TypingProposesAndChoosingTellsTheCaller)
     field->setText(QStringLiteral("Aw"));
     picker->setSelected(awa);
     EXPECT_EQ(field->text(), QStringLiteral("Aw"));
+}
+
+TEST_F(CustomerPickerTest, SearchingTheDatabaseProposesTheFirstMatchesByName)
+{
+    CustomerService& service = context().service<CustomerService>();
+    const AppSession& session = context().requireSession();
+    const auto create = [&](const QString& name, const std::optional<QString>& phone = std::nullopt) {
+        return service.create(session, { .fullName = name, .phone = phone });
+    };
+    create(QStringLiteral("Moussa KANE"), QStringLiteral("699 00 11 22"));
+    create(QStringLiteral("Awa Diallo"), QStringLiteral("677 12 34 56"));
+    create(QStringLiteral("Hélène Mbarga"));
+    const Customer helene = create(QStringLiteral("Helene Ngo"), QStringLiteral("655 34 00 00"));
+    create(QStringLiteral("100% Bio_Shop"));
+    const Customer gone = create(QStringLiteral("Kane Ancien"));
+    database().connection().execute(QStringLiteral("UPDATE customers SET is_active = 0 WHERE id = ?"), { gone.id });
+    const QString shop = session.establishment.id;
+    struct Case {
+        const char* typed;
+        std::optional<QString> kept;
+        bool withInactive;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        { "  ka ", std::nullopt, false, { "Moussa KANE" } },
+        { "ka", gone.id, false, { "Kane Ancien", "Moussa KANE" } },
+        { "KA", std::nullopt, true, { "Kane Ancien", "Moussa KANE" } },
+        { "34", std::nullopt, false, { "Awa Diallo", "Helene Ngo" } },
+        { "hél", std::nullopt, false, { "Hélène Mbarga" } },
+        { "hel", std::nullopt, false, { "Helene Ngo" } },
+        { "0%", std::nullopt, false, { "100% Bio_Shop" } },
+        { "o_s", std::nullopt, false, { "100% Bio_Shop" } },
+        { "o%s", std::nullopt, false, {} },
+        { "", std::nullopt, false, { "100% Bio_Shop", "Awa Diallo", "Helene Ngo", "Hélène Mbarga", "Moussa KANE" } },
+        { "zz", std::nullopt, false, {} },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(namesOf(service.search(shop, { .text = QString::fromUtf8(c.typed), .withInactive = c.withInactive,
+                                                  .keptId = c.kept })),
+                  c.expected)
+            << c.typed;
+    EXPECT_EQ(namesOf(service.search(shop, { .text = QStringLiteral("e"), .limit = 2 })),
+              (QStringList { "Helene Ngo", "Hélène Mbarga" }));
+
+    // The picker asks at each keystroke: a customer created meanwhile is proposed at once.
+    CustomerPicker* picker = showPicker();
+    picker->searchDatabase(false, [&] { return std::optional<QString>(helene.id); });
+    auto* field = picker->findChild<QLineEdit*>(QStringLiteral("customerField"));
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("ka"));
+    QAbstractItemView* popup = picker->findChild<QCompleter*>()->popup();
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->model()->rowCount(), 1);
+    create(QStringLiteral("Kadi Touré"));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, QStringLiteral("a"));
+    ASSERT_EQ(popup->model()->rowCount(), 2);
+    EXPECT_EQ(popup->model()->index(0, 0).data().toString(), QStringLiteral("Kadi Touré"));
 }
 
 TEST_F(CustomerPickerTest, CreatesACustomerOnTheSpot)

@@ -1,6 +1,7 @@
 // The customers screen over a real installation: balances and their total, who owes nothing, the
 // collection of a debt (its first amount, the methods it needs), the customer form's credit
-// limit, the points chip with the customer's history, and who sees which action.
+// limit, the points chip with the customer's history, who sees which action, and a long list
+// read a page at a time without a widget per customer.
 
 #include "support/fixtures/onboarding_ui_test.h"
 #include "support/screenshots.h"
@@ -10,15 +11,16 @@
 
 #include "features/customers/presentation/pages/customers_page.h"
 #include "features/loyalty/loyalty_service.h"
-#include "features/messaging/whatsapp_button.h"
 #include "features/sales/data/sales_service.h"
 
+#include "core/database/database_connection.h"
 #include "core/database/generated/catalog_tables.h"
 #include "core/database/generated/finance_tables.h"
 #include "core/database/generated/organization_tables.h"
 #include "core/i18n/app_language.h"
 #include "core/utils/ids.h"
 #include "shared/widgets/notice_view.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/notices.h"
 
 #include <QApplication>
@@ -27,8 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QToolButton>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -89,12 +90,37 @@ protected:
         return page;
     }
 
-    static QStringList texts(QWidget* page, const QString& objectName)
+    // What each line of the list shows, in list order.
+    static std::vector<CardLine> lines(const CustomersPage* page)
+    {
+        std::vector<CardLine> shown;
+        for (const CustomerWithBalance& row : page->rows())
+            shown.push_back(page->lineOf(row));
+        return shown;
+    }
+
+    template <typename Part>
+    static QStringList partOf(const CustomersPage* page, Part part)
     {
         QStringList shown;
-        for (QLabel* label : page->findChildren<QLabel*>(objectName))
-            shown << label->text();
+        for (const CardLine& line : lines(page))
+            shown << part(line);
         return shown;
+    }
+
+    static QStringList amounts(const CustomersPage* page)
+    {
+        return partOf(page, [](const CardLine& line) { return line.amount; });
+    }
+
+    static QStringList links(const CustomersPage* page)
+    {
+        return partOf(page, [](const CardLine& line) { return line.link; });
+    }
+
+    static QStringList pointChips(const CustomersPage* page)
+    {
+        return partOf(page, [](const CardLine& line) { return line.chips.empty() ? QString() : line.chips.front().text; });
     }
 
     static QString noticeText()
@@ -110,7 +136,7 @@ protected:
 TEST_F(CustomersPageTest, WithoutCustomersTheListIsEmpty)
 {
     CustomersPage* page = openPage();
-    EXPECT_EQ(page->findChild<QStackedWidget*>()->currentWidget()->objectName(), QStringLiteral("customersEmpty"));
+    EXPECT_TRUE(page->list()->showsEmptyState());
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("customersTotal"))->text(), QString());
 }
 
@@ -123,39 +149,34 @@ TEST_F(CustomersPageTest, ListsWhatEachOwesWithTheTotalAndThePoints)
     owe(awa, 12500);
 
     CustomersPage* page = openPage();
-    EXPECT_EQ(texts(page, QStringLiteral("customerName")), (QStringList { QStringLiteral("Awa Ngo"), QStringLiteral("Paul Essomba") }));
-    EXPECT_EQ(texts(page, QStringLiteral("customerContact")),
+    EXPECT_EQ(partOf(page, [](const CardLine& line) { return line.title; }),
+              (QStringList { QStringLiteral("Awa Ngo"), QStringLiteral("Paul Essomba") }));
+    EXPECT_EQ(partOf(page, [](const CardLine& line) { return line.details; }),
               (QStringList { QStringLiteral("677 12 34 56  •  awa@exemple.cm"), QString() }));
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("customersTotal"))->text(),
               QStringLiteral("Total des créances : 12\u202F500\u00A0FCFA"));
-    EXPECT_EQ(texts(page, QStringLiteral("customerDue")), QStringList { QStringLiteral("Dû : 12\u202F500\u00A0FCFA") });
-    EXPECT_EQ(texts(page, QStringLiteral("customerSettled")), QStringList { QStringLiteral("À jour") });
-    // The reminder and the collection stand beside the customer who owes only.
-    EXPECT_EQ(page->findChildren<WhatsAppButton*>().size(), 1);
-    EXPECT_EQ(page->findChildren<QPushButton*>(QStringLiteral("collectButton")).size(), 1);
-    const QList<QToolButton*> chips = page->findChildren<QToolButton*>(QStringLiteral("pointsChip"));
-    ASSERT_EQ(chips.size(), 2);
-    EXPECT_EQ(chips[0]->text(), QStringLiteral("★ 12 pts"));
-    EXPECT_EQ(chips[1]->text(), QStringLiteral("★ 0 pts"));
+    EXPECT_EQ(amounts(page), (QStringList { QStringLiteral("Dû : 12\u202F500\u00A0FCFA"), QStringLiteral("À jour") }));
+    // The collection stands beside the customer who owes only; the reminder is in his menu, the
+    // points history in every menu.
+    EXPECT_EQ(links(page), (QStringList { QStringLiteral("Encaisser"), QString() }));
+    EXPECT_EQ(pointChips(page), (QStringList { QStringLiteral("★ 12 pts"), QStringLiteral("★ 0 pts") }));
+    EXPECT_TRUE(lines(page).at(1).menu);
     saveScreenshot(page->window(), QStringLiteral("customers-page-fr.png"));
 
-    // The history opens from the chip; an adjustment there shows on the chip afterwards.
+    // The history opens from the menu; an adjustment there shows on the chip afterwards.
     answerNextDialog([&](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Points fidélité — Awa Ngo"));
         saveScreenshot(dialog, QStringLiteral("customer-history-fr.png"));
         loyalty.adjust(session(), awa, 8, QStringLiteral("Geste commercial"));
         clickButton(dialog, QStringLiteral("closeButton"));
     });
-    chips[0]->click();
-    ASSERT_TRUE(waitUntil([&] {
-        const QList<QToolButton*> shown = page->findChildren<QToolButton*>(QStringLiteral("pointsChip"));
-        return !shown.empty() && shown[0]->isVisible() && shown[0]->text() == QStringLiteral("★ 20 pts");
-    }));
+    page->showPoints(0);
+    EXPECT_EQ(pointChips(page).value(0), QStringLiteral("★ 20 pts"));
 
     withdrawPermission(QStringLiteral("sales.update"));
     CustomersPage* reader = openPage();
-    EXPECT_EQ(reader->findChildren<QPushButton*>(QStringLiteral("collectButton")).size(), 0);
-    EXPECT_EQ(reader->findChildren<WhatsAppButton*>().size(), 1);
+    EXPECT_EQ(links(reader), (QStringList { QString(), QString() }));
+    EXPECT_TRUE(lines(reader).at(0).menu);
 
     I18n::setCurrent(AppLanguage::en);
     CustomersPage* english = openPage();
@@ -164,14 +185,49 @@ TEST_F(CustomersPageTest, ListsWhatEachOwesWithTheTotalAndThePoints)
         saveScreenshot(dialog, QStringLiteral("customer-history-en.png"));
         clickButton(dialog, QStringLiteral("closeButton"));
     });
-    english->findChildren<QToolButton*>(QStringLiteral("pointsChip")).at(0)->click();
+    english->showPoints(0);
+}
+
+TEST_F(CustomersPageTest, WhoOwesNothingHasNoMenuWithTheProgrammeOff)
+{
+    owe(addCustomer(QStringLiteral("Awa Ngo")), 1000);
+    addCustomer(QStringLiteral("Paul Essomba"));
+    CustomersPage* page = openPage();
+    EXPECT_EQ(partOf(page, [](const CardLine& line) { return line.menu ? QStringLiteral("menu") : QString(); }),
+              (QStringList { QStringLiteral("menu"), QString() }));
+}
+
+TEST_F(CustomersPageTest, AManyCustomerListIsReadAPageAtATimeWithTheWholeTotal)
+{
+    database().connection().transaction([&] {
+        for (int i = 0; i < 250; ++i)
+            addCustomer(QStringLiteral("Client %1").arg(i, 3, 10, QLatin1Char('0')));
+    });
+    const QString last = addCustomer(QStringLiteral("Zoé Dernière"));
+    owe(last, 4000);
+    CustomersPage* page = openPage();
+    const std::size_t first = page->rows().size();
+    EXPECT_LT(first, 251u) << "the first page only";
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("customersTotal"))->text(),
+              QStringLiteral("Total des créances : 4\u202F000\u00A0FCFA"));
+    // Scrolled to the end, the view asks for the following pages up to the last customer.
+    QTableView* view = page->list()->view();
+    for (int turn = 0; turn < 10 && page->rows().size() < 251; ++turn) {
+        view->scrollToBottom();
+        QCoreApplication::processEvents();
+        if (view->model()->canFetchMore({}))
+            view->model()->fetchMore({});
+    }
+    ASSERT_EQ(page->rows().size(), 251u);
+    EXPECT_EQ(amounts(page).back(), QStringLiteral("Dû : 4\u202F000\u00A0FCFA"));
+    EXPECT_LT(page->findChildren<QWidget*>().size(), 100) << "no widget per customer";
 }
 
 TEST_F(CustomersPageTest, WithTheProgrammeOffThereIsNoPointsChip)
 {
     owe(addCustomer(QStringLiteral("Awa Ngo")), 1000);
     CustomersPage* page = openPage();
-    EXPECT_TRUE(page->findChildren<QToolButton*>(QStringLiteral("pointsChip")).isEmpty());
+    EXPECT_EQ(pointChips(page), QStringList { QString() });
 }
 
 TEST_F(CustomersPageTest, TheCollectionStartsWithTheWholeAmountOwed)
@@ -212,7 +268,7 @@ TEST_F(CustomersPageTest, CollectingRecordsThePaymentAndAnEmptiedAmountIsRefused
         clearNotices();
         clickButton(dialog, QStringLiteral("cancelButton"));
     });
-    page->findChild<QPushButton*>(QStringLiteral("collectButton"))->click();
+    emit page->list()->linkClicked(0);
     EXPECT_EQ(noticeText(), QString());
     EXPECT_EQ(count(QStringLiteral("payments")), 0);
 
@@ -222,10 +278,10 @@ TEST_F(CustomersPageTest, CollectingRecordsThePaymentAndAnEmptiedAmountIsRefused
         dialog->findChild<QLineEdit*>(QStringLiteral("collectionAmountField"))->setText(QStringLiteral("2 000"));
         clickButton(dialog, QStringLiteral("collectButton"));
     });
-    page->findChild<QPushButton*>(QStringLiteral("collectButton"))->click();
+    emit page->list()->linkClicked(0);
     EXPECT_EQ(noticeText(), QStringLiteral("Règlement enregistré."));
     ASSERT_TRUE(waitUntil([&] {
-        return texts(page, QStringLiteral("customerDue")) == QStringList { QStringLiteral("Dû : 3\u202F000\u00A0FCFA") };
+        return amounts(page) == QStringList { QStringLiteral("Dû : 3\u202F000\u00A0FCFA") };
     }));
 }
 
@@ -234,7 +290,7 @@ TEST_F(CustomersPageTest, WithoutAnActiveMethodTheCollectionIsNotOffered)
     owe(addCustomer(QStringLiteral("Awa Ngo")), 5000);
     database().customStatement(QStringLiteral("UPDATE payment_methods SET is_active = 0"));
     CustomersPage* page = openPage();
-    page->findChild<QPushButton*>(QStringLiteral("collectButton"))->click();
+    emit page->list()->linkClicked(0);
     EXPECT_EQ(noticeText(), QStringLiteral("Aucun moyen de paiement actif : activez-en un dans les paramètres."));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -136,44 +137,49 @@ TEST_P(ShopTransfersPageTest, TheSendDialogCapsQuantitiesAtTheStock)
     dialog.show();
     EXPECT_EQ(dialog.destination(), m_north.id);
     EXPECT_FALSE(dialog.sendButton()->isEnabled());
-    QLineEdit* rice = dialog.quantityField(m_rice);
-    QLineEdit* oil = dialog.quantityField(m_oil);
-    ASSERT_TRUE(rice && oil);
+    ASSERT_TRUE(dialog.quantityField(m_rice) && dialog.quantityField(m_oil));
 
     struct Typed {
-        QLineEdit* field;
+        QString productId;
         const char* text;
         std::map<QString, qint64> expected;
     };
     const std::vector<Typed> steps = {
-        { oil, "12", { { m_oil, 3500 } } },             // above the 3.5 in stock: capped
-        { rice, "2,5", { { m_rice, 2500 }, { m_oil, 3500 } } },
-        { rice, "abc", { { m_oil, 3500 } } },           // unreadable: removed
-        { rice, " 1.25 ", { { m_rice, 1250 }, { m_oil, 3500 } } },
-        { oil, "0", { { m_rice, 1250 } } },
-        { oil, "-2", { { m_rice, 1250 } } },
+        { m_oil, "12", { { m_oil, 3500 } } },             // above the 3.5 in stock: capped
+        { m_rice, "2,5", { { m_rice, 2500 }, { m_oil, 3500 } } },
+        { m_rice, "abc", { { m_oil, 3500 } } },           // unreadable: removed
+        { m_rice, " 1.25 ", { { m_rice, 1250 }, { m_oil, 3500 } } },
+        { m_oil, "0", { { m_rice, 1250 } } },
+        { m_oil, "-2", { { m_rice, 1250 } } },
     };
     for (const Typed& step : steps) {
         SCOPED_TRACE(step.text);
-        step.field->clear();
-        QTest::keyClicks(step.field, QString::fromUtf8(step.text));
+        QLineEdit* field = dialog.quantityField(step.productId);
+        ASSERT_TRUE(field);
+        field->clear();
+        QTest::keyClicks(field, QString::fromUtf8(step.text));
         EXPECT_EQ(dialog.quantities(), step.expected);
-        EXPECT_EQ(step.field->text(), QString::fromUtf8(step.text));  // kept as typed
+        EXPECT_EQ(dialog.quantityText(step.productId), QString::fromUtf8(step.text));  // kept as typed
         EXPECT_TRUE(dialog.sendButton()->isEnabled());
     }
     EXPECT_EQ(dialog.counter()->text(), GetParam() == AppLanguage::en ? QStringLiteral("1 item(s)") : QStringLiteral("1 article(s)"));
+    QLineEdit* oil = dialog.quantityField(m_oil);
     oil->clear();
     QTest::keyClicks(oil, QStringLiteral("2"));
     // The search looks at names only and keeps what was typed in hidden rows.
     QTest::keyClicks(dialog.searchField(), QStringLiteral(" HUILE "));
     EXPECT_TRUE(dialog.isListed(m_oil));
     EXPECT_FALSE(dialog.isListed(m_rice));
+    EXPECT_EQ(dialog.quantityField(m_rice), nullptr);
     EXPECT_EQ(dialog.quantities().size(), 2u);
     dialog.searchField()->clear();
+    EXPECT_EQ(dialog.quantityText(m_rice), QStringLiteral(" 1.25 "));
     saveScreenshot(&dialog, QStringLiteral("send-transfer-dialog-") + suffix() + QStringLiteral(".png"));
 
+    QLineEdit* rice = dialog.quantityField(m_rice);
     rice->clear();
     QTest::keyClicks(rice, QStringLiteral("0"));
+    oil = dialog.quantityField(m_oil);
     oil->setFocus();
     oil->end(false);
     QTest::keyClick(oil, Qt::Key_Backspace);
@@ -194,7 +200,8 @@ TEST_F(ShopTransfersScreenTest, SendingThroughTheDialogPutsTheGoodsOnTheWay)
         auto* dialog = qobject_cast<SendTransferDialog*>(widget);
         ASSERT_TRUE(dialog);
         EXPECT_TRUE(dialog->quantityField(m_rice));
-        EXPECT_EQ(dialog->findChildren<QLineEdit*>(QStringLiteral("quantityField")).size(), 2);
+        EXPECT_EQ(dialog->view()->model()->rowCount(), 2);
+        EXPECT_TRUE(dialog->findChildren<QLineEdit*>(QStringLiteral("quantityField")).size() <= 1) << "one editor at most";
         QTest::keyClicks(dialog->quantityField(m_rice), QStringLiteral("40"));
         dialog->sendButton()->click();
     });

@@ -175,17 +175,19 @@ TEST_F(SalesHistoryTest, TheScreenFiltersCountsAndFollowsTheDatabase)
 {
     SalesHistoryPage* page = openPage();
     EXPECT_EQ(page->sales().size(), 7u);
-    // Counted: the paid, partial and credit sales of every date, and last February's.
-    EXPECT_EQ(page->totals(), (SalesHistoryTotals { .count = 4, .total = 40000, .paid = 18000, .due = 22000 }));
-    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("historyTotals"))->text(),
-              QStringLiteral("4 vente(s) — total : <b>40\u202F000\u00A0FCFA</b> — payé : <b>18\u202F000\u00A0FCFA</b> — "
-                             "reste dû : <b>22\u202F000\u00A0FCFA</b>"));
+    // Over all dates nothing is summed: that would read every sale the shop ever made.
+    EXPECT_EQ(page->totals(), SalesHistoryTotals {});
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("historyTotals"))->text(), QString());
 
     page->findChild<PeriodSelector*>(QStringLiteral("historyPeriod"))->chip(PeriodKind::month)->click();
     EXPECT_EQ(page->filter().from, QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
     EXPECT_EQ(page->filter().to, QDateTime(QDate(2026, 4, 1), QTime(0, 0)));
     EXPECT_EQ(numbers(page->sales()), numbersOf({ &m_refunded, &m_cancelled, &m_credit, &m_partial, &m_firstMinute }));
+    // Counted: the month's paid, partial and credit sales.
     EXPECT_EQ(page->totals(), (SalesHistoryTotals { .count = 3, .total = 37000, .paid = 15000, .due = 22000 }));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("historyTotals"))->text(),
+              QStringLiteral("3 vente(s) — total : <b>37\u202F000\u00A0FCFA</b> — payé : <b>15\u202F000\u00A0FCFA</b> — "
+                             "reste dû : <b>22\u202F000\u00A0FCFA</b>"));
     // Cells: a paid sale's balance is a dash, a sale on credit shows its balance.
     EXPECT_EQ(cell(page, 4, 1), QStringLiteral("01/03/2026 00:00"));
     EXPECT_EQ(cell(page, 4, 2), QStringLiteral("Payée"));
@@ -229,7 +231,8 @@ TEST_F(SalesHistoryTest, ScreenshotInEnglish)
     SalesHistoryPage* page = openPage();
     page->findChild<QLineEdit*>(QStringLiteral("historySearch"))->clear();
     EXPECT_EQ(cell(page, 0, 2), QStringLiteral("Draft"));
-    EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("historyTotals"))->text().startsWith(QStringLiteral("4 sale(s) — total: ")));
+    page->findChild<PeriodSelector*>(QStringLiteral("historyPeriod"))->chip(PeriodKind::month)->click();
+    EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("historyTotals"))->text().startsWith(QStringLiteral("3 sale(s) — total: ")));
     saveScreenshot(page->window(), QStringLiteral("sales-history-en.png"));
 }
 

@@ -183,6 +183,8 @@ TEST_F(DeliveriesPageTest, PageListsTheStripAndFiltersTheNotes)
 
     EXPECT_TRUE(page->showsStrip());
     EXPECT_EQ(page->stripHeading(), QStringLiteral("À livrer (1)"));
+    ASSERT_EQ(page->stripCards().size(), 1);
+    EXPECT_TRUE(page->stripCards()[0].contains(QStringLiteral(" | Vente ") + m_order.sale.invoiceNumber + QStringLiteral(" | ")));
     ASSERT_EQ(page->notes().size(), 1u);
     EXPECT_EQ(page->notes()[0].note.id, early.id);
     EXPECT_EQ(page->subtitles()[0], QStringLiteral("Vente ") + m_order.sale.invoiceNumber

@@ -141,11 +141,25 @@ TableGroup salesTables()
         .sql = "CREATE INDEX IF NOT EXISTS idx_sales_est_status_date ON sales (establishment_id, status, sale_date, "
                "total_amount, tax_amount, discount_amount, balance_due, id);",
     });
+    // The totals of the sales history over a period, from this index alone (counted statuses, then
+    // the period's range), without visiting the rows.
+    group.statements.push_back({
+        .name = "idx_sales_history_totals",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_sales_history_totals ON sales (establishment_id, status, sale_date, "
+               "total_amount, paid_amount, balance_due);",
+    });
     // The sales still owing something, for the receivables: few rows however many sales there are.
     group.statements.push_back({
         .name = "idx_sales_due",
         .sql = "CREATE INDEX IF NOT EXISTS idx_sales_due ON sales (establishment_id, status, balance_due) "
                "WHERE balance_due <> 0;",
+    });
+    // What each customer owes, summed from this index alone: one customer's few sales, not a walk
+    // over every sale. Counter sales (no customer) stay out of it.
+    group.statements.push_back({
+        .name = "idx_sales_customer_due",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_sales_customer_due ON sales (customer_id, status, balance_due) "
+               "WHERE customer_id IS NOT NULL;",
     });
     // What a payment was already credited with, read for each prepayment a checkout credits (a
     // deposit of a work order or a stay): one payment's few links, not a walk over every sale's.

@@ -5,6 +5,10 @@
 #include "core/security/app_session.h"
 #include "core/utils/ids.h"
 #include "core/utils/input_bounds.h"
+#include "core/utils/text.h"
+#include "core/utils/text_fold.h"
+#include "core/database/database_connection.h"
+#include "core/database/watched_query.h"
 
 namespace {
 
@@ -41,14 +45,57 @@ CustomerService::CustomerService(AppDatabase& database, SystemClock clock)
 {
 }
 
-WatchedQuery* CustomerService::watchCustomers(const QString& establishmentId, QObject* parent)
+WatchedQuery* CustomerService::watchCustomers(const QString& establishmentId, QObject* parent, std::optional<int> limit)
 {
-    return watchCustomerBalances(m_database, establishmentId, parent);
+    return watchCustomerBalances(m_database, establishmentId, parent, limit);
+}
+
+WatchedQuery* CustomerService::watchOwed(const QString& establishmentId, QObject* parent)
+{
+    return watchCustomersOwed(m_database, establishmentId, parent);
 }
 
 std::vector<CustomerWithBalance> CustomerService::customersOf(const WatchedQuery& query)
 {
     return customerBalancesOf(query);
+}
+
+WatchedQuery* CustomerService::watchCustomerList(const QString& establishmentId, QObject* parent)
+{
+    return m_database.watch(QStringLiteral("SELECT * FROM customers WHERE establishment_id = ? AND deleted_at IS NULL "
+                                           "ORDER BY full_name COLLATE BINARY, rowid"),
+                            { establishmentId }, parent);
+}
+
+std::vector<Customer> CustomerService::customerListOf(const WatchedQuery& query)
+{
+    std::vector<Customer> customers;
+    customers.reserve(query.rows().size());
+    for (const SqlRow& row : query.rows())
+        customers.push_back(Customer::fromRow(row, {}));
+    return customers;
+}
+
+std::vector<Customer> CustomerService::search(const QString& establishmentId, const Search& search) const
+{
+    QString sql = QStringLiteral("SELECT * FROM customers WHERE establishment_id = ? AND deleted_at IS NULL");
+    SqlParams params { establishmentId };
+    if (!search.withInactive) {
+        sql += QStringLiteral(" AND (is_active = 1 OR id = ?)");
+        params << search.keptId.value_or(QString());
+    }
+    const QString text = search.text.trimmed();
+    if (!text.isEmpty()) {
+        // The name folded on both sides; the phone as stored.
+        sql += QStringLiteral(" AND (fold(full_name) LIKE ? ESCAPE '\\' OR phone LIKE ? ESCAPE '\\')");
+        params << foldedContainsPattern(text) << QStringLiteral("%") + likeLiteral(text) + QStringLiteral("%");
+    }
+    sql += QStringLiteral(" ORDER BY full_name COLLATE BINARY, rowid LIMIT ?");
+    params << search.limit;
+    std::vector<Customer> found;
+    for (const SqlRow& row : m_database.connection().select(sql, params))
+        found.push_back(Customer::fromRow(row, {}));
+    return found;
 }
 
 Customer CustomerService::create(const AppSession& session, const CustomerDraft& draft)

@@ -37,9 +37,30 @@ public:
     explicit CustomerService(AppDatabase& database, SystemClock clock = {});
 
     // The establishment's not deleted customers (inactive ones included) with their balances, by
-    // name in byte order; re-runs after any change of customers or sales.
-    WatchedQuery* watchCustomers(const QString& establishmentId, QObject* parent);
+    // name in byte order (the first `limit` only, when given); re-runs after any change of
+    // customers or sales.
+    WatchedQuery* watchCustomers(const QString& establishmentId, QObject* parent, std::optional<int> limit = std::nullopt);
     static std::vector<CustomerWithBalance> customersOf(const WatchedQuery& query);
+    // What they owe in all (watchCustomersOwed).
+    WatchedQuery* watchOwed(const QString& establishmentId, QObject* parent);
+
+    // The establishment's not deleted customers (inactive ones included) by name in byte order,
+    // without their balances: re-runs after a change of the customers only.
+    WatchedQuery* watchCustomerList(const QString& establishmentId, QObject* parent);
+    static std::vector<Customer> customerListOf(const WatchedQuery& query);
+
+    // Whom a customer field proposes for a typed text: the establishment's not deleted customers
+    // whose lower-case name contains the trimmed, lower-case `text` or whose phone contains it
+    // (every one for a blank text), by name in byte order, at most `limit`; reads the customers
+    // only, never their sales. Inactive customers only with `withInactive`, or the one `keptId`
+    // gives (the customer already chosen).
+    struct Search {
+        QString text;
+        bool withInactive = false;
+        std::optional<QString> keptId {};
+        int limit = 20;
+    };
+    std::vector<Customer> search(const QString& establishmentId, const Search& search) const;
 
     // Permission "customers.create". Refuses a blank name ("Le nom est obligatoire."), a name over
     // 200 characters and a negative credit limit ("Plafond de crédit invalide."). Notes start null.

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QObject;
@@ -22,6 +23,13 @@ struct CustomerWithBalance {
 };
 
 // The establishment's not deleted customers (inactive ones included) with their balances, by
-// name in byte order; re-runs after any change of customers or sales. Owned by `parent`.
-WatchedQuery* watchCustomerBalances(AppDatabase& database, const QString& establishmentId, QObject* parent);
+// name in byte order, the first `limit` only when given (the balances are summed for those
+// alone); re-runs after any change of customers or sales. Owned by `parent`.
+WatchedQuery* watchCustomerBalances(AppDatabase& database, const QString& establishmentId, QObject* parent,
+                                    std::optional<int> limit = std::nullopt);
 std::vector<CustomerWithBalance> customerBalancesOf(const WatchedQuery& query);
+
+// What the establishment's not deleted customers owe in all: the sum of their balances, read from
+// the sales that still owe something (or are owed); column "owed". Re-runs like the list.
+WatchedQuery* watchCustomersOwed(AppDatabase& database, const QString& establishmentId, QObject* parent);
+qint64 customersOwedOf(const WatchedQuery& query);

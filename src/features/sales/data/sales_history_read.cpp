@@ -15,8 +15,11 @@ SqlCondition historyCondition(const QString& establishmentId, const SalesHistory
     SqlCondition condition { QStringLiteral("establishment_id = ?"), { establishmentId } };
     const QString trimmed = filter.search.trimmed();
     if (!trimmed.isEmpty()) {
-        condition.sql += QStringLiteral(" AND invoice_number LIKE '%' || ? || '%'");
-        condition.params << trimmed;
+        // The numbers are matched in the index of the shop's numbers alone (a few bytes a sale),
+        // not by visiting every row; the rows of the matches only are read after.
+        condition.sql += QStringLiteral(" AND rowid IN (SELECT rowid FROM sales WHERE establishment_id = ? "
+                                        "AND invoice_number LIKE '%' || ? || '%')");
+        condition.params << establishmentId << trimmed;
     }
     const auto add = [&condition](const SqlCondition& more) {
         condition.sql += QStringLiteral(" AND ") + more.sql;

@@ -44,7 +44,8 @@ std::vector<Sale> salesOf(const WatchedQuery& query);
 
 // The sums over every sale matching the filter (not only the listed ones) that counts as a sale:
 // "validated", "partially_paid" and "paid". Cancelled, refunded and draft sales are listed but
-// not counted.
+// not counted. Read from the index of the counted sales' amounts by date (idx_sales_history_totals)
+// when no search is typed; the history asks for them over a chosen period only.
 struct SalesHistoryTotals {
     qint64 count = 0;
     qint64 total = 0;

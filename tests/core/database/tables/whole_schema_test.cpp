@@ -110,7 +110,7 @@ TEST_F(WholeSchemaTest, NewFileHasTheWholeSchema)
     }
     // With the products' index vocabulary, the three other search indexes (six statements each)
     // and the two reading indexes of the laundry's search.
-    EXPECT_EQ(statements, 195u + 10u + 1u + 3u * 6u + 2u);
+    EXPECT_EQ(statements, 195u + 12u + 1u + 3u * 6u + 2u);
 }
 
 // A file already at the current version that lacks the reading indexes gets them when it is next
@@ -121,7 +121,7 @@ TEST_F(WholeSchemaTest, AFileAtTheCurrentVersionReceivesTheReadingIndexes)
     {
         auto old = createOldFile(Schema::currentVersion);
         insertRow(*old, "categories", Schema::currentVersion, { { "id", QStringLiteral("c1") } });
-        for (const char* index : { "idx_sales_est_status_date", "idx_sales_due", "idx_products_stock_alerts",
+        for (const char* index : { "idx_sales_est_status_date", "idx_sales_due", "idx_sales_customer_due", "idx_sales_history_totals", "idx_products_stock_alerts",
                                   "idx_stock_mov_est_date", "idx_stock_balances_product", "idx_pharma_batches_stock_expiry",
                                   "idx_hotel_res_est_arrival" })
             old->execute(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));

@@ -108,17 +108,10 @@ BookingDialog::BookingDialog(AppContext& context, const QDateTime& start, const 
         BeautyService& service = context.service<BeautyService>();
         m_staffQuery = service.watchStaff(session.establishment.id, true, this);
         m_servicesQuery = service.watchServices(session.establishment.id, this);
-        m_customersQuery = context.service<CustomerService>().watchCustomers(session.establishment.id, this);
         connect(m_staffQuery, &WatchedQuery::resultsChanged, this, &BookingDialog::redrawStaff);
         connect(m_servicesQuery, &WatchedQuery::resultsChanged, this, &BookingDialog::redrawServices);
-        const auto offer = [this] {
-            std::vector<Customer> customers;
-            for (CustomerWithBalance& entry : CustomerService::customersOf(*m_customersQuery))
-                customers.push_back(std::move(entry.customer));
-            m_picker->setCustomers(std::move(customers));
-        };
-        connect(m_customersQuery, &WatchedQuery::resultsChanged, this, offer);
-        offer();
+        // Every customer, the inactive ones too, searched as the user types.
+        m_picker->searchDatabase(true);
     } catch (...) {
         // Without a session or a readable list the lists stay empty and "Réserver" disabled.
     }

@@ -68,7 +68,6 @@ private:
     AppContext& m_context;
     WatchedQuery* m_staffQuery = nullptr;
     WatchedQuery* m_servicesQuery = nullptr;
-    WatchedQuery* m_customersQuery = nullptr;
     std::vector<BeautyStaffMember> m_staffList;
     std::vector<ServiceView> m_services;
     std::optional<Customer> m_customer;

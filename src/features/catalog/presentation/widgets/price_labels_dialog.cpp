@@ -7,15 +7,14 @@
 #include "features/catalog/data/catalog_service.h"
 #include "shared/printing/print_labels.h"
 #include "shared/widgets/app_icons.h"
-#include "shared/widgets/empty_state.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/session_money.h"
+#include "shared/widgets/watched_table_model.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,8 +55,7 @@ PriceLabelsDialog::PriceLabelsDialog(AppContext& context, QWidget* parent)
     : StandardDialog(::tr(QStringLiteral("Étiquettes de prix")), parent)
     , m_context(context)
     , m_searchField(new QLineEdit(this))
-    , m_list(new QWidget)
-    , m_rows(new QVBoxLayout(m_list))
+    , m_list(new ListTable(AppIconKind::priceTag, QStringLiteral("Aucun produit."), this))
     , m_total(new QLabel(this))
 {
     setObjectName(QStringLiteral("priceLabelsDialog"));
@@ -67,13 +65,16 @@ PriceLabelsDialog::PriceLabelsDialog(AppContext& context, QWidget* parent)
                              QLineEdit::LeadingPosition);
     m_searchField->setClearButtonEnabled(true);
 
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(2);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("priceLabelsList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(m_list);
+    m_list->setObjectName(QStringLiteral("priceLabelsList"));
+    m_list->showCardLines([this](int row) { return lineOf(row); }, { .left = 4, .right = 4, .vertical = 4, .titleChips = false });
+    connect(m_list, &ListTable::controlClicked, this, [this](int row) {
+        if (m_model && row >= 0 && row < m_model->rowCount())
+            add(m_model->lineAt(row));
+    });
+    connect(m_list, &ListTable::linkClicked, this, [this](int row) {
+        if (m_model && row >= 0 && row < m_model->rowCount())
+            remove(m_model->lineAt(row).id);
+    });
 
     auto* content = new QWidget(this);
     content->setFixedSize(620, 500);
@@ -81,7 +82,7 @@ PriceLabelsDialog::PriceLabelsDialog(AppContext& context, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(m_searchField);
-    column->addWidget(scroll, 1);
+    column->addWidget(m_list, 1);
     body()->addWidget(content);
 
     m_total->setObjectName(QStringLiteral("priceLabelsTotal"));
@@ -111,74 +112,49 @@ void PriceLabelsDialog::watch(const QString& search)
     if (m_query && search == m_search)
         return;
     m_search = search;
+    m_list->setModel(nullptr);
+    delete m_model;
+    m_model = nullptr;
     if (m_query)
         m_query->deleteLater();
     CatalogService& catalog = m_context.service<CatalogService>();
     m_query = catalog.watchProducts(m_context.requireSession().establishment.id, this, m_search, /*includeInactive=*/false);
-    connect(m_query, &WatchedQuery::resultsChanged, this, &PriceLabelsDialog::showResults);
-    showResults();
+    m_model = new WatchedTableModel<Product>(
+        *m_query, { { ::tr(QStringLiteral("Produit")), [](const Product& product) { return product.name; } } },
+        &CatalogService::productsOf, this);
+    m_list->setModel(m_model);
 }
 
-void PriceLabelsDialog::showResults()
+int PriceLabelsDialog::rowOf(const QString& productId) const
 {
-    m_listed = CatalogService::productsOf(*m_query);
-    rebuildList();
+    const std::vector<Product>& listed = linesOf(m_model);
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        if (listed[i].id == productId)
+            return static_cast<int>(i);
+    return -1;
 }
 
-void PriceLabelsDialog::rebuildList()
+CardLine PriceLabelsDialog::lineOf(int row) const
 {
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (m_listed.empty()) {
-        m_rows->addWidget(new EmptyState(AppIconKind::priceTag, QStringLiteral("Aucun produit."), nullptr, m_list));
-        return;
-    }
-    const AppSession& session = m_context.requireSession();
-    for (const Product& product : m_listed) {
-        auto* row = new QWidget(m_list);
-        row->setObjectName(QStringLiteral("productRow"));
-        row->setProperty("productId", product.id);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(4, 4, 4, 4);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        auto* name = new QLabel(product.name, row);
-        auto* details = new QLabel(formatMoney(&session, shownPrice(product)) + QStringLiteral(" · ") + labelCodeOf(product), row);
-        details->setProperty("role", "secondary");
-        texts->addWidget(name);
-        texts->addWidget(details);
-        line->addLayout(texts, 1);
-
-        auto* minus = new QToolButton(row);
-        minus->setObjectName(QStringLiteral("removeButton"));
-        minus->setText(QStringLiteral("\u2212"));
-        auto* count = new QLabel(row);
-        count->setObjectName(QStringLiteral("countLabel"));
-        count->setMinimumWidth(28);
-        count->setAlignment(Qt::AlignCenter);
-        auto* plus = new QToolButton(row);
-        plus->setObjectName(QStringLiteral("addButton"));
-        plus->setIcon(appIcon(AppIconKind::add, palette().color(QPalette::ButtonText)));
-        line->addWidget(minus);
-        line->addWidget(count);
-        line->addWidget(plus);
-        connect(plus, &QToolButton::clicked, this, [this, product] { add(product); });
-        connect(minus, &QToolButton::clicked, this, [this, id = product.id] { remove(id); });
-        m_rows->addWidget(row);
-    }
-    m_rows->addStretch(1);
-    refreshCounts();
+    const Product& product = m_model->lineAt(row);
+    const int count = countOf(product.id);
+    CardLine line;
+    line.title = product.name;
+    line.details = formatMoney(m_context.currentSession(), shownPrice(product)) + QStringLiteral(" · ") + labelCodeOf(product);
+    line.amount = QString::number(count);
+    line.amountPixelSize = 0;
+    if (count > 0)
+        line.link = QStringLiteral("\u2212");
+    const QColor ink = palette().color(QPalette::ButtonText);
+    line.controlSize = QSize(24, 24);
+    line.paintControl = [ink](QPainter& painter, const QRect& box) { appIcon(AppIconKind::add, ink).paint(&painter, box); };
+    return line;
 }
 
 void PriceLabelsDialog::refreshCounts()
 {
-    for (QWidget* row : m_list->findChildren<QWidget*>(QStringLiteral("productRow"), Qt::FindDirectChildrenOnly)) {
-        const int count = countOf(row->property("productId").toString());
-        row->findChild<QLabel*>(QStringLiteral("countLabel"))->setText(QString::number(count));
-        row->findChild<QToolButton*>(QStringLiteral("removeButton"))->setEnabled(count > 0);
-    }
+    // The lines are painted from the counts: painted again.
+    m_list->viewport()->update();
     m_total->setText(::tr(QStringLiteral("{a} étiquette(s)"), { { QStringLiteral("a"), total() } }));
     m_print->setEnabled(!m_counts.isEmpty());
 }

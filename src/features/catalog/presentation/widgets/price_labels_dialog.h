@@ -2,10 +2,13 @@
 
 // The price labels dialog: pick the establishment's active products, choose how many shelf
 // labels each gets, and print them (labels printer, else the A4 sheet). Nothing is saved:
-// closing the dialog forgets the selection. It checks no permission.
+// closing the dialog forgets the selection. It checks no permission. The products are painted
+// lines of a list over their watched query (no widget per product): "+" adds a label, "−" takes
+// one away, the count stands between.
 
 #include "core/database/generated/catalog_tables.h"
 #include "shared/printing/label_languages.h"
+#include "shared/widgets/card_line.h"
 #include "shared/widgets/standard_dialog.h"
 
 #include <QHash>
@@ -17,11 +20,14 @@
 #include <functional>
 
 class AppContext;
+class ListTable;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class WatchedQuery;
+template <typename Row>
+class WatchedTableModel;
 
 // The label of a product: its code (labelCodeOf), its name, then the price text and the
 // establishment's name. The price is the sale price, or "PROMO <promo> (au lieu de <sale>)".
@@ -49,11 +55,14 @@ public:
     // Enter in the search field only searches (a scanned code ends with Enter): it never prints.
     QPushButton* mainButton() const override;
 
+    ListTable* list() const { return m_list; }
+    // The line of a listed product; -1 when the search does not list it.
+    int rowOf(const QString& productId) const;
+    // What line `row` shows: the name, the price and code, the count, "−" while counted.
+    CardLine lineOf(int row) const;
+
 private:
     void watch(const QString& search);
-    // The watched products (active ones only) listed afresh.
-    void showResults();
-    void rebuildList();
     void refreshCounts();
 
     AppContext& m_context;
@@ -61,14 +70,13 @@ private:
     QStringList m_order;
     QHash<QString, int> m_counts;
     QHash<QString, Product> m_products;
-    std::vector<Product> m_listed;
 
     QLineEdit* m_searchField;
-    QWidget* m_list;
-    QVBoxLayout* m_rows;
+    ListTable* m_list;
     QLabel* m_total;
     QPushButton* m_print;
     QPointer<WatchedQuery> m_query;
+    WatchedTableModel<Product>* m_model = nullptr;
 };
 
 // Opens the dialog modally over `parent`; `preselected` products start with one label each.

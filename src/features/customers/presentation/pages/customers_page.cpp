@@ -2,7 +2,8 @@
 
 #include "features/loyalty/loyalty_service.h"
 #include "features/loyalty/presentation/loyalty_history_dialog.h"
-#include "features/messaging/whatsapp_button.h"
+#include "features/messaging/message_kind.h"
+#include "features/messaging/send_dialog.h"
 #include "features/sales/data/sales_service.h"
 
 #include "core/database/watched_query.h"
@@ -16,70 +17,29 @@
 #include "shared/inputs/column_limits.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
 #include "shared/widgets/standard_dialog.h"
+#include "shared/widgets/watched_table_model.h"
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QFrame>
-#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
-#include <functional>
 
 namespace {
 
-enum State { listState, emptyState, failureState };
-
-// One line of the list; a click runs `onClick` when there is one.
-class CustomerLine final : public QFrame
-{
-public:
-    explicit CustomerLine(QWidget* parent)
-        : QFrame(parent)
-    {
-    }
-    std::function<void()> onClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (onClick && event->button() == Qt::LeftButton)
-            onClick();
-        QFrame::mouseReleaseEvent(event);
-    }
-};
-
-QLabel* badge(const QString& name, QWidget* parent)
-{
-    auto* label = new QLabel(name.isEmpty() ? QString() : name.left(1).toUpper(), parent);
-    label->setFixedSize(36, 36);
-    label->setAlignment(Qt::AlignCenter);
-    const AppTheme theme = AppTheme::light();
-    label->setStyleSheet(QStringLiteral("border-radius: 18px; background: %1; color: %2; font-weight: 700;")
-                             .arg(cssColor(theme.primaryContainer()), cssColor(theme.onPrimaryContainer())));
-    return label;
-}
-
-QFrame* thinDivider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(AppTheme::light().outlineVariant())));
-    return line;
-}
+// Customers read a page at a time as the list scrolls.
+constexpr int pageRows = 100;
 
 std::optional<QString> optionalText(const QString& typed)
 {
@@ -139,52 +99,47 @@ CustomersPage::CustomersPage(AppContext& context, QWidget* parent)
     m_total->setStyleSheet(QStringLiteral("font-weight: 600;"));
     layout->addWidget(m_total);
 
-    m_states = new QStackedWidget(body);
-    auto* card = new QFrame(m_states);
-    card->setObjectName(QStringLiteral("customersCard"));
-    card->setProperty("role", "card");
-    auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(1, 1, 1, 1);
-    auto* scroll = new QScrollArea(card);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_list = new QWidget(scroll);
+    m_list = new ListTable(AppIconKind::people, QStringLiteral("Aucun client."), body);
     m_list->setObjectName(QStringLiteral("customersList"));
-    m_rows = new QVBoxLayout(m_list);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
-    scroll->setWidget(m_list);
-    cardLayout->addWidget(scroll);
-    m_states->insertWidget(listState, card);
-    auto* empty = new EmptyState(AppIconKind::people, QStringLiteral("Aucun client."), nullptr, m_states);
-    empty->setObjectName(QStringLiteral("customersEmpty"));
-    m_states->insertWidget(emptyState, empty);
-    m_failure = new QLabel(m_states);
-    m_failure->setObjectName(QStringLiteral("customersFailure"));
-    m_failure->setAlignment(Qt::AlignCenter);
-    m_failure->setWordWrap(true);
-    m_states->insertWidget(failureState, m_failure);
-    layout->addWidget(m_states, 1);
+    m_list->emptyState()->setObjectName(QStringLiteral("customersEmpty"));
+    m_list->failureLabel()->setObjectName(QStringLiteral("customersFailure"));
+    m_list->showCardLines([this](int row) { return lineOf(m_model->lineAt(row)); }, { .left = 16, .titleChips = false });
+    layout->addWidget(m_list, 1);
+    connect(m_list, &ListTable::activated, this, [this](int row) {
+        if (m_model && row >= 0 && row < m_model->rowCount() && m_context.requireSession().can(QStringLiteral("customers.update")))
+            edit(m_model->lineAt(row).customer);
+    });
+    connect(m_list, &ListTable::linkClicked, this, [this](int row) {
+        if (m_model && row >= 0 && row < m_model->rowCount())
+            collect(m_model->lineAt(row));
+    });
+    connect(m_list, &ListTable::menuRequested, this, &CustomersPage::popMenu);
 
     auto* scaffold = new PageScaffold(QStringLiteral("Clients"), std::nullopt, actions, body, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scaffold);
 
+    const QString shop = session.establishment.id;
     try {
-        m_customers = m_context.service<CustomerService>().watchCustomers(session.establishment.id, this);
+        CustomerService& customers = m_context.service<CustomerService>();
+        m_owed = customers.watchOwed(shop, this);
+        m_model = new WatchedTableModel<CustomerWithBalance>(
+            [&customers, shop](int rows) { return customers.watchCustomers(shop, nullptr, rows); }, pageRows,
+            { { ::tr(QStringLiteral("Clients")), [](const CustomerWithBalance& row) { return row.customer.fullName; } } },
+            [this](const WatchedQuery& query) { return readRows(query); }, this);
     } catch (...) {
-        m_failure->setText(failureText(std::current_exception()));
-        m_states->setCurrentIndex(failureState);
+        m_list->showFailure(failureText(std::current_exception()));
         return;
     }
-    connect(m_customers, &WatchedQuery::resultsChanged, this, &CustomersPage::showList);
-    connect(m_customers, &WatchedQuery::failed, this, [this] {
-        m_failure->setText(m_customers->errorText());
+    m_model->onFailed([this](const QString& failure) {
+        m_list->showFailure(failure);
         m_total->clear();
-        m_states->setCurrentIndex(failureState);
     });
-    showList();
+    m_list->setModel(m_model);
+    connect(m_owed, &WatchedQuery::resultsChanged, this, &CustomersPage::showTotal);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &CustomersPage::showTotal);
+    showTotal();
 }
 
 QString CustomersPage::collectionText(const AppSession* session, qint64 balance) { return moneyInput(session, balance); }
@@ -196,116 +151,125 @@ std::optional<qint64> CustomersPage::creditLimitOf(const AppSession* session, co
     return parseMoney(session, typed);
 }
 
-void CustomersPage::showList()
+std::vector<CustomerWithBalance> CustomersPage::readRows(const WatchedQuery& query)
 {
-    const AppSession& session = m_context.requireSession();
-    const std::vector<CustomerWithBalance> rows = CustomerService::customersOf(*m_customers);
-    QHash<QString, qint64> points;
+    // The points are read with the lines: a change of the programme's entries shows with the next
+    // change of customers or sales, or when the history closes.
     if (m_loyaltyOn) {
         try {
-            points = m_context.service<LoyaltyService>().balances();
+            m_points = m_context.service<LoyaltyService>().balances();
         } catch (...) {
+            m_points.clear();
         }
     }
-    // The old lines go later: this may run from a click on one of them.
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    if (rows.empty()) {
+    return CustomerService::customersOf(query);
+}
+
+const std::vector<CustomerWithBalance>& CustomersPage::rows() const
+{
+    return linesOf(m_model);
+}
+
+void CustomersPage::showTotal()
+{
+    if (!m_owed || !m_model || m_model->rowCount() == 0) {
         m_total->clear();
-        m_states->setCurrentIndex(emptyState);
         return;
     }
-    qint64 total = 0;
-    for (const CustomerWithBalance& row : rows)
-        total += row.balance;
-    m_total->setText(::tr(QStringLiteral("Total des créances : {a}"), { { QStringLiteral("a"), formatMoney(&session, total) } }));
+    const AppSession& session = m_context.requireSession();
+    m_total->setText(::tr(QStringLiteral("Total des créances : {a}"),
+                          { { QStringLiteral("a"), formatMoney(&session, customersOwedOf(*m_owed)) } }));
+}
 
-    const AppTheme theme = AppTheme::light();
-    const QColor deepOrange = AppTheme::accents().deepOrange;
-    const bool canUpdate = session.can(QStringLiteral("customers.update"));
-    const bool canCollect = session.can(QStringLiteral("sales.update"));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const CustomerWithBalance& row = rows[i];
-        const Customer& customer = row.customer;
-        auto* line = new CustomerLine(m_list);
-        line->setObjectName(QStringLiteral("customerLine"));
-        auto* h = new QHBoxLayout(line);
-        h->setContentsMargins(16, 10, 16, 10);
-        h->setSpacing(12);
-        h->addWidget(badge(customer.fullName, line));
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto* name = new QLabel(customer.fullName, line);
-        name->setObjectName(QStringLiteral("customerName"));
-        name->setStyleSheet(QStringLiteral("font-weight: 600;"));
-        texts->addWidget(name);
-        QStringList contact;
-        if (customer.phone && !customer.phone->isEmpty())
-            contact << *customer.phone;
-        if (customer.email && !customer.email->isEmpty())
-            contact << *customer.email;
-        auto* contactLabel = new QLabel(contact.join(QStringLiteral("  •  ")), line);
-        contactLabel->setObjectName(QStringLiteral("customerContact"));
-        contactLabel->setProperty("role", "caption");
-        texts->addWidget(contactLabel);
-        h->addLayout(texts, 1);
-        if (canUpdate) {
-            line->setCursor(Qt::PointingHandCursor);
-            line->onClick = [this, customer] { edit(customer); };
-        }
-
-        if (m_loyaltyOn) {
-            auto* chip = new QToolButton(line);
-            chip->setObjectName(QStringLiteral("pointsChip"));
-            chip->setText(QStringLiteral("★ ") + ::tr(QStringLiteral("{a} pts"), { { QStringLiteral("a"), QString::number(points.value(customer.id, 0)) } }));
-            chip->setToolTip(::tr(QStringLiteral("Historique des points")));
-            chip->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 12px; padding: 2px 10px; color: %2; }")
-                                    .arg(cssColor(theme.outlineVariant()), cssColor(AppTheme::accents().orange)));
-            connect(chip, &QToolButton::clicked, this, [this, customer] {
-                const QPointer<CustomersPage> self(this);
-                showLoyaltyHistory(m_context, this, customer.id, customer.fullName);
-                if (self)
-                    showList();
-            });
-            h->addWidget(chip);
-        }
-        if (row.balance < 1) {
-            auto* settled = new QLabel(::tr(QStringLiteral("À jour")), line);
-            settled->setObjectName(QStringLiteral("customerSettled"));
-            settled->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(AppTheme::success())));
-            h->addWidget(settled);
-        } else {
-            const QString owed = formatMoney(&session, row.balance);
-            auto* due = new QLabel(::tr(QStringLiteral("Dû : {a}"), { { QStringLiteral("a"), owed } }), line);
-            due->setObjectName(QStringLiteral("customerDue"));
-            due->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cssColor(deepOrange)));
-            h->addWidget(due);
-            const QString fullName = customer.fullName;
-            h->addWidget(new WhatsAppButton(m_context, MessageKind::debtReminder, customer.phone,
-                                            [fullName, owed] {
-                                                return MessageVariables { { QStringLiteral("client"), fullName },
-                                                                          { QStringLiteral("montant"), owed } };
-                                            },
-                                            QString(), line));
-            if (canCollect) {
-                auto* collectButton = new QPushButton(::tr(QStringLiteral("Encaisser")), line);
-                collectButton->setObjectName(QStringLiteral("collectButton"));
-                connect(collectButton, &QPushButton::clicked, this, [this, row] { collect(row); });
-                h->addWidget(collectButton);
-            }
-        }
-        if (i > 0)
-            m_rows->addWidget(thinDivider(m_list));
-        m_rows->addWidget(line);
+CardLine CustomersPage::lineOf(const CustomerWithBalance& row) const
+{
+    const AppSession* session = m_context.currentSession();
+    const Customer& customer = row.customer;
+    CardLine line;
+    line.avatar = CardLine::Avatar::initial;
+    line.avatarInitial = customer.fullName.left(1).toUpper();
+    line.title = customer.fullName;
+    QStringList contact;
+    if (customer.phone && !customer.phone->isEmpty())
+        contact << *customer.phone;
+    if (customer.email && !customer.email->isEmpty())
+        contact << *customer.email;
+    line.details = contact.join(QStringLiteral("  •  "));
+    if (m_loyaltyOn)
+        line.chips.push_back({ QStringLiteral("★ ") + ::tr(QStringLiteral("{a} pts"),
+                                                         { { QStringLiteral("a"), QString::number(m_points.value(customer.id, 0)) } }),
+                               AppTheme::accents().orange });
+    if (row.balance < 1) {
+        line.amount = ::tr(QStringLiteral("À jour"));
+        line.amountColor = AppTheme::success();
+        line.amountWeight = QFont::Normal;
+    } else {
+        line.amount = ::tr(QStringLiteral("Dû : {a}"), { { QStringLiteral("a"), formatMoney(session, row.balance) } });
+        line.amountColor = AppTheme::accents().deepOrange;
+        if (session && session->can(QStringLiteral("sales.update")))
+            line.link = ::tr(QStringLiteral("Encaisser"));
     }
-    m_rows->addStretch(1);
-    m_states->setCurrentIndex(listState);
+    // The menu holds the reminder (who owes) and the points history (programme on).
+    line.menu = m_loyaltyOn || row.balance >= 1;
+    line.tappable = session && session->can(QStringLiteral("customers.update"));
+    return line;
+}
+
+void CustomersPage::popMenu(int row, const QPoint& at)
+{
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return;
+    const CustomerWithBalance& line = m_model->lineAt(row);
+    const QString id = line.customer.id;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("customerMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // After the menu has closed, so the dialog is the only modal loop; by id, the lines may
+    // have been read again meanwhile.
+    const auto later = [this, id](void (CustomersPage::*action)(int)) {
+        return [this, id, action] {
+            QMetaObject::invokeMethod(this, [this, id, action] {
+                const std::vector<CustomerWithBalance>& lines = rows();
+                for (std::size_t i = 0; i < lines.size(); ++i)
+                    if (lines[i].customer.id == id)
+                        return (this->*action)(int(i));
+            }, Qt::QueuedConnection);
+        };
+    };
+    if (line.balance >= 1) {
+        QAction* reminder = menu->addAction(::tr(QStringLiteral("{a} par WhatsApp / SMS"),
+                                                 { { QStringLiteral("a"), messageKindLabel(MessageKind::debtReminder) } }));
+        reminder->setObjectName(QStringLiteral("remindAction"));
+        connect(reminder, &QAction::triggered, this, later(&CustomersPage::remind));
+    }
+    if (m_loyaltyOn) {
+        QAction* points = menu->addAction(::tr(QStringLiteral("Historique des points")));
+        points->setObjectName(QStringLiteral("pointsAction"));
+        connect(points, &QAction::triggered, this, later(&CustomersPage::showPoints));
+    }
+    menu->popup(at);
+}
+
+void CustomersPage::showPoints(int row)
+{
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return;
+    const Customer customer = m_model->lineAt(row).customer;
+    const QPointer<CustomersPage> self(this);
+    showLoyaltyHistory(m_context, this, customer.id, customer.fullName);
+    if (self && m_model)
+        runGuarded(this, [&] { m_model->reread(); });
+}
+
+void CustomersPage::remind(int row)
+{
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return;
+    const CustomerWithBalance& line = m_model->lineAt(row);
+    const QString owed = formatMoney(m_context.currentSession(), line.balance);
+    showSendMessage(m_context, this, MessageKind::debtReminder, line.customer.phone,
+                    MessageVariables { { QStringLiteral("client"), line.customer.fullName },
+                                       { QStringLiteral("montant"), owed } });
 }
 
 void CustomersPage::collect(const CustomerWithBalance& row)

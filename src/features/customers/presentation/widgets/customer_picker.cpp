@@ -2,7 +2,6 @@
 
 #include "features/customers/data/customer_service.h"
 
-#include "core/database/watched_query.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
@@ -124,6 +123,14 @@ void CustomerPicker::setCustomers(std::vector<Customer> customers)
     m_customers = std::move(customers);
 }
 
+void CustomerPicker::searchDatabase(bool withInactive, std::function<std::optional<QString>()> keptId)
+{
+    m_searchesDatabase = true;
+    m_withInactive = withInactive;
+    m_keptId = std::move(keptId);
+    m_customers.clear();
+}
+
 void CustomerPicker::setSelected(const std::optional<Customer>& customer)
 {
     const std::optional<QString> id = customer ? std::optional<QString>(customer->id) : std::nullopt;
@@ -149,7 +156,18 @@ std::vector<Customer> CustomerPicker::proposals(const std::vector<Customer>& cus
 
 void CustomerPicker::propose(const QString& text)
 {
-    m_proposed = proposals(m_customers, text);
+    if (!m_searchesDatabase) {
+        m_proposed = proposals(m_customers, text);
+    } else {
+        try {
+            m_proposed = m_context.service<CustomerService>().search(
+                m_context.requireSession().establishment.id,
+                { .text = text, .withInactive = m_withInactive, .keptId = m_keptId ? m_keptId() : std::nullopt,
+                  .limit = maxProposals });
+        } catch (...) {
+            m_proposed.clear();
+        }
+    }
     m_model->clear();
     for (const Customer& customer : m_proposed)
         m_model->appendRow(new QStandardItem(customer.fullName));
@@ -171,22 +189,7 @@ void CustomerPicker::createCustomer()
         emit customerChosen(*created);
 }
 
-void offerActiveCustomers(AppContext& context, CustomerPicker* picker, std::function<std::optional<QString>()> keptId)
+void offerActiveCustomers(AppContext&, CustomerPicker* picker, std::function<std::optional<QString>()> keptId)
 {
-    WatchedQuery* customers = nullptr;
-    try {
-        customers = context.service<CustomerService>().watchCustomers(context.requireSession().establishment.id, picker);
-    } catch (...) {
-        return;
-    }
-    const auto offer = [picker, customers, keptId] {
-        const std::optional<QString> kept = keptId ? keptId() : std::nullopt;
-        std::vector<Customer> offered;
-        for (CustomerWithBalance& entry : CustomerService::customersOf(*customers))
-            if (entry.customer.isActive || (kept && entry.customer.id == *kept))
-                offered.push_back(std::move(entry.customer));
-        picker->setCustomers(std::move(offered));
-    };
-    QObject::connect(customers, &WatchedQuery::resultsChanged, picker, offer);
-    offer();
+    picker->searchDatabase(false, std::move(keptId));
 }

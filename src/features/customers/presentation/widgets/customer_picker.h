@@ -2,8 +2,10 @@
 
 // The form element with which a selling module chooses the customer of a document: a field that
 // proposes matching customers as the user types, and, for a user who may create customers, a
-// button that creates one on the spot and chooses him. The caller owns the list and the choice:
-// it feeds `setCustomers`, listens to `customerChosen` and passes the chosen row back with
+// button that creates one on the spot and chooses him. The proposals come either from the
+// database at each keystroke (`searchDatabase`: a statement with a limit over the customers'
+// names, however many customers there are) or from a list the caller feeds (`setCustomers`). The
+// caller owns the choice: it listens to `customerChosen` and passes the chosen row back with
 // `setSelected`.
 
 #include "core/database/generated/partner_tables.h"
@@ -32,6 +34,10 @@ public:
 
     // The customers offered, in the caller's order (empty while the caller's list loads).
     void setCustomers(std::vector<Customer> customers);
+    // Proposes the session establishment's customers found by CustomerService::search instead
+    // (the first `maxProposals`; active ones, or every one `withInactive`), plus the customer
+    // `keptId` gives even when inactive. None when they cannot be read; creating one still works.
+    void searchDatabase(bool withInactive = false, std::function<std::optional<QString>()> keptId = {});
     // The caller's choice; a different customer puts his name in the field, the same one leaves
     // what was typed.
     void setSelected(const std::optional<Customer>& customer);
@@ -55,10 +61,14 @@ private:
     std::vector<Customer> m_customers;
     std::vector<Customer> m_proposed;
     std::optional<QString> m_selectedId;
+    // With searchDatabase: whether inactive customers are proposed, and the kept one.
+    bool m_searchesDatabase = false;
+    bool m_withInactive = false;
+    std::function<std::optional<QString>()> m_keptId;
 };
 
-// Feeds `picker` with the session establishment's active customers, followed while `picker`
-// lives (a customer just created is offered at once), plus the customer `keptId` gives even when
-// inactive. Offers nobody when the list cannot be read; creating a customer still works.
+// Has `picker` propose the session establishment's active customers from the database as the
+// user types (a customer just created is proposed at once), plus the customer `keptId` gives even
+// when inactive.
 void offerActiveCustomers(AppContext& context, CustomerPicker* picker,
                           std::function<std::optional<QString>()> keptId = {});

@@ -1,18 +1,12 @@
 #include "features/customers/presentation/widgets/till_customer_dialog.h"
 
-#include "features/customers/data/customer_service.h"
 #include "features/customers/presentation/widgets/customer_picker.h"
 
-#include "core/database/watched_query.h"
 #include "core/i18n/translation.h"
-#include "core/providers/app_context.h"
-#include "core/security/app_session.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <vector>
 
 TillCustomerDialog::TillCustomerDialog(AppContext& context, const std::optional<Customer>& current, QWidget* parent)
     : StandardDialog(::tr(QStringLiteral("Client")), parent)
@@ -22,22 +16,10 @@ TillCustomerDialog::TillCustomerDialog(AppContext& context, const std::optional<
     setMinimumWidth(420);
     body()->addWidget(m_picker);
 
-    // The establishment's active customers, followed while the dialog is open (a customer just
-    // created is offered at once); the one already chosen stays offered even when inactive.
-    const auto offer = [this, current] {
-        std::vector<Customer> customers;
-        for (CustomerWithBalance& entry : CustomerService::customersOf(*m_customers))
-            if (entry.customer.isActive || (current && entry.customer.id == current->id))
-                customers.push_back(std::move(entry.customer));
-        m_picker->setCustomers(std::move(customers));
-    };
-    try {
-        m_customers = context.service<CustomerService>().watchCustomers(context.requireSession().establishment.id, this);
-        connect(m_customers, &WatchedQuery::resultsChanged, this, offer);
-        offer();
-    } catch (...) {
-        // Without a readable list the picker offers nobody; "Nouveau client" still works.
-    }
+    // The establishment's active customers, searched as the cashier types (a customer just
+    // created is proposed at once); the one already chosen stays proposed even when inactive.
+    const std::optional<QString> currentId = current ? std::optional<QString>(current->id) : std::nullopt;
+    m_picker->searchDatabase(false, [currentId] { return currentId; });
     m_picker->setSelected(current);
     connect(m_picker, &CustomerPicker::customerChosen, this, [this](const Customer& customer) { choose(customer); });
 

@@ -12,7 +12,6 @@
 
 class AppContext;
 class CustomerPicker;
-class WatchedQuery;
 
 class TillCustomerDialog final : public StandardDialog
 {
@@ -29,6 +28,5 @@ private:
     void choose(const std::optional<Customer>& customer);
 
     CustomerPicker* m_picker = nullptr;
-    WatchedQuery* m_customers = nullptr;
     std::optional<Customer> m_chosen;
 };

@@ -6,7 +6,6 @@
 #include "features/hotel/presentation/new_reservation.h"
 #include "features/hotel/presentation/widgets/desk_widgets.h"
 #include "features/hotel/presentation/widgets/room_card.h"
-#include "shared/widgets/tappable_line.h"
 
 #include "core/database/watched_query.h"
 #include "core/errors/failure_text.h"
@@ -20,8 +19,10 @@
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/layout_utils.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/run_guarded.h"
+#include "shared/widgets/watched_table_model.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -123,17 +124,37 @@ ReceptionPage::ReceptionPage(AppContext& context, QWidget* parent)
     panel->setObjectName(QStringLiteral("todayPanel"));
     panel->setProperty("role", "card");
     panel->setFixedWidth(panelWidth);
-    auto* panelScroll = new QScrollArea(panel);
-    panelScroll->setWidgetResizable(true);
-    panelScroll->setFrameShape(QFrame::NoFrame);
-    m_panelList = new QWidget;
-    m_panelLayout = new QVBoxLayout(m_panelList);
-    m_panelLayout->setContentsMargins(12, 12, 12, 12);
-    m_panelLayout->setSpacing(6);
-    panelScroll->setWidget(m_panelList);
+    // Today's arrivals and departures: painted lines of two lists over the watched movements (no
+    // widget per reservation), each under its heading.
     auto* panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->addWidget(panelScroll);
+    panelLayout->setContentsMargins(12, 12, 12, 12);
+    panelLayout->setSpacing(6);
+    const auto section = [&](AppIconKind icon, const QString& none, QLabel*& heading, ListTable*& list) {
+        auto* head = new QWidget(panel);
+        auto* headRow = new QHBoxLayout(head);
+        headRow->setContentsMargins(0, 4, 0, 4);
+        auto* mark = new QLabel(head);
+        mark->setPixmap(appIcon(icon, theme.primary()).pixmap(18, 18));
+        headRow->addWidget(mark);
+        heading = boldLabel(QString(), head);
+        headRow->addWidget(heading, 1);
+        panelLayout->addWidget(head);
+        list = new ListTable(icon, none, panel);
+        list->showCardLines([this, list](int row) { return movementLine(list, row); },
+                            { .left = 4, .right = 4, .vertical = 4, .titleChips = false });
+        connect(list, &ListTable::activated, this, [this, list](int row) {
+            if (const auto* model = static_cast<const WatchedTableModel<ReservationView>*>(list->model());
+                model && row >= 0 && row < model->rowCount())
+                openReservation(model->lineAt(row).reservation.id);
+        });
+        panelLayout->addWidget(list, 1);
+    };
+    section(AppIconKind::arrowRight, QStringLiteral("Aucune arrivée attendue."), m_arrivalsHeading, m_arrivals);
+    auto* divider = new QFrame(panel);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setProperty("role", "divider");
+    panelLayout->addWidget(divider);
+    section(AppIconKind::arrowUp, QStringLiteral("Aucun départ prévu."), m_departuresHeading, m_departures);
 
     auto* columns = new QHBoxLayout(m_content);
     columns->setContentsMargins(0, 0, 0, 0);
@@ -180,13 +201,49 @@ void ReceptionPage::watchMovements(const QString& today)
 {
     // The open reservations that began by today: the movements due today or earlier are among
     // them, and the bookings ahead are left out. Watched again for each new day.
+    m_arrivals->setModel(nullptr);
+    m_departures->setModel(nullptr);
+    delete m_arrivalLines;
+    delete m_departureLines;
+    m_arrivalLines = m_departureLines = nullptr;
     delete m_movementsQuery;
     m_movementsDay = today;
     m_movementsQuery = m_context.service<HotelService>().watchReservations(
         m_context.requireSession().establishment.id,
         QStringList { HotelReservationStatus::confirmed, HotelReservationStatus::checkedIn }, std::nullopt,
         HotelDay::add(today, 1), QString(), this);
+    // The lines of each list: the movements due by that day, of the list's status.
+    const auto due = [today](const QString& status) {
+        return [today, status](const WatchedQuery& query) {
+            std::vector<ReservationView> lines;
+            for (ReservationView& view : dueMovements(HotelService::reservationsOf(query), today))
+                if (view.reservation.status == status)
+                    lines.push_back(std::move(view));
+            return lines;
+        };
+    };
+    const std::vector<WatchedColumn<ReservationView>> columns {
+        { ::tr(QStringLiteral("Client")), [](const ReservationView& view) { return view.customer.fullName; } }
+    };
+    m_arrivalLines = new WatchedTableModel<ReservationView>(*m_movementsQuery, columns, due(HotelReservationStatus::confirmed), this);
+    m_departureLines = new WatchedTableModel<ReservationView>(*m_movementsQuery, columns, due(HotelReservationStatus::checkedIn), this);
+    m_arrivals->setModel(m_arrivalLines);
+    m_departures->setModel(m_departureLines);
     connect(m_movementsQuery, &WatchedQuery::resultsChanged, this, &ReceptionPage::scheduleRedraw);
+}
+
+CardLine ReceptionPage::movementLine(const ListTable* list, int row) const
+{
+    const bool arriving = list == m_arrivals;
+    const WatchedTableModel<ReservationView>* model = arriving ? m_arrivalLines : m_departureLines;
+    const ReservationView& view = model->lineAt(row);
+    CardLine line;
+    line.title = view.customer.fullName;
+    line.details = arriving ? arrivalLine(view.reservation, m_today) : departureLine(view.reservation, m_today);
+    line.amount = view.room.roomNumber;
+    line.amountPixelSize = 0;
+    line.tappable = true;
+    return line;
 }
 
 void ReceptionPage::scheduleRedraw()
@@ -381,64 +438,22 @@ void ReceptionPage::drawFloors()
 
 void ReceptionPage::drawPanel()
 {
-    clearLayout(m_panelLayout);
     m_arrivalTexts.clear();
     m_departureTexts.clear();
     m_panelHeadings.clear();
-    std::vector<const ReservationView*> arrivals;
-    std::vector<const ReservationView*> departures;
-    for (const ReservationView& view : m_movements) {
-        if (view.reservation.status == HotelReservationStatus::confirmed)
-            arrivals.push_back(&view);
-        else if (view.reservation.status == HotelReservationStatus::checkedIn)
-            departures.push_back(&view);
-    }
-    const AppTheme& theme = AppTheme::light();
-    const auto section = [&](const QString& title, AppIconKind icon, const std::vector<const ReservationView*>& lines,
-                             const QString& none, bool arriving, QStringList& texts) {
-        const QString heading = ::tr(title) + QStringLiteral(" (") + QString::number(lines.size()) + QLatin1Char(')');
-        m_panelHeadings << heading;
-        auto* head = new QWidget(m_panelList);
-        auto* headRow = new QHBoxLayout(head);
-        headRow->setContentsMargins(0, 4, 0, 4);
-        auto* mark = new QLabel(head);
-        mark->setPixmap(appIcon(icon, theme.primary()).pixmap(18, 18));
-        headRow->addWidget(mark);
-        headRow->addWidget(boldLabel(heading, head), 1);
-        m_panelLayout->addWidget(head);
-        if (lines.empty()) {
-            auto* empty = new QLabel(::tr(none), m_panelList);
-            empty->setProperty("role", "secondary");
-            m_panelLayout->addWidget(empty);
-        }
-        for (const ReservationView* view : lines) {
-            const QString second = arriving ? arrivalLine(view->reservation, m_today) : departureLine(view->reservation, m_today);
-            auto* line = new TappableLine([this, id = view->reservation.id] { openReservation(id); }, m_panelList);
-            line->setObjectName(QStringLiteral("movementLine"));
-            auto* name = new QLabel(view->customer.fullName, line);
-            auto* detail = new QLabel(second, line);
-            detail->setProperty("role", "secondary");
-            auto* words = new QVBoxLayout;
-            words->setSpacing(0);
-            words->addWidget(name);
-            words->addWidget(detail);
-            auto* row = new QHBoxLayout(line);
-            row->setContentsMargins(4, 4, 4, 4);
-            row->addLayout(words, 1);
-            row->addWidget(boldLabel(view->room.roomNumber, line));
-            m_panelLayout->addWidget(line);
-            texts << view->customer.fullName + QStringLiteral(" | ") + second + QStringLiteral(" | ") + view->room.roomNumber;
+    const auto section = [this](const QString& title, QLabel* heading, ListTable* list, bool arriving, QStringList& texts) {
+        const auto* model = arriving ? m_arrivalLines : m_departureLines;
+        const int count = model ? model->rowCount() : 0;
+        const QString shown = ::tr(title) + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')');
+        heading->setText(shown);
+        m_panelHeadings << shown;
+        for (int row = 0; row < count; ++row) {
+            const CardLine line = movementLine(list, row);
+            texts << line.title + QStringLiteral(" | ") + line.details + QStringLiteral(" | ") + line.amount;
         }
     };
-    section(QStringLiteral("Arrivées"), AppIconKind::arrowRight, arrivals, QStringLiteral("Aucune arrivée attendue."), true,
-            m_arrivalTexts);
-    auto* divider = new QFrame(m_panelList);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setProperty("role", "divider");
-    m_panelLayout->addWidget(divider);
-    section(QStringLiteral("Départs"), AppIconKind::arrowUp, departures, QStringLiteral("Aucun départ prévu."), false,
-            m_departureTexts);
-    m_panelLayout->addStretch(1);
+    section(QStringLiteral("Arrivées"), m_arrivalsHeading, m_arrivals, true, m_arrivalTexts);
+    section(QStringLiteral("Départs"), m_departuresHeading, m_departures, false, m_departureTexts);
 }
 
 void ReceptionPage::tap(const RoomCard* card)

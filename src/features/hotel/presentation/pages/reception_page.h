@@ -10,6 +10,7 @@
 
 #include "features/hotel/domain/hotel_models.h"
 #include "features/hotel/presentation/widgets/reception_board.h"
+#include "shared/widgets/card_line.h"
 
 #include <QWidget>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 class AppContext;
+class ListTable;
 class PageScaffold;
 class QLabel;
 class QPushButton;
@@ -25,6 +27,8 @@ class QTimer;
 class QVBoxLayout;
 class RoomCard;
 class WatchedQuery;
+template <typename Row>
+class WatchedTableModel;
 
 class ReceptionPage final : public QWidget
 {
@@ -76,6 +80,8 @@ private:
     void drawSummary();
     void drawFloors();
     void drawPanel();
+    // The painted line of row `row` of the arrivals or the departures.
+    CardLine movementLine(const ListTable* list, int row) const;
     void showFailure(const QString& text);
 
     AppContext& m_context;
@@ -92,8 +98,12 @@ private:
     QWidget* m_summary = nullptr;
     QWidget* m_floors = nullptr;
     QVBoxLayout* m_floorsLayout = nullptr;
-    QWidget* m_panelList = nullptr;
-    QVBoxLayout* m_panelLayout = nullptr;
+    QLabel* m_arrivalsHeading = nullptr;
+    QLabel* m_departuresHeading = nullptr;
+    ListTable* m_arrivals = nullptr;
+    ListTable* m_departures = nullptr;
+    WatchedTableModel<ReservationView>* m_arrivalLines = nullptr;
+    WatchedTableModel<ReservationView>* m_departureLines = nullptr;
     QTimer* m_midnight = nullptr;
     WatchedQuery* m_boardQuery = nullptr;
     WatchedQuery* m_movementsQuery = nullptr;

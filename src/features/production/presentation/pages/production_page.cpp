@@ -14,21 +14,18 @@
 #include "core/utils/clock.h"
 #include "core/utils/quantity.h"
 #include "shared/widgets/app_icons.h"
-#include "shared/widgets/empty_state.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/segmented_control.h"
 #include "shared/widgets/session_money.h"
+#include "shared/widgets/watched_table_model.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,57 +42,6 @@ const AppSession* sessionOf(AppContext& context)
         return nullptr;
     }
 }
-
-// A round mark tinted with the status colour.
-class StatusDot final : public QWidget
-{
-public:
-    StatusDot(QColor color, QWidget* parent)
-        : QWidget(parent)
-        , m_color(color)
-    {
-        setFixedSize(28, 28);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor tint = m_color;
-        tint.setAlpha(40);
-        painter.setBrush(tint);
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(rect());
-        painter.setBrush(m_color);
-        painter.drawEllipse(rect().adjusted(9, 9, -9, -9));
-    }
-
-private:
-    QColor m_color;
-};
-
-// One order of the list; a click opens it.
-class OrderRow final : public QFrame
-{
-public:
-    OrderRow(std::function<void()> open, QWidget* parent)
-        : QFrame(parent)
-        , m_open(std::move(open))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton)
-            m_open();
-    }
-
-private:
-    std::function<void()> m_open;
-};
 
 } // namespace
 
@@ -158,22 +104,15 @@ ProductionPage::ProductionPage(AppContext& context, QWidget* parent)
     tabRow->addStretch(1);
     bodyLayout->addLayout(tabRow);
 
-    m_stack = new QStackedWidget(body);
-    m_failure = new QLabel(m_stack);
-    m_failure->setAlignment(Qt::AlignCenter);
-    m_failure->setWordWrap(true);
-    m_empty = new EmptyState(AppIconKind::clipboard, QStringLiteral("Aucun ordre de fabrication."), nullptr, m_stack);
-    auto* scroll = new QScrollArea(m_stack);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_list = new QFrame;
-    m_list->setProperty("role", "card");
-    m_listLayout = new QVBoxLayout(m_list);
-    scroll->setWidget(m_list);
-    m_stack->addWidget(m_failure);
-    m_stack->addWidget(m_empty);
-    m_stack->addWidget(scroll);
-    bodyLayout->addWidget(m_stack, 1);
+    // The orders are painted lines of a list over the watched query (no widget per order).
+    m_list = new ListTable(AppIconKind::clipboard, QStringLiteral("Aucun ordre de fabrication."), body);
+    m_list->setObjectName(QStringLiteral("productionOrders"));
+    m_list->showCardLines([this](int row) { return lineOf(m_model->lineAt(row)); });
+    connect(m_list, &ListTable::activated, this, [this](int row) {
+        if (m_model && row >= 0 && row < m_model->rowCount())
+            openOrder(m_model->lineAt(row).first.id);
+    });
+    bodyLayout->addWidget(m_list, 1);
 
     layout->addWidget(new PageScaffold(QStringLiteral("Production"),
                                        QStringLiteral("Ordres de fabrication, consommation des matières et coût de revient."),
@@ -183,80 +122,69 @@ ProductionPage::ProductionPage(AppContext& context, QWidget* parent)
 
 void ProductionPage::watch()
 {
+    m_list->setModel(nullptr);
+    delete m_model;
+    m_model = nullptr;
     delete m_query;
     m_query = nullptr;
+    const auto fail = [this](const QString& failure) {
+        m_list->showFailure(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), failure } }));
+    };
     try {
         const AppSession& session = m_context.requireSession();
         m_query = m_context.service<ProductionService>().watchOrders(session.establishment.id,
                                                                       productionTabStatuses(selectedTab), this);
-        connect(m_query, &WatchedQuery::resultsChanged, this, &ProductionPage::rebuild);
-        connect(m_query, &WatchedQuery::failed, this, [this] {
-            m_failure->setText(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), m_query->errorText() } }));
-            m_stack->setCurrentWidget(m_failure);
-        });
+        m_model = new WatchedTableModel<OrderListRow>(
+            *m_query, { { ::tr(QStringLiteral("Ordre de fabrication")), [](const OrderListRow& row) { return row.first.reference; } } },
+            &ProductionService::orderRowsOf, this);
     } catch (...) {
-        m_failure->setText(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), failureText(std::current_exception()) } }));
-        m_stack->setCurrentWidget(m_failure);
+        fail(failureText(std::current_exception()));
         return;
     }
+    m_model->onFailed(fail);
+    m_list->setModel(m_model);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ProductionPage::rebuild);
     rebuild();
+}
+
+const std::vector<OrderListRow>& ProductionPage::rows() const
+{
+    return linesOf(m_model);
+}
+
+CardLine ProductionPage::lineOf(const OrderListRow& row) const
+{
+    const auto& [order, product] = row;
+    const ProductionStatusLook look = productionStatusLook(order.status);
+    const QString today = CalendarDay::of(SystemClock().now().date());
+    const bool done = order.status == ProductionStatus::done;
+    const bool late = ProductionStatus::isOpen(order.status) && order.plannedDay < today;
+    CardLine line;
+    line.avatar = CardLine::Avatar::icon;
+    line.avatarIcon = AppIconKind::clipboard;
+    line.avatarColor = look.color;
+    line.title = order.reference + QStringLiteral(" — ") + product.name;
+    line.details = done ? ::tr(QStringLiteral("produit {a}"), { { QStringLiteral("a"), Qty::format(order.producedQuantity) } })
+                        : ::tr(QStringLiteral("à produire {a}"), { { QStringLiteral("a"), Qty::format(order.plannedQuantity) } });
+    line.details += QStringLiteral(" · ") + ::tr(QStringLiteral("prévu le ")) + CalendarDay::display(order.plannedDay);
+    if (late) {
+        line.details += ::tr(QStringLiteral(" (en retard)"));
+        line.detailsColor = AppTheme::light().error();
+    }
+    if (done)
+        line.amount = ::tr(QStringLiteral("{a} / unité"), { { QStringLiteral("a"), formatMoney(sessionOf(m_context), order.unitCost) } });
+    line.chips.push_back({ ::tr(look.label), look.color });
+    line.tappable = true;
+    return line;
 }
 
 void ProductionPage::rebuild()
 {
-    m_rows = ProductionService::orderRowsOf(*m_query);
-    while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
     m_rowTexts.clear();
-    const AppSession* session = sessionOf(m_context);
-    const QString today = CalendarDay::of(SystemClock().now().date());
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        const auto& [order, product] = m_rows[i];
-        if (i > 0) {
-            auto* divider = new QFrame(m_list);
-            divider->setFrameShape(QFrame::HLine);
-            divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::light().outline().name()));
-            m_listLayout->addWidget(divider);
-        }
-        const QString id = order.id;
-        auto* row = new OrderRow([this, id] { openOrder(id); }, m_list);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(4, 4, 4, 4);
-        layout->addWidget(new StatusDot(productionStatusLook(order.status).color, row));
-        auto* texts = new QVBoxLayout;
-        const QString title = order.reference + QStringLiteral(" — ") + product.name;
-        auto* titleLabel = new QLabel(title, row);
-        texts->addWidget(titleLabel);
-        const bool done = order.status == ProductionStatus::done;
-        const bool late = ProductionStatus::isOpen(order.status) && order.plannedDay < today;
-        QString subtitle = done ? ::tr(QStringLiteral("produit {a}"), { { QStringLiteral("a"), Qty::format(order.producedQuantity) } })
-                                : ::tr(QStringLiteral("à produire {a}"), { { QStringLiteral("a"), Qty::format(order.plannedQuantity) } });
-        subtitle += QStringLiteral(" · ") + ::tr(QStringLiteral("prévu le ")) + CalendarDay::display(order.plannedDay);
-        if (late)
-            subtitle += ::tr(QStringLiteral(" (en retard)"));
-        auto* subtitleLabel = new QLabel(subtitle, row);
-        subtitleLabel->setStyleSheet(QStringLiteral("color: %1;")
-                                         .arg(late ? AppTheme::light().error().name() : AppTheme::light().secondaryText().name()));
-        texts->addWidget(subtitleLabel);
-        layout->addLayout(texts, 1);
-        if (done) {
-            auto* cost = new QLabel(::tr(QStringLiteral("{a} / unité"), { { QStringLiteral("a"), formatMoney(session, order.unitCost) } }), row);
-            QFont bold = cost->font();
-            bold.setBold(true);
-            cost->setFont(bold);
-            layout->addWidget(cost);
-        }
-        layout->addWidget(productionChip(order.status, row));
-        m_listLayout->addWidget(row);
-        m_rowTexts << title + QStringLiteral(" | ") + subtitle;
+    for (const OrderListRow& row : rows()) {
+        const CardLine line = lineOf(row);
+        m_rowTexts << line.title + QStringLiteral(" | ") + line.details;
     }
-    m_listLayout->addStretch(1);
-    m_stack->setCurrentWidget(m_rows.empty() ? m_empty : m_stack->widget(2));
     refreshShortages();
 }
 
@@ -327,7 +255,7 @@ QStringList ProductionPage::shortageTexts() const
 
 bool ProductionPage::showsEmptyState() const
 {
-    return m_stack->currentWidget() == m_empty;
+    return m_list->showsEmptyState();
 }
 
 void ProductionPage::openOrder(const QString& orderId)

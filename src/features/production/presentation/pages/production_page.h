@@ -4,22 +4,25 @@
 // chosen tab is kept for the run), late open orders marked, the materials all open orders lack
 // together, and the order dialogs. The list follows the database and the shortage card is
 // computed again whenever the list changes; a shortage computation that fails says so in the
-// card, which can then be closed.
+// card, which can then be closed. The orders are painted lines of a list over the watched query.
 
 #include "features/production/data/production_service.h"
+#include "shared/widgets/card_line.h"
 
 #include <QWidget>
 
 #include <vector>
 
 class AppContext;
+class ListTable;
 class QFrame;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 class SegmentedControl;
 class WatchedQuery;
+template <typename Row>
+class WatchedTableModel;
 
 enum class ProductionTab { open, done, cancelled };
 
@@ -35,7 +38,7 @@ public:
 
     SegmentedControl* tabs() const { return m_tabs; }
     QPushButton* newButton() const { return m_newButton; }
-    const std::vector<OrderListRow>& rows() const { return m_rows; }
+    const std::vector<OrderListRow>& rows() const;
     // Title and subtitle of each row as shown.
     QStringList rowTexts() const { return m_rowTexts; }
     // The shortage card's lines (or its failure text), empty when it is hidden.
@@ -47,6 +50,7 @@ public:
 private:
     void watch();
     void rebuild();
+    CardLine lineOf(const OrderListRow& row) const;
     void refreshShortages();
 
     AppContext& m_context;
@@ -56,12 +60,8 @@ private:
     QStringList m_shortageTexts;
     bool m_shortageDismissed = false;
     SegmentedControl* m_tabs = nullptr;
-    QStackedWidget* m_stack = nullptr;
-    QLabel* m_failure = nullptr;
-    QWidget* m_empty = nullptr;
-    QWidget* m_list = nullptr;
-    QVBoxLayout* m_listLayout = nullptr;
+    ListTable* m_list = nullptr;
     WatchedQuery* m_query = nullptr;
-    std::vector<OrderListRow> m_rows;
+    WatchedTableModel<OrderListRow>* m_model = nullptr;
     QStringList m_rowTexts;
 };

@@ -147,7 +147,10 @@ void SalesHistoryPage::watch()
         // A copy: the cells outlive a session change until the page is rebuilt.
         const auto held = std::make_shared<const AppSession>(session);
         m_query = watchSales(m_context.database(), session.establishment.id, m_filter, this);
-        m_totalsQuery = watchSalesTotals(m_context.database(), session.establishment.id, m_filter, this);
+        // The totals of a chosen period only: over all dates they would sum every sale the shop
+        // ever made, again after each new one.
+        if (m_filter.from || m_filter.to)
+            m_totalsQuery = watchSalesTotals(m_context.database(), session.establishment.id, m_filter, this);
         const QLocale locale(I18n::localeName());
         const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
         std::vector<WatchedColumn<Sale>> columns {
@@ -179,14 +182,18 @@ void SalesHistoryPage::watch()
     header->setSectionResizeMode(dateColumn, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(statusColumn, QHeaderView::ResizeToContents);
     connect(m_query, &WatchedQuery::failed, this, [this] { m_list->showFailure(m_query->errorText()); });
-    connect(m_totalsQuery, &WatchedQuery::resultsChanged, this, &SalesHistoryPage::showTotals);
+    if (m_totalsQuery)
+        connect(m_totalsQuery, &WatchedQuery::resultsChanged, this, &SalesHistoryPage::showTotals);
     showTotals();
 }
 
 void SalesHistoryPage::showTotals()
 {
-    if (!m_totalsQuery)
+    if (!m_totalsQuery) {
+        m_totals = {};
+        m_totalsLabel->clear();
         return;
+    }
     m_totals = salesTotalsOf(*m_totalsQuery);
     const AppSession& session = m_context.requireSession();
     const auto bold = [&session](qint64 amount) {

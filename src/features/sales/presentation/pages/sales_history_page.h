@@ -2,7 +2,7 @@
 
 // The sales of the signed-in establishment, newest first (at most 300): a search on the invoice
 // number, a period of calendar days (all dates at first) and a status, the list with each sale's
-// status, total, paid amount and balance, and the totals of the sales counted. A sale picked in
+// status, total, paid amount and balance, and, over a chosen period, the totals of the sales counted. A sale picked in
 // the list opens in its detail dialog, without printing. The list follows the database: a sale
 // made, paid or cancelled anywhere shows at once.
 //

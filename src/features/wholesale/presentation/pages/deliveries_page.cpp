@@ -2,7 +2,6 @@
 
 #include "features/wholesale/data/wholesale_service.h"
 #include "features/wholesale/presentation/widgets/screen_helpers.h"
-#include "features/wholesale/presentation/widgets/clickable_frame.h"
 #include "features/wholesale/presentation/widgets/delivery_chip.h"
 #include "features/wholesale/presentation/widgets/delivery_note_detail_dialog.h"
 #include "features/wholesale/presentation/widgets/delivery_note_dialog.h"
@@ -32,13 +31,63 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QListView>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
+
+// A sale to deliver as a card of the strip: the customer in bold (cut to the card), the sale's
+// number, its date and amount.
+class StripCardDelegate final : public QStyledItemDelegate
+{
+public:
+    static constexpr int saleRole = Qt::UserRole + 1;
+    static constexpr int amountRole = Qt::UserRole + 2;
+    static constexpr int cardWidth = 230;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return { cardWidth, option.fontMetrics.height() * 3 + 3 * padding };
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const AppTheme theme = AppTheme::light();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRect card = option.rect.adjusted(1, 1, -1, -1);
+        painter->setPen(theme.outlineVariant());
+        painter->setBrush(option.state & QStyle::State_MouseOver ? theme.surfaceContainer() : theme.surface());
+        painter->drawRoundedRect(card, 10, 10);
+        const QRect text = card.adjusted(padding, padding, -padding, -padding);
+        const int line = option.fontMetrics.height();
+        QFont bold = option.font;
+        bold.setBold(true);
+        painter->setFont(bold);
+        painter->setPen(option.palette.color(QPalette::Text));
+        const QFontMetrics boldMetrics(bold);
+        painter->drawText(QRect(text.left(), text.top(), text.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+                          boldMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+        painter->setFont(option.font);
+        for (int i = 1; i <= 2; ++i)
+            painter->drawText(QRect(text.left(), text.top() + i * (line + padding / 2), text.width(), line),
+                              Qt::AlignLeft | Qt::AlignVCenter,
+                              option.fontMetrics.elidedText(index.data(i == 1 ? saleRole : amountRole).toString(),
+                                                            Qt::ElideRight, text.width()));
+        painter->restore();
+    }
+
+private:
+    static constexpr int padding = 10;
+};
 
 const std::vector<std::pair<QString, std::optional<QString>>>& statusChoices()
 {
@@ -87,14 +136,28 @@ DeliveriesPage::DeliveriesPage(AppContext& context, QWidget* parent)
     bold.setBold(true);
     m_stripHeading->setFont(bold);
     stripLayout->addWidget(m_stripHeading);
-    auto* stripScroll = new QScrollArea(m_strip);
-    stripScroll->setWidgetResizable(true);
-    stripScroll->setFrameShape(QFrame::NoFrame);
-    stripScroll->setFixedHeight(120);
-    m_stripCards = new QWidget;
-    new QHBoxLayout(m_stripCards);
-    stripScroll->setWidget(m_stripCards);
-    stripLayout->addWidget(stripScroll);
+    // The sales to deliver side by side, painted by the view (no widget per sale).
+    m_stripCards = new QListView(m_strip);
+    m_stripCards->setObjectName(QStringLiteral("deliveryStrip"));
+    m_stripCards->setModel(new QStandardItemModel(m_stripCards));
+    m_stripCards->setItemDelegate(new StripCardDelegate(m_stripCards));
+    m_stripCards->setFlow(QListView::LeftToRight);
+    m_stripCards->setWrapping(false);
+    m_stripCards->setUniformItemSizes(true);
+    m_stripCards->setSpacing(4);
+    m_stripCards->setFrameShape(QFrame::NoFrame);
+    m_stripCards->setSelectionMode(QAbstractItemView::NoSelection);
+    m_stripCards->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_stripCards->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_stripCards->setFixedHeight(120);
+    m_stripCards->viewport()->setCursor(Qt::PointingHandCursor);
+    connect(m_stripCards, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (index.row() >= 0 && index.row() < int(m_toDeliver.size())) {
+            const auto [sale, customer] = m_toDeliver[std::size_t(index.row())];
+            prepare(sale, customer);
+        }
+    });
+    stripLayout->addWidget(m_stripCards);
     m_strip->hide();
     column->addWidget(m_strip);
 
@@ -220,7 +283,8 @@ void DeliveriesPage::rebuildStrip()
             m_toDeliver.clear();
         }
     }
-    clearLayout(m_stripCards->layout());
+    auto* cards = static_cast<QStandardItemModel*>(m_stripCards->model());
+    cards->clear();
     const bool shown = !m_toDeliver.empty() && session && session->can(QStringLiteral("wholesale.validate"));
     m_strip->setVisible(shown);
     if (!shown)
@@ -228,25 +292,25 @@ void DeliveriesPage::rebuildStrip()
     m_stripHeading->setText(::tr(QStringLiteral("À livrer ({a})"), { { QStringLiteral("a"), QString::number(m_toDeliver.size()) } }));
     const QLocale locale(I18n::current() == AppLanguage::en ? QStringLiteral("en_US") : QStringLiteral("fr_FR"));
     for (const auto& [sale, customer] : m_toDeliver) {
-        auto* card = new ClickableFrame(m_stripCards);
-        card->setFixedWidth(230);
-        auto* texts = new QVBoxLayout(card);
-        auto* name = new QLabel(card);
-        QFont bold = name->font();
-        bold.setBold(true);
-        name->setFont(bold);
-        name->setText(name->fontMetrics().elidedText(customer.fullName, Qt::ElideRight, 200));
-        texts->addWidget(name);
-        texts->addWidget(new QLabel(::tr(QStringLiteral("Vente {a}"), { { QStringLiteral("a"), sale.invoiceNumber } }), card));
-        texts->addWidget(new QLabel(locale.toString(sale.saleDate, QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" · ")
-                                        + formatMoney(session, sale.totalAmount),
-                                    card));
-        const Sale chosenSale = sale;
-        const Customer chosenCustomer = customer;
-        connect(card, &ClickableFrame::clicked, this, [this, chosenSale, chosenCustomer] { prepare(chosenSale, chosenCustomer); });
-        m_stripCards->layout()->addWidget(card);
+        auto* card = new QStandardItem(customer.fullName);
+        card->setData(::tr(QStringLiteral("Vente {a}"), { { QStringLiteral("a"), sale.invoiceNumber } }), StripCardDelegate::saleRole);
+        card->setData(locale.toString(sale.saleDate, QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" · ")
+                          + formatMoney(session, sale.totalAmount),
+                      StripCardDelegate::amountRole);
+        cards->appendRow(card);
     }
-    static_cast<QHBoxLayout*>(m_stripCards->layout())->addStretch(1);
+}
+
+QStringList DeliveriesPage::stripCards() const
+{
+    QStringList shown;
+    const QAbstractItemModel* cards = m_stripCards->model();
+    for (int row = 0; row < cards->rowCount(); ++row) {
+        const QModelIndex card = cards->index(row, 0);
+        shown << card.data().toString() + QStringLiteral(" | ") + card.data(StripCardDelegate::saleRole).toString()
+                + QStringLiteral(" | ") + card.data(StripCardDelegate::amountRole).toString();
+    }
+    return shown;
 }
 
 void DeliveriesPage::setStatus(const std::optional<QString>& status)

@@ -19,6 +19,7 @@ class ListTable;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -51,6 +52,8 @@ public:
     const std::vector<std::pair<Sale, Customer>>& toDeliver() const { return m_toDeliver; }
     QString stripHeading() const;
     bool showsStrip() const;
+    // The strip's cards as painted: "<customer> | Vente <number> | <date> · <amount>", in order.
+    QStringList stripCards() const;
     bool showsEmptyState() const;
     QPushButton* fromSaleButton() const { return m_fromSale; }
     QLineEdit* searchField() const { return m_search; }
@@ -72,7 +75,7 @@ private:
     QPushButton* m_fromSale = nullptr;
     QWidget* m_strip = nullptr;
     QLabel* m_stripHeading = nullptr;
-    QWidget* m_stripCards = nullptr;
+    QListView* m_stripCards = nullptr;
     QButtonGroup* m_statuses = nullptr;
     QLineEdit* m_search = nullptr;
     QStackedWidget* m_stack = nullptr;

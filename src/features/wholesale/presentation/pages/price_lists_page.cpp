@@ -22,14 +22,17 @@
 #include "shared/widgets/confirm.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/layout_utils.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
+#include "shared/widgets/watched_table_model.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -37,6 +40,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -82,12 +87,24 @@ PriceListsPage::PriceListsPage(AppContext& context, QWidget* parent)
     }
     if (m_lists)
         connect(m_lists, &WatchedQuery::resultsChanged, this, &PriceListsPage::rebuildLists);
-    if (m_packagings)
-        connect(m_packagings, &WatchedQuery::resultsChanged, this, &PriceListsPage::rebuildPackagings);
-    if (m_products)
-        connect(m_products, &WatchedQuery::resultsChanged, this, &PriceListsPage::rebuildPackagings);
+    if (m_packagings) {
+        runGuarded(this, [&] {
+            m_packagingLines = new WatchedTableModel<PackagingLine>(
+                *m_packagings,
+                { { ::tr(QStringLiteral("Conditionnements")), [](const PackagingLine& line) { return line.title; } } },
+                [this](const WatchedQuery& query) { return packagingLinesOf(query); }, this);
+        });
+    }
+    if (m_packagingLines) {
+        m_packagingList->setModel(m_packagingLines);
+        m_packagingLines->onFailed([this](const QString& failure) { m_packagingList->showFailure(failure); });
+        // The titles carry the products' names and prices: read again when they change.
+        if (m_products)
+            connect(m_products, &WatchedQuery::resultsChanged, this, [this] {
+                runGuarded(this, [&] { m_packagingLines->reread(); });
+            });
+    }
     rebuildLists();
-    rebuildPackagings();
 }
 
 QWidget* PriceListsPage::buildListsTab()
@@ -138,14 +155,27 @@ QWidget* PriceListsPage::buildPackagingsTab()
         heading->addWidget(add);
     }
     column->addLayout(heading);
-    auto* list = new QWidget;
-    m_packagingList = new QVBoxLayout(list);
-    m_packagingList->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(tab);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(list);
-    column->addWidget(scroll, 1);
+    m_packagingList = new ListTable(AppIconKind::inbox, QStringLiteral("Aucun conditionnement."), tab);
+    m_packagingList->setObjectName(QStringLiteral("packagingList"));
+    m_packagingList->showCardLines(
+        [this](int row) {
+            const PackagingLine& line = m_packagingLines->lineAt(row);
+            const bool canUpdate = signedInCan(m_context, QStringLiteral("wholesale.update"));
+            CardLine card;
+            card.title = line.title;
+            card.details = line.subtitle;
+            card.menu = canUpdate;
+            card.tappable = canUpdate;
+            return card;
+        },
+        { .titleChips = false });
+    connect(m_packagingList, &ListTable::activated, this, [this](int row) {
+        if (m_packagingLines && row >= 0 && row < m_packagingLines->rowCount()
+            && signedInCan(m_context, QStringLiteral("wholesale.update")))
+            openPackagingDialog(m_packagingLines->lineAt(row).packaging);
+    });
+    connect(m_packagingList, &ListTable::menuRequested, this, &PriceListsPage::popPackagingMenu);
+    column->addWidget(m_packagingList, 1);
     return tab;
 }
 
@@ -298,29 +328,17 @@ std::vector<Product> PriceListsPage::activeProducts() const
     return m_products ? CatalogService::productsOf(*m_products) : std::vector<Product> {};
 }
 
-void PriceListsPage::rebuildPackagings()
+std::vector<PackagingLine> PriceListsPage::packagingLinesOf(const WatchedQuery& packagings) const
 {
-    clearLayout(m_packagingList);
-    m_packagingRows.clear();
-    const std::vector<ProductPackaging> packagings =
-        m_packagings ? WholesaleService::packagingsOf(*m_packagings) : std::vector<ProductPackaging> {};
-    if (packagings.empty()) {
-        m_packagingList->addWidget(new EmptyState(AppIconKind::inbox, ::tr(QStringLiteral("Aucun conditionnement.")), nullptr));
-        m_packagingList->addStretch(1);
-        return;
-    }
     QHash<QString, Product> products;
     for (const Product& product : activeProducts())
         products.insert(product.id, product);
     const AppSession* session = signedInSession(m_context);
-    for (const ProductPackaging& packaging : packagings) {
+    std::vector<PackagingLine> lines;
+    for (ProductPackaging& packaging : WholesaleService::packagingsOf(packagings)) {
         const auto product = products.constFind(packaging.productId);
-        auto* row = new QFrame;
-        row->setProperty("role", "card");
-        auto* layout = new QHBoxLayout(row);
-        auto* texts = new QVBoxLayout;
         // The title and subtitle are fixed French texts.
-        const QString title = (product == products.constEnd() ? QStringLiteral("—") : product->name) + QStringLiteral(" — ")
+        QString title = (product == products.constEnd() ? QStringLiteral("—") : product->name) + QStringLiteral(" — ")
             + packaging.name + QStringLiteral(" de ") + Qty::format(packaging.quantity);
         QStringList parts;
         if (packaging.isDefault)
@@ -330,30 +348,37 @@ void PriceListsPage::rebuildPackagings()
         if (product != products.constEnd())
             parts << QStringLiteral("soit ") + formatMoney(session, lineValue(packaging.quantity, product->salePrice))
                     + QStringLiteral(" au prix public");
-        const QString subtitle = parts.join(QStringLiteral(" · "));
-        m_packagingRows << title + QStringLiteral(" / ") + subtitle;
-        auto* titleLabel = new QLabel(title, row);
-        QFont bold = titleLabel->font();
-        bold.setBold(true);
-        titleLabel->setFont(bold);
-        texts->addWidget(titleLabel);
-        texts->addWidget(secondaryLabel(subtitle, row));
-        layout->addLayout(texts, 1);
-        if (signedInCan(m_context, QStringLiteral("wholesale.update"))) {
-            auto* edit = new QToolButton(row);
-            edit->setToolTip(::tr(QStringLiteral("Modifier")));
-            edit->setIcon(appIcon(AppIconKind::document, AppTheme::light().primary()));
-            connect(edit, &QToolButton::clicked, this, [this, packaging] { openPackagingDialog(packaging); });
-            layout->addWidget(edit);
-            auto* remove = new QToolButton(row);
-            remove->setToolTip(::tr(QStringLiteral("Supprimer")));
-            remove->setIcon(appIcon(AppIconKind::close, AppTheme::light().error()));
-            connect(remove, &QToolButton::clicked, this, [this, packaging] { removePackaging(packaging); });
-            layout->addWidget(remove);
-        }
-        m_packagingList->addWidget(row);
+        lines.push_back({ .packaging = std::move(packaging), .title = std::move(title),
+                          .subtitle = parts.join(QStringLiteral(" · ")) });
     }
-    m_packagingList->addStretch(1);
+    return lines;
+}
+
+QStringList PriceListsPage::packagingRows() const
+{
+    QStringList rows;
+    for (const PackagingLine& line : linesOf(m_packagingLines))
+        rows << line.title + QStringLiteral(" / ") + line.subtitle;
+    return rows;
+}
+
+void PriceListsPage::popPackagingMenu(int row, const QPoint& at)
+{
+    if (!m_packagingLines || row < 0 || row >= m_packagingLines->rowCount())
+        return;
+    const ProductPackaging packaging = m_packagingLines->lineAt(row).packaging;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("packagingMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // After the menu has closed, so the dialog is the only modal loop.
+    const auto later = [this](std::function<void()> action) {
+        return [this, action] { QMetaObject::invokeMethod(this, action, Qt::QueuedConnection); };
+    };
+    connect(menu->addAction(::tr(QStringLiteral("Modifier"))), &QAction::triggered, this,
+            later([this, packaging] { openPackagingDialog(packaging); }));
+    connect(menu->addAction(::tr(QStringLiteral("Supprimer"))), &QAction::triggered, this,
+            later([this, packaging] { removePackaging(packaging); }));
+    menu->popup(at);
 }
 
 QString PriceListsPage::detailLine() const

@@ -2,7 +2,8 @@
 
 // The wholesale prices screen: the price lists with their discount, tiers and customers on the
 // first tab, the products' packagings on the second. Both follow the database, so what the
-// dialogs save shows at once.
+// dialogs save shows at once. The packagings are painted lines of a list over their watched
+// query (no widget per packaging).
 
 #include "features/wholesale/domain/wholesale_values.h"
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 class AppContext;
+class ListTable;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -19,6 +21,15 @@ class QTabWidget;
 class QTableWidget;
 class QVBoxLayout;
 class WatchedQuery;
+template <typename Row>
+class WatchedTableModel;
+
+// One line of the packagings tab: the packaging, its title and its subtitle (fixed French texts).
+struct PackagingLine {
+    ProductPackaging packaging;
+    QString title;
+    QString subtitle;
+};
 
 class PriceListsPage final : public QWidget
 {
@@ -42,7 +53,8 @@ public:
     QStringList tableRows() const;
     bool showsNoTiers() const;
     // The packagings tab's rows: title and subtitle joined by " / ".
-    const QStringList& packagingRows() const { return m_packagingRows; }
+    QStringList packagingRows() const;
+    ListTable* packagingList() const { return m_packagingList; }
 
     void openListDialog(const std::optional<PriceList>& list);
     void openTiersDialog();
@@ -56,7 +68,8 @@ private:
     QWidget* buildPackagingsTab();
     void rebuildLists();
     void rebuildDetail();
-    void rebuildPackagings();
+    std::vector<PackagingLine> packagingLinesOf(const WatchedQuery& packagings) const;
+    void popPackagingMenu(int row, const QPoint& at);
     std::vector<Product> activeProducts() const;
 
     AppContext& m_context;
@@ -66,11 +79,11 @@ private:
     WatchedQuery* m_products = nullptr;
     std::vector<PriceListView> m_views;
     QStringList m_listLines;
-    QStringList m_packagingRows;
     QVBoxLayout* m_listEntries = nullptr;
     QVBoxLayout* m_detail = nullptr;
     QLabel* m_detailLine = nullptr;
     QTableWidget* m_table = nullptr;
     QWidget* m_noTiers = nullptr;
-    QVBoxLayout* m_packagingList = nullptr;
+    ListTable* m_packagingList = nullptr;
+    WatchedTableModel<PackagingLine>* m_packagingLines = nullptr;
 };

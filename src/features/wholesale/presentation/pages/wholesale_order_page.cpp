@@ -146,20 +146,11 @@ void WholesaleOrderPage::loadCatalogue()
         const QString shop = session->establishment.id;
         m_products = m_context.service<CatalogService>().watchProducts(shop, this, {}, false, activeProductsLimit);
         m_packagings = m_context.service<WholesaleService>().watchPackagings(this);
-        m_customers = m_context.service<CustomerService>().watchCustomers(shop, this);
     });
     if (m_products)
         connect(m_products, &WatchedQuery::resultsChanged, this, &WholesaleOrderPage::rebuildSearch);
-    if (m_customers) {
-        const auto listCustomers = [this] {
-            std::vector<Customer> customers;
-            for (const CustomerWithBalance& row : CustomerService::customersOf(*m_customers))
-                customers.push_back(row.customer);
-            m_picker->setCustomers(std::move(customers));
-        };
-        connect(m_customers, &WatchedQuery::resultsChanged, this, listCustomers);
-        listCustomers();
-    }
+    // Every customer, the inactive ones too, searched as the user types.
+    m_picker->searchDatabase(true);
     rebuildSearch();
 }
 

@@ -85,7 +85,6 @@ private:
 
     WatchedQuery* m_products = nullptr;
     WatchedQuery* m_packagings = nullptr;
-    WatchedQuery* m_customers = nullptr;
     std::vector<Product> m_active;
     CustomerPicker* m_picker = nullptr;
     QLabel* m_listHint = nullptr;

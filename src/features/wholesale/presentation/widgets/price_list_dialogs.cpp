@@ -240,7 +240,7 @@ CustomersDialog::CustomersDialog(AppContext& context, const PriceList& list, con
     connect(addButton(::tr(QStringLiteral("Fermer")), "filled", QStringLiteral("customersClose")), &QPushButton::clicked, this,
             &QDialog::accept);
     if (const AppSession* session = signedInSession(m_context)) {
-        runGuarded(this, [&] { m_customers = m_context.service<CustomerService>().watchCustomers(session->establishment.id, this); });
+        runGuarded(this, [&] { m_customers = m_context.service<CustomerService>().watchCustomerList(session->establishment.id, this); });
         if (m_customers)
             connect(m_customers, &WatchedQuery::resultsChanged, this, &CustomersDialog::rebuild);
     }
@@ -270,8 +270,7 @@ void CustomersDialog::rebuild()
     if (!m_customers)
         return;
     const QString text = foldedText(m_search->text().trimmed());
-    for (const CustomerWithBalance& row : CustomerService::customersOf(*m_customers)) {
-        const Customer& customer = row.customer;
+    for (const Customer& customer : CustomerService::customerListOf(*m_customers)) {
         if (!foldedContains(customer.fullName, text) && !customer.phone.value_or(QString()).contains(text))
             continue;
         auto* widget = new QWidget;

@@ -1,0 +1,133 @@
+// The dialog that sends goods to another shop, over the stock of the shared generated database
+// (50,000 products in stock): from its construction to the first paint of its lines, the memory it
+// takes, and a keystroke of its search (the text typed to the lines shown again, painted). The
+// raw side reads the same stock rows with a prepared statement, the floor under the opening.
+
+#include "bench/support/bench_database.h"
+#include "bench/support/latency.h"
+#include "bench/support/paint_clock.h"
+#include "bench/support/raw_statements.h"
+
+#include "core/database/watched_query.h"
+#include "features/establishments/shop_transfers_page.h"
+#include "features/inventory/data/inventory_service.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QTableView>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+double residentMiB(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+void resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+struct TransferStock {
+    BenchDatabase database;
+    std::vector<StockRow> stock;
+    Establishment other;
+
+    TransferStock()
+    {
+        const std::unique_ptr<WatchedQuery> query(
+            InventoryService(database.database()).watchStock(database.session().establishment.id, nullptr));
+        for (StockRow& row : InventoryService::stockRowsOf(*query))
+            if (row.quantity > 0)
+                stock.push_back(row);
+        other.id = QStringLiteral("other");
+        other.name = QStringLiteral("Boutique Nord");
+    }
+
+    static TransferStock& shared()
+    {
+        static TransferStock opened;
+        return opened;
+    }
+};
+
+void paintAfter(const QElapsedTimer& clock, const PaintClock& paints, qint64 after)
+{
+    while (paints.lastPaint < after)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    (void)clock;
+}
+
+void transferDialogOpens(benchmark::State& state)
+{
+    TransferStock& shared = TransferStock::shared();
+    double peakAbove = 0;
+    timedIterations(state, [&] {
+        std::vector<StockRow> stock = shared.stock;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        resetPeakResident();
+        const double before = residentMiB("VmRSS:");
+        QElapsedTimer clock;
+        clock.start();
+        auto dialog = std::make_unique<SendTransferDialog>(std::vector<Establishment> { shared.other }, std::move(stock));
+        PaintClock paints(clock);
+        dialog->view()->viewport()->installEventFilter(&paints);
+        dialog->show();
+        paintAfter(clock, paints, 0);
+        peakAbove = std::max(peakAbove, residentMiB("VmHWM:") - before);
+        dialog.reset();
+    });
+    state.counters["lines"] = double(shared.stock.size());
+    state.counters["peak_above_before_mib"] = peakAbove;
+}
+BENCHMARK(transferDialogOpens)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void transferDialogKeystroke(benchmark::State& state)
+{
+    TransferStock& shared = TransferStock::shared();
+    SendTransferDialog dialog({ shared.other }, shared.stock);
+    QElapsedTimer clock;
+    clock.start();
+    PaintClock paints(clock);
+    dialog.view()->viewport()->installEventFilter(&paints);
+    dialog.show();
+    paintAfter(clock, paints, 0);
+    const QStringList texts { QStringLiteral("P"), QStringLiteral("Pr"), QStringLiteral("Produit 01"), QString() };
+    timedIterations(state, [&](int iteration) {
+        const qint64 typed = clock.nsecsElapsed();
+        dialog.searchField()->setText(texts.at(iteration % texts.size()));
+        dialog.view()->viewport()->update();
+        paintAfter(clock, paints, typed);
+    });
+}
+BENCHMARK(transferDialogKeystroke)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+void rawTransferStockRead(benchmark::State& state)
+{
+    TransferStock& shared = TransferStock::shared();
+    RawStatements raw(shared.database.path());
+    sqlite3_stmt* stock = raw.prepare(
+        "SELECT p.id, p.name, COALESCE(SUM(b.quantity), 0) AS quantity FROM products p "
+        "LEFT JOIN stock_balances b ON b.product_id = p.id WHERE p.establishment_id = ? AND p.deleted_at IS NULL "
+        "AND p.is_stockable = 1 GROUP BY p.id ORDER BY p.name");
+    const std::string shop = shared.database.session().establishment.id.toStdString();
+    timedIterations(state, [&] { benchmark::DoNotOptimize(RawStatements::run(stock, { shop })); });
+}
+BENCHMARK(rawTransferStockRead)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+} // namespace
