@@ -213,17 +213,18 @@ TEST_F(NumberFieldsTest, TabFollowsTheFormsAsTheyRead)
         SCOPED_TRACE(form.name);
         m_screens->setCurrentWidget(form.screen);
         QApplication::processEvents();
-        std::vector<QWidget*> reached;
+        // Each field reached, where it is and what it is called, read while the form is open.
+        std::vector<std::pair<QRect, QString>> reached;
         answerNextDialog([&](QWidget* dialog) {
             waitUntil([&] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog; },
                       std::chrono::seconds(3));
+            std::vector<QWidget*> seen;
             for (int i = 0; i < 40; ++i) {
                 QWidget* focus = QApplication::focusWidget();
-                if (!focus || qobject_cast<QPushButton*>(focus))
+                if (!focus || qobject_cast<QPushButton*>(focus) || std::find(seen.begin(), seen.end(), focus) != seen.end())
                     break;
-                if (std::find(reached.begin(), reached.end(), focus) != reached.end())
-                    break;
-                reached.push_back(focus);
+                seen.push_back(focus);
+                reached.emplace_back(QRect(focus->mapToGlobal(QPoint(0, 0)), focus->size()), focus->objectName());
                 QTest::keyClick(focus, Qt::Key_Tab);
             }
             qobject_cast<QDialog*>(dialog)->reject();
@@ -231,11 +232,11 @@ TEST_F(NumberFieldsTest, TabFollowsTheFormsAsTheyRead)
         form.open();
         ASSERT_GE(reached.size(), 2U);
         for (size_t i = 1; i < reached.size(); ++i) {
-            const QRect a(reached[i - 1]->mapToGlobal(QPoint(0, 0)), reached[i - 1]->size());
-            const QRect b(reached[i]->mapToGlobal(QPoint(0, 0)), reached[i]->size());
+            const QRect& a = reached[i - 1].first;
+            const QRect& b = reached[i].first;
             const bool sameRow = std::abs(a.center().y() - b.center().y()) < a.height() / 2 + 2;
             EXPECT_TRUE(sameRow ? b.left() > a.left() : b.top() > a.top())
-                << reached[i - 1]->objectName().toStdString() << " then " << reached[i]->objectName().toStdString();
+                << reached[i - 1].second.toStdString() << " then " << reached[i].second.toStdString();
         }
     }
 }

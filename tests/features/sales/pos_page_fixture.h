@@ -59,6 +59,23 @@ inline void answerPrompt(const QString& text)
     });
 }
 
+// Answers the next one-field prompt with `text` and Enter. When the prompt refused it (it stayed
+// open with the text, its refusal over it), gives that refusal and cancels the prompt; else nothing.
+inline std::shared_ptr<std::optional<QString>> answerPromptExpectingRefusal(const QString& text)
+{
+    auto refusal = std::make_shared<std::optional<QString>>();
+    answerNextDialog([text, refusal](QWidget* dialog) {
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("promptField"));
+        ASSERT_NE(field, nullptr);
+        field->setText(text);
+        QTest::keyClick(field, Qt::Key_Return);
+        if (dialog->isVisible())
+            EXPECT_EQ(field->text(), text) << "the prompt lost the typing";
+        *refusal = cancelIfRefused(dialog);
+    });
+    return refusal;
+}
+
 class PosPageTest : public DatabaseTest
 {
 protected:
