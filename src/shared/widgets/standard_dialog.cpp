@@ -1,8 +1,7 @@
 #include "shared/widgets/standard_dialog.h"
 
-#include "shared/widgets/cut_text_notice.h"
-
 #include "core/utils/input_bounds.h"
+#include "shared/widgets/cut_text_notice.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -323,4 +323,28 @@ TEST_F(CashierDayTest, HeldTicketsByKeyboardAndANewCustomerWithTheNameTyped)
     EXPECT_EQ(offered, QStringLiteral("Mme Eyenga"));
 }
 
+TEST_F(CashierDayTest, TheHotelsNightsAreNotSoldAtTheShopsTill)
+{
+    const AppSession& session = m_context->requireSession();
+    ProductsCompanion night = ProductsCompanion::insert(newId(), session.establishment.id, QStringLiteral("Nuitée — Standard"));
+    night.sku = QStringLiteral("NUIT-STANDARD");
+    night.productType = QStringLiteral("service");
+    night.isStockable = false;
+    m_context->database().products().insertReturning(night);
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    typeAndWait(till, QStringLiteral("Nuit"));
+    EXPECT_TRUE(till->results().empty());
+    till->searchField()->clear();
+    ASSERT_TRUE(waitUntil([&] { return !till->searching() && !till->results().empty(); }));
+    for (const Product& offered : till->results())
+        EXPECT_NE(offered.sku.value_or(QString()), QStringLiteral("NUIT-STANDARD"));
+    // Nor by its code.
+    m_app->activateWindow();
+    ASSERT_TRUE(searchHasTheKeyboard(till));
+    scan(QStringLiteral("NUIT-STANDARD"));
+    EXPECT_TRUE(till->cart().empty());
+    EXPECT_EQ(noticeText(), QStringLiteral("Aucun article pour « NUIT-STANDARD »."));
+}
+
 } // namespace
