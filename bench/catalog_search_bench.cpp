@@ -122,6 +122,13 @@ BENCHMARK_CAPTURE(walkedSearch, matching, matchingText)->Iterations(200)->Unit(b
 BENCHMARK_CAPTURE(indexedSearch, notMatching, missingText)->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(walkedSearch, notMatching, missingText)->Iterations(200)->Unit(benchmark::kMillisecond);
 
+// One- and two-letter texts, as the cashier's first keystrokes: a letter every generated name
+// holds, and a letter and a pair that none holds (the walk over every product without an index).
+BENCHMARK_CAPTURE(indexedSearch, oneLetterMatching, QStringLiteral("p"))->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(indexedSearch, oneLetterNotMatching, QStringLiteral("z"))->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(indexedSearch, twoLettersMatching, QStringLiteral("pr"))->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(indexedSearch, twoLettersNotMatching, QStringLiteral("zq"))->Iterations(200)->Unit(benchmark::kMillisecond);
+
 // Growth: the scanned code and the two searches as the catalogue grows (20 movements per product).
 BENCHMARK_CAPTURE(barcodeLookupIn, growth12500, 12'500)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(barcodeLookupIn, growth25000, 25'000)->Iterations(2000)->Unit(benchmark::kMicrosecond);

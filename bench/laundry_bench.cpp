@@ -2,7 +2,7 @@
 // each added (400,000 pieces, 20,000 customers): taking a deposit of 10 pieces paid in cash
 // against the rows it writes by raw SQLite statements prepared once; a scanned tag's lookup; the
 // "À traiter" list (300 deposits with their pieces) and a four-character search, each against
-// the same statements run raw. Each iteration is timed alone; the counters give the median and
+// the same statements run raw; searches of one and two characters and of a customer's name. Each iteration is timed alone; the counters give the median and
 // the 99th percentile in milliseconds.
 
 #include "features/cash/data/cash_service.h"
@@ -419,6 +419,14 @@ void rawFourCharacterSearch(benchmark::State& state) { rawListOf(state, fourChar
 BENCHMARK(openTabList)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(rawOpenTabList)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(fourCharacterSearch)->Iterations(50)->Unit(benchmark::kMillisecond);
+// The first keystrokes: one and two characters that no deposit, customer or tag holds, and a
+// customer's name.
+void oneCharacterSearch(benchmark::State& state) { listOf(state, QStringLiteral("z"), std::nullopt); }
+void twoCharacterSearch(benchmark::State& state) { listOf(state, QStringLiteral("zq"), std::nullopt); }
+void nameSearch(benchmark::State& state) { listOf(state, QStringLiteral("client 0012"), std::nullopt); }
+BENCHMARK(oneCharacterSearch)->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(twoCharacterSearch)->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(nameSearch)->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(rawFourCharacterSearch)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 } // namespace

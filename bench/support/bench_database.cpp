@@ -10,6 +10,7 @@
 #include "core/database/reference_data_seeder.h"
 #include "core/database/schema.h"
 #include "core/database/schema_migration.h"
+#include "core/database/text_fold_function.h"
 #include "core/modules/module_registry.h"
 #include "core/security/password_hasher.h"
 #include "core/synchronization/sync_queue_writer.h"
@@ -362,6 +363,8 @@ sqlite3* openRawDatabase(const QString& path)
         sqlite3_close(db);
         throw std::runtime_error("bench database: key " + path.toStdString() + ": " + message);
     }
+    // The search index triggers call it, as on the application's connection.
+    registerTextFold(db);
     return db;
 }
 

@@ -54,8 +54,8 @@ struct BenchDatabaseParameters {
 // The passphrase of every benchmark database.
 QString benchDatabaseKey();
 
-// A raw connection to the benchmark database file at `path`, keyed with benchDatabaseKey() and
-// nothing else set. Throws std::runtime_error when it cannot be opened. Close with sqlite3_close.
+// A raw connection to the benchmark database file at `path`, keyed with benchDatabaseKey(), with
+// the search fold fold() that the file's triggers call, and nothing else set. Throws std::runtime_error when it cannot be opened. Close with sqlite3_close.
 sqlite3* openRawDatabase(const QString& path);
 // The same with the application connection's settings (WAL, full synchronisation, no automatic
 // checkpoint, foreign keys, temporary store in memory, 64 MiB page cache), so that a raw side is

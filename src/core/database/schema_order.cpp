@@ -335,7 +335,7 @@ const std::vector<StatementListOrder>& statementListOrder()
             "idx_payslips_period",
             "trg_employees_values",
         } },
-        // Indexes for reading figures over long periods, and the products' search index. They change
+        // Indexes for reading figures over long periods, and the search indexes. They change
         // no declared table, so a file already at the current version receives them when it is next
         // opened (Schema::ensuredList).
         { std::string(Schema::ensuredList), 13, {
@@ -351,10 +351,31 @@ const std::vector<StatementListOrder>& statementListOrder()
             "idx_pharma_batches_product_stock",
             "idx_hotel_res_est_arrival",
             "idx_products_search",
+            "idx_products_search_terms",
             "idx_products_search_fill",
             "trg_products_search_ins",
             "trg_products_search_upd",
             "trg_products_search_del",
+            "idx_customers_search",
+            "idx_customers_search_terms",
+            "idx_customers_search_fill",
+            "trg_customers_search_ins",
+            "trg_customers_search_upd",
+            "trg_customers_search_del",
+            "idx_laundry_orders_search",
+            "idx_laundry_orders_search_terms",
+            "idx_laundry_orders_search_fill",
+            "trg_laundry_orders_search_ins",
+            "trg_laundry_orders_search_upd",
+            "trg_laundry_orders_search_del",
+            "idx_laundry_items_search",
+            "idx_laundry_items_search_terms",
+            "idx_laundry_items_search_fill",
+            "trg_laundry_items_search_ins",
+            "trg_laundry_items_search_upd",
+            "trg_laundry_items_search_del",
+            "idx_laundry_orders_customer",
+            "idx_laundry_orders_est_day",
         } },
     };
     return order;

@@ -33,10 +33,12 @@ TEST_F(SchemaTest, NewFileHoldsEveryDeclaredTableAtTheCurrentVersion)
     AppDatabase& db = *m_database;
     EXPECT_EQ(count(db, QStringLiteral("PRAGMA user_version")), Schema::currentVersion);
     EXPECT_EQ(count(db, QStringLiteral("PRAGMA foreign_keys")), 1);
-    // The products' search index keeps its own tables beside the declared ones.
+    // The search indexes keep their own tables beside the declared ones.
     EXPECT_EQ(count(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
-                                       "AND name NOT LIKE 'products\\_search%' ESCAPE '\\'")),
+                                       "AND name NOT LIKE '%\\_search%' ESCAPE '\\'")),
               static_cast<int>(Schema::current().tables().size()));
+    // Each ensured statement is stored as declared: an opening replaces none of them.
+    EXPECT_TRUE(SchemaMigration::changedEnsuredDefinitions(db.connection(), Schema::currentVersion).empty());
 
     // Every table is stored with exactly the text its declaration builds.
     for (const TableDeclaration* table : Schema::current().tables()) {

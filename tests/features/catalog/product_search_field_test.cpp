@@ -71,7 +71,8 @@ TEST_F(ProductSearchFieldTest, OffersTheProductsTheTextMatches)
         { "ecl-9", { "ÉCLAIR au café" } },
         { "ECL-9", { "ÉCLAIR au café" } },
         { "clair", { "ÉCLAIR au café" } },
-        { "ecl", {} },                    // the start of a reference is not the reference
+        { "ecl", { "ÉCLAIR au café" } },  // in the name, accents folded
+        { "ecl-", {} },                   // the start of a reference is not the reference
         { "eau-", {} },                   // a reference is equal or nothing
         { "3000000000011", { "Eau minérale" } },
         { "AbC-77", { "Riz brisé" } },

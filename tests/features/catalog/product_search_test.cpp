@@ -1,8 +1,8 @@
 // The catalogue's contains-search read through the trigram index gives what the walk over every
-// product gives, text by text: accents and case (the index folds more than lower() does), digits,
-// typed wildcards, one and two letters; and the index follows the products' writes. The look-up
-// of the product search field keeps its own rule (name contained, reference or barcode equal,
-// typed characters literal) whatever the case and accents.
+// product gives, text by text: capitals and accents folded alike on both sides, digits, typed
+// wildcards, one and two letters; and the index follows the products' writes, and reaches a file
+// made with its former definition. The look-up of the product search field keeps its own rule
+// (name contained, reference or barcode equal, typed characters literal) with the same fold.
 
 #include "support/database_test.h"
 #include "support/sessions.h"
@@ -11,9 +11,13 @@
 #include "features/catalog/data/product_list_query.h"
 #include "features/catalog/domain/product_text_match.h"
 
+#include "core/database/database_connection.h"
 #include "core/database/generated/catalog_tables.h"
+#include "core/database/schema.h"
+#include "core/database/schema_migration.h"
 #include "core/database/watched_query.h"
 #include "core/utils/ids.h"
+#include "core/utils/text_fold.h"
 
 #include <memory>
 
@@ -44,6 +48,11 @@ protected:
             { "Ab", "AB", nullptr },
             { "Straße", "STR-1", nullptr },
             { "İstanbul lokum", "IST-1", nullptr },
+            { "Élodie savon", nullptr, nullptr },
+            { "ÉLODIE gel", nullptr, nullptr },
+            { "Ça va thé", nullptr, nullptr },
+            { "Œuf dur", nullptr, nullptr },
+            { "État des lieux", nullptr, nullptr },
         };
         for (const auto& product : products)
             add(m_shop, QString::fromUtf8(product.name), product.sku, product.barcode);
@@ -70,11 +79,11 @@ protected:
     QStringList walked(const QString& search, bool includeInactive = false)
     {
         const QString text = search.trimmed();
-        const QString pattern = QStringLiteral("%") + text.toLower() + QStringLiteral("%");
+        const QString pattern = foldedContainsPattern(text);
         QStringList ids;
         for (const SqlRow& row : m_database->customSelect(
                  QStringLiteral("SELECT id FROM products WHERE establishment_id = ? AND deleted_at IS NULL%1 "
-                                "AND (lower(name) LIKE ? OR lower(sku) LIKE ? OR barcode = ?) ORDER BY name, rowid LIMIT 60")
+                                "AND (fold(name) LIKE ? OR fold(sku) LIKE ? OR barcode = ?) ORDER BY name, rowid LIMIT 60")
                      .arg(includeInactive ? QString() : QStringLiteral(" AND is_active = 1")),
                  { m_shop, pattern, pattern, text }))
             ids << row.at(0).toString();
@@ -107,24 +116,29 @@ TEST_F(ProductSearchTest, TheIndexFindsWhatTheWalkOverEveryProductFinds)
         bool indexed;
         int found;
     } cases[] = {
-        // Case: lower() and LIKE fold ASCII letters only, the index folds "È" too; "CRÈME" typed is
-        // lower-cased to "crème", which the walk does not find in "CRÈME glacée".
-        { "crème", true, 2 },
-        { "CRÈME", true, 2 },
-        { "Crè", true, 2 },
-        { "RÈM", true, 2 },
-        { "ÈME", true, 2 },
-        { "éclair", true, 1 },
-        { "Éclair", true, 1 },
-        { "ÉCLAIR", true, 1 },
-        { "clair", true, 2 },
-        { "brûl", true, 1 },
-        { "strasse", true, 0 },
+        // The same fold on both sides: capitals and accents alike.
+        { "Élodie", true, 2 },
+        { "élodie", true, 2 },
+        { "ELODIE", true, 2 },
+        { "elodie", true, 2 },
+        { "ca", true, 2 },
+        { "Ça", true, 2 },
+        { "œuf", true, 1 },
+        { "Œuf", true, 1 },
+        { "oeuf", true, 0 },
+        { "etat", true, 1 },
+        { "crème", true, 3 },
+        { "CRÈME", true, 3 },
+        { "creme", true, 3 },
+        { "RÈM", true, 3 },
+        { "éclair", true, 2 },
+        { "ÉCLAIR", true, 2 },
+        { "brul", true, 1 },
         { "straße", true, 1 },
-        { "STRASSE", true, 0 },
-        { "istanbul", true, 0 },
-        { "İstanbul", true, 0 },
-        { "stanbul", true, 1 },
+        { "STRASSE", true, -1 },
+        { "istanbul", true, 1 },
+        { "İstanbul", true, 1 },
+        { "İ", true, -1 },
         // Digits, in names, SKUs and barcodes.
         { "001", true, 1 },
         { "100", true, 1 },
@@ -134,32 +148,39 @@ TEST_F(ProductSearchTest, TheIndexFindsWhatTheWalkOverEveryProductFinds)
         { "123456", true, 1 },
         // Typed wildcards keep their meaning.
         { "100%", true, 1 },
-        { "s%e", false, 2 },
-        { "crè_e", true, 2 },
-        { "%ème%", true, 2 },
+        { "s%e", false, -1 },
+        { "crè_e", true, 3 },
+        { "%ème%", true, 3 },
         { "cr_me", false, 3 },
         { "sous_vide", true, 1 },
         { "ecl_", true, 2 },
-        { "%%%", false, 11 },
-        { "_", false, 11 },
+        { "%%%", false, 16 },
+        { "_", false, 16 },
         { "a%b%c", false, 0 },
-        // One and two letters walk the products.
-        { "a", false, 8 },
-        { "é", false, 5 },
-        { "É", false, 5 },
-        { "ab", false, 1 },
-        { "1", false, 7 },
+        // One and two letters, read in the index's terms.
+        { "a", true, -1 },
+        { "é", true, -1 },
+        { "É", true, -1 },
+        { "ab", true, 1 },
+        { "b", true, -1 },
+        { "1", true, -1 },
+        { "zq", true, 0 },
+        { "q", true, 0 },
         // Nothing matches; a quote is only a value.
         { "zzz", true, 0 },
         { "' OR 1=1 --", true, 0 },
-        { "  crème  ", true, 2 },
+        { "  crème  ", true, 3 },
     };
     for (const auto& c : cases) {
         const QString text = QString::fromUtf8(c.text);
         SCOPED_TRACE(c.text);
         EXPECT_EQ(readsTheIndex(text), c.indexed);
         const QStringList expected = walked(text);
-        EXPECT_EQ(expected.size(), c.found);
+        if (c.found >= 0) {
+            EXPECT_EQ(expected.size(), c.found);
+        } else {
+            EXPECT_FALSE(expected.isEmpty());
+        }
         EXPECT_EQ(searched(text), expected);
         EXPECT_EQ(searched(text, true), walked(text, true));
     }
@@ -236,6 +257,42 @@ TEST_F(ProductSearchTest, AFileWithoutTheIndexIsFilledWhenOpened)
               m_database->connection().selectValue(QStringLiteral("SELECT count(*) FROM products")).toInt());
 }
 
+// A file whose index was made with its former definition (the names as stored, the tokenizer's own
+// folding) gets the folded index at its next opening, once: accented names are then found.
+TEST_F(ProductSearchTest, AFileWithTheFormerIndexFindsAccentedNamesAfterOneStart)
+{
+    for (const char* trigger : { "trg_products_search_ins", "trg_products_search_upd", "trg_products_search_del" })
+        m_database->customStatement(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(trigger)));
+    m_database->customStatement(QStringLiteral("DROP TABLE products_search_terms"));
+    m_database->customStatement(QStringLiteral("DROP TABLE products_search"));
+    for (const char* statement : {
+             "CREATE VIRTUAL TABLE products_search USING fts5(name, sku, tokenize = 'trigram')",
+             "INSERT INTO products_search (rowid, name, sku) SELECT rowid, name, sku FROM products",
+             "CREATE TRIGGER trg_products_search_ins AFTER INSERT ON products BEGIN "
+             "INSERT INTO products_search (rowid, name, sku) VALUES (NEW.rowid, NEW.name, NEW.sku); END",
+             "CREATE TRIGGER trg_products_search_upd AFTER UPDATE OF name, sku ON products BEGIN "
+             "DELETE FROM products_search WHERE rowid = OLD.rowid; "
+             "INSERT INTO products_search (rowid, name, sku) VALUES (NEW.rowid, NEW.name, NEW.sku); END",
+             "CREATE TRIGGER trg_products_search_del AFTER DELETE ON products BEGIN "
+             "DELETE FROM products_search WHERE rowid = OLD.rowid; END" })
+        m_database->customStatement(QString::fromUtf8(statement));
+    EXPECT_EQ(SchemaMigration::changedEnsuredDefinitions(m_database->connection(), Schema::currentVersion),
+              (std::vector<std::string> { "products_search", "trg_products_search_ins", "trg_products_search_upd" }));
+
+    m_service.reset();
+    m_database = openDatabase();
+    m_service = std::make_unique<CatalogService>(*m_database);
+    EXPECT_TRUE(SchemaMigration::changedEnsuredDefinitions(m_database->connection(), Schema::currentVersion).empty());
+    EXPECT_EQ(searched(QStringLiteral("elodie")).size(), 2);
+    EXPECT_EQ(searched(QStringLiteral("ÉLODIE")).size(), 2);
+    EXPECT_EQ(searched(QStringLiteral("Ça va")).size(), 1);
+    EXPECT_EQ(m_database->connection().selectValue(QStringLiteral("SELECT count(*) FROM products_search")).toInt(),
+              m_database->connection().selectValue(QStringLiteral("SELECT count(*) FROM products")).toInt());
+    // A product written after the start is kept by the new triggers.
+    add(m_shop, QStringLiteral("Noël à Maïwenn"), nullptr, nullptr);
+    EXPECT_EQ(searched(QStringLiteral("noel a mai")).size(), 1);
+}
+
 // A text the index proposes for very many products walks them by name, with the same answer.
 TEST_F(ProductSearchTest, ACommonTextWalksTheProductsByName)
 {
@@ -265,12 +322,23 @@ TEST_F(ProductSearchTest, TheFieldLookUpKeepsWhatTheFieldRuleKeeps)
         const char* text;
         int found;
     } cases[] = {
-        // Case and accents folded beyond ASCII.
+        // Case and accents folded alike.
         { "crème", 3 },
         { "CRÈME", 3 },
+        { "creme", 3 },
         { "éclair", 2 },
+        { "eclair", 2 },
         { "straße", 1 },
-        { "stanbul", 1 },
+        { "istanbul", 1 },
+        { "İstanbul", 1 },
+        { "Élodie", 2 },
+        { "elodie", 2 },
+        { "ELODIE", 2 },
+        { "ca", 2 },
+        { "Ça", 2 },
+        { "œuf", 1 },
+        { "Œuf", 1 },
+        { "etat", 1 },
         // The reference is equal, not contained; the barcode equal.
         { "cr-002", 1 },
         { "CR-002", 1 },
@@ -287,8 +355,8 @@ TEST_F(ProductSearchTest, TheFieldLookUpKeepsWhatTheFieldRuleKeeps)
         { "1_0", 0 },
         { "' OR 1=1 --", 0 },
         { "  eau  ", 1 },
-        { "a", 8 },
-        { "", 11 },
+        { "a", 11 },
+        { "", 16 },
     };
     for (const auto& c : cases) {
         const QString text = QString::fromUtf8(c.text);

@@ -2,6 +2,7 @@
 // one on the spot, over a real installation.
 
 #include "support/fixtures/onboarding_ui_test.h"
+#include "support/folded_search.h"
 #include "support/widget_test.h"
 
 #include "features/customers/presentation/widgets/customer_picker.h"
@@ -41,7 +42,7 @@ QStringList namesOf(const std::vector<Customer>& customers)
     return names;
 }
 
-TEST(CustomerProposals, MatchNameAnyCaseOrPhoneAsTyped)
+TEST(CustomerProposals, MatchNameFoldedOrPhoneAsTyped)
 {
     const std::vector<Customer> customers = {
         customer(QStringLiteral("Awa Diallo"), QStringLiteral("677 12 34 56")),
@@ -57,13 +58,19 @@ TEST(CustomerProposals, MatchNameAnyCaseOrPhoneAsTyped)
         { "  KA ", { "Moussa KANE" } },
         { "di", { "Awa Diallo" } },
         { "34", { "Awa Diallo", "Helene Ngo" } },
-        { "hél", { "Hélène Mbarga" } },
-        { "hel", { "Helene Ngo" } },
+        // Capitals and accents folded alike.
+        { "hél", { "Hélène Mbarga", "Helene Ngo" } },
+        { "HELENE", { "Hélène Mbarga", "Helene Ngo" } },
         { "", { "Awa Diallo", "Moussa KANE", "Hélène Mbarga", "Helene Ngo" } },
         { "zz", {} },
     };
     for (const Case& c : cases)
         EXPECT_EQ(namesOf(CustomerPicker::proposals(customers, QString::fromUtf8(c.typed))), c.expected) << c.typed;
+
+    std::vector<Customer> named;
+    for (const QString& name : foldedSearchNames())
+        named.push_back(customer(name));
+    expectFoldedSearches([&](const QString& typed) { return namesOf(CustomerPicker::proposals(named, typed)); });
 
     std::vector<Customer> many;
     for (int i = 0; i < 30; ++i)

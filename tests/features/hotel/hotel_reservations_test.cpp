@@ -5,6 +5,7 @@
 
 #include "core/database/watched_query.h"
 
+#include "support/folded_search.h"
 #include "support/wait.h"
 
 #include <functional>
@@ -437,6 +438,33 @@ TEST_F(HotelReservations, ListsFilterByRangeStatusAndBoundSearchText)
     // One reservation read alone gives the same view; an unknown id none.
     EXPECT_EQ(m_service->reservationView(views[0].reservation.id), views[0]);
     EXPECT_EQ(m_service->reservationView(newId()), std::nullopt);
+}
+
+// Found by the guest's name or by the room, both folded on both sides.
+TEST_F(HotelReservations, TheListSearchFoldsCapitalsAndAccents)
+{
+    const QString plain = addCustomer(QStringLiteral("Bob Kuo"));
+    int day = 1;
+    for (const QString& name : foldedSearchNames()) {
+        const QString checkIn = QStringLiteral("2026-07-%1").arg(day, 2, 10, QLatin1Char('0'));
+        const QString checkOut = QStringLiteral("2026-07-%1").arg(day + 1, 2, 10, QLatin1Char('0'));
+        addReservation(m_101, checkIn, checkOut, QStringLiteral("confirmed"), addCustomer(name), QStringLiteral("G-") + name);
+        addReservation(addRoom(name, QStringLiteral("Suite"), 50000), checkIn, checkOut, QStringLiteral("confirmed"), plain,
+                       QStringLiteral("R-") + name);
+        ++day;
+    }
+    for (const QString& prefix : { QStringLiteral("G-"), QStringLiteral("R-") }) {
+        SCOPED_TRACE(prefix.toStdString());
+        expectFoldedSearches([&](const QString& typed) {
+            std::unique_ptr<WatchedQuery> query(
+                m_service->watchReservations(m_shop, std::nullopt, std::nullopt, std::nullopt, typed, nullptr));
+            QStringList names;
+            for (const ReservationView& view : HotelService::reservationsOf(*query))
+                if (view.reservation.reservationNumber.startsWith(prefix))
+                    names << view.reservation.reservationNumber.mid(2);
+            return names;
+        });
+    }
 }
 
 TEST_F(HotelReservations, TodaysMovementsTakeTodayAtEachRun)

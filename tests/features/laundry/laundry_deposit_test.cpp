@@ -226,6 +226,9 @@ TEST_F(LaundryDepositTest, ListSearchCrossesTheTabsAndMatchesEveryKey)
     const LaundryOrder ready = m_service->createOrder(
         m_session, { .customerId = other, .promisedDay = QStringLiteral("2026-03-11"), .items = { { .productId = m_suit, .quantity = 1 } } });
     m_service->setAllItems(m_session, ready.id);
+    const QString guest = addCustomer(QStringLiteral("Élodie Ça"), QStringLiteral("+237 699 11 11 11"));
+    const LaundryOrder accented = m_service->createOrder(
+        m_session, { .customerId = guest, .promisedDay = QStringLiteral("2026-03-20"), .items = { { .productId = m_suit, .quantity = 1 } } });
 
     const auto listed = [&](const QString& search, std::optional<QStringList> statuses) {
         std::unique_ptr<WatchedQuery> query(m_service->watchOrders(m_shop, search, statuses, nullptr));
@@ -235,20 +238,30 @@ TEST_F(LaundryDepositTest, ListSearchCrossesTheTabsAndMatchesEveryKey)
         return references;
     };
     const QStringList openTab = laundryTabStatuses(LaundryTab::open);
-    EXPECT_EQ(listed(QString(), openTab), QStringList { open.reference });
+    EXPECT_EQ(listed(QString(), openTab), (QStringList { open.reference, accented.reference }));
     EXPECT_EQ(listed(QStringLiteral("   "), laundryTabStatuses(LaundryTab::ready)), QStringList { ready.reference });
-    EXPECT_EQ(listed(QString(), std::nullopt), (QStringList { ready.reference, open.reference })); // by promised day
+    EXPECT_EQ(listed(QString(), std::nullopt), (QStringList { ready.reference, open.reference, accented.reference })); // by promised day
     struct Case {
         QString search;
         QStringList expected;
     };
     for (const Case& c : std::vector<Case> {
-             { QStringLiteral("pr-2026"), { ready.reference, open.reference } },
+             { QStringLiteral("pr-2026"), { ready.reference, open.reference, accented.reference } },
              { QStringLiteral("000002"), { ready.reference } },
              { QStringLiteral("eto"), { ready.reference } },
              { QStringLiteral("NDIAYE"), { open.reference } },
              { QStringLiteral("677 00"), { ready.reference } },
              { QStringLiteral("000001-02"), { open.reference } },
+             // Capitals and accents folded alike; one and two characters read in the indexes.
+             { QStringLiteral("élodie"), { accented.reference } },
+             { QStringLiteral("ELODIE"), { accented.reference } },
+             { QStringLiteral("Élo"), { accented.reference } },
+             { QStringLiteral("ça"), { accented.reference } },
+             { QStringLiteral("ç"), { accented.reference } },
+             { QStringLiteral("z"), {} },
+             { QStringLiteral("zq"), {} },
+             { QStringLiteral("03"), { accented.reference } },
+             { QStringLiteral("e%o"), { ready.reference, accented.reference } },
              { QStringLiteral("zzz"), {} } }) {
         SCOPED_TRACE(c.search.toStdString());
         EXPECT_EQ(listed(c.search, std::nullopt), c.expected);

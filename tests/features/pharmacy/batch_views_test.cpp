@@ -5,6 +5,8 @@
 
 #include "features/pharmacy/domain/batch_rules.h"
 
+#include "support/folded_search.h"
+
 #include "core/database/generated/partner_tables.h"
 #include "core/database/watched_query.h"
 #include "core/i18n/app_language.h"
@@ -233,6 +235,24 @@ TEST(BatchRulesTest, TextsInEachLanguage)
         EXPECT_EQ(traceDetails(line), c.details);
     }
     I18n::setCurrent(AppLanguage::fr);
+}
+
+// Found by the product's name, folded on both sides.
+TEST_F(BatchViewsTest, TheSearchFoldsCapitalsAndAccents)
+{
+    QHash<QString, QString> nameOf;  // batch number → product name
+    int next = 1;
+    for (const QString& name : foldedSearchNames()) {
+        const QString number = QStringLiteral("B%1").arg(next++);
+        plantBatch(addProduct({ .name = name }), number, day(200), 1000);
+        nameOf.insert(number, name);
+    }
+    expectFoldedSearches([&](const QString& typed) {
+        QStringList names;
+        for (const QString& number : listed(BatchFilter::all, typed))
+            names << nameOf.value(number);
+        return names;
+    });
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "pharmacy_test.h"
 
+#include "support/folded_search.h"
+
 #include "features/pharmacy/domain/prescription_models.h"
 #include "features/sales/data/sales_service.h"
 
@@ -111,6 +113,30 @@ TEST_F(PrescriptionsRegisterTest, APrescriptionWithoutItsSaleHasNoLines)
     const PrescriptionDetail detail = m_service->prescriptionDetail(m_session, orphan.id);
     EXPECT_FALSE(detail.sale);
     EXPECT_TRUE(detail.lines.empty());
+}
+
+// Found by the patient or the prescriber, both folded on both sides.
+TEST_F(PrescriptionsRegisterTest, TheSearchFoldsCapitalsAndAccents)
+{
+    int next = 1;
+    for (const QString& name : foldedSearchNames()) {
+        for (const bool byPrescriber : { false, true }) {
+            PharmacyPrescriptionsCompanion values = PharmacyPrescriptionsCompanion::insert(
+                newId(), m_shop, QStringLiteral("ORD-%1").arg(next++), byPrescriber ? QStringLiteral("Bob Kuo") : name,
+                byPrescriber ? name : QStringLiteral("Dr Kuo"), QStringLiteral("2026-03-01"), m_session.user.id);
+            m_database->pharmacyPrescriptions().insertReturning(values);
+        }
+    }
+    for (const bool byPrescriber : { false, true }) {
+        SCOPED_TRACE(byPrescriber ? "prescriber" : "patient");
+        expectFoldedSearches([&](const QString& typed) {
+            std::unique_ptr<WatchedQuery> query(m_service->watchPrescriptions(m_shop, typed, nullptr));
+            QStringList names;
+            for (const PrescriptionView& view : PharmacyService::prescriptionViewsOf(*query))
+                names << (byPrescriber ? view.prescription.prescriber : view.prescription.patientName);
+            return names;
+        });
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "purchases_test.h"
 
 #include "support/fixed_clock.h"
+#include "support/folded_search.h"
 
 #include "features/inventory/domain/stock_movement_types.h"
 
@@ -276,6 +277,23 @@ TEST_F(PurchaseOrdersTest, TheListFiltersBySearchStatusAndSupplierNewestFirst)
 
     std::unique_ptr<WatchedQuery> query(m_service->watchPurchases(m_shop, QString(), std::nullopt, other, nullptr));
     EXPECT_EQ(PurchaseService::rowsOf(*query).at(0).supplierName, QStringLiteral("SOCIÉTÉ ALPHA"));
+}
+
+// Found by the supplier's name, folded on both sides.
+TEST_F(PurchaseOrdersTest, TheListSearchFoldsCapitalsAndAccents)
+{
+    QHash<QString, QString> supplierOf;
+    for (const QString& name : foldedSearchNames()) {
+        const QString supplier = addSupplier(m_shop, name);
+        supplierOf.insert(m_service->createOrder(m_session, { { m_oil, 1000, 10 } }, QString(), supplier, {}).id, name);
+    }
+    expectFoldedSearches([&](const QString& typed) {
+        std::unique_ptr<WatchedQuery> query(m_service->watchPurchases(m_shop, typed, std::nullopt, std::nullopt, nullptr));
+        QStringList names;
+        for (const PurchaseListRow& row : PurchaseService::rowsOf(*query))
+            names << supplierOf.value(row.purchase.id);
+        return names;
+    });
 }
 
 } // namespace

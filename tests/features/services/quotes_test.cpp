@@ -3,6 +3,8 @@
 
 #include "services_test.h"
 
+#include "support/folded_search.h"
+
 #include "core/database/watched_query.h"
 
 namespace {
@@ -296,6 +298,33 @@ TEST_F(QuotesTest, ListFiltersByStatusAndSearch)
     EXPECT_EQ(listed(QStringLiteral("CAMÉRAS"), std::nullopt), QStringList { second.quoteNumber });
     EXPECT_EQ(listed(QStringLiteral("kamga"), std::nullopt), QStringList { first.quoteNumber });
     EXPECT_EQ(listed(QStringLiteral("000002"), std::nullopt), QStringList { second.quoteNumber });
+}
+
+// Found by title or by customer, both folded on both sides.
+TEST_F(QuotesTest, TheListSearchFoldsCapitalsAndAccents)
+{
+    // The other text of each quote is one that no case finds.
+    const QString plain = addCustomer(QStringLiteral("Bob Kuo"));
+    for (const QString& name : foldedSearchNames()) {
+        QuoteDraft titled = draft();
+        titled.title = name;
+        titled.customerId = plain;
+        m_service->saveQuote(m_session, titled);
+        QuoteDraft named = draft();
+        named.title = QStringLiteral("Bon");
+        named.customerId = addCustomer(name);
+        m_service->saveQuote(m_session, named);
+    }
+    for (const bool byCustomer : { false, true }) {
+        SCOPED_TRACE(byCustomer ? "customer" : "title");
+        expectFoldedSearches([&](const QString& typed) {
+            std::unique_ptr<WatchedQuery> query(m_service->watchQuotes(m_shop, typed, std::nullopt, nullptr));
+            QStringList names;
+            for (const auto& [quote, customer] : ServicesService::quotesOf(*query))
+                names << (byCustomer ? customer.fullName : quote.title);
+            return names;
+        });
+    }
 }
 
 } // namespace

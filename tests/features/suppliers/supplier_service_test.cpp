@@ -3,6 +3,7 @@
 
 #include "support/database_snapshot.h"
 #include "support/database_test.h"
+#include "support/folded_search.h"
 #include "support/refusals.h"
 #include "support/sessions.h"
 
@@ -157,6 +158,18 @@ TEST_F(SupplierServiceTest, SearchMatchesLowerCasedNamesAndPhonesInCodePointOrde
     ASSERT_EQ(list(QStringLiteral("brasser")).size(), 1u);
     ASSERT_EQ(list(QStringLiteral("699 11")).size(), 1u);
     EXPECT_EQ(list(QStringLiteral("zeta")).at(0).supplier.isActive, false);
+}
+
+TEST_F(SupplierServiceTest, TheSearchFoldsCapitalsAndAccentsOnBothSides)
+{
+    for (const QString& name : foldedSearchNames())
+        create(name);
+    expectFoldedSearches([&](const QString& typed) {
+        QStringList names;
+        for (const SupplierWithBalance& row : list(typed))
+            names << row.supplier.name;
+        return names;
+    });
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "wholesale_test.h"
 
+#include "support/folded_search.h"
+
 #include "core/database/watched_query.h"
 
 namespace {
@@ -265,6 +267,22 @@ TEST_F(DeliveriesTest, CancellingTheSaleCancelsPreparedNotesUnlessOneWasDelivere
                   m_service->createDeliveryNote(m_session, draft({ { m_waterLine, 1000 } }));
               }),
               QStringLiteral("Cette vente est annulée."));
+}
+
+// Found by the customer's name, folded on both sides: the note's customer takes each name in turn.
+TEST_F(DeliveriesTest, WatchedNotesSearchFoldsCapitalsAndAccents)
+{
+    const DeliveryNote only = note({ { m_waterLine, 1000 } });
+    for (const QString& name : foldedSearchNames()) {
+        m_database->customStatement(
+            QStringLiteral("UPDATE customers SET full_name = ? WHERE id = (SELECT customer_id FROM delivery_notes WHERE id = ?)"),
+            { name, only.id });
+        for (const FoldedSearchCase& c : foldedSearchCases()) {
+            SCOPED_TRACE((name + QStringLiteral(" / ") + c.typed).toStdString());
+            std::unique_ptr<WatchedQuery> query(m_service->watchNotes(m_shop, c.typed, std::nullopt, nullptr));
+            EXPECT_EQ(!WholesaleService::noteRowsOf(*query).empty(), c.found.contains(name));
+        }
+    }
 }
 
 TEST_F(DeliveriesTest, WatchedNotesFilterAndSearchLiterally)

@@ -3,7 +3,11 @@
 
 #include "workshop_test.h"
 
+#include "support/folded_search.h"
+
 #include "core/database/watched_query.h"
+
+#include <map>
 
 namespace {
 
@@ -236,6 +240,29 @@ TEST_F(AssetTest, TheAssetListOrderAndItsSearch)
     EXPECT_EQ(history[1].order.id, delivered.id);
     ASSERT_TRUE(history[1].sale);
     EXPECT_EQ(history[1].sale->id, delivered.saleId);
+}
+
+// Found by the label or the owner, both folded on both sides.
+TEST_F(AssetTest, TheListSearchFoldsCapitalsAndAccents)
+{
+    const QString plain = addCustomer(QStringLiteral("Bob Kuo"));
+    std::map<QString, std::pair<bool, QString>> named;  // asset id → by owner, name
+    for (const QString& name : foldedSearchNames()) {
+        named[m_service->createAsset(m_session, { .customerId = plain, .label = name }).id] = { false, name };
+        named[m_service->createAsset(m_session, { .customerId = addCustomer(name), .label = QStringLiteral("Moto") }).id] =
+            { true, name };
+    }
+    for (const bool byOwner : { false, true }) {
+        SCOPED_TRACE(byOwner ? "owner" : "label");
+        expectFoldedSearches([&](const QString& typed) {
+            std::unique_ptr<WatchedQuery> query(m_service->watchAssets(m_shop, typed, nullptr));
+            QStringList names;
+            for (const AssetEntry& entry : m_service->assetsOf(*query))
+                if (const auto it = named.find(entry.asset.id); it != named.end() && it->second.first == byOwner)
+                    names << it->second.second;
+            return names;
+        });
+    }
 }
 
 } // namespace

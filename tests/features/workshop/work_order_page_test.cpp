@@ -33,6 +33,7 @@
 
 #include "workshop_ui_test.h"
 
+#include "support/folded_search.h"
 #include "support/database_snapshot.h"
 #include "support/fixed_clock.h"
 
@@ -481,6 +482,21 @@ TEST(ItemDialogMatches, NameSkuBarcodeLabourAndTheCap)
     EXPECT_EQ(ids(QStringLiteral("6001234"), false), QStringList { QStringLiteral("4") });
     EXPECT_EQ(ids(QStringLiteral("600123"), false), QStringList {});
     EXPECT_EQ(ids(QStringLiteral("filtre"), true), QStringList { QStringLiteral("labour") });
+    EXPECT_EQ(ids(QStringLiteral("MAIN-D'ŒUVRE"), false), QStringList { QStringLiteral("labour") });  // folded alike
+
+    std::vector<Product> named;
+    for (const QString& name : foldedSearchNames()) {
+        Product product;
+        product.id = name;
+        product.name = name;
+        named.push_back(product);
+    }
+    expectFoldedSearches([&](const QString& typed) {
+        QStringList found;
+        for (const Product& product : ItemDialog::matches(named, typed, false))
+            found << product.name;
+        return found;
+    });
 }
 
 TEST_F(WorkOrderPageTest, TasksAddedTimedAndAssigned)

@@ -3,9 +3,12 @@
 
 #include "workshop_test.h"
 
+#include "support/folded_search.h"
 #include "support/wait.h"
 
 #include "core/database/watched_query.h"
+
+#include <map>
 
 namespace {
 
@@ -211,6 +214,35 @@ TEST_F(ViewsTest, TheWatchedListFollowsCommitsOnly)
     EXPECT_FALSE(rerunsAfter(*detail, [&] {
         businessRefusalOf([&] { m_service->addItem(m_session, open.id, m_part, 1000000, std::nullopt); });
     }));
+}
+
+// Found by the request, the customer or the asset's label, each folded on both sides; the
+// owner of the orders found by their request is named so that no case finds it.
+TEST_F(ViewsTest, TheListSearchFoldsCapitalsAndAccents)
+{
+    const QString plain = addCustomer(QStringLiteral("Bob Kuo"));
+    enum Key { request, customer, asset };
+    std::map<QString, std::pair<Key, QString>> named;  // order id → key, name
+    for (const QString& name : foldedSearchNames()) {
+        named[m_service->createOrder(m_session, { .customerId = plain, .description = name }).id] = { request, name };
+        const QString owner = addCustomer(name);
+        named[m_service->createOrder(m_session, { .customerId = owner, .description = QStringLiteral("Bon") }).id] =
+            { customer, name };
+        const WorkshopAsset machine = m_service->createAsset(m_session, { .customerId = plain, .label = name });
+        named[m_service->createOrder(m_session, { .customerId = plain, .assetId = machine.id,
+                                                  .description = QStringLiteral("Bon") })
+                  .id] = { asset, name };
+    }
+    for (const Key key : { request, customer, asset }) {
+        SCOPED_TRACE(int(key));
+        expectFoldedSearches([&](const QString& typed) {
+            QStringList names;
+            for (const WorkOrderView& view : list(std::nullopt, typed))
+                if (const auto it = named.find(view.order.id); it != named.end() && it->second.first == key)
+                    names << it->second.second;
+            return names;
+        });
+    }
 }
 
 } // namespace

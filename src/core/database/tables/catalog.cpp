@@ -148,35 +148,9 @@ TableGroup catalogTables()
                "CAST(sku AS INTEGER)) WHERE sku GLOB '[0-9]*' AND sku NOT GLOB '*[^0-9]*';",
     });
 
-    // The contains-search over names and SKUs: a trigram index keyed by the product's rowid (kept by
-    // VACUUM and VACUUM INTO, the table having indexes). Its case folding is wider than lower()'s,
-    // so it only proposes candidates; the search still tests each product with its own condition.
-    group.statements.push_back({
-        .name = "idx_products_search",
-        .sql = "CREATE VIRTUAL TABLE IF NOT EXISTS products_search USING fts5(name, sku, tokenize = 'trigram');",
-    });
-    // A file that had products before the index existed gets them all, once.
-    group.statements.push_back({
-        .name = "idx_products_search_fill",
-        .sql = "INSERT INTO products_search (rowid, name, sku) SELECT rowid, name, sku FROM products "
-               "WHERE NOT EXISTS (SELECT 1 FROM products_search);",
-    });
-    group.statements.push_back({
-        .name = "trg_products_search_ins",
-        .sql = "CREATE TRIGGER IF NOT EXISTS trg_products_search_ins AFTER INSERT ON products BEGIN "
-               "INSERT INTO products_search (rowid, name, sku) VALUES (NEW.rowid, NEW.name, NEW.sku); END;",
-    });
-    group.statements.push_back({
-        .name = "trg_products_search_upd",
-        .sql = "CREATE TRIGGER IF NOT EXISTS trg_products_search_upd AFTER UPDATE OF name, sku ON products BEGIN "
-               "DELETE FROM products_search WHERE rowid = OLD.rowid; "
-               "INSERT INTO products_search (rowid, name, sku) VALUES (NEW.rowid, NEW.name, NEW.sku); END;",
-    });
-    group.statements.push_back({
-        .name = "trg_products_search_del",
-        .sql = "CREATE TRIGGER IF NOT EXISTS trg_products_search_del AFTER DELETE ON products BEGIN "
-               "DELETE FROM products_search WHERE rowid = OLD.rowid; END;",
-    });
+    // The contains-search over names and SKUs (kept by VACUUM and VACUUM INTO, being keyed by the
+    // rowid of a table that has indexes). A search still tests each product it proposes.
+    addTrigramIndex(group, "products_search", "products", { "name", "sku" });
 
     // A product is filed only under a category of its own establishment. A category id that names
     // no row gives a null sub-query, so the trigger lets it through to the foreign key.

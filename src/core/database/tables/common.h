@@ -24,3 +24,12 @@ struct TableGroup {
     std::vector<TableDeclaration> tables = {};
     std::vector<StatementDeclaration> statements = {};
 };
+
+// Declares in `group` the trigram search index `index` over `columns` of `table`, keyed by the
+// table's rowid (core/database/trigram_search.h), as the statements named idx_<index> (the FTS5
+// table <index>, with one column "folded_<column>" per column holding it folded by fold() and
+// padded), idx_<index>_terms (its vocabulary <index>_terms), idx_<index>_fill (the rows of a file
+// whose index is empty) and trg_<index>_ins, _upd and _del (the triggers that keep it).
+// All belong to the ensured list: a file gains them, or their new definition, at its next opening.
+void addTrigramIndex(TableGroup& group, const std::string& index, const std::string& table,
+                     const std::vector<std::string>& columns);

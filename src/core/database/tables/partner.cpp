@@ -53,6 +53,8 @@ TableGroup partnerTables()
         .name = "idx_customers_est_name",
         .sql = "CREATE INDEX idx_customers_est_name ON customers (establishment_id, full_name);",
     });
+    // The contains-search over customers' names and phones.
+    addTrigramIndex(group, "customers_search", "customers", { "full_name", "phone" });
 
     return group;
 }

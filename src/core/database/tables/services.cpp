@@ -330,6 +330,21 @@ TableGroup servicesTables()
         .name = "idx_laundry_items_tag",
         .sql = "CREATE UNIQUE INDEX idx_laundry_items_tag ON laundry_items (tag_code);",
     });
+    // The counter's search by reference, customer or tag: a trigram index over the references and
+    // one over the tags, beside the customers' (partner tables); the deposits of the customers
+    // found are read by customer.
+    addTrigramIndex(group, "laundry_orders_search", "laundry_orders", { "reference" });
+    addTrigramIndex(group, "laundry_items_search", "laundry_items", { "tag_code" });
+    // The search's walk in list order, which stops once the page is full.
+    group.statements.push_back({
+        .name = "idx_laundry_orders_est_day",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_laundry_orders_est_day ON laundry_orders "
+               "(establishment_id, promised_day, received_at);",
+    });
+    group.statements.push_back({
+        .name = "idx_laundry_orders_customer",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_laundry_orders_customer ON laundry_orders (customer_id);",
+    });
     group.statements.push_back({
         .name = "trg_laundry_orders_no_delete",
         .sql = "CREATE TRIGGER trg_laundry_orders_no_delete BEFORE DELETE ON laundry_orders "

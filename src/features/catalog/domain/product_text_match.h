@@ -1,9 +1,9 @@
 #pragma once
 
 // The rule by which a typed text picks products in a product search: the text is trimmed; a
-// product matches when its name contains it or its reference (SKU) equals it, both whatever the
-// case, or when its barcode equals it exactly (barcodes keep their case). An empty text matches
-// every product.
+// product matches when its name contains it or its reference (SKU) equals it, both compared folded
+// by the search fold (core/utils/text_fold.h: case and accents alike), or when its barcode equals
+// it exactly (barcodes keep their case). An empty text matches every product.
 
 #include "core/database/generated/catalog_tables.h"
 
@@ -17,11 +17,11 @@ public:
     bool isEmpty() const { return m_typed.isEmpty(); }
     bool operator()(const Product& product) const;
 
-    // The trimmed text as typed, and lower-cased.
+    // The trimmed text as typed, and folded.
     const QString& typed() const { return m_typed; }
-    const QString& lowered() const { return m_lowered; }
+    const QString& folded() const { return m_folded; }
 
 private:
     QString m_typed;
-    QString m_lowered;
+    QString m_folded;
 };

@@ -4,6 +4,7 @@
 #include "features/hotel/data/hotel_service.h"
 
 #include "core/database/watched_query.h"
+#include "core/utils/text_fold.h"
 
 #include <algorithm>
 
@@ -53,15 +54,17 @@ WatchedQuery* HotelService::watchReservations(const QString& establishmentId,
             params << status;
     }
     // The typed text is a bound pattern: never part of the statement, its "%" and "_" still
-    // match any run or any one character. LIKE ignores the case of ASCII letters as lower()
-    // folds them, so the columns are compared as stored. The customers and rooms that match are
-    // gathered first, so that the reservations are scanned without a join per row.
+    // match any run or any one character. Names and rooms are compared folded (the search fold);
+    // phones and reservation numbers as stored, LIKE ignoring the case of their ASCII letters. The
+    // customers and rooms that match are gathered first, so that the reservations are scanned
+    // without a join per row.
     const QString text = search.trimmed();
     if (!text.isEmpty()) {
-        const QString pattern = QLatin1Char('%') + text.toLower() + QLatin1Char('%');
+        const QString pattern = foldedContainsPattern(text);
         sql += QStringLiteral(" AND (r.customer_id IN (SELECT id FROM customers WHERE establishment_id = ? "
-                              "AND (full_name LIKE ? OR phone LIKE ?)) "
-                              "OR r.room_id IN (SELECT id FROM hotel_rooms WHERE establishment_id = ? AND room_number LIKE ?) "
+                              "AND (fold(full_name) LIKE ? OR phone LIKE ?)) "
+                              "OR r.room_id IN (SELECT id FROM hotel_rooms WHERE establishment_id = ? "
+                              "AND fold(room_number) LIKE ?) "
                               "OR r.reservation_number LIKE ?)");
         params << establishmentId << pattern << pattern << establishmentId << pattern << pattern;
     }

@@ -1,5 +1,6 @@
 #include "features/laundry/data/laundry_service.h"
 
+#include "core/database/trigram_search.h"
 #include "core/database/watched_query.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
@@ -7,6 +8,7 @@
 #include "core/utils/calendar_day.h"
 #include "core/utils/ids.h"
 #include "core/utils/text.h"
+#include "core/utils/text_fold.h"
 
 #include <QHash>
 
@@ -198,6 +200,46 @@ QString LaundryService::viewSql(const QString& where) const
              m_database.sales().prefixedColumns(s), where);
 }
 
+LaundryService::SearchClause LaundryService::searchClause(const QString& establishmentId, const QString& folded) const
+{
+    // References and tags are the program's codes, compared as stored (LIKE ignores their ASCII
+    // case); names folded; phones as typed.
+    const QString pattern = QLatin1Char('%') + folded + QLatin1Char('%');
+    SearchClause clause {
+        .from = QStringLiteral("laundry_orders f"),
+        .condition = QStringLiteral(
+            " AND (f.reference LIKE ? "
+            "OR EXISTS (SELECT 1 FROM customers fc WHERE fc.id = f.customer_id AND fc.establishment_id = ? "
+            "AND (fold(fc.full_name) LIKE ? OR fc.phone LIKE ?)) "
+            "OR EXISTS (SELECT 1 FROM laundry_items t WHERE t.order_id = f.id AND t.tag_code LIKE ?))"),
+        .params = { pattern, establishmentId, pattern, pattern, pattern },
+    };
+    const std::optional<TrigramLookup> references =
+        trigramLookup(QStringLiteral("laundry_orders_search"), { QStringLiteral("folded_reference") }, folded);
+    const std::optional<TrigramLookup> customers = trigramLookup(
+        QStringLiteral("customers_search"), { QStringLiteral("folded_full_name"), QStringLiteral("folded_phone") }, folded);
+    const std::optional<TrigramLookup> tags =
+        trigramLookup(QStringLiteral("laundry_items_search"), { QStringLiteral("folded_tag_code") }, folded);
+    if (!references || !customers || !tags)
+        return clause;  // walked in list order (by its index), each deposit tested, until the page is full
+    int proposed = 0;
+    for (const TrigramLookup* lookup : { &*references, &*customers, &*tags })
+        proposed += trigramProposals(m_database.connection(), *lookup, laundrySearchProposalLimit);
+    if (proposed >= laundrySearchProposalLimit)
+        return clause;  // very many rows hold the text: the walk fills the page soonest
+    // The deposits the indexes propose (by reference, by their customer, by one of their tags),
+    // read by rowid, each then tested with the rule itself. CROSS JOIN keeps them the outer loop.
+    clause.from = QStringLiteral("(") + references->sql
+        + QStringLiteral(" UNION SELECT r.rowid FROM laundry_orders r WHERE r.customer_id IN "
+                         "(SELECT fc.id FROM customers fc WHERE fc.rowid IN (")
+        + customers->sql
+        + QStringLiteral(")) UNION SELECT r.rowid FROM laundry_orders r WHERE r.id IN "
+                         "(SELECT t.order_id FROM laundry_items t WHERE t.rowid IN (")
+        + tags->sql + QStringLiteral("))) AS hits CROSS JOIN laundry_orders f ON f.rowid = hits.hit");
+    clause.fromParams << references->params << customers->params << tags->params;
+    return clause;
+}
+
 WatchedQuery* LaundryService::watchOrders(const QString& establishmentId, const QString& search,
                                           const std::optional<QStringList>& statuses, QObject* parent)
 {
@@ -212,22 +254,17 @@ WatchedQuery* LaundryService::watchOrders(const QString& establishmentId, const 
         for (const QString& status : *statuses)
             params << status;
     }
+    QString from = QStringLiteral("laundry_orders f");
     const QString text = search.trimmed();
     if (!text.isEmpty()) {
-        // Each key is matched once over its own table: the customers of the shop, and the tags
-        // read from their narrow unique index rather than from the wide piece rows.
-        const QString pattern = QLatin1Char('%') + text.toLower() + QLatin1Char('%');
-        where += QStringLiteral(" AND (lower(f.reference) LIKE ? "
-                                "OR f.customer_id IN (SELECT fc.id FROM customers fc WHERE fc.establishment_id = ? "
-                                "AND (lower(fc.full_name) LIKE ? OR fc.phone LIKE ?)) "
-                                "OR f.id IN (SELECT t.order_id FROM laundry_items t WHERE t.tag_code IN "
-                                "(SELECT x.tag_code FROM laundry_items x INDEXED BY idx_laundry_items_tag "
-                                "WHERE lower(x.tag_code) LIKE ?)))");
-        params << pattern << establishmentId << pattern << pattern << pattern;
+        SearchClause clause = searchClause(establishmentId, foldedText(text));
+        from = clause.from;
+        where += clause.condition;
+        params = clause.fromParams + params + clause.params;
     }
     const QString order = QStringLiteral("ORDER BY %1.promised_day, %1.received_at, %1.rowid");
-    const QString page = QStringLiteral("o.id IN (SELECT f.id FROM laundry_orders f WHERE %1 %2 LIMIT %3) %4")
-                             .arg(where, order.arg(QStringLiteral("f")))
+    const QString page = QStringLiteral("o.id IN (SELECT f.id FROM %1 WHERE %2 %3 LIMIT %4) %5")
+                             .arg(from, where, order.arg(QStringLiteral("f")))
                              .arg(maxLaundryListed)
                              .arg(order.arg(o));
     return m_database.watch(viewSql(page), params, parent);

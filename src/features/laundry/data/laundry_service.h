@@ -74,8 +74,9 @@ public:
     std::optional<LaundryItem> findTag(const QString& establishmentId, const QString& code);
 
     // The deposit list of the establishment: with a trimmed `search`, the deposits (of every
-    // status) whose reference, customer name, phone or one of whose tags contains it, whatever
-    // the case; without, those of `statuses` (every status when none). By promised day then
+    // status) whose reference, customer name, phone or one of whose tags contains it, folded by
+    // the search fold ("%" and "_" typed act as wildcards), read through the trigram indexes of
+    // references, customers and tags when the text allows; without, those of `statuses` (every status when none). By promised day then
     // deposit time, 300 at most. Re-runs when deposits, pieces, customers or sales change.
     WatchedQuery* watchOrders(const QString& establishmentId, const QString& search,
                               const std::optional<QStringList>& statuses, QObject* parent);
@@ -119,6 +120,17 @@ private:
     // The next deposit reference whose first tag is free over every establishment.
     QString freeReference(const AppSession& session, const QDateTime& now);
     QString viewSql(const QString& where) const;
+    // What the list reads for a search text already folded: the deposits "f" (every deposit, or
+    // those the search indexes propose) and the condition each must meet, with their values.
+    struct SearchClause {
+        QString from;
+        SqlParams fromParams;
+        QString condition;
+        SqlParams params;
+    };
+    // Above this many rows proposed by the indexes, the deposits are walked in list order.
+    static constexpr int laundrySearchProposalLimit = 5000;
+    SearchClause searchClause(const QString& establishmentId, const QString& folded) const;
     std::vector<LaundryOrderView> views(const SqlRows& rows);
 
     AppDatabase& m_database;

@@ -6,6 +6,7 @@
 #include "core/database/statement_row.h"
 #include "core/database/watched_query.h"
 #include "core/utils/calendar_day.h"
+#include "core/utils/text_fold.h"
 
 #include <QHash>
 
@@ -31,8 +32,8 @@ WatchedQuery* PharmacyService::watchBatches(const QString& establishmentId, cons
     }
     const QString text = search.trimmed();
     if (!text.isEmpty()) {
-        condition += QStringLiteral("AND (lower(p.name) LIKE ? OR lower(b.batch_number) LIKE ?) ");
-        const QString pattern = QStringLiteral("%") + text.toLower() + QStringLiteral("%");
+        condition += QStringLiteral("AND (fold(p.name) LIKE ? OR fold(b.batch_number) LIKE ?) ");
+        const QString pattern = foldedContainsPattern(text);
         params << pattern << pattern;
     }
     const QString sql = QStringLiteral("SELECT %1, %2, s.name AS supplier_name FROM pharmacy_batches b "

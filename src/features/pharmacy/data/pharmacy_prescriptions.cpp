@@ -3,6 +3,7 @@
 #include "features/pharmacy/data/pharmacy_service.h"
 
 #include "core/database/watched_query.h"
+#include "core/utils/text_fold.h"
 #include "core/security/app_session.h"
 
 #include <stdexcept>
@@ -13,9 +14,9 @@ WatchedQuery* PharmacyService::watchPrescriptions(const QString& establishmentId
     QString condition;
     const QString text = search.trimmed();
     if (!text.isEmpty()) {
-        condition = QStringLiteral("AND (lower(r.patient_name) LIKE ? OR lower(r.prescriber) LIKE ? "
-                                   "OR lower(r.prescription_number) LIKE ?) ");
-        const QString pattern = QStringLiteral("%") + text.toLower() + QStringLiteral("%");
+        condition = QStringLiteral("AND (fold(r.patient_name) LIKE ? OR fold(r.prescriber) LIKE ? "
+                                   "OR fold(r.prescription_number) LIKE ?) ");
+        const QString pattern = foldedContainsPattern(text);
         params << pattern << pattern << pattern;
     }
     const QString sql = QStringLiteral("SELECT %1, %2, s.id AS sale_found FROM pharmacy_prescriptions r "

@@ -10,6 +10,7 @@
 #include "core/utils/calendar_day.h"
 #include "core/utils/ids.h"
 #include "core/utils/text.h"
+#include "core/utils/text_fold.h"
 
 #include <QHash>
 
@@ -143,7 +144,7 @@ QString PharmacyService::medicinesSql(bool counter) const
         + QStringLiteral(
                "p.establishment_id = ?1 AND p.deleted_at IS NULL AND p.is_active = 1 "
                "AND (p.sku IS NULL OR p.sku NOT LIKE 'NUIT-%') "
-               "AND (?3 = '' OR lower(p.name) LIKE ?4 OR lower(COALESCE(r.dci, '')) LIKE ?4 OR p.barcode = ?3 OR p.sku = ?3) "
+               "AND (?3 = '' OR fold(p.name) LIKE ?4 OR fold(COALESCE(r.dci, '')) LIKE ?4 OR p.barcode = ?3 OR p.sku = ?3) "
                "ORDER BY (r.id IS NULL), p.name, p.id "
                "LIMIT 300");
 }
@@ -151,7 +152,7 @@ QString PharmacyService::medicinesSql(bool counter) const
 SqlParams PharmacyService::medicinesParams(const QString& establishmentId, bool counter, const QString& search) const
 {
     const QString trimmed = search.trimmed();
-    return { establishmentId, counter ? 1 : 0, trimmed, QStringLiteral("%") + trimmed.toLower() + QStringLiteral("%"),
+    return { establishmentId, counter ? 1 : 0, trimmed, foldedContainsPattern(trimmed),
              today() };
 }
 

@@ -11,6 +11,7 @@
 #include "core/utils/ids.h"
 #include "core/utils/money.h"
 #include "core/utils/text.h"
+#include "core/utils/text_fold.h"
 
 #include <QSet>
 
@@ -438,9 +439,10 @@ WatchedQuery* PurchaseService::watchPurchases(const QString& establishmentId, co
     const QString text = search.trimmed();
     if (!text.isEmpty()) {
         // Typed "%" and "_" keep their pattern meaning; the text is only ever a bound value.
-        const QString pattern = QStringLiteral("%") + text + QStringLiteral("%");
-        sql += QStringLiteral(" AND (p.purchase_number LIKE ? OR lower(s.name) LIKE ? OR p.supplier_invoice_ref LIKE ?)");
-        params << pattern << (QStringLiteral("%") + text.toLower() + QStringLiteral("%")) << pattern;
+        // The number is the program's own code, LIKE ignoring its case; names and references folded.
+        const QString pattern = foldedContainsPattern(text);
+        sql += QStringLiteral(" AND (p.purchase_number LIKE ? OR fold(s.name) LIKE ? OR fold(p.supplier_invoice_ref) LIKE ?)");
+        params << pattern << pattern << pattern;
     }
     sql += QStringLiteral(" ORDER BY p.purchase_date DESC, p.rowid DESC LIMIT 300");
     return m_database.watch(sql, params, parent);

@@ -9,6 +9,7 @@
 #include "core/utils/calendar_day.h"
 #include "core/utils/ids.h"
 #include "core/utils/text.h"
+#include "core/utils/text_fold.h"
 
 #include <QSet>
 
@@ -255,10 +256,10 @@ WatchedQuery* ServicesService::watchQuotes(const QString& establishmentId, const
         where += QStringLiteral(" AND q.status = ?");
         params << *status;
     }
-    const QString text = search.trimmed().toLower();
+    const QString text = search.trimmed();
     if (!text.isEmpty()) {
-        const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-        where += QStringLiteral(" AND (lower(q.quote_number) LIKE ? OR lower(q.title) LIKE ? OR lower(c.full_name) LIKE ?)");
+        const QString pattern = foldedContainsPattern(text);
+        where += QStringLiteral(" AND (q.quote_number LIKE ? OR fold(q.title) LIKE ? OR fold(c.full_name) LIKE ?)");
         params << pattern << pattern << pattern;
     }
     const QString sql = QStringLiteral("SELECT %1, %2 FROM service_quotes q JOIN customers c ON c.id = q.customer_id "

@@ -7,6 +7,7 @@
 #include "core/utils/ids.h"
 #include "core/utils/input_bounds.h"
 #include "core/utils/text.h"
+#include "core/utils/text_fold.h"
 
 namespace {
 
@@ -125,8 +126,8 @@ WatchedQuery* SupplierService::watchSuppliers(const QString& establishmentId, co
     const QString text = search.trimmed();
     if (!text.isEmpty()) {
         // Typed "%" and "_" act as wildcards; the text itself is only ever a bound value.
-        sql += QStringLiteral(" AND (lower(s.name) LIKE ? OR s.phone LIKE ?)");
-        params << (QStringLiteral("%") + text.toLower() + QStringLiteral("%"))
+        sql += QStringLiteral(" AND (fold(s.name) LIKE ? OR s.phone LIKE ?)");
+        params << foldedContainsPattern(text)
                << (QStringLiteral("%") + text + QStringLiteral("%"));
     }
     sql += QStringLiteral(" GROUP BY s.id ORDER BY s.name COLLATE BINARY, s.rowid");

@@ -12,6 +12,7 @@
 #include "core/utils/ids.h"
 #include "core/utils/quantity.h"
 #include "core/utils/text.h"
+#include "core/utils/text_fold.h"
 
 #include <QSet>
 
@@ -264,10 +265,10 @@ WatchedQuery* WholesaleService::watchNotes(const QString& establishmentId, const
         where += QStringLiteral(" AND n.status = ?");
         params << *status;
     }
-    const QString text = search.trimmed().toLower();
+    const QString text = foldedText(search.trimmed());
     if (!text.isEmpty()) {
-        where += QStringLiteral(" AND (lower(n.reference) LIKE ? ESCAPE '\\' OR lower(c.full_name) LIKE ? ESCAPE '\\' "
-                                "OR lower(s.invoice_number) LIKE ? ESCAPE '\\')");
+        where += QStringLiteral(" AND (n.reference LIKE ? ESCAPE '\\' OR fold(c.full_name) LIKE ? ESCAPE '\\' "
+                                "OR s.invoice_number LIKE ? ESCAPE '\\')");
         const QString pattern = QStringLiteral("%") + likeLiteral(text) + QStringLiteral("%");
         params << pattern << pattern << pattern;
     }

@@ -5,6 +5,7 @@
 
 #include "core/database/date_time_codec.h"
 #include "core/database/watched_query.h"
+#include "core/utils/text_fold.h"
 
 #include <QHash>
 
@@ -17,18 +18,17 @@ constexpr int assetCap = 500;
 WatchedQuery* WorkshopService::watchAssets(const QString& establishmentId, const QString& search, QObject* parent)
 {
     const QString typed = search.trimmed();
-    const QString pattern = QStringLiteral("%") + typed.toLower() + QStringLiteral("%");
-    // The pattern is lower-cased; SQLite's LIKE folds the ASCII letters of the column as LOWER()
-    // would, and neither folds other letters.
+    // Both sides folded by the search fold.
+    const QString pattern = foldedContainsPattern(typed);
     const QString sql =
         QStringLiteral("SELECT a.id AS id, "
                        "(SELECT count(*) FROM work_orders v WHERE v.asset_id = a.id) AS visits, "
                        "(SELECT v.received_at FROM work_orders v WHERE v.asset_id = a.id "
                        "ORDER BY julianday(v.received_at) DESC LIMIT 1) AS last_visit "
                        "FROM workshop_assets a JOIN customers c ON c.id = a.customer_id "
-                       "WHERE a.establishment_id = ?1 AND a.deleted_at IS NULL AND (?2 = '' OR a.label LIKE ?3 "
-                       "OR COALESCE(a.identifier, '') LIKE ?3 OR COALESCE(a.serial_number, '') LIKE ?3 "
-                       "OR c.full_name LIKE ?3) "
+                       "WHERE a.establishment_id = ?1 AND a.deleted_at IS NULL AND (?2 = '' OR fold(a.label) LIKE ?3 "
+                       "OR fold(COALESCE(a.identifier, '')) LIKE ?3 OR fold(COALESCE(a.serial_number, '')) LIKE ?3 "
+                       "OR fold(c.full_name) LIKE ?3) "
                        "ORDER BY a.is_active DESC, last_visit IS NULL, julianday(last_visit) DESC, a.label, a.rowid "
                        "LIMIT %1")
             .arg(assetCap);

@@ -7,6 +7,7 @@
 #include "features/sales/domain/sale_calculator.h"
 
 #include "core/database/watched_query.h"
+#include "core/utils/text_fold.h"
 
 #include <QHash>
 #include <QSet>
@@ -39,15 +40,14 @@ WatchedQuery* WorkshopService::watchOrders(const QString& establishmentId, const
         for (const QString& status : *statuses)
             params << status;
     }
-    const QString typed = search.trimmed().toLower();
+    const QString typed = search.trimmed();
     if (!typed.isEmpty()) {
         // A bound pattern: "%" and "_" typed in the search act as wildcards, nothing else does.
-        // The pattern is lower-cased; SQLite's LIKE folds the ASCII letters of the column as its
-        // LOWER() would (neither folds other letters), so the columns are compared without a
-        // lower-cased copy of each, which the scan of every order would pay for.
-        filters += QStringLiteral(" AND (o.reference LIKE ? OR o.description LIKE ? OR c.full_name LIKE ? "
-                                  "OR c.phone LIKE ? OR a.label LIKE ? OR a.identifier LIKE ?)");
-        const QString pattern = QStringLiteral("%") + typed + QStringLiteral("%");
+        // Texts are compared folded (the search fold); the reference and the phone are the
+        // program's and the customer's codes, compared as stored (LIKE ignores their ASCII case).
+        filters += QStringLiteral(" AND (o.reference LIKE ? OR fold(o.description) LIKE ? OR fold(c.full_name) LIKE ? "
+                                  "OR c.phone LIKE ? OR fold(a.label) LIKE ? OR fold(a.identifier) LIKE ?)");
+        const QString pattern = foldedContainsPattern(typed);
         for (int i = 0; i < 6; ++i)
             params << pattern;
     }

@@ -326,8 +326,10 @@ TEST_F(PartnerTradeRulesTest, SuppliersMayShareACodeAndPartnersHaveNoTriggers)
     seed("customers", { { "full_name", "Awa" }, { "credit_limit", -1 } });
     seed("customers", { { "full_name", "Awa" } });
     EXPECT_EQ(countOf(QStringLiteral("SELECT count(*) FROM customers WHERE full_name = 'Awa'")), 2);
+    // Only the customers' search index is kept by triggers.
     EXPECT_EQ(countOf(QStringLiteral(
-                  "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name IN ('customers', 'suppliers')")),
+                  "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name IN ('customers', 'suppliers') "
+                  "AND name NOT LIKE 'trg\\_customers\\_search\\_%' ESCAPE '\\'")),
               0);
 }
 

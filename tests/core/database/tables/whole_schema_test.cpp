@@ -85,14 +85,15 @@ TEST_F(WholeSchemaTest, NewFileHasTheWholeSchema)
 {
     DatabaseConnection& db = m_database->connection();
     auto count = [&](const char* sql) { return db.selectValue(QString::fromLatin1(sql)).toInt(); };
-    // The declared tables, and the products' search index with the five tables that hold it.
-    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'products\\_search%' ESCAPE '\\'"), 103);
-    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'products\\_search%' ESCAPE '\\'"), 6);
-    // 80 declared with the tables, and the eleven reading indexes.
-    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), 91);
+    // The declared tables, and the four search indexes (products, customers, deposits, tags), each
+    // with the five tables that hold it and its vocabulary.
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE '%\\_search%' ESCAPE '\\'"), 103);
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE '%\\_search%' ESCAPE '\\'"), 4 * 7);
+    // 80 declared with the tables, and the thirteen reading indexes.
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), 93);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql LIKE 'CREATE UNIQUE INDEX%'"), 11);
-    // The declared rules, and the three that keep the search index in step.
-    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), 109 + 3);
+    // The declared rules, and the three that keep each search index in step.
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), 109 + 4 * 3);
     EXPECT_EQ(count("PRAGMA foreign_keys"), 1);
     EXPECT_EQ(count("PRAGMA user_version"), Schema::currentVersion);
     EXPECT_EQ(m_database->allTables().size(), 103u);
@@ -107,7 +108,9 @@ TEST_F(WholeSchemaTest, NewFileHasTheWholeSchema)
             EXPECT_TRUE(named) << statement->name;
         }
     }
-    EXPECT_EQ(statements, 195u + 10u);
+    // With the products' index vocabulary, the three other search indexes (six statements each)
+    // and the two reading indexes of the laundry's search.
+    EXPECT_EQ(statements, 195u + 10u + 1u + 3u * 6u + 2u);
 }
 
 // A file already at the current version that lacks the reading indexes gets them when it is next

@@ -6,6 +6,7 @@
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
+#include "core/utils/text_fold.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/standard_dialog.h"
@@ -135,12 +136,12 @@ void CustomerPicker::setSelected(const std::optional<Customer>& customer)
 
 std::vector<Customer> CustomerPicker::proposals(const std::vector<Customer>& customers, const QString& text)
 {
-    const QString query = text.trimmed().toLower();
+    const QString query = foldedText(text.trimmed());
     std::vector<Customer> found;
     for (const Customer& customer : customers) {
         if (int(found.size()) == maxProposals)
             break;
-        if (query.isEmpty() || customer.fullName.toLower().contains(query)
+        if (foldedContains(customer.fullName, query)
             || customer.phone.value_or(QString()).contains(query))
             found.push_back(customer);
     }

@@ -12,6 +12,7 @@
 #include "core/security/session_notifier.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/quantity.h"
+#include "core/utils/text_fold.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/list_panel.h"
@@ -68,9 +69,9 @@ QLabel* centredText(const QString& text, const QString& name, QWidget* parent)
 
 } // namespace
 
-bool stockRowPasses(const StockRow& row, StockFilter filter, const QString& lowerSearch)
+bool stockRowPasses(const StockRow& row, StockFilter filter, const QString& foldedSearch)
 {
-    if (!lowerSearch.isEmpty() && !row.product.name.toLower().contains(lowerSearch))
+    if (!foldedContains(row.product.name, foldedSearch))
         return false;
     switch (filter) {
     case StockFilter::all:
@@ -257,11 +258,11 @@ QWidget* InventoryPage::buildStockTab(QWidget* parent)
     tab->search()->hideIcon();
     m_search = tab->search();
     connect(tab->search(), &SearchField::searched, this, [this](const QString& text) {
-        m_lowerSearch = text.toLower();
+        m_foldedSearch = foldedText(text.trimmed());
         if (m_stockModel)
             m_stockModel->reread();
     });
-    m_lowerSearch.clear();
+    m_foldedSearch.clear();
     m_currentFilter = StockFilter::all;
     m_filter = new SegmentedControl(
         { ::tr(QStringLiteral("Tous")), ::tr(QStringLiteral("Seuil bas")), ::tr(QStringLiteral("Rupture")) }, 0, tab);
@@ -331,9 +332,9 @@ std::vector<StockRow> InventoryPage::readStock(const WatchedQuery& query)
             m_failure->hide();
     }
     std::vector<StockRow> shown;
-    shown.reserve(m_lowerSearch.isEmpty() && m_currentFilter == StockFilter::all ? m_rows.size() : 0);
+    shown.reserve(m_foldedSearch.isEmpty() && m_currentFilter == StockFilter::all ? m_rows.size() : 0);
     for (const StockRow& row : m_rows) {
-        if (stockRowPasses(row, m_currentFilter, m_lowerSearch))
+        if (stockRowPasses(row, m_currentFilter, m_foldedSearch))
             shown.push_back(row);
     }
     return shown;

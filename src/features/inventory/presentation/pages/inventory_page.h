@@ -35,7 +35,7 @@ class WatchedTableModel;
 enum class StockFilter { all, low, out };
 
 // Whether `row` is shown for the filter and the lower-cased search text.
-bool stockRowPasses(const StockRow& row, StockFilter filter, const QString& lowerSearch);
+bool stockRowPasses(const StockRow& row, StockFilter filter, const QString& foldedSearch);
 // The purchase value of the positive quantities: Σ quantity × purchase price ÷ 1000, each term
 // truncated toward zero; rows at 0 or below add nothing.
 qint64 stockValuation(const std::vector<StockRow>& rows);
@@ -103,7 +103,7 @@ private:
     bool m_canCreate = false;
     bool m_canValidate = false;
     StockFilter m_currentFilter = StockFilter::all;
-    QString m_lowerSearch;
+    QString m_foldedSearch;
     // Every stock line of the last result, read once per result.
     std::vector<StockRow> m_rows;
     bool m_rowsStale = true;

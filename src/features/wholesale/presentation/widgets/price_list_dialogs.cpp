@@ -13,6 +13,7 @@
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/quantity.h"
+#include "core/utils/text_fold.h"
 #include "shared/inputs/business_inputs.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/notices.h"
@@ -268,10 +269,10 @@ void CustomersDialog::rebuild()
     m_subtitles.clear();
     if (!m_customers)
         return;
-    const QString text = m_search->text().trimmed().toLower();
+    const QString text = foldedText(m_search->text().trimmed());
     for (const CustomerWithBalance& row : CustomerService::customersOf(*m_customers)) {
         const Customer& customer = row.customer;
-        if (!text.isEmpty() && !customer.fullName.toLower().contains(text) && !customer.phone.value_or(QString()).contains(text))
+        if (!foldedContains(customer.fullName, text) && !customer.phone.value_or(QString()).contains(text))
             continue;
         auto* widget = new QWidget;
         auto* layout = new QVBoxLayout(widget);

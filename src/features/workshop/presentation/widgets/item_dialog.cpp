@@ -7,6 +7,7 @@
 #include "core/security/app_session.h"
 #include "core/utils/money.h"
 #include "core/utils/quantity.h"
+#include "core/utils/text_fold.h"
 #include "core/errors/failures.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
@@ -91,13 +92,13 @@ ItemDialog::ItemDialog(AppContext& context, const WorkOrder& order, const std::o
 
 std::vector<Product> ItemDialog::matches(const std::vector<Product>& products, const QString& text, bool labour)
 {
-    const QString wanted = text.trimmed().toLower();
+    const QString wanted = foldedText(text.trimmed());
     std::vector<Product> found;
     for (const Product& product : products) {
         if (labour && product.isStockable)
             continue;
-        const bool match = wanted.isEmpty() || product.name.toLower().contains(wanted)
-            || (product.sku && product.sku->toLower() == wanted) || (product.barcode && *product.barcode == text.trimmed());
+        const bool match = foldedContains(product.name, wanted) || (product.sku && foldedText(*product.sku) == wanted)
+            || (product.barcode && *product.barcode == text.trimmed());
         if (match)
             found.push_back(product);
         if (found.size() == std::size_t(maxMatches))
