@@ -3,6 +3,7 @@
 
 #include "features/hotel/hotel_module.h"
 
+#include "features/hotel/application/hotel_till_hooks.h"
 #include "features/hotel/presentation/pages/planning_page.h"
 #include "features/hotel/presentation/pages/reception_page.h"
 #include "features/hotel/presentation/pages/reservation_page.h"
@@ -51,5 +52,6 @@ ModulePointer hotelModule()
                 };
             },
         },
+        .contributions = { addHotelTillHooks },
     });
 }

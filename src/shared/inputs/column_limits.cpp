@@ -2,6 +2,7 @@
 
 #include "core/database/table.h"
 #include "core/utils/input_bounds.h"
+#include "shared/widgets/cut_text_notice.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -38,4 +39,5 @@ void limitToColumn(QLineEdit* field, const Table& table, const char* column)
 {
     field->setMaxLength(columnLength(table, column));
     keepOnOneLine(field);
+    sayWhenCut(field);
 }

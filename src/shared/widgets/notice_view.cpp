@@ -248,8 +248,9 @@ void NoticeView::onTick(const QVariant& elapsedMs)
 
 void NoticeView::placeCard(qreal scale)
 {
-    const int room = std::max(width() - 48, 200);
-    const int fullWidth = std::clamp(m_card->sizeHint().width(), cardMinWidth, std::min(cardMaxWidth, room));
+    // Within the overlay, however small (a short cash dialog): the card narrows and its text wraps.
+    const int room = std::max(width() - 32, 160);
+    const int fullWidth = std::clamp(m_card->sizeHint().width(), std::min(cardMinWidth, room), std::min(cardMaxWidth, room));
     const int cardWidth = qRound(fullWidth * scale);
     // The message is centred in the width its lines need, by equal margins on both sides.
     const int textWidth = cardWidth - messageSideMargins;
@@ -258,7 +259,11 @@ void NoticeView::placeCard(qreal scale)
     m_text->setContentsMargins(left, 0, textWidth - needed - left, 0);
     const int cardHeight = m_card->heightForWidth(cardWidth) > 0 ? m_card->heightForWidth(cardWidth)
                                                                    : m_card->sizeHint().height();
-    m_card->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth, cardHeight);
+    m_card->setGeometry((width() - cardWidth) / 2, std::max(8, (height() - cardHeight) / 2), cardWidth, cardHeight);
+    // A dialog lower than its own refusal grows to show it whole, rather than cutting it.
+    QWidget* overlay = parentWidget();
+    if (overlay && overlay->isWindow() && overlay->height() < cardHeight + 16 && scale >= 1.0)
+        overlay->resize(overlay->width(), cardHeight + 16);
 }
 
 bool NoticeView::eventFilter(QObject* watched, QEvent* event)

@@ -1,6 +1,7 @@
 #include "shared/widgets/standard_dialog.h"
 
 #include "core/utils/input_bounds.h"
+#include "shared/widgets/cut_text_notice.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -12,7 +13,10 @@
 #include <QTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 StandardDialog::StandardDialog(const QString& title, QWidget* parent)
     : QDialog(parent)
@@ -96,6 +100,12 @@ void StandardDialog::submit()
 
 namespace {
 
+// A field a form's first typing may go to: not a button, which Enter and Space would press.
+bool isField(const QWidget* widget)
+{
+    return !qobject_cast<const QAbstractButton*>(widget) && !qobject_cast<const QScrollArea*>(widget);
+}
+
 // A field that gives Enter a meaning of its own: a new line in a multi-line text being edited.
 bool takesEnter(const QWidget* widget)
 {
@@ -134,8 +144,27 @@ void StandardDialog::showEvent(QShowEvent* event)
     // A one-line field that its form left unbounded takes at most what an undeclared text column
     // holds, so that a pasted page of text is cut in the field rather than refused after typing.
     static const int unbounded = QLineEdit().maxLength();
-    for (QLineEdit* field : findChildren<QLineEdit*>())
+    // A text cut at the limit says so.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) {
         if (field->maxLength() == unbounded)
             field->setMaxLength(static_cast<int>(Bounds::maxText));
+        sayWhenCut(field);
+    }
+    // The frame of a scrolled form takes no focus of its own: Tab goes from field to field (the
+    // area still scrolls to the field that has the focus). A scrolled text keeps its own.
+    for (QScrollArea* area : findChildren<QScrollArea*>()) {
+        const QList<QWidget*> inside = area->widget() ? area->widget()->findChildren<QWidget*>() : QList<QWidget*>();
+        if (std::any_of(inside.begin(), inside.end(), [](const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) != 0; }))
+            area->setFocusPolicy(Qt::NoFocus);
+    }
+    // A form opens with its first field ready for typing, unless it chose one itself.
+    if (isWindow() && (!focusWidget() || focusWidget() == this)) {
+        for (QWidget* next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
+            if (next->isVisibleTo(this) && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus) && isField(next)) {
+                next->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+    }
     QDialog::showEvent(event);
 }

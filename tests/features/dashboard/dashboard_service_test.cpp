@@ -153,7 +153,9 @@ TEST_F(DashboardServiceTest, FiguresMatchTheSeededShop)
     EXPECT_EQ(data.todaySalesCount, 1);
     EXPECT_EQ(data.monthRevenue, 15000);
     EXPECT_EQ(data.monthExpenses, 2000);
-    EXPECT_EQ(data.monthMargin, 15000 - 1500);
+    // The reports' margin: these sales carry no tax and their movements name no sale, so nothing
+    // is charged as their cost (the reports' own shop checks the whole rule against the dashboard).
+    EXPECT_EQ(data.monthMargin, 15000);
     EXPECT_EQ(data.receivables, 3000 + 7000);
     EXPECT_EQ(data.supplierDebt, 30000);
     EXPECT_EQ(data.outOfStockCount, 3);  // Sucre, Lait, and Savon without any balance

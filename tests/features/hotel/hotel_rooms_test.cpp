@@ -3,6 +3,9 @@
 
 #include "hotel_test.h"
 
+#include "core/database/app_settings.h"
+#include "features/hotel/data/hotel_products.h"
+
 #include "core/database/watched_query.h"
 
 #include "support/wait.h"
@@ -10,6 +13,14 @@
 class HotelRooms : public HotelTest
 {
 };
+
+TEST_F(HotelRooms, ANightIsInvoicedWithTheShopsTaxAndIsTheHotelsOwn)
+{
+    AppSettings(*m_database).write(QStringLiteral("default_tax_rate_bp"), QStringLiteral("1925"), m_shop);
+    const Product night = m_database->transaction([&] { return m_service->nightProduct(m_session, QStringLiteral("Standard")); });
+    EXPECT_EQ(night.taxRateBp, 1925);
+    EXPECT_TRUE(isHotelProduct(night));
+}
 
 TEST_F(HotelRooms, CreateRefusesBadValuesInOrderAndStoresTrimmedValues)
 {

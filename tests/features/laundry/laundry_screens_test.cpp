@@ -581,15 +581,24 @@ TEST_F(LaundryScreensTest, QuickArticleFromTheNewDepositAddsALine)
     EXPECT_EQ(created.taxRateBp, 1925);
     EXPECT_EQ(created.productType, QStringLiteral("service"));
 
-    // Unreadable figures create nothing.
-    answerDialogs({ [](QWidget* quick) {
+    // Unreadable figures create nothing: refused over the dialog, which keeps them.
+    QString refusal;
+    QString keptPrice;
+    bool stayedOpen = false;
+    answerDialogs({ [&](QWidget* quick) {
         auto* form = qobject_cast<QuickServiceDialog*>(quick);
         form->nameField()->setText(QStringLiteral("Nappe"));
         form->priceField()->setText(QStringLiteral("abc"));
         form->createButton()->click();
+        stayedOpen = form->isVisible();
+        keptPrice = form->priceField()->text();
+        refusal = noticeText();
+        form->reject();
     } });
     dialog->quickProductButton()->click();
-    EXPECT_EQ(noticeText(), QStringLiteral("Prix ou taxe invalide."));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(refusal, QStringLiteral("Prix ou taxe invalide."));
+    EXPECT_EQ(keptPrice, QStringLiteral("abc"));
     EXPECT_FALSE(db().products().selectOne(QStringLiteral("name = 'Nappe'")).has_value());
 }
 

@@ -14,6 +14,7 @@
 #include "core/database/app_settings.h"
 #include "core/providers/configured_notifier.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -334,6 +335,21 @@ TEST_F(OnboardingPageTest, ARefusalOfTheSetUpStaysOnTheLastStepAndTheCorrectedRe
                   .at(0)
                   .toString(),
               QStringLiteral("1925"));
+}
+
+TEST_F(OnboardingPageTest, EnterAfterAClickOnAnActivityGoesToTheNextStep)
+{
+    OnboardingPage* page = showPage();
+    type(page, QStringLiteral("nameField"), QStringLiteral("Chez Awa"));
+    forward(page);
+    const int activities = page->currentStep();
+    auto* restaurant = page->findChild<ActivityCard*>(QStringLiteral("activityCard_restaurant"));
+    QTest::mouseClick(restaurant, Qt::LeftButton);
+    ASSERT_TRUE(restaurant->isChecked());
+    QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : page;
+    QTest::keyClick(focused, Qt::Key_Return);
+    EXPECT_EQ(page->currentStep(), activities + 1) << "Enter chose the card again instead of going on";
+    EXPECT_TRUE(restaurant->isChecked());
 }
 
 TEST_F(OnboardingPageTest, TheActivitiesChosenOnScreenDecideTheModulesUntilChangedByHand)

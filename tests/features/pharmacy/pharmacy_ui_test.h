@@ -42,6 +42,8 @@ inline void answerPromptWith(const QString& text)
         ASSERT_NE(field, nullptr);
         field->setText(text);
         QTest::keyClick(field, Qt::Key_Return);
+        // A refused text keeps the prompt open with its refusal: cancelled, as the user would.
+        cancelIfRefused(dialog);
     });
 }
 

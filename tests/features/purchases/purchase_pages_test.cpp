@@ -116,8 +116,9 @@ TEST_F(PurchasePagesTest, TheCartComputesLineAndOrderTotals)
     const Product rice = *db().products().findById(m_rice);
     page->add(rice);
     page->add(rice);
+    // The same product again is one more on its line, as a second scan of it is.
     ASSERT_EQ(page->lines().size(), 1u);
-    EXPECT_EQ(page->lines()[0].quantity->text(), QStringLiteral("1"));
+    EXPECT_EQ(page->lines()[0].quantity->text(), QStringLiteral("2"));
     EXPECT_EQ(page->lines()[0].cost->text(), QStringLiteral("2500"));
     EXPECT_TRUE(page->saveButton()->isEnabled());
 

@@ -9,6 +9,8 @@
 
 #include "features/reports/data/report_service.h"
 
+#include "features/dashboard/data/dashboard_service.h"
+
 #include "features/inventory/domain/stock_movement_types.h"
 
 #include "core/database/date_time_codec.h"
@@ -137,6 +139,19 @@ TEST_F(ReportServiceTest, TheMonthAndThePreviousMonthMatchTheShop)
 
     EXPECT_EQ(PeriodReport::evolution(report.sales.total, april.sales.total), 1700);
     EXPECT_EQ(PeriodReport::evolution(report.result(), april.result()), -796); // −84 600 against −47 100
+}
+
+TEST_F(ReportServiceTest, TheDashboardShowsTheReportsGrossMarginOfTheMonth)
+{
+    // On the month's last evening the dashboard's month so far is the report's month: the same
+    // margin, tax excluded and returns deducted, and not the revenue tax included less the cost.
+    m_clock.fixAt(at(5, 31, 20));
+    const PeriodReport report = ReportService(*m_database).single(m_session, may());
+    ASSERT_EQ(report.grossMargin(), 22400 - 11900);
+    EXPECT_EQ(ReportService(*m_database).grossMargin(m_session.establishment.id, may()), report.grossMargin());
+    const DashboardData dashboard = DashboardService(*m_database).load(m_session.establishment.id);
+    EXPECT_TRUE(dashboard.failures.isEmpty()) << dashboard.failures.keys().join(u',').toStdString();
+    EXPECT_EQ(dashboard.monthMargin, report.grossMargin());
 }
 
 TEST_F(ReportServiceTest, AnEmptyPeriodGivesZerosAndADayLineForEachDay)

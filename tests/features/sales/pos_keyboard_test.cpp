@@ -16,53 +16,6 @@ inline constexpr char sugarBarcode[] = "3005556667778";
 class PosKeyboardTest : public PosPageTest
 {
 protected:
-    // Characters typed where the keyboard is, each one, ended by Enter, as a scanner does,
-    // without giving the window its activation back first: what the cashier sees is what the
-    // scanner gets.
-    void scan(const QString& code)
-    {
-        for (const QChar character : code + QChar(u'\r')) {
-            QWidget* focused = QApplication::focusWidget();
-            ASSERT_NE(focused, nullptr) << "nothing has the keyboard";
-            if (character == u'\r')
-                QTest::keyClick(focused, Qt::Key_Return);
-            else
-                QTest::keyClicks(focused, QString(character));
-        }
-    }
-
-    // The search field has the keyboard in the active till window, once the events of the moment ran.
-    ::testing::AssertionResult searchHasTheKeyboard(PosPage* till)
-    {
-        if (waitUntil([&] { return QApplication::activeWindow() == m_app.get() && QApplication::focusWidget() == till->searchField(); },
-                      std::chrono::seconds(3)))
-            return ::testing::AssertionSuccess();
-        QWidget* focused = QApplication::focusWidget();
-        return ::testing::AssertionFailure()
-            << "the keyboard is in " << (focused ? focused->metaObject()->className() : "nothing") << " "
-            << (focused ? focused->objectName().toStdString() : std::string());
-    }
-
-    // F12 and the cash given typed in the payment dialog, then Enter; waits for the stored sale.
-    void payCash(PosPage* till, const QString& given)
-    {
-        answerNextDialog([given](QWidget* dialog) {
-            waitUntil([dialog] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog; },
-                      std::chrono::seconds(5));
-            QWidget* field = QApplication::focusWidget();
-            if (!field || field->objectName() != u"paymentField_cash") {
-                ADD_FAILURE() << "the cash field does not have the keyboard";
-                qobject_cast<QDialog*>(dialog)->reject();
-                return;
-            }
-            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(field, given);
-            QTest::keyClick(field, Qt::Key_Return);
-        });
-        press(Qt::Key_F12);
-        ASSERT_TRUE(waitUntil([&] { return !till->checkingOut(); }));
-    }
-
     // Rice scanned, oil found by name, sugar scanned, paid in cash with 10 000 given.
     void sellThreeProducts(PosPage* till)
     {
@@ -120,13 +73,15 @@ TEST_F(PosKeyboardTest, ThreeProductsByScanAndByNameWithTheChangeInSight)
     EXPECT_TRUE(till->lastSaleLabel()->isVisible());
     EXPECT_EQ(till->lastSaleLabel()->text(),
               QStringLiteral("Vente %1 enregistrée.\nMonnaie à rendre : 5\u202F400\u00A0FCFA").arg(sales[0].invoiceNumber));
-    // The sale's detail is open, without the keyboard, and leaves the panel uncovered.
+    // The sale's detail is open inside the till, without the keyboard, and leaves the panel uncovered.
     auto* detail = till->findChild<SaleDetailDialog*>();
     ASSERT_NE(detail, nullptr);
     EXPECT_TRUE(detail->isVisible());
+    EXPECT_FALSE(detail->isWindow());
+    EXPECT_EQ(till->saleDetail(), detail);
     EXPECT_TRUE(searchHasTheKeyboard(till));
     const QRect panel(till->lastSaleLabel()->mapToGlobal(QPoint(0, 0)), till->lastSaleLabel()->size());
-    EXPECT_FALSE(detail->frameGeometry().intersects(panel));
+    EXPECT_FALSE(QRect(detail->mapToGlobal(QPoint(0, 0)), detail->size()).intersects(panel));
 }
 
 TEST_F(PosKeyboardTest, TheScanRightAfterASaleStartsTheNextOne)
@@ -146,8 +101,9 @@ TEST_F(PosKeyboardTest, TheScanRightAfterASaleStartsTheNextOne)
     ASSERT_EQ(till->cart().size(), 1U);
     EXPECT_EQ(till->cart()[0].productId, m_oil);
     EXPECT_TRUE(till->searchField()->text().isEmpty());
-    // The sale's detail was not closed by the scanner's Enter; the next sale hides the last one's change.
-    EXPECT_TRUE(detail->isVisible());
+    // The next sale's first scan puts the last one away: its change and its detail.
+    EXPECT_TRUE(waitUntil([&] { return till->saleDetail() == nullptr; }));
+    EXPECT_TRUE(till->findChildren<SaleDetailDialog*>().isEmpty() || !till->findChild<SaleDetailDialog*>()->isVisible());
     EXPECT_FALSE(till->lastSaleLabel()->isVisible());
 }
 

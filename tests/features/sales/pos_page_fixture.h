@@ -59,6 +59,23 @@ inline void answerPrompt(const QString& text)
     });
 }
 
+// Answers the next one-field prompt with `text` and Enter. When the prompt refused it (it stayed
+// open with the text, its refusal over it), gives that refusal and cancels the prompt; else nothing.
+inline std::shared_ptr<std::optional<QString>> answerPromptExpectingRefusal(const QString& text)
+{
+    auto refusal = std::make_shared<std::optional<QString>>();
+    answerNextDialog([text, refusal](QWidget* dialog) {
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("promptField"));
+        ASSERT_NE(field, nullptr);
+        field->setText(text);
+        QTest::keyClick(field, Qt::Key_Return);
+        if (dialog->isVisible())
+            EXPECT_EQ(field->text(), text) << "the prompt lost the typing";
+        *refusal = cancelIfRefused(dialog);
+    });
+    return refusal;
+}
+
 class PosPageTest : public DatabaseTest
 {
 protected:
@@ -142,6 +159,53 @@ protected:
         QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr);
         QTest::keyClick(focused, key);
+    }
+
+    // Characters typed where the keyboard is, each one, ended by Enter, as a scanner does,
+    // without giving the window its activation back first: what the cashier sees is what the
+    // scanner gets.
+    void scan(const QString& code)
+    {
+        for (const QChar character : code + QChar(u'\r')) {
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr) << "nothing has the keyboard";
+            if (character == u'\r')
+                QTest::keyClick(focused, Qt::Key_Return);
+            else
+                QTest::keyClicks(focused, QString(character));
+        }
+    }
+
+    // The search field has the keyboard in the active till window, once the events of the moment ran.
+    ::testing::AssertionResult searchHasTheKeyboard(PosPage* till)
+    {
+        if (waitUntil([&] { return QApplication::activeWindow() == m_app.get() && QApplication::focusWidget() == till->searchField(); },
+                      std::chrono::seconds(3)))
+            return ::testing::AssertionSuccess();
+        QWidget* focused = QApplication::focusWidget();
+        return ::testing::AssertionFailure()
+            << "the keyboard is in " << (focused ? focused->metaObject()->className() : "nothing") << " "
+            << (focused ? focused->objectName().toStdString() : std::string());
+    }
+
+    // F12 and the cash given typed in the payment dialog, then Enter; waits for the stored sale.
+    void payCash(PosPage* till, const QString& given)
+    {
+        answerNextDialog([given](QWidget* dialog) {
+            waitUntil([dialog] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog; },
+                      std::chrono::seconds(5));
+            QWidget* field = QApplication::focusWidget();
+            if (!field || field->objectName() != u"paymentField_cash") {
+                ADD_FAILURE() << "the cash field does not have the keyboard";
+                qobject_cast<QDialog*>(dialog)->reject();
+                return;
+            }
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, given);
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        press(Qt::Key_F12);
+        ASSERT_TRUE(waitUntil([&] { return !till->checkingOut(); }));
     }
 
     void typeAndWait(PosPage* till, const QString& text)

@@ -317,7 +317,12 @@ TEST_F(PosPageTest, CodesQuantitiesAndDiscountAnswers)
         const char* typed;
         qint64 quantity;  // of the oil line afterwards; 0: removed
     };
-    for (const Answer& answer : { Answer { "abc", 2000 }, Answer { "1,5", 1500 }, Answer { "0", 0 } }) {
+    // A quantity that is none is refused over its prompt, which keeps it.
+    const auto refused = answerPromptExpectingRefusal(QStringLiteral("abc"));
+    till->editQuantity(1);
+    EXPECT_EQ(*refused, std::optional<QString>(QStringLiteral("Quantité invalide.")));
+    EXPECT_EQ(till->cart()[1].quantity, 2000);
+    for (const Answer& answer : { Answer { "1,5", 1500 }, Answer { "0", 0 } }) {
         answerPrompt(QString::fromUtf8(answer.typed));
         till->editQuantity(1);
         if (answer.quantity == 0)
@@ -333,14 +338,24 @@ TEST_F(PosPageTest, CodesQuantitiesAndDiscountAnswers)
     EXPECT_TRUE(till->cart().empty());
     EXPECT_FALSE(till->checkoutButton()->isEnabled());
 
-    // The sale's discount is kept between 0 and what the lines are worth.
+    // The sale's discount is between 0 and what the lines are worth: anything else is refused
+    // over its prompt with its sentence, and the discount stays as it was.
     till->add(product(m_rice));
-    for (const auto& [typed, kept] : std::vector<std::pair<QString, qint64>> {
-             { QStringLiteral("9000"), 2500 }, { QStringLiteral("-5"), 0 }, { QStringLiteral("300"), 300 },
-             { QStringLiteral("trois"), 300 } }) {
-        answerPrompt(typed);
+    struct Discount {
+        QString typed;
+        std::optional<QString> refusal;
+        qint64 kept;
+    };
+    for (const Discount& discount : std::vector<Discount> {
+             { QStringLiteral("9000"), QStringLiteral("La remise dépasse le montant de la vente."), 0 },
+             { QStringLiteral("-5"), QStringLiteral("Le montant ne peut pas être négatif."), 0 },
+             { QStringLiteral("300"), std::nullopt, 300 },
+             { QStringLiteral("trois"), QStringLiteral("Montant invalide."), 300 },
+             { QStringLiteral("2500"), std::nullopt, 2500 } }) {
+        const auto refusal = answerPromptExpectingRefusal(discount.typed);
         till->editDiscount();
-        EXPECT_EQ(till->globalDiscount(), kept) << typed.toStdString();
+        EXPECT_EQ(*refusal, discount.refusal) << discount.typed.toStdString();
+        EXPECT_EQ(till->globalDiscount(), discount.kept) << discount.typed.toStdString();
     }
     // "Vider" keeps the customer but forgets the discount.
     QTest::mouseClick(till->clearButton(), Qt::LeftButton);
@@ -429,9 +444,9 @@ TEST_F(PosPageTest, LoyaltyPointsAreRedeemedWithinTheCartAndTheBalance)
     auto* points = till->findChild<QLabel*>(QStringLiteral("posPoints"));
     EXPECT_EQ(points->text(), QStringLiteral("300 points"));
 
-    answerPrompt(QStringLiteral("301"));
+    const auto tooMany = answerPromptExpectingRefusal(QStringLiteral("301"));
     till->useLoyalty();
-    EXPECT_EQ(noticeText(), QStringLiteral("Au plus 300 points sur ce panier."));
+    EXPECT_EQ(*tooMany, std::optional<QString>(QStringLiteral("Au plus 300 points sur ce panier.")));
     clearNotices();
     answerPrompt(QStringLiteral("50"));
     till->useLoyalty();

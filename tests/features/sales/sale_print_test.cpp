@@ -370,6 +370,27 @@ TEST_F(SalePrintTest, a_document_that_no_program_opens_says_where_it_was_saved)
     EXPECT_EQ(Notices::current()->message(), QStringLiteral("Enregistré : ") + QDir::toNativeSeparators(path));
 }
 
+TEST_F(SalePrintTest, a_document_handed_to_the_desktop_still_says_where_it_was_saved)
+{
+    // given a desktop that takes the file, whether or not a viewer then shows it
+    useSettings(AutoPrint::none);
+    const Sale sale = sell(QStringLiteral("FAC-78"));
+    DesktopLauncher::recordInstead([this](const QUrl& target) {
+        m_opened << target.toLocalFile();
+        return true;
+    });
+
+    // when the A4 invoice is asked for
+    clearNotices();
+    runSaleDocumentAction(m_window.get(), context(), sale.id, SaleDocumentAction::invoice);
+
+    // then the cashier is told where the file is all the same
+    const QString path = ventes(QStringLiteral("FAC-78-facture.pdf"));
+    EXPECT_EQ(m_opened, QStringList { path });
+    ASSERT_NE(Notices::current(), nullptr);
+    EXPECT_EQ(Notices::current()->message(), QStringLiteral("Enregistré : ") + QDir::toNativeSeparators(path));
+}
+
 TEST_F(SalePrintTest, a_failing_printer_says_why_and_offers_retry_then_pdf_and_the_sale_stays)
 {
     QTcpServer probe;

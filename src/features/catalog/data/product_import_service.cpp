@@ -1,6 +1,6 @@
 #include "features/catalog/data/product_import_service.h"
 
-#include "core/database/app_settings.h"
+#include "core/database/default_tax.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
@@ -368,14 +368,7 @@ ImportPreview ProductImportService::analyze(const AppSession& session, const QBy
         unitSymbols << unit.symbol;
         unitNames.push_back(normalizeImportHeader(unit.name));
     }
-    qint64 defaultTaxBp = 0;
-    if (const std::optional<QString> setting =
-            AppSettings(m_database).read(QStringLiteral("default_tax_rate_bp"), session.establishment.id)) {
-        bool ok = false;
-        const qint64 value = setting->trimmed().toLongLong(&ok);
-        if (ok)
-            defaultTaxBp = value;
-    }
+    const qint64 defaultTaxBp = defaultTaxRateBp(m_database, session.establishment.id);
     QSet<QString> existingNames;
     QSet<QString> existingSkus;
     QSet<QString> existingBarcodes;

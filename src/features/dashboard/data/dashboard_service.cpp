@@ -3,6 +3,7 @@
 #include "core/database/date_time_conditions.h"
 #include "core/errors/failure_text.h"
 #include "core/utils/input_bounds.h"
+#include "features/reports/data/report_service.h"
 #include "features/reports/data/sales_position.h"
 
 #include <algorithm>
@@ -43,7 +44,6 @@ DashboardData DashboardService::load(const QString& establishmentId)
     const SqlCondition fromToday = dateTimeAtOrAfter(QStringLiteral("sale_date"), today);
     const SqlCondition salesThisMonth = dateTimeAtOrAfter(QStringLiteral("s.sale_date"), firstOfMonth);
     const SqlCondition expensesThisMonth = dateTimeAtOrAfter(QStringLiteral("expense_date"), firstOfMonth);
-    const SqlCondition movementsThisMonth = dateTimeAtOrAfter(QStringLiteral("movement_date"), firstOfMonth);
 
     DashboardData data;
     const auto figure = [&data](const QString& name, const std::function<void()>& read) {
@@ -70,17 +70,9 @@ DashboardData DashboardService::load(const QString& establishmentId)
                            SqlParams { establishmentId } + expensesThisMonth.params));
     });
     figure(DashboardFigure::receivables, [&] { data.receivables = receivablesNow(db, establishmentId); });
-    qint64 costOfGoods = 0;
-    bool costRead = false;
+    // The reports' own gross margin of the month so far: tax excluded, returns deducted.
     figure(DashboardFigure::monthMargin, [&] {
-        // Summed in thousandths of money, divided once at the end.
-        costOfGoods = exactFigure(
-            db.selectValue(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN movement_type = 'sale' THEN quantity_out * unit_cost "
-                                          "WHEN movement_type = 'sale_cancel' THEN -quantity_in * unit_cost ELSE 0 END), 0) "
-                                          "/ 1000 AS c FROM stock_movements WHERE establishment_id = ? AND %1")
-                               .arg(movementsThisMonth.sql),
-                           SqlParams { establishmentId } + movementsThisMonth.params));
-        costRead = true;
+        data.monthMargin = ReportService(m_database, m_clock).grossMargin(establishmentId, ReportPeriod::custom(firstOfMonth.date(), day));
     });
     figure(DashboardFigure::stockAlerts, [&] {
         const SqlRows rows = db.select(
@@ -160,9 +152,5 @@ DashboardData DashboardService::load(const QString& establishmentId)
     figure(DashboardFigure::monthRevenue, [&] { data.monthRevenue = sumSales(establishmentId, firstOfMonth, tomorrow); });
     figure(DashboardFigure::todayRevenue, [&] { data.todayRevenue = sumSales(establishmentId, today, tomorrow); });
 
-    if (data.failures.contains(DashboardFigure::monthRevenue) && !data.failures.contains(DashboardFigure::monthMargin))
-        data.failures.insert(DashboardFigure::monthMargin, data.failures.value(DashboardFigure::monthRevenue));
-    if (costRead)
-        data.monthMargin = data.monthRevenue - costOfGoods;
     return data;
 }

@@ -47,7 +47,8 @@ struct DashboardData {
     qint64 monthRevenue = 0;
     qint64 todaySalesCount = 0;
     qint64 monthExpenses = 0;
-    // monthRevenue minus the cost of the goods sold this month (expenses not subtracted).
+    // The reports' gross margin of the month so far (ReportService::grossMargin): revenue
+    // excluding tax, net of returns, minus the cost of the goods sold; expenses not subtracted.
     qint64 monthMargin = 0;
     qint64 receivables = 0;
     qint64 supplierDebt = 0;

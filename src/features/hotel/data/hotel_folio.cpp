@@ -4,10 +4,12 @@
 
 #include "features/hotel/data/hotel_service.h"
 #include "features/hotel/data/hotel_entities.h"
+#include "features/hotel/data/hotel_products.h"
 
 #include "features/restaurant/data/restaurant_service.h"
 #include "features/sales/domain/sale_calculator.h"
 
+#include "core/database/default_tax.h"
 #include "core/database/watched_query.h"
 #include "core/security/app_session.h"
 #include "core/utils/ids.h"
@@ -71,6 +73,11 @@ QString HotelService::skuPart(const QString& roomType)
     return part.toUpper();
 }
 
+bool isHotelProduct(const Product& product)
+{
+    return product.sku && (product.sku->startsWith(nightSkuPrefix) || *product.sku == touristTaxSku);
+}
+
 std::optional<Product> HotelService::findProduct(const QString& establishmentId, const QString& sku)
 {
     return m_database.products().selectOne(QStringLiteral("establishment_id = ? AND sku = ? AND deleted_at IS NULL"),
@@ -94,6 +101,10 @@ Product HotelService::serviceProduct(const AppSession& session, const QString& s
     values.productType = QStringLiteral("service");
     values.isStockable = false;
     values.salePrice = 0;
+    // A night is invoiced with the shop's usual tax, like any product created without one; the
+    // tourist tax is not taxed.
+    if (sku != touristTaxSku)
+        values.taxRateBp = defaultTaxRateBp(m_database, session.establishment.id);
     values.createdAt = now;
     values.updatedAt = now;
     return m_writes.insert(m_database.products(), values, session.deviceId, HotelEntity::product);

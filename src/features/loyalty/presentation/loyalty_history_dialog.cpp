@@ -7,8 +7,10 @@
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
+#include "shared/inputs/typed_figures.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/prompt_number.h"
 #include "shared/widgets/prompt_text.h"
 #include "shared/widgets/run_guarded.h"
 
@@ -130,15 +132,17 @@ void LoyaltyHistoryDialog::load()
 void LoyaltyHistoryDialog::adjust()
 {
     const QPointer<LoyaltyHistoryDialog> self(this);
-    const std::optional<QString> typed = promptText(
+    // Points may be taken away: a sign is allowed, anything else but a whole number is refused.
+    const std::optional<qint64> typed = promptNumber(
         this, ::tr(QStringLiteral("Ajuster les points de {a}"), { { QStringLiteral("a"), m_fullName } }),
-        QStringLiteral("Points (ex. 50 ou -20)"));
+        QStringLiteral("Points (ex. 50 ou -20)"), [](const QString& text) {
+            const bool minus = text.trimmed().startsWith(u'-');
+            const qint64 magnitude = requireTypedCount(minus ? text.trimmed().mid(1) : text, 1'000'000'000);
+            return minus ? -magnitude : magnitude;
+        });
     if (!self || !typed)
         return;
-    bool whole = false;
-    const qint64 points = typed->trimmed().toLongLong(&whole);
-    if (!whole)
-        return;
+    const qint64 points = *typed;
     const std::optional<QString> reason =
         promptText(this, QStringLiteral("Motif de l'ajustement"), QStringLiteral("Motif"));
     if (!self || !reason)

@@ -278,7 +278,12 @@ void OnboardingPage::keyPressEvent(QKeyEvent* event)
     auto* button = qobject_cast<QAbstractButton*>(focusWidget());
     if (enter && button && isAncestorOf(button) && button->isEnabled()) {
         event->accept();
-        button->click();
+        // A choice already made (the activity card just clicked) is not made again: Enter goes
+        // on, as "Suivant" would; Space still toggles it.
+        if (button->isCheckable() && button->isChecked() && m_next->isEnabled())
+            m_next->click();
+        else
+            button->click();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -48,6 +48,87 @@ struct ReturnedProduct {
     qint64 cost = 0;
 };
 
+// What the gross margin of a period is made of, read alike by the report and by the dashboard:
+// the counted sales and the returns (SalesSummary), the cost of the goods sold per product, net
+// of the goods returned, and the returns per product.
+struct MarginReading {
+    SalesSummary sales;
+    QHash<QString, qint64> cost;
+    QList<QString> returnedOrder;
+    QHash<QString, ReturnedProduct> returned;
+    qint64 costOfGoodsSold = 0;
+};
+
+MarginReading readMargin(DatabaseConnection& db, const SqlParams& bounds)
+{
+    MarginReading reading;
+    SalesSummary& sales = reading.sales;
+    QHash<QString, qint64>& cost = reading.cost;
+    QList<QString>& returnedOrder = reading.returnedOrder;
+    QHash<QString, ReturnedProduct>& returned = reading.returned;
+
+    // 1. Counted sales.
+    const SqlRow summary = db.select(QStringLiteral(
+        "SELECT COUNT(*) AS n, COALESCE(SUM(total_amount),0) AS total, COALESCE(SUM(tax_amount),0) AS tax, "
+        "COALESCE(SUM(discount_amount),0) AS disc, COALESCE(SUM(balance_due),0) AS due FROM sales "
+        "WHERE establishment_id = ?1 AND status IN %1 AND sale_date >= ?2 "
+        "AND sale_date < ?3").arg(countedSaleStatuses), bounds).front();
+    sales.count = integer(summary, QStringLiteral("n"));
+    sales.total = integer(summary, QStringLiteral("total"));
+    sales.tax = integer(summary, QStringLiteral("tax"));
+    sales.discount = integer(summary, QStringLiteral("disc"));
+    sales.balanceDue = integer(summary, QStringLiteral("due"));
+
+    // 3. Cost of the goods that left stock for the counted sales, charged to the sold line's
+    //    product (components and ingredients included).
+    for (const SqlRow& row : db.select(QStringLiteral(
+             "SELECT COALESCE(i.product_id, m.product_id) AS product_id, SUM(m.quantity_out * m.unit_cost) AS c "
+             "FROM stock_movements m LEFT JOIN sale_items i ON i.id = m.notes AND i.sale_id = m.reference_id "
+             "WHERE m.movement_type = 'sale' AND m.reference_type = 'sale' AND m.reference_id IN (SELECT id FROM sales "
+             "WHERE establishment_id = ?1 AND status IN %1 AND sale_date >= ?2 "
+             "AND sale_date < ?3) GROUP BY COALESCE(i.product_id, m.product_id)").arg(countedSaleStatuses), bounds))
+        cost.insert(text(row, QStringLiteral("product_id")), fromThousandths(integer(row, QStringLiteral("c"))));
+
+    // 4. Workshop parts of the work orders that a counted sale of the period invoiced.
+    for (const SqlRow& row : db.select(QStringLiteral(
+             "SELECT m.product_id AS product_id, SUM(m.quantity_out * m.unit_cost) - SUM(m.quantity_in * m.unit_cost) AS c "
+             "FROM stock_movements m JOIN work_orders w ON w.id = m.reference_id WHERE m.reference_type = 'work_order' "
+             "AND w.sale_id IN (SELECT id FROM sales WHERE establishment_id = ?1 AND status IN "
+             "%1 AND sale_date >= ?2 AND sale_date < ?3) GROUP BY m.product_id").arg(countedSaleStatuses), bounds))
+        cost[text(row, QStringLiteral("product_id"))] += fromThousandths(integer(row, QStringLiteral("c")));
+
+    // 16. Customer returns, dated by their own date.
+    const SqlRow returns = db.select(QStringLiteral(
+        "SELECT COUNT(*) AS n, COALESCE(SUM(total_amount),0) AS total, COALESCE(SUM(tax_amount),0) AS tax FROM "
+        "sale_returns WHERE establishment_id = ?1 AND return_date >= ?2 AND return_date < ?3"), bounds).front();
+    sales.returnsCount = integer(returns, QStringLiteral("n"));
+    sales.returnsTotal = integer(returns, QStringLiteral("total"));
+    sales.returnsTax = integer(returns, QStringLiteral("tax"));
+
+    // 17. Returns per product, with the cost of the goods the return put back into stock.
+    for (const SqlRow& row : db.select(QStringLiteral(
+             "SELECT ri.product_id AS pid, MAX(i.product_name_snapshot) AS name, SUM(ri.quantity) AS qty, "
+             "SUM(ri.amount) AS amount, SUM(ri.tax_amount) AS tax, COALESCE(SUM((SELECT SUM(m.quantity_in * "
+             "m.unit_cost) FROM stock_movements m   WHERE m.reference_type = 'sale_return' AND m.reference_id = "
+             "ri.return_id AND m.notes = ri.sale_item_id)), 0) AS cost FROM sale_return_items ri JOIN sale_returns r ON "
+             "r.id = ri.return_id JOIN sale_items i ON i.id = ri.sale_item_id WHERE r.establishment_id = ?1 AND "
+             "r.return_date >= ?2 AND r.return_date < ?3 GROUP BY ri.product_id"), bounds)) {
+        const QString id = text(row, QStringLiteral("pid"));
+        returnedOrder << id;
+        returned.insert(id, ReturnedProduct { text(row, QStringLiteral("name")), integer(row, QStringLiteral("qty")),
+                                              integer(row, QStringLiteral("amount")), integer(row, QStringLiteral("tax")),
+                                              fromThousandths(integer(row, QStringLiteral("cost"))) });
+    }
+
+    // The cost table, net of the goods returned; each product rounded on its own before adding.
+    for (const QString& id : returnedOrder)
+        cost[id] -= returned.value(id).cost;
+    for (const qint64 amount : std::as_const(cost))
+        reading.costOfGoodsSold += amount;
+
+    return reading;
+}
+
 } // namespace
 
 ReportService::ReportService(AppDatabase& database, SystemClock clock)
@@ -74,17 +155,13 @@ PeriodReport ReportService::single(const AppSession& session, const ReportPeriod
     PeriodReport report;
     report.period = period;
 
-    // 1. Counted sales.
-    const SqlRow summary = db.select(QStringLiteral(
-        "SELECT COUNT(*) AS n, COALESCE(SUM(total_amount),0) AS total, COALESCE(SUM(tax_amount),0) AS tax, "
-        "COALESCE(SUM(discount_amount),0) AS disc, COALESCE(SUM(balance_due),0) AS due FROM sales "
-        "WHERE establishment_id = ?1 AND status IN %1 AND sale_date >= ?2 "
-        "AND sale_date < ?3").arg(countedSaleStatuses), bounds).front();
-    report.sales.count = integer(summary, QStringLiteral("n"));
-    report.sales.total = integer(summary, QStringLiteral("total"));
-    report.sales.tax = integer(summary, QStringLiteral("tax"));
-    report.sales.discount = integer(summary, QStringLiteral("disc"));
-    report.sales.balanceDue = integer(summary, QStringLiteral("due"));
+    // 1, 3, 4 and 16, 17: the counted sales, the cost of the goods sold and the returns.
+    MarginReading margin = readMargin(db, bounds);
+    report.sales = margin.sales;
+    report.costOfGoodsSold = margin.costOfGoodsSold;
+    const QHash<QString, qint64>& cost = margin.cost;
+    const QList<QString>& returnedOrder = margin.returnedOrder;
+    const QHash<QString, ReturnedProduct>& returned = margin.returned;
 
     // 2. Cancelled sales.
     const SqlRow cancelled = db.select(QStringLiteral(
@@ -92,25 +169,6 @@ PeriodReport ReportService::single(const AppSession& session, const ReportPeriod
         "AND status = 'cancelled' AND sale_date >= ?2 AND sale_date < ?3"), bounds).front();
     report.sales.cancelledCount = integer(cancelled, QStringLiteral("n"));
     report.sales.cancelledTotal = integer(cancelled, QStringLiteral("total"));
-
-    // 3. Cost of the goods that left stock for the counted sales, charged to the sold line's
-    //    product (components and ingredients included).
-    QHash<QString, qint64> cost;
-    for (const SqlRow& row : db.select(QStringLiteral(
-             "SELECT COALESCE(i.product_id, m.product_id) AS product_id, SUM(m.quantity_out * m.unit_cost) AS c "
-             "FROM stock_movements m LEFT JOIN sale_items i ON i.id = m.notes AND i.sale_id = m.reference_id "
-             "WHERE m.movement_type = 'sale' AND m.reference_type = 'sale' AND m.reference_id IN (SELECT id FROM sales "
-             "WHERE establishment_id = ?1 AND status IN %1 AND sale_date >= ?2 "
-             "AND sale_date < ?3) GROUP BY COALESCE(i.product_id, m.product_id)").arg(countedSaleStatuses), bounds))
-        cost.insert(text(row, QStringLiteral("product_id")), fromThousandths(integer(row, QStringLiteral("c"))));
-
-    // 4. Workshop parts of the work orders that a counted sale of the period invoiced.
-    for (const SqlRow& row : db.select(QStringLiteral(
-             "SELECT m.product_id AS product_id, SUM(m.quantity_out * m.unit_cost) - SUM(m.quantity_in * m.unit_cost) AS c "
-             "FROM stock_movements m JOIN work_orders w ON w.id = m.reference_id WHERE m.reference_type = 'work_order' "
-             "AND w.sale_id IN (SELECT id FROM sales WHERE establishment_id = ?1 AND status IN "
-             "%1 AND sale_date >= ?2 AND sale_date < ?3) GROUP BY m.product_id").arg(countedSaleStatuses), bounds))
-        cost[text(row, QStringLiteral("product_id"))] += fromThousandths(integer(row, QStringLiteral("c")));
 
     // 5. Sales per product.
     const SqlRows products = db.select(QStringLiteral(
@@ -192,37 +250,6 @@ PeriodReport ReportService::single(const AppSession& session, const ReportPeriod
                                                       text(row, QStringLiteral("status")),
                                                       fromThousandths(integer(row, QStringLiteral("v"))) };
 
-    // 16. Customer returns, dated by their own date.
-    const SqlRow returns = db.select(QStringLiteral(
-        "SELECT COUNT(*) AS n, COALESCE(SUM(total_amount),0) AS total, COALESCE(SUM(tax_amount),0) AS tax FROM "
-        "sale_returns WHERE establishment_id = ?1 AND return_date >= ?2 AND return_date < ?3"), bounds).front();
-    report.sales.returnsCount = integer(returns, QStringLiteral("n"));
-    report.sales.returnsTotal = integer(returns, QStringLiteral("total"));
-    report.sales.returnsTax = integer(returns, QStringLiteral("tax"));
-
-    // 17. Returns per product, with the cost of the goods the return put back into stock.
-    QList<QString> returnedOrder;
-    QHash<QString, ReturnedProduct> returned;
-    for (const SqlRow& row : db.select(QStringLiteral(
-             "SELECT ri.product_id AS pid, MAX(i.product_name_snapshot) AS name, SUM(ri.quantity) AS qty, "
-             "SUM(ri.amount) AS amount, SUM(ri.tax_amount) AS tax, COALESCE(SUM((SELECT SUM(m.quantity_in * "
-             "m.unit_cost) FROM stock_movements m   WHERE m.reference_type = 'sale_return' AND m.reference_id = "
-             "ri.return_id AND m.notes = ri.sale_item_id)), 0) AS cost FROM sale_return_items ri JOIN sale_returns r ON "
-             "r.id = ri.return_id JOIN sale_items i ON i.id = ri.sale_item_id WHERE r.establishment_id = ?1 AND "
-             "r.return_date >= ?2 AND r.return_date < ?3 GROUP BY ri.product_id"), bounds)) {
-        const QString id = text(row, QStringLiteral("pid"));
-        returnedOrder << id;
-        returned.insert(id, ReturnedProduct { text(row, QStringLiteral("name")), integer(row, QStringLiteral("qty")),
-                                              integer(row, QStringLiteral("amount")), integer(row, QStringLiteral("tax")),
-                                              fromThousandths(integer(row, QStringLiteral("cost"))) });
-    }
-
-    // The cost table, net of the goods returned; each product rounded on its own before adding.
-    for (const QString& id : returnedOrder)
-        cost[id] -= returned.value(id).cost;
-    for (const qint64 amount : std::as_const(cost))
-        report.costOfGoodsSold += amount;
-
     QSet<QString> sold;
     for (const SqlRow& row : products) {
         const QString id = text(row, QStringLiteral("pid"));
@@ -248,6 +275,13 @@ PeriodReport ReportService::single(const AppSession& session, const ReportPeriod
     report.establishmentName = session.establishment.name;
     report.currencyCode = session.organization.currencyCode;
     return report;
+}
+
+qint64 ReportService::grossMargin(const QString& establishmentId, const ReportPeriod& period) const
+{
+    const SqlParams bounds { establishmentId, period.start(), period.end() };
+    const MarginReading margin = readMargin(m_database.connection(), bounds);
+    return margin.sales.netRevenueExcludingTax() - margin.costOfGoodsSold;
 }
 
 StockReport ReportService::stock(const AppSession& session, const ReportPeriod& period) const

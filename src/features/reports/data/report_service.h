@@ -28,6 +28,11 @@ public:
     // The report of `period` alone, without previous report.
     PeriodReport single(const AppSession& session, const ReportPeriod& period) const;
 
+    // The gross margin of `period` exactly as single() gives it (revenue excluding tax, net of
+    // returns, minus the cost of the goods sold net of the goods returned), without the right to
+    // see the reports: the dashboard's figure.
+    qint64 grossMargin(const QString& establishmentId, const ReportPeriod& period) const;
+
     StockReport stock(const AppSession& session, const ReportPeriod& period) const;
 
 private:

@@ -1,5 +1,7 @@
 #include "features/sales/data/sales_service.h"
 
+#include "features/sales/data/cash_session_check.h"
+
 #include "features/inventory/domain/stock_movement_types.h"
 #include "features/sales/domain/sale_calculator.h"
 
@@ -20,10 +22,6 @@ const QString documentType = QStringLiteral("sale");
 const QString directionIn = QStringLiteral("in");
 const QString directionOut = QStringLiteral("out");
 
-[[noreturn]] void refuseCashWithoutSession()
-{
-    throw BusinessException(tr(QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces.")));
-}
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 

@@ -2,6 +2,7 @@
 
 #include "core/i18n/translation.h"
 #include "core/theme/app_theme.h"
+#include "shared/widgets/scaled_font.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -98,7 +99,7 @@ Recap::Recap(const std::vector<std::pair<QString, QString>>& lines, const QStrin
     grid->addWidget(total, row, 0);
     auto* value = new QLabel(totalValue, this);
     value->setObjectName(QStringLiteral("recapTotal"));
-    bold.setPointSizeF(bold.pointSizeF() * 1.25);
+    bold = scaledFont(bold, 1.25);
     value->setFont(bold);
     value->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::light().primary().name()));
     grid->addWidget(value, row, 1, Qt::AlignRight);

@@ -20,6 +20,7 @@
 #include "shared/widgets/list_table.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
+#include "shared/widgets/scaled_font.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -100,7 +101,7 @@ PayrollTab::PayrollTab(AppContext& context, WatchedQuery* employees, QWidget* pa
     m_total->setObjectName(QStringLiteral("payrollTotal"));
     QFont larger = m_total->font();
     larger.setWeight(QFont::ExtraBold);
-    larger.setPointSizeF(larger.pointSizeF() * 1.2);
+    larger = scaledFont(larger, 1.2);
     m_total->setFont(larger);
     footer->addWidget(m_total);
     m_layout->addWidget(m_footer);

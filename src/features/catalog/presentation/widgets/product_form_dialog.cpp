@@ -6,6 +6,7 @@
 #include "core/i18n/translation.h"
 #include "core/database/app_database.h"
 #include "core/providers/app_context.h"
+#include "core/database/default_tax.h"
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/quantity.h"
@@ -172,8 +173,10 @@ ProductFormDialog::ProductFormDialog(AppContext& context, std::optional<Product>
     grid->addWidget(withSuffix(m_purchase, symbol, content), 5, 1);
     grid->addWidget(withSuffix(m_promo, symbol, content), 5, 2);
 
-    m_tax = field(QStringLiteral("taxField"), edited ? productPercentText(edited->taxRateBp) : QStringLiteral("0"),
-                  content);
+    // A new product starts with the shop's usual tax, as set up with the shop.
+    const qint64 taxBp = edited ? edited->taxRateBp
+                                : session ? defaultTaxRateBp(m_context.database(), session->establishment.id) : 0;
+    m_tax = field(QStringLiteral("taxField"), productPercentText(taxBp), content);
     m_min = field(QStringLiteral("minStockField"), edited ? Qty::format(edited->minStock) : QStringLiteral("0"), content);
     m_initial = field(QStringLiteral("initialStockField"), QStringLiteral("0"), content);
     m_minLabel = label(QStringLiteral("Seuil d'alerte"), content);

@@ -29,16 +29,17 @@ namespace {
 
 constexpr int popupHeight = 200;
 
-// The "Nouveau client" dialog: a name and a phone number handed to `write` with the dialog on
+// The "Nouveau client" dialog, its name field starting at `typedName`: a name and a phone number
+// handed to `write` with the dialog on
 // "Créer" (or Enter); a refusal (no value) keeps the dialog open with what was typed. The created customer,
 // or nothing when cancelled or when the dialog went away with its parent meanwhile.
-std::optional<Customer> askNewCustomer(QWidget* parent,
+std::optional<Customer> askNewCustomer(QWidget* parent, const QString& typedName,
                                        const std::function<std::optional<Customer>(QWidget*, const CustomerDraft&)>& write)
 {
     QPointer<StandardDialog> dialog = new StandardDialog(::tr(QStringLiteral("Nouveau client")), parent);
     dialog->setObjectName(QStringLiteral("newCustomerDialog"));
     dialog->setFixedWidth(360);
-    auto* name = new QLineEdit(dialog);
+    auto* name = new QLineEdit(typedName, dialog);
     name->setObjectName(QStringLiteral("customerNameField"));
     auto* phone = new QLineEdit(dialog);
     phone->setObjectName(QStringLiteral("customerPhoneField"));
@@ -180,7 +181,9 @@ void CustomerPicker::propose(const QString& text)
 void CustomerPicker::createCustomer()
 {
     const QPointer<CustomerPicker> self(this);
-    const std::optional<Customer> created = askNewCustomer(this, [this](QWidget* dialog, const CustomerDraft& draft) {
+    // The name typed in the field, found nowhere, is the new customer's: not typed twice.
+    const QString typed = m_selectedId ? QString() : m_field->text().trimmed();
+    const std::optional<Customer> created = askNewCustomer(this, typed, [this](QWidget* dialog, const CustomerDraft& draft) {
         return runGuarded(dialog, [&] {
             return m_context.service<CustomerService>().create(m_context.requireSession(), draft);
         });

@@ -200,9 +200,9 @@ void DashboardPage::show(const DashboardData& data)
         tile(QStringLiteral("monthTile"), QStringLiteral("CA du mois"), money(data.monthRevenue),
              ::tr(QStringLiteral("Dépenses : {a}"), { { QStringLiteral("a"), money(data.monthExpenses) } }),
              AppIconKind::calendar, accents.blue, { DashboardFigure::monthRevenue, DashboardFigure::monthExpenses }),
-        tile(QStringLiteral("marginTile"), QStringLiteral("Marge brute estimée"), money(data.monthMargin - data.monthExpenses),
-             QStringLiteral("Mois en cours, après dépenses"), AppIconKind::arrowUp, accents.green,
-             { DashboardFigure::monthMargin, DashboardFigure::monthExpenses }),
+        tile(QStringLiteral("marginTile"), QStringLiteral("Marge brute estimée"), money(data.monthMargin),
+             QStringLiteral("Mois en cours, hors taxes, retours déduits"), AppIconKind::arrowUp, accents.green,
+             { DashboardFigure::monthMargin }),
         tile(QStringLiteral("receivablesTile"), QStringLiteral("Créances clients"), money(data.receivables),
              QStringLiteral("Ventes à crédit non soldées"), AppIconKind::wallet, accents.red, { DashboardFigure::receivables }),
         tile(QStringLiteral("supplierDebtTile"), QStringLiteral("Dettes fournisseurs"), money(data.supplierDebt),
@@ -230,7 +230,8 @@ void DashboardPage::show(const DashboardData& data)
     chart->setObjectName(QStringLiteral("dailyChart"));
     chart->setFixedHeight(220);
     chartLayout->addWidget(chart);
-    middle->addWidget(chartCard, 3);
+    // As high as its chart, not stretched to the height of the alerts beside it.
+    middle->addWidget(chartCard, 3, Qt::AlignTop);
 
     QVBoxLayout* alertsLayout = nullptr;
     QFrame* alertsCard = card(::tr(QStringLiteral("Alertes")), QStringLiteral("alertsCard"), m_content, &alertsLayout);

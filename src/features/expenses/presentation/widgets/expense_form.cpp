@@ -141,6 +141,11 @@ ExpenseForm::ExpenseForm(AppContext& context, QWidget* parent)
     m_save->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &ExpenseForm::save);
+    // Tab follows the form as it reads, row by row: the labelled boxes above moved the fields
+    // in the focus chain when they took them in.
+    const QList<QWidget*> order { m_amount, m_date->lineEdit(), m_label, m_category, m_method, m_payee, m_receipt, cancel, m_save };
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
     m_amount->setFocus();
 }
 

@@ -8,6 +8,7 @@
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
 #include "shared/inputs/business_inputs.h"
+#include "shared/inputs/typed_figures.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
 
@@ -87,9 +88,9 @@ bool RoomsDialog::save(RoomForm& form, const std::optional<HotelRoom>& room)
     if (!whole)
         capacity = 0;
     const AppSession session = m_context.requireSession();
-    const qint64 price = parseMoney(&session, values.price).value_or(-1);
     HotelService& service = m_context.service<HotelService>();
     return runGuarded(&form, [&] {
+        const qint64 price = requireTypedMoney(&session, values.price);
         if (room)
             service.updateRoom(session, room->id, capacity, values.floor, room->notes, values.number, price, values.type);
         else

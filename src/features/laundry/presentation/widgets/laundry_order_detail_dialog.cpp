@@ -3,6 +3,8 @@
 #include "features/laundry/data/laundry_service.h"
 #include "features/laundry/export/laundry_documents.h"
 #include "features/laundry/presentation/widgets/laundry_chip.h"
+#include "features/cash/data/cash_service.h"
+#include "features/sales/data/cash_session_check.h"
 #include "features/sales/presentation/widgets/payment_dialog.h"
 
 #include "core/database/watched_query.h"
@@ -250,6 +252,9 @@ void LaundryOrderDetailDialog::deliverDeposit()
     QPointer<LaundryOrderDetailDialog> self(this);
     // Asks who takes the deposit over `where`, then hands it over; a refusal shows over `where`.
     const auto handOver = [&](QWidget* where, bool onAccount, const std::vector<PaymentInput>& payments) {
+        // Cash without an open till is refused before anything more is asked.
+        if (!runGuarded(where, [&] { requireCashSessionFor(m_context.service<CashService>(), m_context.requireSession(), payments); }))
+            return false;
         const std::optional<QString> name =
             promptText(where, QStringLiteral("Remis à"), QStringLiteral("Nom de la personne (facultatif)"),
                        { .initial = view.customer.fullName, .ok = QStringLiteral("Remettre") });

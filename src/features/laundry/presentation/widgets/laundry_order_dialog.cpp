@@ -20,6 +20,7 @@
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/segmented_control.h"
 #include "shared/widgets/session_money.h"
+#include "shared/widgets/scaled_font.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -56,7 +57,7 @@ LaundryOrderDialog::LaundryOrderDialog(AppContext& context, QWidget* parent)
     m_mode->segments().at(1)->setIcon(appIcon(AppIconKind::truck, theme.primary()));
     QFont large = m_summary->font();
     large.setBold(true);
-    large.setPointSizeF(large.pointSizeF() * 1.3);
+    large = scaledFont(large, 1.3);
     m_summary->setFont(large);
     m_summary->setObjectName(QStringLiteral("laundrySummary"));
     m_emptyHint->setWordWrap(true);

@@ -18,12 +18,15 @@
 #include "core/utils/calendar_day.h"
 #include "core/utils/money.h"
 #include "core/utils/quantity.h"
+#include "shared/inputs/typed_figures.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/prompt_number.h"
 #include "shared/widgets/prompt_text.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/search_field.h"
 #include "shared/widgets/session_money.h"
+#include "shared/widgets/scaled_font.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -157,7 +160,7 @@ DispensingPage::DispensingPage(AppContext& context, QWidget* parent)
     m_total->setObjectName(QStringLiteral("totalLabel"));
     QFont big = strong;
     if (big.pointSizeF() > 0)
-        big.setPointSizeF(big.pointSizeF() * 1.4);
+        big = scaledFont(big, 1.4);
     else
         big.setPixelSize(big.pixelSize() * 7 / 5);
     m_total->setFont(big);
@@ -302,12 +305,13 @@ void DispensingPage::editQuantity(int index)
         return;
     const CartLine line = m_counter.lines()[index];
     QPointer<DispensingPage> self(this);
-    const std::optional<QString> typed =
-        promptText(this, ::tr(QStringLiteral("Quantité — {a}"), { { QStringLiteral("a"), line.name } }),
-                   QStringLiteral("Quantité"), { .initial = Qty::format(line.quantity) });
-    if (!self || !typed)
+    const std::optional<qint64> quantity =
+        promptNumber(this, ::tr(QStringLiteral("Quantité — {a}"), { { QStringLiteral("a"), line.name } }),
+                     QStringLiteral("Quantité"), requireTypedQuantity,
+                     { .initial = Qty::format(line.quantity), .keyboard = Qt::ImhFormattedNumbersOnly });
+    if (!self || !quantity)
         return;
-    m_counter.setQuantityText(index, *typed);
+    m_counter.setQuantityText(index, Qty::format(*quantity));
 }
 
 void DispensingPage::editPrescription()

@@ -14,6 +14,7 @@
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/clock.h"
+#include "core/utils/input_bounds.h"
 #include "core/utils/money.h"
 #include "core/utils/quantity.h"
 #include "shared/inputs/business_inputs.h"
@@ -150,12 +151,15 @@ NewPurchasePage::NewPurchasePage(AppContext& context, QWidget* parent)
         auto* hint = new QLabel(::tr(QStringLiteral("Sinon, la commande reste « à recevoir » et le stock n'est pas modifié.")),
                                 bottom);
         hint->setProperty("role", "caption");
+        // It wraps beside a long total rather than being cut.
+        hint->setWordWrap(true);
         box->addWidget(m_receiveNow);
         box->addWidget(hint);
-        bottomLayout->addLayout(box);
+        bottomLayout->addLayout(box, 1);
         connect(m_receiveNow, &QCheckBox::toggled, this, &NewPurchasePage::refreshSaveButton);
     }
-    bottomLayout->addStretch(1);
+    if (!m_canValidate)
+        bottomLayout->addStretch(1);
     m_total = new QLabel(bottom);
     m_total->setObjectName(QStringLiteral("orderTotal"));
     m_total->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 800; color: %1;").arg(AppTheme::brandOrange().name()));
@@ -178,10 +182,7 @@ NewPurchasePage::NewPurchasePage(AppContext& context, QWidget* parent)
     m_search->setPlaceholderText(::tr(QStringLiteral("Produit, référence, code-barres")));
     m_search->addAction(appIcon(AppIconKind::search, AppTheme::light().secondaryText()), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, &NewPurchasePage::runSearch);
-    connect(m_search, &QLineEdit::returnPressed, this, [this] {
-        if (m_resultProducts.size() == 1)
-            add(m_resultProducts.front());
-    });
+    connect(m_search, &QLineEdit::returnPressed, this, &NewPurchasePage::submitSearch);
     m_results = new QListWidget(panel);
     m_results->setObjectName(QStringLiteral("productResults"));
     connect(m_results, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
@@ -260,13 +261,52 @@ void NewPurchasePage::pickDueDate()
         setDueDate(calendar->selectedDate());
 }
 
+void NewPurchasePage::submitSearch()
+{
+    const QString code = m_search->text().trimmed();
+    const AppSession* session = m_context.currentSession();
+    if (code.isEmpty() || !session)
+        return;
+    // A scanned code is read at once, whatever the search typed so far has found: the scanner's
+    // Enter follows its digits faster than any search answers.
+    std::optional<Product> product;
+    try {
+        product = m_context.service<CatalogService>().findByBarcode(session->establishment.id, code);
+    } catch (...) {
+        product.reset();
+    }
+    if (product && product->productType == QStringLiteral("service"))
+        product.reset();
+    if (!product && m_resultProducts.size() == 1)
+        product = m_resultProducts.front();
+    if (!product) {
+        showNotice(this, ::tr(QStringLiteral("Aucun article pour « {a} »."), { { QStringLiteral("a"), code } }),
+                   { .kind = NoticeKind::info, .duration = std::chrono::milliseconds(2000) });
+        // Selected: the next scan replaces it instead of joining it.
+        m_search->selectAll();
+        return;
+    }
+    add(*product);
+}
+
 void NewPurchasePage::add(const Product& product)
 {
-    for (const Line& line : m_lines)
-        if (line.product.id == product.id)
-            return;
-    m_lines.push_back({ product, nullptr, nullptr, nullptr });
-    showLines();
+    const auto existing =
+        std::find_if(m_lines.begin(), m_lines.end(), [&](const Line& line) { return line.product.id == product.id; });
+    if (existing != m_lines.end()) {
+        // The same product again is one more of it.
+        if (existing->quantity) {
+            const std::optional<qint64> typed = Qty::parse(existing->quantity->text().trimmed());
+            if (typed && Bounds::isQuantity(*typed + 1000))
+                existing->quantity->setText(Qty::format(*typed + 1000));
+        }
+    } else {
+        m_lines.push_back({ product, nullptr, nullptr, nullptr });
+        showLines();
+    }
+    // The search is emptied for the next product, and keeps the keyboard for the next scan.
+    m_search->clear();
+    m_search->setFocus();
     showResults();
 }
 
@@ -326,6 +366,8 @@ void NewPurchasePage::showLines()
         line.total = new QLabel(rows);
         line.total->setObjectName(QStringLiteral("lineTotal"));
         line.total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // Wide enough for the largest total, so that the columns do not move as totals grow.
+        line.total->setMinimumWidth(line.total->fontMetrics().horizontalAdvance(QStringLiteral("999 999 999 999 FCFA")));
         auto* remove = new QToolButton(rows);
         remove->setObjectName(QStringLiteral("removeLineButton"));
         remove->setAutoRaise(true);

@@ -64,6 +64,9 @@ public:
 
     void selectSupplier(const QString& supplierId);
     void setDueDate(const QDate& day);
+    // Enter in the search field: the product of the code typed or scanned, else the only one found.
+    void submitSearch();
+    // A new line for the product, or one more of it when it has one; the search is emptied.
     void add(const Product& product);
     void removeLine(const QString& productId);
     // The inputs of every line, or nothing when any line is invalid.

@@ -12,10 +12,12 @@
 #include "core/utils/clock.h"
 #include "core/utils/quantity.h"
 #include "shared/documents/pdf_assets.h"
+#include "shared/inputs/typed_figures.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/page_scaffold.h"
+#include "shared/widgets/prompt_number.h"
 #include "shared/widgets/prompt_text.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
@@ -381,13 +383,12 @@ QWidget* ReorderPage::lineWidget(const ReorderSuggestion& s, bool withoutSupplie
 
 void ReorderPage::editQuantity(const ReorderSuggestion& suggestion)
 {
-    const std::optional<QString> answer =
-        promptText(this, ::tr(QStringLiteral("Quantité à commander — {a}"), { { QStringLiteral("a"), suggestion.name } }),
-                   QStringLiteral("Quantité"), { .initial = Qty::format(m_quantities.value(suggestion.productId)) });
-    if (!answer)
-        return;
-    const std::optional<qint64> quantity = Qty::parse(*answer);
-    if (quantity && *quantity >= 0)
+    const QPointer<ReorderPage> self(this);
+    const std::optional<qint64> quantity =
+        promptNumber(this, ::tr(QStringLiteral("Quantité à commander — {a}"), { { QStringLiteral("a"), suggestion.name } }),
+                     QStringLiteral("Quantité"), requireTypedQuantity,
+                     { .initial = Qty::format(m_quantities.value(suggestion.productId)), .keyboard = Qt::ImhFormattedNumbersOnly });
+    if (self && quantity)
         setQuantity(suggestion.productId, *quantity);
 }
 

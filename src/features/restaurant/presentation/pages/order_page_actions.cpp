@@ -13,8 +13,10 @@
 #include "core/providers/navigation_requests.h"
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
+#include "shared/inputs/typed_figures.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/notices.h"
+#include "shared/widgets/prompt_number.h"
 #include "shared/widgets/prompt_text.h"
 #include "shared/widgets/run_guarded.h"
 
@@ -123,17 +125,16 @@ void OrderPage::changeCovers()
     if (!m_detail)
         return;
     const QPointer<OrderPage> guard(this);
-    const std::optional<QString> typed =
-        promptText(this, QStringLiteral("Nombre de couverts"), QStringLiteral("Couverts"),
-                   { .initial = QString::number(m_detail->order.covers), .keyboard = Qt::ImhDigitsOnly });
-    if (!guard || !typed)
-        return;
-    bool number = false;
-    const int covers = typed->trimmed().toInt(&number);
-    if (!number)
-        return;
-    const AppSession session = m_context.requireSession();
-    runGuarded(this, [&] { m_context.service<RestaurantService>().setCovers(session, m_orderId, covers); });
+    // Saved from the prompt itself: a number refused keeps it open with what was typed.
+    promptNumber(
+        this, QStringLiteral("Nombre de couverts"), QStringLiteral("Couverts"),
+        [this, guard](const QString& typed) {
+            const qint64 covers = requireTypedCount(typed, 10000);
+            if (guard)
+                m_context.service<RestaurantService>().setCovers(m_context.requireSession(), m_orderId, static_cast<int>(covers));
+            return covers;
+        },
+        { .initial = QString::number(m_detail->order.covers), .keyboard = Qt::ImhDigitsOnly });
 }
 
 void OrderPage::cancelOrder()

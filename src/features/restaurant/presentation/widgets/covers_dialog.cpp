@@ -1,6 +1,7 @@
 #include "features/restaurant/presentation/widgets/covers_dialog.h"
 
 #include "core/i18n/translation.h"
+#include "shared/widgets/scaled_font.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -22,7 +23,7 @@ CoversDialog::CoversDialog(const RestaurantTable& table, QWidget* parent)
     m_count->setMinimumWidth(64);
     QFont large = m_count->font();
     large.setBold(true);
-    large.setPointSizeF(large.pointSizeF() * 1.6);
+    large = scaledFont(large, 1.6);
     m_count->setFont(large);
     m_more = new QPushButton(QStringLiteral("+"), this);
     m_more->setObjectName(QStringLiteral("moreCoversButton"));

@@ -10,6 +10,7 @@
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/session_money.h"
 #include "shared/widgets/status_chip.h"
+#include "shared/widgets/scaled_font.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -121,7 +122,7 @@ OrderTicket::OrderTicket(const OrderDetail& detail, const AppSession* session, O
     m_due->setObjectName(QStringLiteral("dueAmount"));
     QFont large = m_due->font();
     large.setBold(true);
-    large.setPointSizeF(large.pointSizeF() * 1.6);
+    large = scaledFont(large, 1.6);
     m_due->setFont(large);
     auto* totals = new QHBoxLayout;
     totals->addWidget(dueCaption, 1);

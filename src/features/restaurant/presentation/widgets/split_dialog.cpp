@@ -4,6 +4,7 @@
 #include "core/utils/quantity.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/session_money.h"
+#include "shared/widgets/scaled_font.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -59,7 +60,7 @@ SplitDialog::SplitDialog(OrderDetail detail, bool canChargeRoom, const AppSessio
     m_total->setObjectName(QStringLiteral("selectedTotal"));
     QFont large = m_total->font();
     large.setBold(true);
-    large.setPointSizeF(large.pointSizeF() * 1.4);
+    large = scaledFont(large, 1.4);
     m_total->setFont(large);
     auto* totalRow = new QHBoxLayout;
     totalRow->addWidget(totalCaption, 1);

@@ -8,6 +8,7 @@
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/session_money.h"
 #include "shared/widgets/status_chip.h"
+#include "shared/widgets/scaled_font.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -48,7 +49,7 @@ TableCard::TableCard(const FloorTable& table, const QDateTime& now, const AppSes
     auto* number = new QLabel(this);
     QFont bold = number->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold = scaledFont(bold, 1.2);
     number->setFont(bold);
     number->setText(number->fontMetrics().elidedText(m_table.table.tableNumber, Qt::ElideRight, 96));
     auto* seats = new QLabel(occupied ? QStringLiteral("%1/%2").arg(m_table.order->covers).arg(m_table.table.capacity)

@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/quantity.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/scaled_font.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -49,7 +50,7 @@ TicketCard::TicketCard(const KitchenTicketView& view, const QDateTime& now, bool
     auto* label = new QLabel(m_view.label(), header);
     QFont heavy = label->font();
     heavy.setWeight(QFont::ExtraBold);
-    heavy.setPointSizeF(heavy.pointSizeF() * 1.15);
+    heavy = scaledFont(heavy, 1.15);
     label->setFont(heavy);
     auto* number = new QLabel(::tr(QStringLiteral("Bon n° {a} — {b} couvert(s)"),
                                    { { QStringLiteral("a"), m_view.ticket.ticketNumber }, { QStringLiteral("b"), m_view.order.covers } }),

@@ -17,6 +17,7 @@
 #include "shared/widgets/session_money.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -25,6 +26,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,6 +53,10 @@ HeldTicketsDialog::HeldTicketsDialog(AppContext& context, QWidget* parent)
     setMinimumWidth(620);
     scroll->setMinimumHeight(140);
     auto* content = new QWidget;
+    m_content = content;
+    content->setObjectName(QStringLiteral("heldTicketsList"));
+    content->setFocusPolicy(Qt::StrongFocus);
+    content->installEventFilter(this);
     m_list = new QVBoxLayout(content);
     m_list->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(content);
@@ -69,10 +76,12 @@ HeldTicketsDialog::HeldTicketsDialog(AppContext& context, QWidget* parent)
         return;
     }
     rebuild();
+    content->setFocus();
 }
 
 void HeldTicketsDialog::rebuild()
 {
+    m_rows.clear();
     while (QLayoutItem* item = m_list->takeAt(0)) {
         if (item->widget())
             item->widget()->deleteLater();
@@ -100,6 +109,8 @@ void HeldTicketsDialog::rebuild()
         ++position;
         auto* row = new QWidget(parent);
         row->setObjectName(QStringLiteral("heldTicketRow"));
+        row->setAttribute(Qt::WA_StyledBackground);
+        m_rows.push_back(row);
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(4, 6, 4, 6);
         auto* badge = new QLabel(QString::number(position), row);
@@ -123,6 +134,7 @@ void HeldTicketsDialog::rebuild()
         total->setStyleSheet(QStringLiteral("font-weight: bold;"));
         layout->addWidget(total);
         auto* discard = new QToolButton(row);
+        discard->setFocusPolicy(Qt::NoFocus);
         discard->setObjectName(QStringLiteral("discardButton"));
         discard->setIcon(appIcon(AppIconKind::close, theme.error()));
         discard->setToolTip(::tr(QStringLiteral("Abandonner")));
@@ -130,12 +142,54 @@ void HeldTicketsDialog::rebuild()
         auto* resume = new QPushButton(::tr(QStringLiteral("Reprendre")), row);
         resume->setObjectName(QStringLiteral("resumeButton"));
         resume->setProperty("variant", "filled");
+        resume->setAutoDefault(false);
+        resume->setFocusPolicy(Qt::NoFocus);
         layout->addWidget(resume);
         connect(discard, &QToolButton::clicked, this, [this, ticket] { discardTicket(ticket); });
         connect(resume, &QPushButton::clicked, this, [this, ticket] { resumeTicket(ticket); });
         m_list->addWidget(row);
     }
     m_list->addStretch(1);
+    m_current = std::clamp(m_current, 0, static_cast<int>(m_tickets.size()) - 1);
+    markCurrent();
+}
+
+void HeldTicketsDialog::markCurrent()
+{
+    const QString marked = QStringLiteral("#heldTicketRow { background: %1; border-radius: 8px; }")
+                               .arg(AppTheme::light().primaryContainer().name());
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        m_rows[i]->setStyleSheet(static_cast<int>(i) == m_current ? marked : QString());
+    if (m_current >= 0 && static_cast<size_t>(m_current) < m_rows.size())
+        if (auto* scroll = qobject_cast<QScrollArea*>(m_content->parentWidget() ? m_content->parentWidget()->parentWidget() : nullptr))
+            scroll->ensureWidgetVisible(m_rows[static_cast<size_t>(m_current)]);
+}
+
+bool HeldTicketsDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_content || event->type() != QEvent::KeyPress || m_tickets.empty())
+        return StandardDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int last = static_cast<int>(m_tickets.size()) - 1;
+    switch (key->key()) {
+    case Qt::Key_Up:
+        m_current = std::max(0, m_current - 1);
+        markCurrent();
+        return true;
+    case Qt::Key_Down:
+        m_current = std::min(last, m_current + 1);
+        markCurrent();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        resumeTicket(m_tickets[static_cast<size_t>(m_current)]);
+        return true;
+    case Qt::Key_Delete:
+        discardTicket(m_tickets[static_cast<size_t>(m_current)]);
+        return true;
+    default:
+        return StandardDialog::eventFilter(watched, event);
+    }
 }
 
 void HeldTicketsDialog::resumeTicket(const HeldTicket& ticket)

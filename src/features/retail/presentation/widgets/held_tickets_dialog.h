@@ -4,6 +4,10 @@
 // with its position, label, line count and hour, total, "Abandonner" (after a confirmation) and
 // "Reprendre". Resuming marks the ticket resumed and closes the dialog with it; a ticket taken
 // meanwhile is refused with its message and the dialog stays open.
+//
+// By keyboard: the list has the focus when the dialog opens, one row marked as the current one;
+// Up and Down move the mark, Enter resumes the marked ticket, Delete abandons it (after the same
+// confirmation), Escape closes.
 
 #include "core/database/generated/retail_tables.h"
 #include "shared/widgets/standard_dialog.h"
@@ -28,14 +32,24 @@ public:
 
     void resumeTicket(const HeldTicket& ticket);
     void discardTicket(const HeldTicket& ticket);
+    // The marked row's position in tickets(), or -1 when the list is empty.
+    int currentRow() const { return m_tickets.empty() ? -1 : m_current; }
+    QWidget* listWidget() const { return m_content; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
+    void markCurrent();
 
     AppContext& m_context;
     WatchedQuery* m_query = nullptr;
+    QWidget* m_content;
     QVBoxLayout* m_list;
     std::vector<HeldTicket> m_tickets;
+    std::vector<QWidget*> m_rows;
+    int m_current = 0;
     std::optional<HeldTicket> m_result;
 };
 

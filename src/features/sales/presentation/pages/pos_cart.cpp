@@ -5,7 +5,9 @@
 
 #include "features/loyalty/loyalty_service.h"
 #include "features/sales/data/customer_balances.h"
+#include "features/sales/domain/sale_calculator.h"
 #include "features/sales/presentation/pages/pos_tap_target.h"
+#include "features/sales/presentation/widgets/sale_detail_dialog.h"
 
 #include "core/database/watched_query.h"
 #include "core/errors/failures.h"
@@ -14,11 +16,14 @@
 #include "core/providers/pos_fullscreen.h"
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/input_bounds.h"
 #include "core/utils/quantity.h"
+#include "shared/inputs/typed_figures.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/layout_utils.h"
 #include "shared/widgets/notices.h"
+#include "shared/widgets/prompt_number.h"
 #include "shared/widgets/prompt_text.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/run_in_background.h"
@@ -35,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -127,8 +133,12 @@ void PosPage::showCart()
     m_discountRow->setEnabled(filled);
     m_heldButton->setVisible(retailOn());
     m_returnButton->setVisible(retailOn() && current && current->can(QStringLiteral("retail.validate")));
-    if (filled)
+    // The next sale's first line puts the last one away: its change and its detail window.
+    if (filled) {
         m_lastSale->hide();
+        if (m_saleDetail)
+            m_saleDetail->close();
+    }
     m_fullscreenButton->setVisible(retailOn());
     const bool full = m_context.posFullscreen().isOn();
     m_fullscreenButton->setToolTip(full ? ::tr(QStringLiteral("Quitter le plein écran (F11)"))
@@ -170,13 +180,10 @@ void PosPage::editQuantity(int position)
         return;
     const CartLine line = m_cart[static_cast<size_t>(position)];
     QPointer<PosPage> self(this);
-    const std::optional<QString> answer =
-        promptText(this, ::tr(QStringLiteral("Quantité — {a}"), { { QStringLiteral("a"), line.name } }),
-                   QStringLiteral("Quantité"), { .initial = Qty::format(line.quantity), .keyboard = Qt::ImhFormattedNumbersOnly });
-    if (!self || !answer)
-        return;
-    const std::optional<qint64> quantity = Qty::parse(*answer);
-    if (!quantity)
+    const std::optional<qint64> quantity =
+        promptNumber(this, ::tr(QStringLiteral("Quantité — {a}"), { { QStringLiteral("a"), line.name } }), QStringLiteral("Quantité"),
+                     requireTypedQuantity, { .initial = Qty::format(line.quantity), .keyboard = Qt::ImhFormattedNumbersOnly });
+    if (!self || !quantity)
         return;
     // The line is found again by its product: the cart cannot change under a modal dialog, but
     // the position is not trusted beyond it.
@@ -199,17 +206,19 @@ void PosPage::editDiscount()
         return;
     const Currency currency = currentCurrency(session());
     QPointer<PosPage> self(this);
-    const std::optional<QString> answer =
-        promptText(this, QStringLiteral("Remise sur la vente"),
-                   ::tr(QStringLiteral("Montant ({a})"), { { QStringLiteral("a"), currency.symbol } }),
-                   { .keyboard = Qt::ImhFormattedNumbersOnly });
-    if (!self || !answer)
+    // A discount the sale cannot take (above what it is worth) is refused over the prompt, which
+    // keeps the amount typed: the cart is never made free without a word.
+    const std::optional<qint64> amount = promptNumber(
+        this, QStringLiteral("Remise sur la vente"), ::tr(QStringLiteral("Montant ({a})"), { { QStringLiteral("a"), currency.symbol } }),
+        [this](const QString& text) {
+            const qint64 typed = requireTypedMoney(session(), text);
+            saleCalculator.compute(effectiveLines(), addAmounts(typed, m_loyaltyValue));
+            return typed;
+        },
+        { .keyboard = Qt::ImhFormattedNumbersOnly });
+    if (!self || !amount)
         return;
-    const std::optional<qint64> amount = currency.parse(answer->trimmed());
-    if (!amount)
-        return;
-    const qint64 ceiling = linesTotal(0);
-    cartChanged([&] { m_globalDiscount = std::clamp<qint64>(*amount, 0, ceiling); });
+    cartChanged([&] { m_globalDiscount = *amount; });
     m_search->setFocus();
 }
 
@@ -227,17 +236,21 @@ void PosPage::useLoyalty()
     }
     const qint64 available = m_customerPoints.value_or(0);
     QPointer<PosPage> self(this);
-    const std::optional<QString> answer = promptText(
+    const std::optional<qint64> answer = promptNumber(
         this, ::tr(QStringLiteral("Utiliser des points ({a} disponibles)"), { { QStringLiteral("a"), QString::number(available) } }),
         ::tr(QStringLiteral("Points (1 point = {a}, minimum {b})"),
              { { QStringLiteral("a"), formatMoney(session(), m_pointValue) }, { QStringLiteral("b"), QString::number(m_minRedeem) } }),
+        [maximum](const QString& text) {
+            const qint64 typed = requireTypedCount(text, std::numeric_limits<qint64>::max() / 2);
+            if (typed > maximum)
+                throw ValidationException(::tr(QStringLiteral("Au plus {a} points sur ce panier."),
+                                               { { QStringLiteral("a"), QString::number(maximum) } }));
+            return typed;
+        },
         { .initial = QString::number(maximum), .keyboard = Qt::ImhDigitsOnly });
     if (!self || !answer)
         return;
-    bool ok = false;
-    const qint64 points = answer->trimmed().toLongLong(&ok);
-    if (!ok)
-        return;
+    const qint64 points = *answer;
     if (points <= 0) {
         cartChanged([this] {
             m_pointsUsed = 0;
@@ -247,9 +260,6 @@ void PosPage::useLoyalty()
     }
     const QString customerId = m_customer->id;
     const std::optional<qint64> value = runGuarded(this, [&] {
-        if (points > maximum)
-            throw ValidationException(::tr(QStringLiteral("Au plus {a} points sur ce panier."),
-                                           { { QStringLiteral("a"), QString::number(maximum) } }));
         return m_context.service<LoyaltyService>().redemptionValue(customerId, points);
     });
     if (!self || !value)

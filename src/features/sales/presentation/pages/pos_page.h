@@ -27,7 +27,9 @@
 #include "core/database/generated/partner_tables.h"
 #include "features/sales/application/till_hooks.h"
 #include "features/sales/domain/sale_values.h"
+#include "features/sales/presentation/widgets/sale_detail_dialog.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -109,6 +111,9 @@ public:
     QLabel* lastSaleLabel() const { return m_lastSale; }
     QLabel* totalLabel() const { return m_total; }
     QLabel* customerLabel() const { return m_customerName; }
+    // The last sale's detail, laid over the product grid inside the till (so that the till's
+    // notices stay above it) until closed or until the next sale's first line; null otherwise.
+    SaleDetailDialog* saleDetail() const { return m_saleDetail; }
 
 protected:
     // Typing that reaches the page from another of its controls (a scan while a button had the
@@ -177,6 +182,7 @@ private:
     qint64 m_pointValue = 0;
     qint64 m_minRedeem = 0;
 
+    QPointer<SaleDetailDialog> m_saleDetail;
     WatchedQuery* m_cashQuery = nullptr;
     WatchedQuery* m_heldQuery = nullptr;
     WatchedQuery* m_favoritesQuery = nullptr;

@@ -92,6 +92,7 @@ void PosPage::runSearch(const QString& text)
             --m_searchesRunning;
             if (sequence != m_searchSequence)
                 return;
+            std::erase_if(found, [this](const Product& product) { return !hooks().offeredAtTill(product); });
             m_results = std::move(found);
             showResults();
         },
@@ -116,6 +117,8 @@ void PosPage::submitSearch()
     } catch (...) {
         product.reset();
     }
+    if (product && !hooks().offeredAtTill(*product))
+        product.reset();
     if (!product) {
         const TillContext till = tillContext(*current);
         QPointer<PosPage> self(this);
@@ -211,11 +214,19 @@ QWidget* PosPage::resultTile(const Product& product, QWidget* parent)
     connect(tile, &PosTapTarget::longPressed, this, [this, product] { toggleFavorite(product); });
     auto* layout = new QVBoxLayout(tile);
     layout->setContentsMargins(10, 8, 10, 8);
-    auto* name = new QLabel(product.name, tile);
+    auto* name = new QLabel(tile);
     name->setWordWrap(true);
     name->setMaximumHeight(40);
     name->setContentsMargins(0, 0, 22, 0);
     name->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    // A name longer than the tile's two lines ends with "…", whole in the tooltip.
+    QFont bold = name->font();
+    bold.setBold(true);
+    const int line = 190 - 20 - 22;
+    const QString shown = QFontMetrics(bold).elidedText(product.name.simplified(), Qt::ElideRight, 2 * line - 24);
+    name->setText(shown);
+    if (shown != product.name)
+        tile->setToolTip(product.name);
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(name);
     layout->addStretch(1);

@@ -134,22 +134,28 @@ void PosPage::afterCompletedSale(const CheckoutResult& result)
     m_lastSale->show();
 
     // The sale detail opens with the sale, its change and the automatic printing of the till's
-    // print settings, beside the panel and without the keyboard: the scanner keeps typing into the
-    // search field, so the next scan starts the next sale. Closing it changes nothing on the till.
+    // print settings, over the product grid, without the keyboard: the scanner keeps typing into
+    // the search field, and the next sale's first line closes it. One at a time, drawn inside the
+    // till rather than as a window of its own, so that the till's notices show above it.
+    if (m_saleDetail)
+        m_saleDetail->close();
     auto* detail = new SaleDetailDialog(m_context, result.sale.id, result.settlement.change, true, this);
-    detail->setAttribute(Qt::WA_DeleteOnClose);
-    detail->setAttribute(Qt::WA_ShowWithoutActivating);
     detail->setModal(false);
+    detail->setWindowFlags(Qt::Widget);
+    detail->setAttribute(Qt::WA_DeleteOnClose);
+    detail->setFocusPolicy(Qt::NoFocus);
+    detail->setProperty("role", "card");
+    detail->setAutoFillBackground(true);
+    m_saleDetail = detail;
     connect(detail, &QDialog::finished, this, [this] { focusSearch(); });
     detail->adjustSize();
-    // Over the results, left of the panel, when it fits there; else where the window puts it.
-    const int room = width() - 420 - 48;
-    if (detail->width() <= room) {
-        const QPoint origin = mapToGlobal(QPoint(0, 0));
-        detail->move(origin.x() + 16 + (room - detail->width()) / 2,
-                     origin.y() + std::max(16, (height() - detail->height()) / 2));
-    }
+    // Over the results, left of the panel, within the till.
+    const int room = std::max(0, width() - 420 - 48);
+    detail->resize(std::min(detail->width(), std::max(room, 320)), std::min(detail->height(), height() - 32));
+    detail->move(16 + std::max(0, (room - detail->width()) / 2), std::max(16, (height() - detail->height()) / 2));
     detail->show();
+    detail->raise();
+    // The payment dialog just closed: the till's window takes the keyboard back for the next scan.
     window()->activateWindow();
     focusSearch();
     showNotice(this, recorded);

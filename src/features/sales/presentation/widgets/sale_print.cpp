@@ -42,8 +42,9 @@ PdfFonts assetsFor(BrandingService& branding, const SaleDocument& document)
 
 // Builds the receipt or invoice PDF, writes it in Ventes and opens it; the file's path when no
 // program would open it, so that the caller can say where it was saved.
-std::optional<QString> writePdf(AppContext& context, const AppSession& session, const QString& saleId,
-                                SalePrintKind kind, qint64 change)
+// The document written to the documents folder and handed to the desktop's viewer; its path.
+QString writePdf(AppContext& context, const AppSession& session, const QString& saleId, SalePrintKind kind,
+                 qint64 change)
 {
     const PrintSettings settings = context.service<PrintSettingsService>().load(session.establishment.id);
     const SaleDocument document = loadSaleDocument(context.database(), session, saleId, change);
@@ -51,20 +52,20 @@ std::optional<QString> writePdf(AppContext& context, const AppSession& session, 
     const QByteArray bytes = kind == SalePrintKind::invoice ? saleInvoicePdf(document, assets, settings)
                                                             : saleReceiptPdf(document, assets, settings);
     const QString path = writeToDocuments(salesFolder, salePdfFileName(document.detail.sale.invoiceNumber, kind), bytes);
-    if (openWithSystem(path))
-        return std::nullopt;
+    openWithSystem(path);
     return path;
 }
 
-// writePdf inside runGuarded on `place`; a document that nothing opened is told by its path.
+// writePdf inside runGuarded on `place`; the document's path is told every time: the desktop
+// may accept the file and still have no viewer to show it.
 void savePdf(QWidget* place, AppContext& context, const AppSession& session, const QString& saleId, SalePrintKind kind,
              qint64 change)
 {
     const QPointer<QWidget> guard(place);
-    const std::optional<std::optional<QString>> unopened =
-        runGuarded(place, [&] { return writePdf(context, session, saleId, kind, change); });
-    if (guard && unopened && *unopened)
-        showNotice(guard, tr(QStringLiteral("Enregistré : {a}"), { { QStringLiteral("a"), QDir::toNativeSeparators(**unopened) } }));
+    const std::optional<QString> written = runGuarded(place, [&] { return writePdf(context, session, saleId, kind, change); });
+    if (guard && written)
+        showNotice(guard, tr(QStringLiteral("Enregistré : {a}"), { { QStringLiteral("a"), QDir::toNativeSeparators(*written) } }),
+                   { .kind = NoticeKind::info, .duration = std::chrono::seconds(6) });
 }
 
 enum class FailedReceiptChoice { close, retry, savePdf };

@@ -1,5 +1,7 @@
 #include "features/services/presentation/widgets/quick_service_product.h"
 
+#include "core/database/default_tax.h"
+#include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
@@ -52,11 +54,11 @@ std::optional<ProductDraft> quickServiceDraft(const AppSession* session, const Q
 }
 
 QuickServiceDialog::QuickServiceDialog(const AppSession* session, const QString& title, const QString& hint,
-                                       QWidget* parent)
+                                       QWidget* parent, qint64 taxBp)
     : StandardDialog(::tr(title), parent)
     , m_name(new QLineEdit(this))
     , m_price(new QLineEdit(this))
-    , m_tax(new QLineEdit(QStringLiteral("0"), this))
+    , m_tax(new QLineEdit(percentInput(taxBp), this))
 {
     setObjectName(QStringLiteral("quickServiceDialog"));
     setFixedWidth(380);
@@ -77,7 +79,7 @@ QuickServiceDialog::QuickServiceDialog(const AppSession* session, const QString&
     QPushButton* cancel = addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
     m_create = addButton(::tr(QStringLiteral("Créer")), "filled", QStringLiteral("createButton"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_create, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_create, &QPushButton::clicked, this, &StandardDialog::submit);
     m_name->setFocus();
 }
 
@@ -85,16 +87,21 @@ std::optional<Product> quickServiceProduct(AppContext& context, QWidget* place, 
 {
     const AppSession* session = context.currentSession();
     QPointer<QWidget> screen(place);
-    QuickServiceDialog dialog(session, title, hint, place);
+    const qint64 taxBp = session ? defaultTaxRateBp(context.database(), session->establishment.id) : 0;
+    QuickServiceDialog dialog(session, title, hint, place, taxBp);
     limitToColumn(dialog.nameField(), context.database().products(), "name");
-    const bool created = dialog.exec() == QDialog::Accepted;
-    if (!created || !screen)
+    std::optional<Product> created;
+    dialog.setSubmit([&] {
+        created = runGuarded(&dialog, [&] {
+            const std::optional<ProductDraft> draft = quickServiceDraft(
+                session, dialog.nameField()->text(), dialog.priceField()->text(), dialog.taxField()->text());
+            if (!draft)
+                throw ValidationException(::tr(QStringLiteral("Prix ou taxe invalide.")));
+            return context.service<CatalogService>().createProduct(context.requireSession(), *draft);
+        });
+        return created.has_value();
+    });
+    if (dialog.exec() != QDialog::Accepted || !screen)
         return std::nullopt;
-    const std::optional<ProductDraft> draft =
-        quickServiceDraft(session, dialog.nameField()->text(), dialog.priceField()->text(), dialog.taxField()->text());
-    if (!draft) {
-        showNotice(place, ::tr(QStringLiteral("Prix ou taxe invalide.")), { .kind = NoticeKind::error });
-        return std::nullopt;
-    }
-    return runGuarded(place, [&] { return context.service<CatalogService>().createProduct(context.requireSession(), *draft); });
+    return created;
 }

@@ -31,8 +31,9 @@ class QuickServiceDialog final : public StandardDialog
     Q_OBJECT
 
 public:
-    // `title` and `hint` are French texts, translated here.
-    QuickServiceDialog(const AppSession* session, const QString& title, const QString& hint, QWidget* parent);
+    // `title` and `hint` are French texts, translated here; the tax field starts at `taxBp`.
+    QuickServiceDialog(const AppSession* session, const QString& title, const QString& hint, QWidget* parent,
+                       qint64 taxBp = 0);
 
     QLineEdit* nameField() const { return m_name; }
     QLineEdit* priceField() const { return m_price; }
@@ -46,9 +47,10 @@ private:
     QPushButton* m_create;
 };
 
-// Shows the dialog over `place` and creates the product through CatalogService (runGuarded, no
-// success notice). Nothing on "Annuler", when `place` went away, when the texts do not read
-// ("Prix ou taxe invalide.") or when the catalogue refuses (its message as an error notice).
+// Shows the dialog over `place`, its tax at the shop's default rate, and creates the product
+// through CatalogService (no success notice). Texts that do not read ("Prix ou taxe invalide.")
+// and the catalogue's refusals are shown over the dialog, which stays open with the typing.
+// Nothing on "Annuler" or when `place` went away.
 std::optional<Product> quickServiceProduct(AppContext& context, QWidget* place,
                                            const QString& title = QStringLiteral("Nouvelle prestation"),
                                            const QString& hint = {});

@@ -26,6 +26,7 @@
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
+#include "shared/widgets/scaled_font.h"
 #include "shared/widgets/watched_table_model.h"
 
 #include <QCheckBox>
@@ -258,7 +259,7 @@ void PriceListsPage::rebuildDetail()
     QFont big = name->font();
     big.setBold(true);
     if (big.pointSizeF() > 0)
-        big.setPointSizeF(big.pointSizeF() * 1.3);
+        big = scaledFont(big, 1.3);
     else
         big.setPixelSize(big.pixelSize() * 13 / 10);
     name->setFont(big);
