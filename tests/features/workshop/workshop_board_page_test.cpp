@@ -159,3 +159,17 @@ TEST_F(WorkshopBoardPageTest, TheBoardInEnglish)
 }
 
 } // namespace
+
+TEST_F(WorkshopBoardPageTest, InEnglishTheColumnTitlesStayAsWritten)
+{
+    I18n::setCurrent(AppLanguage::en);
+    orderIn(WorkOrderStatus::quoted);
+    auto* page = showPage(new WorkshopBoardPage(context()));
+    const QList<QStringList> columns = page->columnTexts();
+    I18n::setCurrent(AppLanguage::fr);
+    ASSERT_EQ(columns.size(), 4);
+    EXPECT_EQ(columns[0].first(), QStringLiteral("Reçus (0)"));
+    EXPECT_EQ(columns[1].first(), QStringLiteral("Devis remis (1)"));
+    EXPECT_EQ(columns[2].first(), QStringLiteral("En cours (0)"));
+    EXPECT_EQ(columns[3].first(), QStringLiteral("Terminés — à livrer (0)"));
+}

@@ -147,7 +147,7 @@ void WorkshopBoardPage::rebuild()
 
         const int count = int(wanted.size());
         clearLayout(shown.header);
-        shown.header->addWidget(boldLabel(::tr(column.title), owner));
+        shown.header->addWidget(boldLabel(column.title, owner));  // as written in both languages
         shown.header->addWidget(new StatusChip(QString::number(count), QColor::fromRgba(workOrderColor(column.status)), owner));
         shown.header->addStretch(1);
         shown.none->setVisible(count == 0);
