@@ -75,11 +75,9 @@ protected:
             return 1;
         case PdmDevicePixelRatioScaled:
             return int(QPaintDevice::devicePixelRatioFScale());
-        case PdmDevicePixelRatioF_EncodedA:
-        case PdmDevicePixelRatioF_EncodedB:
+        default:
             return QPaintDevice::metric(metric);
         }
-        return 0;
     }
 
 private:
@@ -170,7 +168,8 @@ struct Vocabulary {
 
 const QRegularExpression& wordPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(\p{L}[\p{L}\p{M}]*)"));
+    // Whole words only: letters not glued to digits, so that codes ("F2DE", "EST01") are no words.
+    static const QRegularExpression pattern(QStringLiteral(R"((?<![\p{L}\p{N}])\p{L}[\p{L}\p{M}]*(?![\p{L}\p{N}]))"));
     return pattern;
 }
 

@@ -37,5 +37,5 @@ const QHash<QString, QString>& contextualFrenchToEnglish()
 QString contextualKey(QStringView context, QStringView french)
 {
     // A control character no text holds keeps the two parts apart.
-    return context.toString() + QChar(0x1f) + french;
+    return context.toString() + QChar(0x1f) + french.toString();
 }
