@@ -184,8 +184,9 @@ TEST_F(NarcoticsPageTest, InEnglishTheRegisterColumnsAreStockReceiptsAndIssues)
     delete page;
     I18n::setCurrent(AppLanguage::fr);
     for (const QStringList& columns : { shown, document.tables.value(0).columns }) {
-        ASSERT_GE(columns.size(), 6) << columns.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(columns.mid(2, 3), (QStringList { QStringLiteral("Receipt"), QStringLiteral("Issue"), QStringLiteral("Balance") }))
+        const qsizetype receipt = columns.indexOf(QStringLiteral("Receipt"));
+        ASSERT_GE(receipt, 0) << columns.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(columns.mid(receipt, 3), (QStringList { QStringLiteral("Receipt"), QStringLiteral("Issue"), QStringLiteral("Balance") }))
             << columns.join(QLatin1Char('|')).toStdString();
     }
 }

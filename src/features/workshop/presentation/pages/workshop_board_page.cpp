@@ -161,7 +161,7 @@ void WorkshopBoardPage::rebuild()
             clearLayout(shown.cards);
             shown.facts.clear();
         }
-        QStringList texts { ::tr(column.title) + QStringLiteral(" (%1)").arg(count) };
+        QStringList texts { column.title + QStringLiteral(" (%1)").arg(count) };
         for (std::size_t i = 0; i < wanted.size(); ++i) {
             const CardFacts& facts = wanted[i];
             if (!sameOrders) {
