@@ -1,6 +1,7 @@
 // The whole program in English: every screen of every module, and every dialog or menu its
 // buttons open, read as a user reads it; a French word outside the texts that stay French by
 // design (and the shop's own data) fails the walk, naming the text and where it was shown.
+// WALK_TRACE=1 in the environment logs each press and each dialog read.
 
 #include "shown_texts.h"
 
@@ -22,9 +23,11 @@
 #include "core/synchronization/sync_queue_writer.h"
 #include "core/utils/ids.h"
 #include "features/auth/presentation/login_page.h"
+#include "features/cash/data/cash_service.h"
 #include "features/inventory/data/inventory_service.h"
 #include "features/laundry/data/laundry_service.h"
 #include "features/restaurant/data/restaurant_service.h"
+#include "features/workshop/data/workshop_service.h"
 #include "features/onboarding/data/setup_service.h"
 #include "features/onboarding/domain/setup_request.h"
 #include "features/shell/presentation/app_shell.h"
@@ -59,7 +62,7 @@ const std::vector<Allowed>& allowedFrench()
 {
     static const std::vector<Allowed> list {
         // The shop's own data: typed at set-up or by this walk, or stored by the set-up in French.
-        { "Awa Diallo|Awa Stores|Paul Mbarga|Mango juice|Shirt wash|Terrace|MJ-1|\\(EST\\d+\\)", "the shop's own data" },
+        { "Awa Diallo|Awa Stores|Paul Mbarga|Mango juice|Shirt wash|Terrace|Brakes|MJ-1|\\(EST\\d+\\)", "the shop's own data" },
         { "^Dépôt pressing |^(Table \\S+|À emporter) — commande ", "the notes stored with a trade's sale" },
         { "^(Administrateur|Responsable|Caissier|Gestionnaire de stock|Comptable|Commercial|Employé)$",
           "the names of the system roles, stored with the organisation" },
@@ -77,14 +80,23 @@ const std::vector<Allowed>& allowedFrench()
         { "^(Mouvements|État des stocks)$", "the stock screen's tabs" },
         { "^File d'envoi$", "the synchronisation screen's queue tab" },
         { "^(Ventes analysées|Délai de livraison|Couverture voulue|jours)$", "the reorder screen's parameters" },
-        { "^(Configuration initiale|Connexion|Entrée de stock|Vente validée)$", "the audit log's action labels" },
+        { "^(Configuration initiale|Connexion|Échec de connexion|Création|Modification|Activation|Désactivation|"
+          "Vente validée|Vente annulée|Règlement client|Entrée de stock|Perte de stock|Ajustement de stock|"
+          "Ouverture de caisse|Clôture de caisse|Entrée d'espèces|Sortie d'espèces|Module activé|Module désactivé|"
+          "Sauvegarde)$",
+          "the audit log's action labels" },
         { "^(Serveur SMTP|Identifiant|Mot de passe|Adresse d'expédition|Nom affiché|Destinataires des rapports|"
           "smtp\\.exemple\\.com|souvent l'adresse e-mail|factures@exemple\\.com|direction@exemple\\.com, compta@exemple\\.com|"
           "Aucune \\(réseau local\\))$",
           "the e-mail settings' field labels, hints and security modes" },
-        { "^Relance de créance|^Bonjour .*, sauf erreur de notre part, il reste .*|"
-          "^régler chez .*Merci de passer nous voir ou de régler par$|Bonne journée !",
-          "the message templates' names and default texts" },
+        { "^(Facture / reçu|Relance de créance|Rappel de rendez-vous|Commande / article prêt|"
+          "Confirmation de réservation)",
+          "the message templates' names" },
+        { "^Bonjour .*, (sauf erreur de notre part|votre .* \\(n° |merci pour votre achat|nous vous rappelons|"
+          "votre réservation).*$|^régler chez .*Merci de passer nous voir ou de régler par$|Bonne journée !|"
+          "^prêt chez .*Nous vous attendons !$",
+          "the message templates' default texts" },
+        { "/Documents/OStrel/\\S+", "the path of a saved document" },
         // Trade screens.
         { "^(Remise en %|Prix promotionnel|Lot \\(X achetés, Y payés\\)|Produit|Famille|Rayon|Tout le magasin)$",
           "the promotion kinds and targets" },
@@ -101,6 +113,9 @@ const std::vector<Allowed>& allowedFrench()
         { "^(Reçus|Devis remis|En cours|Terminés — à livrer)$", "the workshop board's columns" },
         { "^(Tous|En atelier|Devis remis|À livrer|Livrés|Annulés)$", "the work orders' filter chips" },
         { "^(Véhicule|Équipement)$", "the kinds of a workshop asset" },
+        { "^(Reçu le |Prévu pour le |Devis |Travaux commencés le |Terminé le |Livré le |Annulé : )",
+          "the fixed beginnings of a work order's reception card" },
+        { "^N°$", "the number column of the work orders" },
         { "^(À traiter|Prêts|Rendus|Annulés)$", "the laundry's tabs" },
         { "\\d+ pièce\\(s\\), \\d+ prête\\(s\\)|· retrait ", "a laundry deposit's line" },
         { "à l'instant", "a table's waiting time" },
@@ -191,6 +206,30 @@ protected:
         restaurant.addItem(session, order.id, juiceId);
         restaurant.sendToKitchen(session, order.id);
         restaurant.addItem(session, order.id, juiceId);
+
+        WorkshopService& workshop = context.service<WorkshopService>();
+        const WorkOrder repair = workshop.createOrder(session, { .customerId = customerId, .description = QStringLiteral("Brakes") });
+        workshop.addItem(session, repair.id, shirtId, 1000, std::nullopt);
+        m_pagesWithIds[QStringLiteral("workshop")] = QStringLiteral("/workshop/order/") + repair.id;
+        m_pagesWithIds[QStringLiteral("restaurant")] = m_orderPath;
+
+        CashService(database).open(session, 5000);
+        settle();
+    }
+
+    // The till with one product in its cart, as a scan leaves it.
+    void fillTheCart()
+    {
+        auto* search = page()->findChild<QLineEdit*>(QStringLiteral("posSearch"));
+        ASSERT_NE(search, nullptr);
+        // As a cashier scans: into the field that has the focus. The offscreen platform gives no
+        // window its activation back after a dialog closed, so it is done here.
+        m_host->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_host.get()));
+        search->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(search->hasFocus());
+        QTest::keyClicks(search, QStringLiteral("6151100000019"));
+        QTest::keyClick(search, Qt::Key_Return);
         settle();
     }
 
@@ -254,6 +293,8 @@ protected:
         if (!modal || seen.contains(modal))
             return;
         seen.insert(modal);
+        if (qEnvironmentVariableIsSet("WALK_TRACE"))
+            qInfo("dialog: %s", qPrintable(place + QStringLiteral(" › ") + modal->windowTitle()));
         read(modal, place + QStringLiteral(" › ") + modal->windowTitle());
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             QTimer::singleShot(0, dialog, &QDialog::reject);
@@ -271,6 +312,8 @@ protected:
     // and the notice it leaves, closing each.
     void act(const std::function<void()>& action, const QString& pressed)
     {
+        if (qEnvironmentVariableIsSet("WALK_TRACE"))
+            qInfo("press: %s", qPrintable(pressed));
         QList<QPointer<QWidget>> before;
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->isVisible())
@@ -298,10 +341,14 @@ protected:
     // Opens the first line of every list of the screen, as a click on it does.
     void openFirstLines(const QString& place)
     {
-        for (QAbstractItemView* view : page()->findChildren<QAbstractItemView*>()) {
-            if (!view->isVisible() || !view->model() || view->model()->rowCount() == 0)
+        // A click may rebuild the screen: each list is held by a guard that knows when it went.
+        QList<QPointer<QAbstractItemView>> views;
+        for (QAbstractItemView* view : page()->findChildren<QAbstractItemView*>())
+            views << view;
+        for (const QPointer<QAbstractItemView>& guard : views) {
+            if (!guard || !guard->isVisible() || !guard->model() || guard->model()->rowCount() == 0)
                 continue;
-            const QPointer<QAbstractItemView> guard(view);
+            const QAbstractItemView* view = guard;
             const QModelIndex first = view->model()->index(0, 0);
             act([guard, first] {
                     if (!guard)
@@ -315,6 +362,12 @@ protected:
             if (!page())
                 return;
         }
+    }
+
+    static QString keyOf(const QAbstractButton* button)
+    {
+        return QString::fromLatin1(button->metaObject()->className()) + u'|' + button->objectName() + u'|' + button->text()
+               + u'|' + button->toolTip();
     }
 
     // Every button of the screen at `path` a user can press, as it stands.
@@ -349,12 +402,28 @@ protected:
     {
         app()->router().go(path);
         settle();
+        if (path == QStringLiteral("/sales"))
+            fillTheCart();
         const QString place = path;
         read(m_host.get(), place);
-        for (const QPointer<QAbstractButton>& button : buttonsOf(page())) {
-            if (!button || !button->isVisible() || !button->isEnabled())
-                continue;
-            press(button, place);
+        // A press may rebuild part of the screen: the buttons are looked up anew after each one,
+        // and each kind of button (its name, text and tip) is pressed once.
+        QSet<QString> pressed;
+        for (int presses = 0; presses < 80; ++presses) {
+            // What the till offers depends on its cart: every press finds one line in it at least.
+            if (path == QStringLiteral("/sales"))
+                fillTheCart();
+            QAbstractButton* next = nullptr;
+            for (const QPointer<QAbstractButton>& button : buttonsOf(page())) {
+                if (button && !pressed.contains(keyOf(button))) {
+                    next = button;
+                    break;
+                }
+            }
+            if (!next)
+                break;
+            pressed.insert(keyOf(next));
+            press(next, place);
             backTo(path);
         }
         openFirstLines(place);
@@ -381,6 +450,7 @@ protected:
 
     std::map<QString, QString> m_french;
     QString m_orderPath;
+    QHash<QString, QString> m_pagesWithIds;  // module id → the path of one of its records
 };
 
 class EnglishWalkTest : public EnglishProgramTest, public ::testing::WithParamInterface<QString>
@@ -410,8 +480,9 @@ TEST_P(EnglishWalkTest, EveryScreenAndDialogOfTheModuleReadsEnglish)
         walk(item.path);
         ++walked;
     }
-    if (GetParam() == QStringLiteral("restaurant"))
-        walk(m_orderPath);
+    // The screens of one record, reached from a list.
+    if (m_pagesWithIds.contains(GetParam()))
+        walk(m_pagesWithIds.value(GetParam()));
     EXPECT_GT(walked, 0);
     expectNoFrench();
 }
