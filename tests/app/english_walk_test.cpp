@@ -79,6 +79,7 @@ const std::vector<Allowed>& allowedFrench()
           "the product form's field labels" },
         { "^(Mouvements|État des stocks)$", "the stock screen's tabs" },
         { "^File d'envoi$", "the synchronisation screen's queue tab" },
+        { " — (modification|suppression)$", "the synchronisation queue's update and delete labels" },
         { "^(Ventes analysées|Délai de livraison|Couverture voulue|jours)$", "the reorder screen's parameters" },
         { "^(Configuration initiale|Connexion|Échec de connexion|Création|Modification|Activation|Désactivation|"
           "Vente validée|Vente annulée|Règlement client|Entrée de stock|Perte de stock|Ajustement de stock|"
