@@ -2,13 +2,16 @@
 //
 //   dictionary_generator <dictionary.tsv> <output .cpp>
 //
-// The dictionary is UTF-8 text, one entry a line: the French text, one tab, the English text.
+// The dictionary is UTF-8 text, one entry a line: the French text, one tab, the English text,
+// and, for a French text that has more than one English rendering, one more tab and the name of
+// the context the entry belongs to (letters only, such as "stockRegister"; see TextContext).
 // Inside a text, "\n" stands for a line break, "\t" for a tab and "\\" for a backslash; any
 // other backslash sequence, a raw control character, an empty line and an empty side are
 // refused, so a text's own characters can never be taken for the format's. A trailing "\r"
 // (a checkout with Windows line ends) is dropped.
 //
-// The build fails, naming the line, when two entries have the same French text, or when an
+// The build fails, naming the line, when two entries have the same French text in the same
+// context (the plain entry has none), or when an
 // English text does not carry exactly its French text's placeholders ("{a}", "{path}": a name
 // in braces) in the same order: `tr` fills the placeholders after the lookup, so a lost or
 // reordered one would show a wrong or half-filled text in English only.
@@ -30,6 +33,7 @@ namespace {
 struct Entry {
     std::string french;
     std::string english;
+    std::string context;
     int line = 0;
 };
 
@@ -81,6 +85,16 @@ bool isNameStart(char c)
 bool isNameChar(char c)
 {
     return isNameStart(c) || (c >= '0' && c <= '9');
+}
+
+bool isContextName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (const char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return false;
+    return true;
 }
 
 // The placeholders of a text in their order: "{", a name, "}". Other braces are plain text.
@@ -204,17 +218,25 @@ std::vector<Entry> readDictionary(std::istream& input)
         const std::size_t tab = raw.find('\t');
         if (tab == std::string::npos)
             throw DictionaryError(line, "no tab between the French and the English text");
-        if (raw.find('\t', tab + 1) != std::string::npos)
-            throw DictionaryError(line, "more than one tab (write a tab inside a text as \\t)");
-        Entry entry { unescape(raw.substr(0, tab), line), unescape(raw.substr(tab + 1), line), line };
+        const std::size_t contextTab = raw.find('\t', tab + 1);
+        if (contextTab != std::string::npos && raw.find('\t', contextTab + 1) != std::string::npos)
+            throw DictionaryError(line, "more than two tabs (write a tab inside a text as \\t)");
+        Entry entry { unescape(raw.substr(0, tab), line), unescape(raw.substr(tab + 1, contextTab - tab - 1), line), {},
+                      line };
+        if (contextTab != std::string::npos) {
+            entry.context = raw.substr(contextTab + 1);
+            if (!isContextName(entry.context))
+                throw DictionaryError(line, "a context is a name of letters only, not \"" + entry.context + "\"");
+        }
         if (entry.french.empty() || entry.english.empty())
             throw DictionaryError(line, "empty French or English text");
         utf16(entry.french, line);
         utf16(entry.english, line);
-        const auto [known, inserted] = lineOfKey.emplace(entry.french, line);
+        const auto [known, inserted] = lineOfKey.emplace(entry.context + '\t' + entry.french, line);
         if (!inserted)
             throw DictionaryError(line, "duplicate French text (first at line " + std::to_string(known->second)
-                                            + "): \"" + raw.substr(0, tab) + "\"");
+                                            + "): \"" + raw.substr(0, tab) + "\""
+                                            + (entry.context.empty() ? "" : " in the context " + entry.context));
         const std::vector<std::string> french = placeholders(entry.french);
         const std::vector<std::string> english = placeholders(entry.english);
         if (french != english)
@@ -235,7 +257,8 @@ std::string source(const std::vector<Entry>& entries, const std::string& inputNa
         << "namespace {\n\n"
         << "constexpr DictionaryEntry entries[] = {\n";
     for (const Entry& entry : entries)
-        out << "    { " << literal(entry.french, entry.line) << ",\n      " << literal(entry.english, entry.line) << " },\n";
+        out << "    { " << literal(entry.french, entry.line) << ",\n      " << literal(entry.english, entry.line) << ",\n      "
+            << literal(entry.context, entry.line) << " },\n";
     out << "};\n\n"
         << "} // namespace\n\n"
         << "std::span<const DictionaryEntry> dictionaryEntries()\n"

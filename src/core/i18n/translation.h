@@ -18,6 +18,10 @@
 // harmless. In French no lookup is made, and with no placeholders nothing is allocated.
 //
 // `tr` never fails. Inside a QObject subclass call it as `::tr`, or QObject::tr hides it.
+//
+// A French word with two English meanings is given its place: tr(TextContext::…, text) takes the
+// context's own entry for the text when there is one, else the plain entry, so a screen can give
+// all its labels one context and a stock register never borrows the till's wording.
 
 #include <QList>
 #include <QString>
@@ -27,4 +31,17 @@
 
 using TranslationArguments = QList<std::pair<QString, QVariant>>;
 
+// The places where a French word reads differently in English. The plain entry (no context) is
+// the till's and the cash drawer's wording: "Entrée" "Cash in", "Caisse" "Point of sale".
+enum class TextContext {
+    stockMovement,  // stock movement lists: "Entrée" "In", "Sortie" "Out"
+    stockRegister,  // legal registers and batch traces: "Entrée" "Receipt", "Sortie" "Issue"
+    cashMovement,   // cash put in or taken out of the drawer: "Entrée" "Cash in", "Sortie" "Cash out"
+    cashRegister,   // the drawer and its sessions, not the till: "Caisse" "Cash register"
+};
+
+// The context's name as the dictionary file writes it ("stockRegister").
+QStringView textContextName(TextContext context);
+
 QString tr(const QString& french, const TranslationArguments& args = {});
+QString tr(TextContext context, const QString& french, const TranslationArguments& args = {});

@@ -66,7 +66,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedDictionaryTest, ::testing::Values(
     RefusedDictionary { "placeholder added", "Total\tTotal {a}\n", "line 1: placeholders differ" },
     RefusedDictionary { "unknown escape", "Dossier C:\\Données\tFolder\n", "line 1: unknown escape" },
     RefusedDictionary { "no tab", "Annuler Cancel\n", "line 1: no tab" },
-    RefusedDictionary { "two tabs", "Annuler\tCancel\tAbort\n", "line 1: more than one tab" },
+    RefusedDictionary { "three tabs", "Annuler\tCancel\tcash\tAbort\n", "line 1: more than two tabs" },
+    RefusedDictionary { "context not a name", "Entrée\tIn\tstock list\n", "line 1: a context is a name of letters only" },
+    RefusedDictionary { "empty context", "Entrée\tIn\t\n", "line 1: a context is a name of letters only" },
+    RefusedDictionary { "duplicate in one context", "Entrée\tIn\tstock\nEntrée\tReceipt\tstock\n",
+                        "line 2: duplicate French text (first at line 1): \"Entrée\" in the context stock" },
     RefusedDictionary { "empty line", "Annuler\tCancel\n\nFermer\tClose\n", "line 2: empty line" },
     RefusedDictionary { "empty English text", "Annuler\t\n", "line 1: empty French or English text" },
     RefusedDictionary { "invalid UTF-8", "Annul\xe9\tCancel\n", "line 1: invalid UTF-8" }),
@@ -77,6 +81,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedDictionaryTest, ::testing::Values(
                 c = '_';
         return name;
     });
+
+TEST_F(DictionaryGeneratorTest, TakesOneEntryPerContextBesideThePlainOne)
+{
+    const GeneratorRun run = generate(QByteArrayLiteral("Entrée\tCash in\nEntrée\tIn\tstock\nEntrée\tReceipt\tregister\n"));
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral(R"(QStringView(u"Cash in", 7),
+      QStringView(u"", 0) })")));
+    EXPECT_TRUE(run.output.contains(QStringLiteral(R"(QStringView(u"Receipt", 7),
+      QStringView(u"register", 8) })")));
+}
 
 TEST_F(DictionaryGeneratorTest, WritesEscapesAndNonAsciiAsPortableLiterals)
 {

@@ -22,8 +22,9 @@ TEST(DictionaryTest, HoldsEveryEntryOnceInTheHashTable)
 {
     // The shipped list, and every text added since.
     EXPECT_GE(dictionaryEntries().size(), 2281u);
-    // A key written twice would shrink the table below the entry count.
-    EXPECT_EQ(static_cast<std::size_t>(frenchToEnglish().size()), dictionaryEntries().size());
+    // A key written twice would shrink the tables below the entry count.
+    EXPECT_EQ(static_cast<std::size_t>(frenchToEnglish().size() + contextualFrenchToEnglish().size()),
+              dictionaryEntries().size());
 }
 
 TEST(DictionaryTest, EveryEnglishTextCarriesItsFrenchPlaceholdersInOrder)

@@ -167,10 +167,10 @@ TEST_F(CashPageTest, OpensMovesAndClosesWithTheCountedDifference)
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
     });
     QTest::mouseClick(settled()->closeButton(), Qt::LeftButton);
-    EXPECT_EQ(summary, QStringLiteral("Attendu : 6\u202F500\u00A0FCFA\nCompté : 6\u202F000\u00A0FCFA\nÉcart : -500\u00A0FCFA"));
+    EXPECT_EQ(summary, QStringLiteral("Attendu : 6\u202F500\u00A0FCFA\nCompté : 6\u202F000\u00A0FCFA\nÉcart : \u2212500\u00A0FCFA"));
     ASSERT_TRUE(waitUntil([&] { return !settled()->openSession() && settled()->history().size() == 1; }));
     EXPECT_EQ(settled()->history().front().difference, std::optional<qint64>(-500));
-    EXPECT_EQ(shown("historyDifference"), QStringLiteral("Écart : -500\u00A0FCFA"));
+    EXPECT_EQ(shown("historyDifference"), QStringLiteral("Écart : \u2212500\u00A0FCFA"));
 }
 
 TEST_F(CashPageTest, TypingNoAmountOrCancellingChangesNothingAndAnExactCountShowsNoDifference)

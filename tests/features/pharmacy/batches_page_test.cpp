@@ -334,16 +334,18 @@ TEST_F(BatchesPageTest, TraceLinesAndFiguresInEachLanguage)
         QString lossLabel;
         QString soonTile;
         QString soonChip;
+        QString receiptLabel;  // a receipt into stock, never the till's "Cash in"
     };
     for (const Case& c : { Case { AppLanguage::fr, QStringLiteral("Perte / destruction"), QStringLiteral("Sous 30 jours"),
-                                  QStringLiteral("12 j") },
+                                  QStringLiteral("12 j"), QStringLiteral("Entrée") },
                            Case { AppLanguage::en, QStringLiteral("Loss / destruction"), QStringLiteral("Within 30 days"),
-                                  QStringLiteral("12 d") } }) {
+                                  QStringLiteral("12 d"), QStringLiteral("Receipt") } }) {
         I18n::setCurrent(c.language);
         SCOPED_TRACE(PharmacyUiTest::language().toStdString());
         BatchTraceDialog trace(*m_context, view, m_app.get());
         ASSERT_EQ(trace.list()->rowCount(), 2);
         const CardLine in = trace.cardLine(0);
+        EXPECT_EQ(in.title, c.receiptLabel);
         EXPECT_EQ(in.amount, QStringLiteral("+3"));
         EXPECT_EQ(in.amountColor, green);
         EXPECT_EQ(in.avatarColor, green);

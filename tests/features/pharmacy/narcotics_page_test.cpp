@@ -172,3 +172,21 @@ TEST_F(NarcoticsPageTest, OneTablePerProductEvenUnderOneName)
 }
 
 } // namespace
+
+// A legal register speaks of stock received and issued, never of the till's cash in and out.
+TEST_F(NarcoticsPageTest, InEnglishTheRegisterColumnsAreStockReceiptsAndIssues)
+{
+    I18n::setCurrent(AppLanguage::en);
+    auto* page = new NarcoticsPage(*m_context, m_app.get());
+    const QStringList shown = page->list()->exportRows().value(0);
+    const ReportDocument document =
+        narcoticsDocument(page->entries(), page->period(), Currency::of(QStringLiteral("XAF")), QDateTime::currentDateTime());
+    delete page;
+    I18n::setCurrent(AppLanguage::fr);
+    for (const QStringList& columns : { shown, document.tables.value(0).columns }) {
+        const qsizetype receipt = columns.indexOf(QStringLiteral("Receipt"));
+        ASSERT_GE(receipt, 0) << columns.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(columns.mid(receipt, 3), (QStringList { QStringLiteral("Receipt"), QStringLiteral("Issue"), QStringLiteral("Balance") }))
+            << columns.join(QLatin1Char('|')).toStdString();
+    }
+}

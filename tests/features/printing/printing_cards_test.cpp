@@ -185,6 +185,24 @@ TEST_F(PrintingCardsTest, print_settings_are_edited_and_saved_on_demand)
     EXPECT_EQ(context().service<PrintSettingsService>().load(session().establishment.id), expected);
 }
 
+// The card names the PDF viewer this platform has, in both languages.
+TEST_F(PrintingCardsTest, the_explanation_names_the_viewer_of_this_platform)
+{
+    for (const AppLanguage language : AppLanguages::all) {
+        I18n::setCurrent(language);
+        auto* settings = showCard<PrintSettingsCard>();
+        const QString explanation = child<QLabel>(settings, "cardExplanation")->text();
+        I18n::setCurrent(AppLanguage::fr);
+#ifdef Q_OS_WIN
+        EXPECT_TRUE(explanation.contains(QStringLiteral("Windows"))) << explanation.toStdString();
+#else
+        EXPECT_FALSE(explanation.contains(QStringLiteral("Windows"))) << explanation.toStdString();
+#endif
+        EXPECT_TRUE(explanation.contains(language == AppLanguage::en ? QStringLiteral("PDF viewer") : QStringLiteral("PDF")))
+            << explanation.toStdString();
+    }
+}
+
 TEST_F(PrintingCardsTest, cards_are_read_only_without_the_settings_right)
 {
     narrowSessionTo({ QStringLiteral("sales.view") });

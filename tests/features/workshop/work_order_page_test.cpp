@@ -50,6 +50,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
@@ -632,3 +633,24 @@ TEST_F(WorkOrderPageTest, AnOrderOfAnotherShopOrUnknownIsNotFound)
 }
 
 } // namespace
+
+TEST_F(WorkOrderPageTest, InEnglishTheReceptionCardKeepsItsFixedBeginnings)
+{
+    const WorkOrder order = service().createOrder(
+        session(), { .customerId = m_customer, .description = QStringLiteral("Vidange"), .promisedDay = QStringLiteral("2026-03-09") });
+    service().addItem(session(), order.id, m_labour, 1000, std::nullopt);
+    service().issueQuote(session(), order.id);
+    const WorkOrder quoted = *db().workOrders().findById(order.id);
+    service().start(session(), order.id);
+    service().complete(session(), order.id);
+    I18n::setCurrent(AppLanguage::en);
+    auto* page = showPage(new WorkOrderPage(context(), order.id));
+    const QStringList texts = page->infoTexts();
+    I18n::setCurrent(AppLanguage::fr);
+    ASSERT_TRUE(quoted.quoteNumber);
+    EXPECT_EQ(texts.filter(QRegularExpression(QStringLiteral("^Reçu le 10/03/2026 10:00 by "))).size(), 1) << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Prévu pour le 09/03/2026"))) << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(texts.filter(QRegularExpression(QStringLiteral("^Devis ") + QRegularExpression::escape(*quoted.quoteNumber))).size(), 1);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Travaux commencés le 10/03/2026 10:00")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Terminé le 10/03/2026 10:00")));
+}

@@ -6,6 +6,7 @@
 #include "features/workshop/presentation/pages/work_orders_page.h"
 
 #include "core/database/generated/catalog_tables.h"
+#include "core/i18n/app_language.h"
 #include "core/database/generated/finance_tables.h"
 #include "core/database/generated/partner_tables.h"
 #include "core/providers/navigation_requests.h"
@@ -115,3 +116,16 @@ TEST_F(WorkOrdersPageTest, FiltersSearchAndTheSaleAmount)
 }
 
 } // namespace
+
+TEST_F(WorkOrdersPageTest, InEnglishTheFilterChipsStayAsWritten)
+{
+    I18n::setCurrent(AppLanguage::en);
+    auto* page = showPage(new WorkOrdersPage(context()));
+    QStringList chips;
+    for (const QPushButton* button : page->findChildren<QPushButton*>())
+        if (button->property("filterKey").isValid())
+            chips << button->text();
+    I18n::setCurrent(AppLanguage::fr);
+    EXPECT_EQ(chips, (QStringList { QStringLiteral("Tous"), QStringLiteral("En atelier"), QStringLiteral("Devis remis"),
+                                    QStringLiteral("À livrer"), QStringLiteral("Livrés"), QStringLiteral("Annulés") }));
+}

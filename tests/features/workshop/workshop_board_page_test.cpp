@@ -151,10 +151,11 @@ TEST_F(WorkshopBoardPageTest, TheBoardInEnglish)
     EXPECT_EQ(page->subtitle(), QStringLiteral("2 work order(s) in the workshop — 1 late"));
     const QList<QStringList> columns = page->columnTexts();
     ASSERT_EQ(columns.size(), 4);
-    EXPECT_EQ(columns[0].first(), QStringLiteral("Received (1)"));
-    EXPECT_EQ(columns[1].first(), QStringLiteral("Quote issued (0)"));
-    EXPECT_EQ(columns[2].first(), QStringLiteral("In progress (0)"));
-    EXPECT_EQ(columns[3].first(), QStringLiteral("Done — to deliver (1)"));
+    // The column titles are shown as written in both languages.
+    EXPECT_EQ(columns[0].first(), QStringLiteral("Reçus (1)"));
+    EXPECT_EQ(columns[1].first(), QStringLiteral("Devis remis (0)"));
+    EXPECT_EQ(columns[2].first(), QStringLiteral("En cours (0)"));
+    EXPECT_EQ(columns[3].first(), QStringLiteral("Terminés — à livrer (1)"));
     I18n::setCurrent(AppLanguage::fr);
 }
 

@@ -25,8 +25,8 @@ ReportDocument narcoticsDocument(const std::vector<NarcoticEntry>& entries, cons
     QHash<QString, QSet<QString>> productsOfName;
     for (const NarcoticEntry& entry : entries)
         productsOfName[entry.product.name].insert(entry.product.id);
-    const QStringList columns { tr(QStringLiteral("Date")), tr(QStringLiteral("Mouvement")), tr(QStringLiteral("Entrée")),
-                                tr(QStringLiteral("Sortie")), tr(QStringLiteral("Solde")), tr(QStringLiteral("Lots")),
+    const QStringList columns { tr(QStringLiteral("Date")), tr(QStringLiteral("Mouvement")), tr(TextContext::stockRegister, QStringLiteral("Entrée")),
+                                tr(TextContext::stockRegister, QStringLiteral("Sortie")), tr(QStringLiteral("Solde")), tr(QStringLiteral("Lots")),
                                 tr(QStringLiteral("Ordonnance, patient, prescripteur")) };
     QHash<QString, qsizetype> tableOf;
     for (const NarcoticEntry& entry : entries) {

@@ -83,6 +83,13 @@ void clear(QVBoxLayout* layout)
     }
 }
 
+// A counted difference as the other screens write a signed amount: a shortfall with the minus
+// sign "−", never a hyphen.
+QString differenceText(const AppSession* session, qint64 difference)
+{
+    return difference < 0 ? QString(QChar(0x2212)) + formatMoney(session, -difference) : formatMoney(session, difference);
+}
+
 } // namespace
 
 QString closingSummary(const AppSession* session, const CashSession& closed)
@@ -91,7 +98,7 @@ QString closingSummary(const AppSession* session, const CashSession& closed)
     return ::tr(QStringLiteral("Attendu : {a}\nCompté : {b}\nÉcart : {c}"),
               {{QStringLiteral("a"), formatMoney(session, closed.expectedBalance)},
                {QStringLiteral("b"), formatMoney(session, closed.countedBalance.value_or(0))},
-               {QStringLiteral("c"), difference == 0 ? ::tr(QStringLiteral("aucun")) : formatMoney(session, difference)}});
+               {QStringLiteral("c"), difference == 0 ? ::tr(QStringLiteral("aucun")) : differenceText(session, difference)}});
 }
 
 CashPage::CashPage(AppContext& context, QWidget* parent)
@@ -139,7 +146,7 @@ void CashPage::rebuild()
     column->addLayout(m_historyArea);
     column->addStretch(1);
     scroll->setWidget(content);
-    m_scaffold = new PageScaffold(QStringLiteral("Caisse"), std::nullopt, {}, scroll, this);
+    m_scaffold = new PageScaffold(::tr(TextContext::cashRegister, QStringLiteral("Caisse")), std::nullopt, {}, scroll, this);
     m_layout->addWidget(m_scaffold);
 
     const AppSession* session = signedIn(m_context);
@@ -226,9 +233,9 @@ void CashPage::showSession()
     texts->addWidget(expected);
     row->addLayout(texts, 1);
     if (session && session->can(QStringLiteral("cash.update"))) {
-        m_cashInButton = actionButton(QStringLiteral("Entrée"), AppIconKind::add, "", QStringLiteral("cashInButton"), summary);
+        m_cashInButton = actionButton(::tr(TextContext::cashMovement, QStringLiteral("Entrée")), AppIconKind::add, "", QStringLiteral("cashInButton"), summary);
         m_cashOutButton =
-            actionButton(QStringLiteral("Sortie"), AppIconKind::arrowUp, "", QStringLiteral("cashOutButton"), summary);
+            actionButton(::tr(TextContext::cashMovement, QStringLiteral("Sortie")), AppIconKind::arrowUp, "", QStringLiteral("cashOutButton"), summary);
         connect(m_cashInButton, &QPushButton::clicked, this, [this] { recordMovement(true); });
         connect(m_cashOutButton, &QPushButton::clicked, this, [this] { recordMovement(false); });
         row->addWidget(m_cashInButton, 0, Qt::AlignTop);
@@ -345,7 +352,7 @@ void CashPage::showHistory()
         figures->setProperty("role", "secondary");
         const qint64 difference = closed.difference.value_or(0);
         auto* gap = new QLabel(difference == 0 ? ::tr(QStringLiteral("Écart : aucun"))
-                                               : ::tr(QStringLiteral("Écart : {a}"), {{QStringLiteral("a"), formatMoney(session, difference)}}),
+                                               : ::tr(QStringLiteral("Écart : {a}"), {{QStringLiteral("a"), differenceText(session, difference)}}),
                                line);
         gap->setObjectName(QStringLiteral("historyDifference"));
         gap->setStyleSheet(QStringLiteral("font-weight: 600; color: %1;")

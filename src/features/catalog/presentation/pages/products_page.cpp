@@ -191,7 +191,7 @@ CardLine ProductsPage::productLine(const Product& product) const
     if (product.categoryId && m_categoryNames.contains(*product.categoryId))
         parts << m_categoryNames.value(*product.categoryId);
     if (product.sku)
-        parts << QStringLiteral("Réf. ") + *product.sku;
+        parts << ::tr(QStringLiteral("Réf. {a}"), { { QStringLiteral("a"), *product.sku } });
     if (product.barcode)
         parts << QStringLiteral("EAN ") + *product.barcode;
     line.details = parts.join(bullet);

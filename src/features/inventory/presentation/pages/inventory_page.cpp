@@ -209,12 +209,12 @@ void InventoryPage::rebuild()
               } },
             { ::tr(QStringLiteral("Produit")), [names, dash](const StockMovement& m) { return names->value(m.productId, dash); } },
             { ::tr(QStringLiteral("Type")), [](const StockMovement& m) { return movementTypeLabel(m.movementType); } },
-            { ::tr(QStringLiteral("Entrée")),
+            { ::tr(TextContext::stockMovement, QStringLiteral("Entrée")),
               [](const StockMovement& m) {
                   return m.quantityIn > 0 ? QStringLiteral("+") + Qty::format(m.quantityIn) : QString();
               },
               Qt::AlignRight | Qt::AlignVCenter },
-            { ::tr(QStringLiteral("Sortie")),
+            { ::tr(TextContext::stockMovement, QStringLiteral("Sortie")),
               [](const StockMovement& m) {
                   return m.quantityOut > 0 ? QString(QChar(0x2212)) + Qty::format(m.quantityOut) : QString();
               },

@@ -160,9 +160,11 @@ void LaundryOrderDetailDialog::showFacts(const LaundryOrderView& view, QVBoxLayo
         notes->setFont(italic);
     }
     if (order.deliveredAt) {
-        const QString to = order.deliveredTo ? QStringLiteral(" à ") + *order.deliveredTo : QString();
-        addText(layout, ::tr(QStringLiteral("Rendu le {a}{b}"),
-                             { { QStringLiteral("a"), stamp(*order.deliveredAt) }, { QStringLiteral("b"), to } }));
+        // Two whole sentences, so that "à" reads "to" the collector in English, not "at".
+        addText(layout, order.deliveredTo ? ::tr(QStringLiteral("Rendu le {a} à {b}"),
+                                                 { { QStringLiteral("a"), stamp(*order.deliveredAt) },
+                                                   { QStringLiteral("b"), *order.deliveredTo } })
+                                          : ::tr(QStringLiteral("Rendu le {a}"), { { QStringLiteral("a"), stamp(*order.deliveredAt) } }));
     }
     if (order.cancelReason)
         addText(layout, ::tr(QStringLiteral("Annulé : {a}"), { { QStringLiteral("a"), *order.cancelReason } }))

@@ -96,8 +96,8 @@ void NarcoticsPage::load()
     }
     const QLocale locale(I18n::isEnglish() ? QStringLiteral("en_US") : QStringLiteral("fr_FR"));
     m_model->setHorizontalHeaderLabels({ ::tr(QStringLiteral("Date")), ::tr(QStringLiteral("Produit")),
-                                         ::tr(QStringLiteral("Mouvement")), ::tr(QStringLiteral("Entrée")),
-                                         ::tr(QStringLiteral("Sortie")), ::tr(QStringLiteral("Solde")), ::tr(QStringLiteral("Lots")),
+                                         ::tr(QStringLiteral("Mouvement")), ::tr(TextContext::stockRegister, QStringLiteral("Entrée")),
+                                         ::tr(TextContext::stockRegister, QStringLiteral("Sortie")), ::tr(QStringLiteral("Solde")), ::tr(QStringLiteral("Lots")),
                                          ::tr(QStringLiteral("Ordonnance / patient")) });
     for (const NarcoticEntry& entry : m_entries) {
         QList<QStandardItem*> row {

@@ -83,7 +83,7 @@ CardLine BatchTraceDialog::cardLine(int index) const
     card.avatar = CardLine::Avatar::icon;
     card.avatarIcon = incoming ? AppIconKind::arrowDown : AppIconKind::arrowUp;
     card.avatarColor = incoming ? green : QColor::fromRgba(0xFFFF8A00);
-    card.title = ::tr(traceTypeLabel(movement.movementType));
+    card.title = ::tr(TextContext::stockRegister, traceTypeLabel(movement.movementType));
     card.details = locale.toString(movement.movementDate, QStringLiteral("dd/MM/yyyy HH:mm"));
     const QString details = traceDetails(line);
     if (!details.isEmpty())

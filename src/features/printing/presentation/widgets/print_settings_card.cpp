@@ -41,10 +41,16 @@ PrintSettingsCard::PrintSettingsCard(AppContext& context, QWidget* parent)
     auto* title = new QLabel(::tr(QStringLiteral("Impression")), this);
     title->setObjectName(QStringLiteral("cardTitle"));
     title->setProperty("role", "heading");
-    auto* explanation = new QLabel(
-        ::tr(QStringLiteral("Tickets pour imprimante thermique et factures A4, avec le logo. Sans imprimante de tickets "
-                            "raccordée (carte ci-dessous), les documents s'ouvrent dans la visionneuse PDF de Windows.")),
-        this);
+#ifdef Q_OS_WIN
+    const QString viewerSentence = QStringLiteral("Tickets pour imprimante thermique et factures A4, avec le logo. Sans "
+                                                  "imprimante de tickets raccordée (carte ci-dessous), les documents "
+                                                  "s'ouvrent dans la visionneuse PDF de Windows.");
+#else
+    const QString viewerSentence = QStringLiteral("Tickets pour imprimante thermique et factures A4, avec le logo. Sans "
+                                                  "imprimante de tickets raccordée (carte ci-dessous), les documents "
+                                                  "s'ouvrent dans le lecteur PDF du système.");
+#endif
+    auto* explanation = new QLabel(::tr(viewerSentence), this);
     explanation->setObjectName(QStringLiteral("cardExplanation"));
     explanation->setProperty("role", "secondary");
     explanation->setWordWrap(true);

@@ -190,7 +190,8 @@ void OrderPage::redraw()
         m_menuButton->hide();
         return;
     }
-    m_scaffold->titleLabel()->setText(m_detail->label());
+    // As the page frame words a title: "À emporter" in the interface language, "Table T1" as it is.
+    m_scaffold->titleLabel()->setText(::tr(m_detail->label()));
     m_scaffold->subtitleLabel()->setText(::tr(QStringLiteral("{a} — {b} couvert(s) — servi par {c}"),
                                               { { QStringLiteral("a"), m_detail->order.orderNumber },
                                                 { QStringLiteral("b"), m_detail->order.covers },

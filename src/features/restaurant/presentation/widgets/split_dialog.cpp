@@ -16,7 +16,7 @@
 #include <algorithm>
 
 SplitDialog::SplitDialog(OrderDetail detail, bool canChargeRoom, const AppSession* session, QWidget* parent)
-    : StandardDialog(::tr(QStringLiteral("Addition — {a}"), { { QStringLiteral("a"), detail.label() } }), parent)
+    : StandardDialog(::tr(QStringLiteral("Addition — {a}"), { { QStringLiteral("a"), ::tr(detail.label()) } }), parent)
     , m_detail(std::move(detail))
     , m_session(session)
     , _parts(m_detail.order.covers >= minShares ? int(m_detail.order.covers) : minShares)

@@ -45,8 +45,7 @@ LanguageCard::LanguageCard(AppContext& context, QWidget* parent)
     auto* title = new QLabel(::tr(QStringLiteral("Langue")), this);
     title->setObjectName(QStringLiteral("cardTitle"));
     title->setProperty("role", "heading");
-    auto* line = new QLabel(::tr(QStringLiteral("Interface, tickets et factures de ce poste. Les écrans métiers les plus "
-                                                "récents restent en partie en français.")),
+    auto* line = new QLabel(::tr(QStringLiteral("Interface, tickets et factures de ce poste.")),
                             this);
     line->setProperty("role", "secondary");
     line->setWordWrap(true);

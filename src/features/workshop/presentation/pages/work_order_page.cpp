@@ -334,20 +334,22 @@ QWidget* WorkOrderPage::buildInfo(const WorkOrderDetail& detail)
     if (order.mileage)
         addRow(AppIconKind::dashboard, ::tr(QStringLiteral("{a} km à la réception"),
                                             { { QStringLiteral("a"), locale.toString(*order.mileage) } }));
-    QString received = ::tr(QStringLiteral("Reçu le {a}"), { { QStringLiteral("a"), when(order.receivedAt) } });
+    // The fixed beginnings of the dated rows are shown as written in both languages; what
+    // follows them goes through tr.
+    QString received = QStringLiteral("Reçu le ") + when(order.receivedAt);
     if (detail.user)
         received += ::tr(QStringLiteral(" par {a}"), { { QStringLiteral("a"), detail.user->fullName } });
     addRow(AppIconKind::inbox, received);
     if (order.expectedEndDate) {
         WorkOrderView view { .order = order, .customer = detail.customer };
         const bool late = view.isLate(m_context.service<WorkshopService>().today());
-        QString text = ::tr(QStringLiteral("Prévu pour le {a}"), { { QStringLiteral("a"), CalendarDay::display(*order.expectedEndDate) } });
+        QString text = QStringLiteral("Prévu pour le ") + CalendarDay::display(*order.expectedEndDate);
         if (late)
             text += ::tr(QStringLiteral(" — en retard"));
         addRow(late ? AppIconKind::eventBusy : AppIconKind::calendar, text, late);
     }
     if (order.quoteNumber) {
-        QString text = ::tr(QStringLiteral("Devis {a}"), { { QStringLiteral("a"), *order.quoteNumber } });
+        QString text = QStringLiteral("Devis ") + *order.quoteNumber;
         if (order.quoteValidUntil)
             text += ::tr(QStringLiteral(", valable jusqu'au {a}"),
                          { { QStringLiteral("a"), CalendarDay::display(*order.quoteValidUntil) } });
@@ -356,13 +358,13 @@ QWidget* WorkOrderPage::buildInfo(const WorkOrderDetail& detail)
         addRow(AppIconKind::quote, text);
     }
     if (order.startDate)
-        addRow(AppIconKind::wrench, ::tr(QStringLiteral("Travaux commencés le {a}"), { { QStringLiteral("a"), when(*order.startDate) } }));
+        addRow(AppIconKind::wrench, QStringLiteral("Travaux commencés le ") + when(*order.startDate));
     if (order.completedAt)
-        addRow(AppIconKind::checkCircle, ::tr(QStringLiteral("Terminé le {a}"), { { QStringLiteral("a"), when(*order.completedAt) } }));
+        addRow(AppIconKind::checkCircle, QStringLiteral("Terminé le ") + when(*order.completedAt));
     if (order.deliveredAt)
-        addRow(AppIconKind::truck, ::tr(QStringLiteral("Livré le {a}"), { { QStringLiteral("a"), when(*order.deliveredAt) } }));
+        addRow(AppIconKind::truck, QStringLiteral("Livré le ") + when(*order.deliveredAt));
     if (order.cancelReason)
-        addRow(AppIconKind::close, ::tr(QStringLiteral("Annulé : {a}"), { { QStringLiteral("a"), *order.cancelReason } }), true);
+        addRow(AppIconKind::close, QStringLiteral("Annulé : ") + *order.cancelReason, true);
     auto* divider = new QFrame(frame);
     divider->setFrameShape(QFrame::HLine);
     layout->addWidget(divider);

@@ -44,7 +44,7 @@ WorkOrdersPage::WorkOrdersPage(AppContext& context, QWidget* parent)
     m_search->setPlaceholderText(::tr(QStringLiteral("N°, client, téléphone, véhicule, immatriculation")));
     controls->addWidget(m_search, 1);
     for (const auto& [key, label] : workOrderFilters()) {
-        auto* chip = new QPushButton(::tr(label), body);
+        auto* chip = new QPushButton(label, body);  // shown as written in both languages
         chip->setCheckable(true);
         chip->setChecked(key == m_filter);
         chip->setProperty("filterKey", key);

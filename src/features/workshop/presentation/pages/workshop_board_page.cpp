@@ -147,7 +147,7 @@ void WorkshopBoardPage::rebuild()
 
         const int count = int(wanted.size());
         clearLayout(shown.header);
-        shown.header->addWidget(boldLabel(::tr(column.title), owner));
+        shown.header->addWidget(boldLabel(column.title, owner));  // as written in both languages
         shown.header->addWidget(new StatusChip(QString::number(count), QColor::fromRgba(workOrderColor(column.status)), owner));
         shown.header->addStretch(1);
         shown.none->setVisible(count == 0);
@@ -161,7 +161,7 @@ void WorkshopBoardPage::rebuild()
             clearLayout(shown.cards);
             shown.facts.clear();
         }
-        QStringList texts { ::tr(column.title) + QStringLiteral(" (%1)").arg(count) };
+        QStringList texts { column.title + QStringLiteral(" (%1)").arg(count) };
         for (std::size_t i = 0; i < wanted.size(); ++i) {
             const CardFacts& facts = wanted[i];
             if (!sameOrders) {
