@@ -88,9 +88,11 @@ TEST_F(HotelDialogsTest, UnreadableFiguresAreRefusedWithTheServicesMessages)
         { { QStringLiteral("12"), QStringLiteral("Double"), QStringLiteral("deux"), QString(), QStringLiteral("100") },
           QStringLiteral("La capacité doit être d'au moins une personne.") },
         { { QStringLiteral("12"), QStringLiteral("Double"), QStringLiteral("2"), QString(), QStringLiteral("cent") },
-          QStringLiteral("Le prix de la nuit ne peut pas être négatif.") },
+          QStringLiteral("Montant invalide.") },
         { { QStringLiteral("12"), QStringLiteral("Double"), QStringLiteral("2"), QString(), QStringLiteral("12,5") },
-          QStringLiteral("Le prix de la nuit ne peut pas être négatif.") },
+          QStringLiteral("Montant invalide.") },
+        { { QStringLiteral("12"), QStringLiteral("Double"), QStringLiteral("2"), QString(), QStringLiteral("-5") },
+          QStringLiteral("Le montant ne peut pas être négatif.") },
     };
     const DatabaseSnapshot before = databaseSnapshot(db());
     for (const auto& item : cases) {

@@ -138,13 +138,22 @@ TEST_F(LoyaltyScreensTest, TheHistoryShowsTheBalanceAndAdjustsIt)
     LoyaltyHistoryDialog* dialog = openHistory();
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("loyaltyPoints"))->text(), QStringLiteral("+12"));
 
-    // Letters end the adjustment silently; 0 goes on to the reason and is refused by the service.
-    answerNextDialog([](QWidget* prompt) {
-        prompt->findChild<QLineEdit*>(QStringLiteral("promptField"))->setText(QStringLiteral("beaucoup"));
+    // Letters are refused over the prompt, which keeps them; 0 goes on to the reason and is
+    // refused by the service.
+    std::optional<QString> refusal;
+    QString kept;
+    answerNextDialog([&](QWidget* prompt) {
+        auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("promptField"));
+        field->setText(QStringLiteral("beaucoup"));
         clickButton(prompt, QStringLiteral("okButton"));
+        kept = field->text();
+        refusal = cancelIfRefused(prompt);
     });
     clickButton(dialog, QStringLiteral("adjustButton"));
-    EXPECT_EQ(noticeText(), QString());
+    EXPECT_EQ(refusal, QStringLiteral("Nombre invalide."));
+    EXPECT_EQ(kept, QStringLiteral("beaucoup"));
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("loyaltyBalance"))->text(), QStringLiteral("Solde : 12 points"));
+    clearNotices();
 
     const auto answer = [](const QString& points, const QString& reason) {
         answerNextDialog([points, reason](QWidget* prompt) {

@@ -127,6 +127,8 @@ TEST_F(MessagingScreensTest, WhatsAppNeedsAUsableNumber)
     SendDialog dialog(MessageKind::orderReady, QStringLiteral("123456"), QStringLiteral("Prêt"), m_window.get());
     dialog.show();
     EXPECT_FALSE(dialog.whatsAppButton()->isEnabled());
+    // The field opens focused with its text selected: a digit added at its end.
+    dialog.phoneField()->end(false);
     QTest::keyClicks(dialog.phoneField(), QStringLiteral("7"));
     EXPECT_TRUE(dialog.whatsAppButton()->isEnabled());
     dialog.phoneField()->clear();

@@ -88,7 +88,8 @@ std::vector<Customer> CustomerService::search(const QString& establishmentId, co
     if (!text.isEmpty()) {
         // The name folded on both sides; the phone as stored.
         sql += QStringLiteral(" AND (fold(full_name) LIKE ? ESCAPE '\\' OR phone LIKE ? ESCAPE '\\')");
-        params << foldedContainsPattern(text) << QStringLiteral("%") + likeLiteral(text) + QStringLiteral("%");
+        params << QStringLiteral("%") + likeLiteral(foldedText(text)) + QStringLiteral("%")
+               << QStringLiteral("%") + likeLiteral(text) + QStringLiteral("%");
     }
     sql += QStringLiteral(" ORDER BY full_name COLLATE BINARY, rowid LIMIT ?");
     params << search.limit;

@@ -89,8 +89,8 @@ TEST_F(WholeSchemaTest, NewFileHasTheWholeSchema)
     // with the five tables that hold it and its vocabulary.
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE '%\\_search%' ESCAPE '\\'"), 103);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE '%\\_search%' ESCAPE '\\'"), 4 * 7);
-    // 80 declared with the tables, and the thirteen reading indexes.
-    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), 93);
+    // 80 declared with the tables, and the fifteen reading indexes.
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), 95);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql LIKE 'CREATE UNIQUE INDEX%'"), 11);
     // The declared rules, and the three that keep each search index in step.
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), 109 + 4 * 3);
