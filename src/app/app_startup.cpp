@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/app_composition.h"
+#include "app/restore_sync_screen.h"
 #include "core/database/app_database.h"
 #include "core/database/database_key_store.h"
 #include "core/database/encrypted_file.h"
@@ -16,6 +17,7 @@
 #include "core/startup/startup_failure_app.h"
 #include "core/synchronization/sync_queue_writer.h"
 #include "features/backup/data/backup_service.h"
+#include "features/backup/data/restore_identity.h"
 #include "features/backup/presentation/database_recovery_page.h"
 #include "features/onboarding/data/setup_service.h"
 #include "modules/modules.h"
@@ -78,11 +80,12 @@ void AppStartup::boot(const AppDirectories& directories)
 
 void AppStartup::start(const AppDirectories& directories, const QString& key)
 {
+    const QString keyText = DatabaseKeyStore(directories).keyTextFor(key);
     enterStep(8, QStringLiteral("restauration en attente"));
-    BackupService::applyPendingRestore(directories);
+    BackupService::applyPendingRestore(directories, keyText);
 
     enterStep(9, QStringLiteral("chiffrement d'une base en clair"));
-    encryptIfPlain(directories.databaseFile(), DatabaseKeyStore(directories).keyTextFor(key));
+    encryptIfPlain(directories.databaseFile(), keyText);
 
     // The copy before an upgrade runs when the connection opens (step 14), through it, so that
     // the file is opened and keyed once; a failure there still names its own step.
@@ -99,6 +102,9 @@ void AppStartup::start(const AppDirectories& directories, const QString& key)
 
     enterStep(14, QStringLiteral("ouverture de la base et données de référence"));
     ReferenceDataSeeder(*database, registry).run();
+    // A restore applied above gets this computer's identity back; the backups list follows the
+    // folder's copies.
+    BackupService::settleAtStart(*database, directories);
 
     enterStep(15, QStringLiteral("langue de l'interface"));
     I18n::setCurrent(LanguageService(*database).load());
@@ -113,5 +119,13 @@ void AppStartup::start(const AppDirectories& directories, const QString& key)
     m_host.keepContext(std::move(context));
 
     enterStep(18, QStringLiteral("vue principale"));
+    if (RestoreIdentity::firstSyncDue(shared.database())) {
+        // After a restore the account's numbers come back before the till can number anything.
+        RootHost* host = &m_host;
+        auto* screen = new RestoreSyncScreen(shared, [host, &shared] { host->showRoot(new OstrelApp(shared)); });
+        m_host.showRoot(screen);
+        screen->start();
+        return;
+    }
     m_host.showRoot(new OstrelApp(shared));
 }

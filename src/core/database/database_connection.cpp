@@ -6,6 +6,8 @@
 #include "core/database/idle_checkpoint.h"
 #include "core/database/column_texts.h"
 #include "core/database/statement_row.h"
+#include "core/i18n/translation.h"
+#include "core/platform/lock_holder.h"
 
 #include <array>
 #include <chrono>
@@ -17,6 +19,19 @@
 #include <vector>
 
 namespace {
+
+// The opening's failure when another program holds the file locked past the busy time-out,
+// naming it when the system says which.
+QString lockedText(const std::optional<QString>& program)
+{
+    if (program)
+        return tr(QStringLiteral("La base de données est verrouillée par un autre programme : « {p} ». Fermez-le, puis relancez "
+                                 "OStrel."),
+                  { { QStringLiteral("p"), *program } });
+    return tr(QStringLiteral("La base de données est verrouillée par un autre programme. Fermez-le (ou redémarrez "
+                             "l'ordinateur), puis relancez OStrel."));
+}
+
 
 // Values small enough to stay bound between runs of a read (no blob, no long text), of kinds
 // whose bound form follows from their value alone.
@@ -135,6 +150,15 @@ void DatabaseConnection::open()
         m_statements.clear();
         sqlite3_close_v2(m_db);
         m_db = nullptr;
+        const auto* engine = dynamic_cast<const DatabaseError*>(&error);
+        if (engine && (engine->extendedCode() & 0xff) == SQLITE_BUSY) {
+            // Another program kept the file locked past the wait: say which, in words.
+            const QString path = m_path();
+            const DatabaseError locked(lockedText(programLocking({ path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm") })),
+                                       engine->extendedCode());
+            m_openFailure = std::make_unique<std::runtime_error>(locked.what());
+            throw locked;
+        }
         m_openFailure = std::make_unique<std::runtime_error>(error.what());
         throw;
     }

@@ -1,8 +1,60 @@
 #include "core/database/document_numbering.h"
 
 #include "core/database/app_database.h"
+#include "core/database/database_connection.h"
 
 #include <QHash>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Where each numbered document keeps its number: the table (with an establishment_id column) and
+// the column. A type outside this list is counted by its sequence alone.
+struct NumberColumn {
+    const char* table;
+    const char* column;
+};
+
+const QHash<QString, NumberColumn>& numberColumns()
+{
+    static const QHash<QString, NumberColumn> columns {
+        { QStringLiteral("sale"), { "sales", "invoice_number" } },
+        { QStringLiteral("purchase"), { "purchases", "purchase_number" } },
+        { QStringLiteral("expense"), { "expenses", "expense_number" } },
+        { QStringLiteral("restaurant_order"), { "restaurant_orders", "order_number" } },
+        { QStringLiteral("hotel_reservation"), { "hotel_reservations", "reservation_number" } },
+        { QStringLiteral("pharmacy_prescription"), { "pharmacy_prescriptions", "prescription_number" } },
+        { QStringLiteral("work_order"), { "work_orders", "reference" } },
+        { QStringLiteral("work_order_quote"), { "work_orders", "quote_number" } },
+        { QStringLiteral("sale_return"), { "sale_returns", "return_number" } },
+        { QStringLiteral("beauty_appointment"), { "beauty_appointments", "reference" } },
+        { QStringLiteral("laundry_order"), { "laundry_orders", "reference" } },
+        { QStringLiteral("service_quote"), { "service_quotes", "quote_number" } },
+        { QStringLiteral("service_contract"), { "service_contracts", "reference" } },
+        { QStringLiteral("delivery_note"), { "delivery_notes", "reference" } },
+        { QStringLiteral("production_order"), { "production_orders", "reference" } },
+    };
+    return columns;
+}
+
+QString scopeOf(int year, const QString& deviceCode)
+{
+    return QStringLiteral("%1-%2").arg(year).arg(deviceCode);
+}
+
+// The counter at the end of `number` when it belongs to `series` ("FAC-2026-P01-"), else 0.
+qint64 counterIn(const QString& number, const QString& series)
+{
+    if (!number.startsWith(series))
+        return 0;
+    bool ok = false;
+    const qint64 counter = number.mid(series.size()).toLongLong(&ok);
+    return ok && counter > 0 ? counter : 0;
+}
+
+} // namespace
 
 DocumentNumbering::DocumentNumbering(AppDatabase& database)
     : m_database(database)
@@ -44,14 +96,80 @@ QString DocumentNumbering::draw(const QDateTime& when, const QString& deviceCode
                                 const QString& establishmentId)
 {
     const int year = when.toLocalTime().date().year();
-    const QString scope = QStringLiteral("%1-%2").arg(year).arg(deviceCode);
+    const QString scope = scopeOf(year, deviceCode);
     const QVariant last = m_database.connection().selectValue(
         QStringLiteral("SELECT last_number FROM document_sequences WHERE establishment_id = ? AND document_type = ? AND scope = ?"),
         { establishmentId, documentType, scope });
-    const qint64 number = (last.isValid() ? last.toLongLong() : 0) + 1;
+    const QString series = QStringLiteral("%1-%2-%3-").arg(prefixOf(documentType)).arg(year).arg(deviceCode);
+    const auto numberOf = [&series](qint64 counter) { return series + QStringLiteral("%1").arg(counter, 6, 10, QChar(u'0')); };
+
+    qint64 number = (last.isValid() ? last.toLongLong() : 0) + 1;
+    // One keyed look-up in the usual case; the scan of the series only when the counter is behind.
+    if (isHeld(documentType, numberOf(number), establishmentId))
+        number = std::max(number, highestHeld(documentType, series, establishmentId) + 1);
+    raiseTo(establishmentId, documentType, scope, number);
+    return numberOf(number);
+}
+
+bool DocumentNumbering::isHeld(const QString& documentType, const QString& number, const QString& establishmentId)
+{
+    const auto found = numberColumns().constFind(documentType);
+    if (found == numberColumns().constEnd())
+        return false;
+    const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE establishment_id = ? AND %2 = ? LIMIT 1")
+                            .arg(QLatin1String(found->table), QLatin1String(found->column));
+    return m_database.connection().selectValue(sql, { establishmentId, number }).isValid();
+}
+
+qint64 DocumentNumbering::highestHeld(const QString& documentType, const QString& series, const QString& establishmentId)
+{
+    const auto found = numberColumns().constFind(documentType);
+    if (found == numberColumns().constEnd())
+        return 0;
+    const QString sql = QStringLiteral("SELECT %2 FROM %1 WHERE establishment_id = ? AND substr(%2, 1, ?) = ?")
+                            .arg(QLatin1String(found->table), QLatin1String(found->column));
+    qint64 highest = 0;
+    for (const SqlRow& row : m_database.connection().select(sql, { establishmentId, int(series.size()), series }))
+        highest = std::max(highest, counterIn(row.at(0).toString(), series));
+    return highest;
+}
+
+void DocumentNumbering::raiseTo(const QString& establishmentId, const QString& documentType, const QString& scope,
+                                qint64 number)
+{
     m_database.connection().execute(
         QStringLiteral("INSERT INTO document_sequences (establishment_id, document_type, scope, last_number) VALUES (?, ?, ?, ?) "
-                       "ON CONFLICT (establishment_id, document_type, scope) DO UPDATE SET last_number = excluded.last_number"),
+                       "ON CONFLICT (establishment_id, document_type, scope) DO UPDATE SET last_number = "
+                       "max(last_number, excluded.last_number)"),
         { establishmentId, documentType, scope, number });
-    return QStringLiteral("%1-%2-%3-%4").arg(prefixOf(documentType)).arg(year).arg(deviceCode).arg(number, 6, 10, QChar(u'0'));
+}
+
+void DocumentNumbering::catchUp(const QString& deviceCode)
+{
+    m_database.transaction([&] {
+        for (auto type = numberColumns().constBegin(); type != numberColumns().constEnd(); ++type) {
+            // "<prefix>-<four digits>-<code>-…": the year is read back from the number itself.
+            const QString prefix = prefixOf(type.key()) + QLatin1Char('-');
+            const QString tail = QLatin1Char('-') + deviceCode + QLatin1Char('-');
+            const QString sql =
+                QStringLiteral("SELECT establishment_id, %2 FROM %1 WHERE substr(%2, 1, ?) = ? AND substr(%2, ?, ?) = ?")
+                    .arg(QLatin1String(type->table), QLatin1String(type->column));
+            QHash<std::pair<QString, QString>, qint64> highest;
+            for (const SqlRow& row : m_database.connection().select(
+                     sql, { int(prefix.size()), prefix, int(prefix.size()) + 5, int(tail.size()), tail })) {
+                const QString establishment = row.at(0).toString();
+                const QString number = row.at(1).toString();
+                bool ok = false;
+                const int year = number.mid(prefix.size(), 4).toInt(&ok);
+                if (!ok)
+                    continue;
+                const qint64 counter = counterIn(number, prefix + QString::number(year) + tail);
+                qint64& kept = highest[{ establishment, scopeOf(year, deviceCode) }];
+                kept = std::max(kept, counter);
+            }
+            for (auto it = highest.constBegin(); it != highest.constEnd(); ++it)
+                if (it.value() > 0)
+                    raiseTo(it.key().first, type.key(), it.key().second, it.value());
+        }
+    });
 }

@@ -4,6 +4,11 @@
 // left-padded to six digits, counted per establishment, document type, year and computer in
 // `document_sequences`. Draw a number inside the transaction that writes the document: a
 // rolled-back operation gives its number back.
+//
+// A counter can fall behind the documents (a restored copy brings back older counters, the
+// account brings back numbers this computer issued after that copy): a number is never drawn
+// while the document's own table holds it; the counter then moves past the highest number of its
+// series that the table holds.
 
 #include <QDateTime>
 #include <QString>
@@ -19,12 +24,22 @@ public:
     QString next(const QDateTime& when, const QString& deviceCode, const QString& documentType,
                  const QString& establishmentId);
 
+    // Moves every counter of `deviceCode` past the highest number of that code found in the
+    // documents' tables, for every establishment, type and year (a counter never goes back).
+    // Run after a restore and after the synchronisation that follows it.
+    void catchUp(const QString& deviceCode);
+
     // "FAC" for "sale" …; a type outside the fixed list is its own name in upper case.
     static QString prefixOf(const QString& documentType);
 
 private:
     QString draw(const QDateTime& when, const QString& deviceCode, const QString& documentType,
                  const QString& establishmentId);
+    // The highest counter of "<prefix>-<year>-<code>-" that the type's table holds for the
+    // establishment; 0 when none (or the type has no table of its own).
+    qint64 highestHeld(const QString& documentType, const QString& series, const QString& establishmentId);
+    bool isHeld(const QString& documentType, const QString& number, const QString& establishmentId);
+    void raiseTo(const QString& establishmentId, const QString& documentType, const QString& scope, qint64 number);
 
     AppDatabase& m_database;
 };

@@ -30,4 +30,10 @@ namespace PrivateFiles {
 // False when the mode cannot be changed.
 bool restrictToOwner(const QString& path);
 
+// Asks the system to put what was written to the file, or the names of the folder, on the disk
+// before answering (fsync): a file is synced before it is renamed into place and its folder
+// after, so a power cut leaves either the old file or the whole new one. On Windows a folder
+// needs nothing (its names are journaled with the rename). False when the system refuses.
+[[nodiscard]] bool syncToDisk(const QString& path);
+
 } // namespace PrivateFiles

@@ -65,3 +65,18 @@ bool PrivateFiles::restrictToOwner(const QString& path)
         return false;
     return ::chmod(name.constData(), S_ISDIR(status.st_mode) ? S_IRWXU : (S_IRUSR | S_IWUSR)) == 0;
 }
+
+bool PrivateFiles::syncToDisk(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // A folder opens read-only; O_NOFOLLOW: the name's own file, never a link's target.
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0)
+        return false;
+    int result = 0;
+    do
+        result = ::fsync(descriptor);
+    while (result != 0 && errno == EINTR);
+    ::close(descriptor);
+    return result == 0;
+}

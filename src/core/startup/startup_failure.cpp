@@ -55,7 +55,7 @@ QString StartupFailure::hint() const
     if (fileSystemError || text.contains(QStringLiteral("access is denied")) || text.contains(QStringLiteral("accès refusé")))
         return tr(QStringLiteral("OStrel ne peut pas écrire dans son dossier de données. Vérifiez que l'antivirus ne bloque pas OStrel, "
                                  "puis relancez-le."));
-    if (text.contains(QStringLiteral("locked")))
+    if (text.contains(QStringLiteral("locked")) || text.contains(QStringLiteral("verrouillée")))
         return tr(QStringLiteral("La base de données est utilisée par un autre programme. Fermez toutes les fenêtres OStrel (ou "
                                  "redémarrez l'ordinateur), puis relancez-le."));
     return tr(QStringLiteral("Relancez OStrel. Si le problème persiste, envoyez le détail ci-dessous au support."));

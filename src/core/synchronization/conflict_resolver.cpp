@@ -8,6 +8,7 @@
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/synchronization/json_integer.h"
 #include "core/synchronization/row_json.h"
 
 #include <QHash>
@@ -98,9 +99,12 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
     const QString status = resolutionStatus(diffs, keepLocal);
 
     const QString name = table.actualTableName();
+    // A refused unique key: this computer's version is the row holding the key.
+    const QString holderId = holderOf(conflict);
+    const QString rowId = holderId.isEmpty() ? conflict.entityId : holderId;
     m_database.transaction([&] {
         const QString byId = QStringLiteral(" FROM \"%1\" WHERE \"id\" = ?").arg(name);
-        if (m_database.customSelect(QStringLiteral("SELECT \"id\"") + byId, { conflict.entityId }).empty())
+        if (m_database.customSelect(QStringLiteral("SELECT \"id\"") + byId, { rowId }).empty())
             throw BusinessException(tr("La fiche a été supprimée entre-temps."));
         if (!chosen.empty()) {
             QStringList assignments;
@@ -110,13 +114,13 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
                 params.append(SyncApplier::variableFor(value));
             }
             params.append(m_clock.now());
-            params.append(conflict.entityId);
+            params.append(rowId);
             m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET %2, version = version + 1, updated_at = ?, "
                                                       "sync_status = 'pending' WHERE id = ?")
                                            .arg(name, assignments.join(QStringLiteral(", "))),
                                        params);
-            const SqlRows rows = m_database.customSelect(QStringLiteral("SELECT *") + byId, { conflict.entityId });
-            m_queue.enqueue(session.deviceId, conflict.entityId, conflict.entityType, SyncOperation::update,
+            const SqlRows rows = m_database.customSelect(QStringLiteral("SELECT *") + byId, { rowId });
+            m_queue.enqueue(session.deviceId, rowId, conflict.entityType, SyncOperation::update,
                             rowPayload(table, rows.front()));
         }
         SyncConflictsCompanion closing;
@@ -124,7 +128,43 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
         closing.resolvedBy = std::optional<QString>(session.user.id);
         closing.resolvedAt = std::optional<QDateTime>(m_clock.now());
         m_database.syncConflicts().update(closing, QStringLiteral("id = ?"), { conflict.id });
+        _applyDependants(session, conflict, holderId);
     });
+}
+
+QString ConflictResolver::holderOf(const SyncConflict& conflict)
+{
+    const nlohmann::ordered_json local = decodedObject(conflict.localPayload);
+    const auto holder = local.find("_holder_id");
+    return holder != local.end() && holder->is_string() ? QString::fromStdString(holder->get<std::string>()) : QString();
+}
+
+void ConflictResolver::_applyDependants(const AppSession& session, const SyncConflict& conflict, const QString& holderId)
+{
+    const std::string marker = nlohmann::ordered_json(conflict.id.toStdString()).dump();
+    const std::vector<SyncConflict> dependants = m_database.syncConflicts().select(
+        QStringLiteral("resolution_status = 'open' AND local_payload LIKE ?"),
+        { QStringLiteral("%\"_depends_on\":") + QString::fromStdString(marker) + u'%' }, QStringLiteral("created_at, rowid"));
+    for (const SyncConflict& dependant : dependants) {
+        nlohmann::ordered_json payload = decodedObject(dependant.remotePayload);
+        // The link to the refused row now leads to the row that holds its key here.
+        if (!holderId.isEmpty()) {
+            for (auto& value : payload) {
+                if (value.is_string() && value.get_ref<const std::string&>() == conflict.entityId.toStdString())
+                    value = holderId.toStdString();
+            }
+        }
+        qint64 version = 0;
+        if (const auto it = payload.find("version"); it != payload.end())
+            version = jsonInteger(*it).value_or(0);
+        // Written like a pulled change; what still cannot be written becomes a conflict of its own.
+        m_applier.apply({ RemoteChange { dependant.entityType, dependant.entityId, version, payload } });
+        SyncConflictsCompanion closing;
+        closing.resolutionStatus = QStringLiteral("resolved_remote");
+        closing.resolvedBy = std::optional<QString>(session.user.id);
+        closing.resolvedAt = std::optional<QDateTime>(m_clock.now());
+        m_database.syncConflicts().update(closing, QStringLiteral("id = ?"), { dependant.id });
+    }
 }
 
 QString ConflictResolver::label(const QString& column)
@@ -181,6 +221,8 @@ nlohmann::ordered_json ConflictResolver::_local(const SyncConflict& conflict)
 {
     nlohmann::ordered_json local = decodedObject(conflict.localPayload);
     local.erase("_error");
+    local.erase("_holder_id");
+    local.erase("_depends_on");
     return local;
 }
 

@@ -55,6 +55,10 @@ public:
     //   3. the conflict closed as "resolved_remote" (keepLocal empty), "resolved_local" (every
     //      differing column kept) or "resolved_merged", by the session's user, now.
     // Two identical versions only close the conflict. The refusals of diff apply too.
+    // A change refused for a unique key is settled on the local row that holds the key. The
+    // open conflicts of the changes that needed the refused row are then written again (their
+    // link to it led to the key's holder) and closed; one that still cannot be written becomes
+    // a conflict of its own.
     void resolve(const AppSession& session, const SyncConflict& conflict, const QSet<QString>& keepLocal);
 
     // The name shown for a column: the known French labels, else the name with "_" as blanks
@@ -63,7 +67,12 @@ public:
     // The name shown for an entity: "sale_item" → "Sale item". Not translated.
     static QString entityLabel(const QString& entityName);
 
+    // The id of the local row that holds the key a refused change needed; empty for any other
+    // conflict.
+    static QString holderOf(const SyncConflict& conflict);
+
 private:
+    void _applyDependants(const AppSession& session, const SyncConflict& conflict, const QString& holderId);
     Table& _table(const SyncConflict& conflict);
     static nlohmann::ordered_json _local(const SyncConflict& conflict);
     static nlohmann::ordered_json _remote(const SyncConflict& conflict);

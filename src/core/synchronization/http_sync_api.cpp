@@ -268,14 +268,12 @@ nlohmann::ordered_json HttpSyncApi::_send(const Request& request)
     Exchange exchange;
     exchange.sink = request.sink;
     exchange.waitMs = wait.count();
-    char errorText[CURL_ERROR_SIZE] = {};
 
     const QByteArray address = request.url.toEncoded();
     setCurlOption(curl, CURLOPT_URL, address.constData());
     setCurlOption(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     setCurlOption(curl, CURLOPT_PROXY, "");
     setCurlOption(curl, CURLOPT_NOSIGNAL, 1L);
-    setCurlOption(curl, CURLOPT_ERRORBUFFER, errorText);
     const QByteArray caFile = m_options.caCertificatesFile.toLocal8Bit();
     verifyServerCertificate(curl, caFile.constData());
     setCurlOption(curl, CURLOPT_CONNECTTIMEOUT_MS, long(std::min(connectionWait, wait).count()));
@@ -342,8 +340,10 @@ nlohmann::ordered_json HttpSyncApi::_send(const Request& request)
                 QStringLiteral("Pas de connexion au serveur OStrel. Vérifiez Internet et l'adresse du serveur.")));
         if (result == CURLE_OUT_OF_MEMORY)
             throw std::bad_alloc();
-        const QString detail = errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(result));
-        throw networkFailure(tr(QStringLiteral("Erreur réseau : {a}"), { { QStringLiteral("a"), detail } }));
+        // The library's own English sentence never reaches the screen: its code says enough.
+        if (result == CURLE_PARTIAL_FILE || result == CURLE_GOT_NOTHING)
+            throw networkFailure(tr(QStringLiteral("La réponse du serveur OStrel a été coupée en route. Réessayez.")));
+        throw networkFailure(tr(QStringLiteral("Erreur réseau (code {a}). Réessayez."), { { QStringLiteral("a"), QString::number(int(result)) } }));
     }
 
     long status = 0;

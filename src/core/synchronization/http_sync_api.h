@@ -24,7 +24,9 @@
 //   failed TLS handshake          "Connexion sécurisée impossible avec le serveur (certificat)."  error 0
 //   socket failure                "Pas de connexion au serveur OStrel. Vérifiez Internet et
 //                                  l'adresse du serveur."                                         error 0
-//   other protocol failure        "Erreur réseau : {a}"                                          error 0
+//   answer cut short, or none     "La réponse du serveur OStrel a été coupée en route. Réessayez."
+//                                                                                                 error 0
+//   other protocol failure        "Erreur réseau (code {a}). Réessayez." ({a} libcurl's number)  error 0
 //   a plain-HTTP address that is not this computer                                            error 0
 //     "Connexion non chiffrée refusée : l'adresse du serveur doit commencer par https://."
 // libcurl running out of memory throws std::bad_alloc, and a libcurl that cannot make a transfer

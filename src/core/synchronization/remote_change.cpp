@@ -2,6 +2,7 @@
 
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
+#include "core/synchronization/json_integer.h"
 
 namespace {
 
@@ -21,10 +22,12 @@ qint64 versionOf(const nlohmann::ordered_json& change)
     const auto it = change.find("version");
     if (it == change.end())
         return 0;
-    if (it->is_number_integer())
-        return it->get<qint64>();
-    if (it->is_number_float())
-        return static_cast<qint64>(it->get<double>());
+    if (it->is_number()) {
+        // A version past 64 bits is no version: the change cannot be read.
+        if (const std::optional<qint64> version = jsonInteger(*it))
+            return *version;
+        throw ValidationException(tr(QStringLiteral("Modification illisible.")));
+    }
     if (it->is_string()) {
         bool ok = false;
         const qint64 version = QString::fromStdString(it->get<std::string>()).trimmed().toLongLong(&ok);

@@ -8,9 +8,14 @@
 #include "core/database/table.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
+#include "core/synchronization/apply_refusal.h"
+#include "core/synchronization/conflict_resolver.h"
+#include "core/synchronization/json_integer.h"
 #include "core/synchronization/row_json.h"
 #include "core/utils/ids.h"
+#include "core/utils/input_bounds.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -62,7 +67,24 @@ QDateTime parseIso(const QString& text)
     return moment;
 }
 
-// A payload value in the stored form of its column (the table of conversions in the header).
+[[noreturn]] void refuseBounds(const TableColumn& column)
+{
+    throw ValidationException(
+        tr(QStringLiteral("Valeur hors limites : {a}."), { { QStringLiteral("a"), ConflictResolver::label(column.name) } }));
+}
+
+// The bound of an integer column: quantities (thousandths) within the quantity bound, every
+// other integer (amounts, counts, versions) within the amount bound.
+qint64 integerBound(const TableColumn& column)
+{
+    return column.name.contains(QLatin1String("quantity")) ? Bounds::maxQuantity : Bounds::maxAmount;
+}
+
+// Milliseconds since 1970 that a date-time may hold: about 285,000 years either way.
+constexpr qint64 maxEpochMilliseconds = 8'640'000'000'000'000LL;
+
+// A payload value in the stored form of its column (the table of conversions in the header),
+// within its bound.
 QVariant convert(const TableColumn& column, const nlohmann::ordered_json& value)
 {
     if (value.is_null())
@@ -70,10 +92,14 @@ QVariant convert(const TableColumn& column, const nlohmann::ordered_json& value)
     switch (column.type) {
     case ColumnType::DateTime: {
         QDateTime moment;
-        if (value.is_number())
-            moment = QDateTime::fromMSecsSinceEpoch(value.get<qint64>(), Qt::UTC).toLocalTime();
-        else if (value.is_string())
+        if (value.is_number()) {
+            const std::optional<qint64> milliseconds = jsonInteger(value);
+            if (!milliseconds || *milliseconds > maxEpochMilliseconds || *milliseconds < -maxEpochMilliseconds)
+                refuseBounds(column);
+            moment = QDateTime::fromMSecsSinceEpoch(*milliseconds, Qt::UTC).toLocalTime();
+        } else if (value.is_string()) {
             moment = parseIso(textOf(value));
+        }
         if (!moment.isValid())
             refuseValue(column, value);
         return row_codec::toSql(moment);
@@ -85,19 +111,31 @@ QVariant convert(const TableColumn& column, const nlohmann::ordered_json& value)
             return row_codec::toSql(value.get<double>() != 0);
         return row_codec::toSql(value.is_string() && value.get_ref<const std::string&>() == "true");
     case ColumnType::Integer: {
-        if (value.is_number_integer())
-            return static_cast<qint64>(value.get<qint64>());
-        if (value.is_number_float()) {
-            const double number = value.get<double>();
-            if (!std::isfinite(number))
+        std::optional<qint64> number;
+        if (value.is_number()) {
+            // Compared as a double first: 1e300 is out of bounds, not a wrapped integer.
+            if (value.is_number_float() && !(std::fabs(value.get<double>()) <= double(integerBound(column))))
+                refuseBounds(column);
+            number = jsonInteger(value);
+            if (!number)
+                refuseBounds(column);
+        } else if (value.is_string()) {
+            bool ok = false;
+            const QString text = textOf(value).trimmed();
+            number = text.toLongLong(&ok);
+            if (!ok) {
+                // Digits past 64 bits are out of bounds; anything else is no integer.
+                static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+                if (digits.match(text).hasMatch())
+                    refuseBounds(column);
                 refuseValue(column, value);
-            return static_cast<qint64>(std::trunc(number));
-        }
-        bool ok = false;
-        const qint64 number = value.is_string() ? textOf(value).trimmed().toLongLong(&ok) : 0;
-        if (!ok)
+            }
+        } else {
             refuseValue(column, value);
-        return number;
+        }
+        if (*number > integerBound(column) || *number < -integerBound(column))
+            refuseBounds(column);
+        return *number;
     }
     case ColumnType::Blob: {
         if (value.is_string()) {
@@ -111,9 +149,10 @@ QVariant convert(const TableColumn& column, const nlohmann::ordered_json& value)
             QByteArray bytes;
             bytes.reserve(static_cast<qsizetype>(value.size()));
             for (const auto& element : value) {
-                if (!element.is_number_integer() || element.get<qint64>() < 0 || element.get<qint64>() > 255)
+                const std::optional<qint64> byte = element.is_number_integer() ? jsonInteger(element) : std::nullopt;
+                if (!byte || *byte < 0 || *byte > 255)
                     refuseValue(column, value);
-                bytes.append(static_cast<char>(element.get<int>()));
+                bytes.append(static_cast<char>(*byte));
             }
             return bytes;
         }
@@ -122,7 +161,10 @@ QVariant convert(const TableColumn& column, const nlohmann::ordered_json& value)
     case ColumnType::Text:
         break;
     }
-    return textOf(value);
+    QString text = textOf(value);
+    if (const std::optional<int> limit = column.declaration->maxLength; limit && text.size() > *limit)
+        refuseBounds(column);
+    return text;
 }
 
 bool isNumber(const QVariant& value)
@@ -175,19 +217,6 @@ void assign(ColumnValues& values, const Table& table, const QString& name, const
     values.insert(position, { name, value });
 }
 
-// The message of a change that failed: the engine's own sentence for a database error, else the
-// failure's first line.
-QString failureMessage(const std::exception& failure)
-{
-    if (const auto* database = dynamic_cast<const DatabaseError*>(&failure))
-        return database->message();
-    if (const auto* invalid = dynamic_cast<const InvalidDataError*>(&failure))
-        return invalid->message().section(u'\n', 0, 0);
-    if (const auto* business = dynamic_cast<const BusinessException*>(&failure))
-        return business->message().section(u'\n', 0, 0);
-    return QString::fromUtf8(failure.what()).section(u'\n', 0, 0);
-}
-
 // Errors after which SQLite may have rolled the whole transaction back (or the file is not
 // usable): the page cannot go on as if only one change had failed.
 bool endsThePage(const DatabaseError& error)
@@ -215,42 +244,86 @@ SyncApplier::SyncApplier(AppDatabase& database, SystemClock clock)
 {
 }
 
-ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool force)
+ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool force,
+                               const std::vector<nlohmann::ordered_json>& unreadable)
 {
     ApplyReport report;
-    if (changes.empty())
+    if (changes.empty() && unreadable.empty())
         return report;
     m_database.transaction([&] {
-        m_database.customStatement(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
-        for (const RemoteChange& change : changes) {
-            Table* table = tableFor(change.entityType);
-            if (!table) {
-                ++report.skipped;
-                continue;
+        for (const nlohmann::ordered_json& element : unreadable) {
+            const auto text = [&](const char* key) {
+                const auto it = element.is_object() ? element.find(key) : element.end();
+                return element.is_object() && it != element.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                                                                      : QString();
+            };
+            RemoteChange change { text("entity_type"), text("entity_id"), 0, element };
+            const QString message = tr(QStringLiteral("Modification illisible."));
+            report.errors.append(change.entityType + u' ' + change.entityId + QStringLiteral(" : ") + message);
+            _recordConflict(nullptr, change, ApplyRefusal { message, {}, {} });
+        }
+        std::vector<const RemoteChange*> waiting;
+        for (const RemoteChange& change : changes)
+            _applyChange(change, force, /*lastTry=*/false, report, waiting);
+        // Changes whose linked row was still to come: again while some of them get written.
+        while (!waiting.empty()) {
+            std::vector<const RemoteChange*> still;
+            for (const RemoteChange* change : waiting)
+                _applyChange(*change, force, /*lastTry=*/false, report, still);
+            if (still.size() == waiting.size()) {
+                std::vector<const RemoteChange*> none;
+                for (const RemoteChange* change : still)
+                    _applyChange(*change, force, /*lastTry=*/true, report, none);
+                break;
             }
-            try {
-                switch (_applyOne(*table, change, force)) {
-                case Outcome::inserted:
-                    ++report.inserted;
-                    break;
-                case Outcome::updated:
-                    ++report.updated;
-                    break;
-                case Outcome::skipped:
-                    ++report.skipped;
-                    break;
-                }
-            } catch (const std::exception& failure) {
-                if (const auto* database = dynamic_cast<const DatabaseError*>(&failure); database && endsThePage(*database))
-                    throw;
-                const QString message = failureMessage(failure);
-                report.errors.append(change.entityType + u' ' + change.entityId + QStringLiteral(" : ") + message);
-                _recordConflict(table, change, message);
-            }
+            waiting = std::move(still);
         }
     });
     // The connection announces every table the page wrote once the commit is done.
     return report;
+}
+
+void SyncApplier::_applyChange(const RemoteChange& change, bool force, bool lastTry, ApplyReport& report,
+                               std::vector<const RemoteChange*>& waiting)
+{
+    Table* table = tableFor(change.entityType);
+    if (!table) {
+        ++report.skipped;
+        return;
+    }
+    try {
+        // Its own savepoint: a refused change leaves nothing of itself behind.
+        const Outcome outcome = m_database.transaction([&] { return _applyOne(*table, change, force); });
+        switch (outcome) {
+        case Outcome::inserted:
+            ++report.inserted;
+            break;
+        case Outcome::updated:
+            ++report.updated;
+            break;
+        case Outcome::skipped:
+            ++report.skipped;
+            break;
+        }
+    } catch (const std::exception& failure) {
+        if (const auto* database = dynamic_cast<const DatabaseError*>(&failure); database && endsThePage(*database))
+            throw;
+        if (!lastTry && isMissingLink(failure)) {
+            waiting.push_back(&change);
+            return;
+        }
+        ColumnValues values;
+        try {
+            values = sqlValues(*table, change.payload);
+        } catch (const std::exception&) {
+            // The conversion itself failed: the refusal's own text says why.
+        }
+        const ApplyRefusal refusal = refusalOf(m_database, *table, values, change.entityId, failure);
+        if (_recordConflict(table, change, refusal))
+            report.errors.append(change.entityType + u' ' + change.entityId + QStringLiteral(" : ") + refusal.message);
+        else
+            ++report.skipped;
+    }
 }
 
 SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& change, bool force)
@@ -266,15 +339,10 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
         params.reserve(static_cast<qsizetype>(values.size()));
         for (const auto& [name, value] : values)
             params.append(variableFor(value));
-        if (table.actualTableName() == stockMovements) {
-            // The movement and its balance together, or neither.
-            m_database.transaction([&] {
-                m_database.customStatement(table.insertSql(values, false), params);
-                _applyStock(values);
-            });
-        } else {
-            m_database.customStatement(table.insertSql(values, false), params);
-        }
+        // The movement and its balance together, or neither: both in the change's savepoint.
+        m_database.customStatement(table.insertSql(values, false), params);
+        if (table.actualTableName() == stockMovements)
+            _applyStock(values);
         return Outcome::inserted;
     }
 
@@ -343,21 +411,42 @@ void SyncApplier::_applyStock(const ColumnValues& values)
           integer("quantity_in") - integer("quantity_out"), m_clock.now() });
 }
 
-void SyncApplier::_recordConflict(Table* table, const RemoteChange& change, const QString& message)
+bool SyncApplier::_recordConflict(Table* table, const RemoteChange& change, const ApplyRefusal& refusal)
 {
     nlohmann::ordered_json local = nlohmann::ordered_json::object();
     if (table) {
+        // A unique key: this computer's version is the row that holds it.
+        const QString localId = refusal.holderId.isEmpty() ? change.entityId : refusal.holderId;
         const SqlRows rows = m_database.customSelect(
-            QStringLiteral("SELECT * FROM \"%1\" WHERE \"id\" = ?").arg(table->actualTableName()), { change.entityId });
+            QStringLiteral("SELECT * FROM \"%1\" WHERE \"id\" = ?").arg(table->actualTableName()), { localId });
         if (!rows.empty())
             local = storedRowJson(rows.front());
     }
-    local["_error"] = message.toStdString();
-    SyncConflictsCompanion conflict = SyncConflictsCompanion::insert(
-        newId(), change.entityType, change.entityId, QString::fromStdString(local.dump()),
-        QString::fromStdString(change.payload.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+    local["_error"] = refusal.message.toStdString();
+    if (!refusal.holderId.isEmpty())
+        local["_holder_id"] = refusal.holderId.toStdString();
+    if (!refusal.dependsOn.isEmpty())
+        local["_depends_on"] = refusal.dependsOn.toStdString();
+    const QString localText = QString::fromStdString(local.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    const QString remoteText =
+        QString::fromStdString(change.payload.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    if (refusal.dependsOn.isEmpty()) {
+        // A later version of a row already refused here: one conflict, holding the latest.
+        const SqlRows open = m_database.customSelect(
+            QStringLiteral("SELECT id FROM sync_conflicts WHERE entity_type = ? AND entity_id = ? AND resolution_status = 'open' "
+                           "AND local_payload LIKE '%\"\\_error\":%' ESCAPE '\\' AND local_payload NOT LIKE '%\"\\_depends\\_on\":%' ESCAPE '\\' "
+                           "LIMIT 1"),
+            { change.entityType, change.entityId });
+        if (!open.empty()) {
+            m_database.customStatement(QStringLiteral("UPDATE sync_conflicts SET local_payload = ?, remote_payload = ? WHERE id = ?"),
+                                       { localText, remoteText, open.front().at(0) });
+            return false;
+        }
+    }
+    SyncConflictsCompanion conflict = SyncConflictsCompanion::insert(newId(), change.entityType, change.entityId, localText, remoteText);
     conflict.createdAt = m_clock.now();
     m_database.syncConflicts().insert(conflict);
+    return true;
 }
 
 void SyncApplier::buildTables()

@@ -7,14 +7,20 @@
 //     payload's keys are matched to that table's columns ignoring case and underscores, and each
 //     value is converted by the column's declared type (sqlValues). The conflict resolver uses
 //     the same three helpers, so both read payloads alike.
-//   - One page, one transaction: apply runs the whole page in one transaction under
-//     "PRAGMA defer_foreign_keys = ON", so the rows of a page may arrive in any order and their
-//     references are checked at the commit. A commit refused (a reference still unresolved)
-//     rolls the page back as a whole, conflicts recorded for it included, and apply throws: the
-//     caller keeps its cursor and asks for the page again.
-//   - A change that cannot be written does not stop the page: its own writes are undone, the
-//     failure becomes an error text of the report and an "open" row of `sync_conflicts` that
-//     keeps both versions (_recordConflict), and the next change goes on.
+//   - One page, one transaction, one savepoint per change: each change is written in a savepoint
+//     of its own with its references checked as it is written, so a change that cannot be
+//     written is undone alone and never keeps the page (and its cursor) from committing. A
+//     change refused for a reference not yet here waits for the end of the page and is tried
+//     again while the others make progress, so the rows of a page may come in any order.
+//   - A change that cannot be written becomes an error text of the report and an "open" row of
+//     `sync_conflicts` that keeps both versions and the French reason (apply_refusal.h). A
+//     change that needs a refused row becomes a conflict naming it ("_depends_on"), which the
+//     resolution of that row writes again. Only a failure of the file itself (busy, full,
+//     corrupt…) ends the page, rolled back whole.
+//   - Values meet the bounds of typed ones before they are converted: integers within the
+//     amount bound (quantities within the quantity bound), texts within their declared length,
+//     numbers of any size read without an undefined conversion; outside them, "Valeur hors
+//     limites : {champ}.".
 //   - Versions decide (_applyOne): a change that is not forced, carries a version and is not
 //     above the local row's is skipped; otherwise only the columns that differ from the stored
 //     ones are written (_same), and a change that alters nothing is skipped. Date-times are
@@ -44,6 +50,7 @@
 
 class AppDatabase;
 class Table;
+struct ApplyRefusal;
 struct TableColumn;
 
 class SyncApplier final
@@ -53,10 +60,12 @@ public:
 
     // Applies the page in one transaction (nothing at all for an empty page). With `force`, a
     // change overwrites the local row whatever the versions say (the server's copies after a
-    // push conflict). Changes of no synchronised table are skipped. Throws the database's error
-    // when the page cannot commit, and ValidationException for a payload of an unknown shape;
-    // the database is then as it was before the call.
-    ApplyReport apply(const std::vector<RemoteChange>& changes, bool force = false);
+    // push conflict). Changes of no synchronised table are skipped. `unreadable` are the page's
+    // elements that could not be read as a change: each becomes a conflict "Modification
+    // illisible.". Throws the database's error only when the file itself fails (the page is then
+    // rolled back whole).
+    ApplyReport apply(const std::vector<RemoteChange>& changes, bool force = false,
+                      const std::vector<nlohmann::ordered_json>& unreadable = {});
 
     // The synchronised table of an entity name: the name followed by "s", by "es", with a final
     // "y" turned into "ies", or the name itself, the first that names a table having `id`,
@@ -68,6 +77,7 @@ public:
     // payload does not mention is absent; a key that matches no column is ignored. Throws
     // ValidationException naming the column for a value its type cannot take (a text that is
     // no ISO-8601 date-time, no integer).
+    // A value past its bound is refused with ValidationException "Valeur hors limites : {champ}.".
     ColumnValues sqlValues(const Table& table, const nlohmann::ordered_json& payload) const;
 
     // The value as a bound parameter: null, integer (bool as 1 or 0), real, text, blob; a list
@@ -77,13 +87,19 @@ public:
 private:
     enum class Outcome { inserted, updated, skipped };
 
+    // One change in its savepoint, counted in the report or recorded as a conflict. A change
+    // refused for a missing link is put in `waiting` instead, unless this is its last try.
+    void _applyChange(const RemoteChange& change, bool force, bool lastTry, ApplyReport& report,
+                      std::vector<const RemoteChange*>& waiting);
     Outcome _applyOne(Table& table, const RemoteChange& change, bool force);
     // Whether a stored value and a new value (stored forms) are the same for the column.
     static bool _same(const TableColumn& column, const QVariant& stored, const QVariant& value);
     // Adds a newly inserted movement's quantity in minus quantity out to its balance row.
     void _applyStock(const ColumnValues& values);
-    // Keeps the local row (or nothing) and the change's payload as an open conflict.
-    void _recordConflict(Table* table, const RemoteChange& change, const QString& message);
+    // Keeps the local row (the key's holder for a unique key; or nothing) and the change's
+    // payload as an open conflict with the reason. A row refused again while its conflict is
+    // open updates that conflict instead (false; true for a new conflict).
+    bool _recordConflict(Table* table, const RemoteChange& change, const ApplyRefusal& refusal);
 
     void buildTables();
     const std::vector<QString>& normalizedColumns(const Table& table) const;

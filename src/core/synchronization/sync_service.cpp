@@ -7,6 +7,7 @@
 #include "core/constants/app_info.h"
 #include "core/database/app_database.h"
 #include "core/database/app_settings.h"
+#include "core/database/database_error.h"
 #include "core/database/date_time_codec.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
@@ -104,16 +105,32 @@ SyncResult SyncService::syncNow()
         throw BusinessException(tr(QStringLiteral("Ce poste n'est pas connecté à un compte OStrel.")));
 
     SyncResult result;
+    // Whatever ends the run, its reason is kept in French for the screen and the shell.
+    const auto fail = [&](const QString& message, bool revoked) {
+        try {
+            m_database.transaction([&] {
+                _set(SyncSettingKeys::lastError, message);
+                if (revoked)
+                    _set(SyncSettingKeys::token, std::nullopt);
+            });
+        } catch (const std::exception&) {
+            // The database itself refuses: the failure still reaches the caller below.
+        }
+        throw BusinessException(message);
+    };
     try {
         _pushAll(result);
         _pullAll(result);
     } catch (const SyncApiException& failure) {
-        m_database.transaction([&] {
-            _set(SyncSettingKeys::lastError, failure.message());
-            if (failure.code() == QLatin1String("device_revoked"))
-                _set(SyncSettingKeys::token, std::nullopt);
-        });
-        throw BusinessException(failure.message());
+        fail(failure.message(), failure.code() == QLatin1String("device_revoked"));
+    } catch (const DatabaseError&) {
+        fail(tr(QStringLiteral("Synchronisation interrompue : la base de données de ce poste a refusé l'écriture. "
+                               "Réessayez ; si cela se répète, faites une sauvegarde et contactez l'assistance.")),
+             false);
+    } catch (const BusinessException& failure) {
+        fail(failure.message(), false);
+    } catch (const std::exception&) {
+        fail(tr(QStringLiteral("Synchronisation interrompue par une erreur inattendue. Réessayez.")), false);
     }
 
     const QDateTime now = m_clock.now();

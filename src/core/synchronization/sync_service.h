@@ -16,13 +16,17 @@
 //
 // A run, step by step (syncNow):
 //   1. refused while another run is going, or while the computer has no token;
-//   2. push (_pushAll): batches of 500 waiting queue rows, oldest first, each verdict recorded;
-//   3. pull (_pullAll): pages of 500 changes after "sync.cursor", each applied in one transaction;
+//   2. push (_pushAll): batches of 500 waiting queue rows, oldest first, each verdict recorded,
+//      each row sent at most once a run;
+//   3. pull (_pullAll): pages of 500 changes after "sync.cursor", each applied in one transaction,
+//      at most 200 pages a run;
 //   4. "sync.last_at" and the computer row's last_sync_at set to now, "sync.last_error" to the
 //      run's first error or removed.
-// A request failure ends the run: "sync.last_error" holds its message, the code
-// "device_revoked" removes the token, and the failure reaches the caller as a BusinessException
-// with the same message; "sync.last_at" stays. Batches and pages done before keep their effect.
+// A failure ends the run: "sync.last_error" holds a French message (a request's own message; a
+// sentence of its own for a database failure or an unexpected one, never the engine's text), the
+// code "device_revoked" removes the token, and the failure reaches the caller as a
+// BusinessException with the same message; "sync.last_at" stays. Batches and pages done before
+// keep their effect.
 
 #include "core/synchronization/http_sync_api.h"
 #include "core/synchronization/sync_api.h"
@@ -69,7 +73,11 @@ public:
     // Pushed rows that failed this many times are no longer sent.
     static constexpr int maxRetries = 20;
     static constexpr int maxPushPasses = 1000;
-    static constexpr int maxPullPages = 100000;
+    // Pages pulled in one run (the rest comes with the next), and by an account join.
+    static constexpr int maxPullPages = 200;
+    static constexpr int maxJoinPages = 100000;
+    // Changes written in one transaction: a larger page is written in slices of this size.
+    static constexpr size_t maxApplySlice = 1000;
 
     // The settings as they stand (read at every call).
     SyncConfig config() const;
@@ -124,17 +132,19 @@ public:
     // alone by the benchmarks). A request failure throws SyncApiException.
     //
     // _pushAll: at most 1000 passes of at most 500 rows ("pending", "failed" or "processing",
-    // fewer than 20 retries, by created_at then insertion). Each answer's verdicts are recorded
+    // fewer than 20 retries, by created_at then insertion), each row at most once a run. Each answer's verdicts are recorded
     // by id in one transaction: "applied" marks the queue row synced (and the business row, when
     // still at the pushed version); any other status makes a conflict, and the server's row,
     // when it sent one, is applied at once (forced, its own transaction); rows left unanswered
     // become "failed" "Sans réponse du serveur.". A 422 refusal marks the whole batch failed with
     // its message and the next pass goes on; any other failure leaves the batch untouched.
     void _pushAll(SyncResult& result);
-    // _pullAll: pages of "sync/pull" from the cursor, each applied in one transaction (foreign keys
-    // checked at its commit), the cursor stored after it only when it grew; until "has_more" is
-    // not true, at most 100,000 pages. A page that cannot commit fails the pull, cursor unchanged.
-    void _pullAll(SyncResult& result);
+    // _pullAll: pages of "sync/pull" from the cursor, each applied in one transaction (in slices
+    // of 1,000 changes when larger), the cursor stored with it only when it grew; until
+    // "has_more" is not true. An element that cannot be read as a change becomes a conflict.
+    // Stops, saying so in `errors` and returning false, after `pageLimit` pages or when the
+    // server announces more without moving the cursor; true when everything was received.
+    bool _pullAll(SyncResult& result, int pageLimit = maxPullPages);
 
 private:
     // Holds the running flag from its test-and-set to the end of its scope. Refuses with
@@ -171,8 +181,14 @@ private:
     // Marks the business row synced while it still is the pushed version; nothing for an entity
     // of no synchronised table or a payload without a numeric "version".
     void _markRowSynced(const QString& entityType, const QString& entityId, std::optional<qint64> pushedVersion);
-    // One pass of the push; false when there was nothing left to send.
-    bool pushBatch(SyncApi& client, const std::optional<QString>& token, SyncResult& result);
+    // Where a run's push has got to in the queue's order: the last row sent.
+    struct PushPosition {
+        double day = -1;  // julianday(created_at)
+        qint64 rowid = 0;
+    };
+    // One pass of the push, over the waiting rows after `after`, which it moves on; false when
+    // there was nothing left to send.
+    bool pushBatch(SyncApi& client, const std::optional<QString>& token, PushPosition& after, SyncResult& result);
 
     AppDatabase& m_database;
     SyncApiFactory m_clientFactory;

@@ -1,12 +1,14 @@
 // The pull half of a run, and the account join that starts a new computer from it.
 //
 // Pages of at most 500 changes after "sync.cursor" are read from the account server and applied
-// by SyncApplier, one transaction per page: the page's rows and the cursor that covers them are
-// committed together (foreign keys checked at that commit), so a page that cannot commit is
-// asked for again by the next run.
+// by SyncApplier, one transaction per page (a page larger than asked in slices of 1,000): the
+// page's rows and the cursor that covers them are committed together, a change that cannot be
+// written becoming a conflict, so the cursor always moves on past what was received. A run reads
+// at most 200 pages and stops when the server announces more without moving its cursor.
 
 #include "core/synchronization/sync_service.h"
 
+#include "core/synchronization/json_integer.h"
 #include "core/synchronization/remote_change.h"
 #include "core/synchronization/sync_api_exception.h"
 #include "core/synchronization/sync_applier.h"
@@ -25,21 +27,17 @@ std::optional<qint64> integerOf(const nlohmann::ordered_json& object, const char
     const auto it = object.find(key);
     if (it == object.end())
         return std::nullopt;
-    if (it->is_number_integer())
-        return it->get<qint64>();
-    if (it->is_number_float())
-        return qint64(it->get<double>());
-    return std::nullopt;
+    return jsonInteger(*it);
 }
 
 } // namespace
 
-void SyncService::_pullAll(SyncResult& result)
+bool SyncService::_pullAll(SyncResult& result, int pageLimit)
 {
     const SyncConfig settings = config();
     const std::unique_ptr<SyncApi> client = m_clientFactory(settings.serverUrl);
     qint64 cursor = settings.cursor;
-    for (int page = 0; page < maxPullPages; ++page) {
+    for (int page = 0; page < pageLimit; ++page) {
         const nlohmann::ordered_json answer =
             client->get(QStringLiteral("sync/pull"),
                         { { QStringLiteral("since"), QString::number(cursor) },
@@ -47,28 +45,52 @@ void SyncService::_pullAll(SyncResult& result)
                         settings.token);
 
         std::vector<RemoteChange> changes;
+        std::vector<nlohmann::ordered_json> unreadable;
         if (const auto list = answer.find("changes"); list != answer.end() && list->is_array()) {
             changes.reserve(list->size());
-            for (const nlohmann::ordered_json& change : *list)
-                changes.push_back(RemoteChange::fromJson(change));
+            for (const nlohmann::ordered_json& change : *list) {
+                try {
+                    changes.push_back(RemoteChange::fromJson(change));
+                } catch (const ValidationException&) {
+                    unreadable.push_back(change);
+                }
+            }
         }
 
         const qint64 answered = integerOf(answer, "cursor").value_or(cursor);
-        ApplyReport report;
-        m_database.transaction([&] {
-            report = m_applier->apply(changes);
-            if (answered > cursor)
-                _set(SyncSettingKeys::cursor, QString::number(answered));
-        });
-        result.received += report.inserted + report.updated;
-        result.errors << report.errors;
-        result.conflicts += int(report.errors.size());
-        cursor = std::max(cursor, answered);
+        // A page larger than asked is written in slices, the cursor with the last one: a slice
+        // written again after an interruption changes nothing (versions decide).
+        const size_t slices = std::max<size_t>(1, (changes.size() + maxApplySlice - 1) / maxApplySlice);
+        for (size_t slice = 0; slice < slices; ++slice) {
+            const auto first = changes.begin() + qsizetype(std::min(changes.size(), slice * maxApplySlice));
+            const auto last = changes.begin() + qsizetype(std::min(changes.size(), (slice + 1) * maxApplySlice));
+            const std::vector<RemoteChange> part(first, last);
+            const bool isLast = slice + 1 == slices;
+            ApplyReport report;
+            m_database.transaction([&] {
+                report = m_applier->apply(part, /*force=*/false, isLast ? unreadable : std::vector<nlohmann::ordered_json> {});
+                if (isLast && answered > cursor)
+                    _set(SyncSettingKeys::cursor, QString::number(answered));
+            });
+            result.received += report.inserted + report.updated;
+            result.errors << report.errors;
+            result.conflicts += int(report.errors.size());
+        }
 
         const auto more = answer.find("has_more");
         if (more == answer.end() || !more->is_boolean() || !more->get<bool>())
-            return;
+            return true;
+        if (answered <= cursor) {
+            // More announced from where it already was: asking again would bring the same page.
+            result.errors << tr(QStringLiteral("Réception arrêtée : le serveur renvoie toujours les mêmes modifications. "
+                                               "Elle reprendra à la prochaine synchronisation."));
+            return false;
+        }
+        cursor = answered;
     }
+    result.errors << tr(QStringLiteral("Réception arrêtée après {a} pages : la suite arrivera à la prochaine synchronisation."),
+                        { { QStringLiteral("a"), QString::number(pageLimit) } });
+    return false;
 }
 
 void SyncService::joinAccount(const QString& name, const QString& email, const QString& password,
@@ -99,7 +121,8 @@ void SyncService::joinAccount(const QString& name, const QString& email, const Q
 
     SyncResult received;
     try {
-        _pullAll(received);
+        // Everything, however many pages: the new computer starts from the whole account.
+        _pullAll(received, maxJoinPages);
     } catch (const SyncApiException& failure) {
         throw BusinessException(failure.message());
     }

@@ -8,6 +8,9 @@
 //                             --batch refused 422-> failed    retries + 1, the refusal's message
 //                             --no verdict--------> failed    retries + 1, "Sans réponse du serveur."
 //   failed with 20 retries or more: never selected again (still counted as waiting).
+//   A run sends each waiting row at most once (the passes go on after the last row sent), so
+//   the retry count counts runs. A "conflict" whose server row is exactly what was pushed is the
+//   echo of a push applied whose answer was lost: it counts as applied.
 //
 // Invariants
 //   (1) A request failure other than 422 changes no queue row of its batch.
@@ -18,6 +21,7 @@
 
 #include "core/synchronization/sync_service.h"
 
+#include "core/synchronization/json_integer.h"
 #include "core/synchronization/remote_change.h"
 #include "core/synchronization/sync_api_exception.h"
 #include "core/synchronization/sync_applier.h"
@@ -38,21 +42,34 @@ struct QueuedChange {
     QString entityId;
     QString payloadText;            // as stored, kept unchanged in a conflict row
     std::optional<qint64> version;  // the payload's "version", when it is a number
+    nlohmann::ordered_json payload; // as sent
 };
 
 std::optional<qint64> integerOf(const nlohmann::ordered_json& value)
 {
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number_float())
-        return qint64(value.get<double>());
-    return std::nullopt;
+    return jsonInteger(value);
 }
 
+// The waiting rows after the last one sent in this run, so that a run sends each row once.
 const QString selectWaiting = QStringLiteral(
-    "SELECT id, entity_type, entity_id, operation, payload FROM sync_queue "
+    "SELECT id, entity_type, entity_id, operation, payload, coalesce(julianday(created_at), 0), rowid FROM sync_queue "
     "WHERE status IN ('pending', 'failed', 'processing') AND retry_count < ? "
-    "ORDER BY julianday(created_at), rowid LIMIT ?");
+    "AND (coalesce(julianday(created_at), 0), rowid) > (?, ?) "
+    "ORDER BY coalesce(julianday(created_at), 0), rowid LIMIT ?");
+
+// Whether the server's row is what was pushed: the answer to a push already applied whose
+// answer was lost (the same payload at the same version).
+bool isOwnEcho(const nlohmann::ordered_json& server, const nlohmann::ordered_json& pushed)
+{
+    if (!server.is_object() || !pushed.is_object())
+        return false;
+    const auto payload = server.find("payload");
+    if (payload == server.end() || !payload->is_object() || payload->empty())
+        return false;
+    // Compared as objects, whatever order the server wrote the keys in.
+    const auto unordered = [](const nlohmann::ordered_json& value) { return nlohmann::json::parse(value.dump()); };
+    return unordered(*payload) == unordered(pushed);
+}
 
 } // namespace
 
@@ -60,17 +77,19 @@ void SyncService::_pushAll(SyncResult& result)
 {
     const SyncConfig settings = config();
     const std::unique_ptr<SyncApi> client = m_clientFactory(settings.serverUrl);
+    PushPosition after;
     for (int pass = 0; pass < maxPushPasses; ++pass) {
-        if (!pushBatch(*client, settings.token, result))
+        if (!pushBatch(*client, settings.token, after, result))
             return;
     }
 }
 
-bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token, SyncResult& result)
+bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token, PushPosition& after, SyncResult& result)
 {
-    const SqlRows rows = m_database.customSelect(selectWaiting, { maxRetries, batchSize });
+    const SqlRows rows = m_database.customSelect(selectWaiting, { maxRetries, after.day, after.rowid, batchSize });
     if (rows.empty())
         return false;
+    after = { rows.back().at(5).toDouble(), rows.back().at(6).toLongLong() };
 
     std::vector<QueuedChange> batch;
     batch.reserve(rows.size());
@@ -82,11 +101,13 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
             payload = nlohmann::ordered_json::object();
         if (const auto version = payload.find("version"); version != payload.end())
             change.version = integerOf(*version);
+        // The queue row's id is the operation's id: the server knows a second sending by it.
         operations.push_back({ { "id", change.id.toStdString() },
                                { "entity_type", change.entityType.toStdString() },
                                { "entity_id", change.entityId.toStdString() },
                                { "operation", row.at(3).toString().toStdString() },
-                               { "payload", std::move(payload) } });
+                               { "payload", payload } });
+        change.payload = std::move(payload);
         batch.push_back(std::move(change));
     }
 
@@ -131,7 +152,9 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
                 const QueuedChange& change = batch[*found];
 
                 const auto status = entry.find("status");
-                if (status != entry.end() && status->is_string() && status->get<std::string>() == "applied") {
+                const auto server = entry.find("server");
+                const bool applied = status != entry.end() && status->is_string() && status->get<std::string>() == "applied";
+                if (applied || (server != entry.end() && isOwnEcho(*server, change.payload))) {
                     m_database.customStatement(
                         QStringLiteral("UPDATE sync_queue SET status = 'synced', last_error = NULL, processed_at = ? "
                                        "WHERE id = ?"),
@@ -145,7 +168,6 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
                     QStringLiteral("UPDATE sync_queue SET status = 'conflict', last_error = ?, processed_at = ? "
                                    "WHERE id = ?"),
                     { tr(QStringLiteral("Modifié en parallèle sur un autre poste.")), atText, change.id });
-                const auto server = entry.find("server");
                 const bool hasServer = server != entry.end() && server->is_object();
                 m_database.customStatement(
                     QStringLiteral("INSERT INTO sync_conflicts (id, entity_type, entity_id, local_payload, "

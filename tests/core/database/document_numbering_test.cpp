@@ -3,6 +3,8 @@
 #include "support/database_test.h"
 
 #include "core/database/document_numbering.h"
+#include "core/database/schema.h"
+#include "core/utils/ids.h"
 
 #include <stdexcept>
 
@@ -15,6 +17,35 @@ protected:
                  const QDateTime& when = QDateTime(QDate(2025, 6, 1), QTime(12, 0)))
     {
         return DocumentNumbering(*m_database).next(when, device, type, establishment);
+    }
+
+    // A row of `table` holding `number` in `column` for the establishment, every other required
+    // column filled with a placeholder (references are not checked here).
+    void holdNumber(const char* table, const char* column, const QString& number, const QString& establishment = QStringLiteral("e1"))
+    {
+        QStringList names;
+        QVariantList values;
+        for (const ColumnDeclaration& declared : Schema::current().table(table)->columns) {
+            const QString name = QString::fromStdString(declared.name);
+            if (name == QLatin1String("id"))
+                values.append(newId());
+            else if (name == QLatin1String(column))
+                values.append(number);
+            else if (name == QLatin1String("establishment_id"))
+                values.append(establishment);
+            else if (!declared.required())
+                continue;
+            else if (declared.type == ColumnType::Text || declared.type == ColumnType::DateTime)
+                values.append(declared.type == ColumnType::Text ? QStringLiteral("XAF") : QStringLiteral("2025-06-01 12:00:00"));
+            else
+                values.append(1);
+            names.append(name);
+        }
+        m_database->customStatement(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        m_database->customStatement(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                        .arg(QLatin1String(table), names.join(QStringLiteral(", ")), boundMarkers(values.size())),
+                                    values);
+        m_database->customStatement(QStringLiteral("PRAGMA foreign_keys = ON"));
     }
 };
 
@@ -61,6 +92,47 @@ TEST_F(DocumentNumberingTest, RolledBackNumberIsDrawnAgain)
     }),
                  std::runtime_error);
     EXPECT_EQ(next(QStringLiteral("sale")), QStringLiteral("FAC-2025-P01-000002"));
+}
+
+TEST_F(DocumentNumberingTest, ANumberThatADocumentAlreadyHoldsIsNeverDrawn)
+{
+    // Counters behind their documents, as a restored copy leaves them.
+    holdNumber("sales", "invoice_number", QStringLiteral("FAC-2025-P01-000001"));
+    holdNumber("sales", "invoice_number", QStringLiteral("FAC-2025-P01-000007"));
+    holdNumber("sales", "invoice_number", QStringLiteral("FAC-2025-P02-000050"));
+    holdNumber("sales", "invoice_number", QStringLiteral("FAC-2025-P01-000030"), QStringLiteral("e2"));
+    holdNumber("expenses", "expense_number", QStringLiteral("DEP-2025-P01-000001"));
+    EXPECT_EQ(next(QStringLiteral("sale")), QStringLiteral("FAC-2025-P01-000008")) << "past the highest of the series";
+    EXPECT_EQ(next(QStringLiteral("sale")), QStringLiteral("FAC-2025-P01-000009"));
+    EXPECT_EQ(next(QStringLiteral("sale"), QStringLiteral("P01"), QStringLiteral("e3")), QStringLiteral("FAC-2025-P01-000001"))
+        << "another establishment's series";
+    EXPECT_EQ(next(QStringLiteral("expense")), QStringLiteral("DEP-2025-P01-000002"));
+    EXPECT_EQ(next(QStringLiteral("purchase")), QStringLiteral("ACH-2025-P01-000001"));
+}
+
+TEST_F(DocumentNumberingTest, CatchingUpMovesEveryCounterOfTheCodePastItsDocuments)
+{
+    holdNumber("sales", "invoice_number", QStringLiteral("FAC-2025-P01-000012"));
+    holdNumber("sales", "invoice_number", QStringLiteral("FAC-2024-P01-000040"));
+    holdNumber("sales", "invoice_number", QStringLiteral("FAC-2025-P01-000003"), QStringLiteral("e2"));
+    holdNumber("sales", "invoice_number", QStringLiteral("FAC-2025-P02-000090"));
+    holdNumber("work_orders", "reference", QStringLiteral("OT-2025-P01-000005"));
+    // A counter already ahead stays where it is.
+    m_database->customStatement(QStringLiteral("INSERT INTO document_sequences VALUES ('e1', 'work_order', '2025-P01', 9)"));
+
+    DocumentNumbering(*m_database).catchUp(QStringLiteral("P01"));
+
+    std::map<QString, qint64> counters;
+    for (const SqlRow& row : m_database->customSelect(QStringLiteral(
+             "SELECT establishment_id || ' ' || document_type || ' ' || scope, last_number FROM document_sequences")))
+        counters[row.at(0).toString()] = row.at(1).toLongLong();
+    const std::map<QString, qint64> expected = {
+        { QStringLiteral("e1 sale 2025-P01"), 12 },
+        { QStringLiteral("e1 sale 2024-P01"), 40 },
+        { QStringLiteral("e2 sale 2025-P01"), 3 },
+        { QStringLiteral("e1 work_order 2025-P01"), 9 },
+    };
+    EXPECT_EQ(counters, expected);
 }
 
 } // namespace

@@ -1,14 +1,17 @@
 // What a power cut and a busy start ask of the connection: every commit synchronised (FULL), no
 // checkpoint inside a commit but one from a worker when idle or past the log's bound, and an
-// opening that waits for another connection's write lock instead of failing at once.
+// opening that waits for another connection's write lock instead of failing at once, and that
+// names the program still holding it once the wait is over.
 
 #include "support/database_test.h"
 #include "support/wait.h"
 
+#include "core/database/database_error.h"
 #include "core/database/encrypted_file.h"
 #include "core/database/idle_checkpoint.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 
@@ -99,6 +102,42 @@ TEST_F(DurabilityTest, an_opening_waits_for_another_connection_holding_the_write
     EXPECT_NO_THROW(opened.selectValue(QStringLiteral("SELECT count(*) FROM opened")));
     release.join();
     EXPECT_GE(elapsed.elapsed(), 500) << "the opening waited for the lock";
+}
+
+TEST_F(DurabilityTest, a_lock_held_past_the_wait_is_told_in_french_naming_the_program)
+{
+    const QString path = pathOf(QStringLiteral("tenue.db"));
+    {
+        DatabaseConnection created([path] { return path; }, QString::fromLatin1(key));
+        created.execute(QStringLiteral("CREATE TABLE held (x)"));
+    }
+    // Another program takes the engine's write locks on the file (its pending, reserved and
+    // shared bytes, as a writer holds them) and keeps them until its input closes.
+    QProcess holder;
+    holder.start(QStringLiteral("python3"),
+                 { QStringLiteral("-c"),
+                   QStringLiteral("import fcntl, os, sys\n"
+                                  "fd = os.open(sys.argv[1], os.O_RDWR)\n"
+                                  "fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB, 512, 0x40000000, 0)\n"
+                                  "print('tenu', flush=True)\n"
+                                  "sys.stdin.read()\n"),
+                   path });
+    ASSERT_TRUE(holder.waitForStarted());
+    ASSERT_TRUE(holder.waitForReadyRead(20000));
+    ASSERT_EQ(holder.readAllStandardOutput().trimmed(), QByteArray("tenu"));
+
+    QString message;
+    try {
+        DatabaseConnection opened([path] { return path; }, QString::fromLatin1(key));
+        opened.selectValue(QStringLiteral("SELECT count(*) FROM held"));
+    } catch (const DatabaseError& error) {
+        message = error.message();
+    }
+    EXPECT_EQ(message, QStringLiteral("La base de données est verrouillée par un autre programme : « python3 (processus %1) ». "
+                                      "Fermez-le, puis relancez OStrel.")
+                           .arg(holder.processId()));
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(20000));
 }
 
 } // namespace

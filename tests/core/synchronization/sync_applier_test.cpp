@@ -1,5 +1,5 @@
 // The applier of pulled changes on the real encrypted database: the version rules, one
-// transaction per page with deferred references, failures kept as conflicts, stock balances.
+// transaction per page with a savepoint per change, failures kept as conflicts, stock balances.
 
 #include "sync_fixture.h"
 
@@ -136,26 +136,22 @@ TEST_F(SyncApplierTest, APageMayBreakReferencesUntilItsCommit)
     EXPECT_EQ(stored(QStringLiteral("products"), productId, QStringLiteral("category_id")).toString(), categoryId);
 }
 
-TEST_F(SyncApplierTest, AReferenceStillUnresolvedAtTheCommitRefusesTheWholePage)
+TEST_F(SyncApplierTest, AReferenceThatNeverComesIsAConflictAndThePageCommits)
 {
     const QString productId = newId();
     nlohmann::ordered_json product = productPayload(productId, QStringLiteral("Savon"), 1);
     product["categoryId"] = newId().toStdString();  // a category no page brings
-    nlohmann::ordered_json broken = productPayload(newId(), QStringLiteral("Sans nom"), 1);
-    broken.erase("name");  // a conflict of its own, undone with the page
-    const DatabaseSnapshot before = databaseSnapshot(*m_database);
-    QSignalSpy announced(&m_database->connection().changes(), &DatabaseChanges::tablesChanged);
+    const QString salt = newId();
 
-    const QString refusal = refusalOf([&] {
-        m_applier->apply({ change(QStringLiteral("product"), newId(), 1, productPayload(newId(), QStringLiteral("Sel"), 1)),
-                           change(QStringLiteral("product"), productId, 1, product),
-                           change(QStringLiteral("product"), QString::fromStdString(broken["id"].get<std::string>()), 1, broken) });
-    });
+    const ApplyReport report = m_applier->apply({ change(QStringLiteral("product"), salt, 1, productPayload(salt, QStringLiteral("Sel"), 1)),
+                                                  change(QStringLiteral("product"), productId, 1, product) });
 
-    // The caller sees the failure, so it keeps its cursor and asks for the page again.
-    EXPECT_EQ(refusal, QStringLiteral("FOREIGN KEY constraint failed"));
-    EXPECT_EQ(databaseSnapshot(*m_database), before);
-    EXPECT_EQ(announced.count(), 0);
+    EXPECT_EQ(report.inserted, 1);
+    EXPECT_EQ(report.errors, QStringList(QStringLiteral("product %1 : Élément lié absent ou refusé.").arg(productId)));
+    EXPECT_TRUE(stored(QStringLiteral("products"), salt, QStringLiteral("id")).isValid());
+    EXPECT_FALSE(stored(QStringLiteral("products"), productId, QStringLiteral("id")).isValid());
+    ASSERT_EQ(conflicts().size(), 1u);
+    EXPECT_EQ(conflicts().front().entityId, productId);
 }
 
 TEST_F(SyncApplierTest, AChangeThatCannotBeWrittenBecomesAConflictAndThePageGoesOn)
@@ -177,7 +173,7 @@ TEST_F(SyncApplierTest, AChangeThatCannotBeWrittenBecomesAConflictAndThePageGoes
     EXPECT_EQ(report.inserted, 1);
     EXPECT_EQ(report.errors,
               QStringList({ QStringLiteral("product %1 : Valeur invalide pour la colonne « created_at » : \"hier à midi\".").arg(badDate),
-                            QStringLiteral("product %1 : NOT NULL constraint failed: products.name").arg(noName) }));
+                            QStringLiteral("product %1 : Valeur manquante : Nom.").arg(noName) }));
     EXPECT_EQ(stored(QStringLiteral("products"), good, QStringLiteral("name")).toString(), QStringLiteral("Sucre"));
     EXPECT_FALSE(stored(QStringLiteral("products"), badDate, QStringLiteral("id")).isValid());
 

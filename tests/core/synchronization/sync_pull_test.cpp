@@ -69,7 +69,6 @@ TEST_F(SyncPullTest, PagesAreFollowedWhileMoreWaitAndTheCursorOnlyGrows)
     const QString id = newId();
     const size_t earlier = pulledSince().size();
     planPage(nlohmann::json::array({ productChange(id, m_shop) }), m_cursor + 5, true);
-    planPage(nlohmann::json::array(), 3, true);                  // a smaller cursor is ignored
     planPage(nlohmann::json::array(), double(m_cursor) + 7, "yes");  // read as an integer; "yes" is no true
 
     const SyncResult result = service().syncNow();
@@ -77,7 +76,14 @@ TEST_F(SyncPullTest, PagesAreFollowedWhileMoreWaitAndTheCursorOnlyGrows)
     EXPECT_EQ(service().config().cursor, m_cursor + 7);
     const std::vector<qint64> since = pulledSince();
     EXPECT_EQ(std::vector<qint64>(since.begin() + qsizetype(earlier), since.end()),
-              (std::vector<qint64> { m_cursor, m_cursor + 5, m_cursor + 5 }));
+              (std::vector<qint64> { m_cursor, m_cursor + 5 }));
+
+    // More announced under a smaller cursor: the run stops there and says so, the cursor kept.
+    planPage(nlohmann::json::array(), 3, true);
+    const SyncResult stopped = service().syncNow();
+    ASSERT_EQ(stopped.errors.size(), 1);
+    EXPECT_TRUE(stopped.errors.front().startsWith(QStringLiteral("Réception arrêtée"))) << stopped.errors.front().toStdString();
+    EXPECT_EQ(service().config().cursor, m_cursor + 7);
     const Product product = *m_database->products().findById(id);
     EXPECT_EQ(product.syncStatus, QStringLiteral("synced")) << "whatever the payload said";
     EXPECT_EQ(product.name, QStringLiteral("Venu de la caisse 2"));
@@ -102,28 +108,33 @@ TEST_F(SyncPullTest, AChangeThatFailsBecomesAConflictAndThePageGoesOn)
     EXPECT_EQ(count(QStringLiteral("sync_conflicts")), 1);
 }
 
-TEST_F(SyncPullTest, APageThatCannotBeWrittenLeavesTheCursorWhereItWas)
+TEST_F(SyncPullTest, AChangeUnreadableOrUnlinkedIsAConflictAndTheCursorMovesOn)
 {
-    const std::optional<QString> lastAt = setting(SyncSettingKeys::lastAt);
     struct Case {
         const char* name;
         nlohmann::json changes;
+        QString reason;
     };
     const Case cases[] = {
-        { "a reference still unresolved at the end of the page",
-          nlohmann::json::array({ productChange(newId(), m_shop), productChange(newId(), newId()) }) },
+        { "a reference to a row that never comes",
+          nlohmann::json::array({ productChange(newId(), m_shop), productChange(newId(), newId()) }),
+          QStringLiteral("Élément lié absent ou refusé.") },
         { "a change without an entity name",
-          nlohmann::json::array({ productChange(newId(), m_shop), { { "entity_id", "x" }, { "payload", nlohmann::json::object() } } }) },
+          nlohmann::json::array({ productChange(newId(), m_shop), { { "entity_id", "x" }, { "payload", nlohmann::json::object() } } }),
+          QStringLiteral("Modification illisible.") },
     };
     for (const Case& c : cases) {
-        const DatabaseSnapshot before = snapshot();
-        planPage(c.changes, m_cursor + 50, false);
-        EXPECT_ANY_THROW(service().syncNow()) << c.name;
-        EXPECT_EQ(snapshot(), before) << c.name << ": nothing of the page, the cursor as it was";
-        EXPECT_EQ(setting(SyncSettingKeys::lastAt), lastAt);
-        EXPECT_FALSE(service().isRunning());
+        const int products = count(QStringLiteral("products"));
+        const int conflicts = count(QStringLiteral("sync_conflicts"));
+        m_cursor += 50;
+        planPage(c.changes, m_cursor, false);
+        const SyncResult result = service().syncNow();
+        EXPECT_EQ(result.received, 1) << c.name;
+        EXPECT_EQ(result.conflicts, 1) << c.name;
+        ASSERT_EQ(result.errors.size(), 1) << c.name;
+        EXPECT_TRUE(result.errors.front().endsWith(c.reason)) << result.errors.front().toStdString();
+        EXPECT_EQ(count(QStringLiteral("products")), products + 1) << c.name;
+        EXPECT_EQ(count(QStringLiteral("sync_conflicts")), conflicts + 1) << c.name;
+        EXPECT_EQ(service().config().cursor, m_cursor) << c.name;
     }
-    // The next run asks for the same changes again.
-    service().syncNow();
-    EXPECT_EQ(pulledSince().back(), m_cursor);
 }

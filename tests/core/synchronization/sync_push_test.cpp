@@ -101,14 +101,14 @@ TEST_F(SyncPushTest, AFirstRunSendsTheWholeSetUpAndMarksEveryRowSynced)
 TEST_F(SyncPushTest, VerdictsAreMatchedByIdNotByPosition)
 {
     const QStringList ids = addProducts(3);
-    // Results in reverse order, the second operation's left out, one for an id never sent; the
-    // next pass is refused, so that the first pass's verdicts stand as they were written.
+    // Results in reverse order, the second operation's left out, one for an id never sent. The
+    // row left without a verdict waits for the next run.
     m_server->planAnswer(QStringLiteral("push"),
                          { .drop = { 1 }, .reverse = true, .extra = { { { "id", "inconnu" }, { "status", "applied" } } } });
-    m_server->planAnswer(QStringLiteral("push"), { .status = 500 });
 
-    EXPECT_EQ(businessRefusalOf([&] { service().syncNow(); }),
-              QStringLiteral("Le serveur OStrel a rencontré une erreur (500). Réessayez plus tard."));
+    const SyncResult result = service().syncNow();
+    EXPECT_EQ(result.sent, 2);
+    EXPECT_EQ(result.failed, 1);
     EXPECT_EQ(queueOf(ids[0]), (std::vector<QueueRow> { { QStringLiteral("synced"), 0, {} } }));
     EXPECT_EQ(queueOf(ids[1]), (std::vector<QueueRow> { { QStringLiteral("failed"), 1, QStringLiteral("Sans réponse du serveur.") } }));
     EXPECT_EQ(queueOf(ids[2]), (std::vector<QueueRow> { { QStringLiteral("synced"), 0, {} } }));
@@ -127,27 +127,28 @@ TEST_F(SyncPushTest, AnAnswerWithoutResultsFailsTheWholeBatch)
         EXPECT_EQ(queueOf(id), (std::vector<QueueRow> { { QStringLiteral("failed"), 1, QStringLiteral("Sans réponse du serveur.") } }));
 }
 
-TEST_F(SyncPushTest, ABatchRefusedWith422IsTriedTwentyTimesThenTheLaterRowsGo)
+TEST_F(SyncPushTest, ABatchRefusedWith422IsTriedOnceARunForTwentyRuns)
 {
-    const QStringList ids = addProducts(SyncService::batchSize + 10);
+    const QStringList ids = addProducts(10);
     m_server->planAnswer(QStringLiteral("push"),
                          { .status = 422,
                            .body = QStringLiteral(R"({"message":"Lot invalide.","errors":{"payload":["Prix négatif."]}})"),
                            .times = SyncService::maxRetries });
 
+    // Each run sends the refused batch once.
     const SyncResult result = service().syncNow();
-    EXPECT_EQ(result.failed, SyncService::batchSize * SyncService::maxRetries);
-    EXPECT_EQ(result.sent, 10);
-    EXPECT_EQ(result.errors, QStringList(QVector<QString>(SyncService::maxRetries, QStringLiteral("Prix négatif."))));
+    EXPECT_EQ(result.failed, 10);
+    EXPECT_EQ(result.errors, QStringList(QStringLiteral("Prix négatif.")));
+    EXPECT_EQ(queueOf(ids.first()), (std::vector<QueueRow> { { QStringLiteral("failed"), 1, QStringLiteral("Prix négatif.") } }));
+    for (int run = 1; run < SyncService::maxRetries; ++run)
+        EXPECT_EQ(service().syncNow().failed, 10);
     EXPECT_EQ(queueOf(ids.first()), (std::vector<QueueRow> { { QStringLiteral("failed"), 20, QStringLiteral("Prix négatif.") } }));
-    EXPECT_EQ(queueOf(ids[SyncService::batchSize - 1]).front().status, QStringLiteral("failed"));
-    EXPECT_EQ(queueOf(ids[SyncService::batchSize]).front().status, QStringLiteral("synced"));
-    EXPECT_EQ(queueOf(ids.last()).front().status, QStringLiteral("synced"));
+    EXPECT_EQ(queueOf(ids.last()).front().status, QStringLiteral("failed"));
     EXPECT_EQ(setting(SyncSettingKeys::lastError), QStringLiteral("Prix négatif."));
 
     // Rows that failed 20 times are never sent again, yet they still count as waiting.
     EXPECT_EQ(service().syncNow().failed, 0);
-    EXPECT_EQ(service().pendingCount(), SyncService::batchSize);
+    EXPECT_EQ(service().pendingCount(), 10);
 }
 
 TEST_F(SyncPushTest, AChangeMadeWhileTheBatchTravelsStaysPending)
@@ -277,4 +278,29 @@ TEST_F(SyncPushTest, AConflictWithoutTheServerRowLeavesTheLocalRowAlone)
                                         .toString()
                                         .toStdString()),
               (nlohmann::json { { "version", 7 }, { "payload", nlohmann::json::object() } }));
+}
+
+TEST_F(SyncPushTest, AConflictWhoseServerRowIsWhatWasPushedCountsAsApplied)
+{
+    const QStringList ids = addProducts(2);
+    // The server answers "conflict" for the first row with exactly what was pushed (a push it had
+    // applied before its answer was lost), and with another version for the second.
+    nlohmann::json extra = nlohmann::json::array();
+    for (int i = 0; i < 2; ++i) {
+        const SqlRows rows = m_database->customSelect(QStringLiteral("SELECT id, payload FROM sync_queue WHERE entity_id = ?"), { ids[i] });
+        nlohmann::json payload = nlohmann::json::parse(rows.front().at(1).toString().toStdString());
+        if (i == 1)
+            payload["name"] = "Nom d'un autre poste";
+        extra.push_back({ { "id", rows.front().at(0).toString().toStdString() },
+                          { "status", "conflict" },
+                          { "server", { { "version", payload["version"] }, { "deleted", false }, { "payload", payload } } } });
+    }
+    m_server->planAnswer(QStringLiteral("push"), { .dropAll = true, .extra = extra });
+
+    const SyncResult result = service().syncNow();
+    EXPECT_EQ(result.sent, 1);
+    EXPECT_EQ(result.conflicts, 1);
+    EXPECT_EQ(queueOf(ids[0]), (std::vector<QueueRow> { { QStringLiteral("synced"), 0, {} } }));
+    EXPECT_EQ(queueOf(ids[1]).front().status, QStringLiteral("conflict"));
+    EXPECT_EQ(m_database->syncConflicts().select().size(), 1u);
 }

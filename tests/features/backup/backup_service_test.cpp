@@ -211,6 +211,31 @@ TEST_F(BackupServiceTest, RefusalsLeaveTheDatabaseAndTheBackupsFolderAsTheyWere)
     const QString damaged = pathOf(QStringLiteral("abimee.sqlite"));
     QFile::copy(good.filePath, damaged);
     damageByte(damaged, QFileInfo(damaged).size() / 2);
+    // A plain database with three empty tables named as ours: the names alone are not enough.
+    const QString lookAlike = pathOf(QStringLiteral("sosie.sqlite"));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(lookAlike).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE organizations (id TEXT); CREATE TABLE sales (id TEXT); "
+                                   "CREATE TABLE products (id TEXT); PRAGMA user_version = 13;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    // A copy of this computer written by a later version of the program.
+    const QString newer = pathOf(QStringLiteral("plus-recente.sqlite"));
+    QFile::copy(good.filePath, newer);
+    {
+        SqliteHandle copy = openEncrypted(newer, DatabaseKeyStore(directories()).keyTextFor(QString::fromLatin1(key)));
+        EXPECT_EQ(sqlite3_exec(copy.get(), "PRAGMA user_version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    // No database at all: a text file.
+    const QString text = pathOf(QStringLiteral("notes.sqlite"));
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Inventaire du 3 mars : 12 cartons.\n");
+    }
 
     AppSession viewOnly = m_session;
     viewOnly.permissions = { QStringLiteral("backup.view") };
@@ -248,16 +273,27 @@ TEST_F(BackupServiceTest, RefusalsLeaveTheDatabaseAndTheBackupsFolderAsTheyWere)
         { "import with a wrong key", [&] { service().importFile(m_session, foreign, QString::fromLatin1(key)); },
           QStringLiteral("Cette clé de secours n'ouvre pas la sauvegarde.") },
         { "import of another program's database", [&] { service().importFile(m_session, notOurs, std::nullopt); },
-          QStringLiteral("Ce fichier n'est pas une sauvegarde OStrel.") },
+          QStringLiteral("Ce fichier n'est pas une base OStrel.") },
+        { "import of a look-alike of our tables", [&] { service().importFile(m_session, lookAlike, std::nullopt); },
+          QStringLiteral("Ce fichier n'est pas une base OStrel.") },
+        { "import of a copy of a newer version", [&] { service().importFile(m_session, newer, std::nullopt); },
+          QStringLiteral("Cette sauvegarde vient d'une version plus récente d'OStrel.") },
+        { "import of a file that is no database, no key typed", [&] { service().importFile(m_session, text, std::nullopt); },
+          QStringLiteral("Ce fichier n'est pas une base OStrel.") },
+        { "import of a file that is no database, a key typed",
+          [&] { service().importFile(m_session, text, DatabaseKeyStore::formatRecovery(QString::fromLatin1(otherKey))); },
+          QStringLiteral("Ce fichier n'est pas une base OStrel.") },
         { "import of a damaged copy", [&] { service().importFile(m_session, damaged, std::nullopt); },
           QStringLiteral("Sauvegarde endommagée.") },
     };
     for (const Case& c : cases) {
         const DatabaseSnapshot before = databaseSnapshot(*m_database);
         const QStringList folderBefore = listing(backupsFolder());
+        const QStringList cardsBefore = listing(QDir(backupsFolder()).filePath(QStringLiteral(".fiches")));
         EXPECT_EQ(businessRefusalOf(c.action), c.message) << c.name;
         EXPECT_EQ(databaseSnapshot(*m_database), before) << c.name;
         EXPECT_EQ(listing(backupsFolder()), folderBefore) << c.name;
+        EXPECT_EQ(listing(QDir(backupsFolder()).filePath(QStringLiteral(".fiches"))), cardsBefore) << c.name;
         EXPECT_FALSE(QFile::exists(marker())) << c.name;
     }
 }

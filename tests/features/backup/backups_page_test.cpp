@@ -14,6 +14,7 @@
 #include "features/backup/presentation/backups_page.h"
 #include "features/backup/presentation/cloud_backup_dialog.h"
 #include "features/backup/presentation/cloud_restore_question.h"
+#include "features/backup/presentation/local_restore_question.h"
 #include "features/backup/presentation/recovery_key_dialog.h"
 
 #include "core/i18n/app_language.h"
@@ -24,6 +25,7 @@
 #include "shared/widgets/notices.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
 #include <QFile>
@@ -238,6 +240,41 @@ TEST_F(BackupsPageTest, AConfirmedRestoreIsScheduled)
     EXPECT_EQ(QString::fromUtf8(marker.readAll()), copy.filePath);
 }
 
+TEST_F(BackupsPageTest, ACopyOfAnotherComputerOffersThatThisOneReplacesIt)
+{
+    // The copy's computer is "Caisse 1"; this computer is another one by then.
+    context().database().customStatement(QStringLiteral("UPDATE devices SET device_name = 'Caisse 1' WHERE is_current = 1"));
+    const Backup copy = backups().create(nullptr);
+    context().database().customStatement(
+        QStringLiteral("UPDATE devices SET id = 'poste-b', device_name = 'Caisse 2' WHERE is_current = 1"));
+    BackupsPage* page = openPage();
+
+    struct Case {
+        const char* name;
+        bool replaces;
+        QString marker;
+    };
+    for (const Case& c : { Case { "kept", false, copy.filePath }, Case { "replaced", true, copy.filePath + QStringLiteral("\nremplace") } }) {
+        QString choice;
+        QString warning;
+        answerNextDialog([&](QWidget* dialog) {
+            auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("replaceChoice"));
+            ASSERT_NE(box, nullptr);
+            choice = box->text();
+            warning = dialog->findChild<QLabel*>(QStringLiteral("replaceWarning"))->text();
+            box->setChecked(c.replaces);
+            press(dialog, QStringLiteral("Restaurer"));
+        });
+        page->restoreRow(int(page->rows().size()) - 1);
+        waitIdle(*page);
+        EXPECT_EQ(choice, QStringLiteral("Cet ordinateur remplace « Caisse 1 »")) << c.name;
+        EXPECT_TRUE(warning.contains(QStringLiteral("« Caisse 1 » ne doit plus être utilisé"))) << c.name;
+        QFile marker(BackupService::restoreMarker(directories()));
+        ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(marker.readAll()), c.marker) << c.name;
+    }
+}
+
 TEST_F(BackupsPageTest, AChosenFileThenACancelledKeyQuestionImportNothing)
 {
     m_chosenFile = backups().create(nullptr).filePath;
@@ -325,7 +362,7 @@ TEST_F(BackupsPageTest, TheOnlineDialogUploadsListsAndAsksBeforeARestore)
     int asked = 0;
     dialog.setRestoreQuestion([&asked](QWidget*, const CloudBackupInfo&) {
         ++asked;
-        return std::optional<QString>();
+        return std::optional<CloudRestoreAnswer>();
     });
     clickLinePart(*dialog.list(), 0, CardLinePart::control);
     EXPECT_EQ(asked, 1);
@@ -333,7 +370,7 @@ TEST_F(BackupsPageTest, TheOnlineDialogUploadsListsAndAsksBeforeARestore)
     EXPECT_FALSE(QFile::exists(BackupService::restoreMarker(directories())));
 
     // Confirmed with no key: this computer's own copy is scheduled.
-    dialog.setRestoreQuestion([](QWidget*, const CloudBackupInfo&) { return std::optional<QString>(QString()); });
+    dialog.setRestoreQuestion([](QWidget*, const CloudBackupInfo&) { return std::optional<CloudRestoreAnswer>(CloudRestoreAnswer {}); });
     dialog.restoreRow(0);
     ASSERT_TRUE(waitUntil([&] { return !dialog.isBusy(); }, std::chrono::milliseconds(60000)));
     EXPECT_EQ(noticeText(), QStringLiteral("Restauration programmée : redémarrez OStrel pour l'appliquer."));
@@ -365,6 +402,10 @@ TEST_F(BackupsPageTest, Pictures)
         CloudRestoreQuestion question(dialog.backups().front(), &dialog);
         question.show();
         saveScreenshot(&question, QStringLiteral("cloud_restore_question_%1.png").arg(suffix));
+
+        LocalRestoreQuestion local(QStringLiteral("Caisse 1"), m_window.get());
+        local.show();
+        saveScreenshot(&local, QStringLiteral("local_restore_question_%1.png").arg(suffix));
 
         RecoveryKeyDialog keyDialog(*backups().recoveryKey(), m_window.get());
         keyDialog.show();

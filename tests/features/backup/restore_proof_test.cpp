@@ -7,6 +7,7 @@
 #include "support/fixtures/onboarding_test.h"
 #include "support/fixtures/startup_fixture.h"
 #include "support/loopback/loopback_account_server.h"
+#include "support/wait.h"
 
 #include "features/auth/data/auth_service.h"
 #include "features/backup/data/cloud_service.h"
@@ -66,16 +67,24 @@ protected:
 
     AppContext& b() { return *m_host->context(); }
 
-    // B started afresh, restarted after the restore: its database must be A's.
-    void expectBHoldsAsRows(const TableDigests& digestsOfA)
+    // B started afresh, restarted after the restore: its database must be A's, but for the
+    // backups list (B's own folder) and the tables of B's identity when B keeps its own.
+    void expectBHoldsAsRows(TableDigests digestsOfA, const QStringList& keptByB = {})
     {
         m_host.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         start();
         ASSERT_NE(m_host->context(), nullptr);
+        // A computer linked to an account synchronises first, on its own screen, then opens.
+        EXPECT_TRUE(waitUntil([this] { return qobject_cast<OstrelApp*>(m_host->root()) != nullptr; }));
         EXPECT_FALSE(QFile::exists(BackupService::restoreMarker(directories())));
         EXPECT_EQ(digestsOfA.at(QStringLiteral("organizations")).first, 1);
-        EXPECT_EQ(tableDigests(b().database()), digestsOfA);
+        TableDigests digestsOfB = tableDigests(b().database());
+        for (const QString& table : keptByB + QStringList { QStringLiteral("backups") }) {
+            digestsOfA.erase(table);
+            digestsOfB.erase(table);
+        }
+        EXPECT_EQ(digestsOfB, digestsOfA);
         // B's database opens with B's own key.
         EXPECT_NO_THROW(openEncrypted(directories().databaseFile(), QString::fromLatin1(keyOfB), true));
         EXPECT_THROW(openEncrypted(directories().databaseFile(), QString::fromLatin1(keyOfA), true), WrongDatabaseKey);
@@ -127,5 +136,11 @@ TEST_F(RestoreProofTest, AnOnlineBackupOfAnotherComputerIsRestoredThroughTheAcco
     cloudB.restore(sessionB, listed.backups.front(), typedBack(QString::fromLatin1(keyOfA)));
     EXPECT_EQ(listing(CloudService::downloadFolder()), QStringList());
 
-    expectBHoldsAsRows(digestsOfA);
+    // B, linked to the account under its own name, stays itself: its computer row, link and
+    // counters are kept.
+    expectBHoldsAsRows(digestsOfA, { QStringLiteral("devices"), QStringLiteral("app_settings"),
+                                     QStringLiteral("document_sequences"), QStringLiteral("sync_cursors"),
+                                     QStringLiteral("sync_queue") });
+    EXPECT_EQ(b().database().connection().selectValue(QStringLiteral("SELECT device_name FROM devices WHERE is_current = 1")),
+              QVariant(QStringLiteral("Caisse 2")));
 }

@@ -231,3 +231,32 @@ TEST(SyncStateTest, CopyWithKeepsWhatIsNotGivenAndClearMessageWins)
     for (const Case& c : cases)
         EXPECT_EQ(SyncController::storageSuffix(c.sent, c.received, c.errors, c.backup, c.failure), QString::fromUtf8(c.suffix));
 }
+
+TEST_F(SyncControllerTest, ThreeAutomaticFailuresInARowSaySoOnceInANotice)
+{
+    m_adminId = setUpComputer();
+    connectComputer();
+    auto held = controller();
+    held->build();
+    QStringList notices;
+    QObject::connect(held.get(), &SyncController::repeatedFailure, [&](const QString& notice) { notices.append(notice); });
+    const QString failure = QStringLiteral("Le serveur OStrel a rencontré une erreur (500). Réessayez plus tard.");
+
+    m_server->planAnswer(QStringLiteral("pull"), { .status = 500, .times = 4 });
+    for (int run = 0; run < 4; ++run) {
+        runOnce(*held, true);
+        // Every failed run leaves its French reason, for the screen and the shell.
+        EXPECT_EQ(held->state()->config.lastError, failure);
+        EXPECT_EQ(notices.size(), run >= 2 ? 1 : 0) << "after run " << run + 1;
+    }
+    EXPECT_EQ(notices.front(), QStringLiteral("La synchronisation automatique a échoué 3 fois de suite : ") + failure);
+
+    // A run that goes through starts the count again.
+    EXPECT_TRUE(runOnce(*held, true).first);
+    EXPECT_EQ(held->automaticFailures(), 0);
+    EXPECT_FALSE(held->state()->config.lastError);
+    m_server->planAnswer(QStringLiteral("pull"), { .status = 500, .times = 3 });
+    for (int run = 0; run < 3; ++run)
+        runOnce(*held, true);
+    EXPECT_EQ(notices.size(), 2);
+}

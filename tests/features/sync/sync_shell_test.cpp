@@ -1,5 +1,6 @@
 // The run's synchronisation controller in the whole application: nothing before sign-in, built
-// when the shell first shows (starting its automatic runs), and kept when the shell is rebuilt.
+// when the shell first shows (starting its automatic runs), kept when the shell is rebuilt, and
+// the top bar's chip after a failed run.
 
 #include "support/database_test.h"
 #include "support/installation.h"
@@ -21,6 +22,7 @@
 #include "modules/modules.h"
 
 #include <QApplication>
+#include <QToolButton>
 
 namespace {
 
@@ -69,6 +71,17 @@ TEST_F(SyncShellTest, TheShellFirstShownAfterSignInBuildsTheControllerWhoseFirst
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(qobject_cast<AppShell*>(app->content()->shell()));
     EXPECT_EQ(*controller.state(), before);
+
+    // The top bar says when the last run failed, with its reason.
+    auto* chip = app->findChild<QToolButton*>(QStringLiteral("syncStatusChip"));
+    ASSERT_TRUE(chip);
+    EXPECT_TRUE(chip->isHidden());
+    server.planAnswer(QStringLiteral("pull"), { .status = 500 });
+    bool ended = false;
+    controller.syncNow(true, [&](const std::optional<SyncResult>&, const QString&) { ended = true; });
+    ASSERT_TRUE(waitUntil([&] { return ended; }, 60s));
+    EXPECT_FALSE(chip->isHidden());
+    EXPECT_EQ(chip->toolTip(), QStringLiteral("Le serveur OStrel a rencontré une erreur (500). Réessayez plus tard."));
 
     app.reset();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

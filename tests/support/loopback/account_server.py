@@ -17,8 +17,11 @@ It answers every request of the desktop's protocol, under any path prefix follow
                             "payload"}]} -> {"results": [{"id", "status", "server"?}]}
                            An operation is applied when its payload's "version" is above the
                            server's row (or the row is new): the row is stored and appended to
-                           the organisation's change log with the next sequence number. Else the
-                           answer is "conflict" with "server": {"version", "deleted", "payload"}.
+                           the organisation's change log with the next sequence number, and the
+                           answer is "applied" with the stored "version". An operation id seen
+                           before is not applied again: "applied" with the version stored then.
+                           Else the answer is "conflict" with "server": {"version", "deleted",
+                           "payload"}.
   GET  sync/pull?since=&limit=
                            -> {"changes": [{"seq", "entity_type", "entity_id", "version",
                                "deleted", "payload"}], "cursor", "has_more"}
@@ -39,11 +42,11 @@ on its standard output (after the first line, "PORT <n>"):
 
   {"cmd": "account", "email", "password", "company"}   creates an account (its organisation)
   {"cmd": "answer", "route": <route>, "status": 0, "body": "", "content_type": "application/json",
-   "delay_ms": 0, "drop": [indexes], "reverse": false, "extra": [results], "times": 1,
-   "cut_after": -1}
+   "delay_ms": 0, "drop": [indexes], "drop_all": false, "reverse": false, "extra": [results],
+   "times": 1, "cut_after": -1, "limit": 0}
       the next answer(s) of that route: status 0 gives the normal answer (after the delay), with
-      the push's results at those operation indexes dropped, the list reversed, extra results
-      appended, and with "cut_after" >= 0 only that many bytes of its body sent before the
+      the push's results at those operation indexes (or all of them) dropped, the list reversed,
+      extra results appended, a pull's page as long as "limit" whatever was asked, and with "cut_after" >= 0 only that many bytes of its body sent before the
       connection closes (its length announced whole); any other status gives that status and body. Routes: register, unregister, push,
       pull, file_upload, file_delete, files, file_download, backup_upload, backups,
       backup_download, latest.
@@ -57,6 +60,8 @@ on its standard output (after the first line, "PORT <n>"):
       "cut_after" bytes when set; any other status answers it with an empty body
   {"cmd": "row", "email", "entity_type", "entity_id"}   -> {"row": the server's row or null}
   {"cmd": "log", "email"}              -> {"log": the organisation's change log}
+  {"cmd": "inject", "email", "changes": [...]}   appends those elements to the change log as
+                                       they are (hostile ones included), each given the next "seq"
   {"cmd": "requests"}                  every request so far: method, path, query, headers, body
                                        (text, or "<n bytes>" for raw uploads)
 Closing the standard input stops the server.
@@ -95,6 +100,7 @@ def new_org(company):
         "devices": {},   # device id -> {"code", "name", "platform", "revoked"}
         "rows": {},      # (entity_type, entity_id) -> {"version", "deleted", "payload"}
         "log": [],       # [{"seq", "entity_type", "entity_id", "version", "deleted", "payload"}]
+        "applied": {},   # operation id -> the version it stored
         "files": {},     # id -> {"meta", "data", "seq", "deleted"}
         "file_seq": 0,
         "backups": [],   # [{"entry", "data"}]
@@ -281,15 +287,21 @@ class Handler(JsonHandler):
             payload = op.get("payload") if isinstance(op.get("payload"), dict) else {}
             version = as_int(payload.get("version"))
             current = org["rows"].get(key)
-            if current is None or version > current["version"]:
+            op_id = op.get("id")
+            if isinstance(op_id, str) and op_id in org["applied"]:
+                # Sent again after a lost answer: already done.
+                result = {"id": op_id, "status": "applied", "version": org["applied"][op_id]}
+            elif current is None or version > current["version"]:
                 deleted = payload.get("deletedAt") is not None
                 org["rows"][key] = {"version": version, "deleted": deleted, "payload": payload}
                 org["log"].append({"seq": len(org["log"]) + 1, "entity_type": key[0], "entity_id": key[1],
                                    "version": version, "deleted": deleted, "payload": payload})
-                result = {"id": op.get("id"), "status": "applied"}
+                if isinstance(op_id, str):
+                    org["applied"][op_id] = version
+                result = {"id": op_id, "status": "applied", "version": version}
             else:
                 result = {"id": op.get("id"), "status": "conflict", "server": current}
-            if index not in planned.get("drop", []):
+            if not planned.get("drop_all") and index not in planned.get("drop", []):
                 results.append(result)
         if planned.get("reverse"):
             results.reverse()
@@ -298,7 +310,7 @@ class Handler(JsonHandler):
 
     def route_pull(self, org, holder, body, raw, query, match, planned):
         since = int(query.get("since", "0") or 0)
-        limit = max(1, int(query.get("limit", "500") or 500))
+        limit = max(1, int(planned.get("limit") or query.get("limit", "500") or 500))
         after = [c for c in org["log"] if c["seq"] > since]
         page = after[:limit]
         cursor = page[-1]["seq"] if page else max(since, len(org["log"]))
@@ -409,6 +421,13 @@ def run_command(command):
             return {"row": row}
         if kind == "log":
             return {"log": org_of(command["email"])["log"]}
+        if kind == "inject":
+            log = org_of(command["email"])["log"]
+            for change in command["changes"]:
+                entry = dict(change) if isinstance(change, dict) else {"value": change}
+                entry["seq"] = len(log) + 1
+                log.append(entry)
+            return {"ok": True}
         if kind == "requests":
             return {"requests": state["requests"]}
     return {"error": "unknown command"}

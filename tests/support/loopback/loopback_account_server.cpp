@@ -44,10 +44,17 @@ void LoopbackAccountServer::planAnswer(const QString& route, const PlannedAnswer
               { "content_type", answer.contentType.toStdString() },
               { "delay_ms", answer.delayMs },
               { "drop", answer.drop },
+              { "drop_all", answer.dropAll },
+              { "limit", answer.limit },
               { "reverse", answer.reverse },
               { "extra", answer.extra },
               { "times", answer.times },
               { "cut_after", answer.cutAfter } });
+}
+
+void LoopbackAccountServer::inject(const QString& email, const nlohmann::json& changes)
+{
+    command({ { "cmd", "inject" }, { "email", email.toStdString() }, { "changes", changes } });
 }
 
 void LoopbackAccountServer::revokeDevice(const QString& deviceId)

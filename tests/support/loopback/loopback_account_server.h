@@ -32,12 +32,15 @@ struct PlannedAnswer {
     QString contentType = QStringLiteral("application/json");
     int delayMs = 0;
     std::vector<int> drop;           // operation indexes left without a result
+    bool dropAll = false;            // every operation left without a result
     bool reverse = false;            // results in the reverse order
     nlohmann::json extra = nlohmann::json::array();  // results appended
     int times = 1;
     // With status 0: the normal answer announces its whole length but stops after this many
     // bytes of its body and closes the connection (a cut transfer); -1 sends it whole.
     qint64 cutAfter = -1;
+    // A pull's page holds up to this many changes whatever was asked (0: as asked).
+    int limit = 0;
 };
 
 struct AccountServerTls {
@@ -80,6 +83,8 @@ public:
     nlohmann::json row(const QString& email, const QString& entityType, const QString& entityId);
     // The organisation's change log, in sequence order.
     nlohmann::json log(const QString& email);
+    // Appends the elements to the change log as they are, each given the next sequence number.
+    void inject(const QString& email, const nlohmann::json& changes);
     // Every request received so far, in order.
     std::vector<AccountServerRequest> requests();
 

@@ -48,6 +48,14 @@ void readChunks(const QString& path, const std::function<void(const char* bytes,
     }
 }
 
+// The folder's names (a rename, a removal) go to the disk.
+void syncFolderOf(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!PrivateFiles::syncToDisk(folder))
+        failOn(QStringLiteral("Impossible d'écrire le dossier « %1 »."), folder);
+}
+
 } // namespace
 
 QString BackupFiles::sha256Of(const QString& path)
@@ -109,17 +117,40 @@ void BackupFiles::copyInto(const QString& source, const QString& target)
 void BackupFiles::removeIfPresent(const QString& path)
 {
     const QFileInfo info(path);
-    if ((info.exists() || info.isSymLink()) && !QFile::remove(path))
+    if (!info.exists() && !info.isSymLink())
+        return;
+    if (!QFile::remove(path))
         failOn(QStringLiteral("Impossible de supprimer le fichier « %1 »."), path);
+    syncFolderOf(path);
 }
 
 void BackupFiles::renameOver(const QString& from, const QString& to)
 {
+    if (!PrivateFiles::syncToDisk(from))
+        failOn(QStringLiteral("Impossible d'écrire le fichier « %1 »."), from);
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
                             error);
     if (error)
         failOn(QStringLiteral("Impossible de remplacer le fichier « %1 »."), to);
+    syncFolderOf(to);
+}
+
+void BackupFiles::writeWhole(const QString& path, const QByteArray& bytes)
+{
+    const QString temporary = path + QStringLiteral(".ecriture");
+    removeIfPresent(temporary);
+    try {
+        createPrivateFile(temporary);
+        QFile file(temporary);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+            failOn(QStringLiteral("Impossible d'écrire le fichier « %1 »."), path);
+        file.close();
+        renameOver(temporary, path);
+    } catch (...) {
+        QFile::remove(temporary);
+        throw;
+    }
 }
 
 void BackupFiles::removeLeftovers(const QString& folder)

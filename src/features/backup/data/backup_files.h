@@ -43,11 +43,17 @@ void createPrivateFile(const QString& path);
 // at a time; the copy is flushed.
 void copyInto(const QString& source, const QString& target);
 
-// Removes the file when it exists.
+// Removes the file when it exists; the folder's names are then synced to the disk.
 void removeIfPresent(const QString& path);
 
-// Renames `from` to `to`, replacing a file at `to`.
+// Renames `from` to `to`, replacing a file at `to`, durably: `from` is synced to the disk first
+// and the folder of `to` after, so that after a power cut `to` is either as it was or all of
+// `from`.
 void renameOver(const QString& from, const QString& to);
+
+// Writes `bytes` as the whole content of the private file `path`: written beside it as
+// "<path>.ecriture", then renamed over it (renameOver), so it is never seen truncated.
+void writeWhole(const QString& path, const QByteArray& bytes);
 
 // Removes every file of `folder` whose name ends in ".partiel", or continues after it with "-" or
 // "." (the engine's journal of a copy, a conversion's file): what an interrupted copy left.

@@ -1,6 +1,8 @@
 #include "features/backup/data/backup_service.h"
 
 #include "features/backup/data/backup_files.h"
+#include "features/backup/data/backup_index.h"
+#include "features/backup/data/restore_identity.h"
 
 #include "core/database/app_database.h"
 #include "core/database/database_connection.h"
@@ -19,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sqlite3.h>
 
@@ -65,6 +66,9 @@ int userVersion(DatabaseConnection& connection, const QString& path)
     } catch (const DatabaseError& error) {
         if ((error.extendedCode() & 0xff) == SQLITE_NOTADB)
             throw WrongDatabaseKey();
+        // Another program's lock: the opening says which.
+        if ((error.extendedCode() & 0xff) == SQLITE_BUSY)
+            throw;
         throw DatabaseFileError(QStringLiteral("Impossible de lire la version de la base : %1").arg(error.message()), path);
     }
 }
@@ -83,24 +87,32 @@ void copyThroughConnection(DatabaseConnection& connection, const QString& key, c
     }
 }
 
-BackupsCompanion rowFor(const AppSession* session, const QString& path, const QString& kind, const QString& digest)
+} // namespace
+
+Backup BackupService::copyRow(const AppSession* session, const QString& path, const QString& kind) const
 {
-    BackupsCompanion row = BackupsCompanion::insert(newId(), kind, path, QStringLiteral("completed"));
+    const QDateTime at = m_clock.now();
+    Backup row;
+    row.id = newId();
     row.establishmentId = session ? std::optional<QString>(session->establishment.id) : std::nullopt;
     row.deviceId = session ? std::optional<QString>(session->deviceId) : std::nullopt;
+    row.backupType = kind;
+    row.filePath = path;
     row.fileSize = QFileInfo(path).size();
-    row.checksum = std::optional<QString>(digest);
+    row.checksum = BackupFiles::sha256Of(path);
+    // Whole seconds in UTC, as the column's default writes them.
+    const QDateTime utc = at.toUTC();
+    row.createdAt = utc.addMSecs(-utc.time().msec());
+    row.status = QStringLiteral("completed");
     return row;
 }
-
-} // namespace
 
 QString BackupService::restoreMarker(const AppDirectories& directories)
 {
     return QDir(directories.data()).filePath(QStringLiteral("restore.pending"));
 }
 
-void BackupService::applyPendingRestore(const AppDirectories& directories)
+void BackupService::applyPendingRestore(const AppDirectories& directories, const std::optional<QString>& keyText)
 {
     const QString marker = restoreMarker(directories);
     QFile file(marker);
@@ -108,10 +120,17 @@ void BackupService::applyPendingRestore(const AppDirectories& directories)
         return;
     if (!file.open(QIODevice::ReadOnly))
         throw FileSystemError(QStringLiteral("Impossible de lire le fichier « %1 ».").arg(shown(marker)), marker);
-    const QString copy = QString::fromUtf8(file.readAll());
+    const QString content = QString::fromUtf8(file.readAll());
     file.close();
+    // The path, then on a line of its own the word of a copy that this computer takes over.
+    const qsizetype lineEnd = content.indexOf(QLatin1Char('\n'));
+    const QString copy = lineEnd < 0 ? content : content.left(lineEnd);
+    const bool takesOver = lineEnd >= 0 && content.mid(lineEnd + 1).trimmed() == takeOverWord();
 
     if (!copy.isEmpty() && QFileInfo(copy).isFile()) {
+        // This computer's identity is noted before its database goes (see RestoreIdentity).
+        if (keyText)
+            RestoreIdentity::capture(directories, *keyText, takesOver);
         const QString database = directories.databaseFile();
         // The copy goes in beside the live file first; the old journal files go before the
         // rename so that they are never read against the restored file.
@@ -121,7 +140,16 @@ void BackupService::applyPendingRestore(const AppDirectories& directories)
         BackupFiles::removeIfPresent(database + QStringLiteral("-shm"));
         renameOver(incoming, database);
     }
+    // Only once the restored file and its folder are on the disk.
     BackupFiles::removeIfPresent(marker);
+}
+
+bool BackupService::settleAtStart(AppDatabase& database, const AppDirectories& directories)
+{
+    if (RestoreIdentity::finish(database, directories))
+        return true;
+    BackupIndex::settle(database, directories.backups(), /*rebuild=*/false);
+    return false;
 }
 
 std::optional<QString> BackupService::backupBeforeMigration(const AppDirectories& directories, const QString& key)
@@ -183,22 +211,23 @@ Backup BackupService::create(const AppSession* session, const QString& kind)
     const QString partial = path + BackupFiles::partialSuffix;
 
     // The engine writes into an empty file made private first, so the copy is the user's alone
-    // from its first byte; it takes its backup name only once the copy has completed.
+    // from its first byte; it takes its backup name only once the copy has completed, its card
+    // written just before (see BackupIndex).
     BackupFiles::createPrivateFile(partial);
+    Backup row;
     try {
         copyThroughConnection(m_database.connection(), ownKeyText(), partial);
+        row = copyRow(session, partial, kind);
+        row.filePath = path;
+        BackupIndex::writeCard(row);
         BackupFiles::renameOver(partial, path);
     } catch (...) {
         QFile::remove(partial);
         QFile::remove(partial + QStringLiteral("-journal"));
+        QFile::remove(BackupIndex::cardOf(path));
         throw;
     }
-    try {
-        return registerAudited(session, path, kind, QStringLiteral("backup"), std::nullopt);
-    } catch (...) {
-        QFile::remove(path);
-        throw;
-    }
+    return registerAudited(session, row, QStringLiteral("backup"), std::nullopt);
 }
 
 QString BackupService::liveFile()
@@ -211,20 +240,38 @@ QString BackupService::liveFile()
 
 Backup BackupService::_register(const AppSession* session, const QString& path, const QString& kind)
 {
-    return m_database.backups().insertReturning(rowFor(session, path, kind, BackupFiles::sha256Of(path)));
+    const Backup row = copyRow(session, path, kind);
+    BackupIndex::writeCard(row);
+    return m_database.backups().insertReturning(companionOf(row));
 }
 
-Backup BackupService::registerAudited(const AppSession* session, const QString& path, const QString& kind,
-                                      const QString& action, const std::optional<nlohmann::ordered_json>& newValues)
+BackupsCompanion BackupService::companionOf(const Backup& row)
 {
-    // The digest is read before the transaction opens, so the connection is not held meanwhile.
-    const BackupsCompanion companion = rowFor(session, path, kind, BackupFiles::sha256Of(path));
-    return m_database.transaction([&] {
-        Backup row = m_database.backups().insertReturning(companion);
-        if (session)
-            m_logger.log(*session, action, QStringLiteral("backup"), { .entityId = row.id, .newValues = newValues });
-        return row;
-    });
+    BackupsCompanion companion = BackupsCompanion::insert(row.id, row.backupType, row.filePath, row.status);
+    companion.establishmentId = row.establishmentId;
+    companion.deviceId = row.deviceId;
+    companion.fileSize = row.fileSize;
+    companion.checksum = row.checksum;
+    companion.createdAt = row.createdAt;
+    return companion;
+}
+
+Backup BackupService::registerAudited(const AppSession* session, const Backup& copy, const QString& action,
+                                      const std::optional<nlohmann::ordered_json>& newValues)
+{
+    try {
+        return m_database.transaction([&] {
+            Backup row = m_database.backups().insertReturning(companionOf(copy));
+            if (session)
+                m_logger.log(*session, action, QStringLiteral("backup"), { .entityId = row.id, .newValues = newValues });
+            return row;
+        });
+    } catch (...) {
+        // No row: the copy goes, so that nothing unlisted stays under a backup name.
+        QFile::remove(BackupIndex::cardOf(copy.filePath));
+        QFile::remove(copy.filePath);
+        throw;
+    }
 }
 
 bool BackupService::verify(const Backup& row) const
@@ -238,7 +285,7 @@ bool BackupService::verify(const Backup& row) const
     }
 }
 
-void BackupService::scheduleRestore(const AppSession& session, const Backup& row)
+void BackupService::scheduleRestore(const AppSession& session, const Backup& row, bool takesOver)
 {
     session.require(QStringLiteral("backup.validate"));
     if (!verify(row))
@@ -246,11 +293,34 @@ void BackupService::scheduleRestore(const AppSession& session, const Backup& row
     create(&session, QStringLiteral("pre_restore"));
 
     // Written whole beside the marker and renamed over it: never left truncated.
-    const QString marker = restoreMarker(m_directories);
-    QSaveFile file(marker);
-    if (!file.open(QIODevice::WriteOnly) || file.write(row.filePath.toUtf8()) != row.filePath.toUtf8().size()
-        || !file.commit())
-        throw FileSystemError(QStringLiteral("Impossible d'écrire le fichier « %1 ».").arg(shown(marker)), marker);
+    QString content = row.filePath;
+    if (takesOver)
+        content += QLatin1Char('\n') + takeOverWord();
+    BackupFiles::writeWhole(restoreMarker(m_directories), content.toUtf8());
+}
+
+std::optional<QString> BackupService::otherComputerOf(const Backup& row)
+{
+    try {
+        SqliteHandle copy = openEncrypted(row.filePath, ownKeyText(), /*readOnly=*/true);
+        sqlite3_stmt* statement = nullptr;
+        std::optional<std::pair<QString, QString>> origin;
+        if (sqlite3_prepare_v2(copy.get(), "SELECT id, device_name FROM devices WHERE is_current = 1 LIMIT 1", -1, &statement,
+                               nullptr)
+                == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            origin = std::pair(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))),
+                               QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))));
+        sqlite3_finalize(statement);
+        if (!origin)
+            return std::nullopt;
+        const QVariant own = m_database.connection().selectValue(QStringLiteral("SELECT id FROM devices WHERE is_current = 1"));
+        if (own.isValid() && own.toString() == origin->first)
+            return std::nullopt;
+        return origin->second;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 QString BackupService::ownKeyText() const

@@ -13,7 +13,10 @@
 //   (3) A restore is two-phase: `scheduleRestore` writes the marker "restore.pending" (replaced
 //       whole by a rename, never left truncated); start-up applies it before any connection to
 //       the database is opened (`applyPendingRestore`).
-//   (4) Nothing deletes copies or rows.
+//   (4) Nothing deletes copies; the rows follow the folder (BackupIndex): a copy is listed
+//       even when a restore brought back an older table or a crash fell before its row.
+//   (5) Every rename into place is preceded by a sync of the file and followed by one of its
+//       folder (BackupFiles::renameOver): a power cut leaves the old file or the whole new one.
 //
 // Threads. `create` copies the live database through the application's one connection in bounded
 // steps of pages (DatabaseConnection::copyInto), the connection free between steps, so the screens
@@ -73,29 +76,42 @@ public:
     // Imports a backup file made here or elsewhere as "ostrel-import-<time stamp>.sqlite", the
     // source untouched: a plain database is encrypted under this computer's key (any recovery key
     // ignored); an encrypted one is opened with the recovery key (this computer's key when none is
-    // given) and re-keyed to this computer's key. Then it must hold the tables organizations, sales
-    // and products and pass "PRAGMA quick_check". Registered as "import", audited "backup_import"
-    // with {"source": the source's file name}.
+    // given) and re-keyed to this computer's key. Then it must be a database of this program: a
+    // schema version from 1 to Schema::currentVersion holding every table and column declared
+    // for that version, passing "PRAGMA quick_check". Registered as "import" (with its card, see
+    // BackupIndex), audited "backup_import" with {"source": the source's file name}.
     // Refuses, leaving no copy and no row, in this order:
     //   - the session lacks "backup.validate": PermissionDeniedException;
     //   - no database key: BusinessException "Base non chiffrée : import impossible.";
     //   - no file at the source: BusinessException "Fichier introuvable.";
+    //   - an encrypted file that is not whole pages (no database at all, whatever key was typed):
+    //     BusinessException "Ce fichier n'est pas une base OStrel.";
     //   - a recovery key that is not 64 hexadecimal digits once blanks and "-" are removed:
     //     ValidationException "Clé de secours invalide : 64 caractères (0-9, A-F).";
     //   - the key does not open the file: BusinessException
     //     "Cette clé de secours n'ouvre pas la sauvegarde.";
-    //   - a missing table: BusinessException "Ce fichier n'est pas une sauvegarde OStrel.";
+    //   - a schema version above this program's: BusinessException
+    //     "Cette sauvegarde vient d'une version plus récente d'OStrel.";
+    //   - version 0, or a declared table or column missing: BusinessException
+    //     "Ce fichier n'est pas une base OStrel.";
     //   - the quick check does not answer "ok": BusinessException "Sauvegarde endommagée.".
     Backup importFile(const AppSession& session, const QString& sourcePath, const std::optional<QString>& recoveryKey);
 
-    // Makes a "pre_restore" copy (as `create`), then writes the row's path as the whole content of
-    // "restore.pending", replacing an earlier marker. The restore happens at the next start.
+    // Makes a "pre_restore" copy (as `create`), then writes the row's path as the content of
+    // "restore.pending", replacing an earlier marker, followed by a line "remplace" when
+    // `takesOver`: this computer then takes over the identity and numbering of the copy's
+    // computer (see RestoreIdentity). The restore happens at the next start.
     // Refuses, writing no marker:
     //   - the session lacks "backup.validate", then "backup.create" (the safety copy):
     //     PermissionDeniedException;
     //   - the row does not verify: BusinessException "Sauvegarde introuvable ou altérée." (no
     //     safety copy made).
-    void scheduleRestore(const AppSession& session, const Backup& row);
+    void scheduleRestore(const AppSession& session, const Backup& row, bool takesOver = false);
+
+    // The name of the computer whose current row the copy of `row` holds, when that is not this
+    // computer (the choice of the restore question); nothing for a copy of this computer, one
+    // without a computer row, or one that cannot be read.
+    std::optional<QString> otherComputerOf(const Backup& row);
 
     // The key as people note it (16 groups of four joined by "-"), absent without a key.
     std::optional<QString> recoveryKey() const;
@@ -109,11 +125,21 @@ public:
 
     // Applies a restore chosen at the previous run: when "restore.pending" in the data folder
     // names an existing file, that file replaces the database (its "-wal" and "-shm" companions
-    // removed); the marker is removed in every case. The live file is replaced only by renaming a
-    // complete copy over it, so a failed copy leaves the database as it was.
+    // removed), the identity of this computer noted first when `keyText` (the live file's key
+    // statement text) is given; the marker is removed in every case, once the restored file and
+    // its folder are synced to the disk. The live file is replaced only by renaming a complete,
+    // synced copy over it, so a failed copy or a power cut leaves the database as it was.
     // Throws FileSystemError when the marker cannot be read or a file cannot be copied, replaced
     // or removed.
-    static void applyPendingRestore(const AppDirectories& directories);
+    static void applyPendingRestore(const AppDirectories& directories, const std::optional<QString>& keyText = std::nullopt);
+
+    // Once the database is open and upgraded: finishes a restore applied at this start
+    // (RestoreIdentity::finish), else brings the backups list in line with the folder
+    // (BackupIndex::settle). True when a restore was finished.
+    static bool settleAtStart(AppDatabase& database, const AppDirectories& directories);
+
+    // The marker's second line when the computer takes over the copy's identity.
+    static QString takeOverWord() { return QStringLiteral("remplace"); }
 
     // Before a schema upgrade: a database of schema version 1 to Schema::currentVersion − 1 is
     // copied, with every committed change folded into its main file, to the backups folder as
@@ -141,8 +167,13 @@ private:
     // The key statement's text of this computer's files: its key in the form its key store
     // records (empty without a key).
     QString ownKeyText() const;
-    Backup registerAudited(const AppSession* session, const QString& path, const QString& kind,
-                           const QString& action, const std::optional<nlohmann::ordered_json>& newValues);
+    // The row of the complete copy at `path`: its digest and size read now, stamped now.
+    Backup copyRow(const AppSession* session, const QString& path, const QString& kind) const;
+    static BackupsCompanion companionOf(const Backup& row);
+    // Inserts the row of a copy whose card is written, with its audit entry, in one transaction;
+    // when that fails, the copy and its card go.
+    Backup registerAudited(const AppSession* session, const Backup& copy, const QString& action,
+                           const std::optional<nlohmann::ordered_json>& newValues);
 
     AppDatabase& m_database;
     AppDirectories m_directories;

@@ -4,9 +4,11 @@
 #include "features/backup/data/backup_service.h"
 
 #include "features/backup/data/backup_files.h"
+#include "features/backup/data/backup_index.h"
 
 #include "core/database/database_key_store.h"
 #include "core/database/encrypted_file.h"
+#include "core/database/schema.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
@@ -58,32 +60,38 @@ Backup BackupService::importFile(const AppSession& session, const QString& sourc
     const QString partial = path + BackupFiles::partialSuffix;
 
     // Until it has its row, any failure takes the copy (and what a conversion left beside it) away.
+    Backup row;
     try {
         BackupFiles::copyInto(sourcePath, partial);
         adoptCopy(partial, recoveryKey);
+        row = copyRow(&session, partial, QStringLiteral("import"));
+        row.filePath = path;
+        BackupIndex::writeCard(row);
         BackupFiles::renameOver(partial, path);
     } catch (...) {
         QFile::remove(partial);
+        QFile::remove(BackupIndex::cardOf(path));
         for (const QString& companion : { QStringLiteral(".chiffrement"), QStringLiteral(".chiffrement-journal"),
                                           QStringLiteral("-journal") })
             QFile::remove(partial + companion);
         throw;
     }
-    try {
-        nlohmann::ordered_json values = { { "source", QFileInfo(sourcePath).fileName().toStdString() } };
-        return registerAudited(&session, path, QStringLiteral("import"), QStringLiteral("backup_import"), values);
-    } catch (...) {
-        QFile::remove(path);
-        throw;
-    }
+    const nlohmann::ordered_json values = { { "source", QFileInfo(sourcePath).fileName().toStdString() } };
+    return registerAudited(&session, row, QStringLiteral("backup_import"), values);
 }
 
 void BackupService::adoptCopy(const QString& path, const std::optional<QString>& recoveryKey) const
 {
+    const BusinessException notOurs(tr(QStringLiteral("Ce fichier n'est pas une base OStrel.")));
     const QString own = ownKeyText();
     if (isPlaintext(path)) {
         encryptIfPlain(path, own);
     } else {
+        // An encrypted database is whole pages of a power of two from 512 bytes: anything else is
+        // no database at all, whatever key was typed.
+        const qint64 size = QFileInfo(path).size();
+        if (size < 512 || size % 512 != 0)
+            throw notOurs;
         std::optional<QString> parsed;
         if (recoveryKey) {
             parsed = DatabaseKeyStore::parseRecovery(*recoveryKey);
@@ -106,11 +114,28 @@ void BackupService::adoptCopy(const QString& path, const std::optional<QString>&
 
     SqliteHandle copy = openEncrypted(path, own, /*readOnly=*/true);
     const BusinessException damaged(tr(QStringLiteral("Sauvegarde endommagée.")));
+    const QStringList version = firstColumn(copy.get(), "PRAGMA user_version", damaged);
+    const int schemaVersion = version.isEmpty() ? 0 : version.front().toInt();
+    if (schemaVersion > Schema::currentVersion)
+        throw BusinessException(tr(QStringLiteral("Cette sauvegarde vient d'une version plus récente d'OStrel.")));
+    if (schemaVersion < 1)
+        throw notOurs;
+    // Every table and column that this program declares for that version must be there.
     const QStringList names = firstColumn(copy.get(), "SELECT name FROM sqlite_master WHERE type = 'table'", damaged);
     const QSet<QString> tables(names.cbegin(), names.cend());
-    for (const char* required : { "organizations", "sales", "products" })
-        if (!tables.contains(QString::fromLatin1(required)))
-            throw BusinessException(tr(QStringLiteral("Ce fichier n'est pas une sauvegarde OStrel.")));
+    for (const TableDeclaration* table : Schema::current().tables()) {
+        if (table->createdIn > schemaVersion)
+            continue;
+        const QString tableName = QString::fromStdString(table->name);
+        if (!tables.contains(tableName))
+            throw notOurs;
+        const QByteArray sql = QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(tableName).toUtf8();
+        const QStringList present = firstColumn(copy.get(), sql.constData(), damaged);
+        const QSet<QString> columns(present.cbegin(), present.cend());
+        for (const ColumnDeclaration& column : table->columns)
+            if (column.addedIn <= schemaVersion && !columns.contains(QString::fromStdString(column.name)))
+                throw notOurs;
+    }
     const QStringList check = firstColumn(copy.get(), "PRAGMA quick_check", damaged);
     if (check.isEmpty() || check.front() != QStringLiteral("ok"))
         throw damaged;

@@ -155,7 +155,8 @@ QString CloudService::downloadFolder()
     return QDir(QDir::tempPath()).filePath(name);
 }
 
-void CloudService::restore(const AppSession& session, const CloudBackupInfo& backup, const QString& recoveryKey)
+void CloudService::restore(const AppSession& session, const CloudBackupInfo& backup, const QString& recoveryKey,
+                           bool takesOver)
 {
     _guard([&] {
         session.require(QStringLiteral("backup.validate"));
@@ -188,6 +189,6 @@ void CloudService::restore(const AppSession& session, const CloudBackupInfo& bac
         const QString trimmed = recoveryKey.trimmed();
         const Backup imported =
             m_backups.importFile(session, path, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
-        m_backups.scheduleRestore(session, imported);
+        m_backups.scheduleRestore(session, imported, takesOver);
     });
 }

@@ -96,12 +96,13 @@ public:
 
     // Downloads the backup into a new private temporary file "ostrel-cloud-<id>.sqlite", checks
     // its digest against `backup.sha256` (any case), imports it (`BackupService::importFile`, the
-    // recovery key trimmed, none when blank) and schedules its restore; the temporary file is
-    // removed in every case.
+    // recovery key trimmed, none when blank) and schedules its restore (this computer taking over
+    // the copy's identity when `takesOver`, see BackupService::scheduleRestore); the temporary
+    // file is removed in every case.
     // Refuses, scheduling nothing: the session lacks "backup.validate" (PermissionDeniedException);
     // no token; BusinessException "Téléchargement incomplet (empreinte différente). Réessayez.";
     // the import's and the restore's refusals.
-    void restore(const AppSession& session, const CloudBackupInfo& backup, const QString& recoveryKey);
+    void restore(const AppSession& session, const CloudBackupInfo& backup, const QString& recoveryKey, bool takesOver = false);
 
     bool autoBackupEnabled() const;
     // Writes "cloud.auto_backup" as "true" or "false". Needs no permission.

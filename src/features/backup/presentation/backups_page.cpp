@@ -3,6 +3,7 @@
 #include "features/backup/domain/backup_texts.h"
 #include "features/backup/presentation/line_button.h"
 #include "features/backup/presentation/cloud_backup_dialog.h"
+#include "features/backup/presentation/local_restore_question.h"
 #include "features/backup/presentation/recovery_key_dialog.h"
 
 #include "core/database/watched_query.h"
@@ -13,7 +14,6 @@
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_icons.h"
-#include "shared/widgets/confirm.h"
 #include "shared/widgets/list_table.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/page_scaffold.h"
@@ -238,16 +238,13 @@ void BackupsPage::restoreRow(int row)
         return;
     const Backup backup = m_model->lineAt(row);
     QPointer<BackupsPage> alive(this);
-    const bool confirmed = confirm(this, QStringLiteral("Restaurer cette sauvegarde ?"),
-                                   QStringLiteral("L'état actuel sera d'abord sauvegardé. La restauration sera appliquée au "
-                                                  "prochain démarrage de OStrel."),
-                                   QStringLiteral("Restaurer"));
-    if (!confirmed || !alive)
-        return;
     BackupService& service = m_context.service<BackupService>();
+    const std::optional<bool> takesOver = LocalRestoreQuestion::ask(this, service.otherComputerOf(backup));
+    if (!takesOver || !alive)
+        return;
     const AppSession session = m_context.requireSession();
-    runBusy([&service, session, backup] {
-        service.scheduleRestore(session, backup);
+    runBusy([&service, session, backup, replaces = *takesOver] {
+        service.scheduleRestore(session, backup, replaces);
         return BusyOutcome { ::tr(QStringLiteral("Restauration programmée : redémarrez OStrel.")) };
     });
 }

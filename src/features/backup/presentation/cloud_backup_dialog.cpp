@@ -5,6 +5,8 @@
 #include "features/backup/presentation/line_button.h"
 #include "features/backup/presentation/cloud_restore_question.h"
 
+#include "core/database/app_database.h"
+#include "core/database/database_connection.h"
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
@@ -90,7 +92,11 @@ QString cloudRestoreQuestionText(const CloudBackupInfo& backup)
 CloudBackupDialog::CloudBackupDialog(AppContext& context, QWidget* parent)
     : QDialog(parent)
     , m_context(context)
-    , m_askRestore(&CloudRestoreQuestion::ask)
+    , m_askRestore([&context](QWidget* parent, const CloudBackupInfo& backup) {
+        const QVariant name =
+            context.database().connection().selectValue(QStringLiteral("SELECT device_name FROM devices WHERE is_current = 1"));
+        return CloudRestoreQuestion::ask(parent, backup, name.isValid() ? std::optional<QString>(name.toString()) : std::nullopt);
+    })
 {
     setObjectName(QStringLiteral("cloudBackupDialog"));
     setWindowTitle(::tr(QStringLiteral("Sauvegarde en ligne")));
@@ -325,14 +331,14 @@ void CloudBackupDialog::restoreRow(int row)
         return;
     const CloudBackupInfo backup = m_backups.backups.at(size_t(row));
     QPointer<CloudBackupDialog> alive(this);
-    const std::optional<QString> typed = m_askRestore(this, backup);
-    if (!typed || !alive)
+    const std::optional<CloudRestoreAnswer> answer = m_askRestore(this, backup);
+    if (!answer || !alive)
         return;
     const AppSession session = m_context.requireSession();
     CloudService& cloud = m_context.service<CloudService>();
     setBusy(true);
     runInBackground(
-        this, [&cloud, session, backup, key = *typed] { cloud.restore(session, backup, key); },
+        this, [&cloud, session, backup, chosen = *answer] { cloud.restore(session, backup, chosen.recoveryKey, chosen.takesOver); },
         [this] {
             setBusy(false);
             showNotice(this, ::tr(QStringLiteral("Restauration programmée : redémarrez OStrel pour l'appliquer.")));

@@ -10,6 +10,7 @@
 // upload and restore buttons are disabled. Notices of a refusal show over the dialog.
 
 #include "features/backup/domain/cloud_backup_info.h"
+#include "features/backup/presentation/cloud_restore_question.h"
 
 #include "shared/widgets/card_line.h"
 
@@ -36,9 +37,9 @@ class CloudBackupDialog final : public QDialog
 public:
     explicit CloudBackupDialog(AppContext& context, QWidget* parent = nullptr);
 
-    // Asks the restore question of `backup`: the typed recovery key (possibly empty) when
-    // "Restaurer" was pressed, nothing otherwise. Tests put their own.
-    using RestoreQuestion = std::function<std::optional<QString>(QWidget* parent, const CloudBackupInfo& backup)>;
+    // Asks the restore question of `backup`: the answer when "Restaurer" was pressed, nothing
+    // otherwise. Tests put their own.
+    using RestoreQuestion = std::function<std::optional<CloudRestoreAnswer>(QWidget* parent, const CloudBackupInfo& backup)>;
     void setRestoreQuestion(RestoreQuestion question) { m_askRestore = std::move(question); }
 
     ActiveSwitch* autoBackupSwitch() const { return m_switch; }

@@ -4,13 +4,15 @@
 
 #include "core/i18n/translation.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CloudRestoreQuestion::CloudRestoreQuestion(const CloudBackupInfo& backup, QWidget* parent)
+CloudRestoreQuestion::CloudRestoreQuestion(const CloudBackupInfo& backup, QWidget* parent,
+                                           const std::optional<QString>& thisComputer)
     : QDialog(parent)
     , m_key(new QLineEdit)
     , m_restore(new QPushButton(::tr(QStringLiteral("Restaurer"))))
@@ -41,6 +43,20 @@ CloudRestoreQuestion::CloudRestoreQuestion(const CloudBackupInfo& backup, QWidge
     layout->addWidget(fieldLabel);
     layout->addWidget(m_key);
     layout->addWidget(hint);
+    if (backup.deviceName && !backup.deviceName->isEmpty() && backup.deviceName != thisComputer) {
+        const TranslationArguments name = { { QStringLiteral("poste"), *backup.deviceName } };
+        m_replace = new QCheckBox(::tr(QStringLiteral("Cet ordinateur remplace « {poste} »"), name));
+        m_replace->setObjectName(QStringLiteral("replaceChoice"));
+        auto* warning = new QLabel(::tr(QStringLiteral("Cet ordinateur reprend alors l'identité de « {poste} » et la "
+                                                       "suite de ses numéros : « {poste} » ne doit plus être utilisé."),
+                                        name));
+        warning->setObjectName(QStringLiteral("replaceWarning"));
+        warning->setWordWrap(true);
+        warning->setProperty("role", "secondary");
+        layout->addSpacing(8);
+        layout->addWidget(m_replace);
+        layout->addWidget(warning);
+    }
     layout->addSpacing(8);
     layout->addLayout(buttons);
     setFixedWidth(480);
@@ -49,10 +65,11 @@ CloudRestoreQuestion::CloudRestoreQuestion(const CloudBackupInfo& backup, QWidge
     connect(m_restore, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-std::optional<QString> CloudRestoreQuestion::ask(QWidget* parent, const CloudBackupInfo& backup)
+std::optional<CloudRestoreAnswer> CloudRestoreQuestion::ask(QWidget* parent, const CloudBackupInfo& backup,
+                                                            const std::optional<QString>& thisComputer)
 {
-    CloudRestoreQuestion question(backup, parent);
+    CloudRestoreQuestion question(backup, parent, thisComputer);
     if (question.exec() != QDialog::Accepted)
         return std::nullopt;
-    return question.keyField()->text();
+    return CloudRestoreAnswer { question.keyField()->text(), question.replaceChoice() && question.replaceChoice()->isChecked() };
 }

@@ -14,6 +14,7 @@
 #include "features/shell/presentation/lock_screen.h"
 #include "features/shell/presentation/sidebar.h"
 #include "features/sync/application/sync_controller.h"
+#include "features/sync/presentation/sync_status_chip.h"
 #include "features/updates/application/update_controller.h"
 #include "features/updates/presentation/update_chip.h"
 #include "shared/widgets/app_icons.h"
@@ -110,8 +111,10 @@ AppShell::AppShell(AppContext& context, AppRouter& router, std::chrono::millisec
     // The run's one update controller is built here, when the shell first shows after sign-in.
     bar->addWidget(new UpdateChip(m_context.service<UpdateController>(), m_topBar));
     // The run's one synchronisation controller too: its first build starts the automatic runs.
-    if (SyncController& sync = m_context.service<SyncController>(); !sync.state())
+    SyncController& sync = m_context.service<SyncController>();
+    if (!sync.state())
         sync.build();
+    bar->addWidget(new SyncStatusChip(sync, m_topBar));
 
     m_pageArea = new QWidget(this);
     m_pageArea->setObjectName(QStringLiteral("pageArea"));

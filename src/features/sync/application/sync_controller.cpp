@@ -4,6 +4,7 @@
 
 #include "core/errors/failure_text.h"
 #include "core/errors/failures.h"
+#include "core/i18n/translation.h"
 #include "core/synchronization/sync_api_exception.h"
 #include "core/synchronization/sync_service.h"
 #include "shared/widgets/run_in_background.h"
@@ -113,19 +114,36 @@ void SyncController::syncNow(bool silent, Done done)
         [this, silent, done](const RunOutcome& outcome) {
             if (!outcome.result) {
                 setState(_load().copyWith({ .message = outcome.refusal }));
+                if (silent)
+                    countAutomatic(true, outcome.refusal);
                 if (done)
                     done(std::nullopt, silent ? QString() : outcome.refusal);
                 return;
             }
             setState(_load().copyWith({ .lastResult = outcome.result, .message = outcome.result->summary() + outcome.suffix }));
+            countAutomatic(false, {});
             if (done)
                 done(outcome.result, QString());
         },
-        [this, done](const QString& failure) {
+        [this, silent, done](const QString& failure) {
             setState(_load());
+            if (silent)
+                countAutomatic(true, failure);
             if (done)
                 done(std::nullopt, failure);
         });
+}
+
+void SyncController::countAutomatic(bool failed, const QString& reason)
+{
+    if (!failed) {
+        m_automaticFailures = 0;
+        return;
+    }
+    if (++m_automaticFailures != failuresBeforeNotice)
+        return;
+    emit repeatedFailure(::tr(QStringLiteral("La synchronisation automatique a échoué {a} fois de suite : {b}"),
+                            { { QStringLiteral("a"), QString::number(failuresBeforeNotice) }, { QStringLiteral("b"), reason } }));
 }
 
 void SyncController::connect(const QString& email, const QString& password, const QString& address)

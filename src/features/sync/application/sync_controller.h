@@ -86,12 +86,21 @@ public:
     static QString storageSuffix(int filesSent, int filesReceived, const QStringList& fileErrors, bool backupMade,
                                  const std::optional<QString>& failure);
 
+    // Automatic runs failed one after the other since the last run that went through.
+    int automaticFailures() const { return m_automaticFailures; }
+    static constexpr int failuresBeforeNotice = 3;
+
 signals:
     void stateChanged();
+    // Once, when the third automatic run in a row has failed: the notice to show, with the
+    // failure's reason. Said again only after a run has gone through.
+    void repeatedFailure(const QString& notice);
 
 private:
     SyncState _load() const;
     void setState(SyncState state);
+    // Counts an automatic run's outcome; emits repeatedFailure at the third failure in a row.
+    void countAutomatic(bool failed, const QString& reason);
 
     SyncService& m_sync;
     CloudService& m_cloud;
@@ -100,4 +109,5 @@ private:
     QTimer m_first;
     QTimer m_periodic;
     std::optional<SyncState> m_state;
+    int m_automaticFailures = 0;
 };

@@ -1,0 +1,218 @@
+#include "core/synchronization/apply_refusal.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_error.h"
+#include "core/database/table.h"
+#include "core/errors/failures.h"
+#include "core/i18n/translation.h"
+#include "core/synchronization/conflict_resolver.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace {
+
+// SQLite's extended result codes of the constraint refusals.
+constexpr int checkFailed = 275;
+constexpr int foreignKeyFailed = 787;
+constexpr int notNullFailed = 1299;
+constexpr int primaryKeyFailed = 1555;
+constexpr int triggerFailed = 1811;
+constexpr int uniqueFailed = 2067;
+
+const QVariant* valueOf(const ColumnValues& values, const QString& name)
+{
+    for (const auto& [column, value] : values) {
+        if (column == name)
+            return &value;
+    }
+    return nullptr;
+}
+
+// The columns the engine names after "…constraint failed: ", table prefixes dropped.
+QStringList namedColumns(const QString& message)
+{
+    const qsizetype colon = message.indexOf(QStringLiteral(": "));
+    QStringList columns;
+    if (colon < 0)
+        return columns;
+    for (QString part : message.mid(colon + 2).split(u',')) {
+        part = part.trimmed();
+        if (const qsizetype dot = part.lastIndexOf(u'.'); dot >= 0)
+            part = part.mid(dot + 1);
+        columns.append(part);
+    }
+    return columns;
+}
+
+// The word a person uses for a column that makes a row unique.
+QString keyWord(const QString& column)
+{
+    static const QHash<QString, QString> words {
+        { QStringLiteral("batch_number"), QStringLiteral("lot") },
+        { QStringLiteral("table_id"), QStringLiteral("table") },
+        { QStringLiteral("tag_code"), QStringLiteral("étiquette") },
+        { QStringLiteral("reference"), QStringLiteral("référence") },
+        { QStringLiteral("sku"), QStringLiteral("référence") },
+        { QStringLiteral("barcode"), QStringLiteral("code-barres") },
+        { QStringLiteral("code"), QStringLiteral("code") },
+        { QStringLiteral("name"), QStringLiteral("nom") },
+        { QStringLiteral("day"), QStringLiteral("jour") },
+        { QStringLiteral("period"), QStringLiteral("période") },
+        { QStringLiteral("product_id"), QStringLiteral("produit") },
+        { QStringLiteral("reservation_id"), QStringLiteral("réservation") },
+        { QStringLiteral("min_quantity"), QStringLiteral("quantité minimale") },
+    };
+    if (const auto it = words.constFind(column); it != words.constEnd())
+        return it.value();
+    if (column.endsWith(QStringLiteral("_number")))
+        return QStringLiteral("numéro");
+    return ConflictResolver::label(column).toLower();
+}
+
+// What a person reads for a key value: for a link, the linked row's name or number.
+QString shownValue(AppDatabase& database, const Table& table, const QString& column, const QVariant& value)
+{
+    const TableColumn* declared = table.columnBySqlName(column);
+    if (!declared || declared->declaration->references.empty())
+        return value.toString();
+    const QString linkedName = QString::fromStdString(declared->declaration->references);
+    for (const Table* linked : database.allTables()) {
+        if (linked->actualTableName() != linkedName)
+            continue;
+        for (const char* name : { "name", "label", "table_number", "number", "code", "reference" }) {
+            if (!linked->columnBySqlName(QLatin1String(name)))
+                continue;
+            const SqlRows rows = database.customSelect(
+                QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE id = ?").arg(QLatin1String(name), linkedName), { value });
+            if (!rows.empty() && !rows.front().at(0).isNull())
+                return rows.front().at(0).toString();
+            break;
+        }
+    }
+    return value.toString();
+}
+
+ApplyRefusal uniqueRefusal(AppDatabase& database, const Table& table, const ColumnValues& values, const QString& entityId,
+                           const DatabaseError& error)
+{
+    ApplyRefusal refusal;
+    QStringList columns = namedColumns(error.message());
+    // The holder: the other local row with the same key.
+    QStringList conditions;
+    SqlParams params;
+    for (const QString& column : columns) {
+        const QVariant* value = valueOf(values, column);
+        if (!table.columnBySqlName(column) || !value) {
+            conditions.clear();
+            break;
+        }
+        conditions.append(QStringLiteral("\"%1\" IS ?").arg(column));
+        params.append(*value);
+    }
+    if (!conditions.isEmpty()) {
+        params.append(entityId);
+        const SqlRows rows = database.customSelect(QStringLiteral("SELECT id FROM \"%1\" WHERE %2 AND id <> ? LIMIT 1")
+                                                       .arg(table.actualTableName(), conditions.join(QStringLiteral(" AND "))),
+                                                   params);
+        if (!rows.empty())
+            refusal.holderId = rows.front().at(0).toString();
+    }
+    // The column a person knows the row by: the last one of the key that is no link, else the last.
+    QString shown = columns.isEmpty() ? QString() : columns.back();
+    for (auto it = columns.crbegin(); it != columns.crend(); ++it) {
+        if (!it->endsWith(QStringLiteral("_id"))) {
+            shown = *it;
+            break;
+        }
+    }
+    const QVariant* value = shown.isEmpty() ? nullptr : valueOf(values, shown);
+    if (!value) {
+        refusal.message = tr(QStringLiteral("Référence déjà utilisée sur ce poste."));
+        return refusal;
+    }
+    refusal.message = tr(QStringLiteral("Référence déjà utilisée sur ce poste : {a} « {b} »."),
+                         { { QStringLiteral("a"), keyWord(shown) },
+                           { QStringLiteral("b"), shownValue(database, table, shown, *value) } });
+    return refusal;
+}
+
+ApplyRefusal missingLinkRefusal(AppDatabase& database, const Table& table, const ColumnValues& values)
+{
+    ApplyRefusal refusal { tr(QStringLiteral("Élément lié absent ou refusé.")), {}, {} };
+    for (const TableColumn& column : table.columns()) {
+        if (column.declaration->references.empty())
+            continue;
+        const QVariant* value = valueOf(values, column.name);
+        if (!value || value->isNull())
+            continue;
+        const SqlRows rows = database.customSelect(
+            QStringLiteral("SELECT id, entity_type FROM sync_conflicts WHERE entity_id = ? AND resolution_status = 'open' "
+                           "AND local_payload NOT LIKE '%\"_depends_on\"%' ORDER BY created_at, rowid LIMIT 1"),
+            { *value });
+        if (rows.empty())
+            continue;
+        refusal.dependsOn = rows.front().at(0).toString();
+        refusal.message = tr(QStringLiteral("Dépend d'une modification refusée : {a} {b}."),
+                             { { QStringLiteral("a"), ConflictResolver::entityLabel(rows.front().at(1).toString()) },
+                               { QStringLiteral("b"), value->toString() } });
+        break;
+    }
+    return refusal;
+}
+
+// The column a CHECK's expression is about: the first of the table's columns it names.
+QString checkedColumn(const Table& table, const QString& message)
+{
+    for (const TableColumn& column : table.columns()) {
+        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(column.name)));
+        if (word.match(message).hasMatch())
+            return column.name;
+    }
+    return {};
+}
+
+} // namespace
+
+bool isMissingLink(const std::exception& failure)
+{
+    const auto* database = dynamic_cast<const DatabaseError*>(&failure);
+    return database && database->extendedCode() == foreignKeyFailed;
+}
+
+ApplyRefusal refusalOf(AppDatabase& database, const Table& table, const ColumnValues& values, const QString& entityId,
+                       const std::exception& failure)
+{
+    const auto* error = dynamic_cast<const DatabaseError*>(&failure);
+    if (!error) {
+        if (const auto* business = dynamic_cast<const BusinessException*>(&failure))
+            return { business->message().section(u'\n', 0, 0), {}, {} };
+        return { tr(QStringLiteral("Modification illisible.")), {}, {} };
+    }
+    // "<sentence> : <field>." when the field is known, else "<sentence>."
+    const auto about = [](const QString& withField, const QString& alone, const QString& column) {
+        if (column.isEmpty())
+            return tr(alone);
+        return tr(withField, { { QStringLiteral("a"), ConflictResolver::label(column) } });
+    };
+    switch (error->extendedCode()) {
+    case uniqueFailed:
+    case primaryKeyFailed:
+        return uniqueRefusal(database, table, values, entityId, *error);
+    case foreignKeyFailed:
+        return missingLinkRefusal(database, table, values);
+    case notNullFailed: {
+        const QStringList columns = namedColumns(error->message());
+        return { about(QStringLiteral("Valeur manquante : {a}."), QStringLiteral("Valeur manquante."), columns.value(0)), {}, {} };
+    }
+    case checkFailed:
+        return { about(QStringLiteral("Valeur hors limites : {a}."), QStringLiteral("Valeur hors limites."),
+                       checkedColumn(table, error->message())),
+                 {}, {} };
+    case triggerFailed:
+        // The schema's rules speak French already.
+        return { error->message(), {}, {} };
+    default:
+        return { tr(QStringLiteral("Modification refusée par la base de données de ce poste.")), {}, {} };
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// Why a pulled change could not be written here, in the sentence the synchronisation screen
+// shows, and what the conflict keeps to settle it later:
+//   unique key      "Référence déjà utilisée sur ce poste : lot « L-77 »."; the local row that
+//                   holds the key is kept as this computer's version (holderId);
+//   missing link    "Élément lié absent ou refusé."; when the row it needs was itself refused
+//                   (an open conflict), "Dépend d'une modification refusée : …" and that
+//                   conflict's id (dependsOn), so that settling it writes this change again;
+//   bounds, type    the conversion's own sentence ("Valeur hors limites : Prix de vente.");
+//   missing value   "Valeur manquante : {champ}.";
+//   a rule          the trigger's own French sentence, or "Valeur hors limites : {champ}." for a
+//                   CHECK.
+// The engine's English text never reaches the screen.
+
+#include "core/database/sql_value.h"
+
+#include <QString>
+
+#include <exception>
+
+class AppDatabase;
+class Table;
+
+struct ApplyRefusal {
+    QString message;
+    QString holderId;   // unique key: the id of the local row holding it
+    QString dependsOn;  // missing link: the id of the open conflict of the row it needs
+};
+
+// `values` are the change's converted values (empty when the conversion itself failed).
+ApplyRefusal refusalOf(AppDatabase& database, const Table& table, const ColumnValues& values, const QString& entityId,
+                       const std::exception& failure);
+
+// Whether the failure is a reference to a row that is not (yet) here.
+bool isMissingLink(const std::exception& failure);

@@ -1,0 +1,109 @@
+#pragma once
+
+// Two computers of one business, each its own folder, key, encrypted database and engine, linked
+// through one stand-in account server: the first is the engine test's computer, the second joins
+// the account.
+
+#include "sync_engine_test.h"
+
+#include "features/auth/data/auth_service.h"
+#include "features/cash/data/cash_service.h"
+#include "features/catalog/data/catalog_service.h"
+#include "features/inventory/data/inventory_service.h"
+#include "features/sales/data/sales_service.h"
+
+#include "core/database/date_time_codec.h"
+#include "core/database/generated/sales_tables.h"
+#include "core/database/open_database_connection.h"
+#include "core/platform/host_platform.h"
+#include "core/synchronization/conflict_resolver.h"
+#include "core/synchronization/sync_applier.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace two_computers {
+
+inline constexpr char secondKey[] = "fedcba9876543210fedcba9876543210fedcba9876543210fedcba9876543210";
+
+// The row `id` of `table`, column by column; date-times as instants, so that one moment written
+// at two offsets reads the same.
+inline std::map<QString, QVariant> rowOf(AppDatabase& database, const QString& table, const QString& id)
+{
+    SyncApplier applier(database);
+    const Table* declared = applier.tableFor(table.chopped(1));
+    EXPECT_NE(declared, nullptr) << table.toStdString();
+    const SqlRows rows =
+        database.customSelect(QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?").arg(table), { id });
+    EXPECT_EQ(rows.size(), 1u) << table.toStdString() << " " << id.toStdString();
+    std::map<QString, QVariant> values;
+    if (!declared || rows.empty())
+        return values;
+    for (const TableColumn& column : declared->columns()) {
+        QVariant value = rows.front().value(column.name);
+        if (column.type == ColumnType::DateTime && !value.isNull())
+            value = DateTimeCodec::fromSql(value.toString()).toUTC();
+        values[column.name] = value;
+    }
+    return values;
+}
+
+inline ProductDraft draftOf(const Product& product, qint64 salePrice)
+{
+    ProductDraft draft;
+    draft.name = product.name;
+    draft.sku = product.sku;
+    draft.barcode = product.barcode;
+    draft.description = product.description;
+    draft.categoryId = product.categoryId;
+    draft.unitId = product.unitId;
+    draft.productType = product.productType;
+    draft.purchasePrice = product.purchasePrice;
+    draft.salePrice = salePrice;
+    draft.promoPrice = product.promoPrice;
+    draft.taxRateBp = product.taxRateBp;
+    draft.minStock = product.minStock;
+    draft.isActive = product.isActive;
+    return draft;
+}
+
+} // namespace two_computers
+
+using two_computers::draftOf;
+using two_computers::rowOf;
+
+class TwoComputersTest : public SyncEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        SyncEngineTest::SetUp();
+        ASSERT_TRUE(m_secondFolder.isValid());
+        const AppDirectories directories(m_secondFolder.path());
+        directories.ensureCreated();
+        m_second = std::make_unique<AppDatabase>(openDatabaseConnection(directories, QString::fromLatin1(two_computers::secondKey)));
+        ReferenceDataSeeder(*m_second, m_registry).run();
+        m_secondSync = std::make_unique<SyncService>(*m_second);
+    }
+
+    QString warehouseOf(AppDatabase& database) const
+    {
+        return database.connection().selectValue(QStringLiteral("SELECT id FROM warehouses WHERE is_default = 1")).toString();
+    }
+
+    // One run that raised no error text.
+    static SyncResult cleanRun(SyncService& engine)
+    {
+        const SyncResult result = engine.syncNow();
+        EXPECT_EQ(result.errors, QStringList());
+        return result;
+    }
+
+    QTemporaryDir m_secondFolder;
+    std::unique_ptr<AppDatabase> m_second;
+    std::unique_ptr<SyncService> m_secondSync;
+};
+
