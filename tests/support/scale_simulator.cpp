@@ -15,6 +15,18 @@ ScaleSimulator::ScaleSimulator(Behaviour behaviour, QByteArray frame)
     : m_behaviour(behaviour)
     , m_frame(std::move(frame))
 {
+    start();
+}
+
+ScaleSimulator::ScaleSimulator(std::vector<Step> script)
+    : m_behaviour(Behaviour::scripted)
+    , m_script(std::move(script))
+{
+    start();
+}
+
+void ScaleSimulator::start()
+{
     char name[256] = {};
     termios raw {};
     cfmakeraw(&raw);
@@ -51,6 +63,8 @@ void ScaleSimulator::run()
     const auto started = Clock::now();
     auto nextFrame = started;
     bool noiseSent = false;
+    std::size_t step = 0;
+    auto nextStep = started + (m_script.empty() ? std::chrono::milliseconds(0) : m_script.front().after);
     while (!m_stop) {
         pollfd waiting { .fd = m_master, .events = POLLIN, .revents = 0 };
         if (m_master >= 0 && ::poll(&waiting, 1, 20) > 0 && (waiting.revents & POLLIN)) {
@@ -68,6 +82,23 @@ void ScaleSimulator::run()
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         const auto now = Clock::now();
+        if (m_behaviour == Behaviour::scripted) {
+            if (step >= m_script.size() || now < nextStep)
+                continue;
+            const Step& current = m_script[step];
+            if (current.hangUp && m_master >= 0) {
+                ::close(m_master);
+                m_master = -1;
+            } else {
+                send(current.bytes);
+            }
+            if (current.repeat) {
+                nextStep = now + current.after;
+            } else if (++step < m_script.size()) {
+                nextStep = now + m_script[step].after;
+            }
+            continue;
+        }
         if (now < nextFrame)
             continue;
         nextFrame = now + std::chrono::milliseconds(100);
@@ -96,6 +127,7 @@ void ScaleSimulator::run()
             break;
         case Behaviour::silent:
         case Behaviour::onRequest:
+        case Behaviour::scripted:
             break;
         }
     }

@@ -10,19 +10,33 @@
 //   silent      nothing at all;
 //   noisy       bytes without digits, then stable frames;
 //   disconnect  unstable frames for 1.5 s, then the master side is closed;
-//   onRequest   a stable frame only after command bytes came, which it records.
+//   onRequest   a stable frame only after command bytes came, which it records;
+//   scripted    the steps given, in order (see Step).
 
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 class ScaleSimulator final
 {
 public:
-    enum class Behaviour { steady, unstable, silent, noisy, disconnect, onRequest };
+    enum class Behaviour { steady, unstable, silent, noisy, disconnect, onRequest, scripted };
+
+    // One step of a script: `after` the previous step, send `bytes`; a repeated step sends them
+    // again every `after` for the rest of the run (later steps never come); a hang-up closes the
+    // scale's side, as a pulled cable.
+    struct Step {
+        std::chrono::milliseconds after { 0 };
+        QByteArray bytes;
+        bool repeat = false;
+        bool hangUp = false;
+    };
+    explicit ScaleSimulator(std::vector<Step> script);
 
     // `frame` is what a stable frame says, such as "ST,GS,+  1.234kg".
     explicit ScaleSimulator(Behaviour behaviour, QByteArray frame = QByteArrayLiteral("ST,GS,+  1.234kg"));
@@ -36,10 +50,12 @@ public:
     QByteArray received() const;
 
 private:
+    void start();
     void run();
     void send(const QByteArray& bytes);
 
     Behaviour m_behaviour;
+    std::vector<Step> m_script;
     QByteArray m_frame;
     int m_master = -1;
     int m_slave = -1;

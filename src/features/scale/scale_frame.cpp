@@ -47,7 +47,12 @@ bool unstable(const QString& piece)
 
 std::optional<ScaleReading> readPiece(const QString& piece)
 {
-    static const QRegularExpression number(QStringLiteral("([+-])?\\s*(\\d+(?:[.,]\\d+)?)\\s*(kg|g|lb|oz)?"),
+    // A number has a digit before its decimal mark: the tail ".480kg" of a frame read from its
+    // middle is no 480 kg. Digits are not taken after another digit, a point, a comma after a
+    // digit (a decimal comma) or a comma that opens the piece; a comma between fields ("GS,1.2")
+    // separates them.
+    static const QRegularExpression number(
+        QStringLiteral("([+-])?\\s*(?<![\\d.])(?<!\\d,)(?<!^,)(\\d+(?:[.,]\\d+)?)\\s*(kg|g|lb|oz)?"),
                                            QRegularExpression::CaseInsensitiveOption);
     QRegularExpressionMatch chosen;
     bool chosenHasUnit = false;
@@ -84,13 +89,27 @@ std::optional<ScaleReading> readPiece(const QString& piece)
     return ScaleReading { .weight = grams, .stable = !unstable(piece) };
 }
 
+// The length of `text` up to and including its last CR, LF or ETX; 0 when it has none.
+qsizetype closedLength(const QString& text)
+{
+    for (qsizetype i = text.size(); i > 0; --i) {
+        const QChar c = text.at(i - 1);
+        if (c == u'\r' || c == u'\n' || c == QChar(0x03))
+            return i;
+    }
+    return 0;
+}
+
 } // namespace
 
 std::optional<ScaleReading> parseScaleFrame(const QString& text)
 {
     static const QRegularExpression ends(QStringLiteral("[\\r\\n\\x03]+"));
+    // Only closed frames count: what follows the last end is a frame still coming (or cut short),
+    // and "ST,GS,+  1" of "ST,GS,+  1.480kg" is not 1 kg.
+    const qsizetype closed = closedLength(text);
     QStringList pieces;
-    for (QString piece : text.split(ends)) {
+    for (QString piece : text.left(closed).split(ends)) {
         for (QChar& c : piece)
             if (c.unicode() < 0x20)
                 c = QLatin1Char(' ');

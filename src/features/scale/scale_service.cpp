@@ -5,7 +5,10 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 
+#include <QRegularExpression>
+
 #include <chrono>
+#include <optional>
 
 ScaleService::ScaleService(AppDatabase& database)
     : m_database(database)
@@ -50,14 +53,25 @@ bool ScaleService::soldByTheKilogram(const Product& product)
 
 ScaleReading readScaleSync(const ScaleSettings& settings)
 {
+    using Clock = std::chrono::steady_clock;
     const std::unique_ptr<SerialConnection> port = openSerial(settings.serial);
     // The connection closes when it goes out of scope, after a result as after a failure.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    // A scale that sent something and then nothing for this long has stopped answering: its
+    // cable was pulled, or it stopped in the middle of a frame.
+    constexpr auto stalled = std::chrono::seconds(1);
     QString buffer;
+    // The port may open in the middle of a frame: what comes before the first end is dropped.
+    bool aligned = false;
+    std::optional<Clock::time_point> lastBytes;
     bool sawUnstable = false;
     while (true) {
-        if (std::chrono::steady_clock::now() >= deadline) {
+        const auto now = Clock::now();
+        if (now >= deadline) {
             port->close();
+            if (lastBytes && now - *lastBytes >= stalled)
+                throw BusinessException(tr(QStringLiteral("La balance ne répond plus sur {a}."),
+                                           { { QStringLiteral("a"), settings.serial.port } }));
             if (sawUnstable)
                 throw BusinessException(tr(QStringLiteral("Poids instable : attendez que la balance soit immobile.")));
             throw BusinessException(tr(QStringLiteral("La balance ne répond pas sur {a} : vérifiez le câble, le port et la vitesse."),
@@ -68,7 +82,17 @@ ScaleReading readScaleSync(const ScaleSettings& settings)
         const QByteArray bytes = port->read();
         if (bytes.isEmpty())
             continue;
+        lastBytes = Clock::now();
         buffer += QString::fromLatin1(bytes);
+        if (!aligned) {
+            const qsizetype firstEnd = buffer.indexOf(QRegularExpression(QStringLiteral("[\\r\\n\\x03]")));
+            if (firstEnd < 0) {
+                buffer.clear();
+                continue;
+            }
+            buffer.remove(0, firstEnd + 1);
+            aligned = true;
+        }
         if (const std::optional<ScaleReading> reading = parseScaleFrame(buffer)) {
             if (reading->stable) {
                 port->close();

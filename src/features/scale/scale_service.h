@@ -4,8 +4,9 @@
 // computer's id for the whole installation (never synchronised), and the weighing.
 //
 // Weighing (readScaleSync): the port is opened, read for at most 3 s (plus the read under way)
-// until a stable frame comes, in request mode after sending the command before each read, and
-// closed in every case. It blocks: callers run it on the background worker, never on the
+// until a stable closed frame comes, in request mode after sending the command before each
+// read, and closed in every case. What comes before the first frame end is dropped: the port may
+// open in the middle of a frame. It blocks: callers run it on the background worker, never on the
 // interface thread.
 
 #include "features/scale/scale_frame.h"
@@ -43,8 +44,10 @@ private:
     AppDatabase& m_database;
 };
 
-// One weighing over the serial port. Refuses with the port's own refusals, "Poids instable :
-// attendez que la balance soit immobile." when only unstable frames came within 3 s, and "La
-// balance ne répond pas sur {a} : vérifiez le câble, le port et la vitesse." (the stored port
-// name) when nothing usable came.
+// One weighing over the serial port. Refuses with the port's own refusals; "La balance ne répond
+// plus sur {a}." when the scale sent something and then fell silent for a second or more before
+// the 3 s were out (a pulled cable, a frame stopped in its middle); otherwise "Poids instable :
+// attendez que la balance soit immobile." when only unstable frames came, and "La balance ne
+// répond pas sur {a} : vérifiez le câble, le port et la vitesse." when nothing usable came ({a}
+// the stored port name).
 ScaleReading readScaleSync(const ScaleSettings& settings);

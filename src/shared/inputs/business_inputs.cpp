@@ -7,7 +7,6 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
-#include <cmath>
 
 QString moneyInput(const AppSession* session, qint64 amountMinor)
 {
@@ -36,23 +35,6 @@ QString percentInput(qint64 rateBp)
     if (magnitude % 100 == 0)
         return sign + whole;
     return sign + whole + QLatin1Char(',') + QString::number(magnitude % 100).rightJustified(2, QLatin1Char('0'));
-}
-
-std::optional<qint64> parsePercentBp(const QString& text)
-{
-    QString cleaned = text.trimmed();
-    cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (cleaned.isEmpty())
-        return 0;
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
-    if (!decimal.match(cleaned).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double percent = cleaned.toDouble(&ok);
-    if (!ok || !std::isfinite(percent) || percent < 0 || percent > 100)
-        return std::nullopt;
-    // std::round rounds halves away from zero.
-    return static_cast<qint64>(std::round(percent * 100));
 }
 
 void acceptUnsignedFigure(QLineEdit* field)

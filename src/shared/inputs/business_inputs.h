@@ -5,6 +5,8 @@
 // with the first function of each pair and reads it back with the second when it validates or saves.
 // The field texts are plain figures (no grouping, no symbol) so that they read back unchanged.
 
+#include "core/utils/percent.h"  // parsePercentBp, the reading of every percent field
+
 #include <QString>
 #include <QtGlobal>
 
@@ -27,12 +29,6 @@ std::optional<qint64> parseMoney(const AppSession* session, const QString& text)
 // A whole percentage without decimals (1800 gives "18"), any other rate with exactly two decimals and
 // a comma (1925 gives "19,25", 1950 "19,50", 5 "0,05").
 QString percentInput(qint64 rateBp);
-
-// A typed percentage in basis points. Blank gives 0. The trimmed text, commas read as points, must be
-// a plain decimal number (optional sign, digits, optional point and digits; no exponent) from 0 to 100;
-// anything else gives nothing. The value is the number times 100 in double precision, rounded halves
-// away from zero: "19,25" gives 1925, "12,5" 1250, "100" 10000, "100,01" nothing.
-std::optional<qint64> parsePercentBp(const QString& text);
 
 // Makes `field` refuse, as it is typed, a minus sign, a letter or a second decimal mark: for the
 // quantities of goods bought or received, which are never negative. Digits, spaces and one

@@ -102,7 +102,13 @@ TEST_F(ProductFormDialogTest, ReadsAmountsRatesAndQuantitiesOrRefusesThem)
         { "XAF", "taxField", "19,25", "", tax, 1925 },
         { "XAF", "taxField", "18", "", tax, 1800 },
         { "XAF", "taxField", "", "", tax, 0 },
-        { "XAF", "taxField", "19,255", rateOrQuantity },
+        // Read exactly in decimal, half up to the basis point.
+        { "XAF", "taxField", "19,255", "", tax, 1926 },
+        { "XAF", "taxField", "1,005", "", tax, 101 },
+        { "XAF", "taxField", "0,285", "", tax, 29 },
+        { "XAF", "taxField", "12,5", "", tax, 1250 },
+        { "XAF", "taxField", "100", "", tax, 10000 },
+        { "XAF", "taxField", "0,004", "", tax, 0 },
         { "XAF", "taxField", "abc", rateOrQuantity },
         { "XAF", "taxField", "   ", rateOrQuantity },
         { "XAF", "minStockField", "2,5", "", minimum, 2500 },
@@ -134,13 +140,13 @@ TEST_F(ProductFormDialogTest, ReadsAmountsRatesAndQuantitiesOrRefusesThem)
         EXPECT_EQ(c.read(*outcome.product), c.expected);
     }
 
-    // An empty promo price is none; a rate of 120 passes the form and the catalogue refuses it,
-    // leaving the form open with what was typed.
+    // An empty promo price is none; a rate of 120 is no percentage (the one percent reading stops
+    // at 100), refused on the form, which stays open with what was typed.
     useCurrency(QStringLiteral("XAF"));
     EXPECT_FALSE(saveNew(QStringLiteral("Sans promo"), {}).product->promoPrice);
     const Outcome refused = saveNew(QStringLiteral("Taxe haute"), { { QStringLiteral("taxField"), QStringLiteral("120") } });
-    EXPECT_EQ(refused.errorLine, QString());
-    EXPECT_EQ(refused.notice, QStringLiteral("Taux de taxe invalide."));
+    EXPECT_EQ(refused.errorLine, QStringLiteral("Taux ou quantité invalide."));
+    EXPECT_EQ(refused.notice, QString());
     EXPECT_FALSE(refused.closed);
     EXPECT_FALSE(refused.product);
 }

@@ -103,10 +103,15 @@ TEST_F(ProductImportTest, ReadsMoneyInTheOrganisationsCurrency)
     const Case cases[] = {
         { "XAF", "4500", 4500 },          { "XAF", "4 500 FCFA", 4500 },       { "XAF", "4\u00A0500", 4500 },
         // A price is exact in the currency, never rounded: FCFA have no decimals.
-        { "XAF", "1.250", std::nullopt }, { "XAF", "1,5", std::nullopt },      { "XAF", "4.5E3", 4500 },
+        { "XAF", "1.250", std::nullopt }, { "XAF", "1,5", std::nullopt },      { "XAF", "4.5E3", std::nullopt },
         { "XAF", "1.500", std::nullopt }, { "XAF", "1.000", std::nullopt },    { "XAF", "15E-1", std::nullopt },
         { "XAF", "1.234,56", std::nullopt }, { "XAF", "-5", std::nullopt },   { "XAF", "abc", std::nullopt },
-        { "EUR", "12,5", 1250 },          { "EUR", "12,50 EUR", std::nullopt }, { "EUR", "0.125", std::nullopt },
+        { "EUR", "12,5", 1250 },          { "EUR", "12,50 EUR", 1250 },         { "EUR", "0.125", std::nullopt },
+        { "EUR", "12,50 €", 1250 },       { "EUR", "12,50 FCFA", std::nullopt },
+        // Only digits, spaces, one decimal mark and the currency's code or sign make a price.
+        { "XAF", "1/2", std::nullopt },   { "XAF", "2 x 500", std::nullopt },   { "XAF", "1 500", 1500 },
+        { "XAF", "1500 FCFA", 1500 },     { "XAF", "1500 fcfa", 1500 },         { "XAF", "XAF 1500", 1500 },
+        { "XAF", "1-500", std::nullopt }, { "XAF", "1500 F", std::nullopt },
         { "XAF", "99999999999999999999999", std::nullopt },
         // The bound of an amount: 10^15 minor units.
         { "XAF", "1000000000000000", 1'000'000'000'000'000 }, { "XAF", "1000000000000001", std::nullopt },

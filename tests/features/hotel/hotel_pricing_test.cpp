@@ -182,6 +182,13 @@ TEST_F(HotelPricing, ActiveSeasonsOfOneTypeMayNotShareADay)
     const HotelSeason edited = *m_database->hotelSeasons().findById(high);
     EXPECT_EQ(edited.name, QStringLiteral("Haute"));
     EXPECT_FALSE(edited.isActive);
+    // Switched off, it is saved over the days of the active "Autre"; switching it on still refuses.
+    EXPECT_NO_THROW(m_service->saveSeason(m_session, high, QStringLiteral("Haute"), std::nullopt,
+                                          QStringLiteral("2026-07-02"), QStringLiteral("2026-07-09"), 26000));
+    EXPECT_EQ(m_database->hotelSeasons().findById(high)->startDay, QStringLiteral("2026-07-02"));
+    EXPECT_EQ(businessRefusalOf([&] { m_service->setSeasonActive(m_session, high, true); }),
+              QStringLiteral("Cette période recouvre la saison « Autre »."));
+    EXPECT_FALSE(m_database->hotelSeasons().findById(high)->isActive);
 }
 
 TEST_F(HotelPricing, AnotherShopsSeasonIsUnknownAndNothingIsWritten)

@@ -282,7 +282,7 @@ TEST_F(OnboardingPageTest, ARefusedStepShowsItsMessageAndStaysWhereItIs)
     forward(page);
     ASSERT_EQ(page->currentStep(), 4);
 
-    type(page, QStringLiteral("taxRateField"), QStringLiteral("19,255"));
+    type(page, QStringLiteral("taxRateField"), QStringLiteral("19,2,5"));
     forward(page);
     EXPECT_EQ(page->errorText(), QStringLiteral("Taux de taxe invalide (ex. 19,25)."));
     type(page, QStringLiteral("taxRateField"), QStringLiteral("19,25"));

@@ -46,7 +46,7 @@ WizardAnswers validAdministrator()
 
 } // namespace
 
-TEST(WizardTaxRate, ReadsPercentWithTwoDecimalsUpToOneHundred)
+TEST(WizardTaxRate, ReadsPercentExactlyToTheBasisPointUpToOneHundred)
 {
     struct Case {
         const char* typed;
@@ -55,7 +55,8 @@ TEST(WizardTaxRate, ReadsPercentWithTwoDecimalsUpToOneHundred)
     const std::vector<Case> cases = {
         { "19,25", 1925 },    { "19.25", 1925 }, { "18", 1800 },          { " 1 9 , 5 ", 1950 },
         { "0", 0 },           { "100", 10000 },  { "100,00", 10000 },     { "100,01", std::nullopt },
-        { "19,255", std::nullopt }, { "-5", std::nullopt }, { "-0,01", std::nullopt }, { "abc", std::nullopt },
+        { "19,255", 1926 },   { "1,005", 101 },  { "0,285", 29 },         { "0,004", 0 },
+        { "-5", std::nullopt }, { "-0,01", std::nullopt }, { "abc", std::nullopt },
         { "", std::nullopt }, { "   ", std::nullopt }, { "19,2x", std::nullopt },
     };
     for (const Case& c : cases)
@@ -98,7 +99,7 @@ TEST(WizardSteps, EachStepStopsOnItsFirstBrokenRule)
           QStringLiteral("Les mots de passe ne correspondent pas.") },
         { "administrator", wizard::administratorStep, [](WizardAnswers&) {}, std::nullopt },
         { "default configuration", wizard::configurationStep, [](WizardAnswers&) {}, std::nullopt },
-        { "three decimals", wizard::configurationStep, [](WizardAnswers& a) { a.taxRate = QStringLiteral("19,255"); },
+        { "two decimal marks", wizard::configurationStep, [](WizardAnswers& a) { a.taxRate = QStringLiteral("19,2,5"); },
           QStringLiteral("Taux de taxe invalide (ex. 19,25).") },
         { "empty tax rate", wizard::configurationStep, [](WizardAnswers& a) { a.taxRate.clear(); },
           QStringLiteral("Taux de taxe invalide (ex. 19,25).") },

@@ -59,7 +59,7 @@ protected:
                  QStringLiteral("pharmacy.update"),    QStringLiteral("pharmacy.delete"),
                  QStringLiteral("sales.create"),       QStringLiteral("inventory.create"),
                  QStringLiteral("purchases.create"),   QStringLiteral("purchases.validate"),
-                 QStringLiteral("cash.create") };
+                 QStringLiteral("cash.create"),       QStringLiteral("retail.validate") };
     }
 
     struct ProductSpec {

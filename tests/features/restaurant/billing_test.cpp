@@ -204,6 +204,11 @@ TEST_F(BillingTest, RefusedSettlementsWriteNothing)
     const DatabaseSnapshot afterFirst = snapshot();
     EXPECT_EQ(businessRefusalOf([&] { m_service->chargeToRoom(m_session, id, QSet<QString> { table.lines[0].id, table.lines[1].id }, stay); }),
               QStringLiteral("Certaines lignes sélectionnées sont annulées ou déjà encaissées."));
+    // So is a choice whose every line was billed meanwhile: a change made elsewhere, not an empty choice.
+    EXPECT_EQ(businessRefusalOf([&] { m_service->bill(m_session, id, QSet<QString> { table.lines[1].id }, { card(1000) }); }),
+              QStringLiteral("Certaines lignes sélectionnées sont annulées ou déjà encaissées."));
+    EXPECT_EQ(businessRefusalOf([&] { m_service->chargeToRoom(m_session, id, QSet<QString> { table.lines[1].id }, stay); }),
+              QStringLiteral("Certaines lignes sélectionnées sont annulées ou déjà encaissées."));
     EXPECT_EQ(snapshot(), afterFirst);
 }
 

@@ -16,6 +16,7 @@
 #include "support/loopback/loopback_cups_scheduler.h"
 #include "support/wait.h"
 
+#include <QRegularExpression>
 #include <QTcpServer>
 
 #include <cups/cups.h>
@@ -189,8 +190,11 @@ TEST_F(KitchenPrintTest, SavedTicketsAre80MillimetresWide)
     printKitchenTickets(m_window.get(), context(), view.ticket.id);
     ASSERT_EQ(m_opened.size(), 2);
     const auto info = DocumentReaders::run(QStringLiteral("pdfinfo"), { m_opened[1] });
-    // 80 mm is 226.77 pt; Qt's PDF writer stores the page box in whole points.
-    EXPECT_TRUE(info.out.contains(QStringLiteral("Page size:       227 x"))) << info.out.toStdString();
+    // 80 mm is 226.77 pt.
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x")).match(info.out);
+    ASSERT_TRUE(size.hasMatch()) << info.out.toStdString();
+    EXPECT_NEAR(size.captured(1).toDouble(), 226.77, 0.1) << info.out.toStdString();
     const QString kitchen = DocumentReaders::run(QStringLiteral("pdftotext"), { m_opened[0], QStringLiteral("-") }).out;
     const QString bar = DocumentReaders::run(QStringLiteral("pdftotext"), { m_opened[1], QStringLiteral("-") }).out;
     for (const QString& text : { QStringLiteral("BON DE CUISINE n° 1"), QStringLiteral("Table T1"), QStringLiteral("Steak frites"),

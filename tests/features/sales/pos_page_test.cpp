@@ -6,6 +6,8 @@
 
 #include "support/database_snapshot.h"
 
+#include "core/database/generated/pharmacy_tables.h"
+
 namespace {
 
 TEST_F(PosPageTest, ASaleFromSearchAndScanToCashWithChangeThenAHeldTicketPaidByCard)
@@ -610,3 +612,35 @@ TEST_F(PosPageTest, PicturesOfTheTillAndItsDialogs)
 }
 
 } // namespace
+
+TEST_F(PosPageTest, WithoutThePharmacyAPrescriptionOnlyMedicineIsRefusedOverThePaymentDialog)
+{
+    // The till of a shop without the pharmacy reaches the payment dialog; the sale engine refuses
+    // the medicine there, and the dialog stays open with the amount typed.
+    PharmacyProductsCompanion record = PharmacyProductsCompanion::insert(newId(), m_oil);
+    record.requiresPrescription = true;
+    m_context->database().pharmacyProducts().insertReturning(record);
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    till->add(product(m_oil));
+    ASSERT_EQ(till->cart().size(), 1U);
+    bool keptOpen = false;
+    QString typed;
+    answerNextDialog([&](QWidget* dialog) {
+        auto* payment = qobject_cast<PaymentDialog*>(dialog);
+        ASSERT_NE(payment, nullptr);
+        payment->findChild<QLineEdit*>(QStringLiteral("paymentField_cash"))->clear();
+        payment->findChild<QLineEdit*>(QStringLiteral("paymentField_card"))->setText(QStringLiteral("1200"));
+        QTest::mouseClick(payment->confirmButton(), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return noticeText() == u"« Huile végétale 1 l » est délivré uniquement sur ordonnance."; }));
+        keptOpen = payment->isVisible();
+        typed = payment->findChild<QLineEdit*>(QStringLiteral("paymentField_card"))->text();
+        payment->reject();
+    });
+    press(Qt::Key_F12);
+    ASSERT_TRUE(waitUntil([&] { return !till->checkingOut(); }));
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(typed, QStringLiteral("1200"));
+    EXPECT_EQ(till->cart().size(), 1U);
+    EXPECT_EQ(count(QStringLiteral("sales")), 0);
+}

@@ -41,6 +41,11 @@ TEST_F(ScaleCardTest, PortListKeepsTheSavedPortAndSortsByNumber)
     EXPECT_EQ(ScaleCard::portList({ QStringLiteral("COM3"), QStringLiteral("COM10") }, QStringLiteral("COM7")),
               (QStringList { QStringLiteral("COM3"), QStringLiteral("COM7"), QStringLiteral("COM10") }));
     EXPECT_EQ(ScaleCard::portList({ QStringLiteral("COM3") }, QStringLiteral("COM3")), QStringList { QStringLiteral("COM3") });
+    // Each port once: a saved name written otherwise, or a port found twice.
+    EXPECT_EQ(ScaleCard::portList({ QStringLiteral("COM3"), QStringLiteral("COM10") }, QStringLiteral(" com3")),
+              (QStringList { QStringLiteral("COM3"), QStringLiteral("COM10") }));
+    EXPECT_EQ(ScaleCard::portList({ QStringLiteral("COM3"), QStringLiteral("COM3") }, QStringLiteral("COM1")),
+              (QStringList { QStringLiteral("COM1"), QStringLiteral("COM3") }));
 }
 
 TEST_F(ScaleCardTest, ChangesMakeItDirtyASaveCleansItAndATestUsesTheUnsavedSettings)

@@ -180,7 +180,8 @@ TEST(ScaleWeighingTest, SilenceInstabilityAndADisconnectionFailWithinTheirBounds
     const std::vector<Case> cases {
         { ScaleSimulator::Behaviour::silent, "La balance ne répond pas sur COM7 : vérifiez le câble, le port et la vitesse." },
         { ScaleSimulator::Behaviour::unstable, "Poids instable : attendez que la balance soit immobile." },
-        { ScaleSimulator::Behaviour::disconnect, "Poids instable : attendez que la balance soit immobile." },
+        // Unstable frames, then the cable pulled: the scale stopped answering, it is not moving.
+        { ScaleSimulator::Behaviour::disconnect, "La balance ne répond plus sur COM7." },
     };
     for (const Case& c : cases) {
         ScaleOnPty scale(c.behaviour);

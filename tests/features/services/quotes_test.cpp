@@ -5,6 +5,7 @@
 
 #include "support/folded_search.h"
 
+#include "core/database/generated/pharmacy_tables.h"
 #include "core/database/watched_query.h"
 
 namespace {
@@ -275,6 +276,19 @@ TEST_F(QuotesTest, CreditLimitRefusalLeavesTheQuoteAsItWas)
     const DatabaseSnapshot before = snapshot();
     EXPECT_EQ(businessRefusalOf([&] { m_service->invoiceQuote(m_session, quote.id, {}); }),
               QStringLiteral("Plafond de crédit dépassé pour Client plafonné."));
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(QuotesTest, APrescriptionOnlyMedicineIsNotInvoicedFromAQuote)
+{
+    // A medicine whose pharmacy record asks for a prescription leaves only through the counter.
+    PharmacyProductsCompanion record = PharmacyProductsCompanion::insert(newId(), m_maintenance);
+    record.requiresPrescription = true;
+    m_database->pharmacyProducts().insertReturning(record);
+    const ServiceQuote quote = m_service->saveQuote(m_session, draft());
+    const DatabaseSnapshot before = snapshot();
+    EXPECT_EQ(businessRefusalOf([&] { m_service->invoiceQuote(m_session, quote.id, {}); }),
+              QStringLiteral("« Maintenance » est délivré uniquement sur ordonnance."));
     EXPECT_EQ(snapshot(), before);
 }
 

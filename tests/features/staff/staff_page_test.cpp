@@ -142,6 +142,12 @@ TEST(EmployeeDialogTest, TheSalaryAndRateFieldsReadBackWhatWasStored)
         { "empty salary and rate, cleared hire day", "", "", "", 0, 0 },
         { "a comma in the rate", "260 000", "7,5", "", 260000, 750 },
         { "a rate past 100 %", "1000", "100,5", "", std::nullopt, std::nullopt },
+        // Rates are read exactly in decimal, half up to the basis point.
+        { "1,005 %", "1000", "1,005", "", 1000, 101 },
+        { "0,285 %", "1000", "0,285", "", 1000, 29 },
+        { "12,5 %", "1000", "12,5", "", 1000, 1250 },
+        { "100 %", "1000", "100", "", 1000, 10000 },
+        { "0,004 %", "1000", "0,004", "", 1000, 0 },
         { "a salary that is no amount", "abc", "", "", std::nullopt, 0 },
         { "a negative salary", "-5", "", "", std::nullopt, 0 },
     };

@@ -230,6 +230,25 @@ TEST_F(SupermarketPagesTest, ARefusedSaveKeepsTheDialogOpenWithWhatWasTyped)
     EXPECT_EQ(count(QStringLiteral("promotions")), 0);
 }
 
+TEST_F(SupermarketPagesTest, ThePercentIsReadExactlyHalfUpToTheBasisPoint)
+{
+    FixedClock clock(now);
+    const Promotion stored = save({ .name = QStringLiteral("Huile en fête"), .kind = QStringLiteral("percent"),
+                                    .targetType = QStringLiteral("product"), .targetId = m_oil, .percentBp = 1000,
+                                    .startsAt = day(6, 1), .endsAt = day(7, 1), .daysOfWeek = {} });
+    PromotionDialog::Targets targets { .products = { { m_oil, QStringLiteral("Huile végétale 1 l") } }, .categories = {},
+                                       .aisles = {} };
+    PromotionDialog dialog(context(), targets, stored, m_window.get());
+    const std::vector<std::pair<QString, qint64>> cases {
+        { QStringLiteral("1,005"), 101 }, { QStringLiteral("0,285"), 29 }, { QStringLiteral("12,5"), 1250 },
+        { QStringLiteral("100"), 10000 }, { QStringLiteral("0,004"), 0 },
+    };
+    for (const auto& [typed, basisPoints] : cases) {
+        dialog.percentField()->setText(typed);
+        EXPECT_EQ(dialog.draft().percentBp, std::optional<qint64>(basisPoints)) << typed.toStdString();
+    }
+}
+
 TEST_F(SupermarketPagesTest, PromotionScreensInBothLanguages)
 {
     FixedClock clock(now);

@@ -84,8 +84,12 @@ TEST_F(PriceListsPageTest, ListDialogReadsTheDiscountAndRefusesBadOnes)
         QString notice;
     };
     const std::vector<Case> cases {
+        // Read exactly in decimal, half up to the basis point.
+        { QStringLiteral("1,005"), 101, {} },
+        { QStringLiteral("0,285"), 29, {} },
         { QStringLiteral("12,5"), 1250, {} },
         { QStringLiteral("100"), 10000, {} },
+        { QStringLiteral("0,004"), 0, {} },
         { QStringLiteral("100,01"), std::nullopt, QStringLiteral("Remise invalide.") },
         { QStringLiteral("dix"), std::nullopt, QStringLiteral("Remise invalide.") },
     };

@@ -4,6 +4,8 @@
 
 #include "workshop_test.h"
 
+#include "core/database/generated/pharmacy_tables.h"
+
 namespace {
 
 class SettlementTest : public WorkshopTest
@@ -184,6 +186,16 @@ TEST_F(SettlementTest, DeliveryRefusalsWriteNothing)
     m_service->start(m_session, empty.id);
     m_service->complete(m_session, empty.id);
     const WorkOrder completed = completedAt60000();
+    // A medicine used on the job whose pharmacy record asks for a prescription.
+    const QString ointment = addProduct(QStringLiteral("Pommade cicatrisante"), 0, 15000, false);
+    PharmacyProductsCompanion record = PharmacyProductsCompanion::insert(newId(), ointment);
+    record.requiresPrescription = true;
+    m_database->pharmacyProducts().insertReturning(record);
+    const WorkOrder withMedicine = receive(false);
+    m_service->addItem(m_session, withMedicine.id, m_labour, 1000, 60000);
+    m_service->addItem(m_session, withMedicine.id, ointment, 1000, std::nullopt);
+    m_service->start(m_session, withMedicine.id);
+    const WorkOrder prescribed = m_service->complete(m_session, withMedicine.id);
     const DatabaseSnapshot before = snapshot();
     struct Case {
         const char* name;
@@ -200,6 +212,9 @@ TEST_F(SettlementTest, DeliveryRefusalsWriteNothing)
         { "no sales right",
           [&] { m_service->deliver(withRights({ QStringLiteral("workshop.validate") }), completed.id, {}); },
           QStringLiteral("Action non autorisée (sales.create).") },
+        { "a prescription-only medicine",
+          [&] { m_service->deliver(m_session, prescribed.id, { card(75000) }); },
+          QStringLiteral("« Pommade cicatrisante » est délivré uniquement sur ordonnance.") },
     };
     for (const Case& entry : cases)
         EXPECT_EQ(businessRefusalOf(entry.action), entry.message) << entry.name;

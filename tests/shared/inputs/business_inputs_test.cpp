@@ -140,6 +140,17 @@ TEST(BusinessInputsTest, PercentParsing)
         { QStringLiteral("0,05"), 5 },
         { QStringLiteral("0,005"), 1 },  // 0.5 bp rounds away from zero
         { QStringLiteral("0,004"), 0 },
+        // Read in decimal, never through a binary double: 1.005 × 100 is 100.4999… there.
+        { QStringLiteral("1,005"), 101 },
+        { QStringLiteral("0,285"), 29 },
+        { QStringLiteral("4,355"), 436 },
+        { QStringLiteral("99,995"), 10000 },
+        { QStringLiteral("100,001"), std::nullopt },
+        { QStringLiteral("1 000"), std::nullopt },
+        { QStringLiteral("1 2,5"), 1250 },  // spaces of every kind are ignored
+        { QStringLiteral(",5"), 50 },
+        { QStringLiteral("."), std::nullopt },
+        { QStringLiteral("-0"), 0 },
         { QStringLiteral("100"), 10000 }, // upper limit accepted
         { QStringLiteral("100,00"), 10000 },
         { QStringLiteral("100,01"), std::nullopt }, // just above

@@ -125,6 +125,31 @@ std::optional<Decimal> readDecimal(const QString& cell)
     return exactDecimal(QString::number(floating, 'g', QLocale::FloatingPointShortest));
 }
 
+// A price cell written as a plain amount, without the currency's code or sign: digits, spaces
+// (of every kind), at most one decimal mark ("," or ".") and the organisation currency's code or
+// sign in any case ("1 500", "1500 FCFA", "12,50 EUR"). Anything else ("1/2", "2 x 500", "1-500",
+// "4.5E3") is no price whatever digits it holds: none.
+std::optional<QString> plainPrice(const QString& cell, const Currency& currency)
+{
+    QString rest = cell;
+    for (const QString& mark : { currency.code, currency.symbol })
+        if (!mark.trimmed().isEmpty())
+            rest.remove(mark.trimmed(), Qt::CaseInsensitive);
+    int digits = 0;
+    int marks = 0;
+    for (const QChar c : rest) {
+        if (c.isDigit() && c.unicode() < 128)
+            ++digits;
+        else if (c == u'.' || c == u',')
+            ++marks;
+        else if (!c.isSpace() && c != QChar(0x00A0) && c != QChar(0x202F))
+            return std::nullopt;
+    }
+    if (digits == 0 || marks > 1)
+        return std::nullopt;
+    return rest;
+}
+
 // The decimals a cell's text writes once its exponent is applied: "1.500" writes 3, "12,5" 1,
 // "4.5E3" none. A price in a currency is exact at the currency's decimals or refused, never
 // rounded: in FCFA "1.500" or "1.000" is a separator of thousands or a fraction the currency does
@@ -360,7 +385,8 @@ ImportPreview ProductImportService::analyze(const AppSession& session, const QBy
                                      { { QStringLiteral("a"), missing.join(QStringLiteral(", ")) } }));
 
     // What the rows are compared against, read once.
-    const int decimals = session.currency().decimals;
+    const Currency currency = session.currency();
+    const int decimals = currency.decimals;
     const std::vector<Unit> units = m_catalog.units();
     QStringList unitSymbols;
     std::vector<QString> unitNames;
@@ -424,9 +450,10 @@ ImportPreview ProductImportService::analyze(const AppSession& session, const QBy
             const std::optional<QString> text = cell(column);
             if (!text)
                 return std::nullopt;
-            const std::optional<Decimal> value = readDecimal(*text);
+            const std::optional<QString> plain = plainPrice(*text, currency);
+            const std::optional<Decimal> value = plain ? readDecimal(*plain) : std::nullopt;
             std::optional<qint64> minor;
-            if (value && !value->negative && writtenDecimals(*text) <= decimals)
+            if (value && !value->negative && writtenDecimals(*plain) <= decimals)
                 minor = scaledRounded(*value, decimals);
             if (minor && !Bounds::isAmount(*minor))
                 minor.reset();

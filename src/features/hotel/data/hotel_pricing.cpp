@@ -158,7 +158,9 @@ HotelSeason HotelService::saveSeason(const AppSession& session, const std::optio
             if (!old)
                 unknownRow(QStringLiteral("hotel_seasons"), *seasonId);
         }
-        checkSeasonOverlap(session.establishment.id, seasonId, type, startDay, endDay);
+        // A new season is active; a switched-off one overlaps freely until it is switched on.
+        if (!old || old->isActive)
+            checkSeasonOverlap(session.establishment.id, seasonId, type, startDay, endDay);
         HotelSeason saved;
         if (old) {
             HotelSeasonsCompanion change;

@@ -128,14 +128,36 @@ void BatchLedger::consume(const AppSession& session, const StockMovement& moveme
     }
 }
 
-void BatchLedger::restore(const AppSession& session, const StockMovement& movement)
+SqlRows BatchLedger::consumedBy(const StockMovement& movement)
 {
-    const SqlRows consumed = m_database.customSelect(
+    // A customer return carries the return as its reference and the sale line's id as its notes,
+    // like the sale's own lot movements (reference the sale) and those of earlier returns of the
+    // line: the lots are those the line took, net of what its returns already put back. So a box
+    // of an expired or recalled lot goes back into that lot, under the lot's own controls.
+    if (movement.movementType == MovementType::returnIn && movement.referenceType == ReferenceType::saleReturn) {
+        if (!movement.notes || movement.notes->isEmpty())
+            return {};
+        return m_database.customSelect(
+            QStringLiteral("SELECT bm.batch_id AS id, SUM(bm.quantity_out) - SUM(bm.quantity_in) AS net "
+                           "FROM pharmacy_batch_movements bm JOIN pharmacy_batches b ON b.id = bm.batch_id "
+                           "WHERE bm.notes = ? AND b.product_id = ? "
+                           "AND ((bm.reference_type = ? AND bm.movement_type = ?) "
+                           "OR (bm.reference_type = ? AND bm.movement_type = ?)) "
+                           "GROUP BY bm.batch_id HAVING net > 0 ORDER BY MIN(b.expiry_date)"),
+            { *movement.notes, movement.productId, ReferenceType::sale, MovementType::sale, ReferenceType::saleReturn,
+              MovementType::returnIn });
+    }
+    return m_database.customSelect(
         QStringLiteral("SELECT bm.batch_id AS id, SUM(bm.quantity_out) - SUM(bm.quantity_in) AS net "
                        "FROM pharmacy_batch_movements bm JOIN pharmacy_batches b ON b.id = bm.batch_id "
                        "WHERE bm.reference_type = ? AND bm.reference_id = ? AND b.product_id = ? "
                        "GROUP BY bm.batch_id HAVING net > 0 ORDER BY MIN(b.expiry_date)"),
         { movement.referenceType, *movement.referenceId, movement.productId });
+}
+
+void BatchLedger::restore(const AppSession& session, const StockMovement& movement)
+{
+    const SqlRows consumed = consumedBy(movement);
 
     qint64 remaining = movement.quantityIn;
     for (const SqlRow& row : consumed) {

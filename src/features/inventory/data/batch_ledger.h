@@ -10,7 +10,10 @@
 //     then the stock attached to no lot; a sale that only expired or blocked lots could serve
 //     is refused, any other outgoing type takes those lots too. Incoming cancellations and
 //     returns put back, earliest expiry first, what movements of the same reference took out
-//     and is still net out, so a repeated reversal restores nothing.
+//     and is still net out, so a repeated reversal restores nothing. A customer return puts
+//     back into the lots its sale line took (found by the line's id, which the sale's and the
+//     returns' movements carry as notes), net of the line's earlier returns: a returned box of an
+//     expired or blocked lot stays in that lot and is never sold without the lot's controls.
 //   - Writes only lot movements and lot quantities, through TrackedWrites; no audit entry. A
 //     refusal may come after some lots were moved: the caller's rollback drops them.
 
@@ -51,6 +54,9 @@ public:
 private:
     void consume(const AppSession& session, const StockMovement& movement, const std::optional<QString>& batchId);
     void restore(const AppSession& session, const StockMovement& movement);
+    // The lots the reversed movements took, net of what was put back: rows (id, net), earliest
+    // expiry first.
+    SqlRows consumedBy(const StockMovement& movement);
     void move(const AppSession& session, const PharmacyBatch& batch, const StockMovement& movement, qint64 into,
               qint64 out);
     // The product's live lots holding stock, earliest expiry first, then oldest first.

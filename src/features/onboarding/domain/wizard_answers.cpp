@@ -3,7 +3,7 @@
 #include "core/i18n/translation.h"
 #include "core/modules/module_registry.h"
 #include "core/security/password_hasher.h"
-#include "core/utils/money.h"
+#include "core/utils/percent.h"
 
 #include <QSet>
 
@@ -24,9 +24,7 @@ std::optional<QString> optionalText(const QString& text)
 
 std::optional<int> parseTaxRate(const QString& text)
 {
-    // A percentage with two decimals reads exactly like an amount of a two-decimal currency.
-    static const Currency percent { QStringLiteral("PCT"), QStringLiteral("%"), 2 };
-    const std::optional<qint64> hundredths = percent.parse(text);
+    const std::optional<qint64> hundredths = text.trimmed().isEmpty() ? std::nullopt : parsePercentBp(text);
     if (!hundredths || *hundredths < 0 || *hundredths > maxTaxRateBp)
         return std::nullopt;
     return static_cast<int>(*hundredths);

@@ -105,7 +105,12 @@ DispenseResult PharmacyService::dispense(const AppSession& session, const std::v
             note = QStringLiteral("Ordonnance ") + *number + QStringLiteral(" — ") + entry->prescriber.trimmed()
                 + QStringLiteral(" — patient ") + entry->patient.trimmed();
         }
-        CheckoutRequest request { .lines = lines, .globalDiscount = 0, .customerId = std::nullopt,
+        // Every line goes under the prescription, which the sale engine asks of a listed medicine.
+        std::vector<CartLine> prescribed = lines;
+        if (number)
+            for (CartLine& line : prescribed)
+                line.prescription = number;
+        CheckoutRequest request { .lines = prescribed, .globalDiscount = 0, .customerId = std::nullopt,
                                   .payments = payments, .notes = note, .prepaid = {}, .loyaltyPoints = 0 };
         DispenseResult result { .checkout = m_sales.checkout(session, request), .prescription = std::nullopt };
         if (!entry)

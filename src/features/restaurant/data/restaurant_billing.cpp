@@ -23,10 +23,12 @@ std::vector<RestaurantOrderItem> RestaurantService::chosenLines(const QString& o
         if (!lineIds || lineIds->contains(item.id))
             chosen.push_back(item);
     }
+    // A choice made on a screen that went stale (every chosen line settled or cancelled elsewhere
+    // meanwhile included) is a change made elsewhere, not an empty choice.
+    if (lineIds && !lineIds->isEmpty() && qsizetype(chosen.size()) != lineIds->size())
+        throw ValidationException(tr(QStringLiteral("Certaines lignes sélectionnées sont annulées ou déjà encaissées.")));
     if (chosen.empty())
         throw ValidationException(noneMessage);
-    if (lineIds && qsizetype(chosen.size()) != lineIds->size())
-        throw ValidationException(tr(QStringLiteral("Certaines lignes sélectionnées sont annulées ou déjà encaissées.")));
     leftBillable = billable - int(chosen.size());
     return chosen;
 }

@@ -23,6 +23,19 @@ constexpr qreal pageWidth = 80 * pointsPerMm;
 constexpr qreal margin = 4 * pointsPerMm;
 constexpr qreal quantityWidth = 26;
 
+// Qt's PDF writer stores the page box in whole points, whatever unit the size is given in: 80 mm
+// (226.77 pt) comes out 227 pt wide. The box is written "/MediaBox [0 0 227.000000 …": the exact
+// width takes as many characters, so it is put in place without moving any object of the file.
+QByteArray withExactWidth(QByteArray pdf, qreal width)
+{
+    const QByteArray prefix = QByteArrayLiteral("/MediaBox [0 0 ");
+    const QByteArray written = prefix + QByteArray::number(qRound(width)) + QByteArrayLiteral(".000000 ");
+    const QByteArray exact = prefix + QByteArray::number(width, 'f', 6) + ' ';
+    if (written.size() == exact.size())
+        pdf.replace(written, exact);
+    return pdf;
+}
+
 struct Piece {
     qreal height;
     PdfPaint paint;
@@ -108,9 +121,9 @@ QByteArray kitchenTicketPdf(const KitchenTicketView& view, const PdfFonts& fonts
     qreal contentHeight = 0;
     for (const Piece& piece : pieces)
         contentHeight += piece.height;
-    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(pageWidth, contentHeight + 2 * margin), QPageSize::Point, QString(),
-                                               QPageSize::ExactMatch),
-                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    const qreal heightMm = (contentHeight + 2 * margin) / pointsPerMm;
+    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(80, heightMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     QPainter painter(&writer);
     qreal top = margin;
     for (const Piece& piece : pieces) {
@@ -119,5 +132,5 @@ QByteArray kitchenTicketPdf(const KitchenTicketView& view, const PdfFonts& fonts
     }
     painter.end();
     buffer.close();
-    return bytes;
+    return withExactWidth(bytes, pageWidth);
 }

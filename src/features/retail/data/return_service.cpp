@@ -291,10 +291,9 @@ SaleReturn ReturnService::createReturn(const AppSession& session, const std::vec
             itemValues.updatedAt = now;
             m_writes.insert(m_database.saleReturnItems(), itemValues, session.deviceId, QStringLiteral("sale_return_item"));
             if (line.restocked) {
-                // The movement's reference is the return, under which no lot was ever drawn: the
-                // lot ledger refills nothing, so a lot-tracked product's returned quantity comes
-                // back as stock outside any lot. Deliberate: a returned unit is not put back into
-                // a lot whose expiry and recall status it can no longer be vouched for.
+                // The sale line's id in the notes lets the lot ledger put a lot-tracked product's
+                // quantity back into the lots the line took: a box of a lot that has expired or
+                // been recalled since stays in that lot and is never sold past the lot's controls.
                 m_inventory.applyMovement(session, { .warehouseId = restockWarehouse,
                                                      .productId = line.item->productId,
                                                      .movementType = MovementType::returnIn,

@@ -7,12 +7,15 @@
 
 #include "core/database/generated/partner_tables.h"
 #include "core/database/generated/trade_tables.h"
+#include "core/database/sql_value.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
 #include "core/utils/input_bounds.h"
 #include "core/utils/ids.h"
 #include "core/utils/money.h"
+
+#include <QSet>
 
 #include <stdexcept>
 
@@ -24,6 +27,30 @@ const QString directionOut = QStringLiteral("out");
 
 
 std::string utf8(const QString& text) { return text.toStdString(); }
+
+// The one prescription rule of every sale: a line of a medicine whose live pharmacy record asks
+// for a prescription (a narcotic always does) is sold only with its prescription, which the
+// pharmacy counter gives. Whatever path the sale comes by, the refusal names the first such line.
+void requirePrescriptions(AppDatabase& database, const std::vector<CartLine>& lines)
+{
+    SqlParams ids;
+    for (const CartLine& line : lines)
+        if (!line.prescription && !ids.contains(line.productId))
+            ids << line.productId;
+    if (ids.isEmpty())
+        return;
+    QSet<QString> listed;
+    for (const SqlRow& row : database.customSelect(
+             QStringLiteral("SELECT product_id FROM pharmacy_products WHERE product_id IN (%1) AND deleted_at IS NULL "
+                            "AND (requires_prescription = 1 OR is_narcotic = 1)")
+                 .arg(boundMarkers(ids.size())),
+             ids))
+        listed.insert(row.value(QStringLiteral("product_id")).toString());
+    for (const CartLine& line : lines)
+        if (!line.prescription && listed.contains(line.productId))
+            throw BusinessException(tr(QStringLiteral("« {a} » est délivré uniquement sur ordonnance."),
+                                       { { QStringLiteral("a"), line.name } }));
+}
 
 // Every input names an active payment method of the session's shop, with that method's own
 // cash flag: the flag decides whether the drawer moves, so it must not be taken on trust.
@@ -90,6 +117,7 @@ CheckoutResult SalesService::checkout(const AppSession& session, const CheckoutR
     session.require(QStringLiteral("sales.create"));
     if (request.lines.empty())
         throw ValidationException(tr(QStringLiteral("Le panier est vide.")));
+    requirePrescriptions(m_database, request.lines);
 
     // Everything that needs no database write is settled first: a refusal here touches nothing.
     const qint64 redemption = m_loyalty.redemptionValue(request.customerId, request.loyaltyPoints);

@@ -74,10 +74,12 @@ public:
     std::vector<PaymentMethod> paymentMethods(const QString& establishmentId);
 
     // Permission "sales.create". Before anything is written, refuses (ValidationException unless
-    // said): an empty cart "Le panier est vide."; the loyalty redemption's refusals; the
-    // calculator's refusals (the points' value is one more global discount); a prepaid amount
-    // below 1 or prepayments above the total "Les acomptes imputés dépassent le montant de la
-    // vente."; the settlement's refusals. Then, in one transaction:
+    // said): an empty cart "Le panier est vide."; BusinessException "« {a} » est délivré
+    // uniquement sur ordonnance." for the first line of a prescription-only medicine (or a
+    // narcotic) that carries no prescription, whatever module sells it; the loyalty redemption's
+    // refusals; the calculator's refusals (the points' value is one more global discount); a
+    // prepaid amount below 1 or prepayments above the total "Les acomptes imputés dépassent le
+    // montant de la vente."; the settlement's refusals. Then, in one transaction:
     //   - BusinessException "Plafond de crédit dépassé pour {a}." when a balance remains and the
     //     customer's debt plus it passes a credit limit above 0 (reaching it is accepted);
     //   - BusinessException "Ouvrez une session de caisse avant d'encaisser des espèces." when a

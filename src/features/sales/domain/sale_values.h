@@ -36,6 +36,9 @@ struct CartLine {
     bool isStockable = false;     // selling the line takes the product out of stock
     qint64 unitCost = 0;          // minor units, carried to the stock movement
     std::vector<StockComponent> components;  // empty for an ordinary product
+    // The number of the prescription the line is dispensed under; a prescription-only medicine
+    // is sold only with one (the pharmacy counter gives it). A held ticket does not keep it.
+    std::optional<QString> prescription;
 
     // A copy in which each given value replaces the old one; everything else is kept.
     CartLine copyWith(std::optional<qint64> quantity = std::nullopt, std::optional<qint64> discount = std::nullopt) const

@@ -191,9 +191,14 @@ void ScaleCard::change(const std::function<void(ScaleSettings&)>& edit)
 
 QStringList ScaleCard::portList(const QStringList& found, const QString& port)
 {
-    QStringList ports = found;
-    if (!ports.contains(port))
-        ports << port;
+    // Names are compared as the serial layer reads them (trimmed, in capitals), so a port saved
+    // as " com3" and found as "COM3" is listed once, and a name found twice is listed once.
+    QStringList ports;
+    for (const QString& name : found + QStringList { port }) {
+        const QString normal = name.trimmed().toUpper();
+        if (!normal.isEmpty() && !ports.contains(normal))
+            ports << normal;
+    }
     const auto numberOf = [](const QString& name) { return name.mid(3).toInt(); };
     std::stable_sort(ports.begin(), ports.end(), [&](const QString& a, const QString& b) { return numberOf(a) < numberOf(b); });
     return ports;
@@ -214,7 +219,7 @@ void ScaleCard::show()
     m_test->setEnabled(!m_testing);
     m_port->clear();
     m_port->addItems(offeredPorts());
-    m_port->setCurrentText(m_settings.serial.port);
+    m_port->setCurrentText(m_settings.serial.port.trimmed().toUpper());
     m_baud->setCurrentIndex(m_baud->findData(m_settings.serial.baud));
     m_dataBits->setCurrentIndex(m_dataBits->findData(m_settings.serial.dataBits));
     m_parity->setCurrentIndex(m_parity->findData(static_cast<int>(m_settings.serial.parity)));

@@ -9,6 +9,7 @@
 #include "core/database/default_tax.h"
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/percent.h"
 #include "core/utils/quantity.h"
 #include "shared/inputs/column_limits.h"
 #include "shared/widgets/notices.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-// The tax rate is read as an amount of a currency with two decimals: basis points.
+// The tax rate is shown as an amount of a currency with two decimals: basis points.
 const Currency percentCurrency { QStringLiteral("PCT"), QStringLiteral("%"), 2 };
 
 QLabel* label(const QString& text, QWidget* parent)
@@ -286,7 +287,8 @@ void ProductFormDialog::save()
     const bool noPromo = m_promo->text().trimmed().isEmpty();
     const std::optional<qint64> promo = noPromo ? std::nullopt : m_currency.parse(m_promo->text());
     // An empty tax field counts as 0; one of blanks only is not empty and does not read.
-    const std::optional<qint64> tax = percentCurrency.parse(m_tax->text().isEmpty() ? QStringLiteral("0") : m_tax->text());
+    const bool blankTax = !m_tax->text().isEmpty() && m_tax->text().trimmed().isEmpty();
+    const std::optional<qint64> tax = blankTax ? std::nullopt : parsePercentBp(m_tax->text());
     const std::optional<qint64> minStock = Qty::parse(orZero(m_min->text()));
     const std::optional<qint64> initialStock = Qty::parse(orZero(m_initial->text()));
 

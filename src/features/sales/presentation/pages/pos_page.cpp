@@ -396,14 +396,17 @@ void PosPage::keyPressEvent(QKeyEvent* event)
     // The search field passes on what it does not use itself (its Enter, for one): left alone.
     const bool typing = !event->text().isEmpty() && event->text().front().isPrint();
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (m_search->hasFocus() || !(typing || enter) || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    if (m_forwardingKey || m_search->hasFocus() || !(typing || enter)
+        || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         QWidget::keyPressEvent(event);
         return;
     }
     m_search->setFocus(Qt::OtherFocusReason);
     QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
                    static_cast<ushort>(event->count()));
+    m_forwardingKey = true;
     QCoreApplication::sendEvent(m_search, &copy);
+    m_forwardingKey = false;
     event->accept();
 }
 

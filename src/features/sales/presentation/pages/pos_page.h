@@ -178,6 +178,9 @@ private:
     int m_searchesRunning = 0;
     bool m_checkingOut = false;
     bool m_weighing = false;
+    // A key handed to the search field is on its way: what the field passes back up (its Enter,
+    // while it cannot take the focus) is not handed to it again.
+    bool m_forwardingKey = false;
     bool m_loyaltyEnabled = false;
     qint64 m_pointValue = 0;
     qint64 m_minRedeem = 0;
