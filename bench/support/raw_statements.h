@@ -13,7 +13,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 class QString;
 
-class RawStatements final
+class RawStatements
 {
 public:
     // Opens `path` with the application connection's settings.

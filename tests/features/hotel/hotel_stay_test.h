@@ -8,10 +8,10 @@
 // open until a test opens one.
 
 #include "support/database_snapshot.h"
-#include "support/database_test.h"
 #include "support/fixed_clock.h"
 #include "support/refusals.h"
 #include "support/sessions.h"
+#include "support/shop_test.h"
 
 #include "features/cash/data/cash_service.h"
 #include "features/hotel/data/hotel_service.h"
@@ -30,20 +30,14 @@
 #include <functional>
 #include <memory>
 
-class HotelStayTest : public DatabaseTest
+class HotelStayTest : public ShopTest
 {
 protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        m_session = seedSession(*m_database, QStringLiteral("Réception"), allRights());
-        m_shop = m_session.establishment.id;
-        WarehousesCompanion warehouse =
-            WarehousesCompanion::insert(newId(), m_shop, QStringLiteral("Réserve"), QStringLiteral("RES"));
-        warehouse.isDefault = true;
-        m_warehouse = m_database->warehouses().insertReturning(warehouse).id;
-        m_cashMethod = addMethod(QStringLiteral("Espèces"), QStringLiteral("cash"), true);
-        m_cardMethod = addMethod(QStringLiteral("Carte"), QStringLiteral("card"), false);
+        seedShop(QStringLiteral("Réception"), allRights(), QStringLiteral("Réserve"), QStringLiteral("RES"));
+        addCashAndCard();
         m_customer = m_database->customers()
                          .insertReturning(CustomersCompanion::insert(newId(), m_shop, QStringLiteral("Abel Mbarga")))
                          .id;
@@ -65,26 +59,12 @@ protected:
                  QStringLiteral("cash.create"),    QStringLiteral("cash.update"),  QStringLiteral("settings.update") };
     }
 
-    AppSession withRights(const QSet<QString>& rights) const
-    {
-        AppSession narrowed = m_session;
-        narrowed.permissions = rights;
-        return narrowed;
-    }
-
     // Every right but `missing`.
     AppSession without(const QString& missing) const
     {
         QSet<QString> rights = allRights();
         rights.remove(missing);
         return withRights(rights);
-    }
-
-    QString addMethod(const QString& name, const QString& code, bool affectsCash)
-    {
-        PaymentMethodsCompanion values = PaymentMethodsCompanion::insert(newId(), m_shop, name, code);
-        values.affectsCash = affectsCash;
-        return m_database->paymentMethods().insertReturning(values).id;
     }
 
     QString addProduct(const QString& name, qint64 price, qint64 taxRateBp = 0, const std::optional<QString>& sku = {},
@@ -168,11 +148,6 @@ protected:
     PaymentInput card(qint64 amount) const { return { .paymentMethodId = m_cardMethod, .amount = amount }; }
 
     FixedClock m_clock { QDateTime(QDate(2026, 6, 10), QTime(9, 30)) };
-    AppSession m_session;
-    QString m_shop;
-    QString m_warehouse;
-    QString m_cashMethod;
-    QString m_cardMethod;
     QString m_customer;
     QString m_soda;
     QString m_laundry;

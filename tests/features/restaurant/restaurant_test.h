@@ -8,10 +8,10 @@
 // held on an evening of 2026.
 
 #include "support/database_snapshot.h"
-#include "support/database_test.h"
 #include "support/fixed_clock.h"
 #include "support/refusals.h"
 #include "support/sessions.h"
+#include "support/shop_test.h"
 
 #include "features/restaurant/data/restaurant_service.h"
 
@@ -27,20 +27,14 @@
 
 #include <memory>
 
-class RestaurantTest : public DatabaseTest
+class RestaurantTest : public ShopTest
 {
 protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        m_session = seedSession(*m_database, QStringLiteral("Maître d'hôtel"), allRights());
-        m_shop = m_session.establishment.id;
-        WarehousesCompanion warehouse =
-            WarehousesCompanion::insert(newId(), m_shop, QStringLiteral("Réserve"), QStringLiteral("RES"));
-        warehouse.isDefault = true;
-        m_warehouse = m_database->warehouses().insertReturning(warehouse).id;
-        m_cashMethod = addMethod(QStringLiteral("Espèces"), QStringLiteral("cash"), true);
-        m_cardMethod = addMethod(QStringLiteral("Carte"), QStringLiteral("card"), false);
+        seedShop(QStringLiteral("Maître d'hôtel"), allRights(), QStringLiteral("Réserve"), QStringLiteral("RES"));
+        addCashAndCard();
         m_grill = addCategory(QStringLiteral("Grillades"));
         m_drinks = addCategory(QStringLiteral("Boissons"));
         m_steak = addProduct(QStringLiteral("Steak frites"), 5000, 1925, m_grill);
@@ -59,20 +53,6 @@ protected:
                  QStringLiteral("restaurant.update"), QStringLiteral("restaurant.validate"),
                  QStringLiteral("restaurant.cancel"), QStringLiteral("sales.create"),
                  QStringLiteral("cash.create"),      QStringLiteral("settings.update") };
-    }
-
-    AppSession withRights(const QSet<QString>& rights) const
-    {
-        AppSession narrowed = m_session;
-        narrowed.permissions = rights;
-        return narrowed;
-    }
-
-    QString addMethod(const QString& name, const QString& code, bool affectsCash)
-    {
-        PaymentMethodsCompanion values = PaymentMethodsCompanion::insert(newId(), m_shop, name, code);
-        values.affectsCash = affectsCash;
-        return m_database->paymentMethods().insertReturning(values).id;
     }
 
     QString addCategory(const QString& name)
@@ -151,11 +131,6 @@ protected:
 
     const QDateTime m_now { QDate(2026, 6, 19), QTime(20, 15) };
     FixedClock m_clock { m_now };
-    AppSession m_session;
-    QString m_shop;
-    QString m_warehouse;
-    QString m_cashMethod;
-    QString m_cardMethod;
     QString m_grill;
     QString m_drinks;
     QString m_steak;

@@ -7,10 +7,10 @@
 // 10 March 2026 at 10:30.
 
 #include "support/database_snapshot.h"
-#include "support/database_test.h"
 #include "support/fixed_clock.h"
 #include "support/refusals.h"
 #include "support/sessions.h"
+#include "support/shop_test.h"
 
 #include "features/cash/data/cash_service.h"
 #include "features/inventory/data/inventory_service.h"
@@ -30,22 +30,16 @@
 
 #include <memory>
 
-class WorkshopTest : public DatabaseTest
+class WorkshopTest : public ShopTest
 {
 protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        m_session = seedSession(*m_database, QStringLiteral("Chef d'atelier"), allRights());
-        m_shop = m_session.establishment.id;
-        WarehousesCompanion warehouse = WarehousesCompanion::insert(newId(), m_shop, QStringLiteral("Magasin"),
-                                                                    QStringLiteral("MAG"));
-        warehouse.isDefault = true;
-        m_warehouse = m_database->warehouses().insertReturning(warehouse).id;
+        seedShop(QStringLiteral("Chef d'atelier"), allRights(), QStringLiteral("Magasin"), QStringLiteral("MAG"));
         m_database->cashRegisters().insertReturning(
             CashRegistersCompanion::insert(newId(), m_shop, QStringLiteral("Caisse principale"), QStringLiteral("CAISSE01")));
-        m_cashMethod = addMethod(QStringLiteral("Espèces"), QStringLiteral("cash"), true);
-        m_cardMethod = addMethod(QStringLiteral("Carte"), QStringLiteral("card"), false);
+        addCashAndCard();
         m_customer = addCustomer(QStringLiteral("Jean Mbarga"));
         m_part = addProduct(QStringLiteral("Filtre à huile"), 2000, 5000, true);
         m_labour = addProduct(QStringLiteral("Main-d'œuvre mécanique"), 0, 10000, false);
@@ -60,21 +54,6 @@ protected:
         return { QStringLiteral("workshop.view"), QStringLiteral("workshop.create"), QStringLiteral("workshop.update"),
                  QStringLiteral("workshop.validate"), QStringLiteral("workshop.cancel"), QStringLiteral("sales.create"),
                  QStringLiteral("sales.cancel"), QStringLiteral("cash.create"), QStringLiteral("inventory.create") };
-    }
-
-    // The session with only `rights`.
-    AppSession withRights(const QSet<QString>& rights) const
-    {
-        AppSession narrowed = m_session;
-        narrowed.permissions = rights;
-        return narrowed;
-    }
-
-    QString addMethod(const QString& name, const QString& code, bool affectsCash)
-    {
-        PaymentMethodsCompanion values = PaymentMethodsCompanion::insert(newId(), m_shop, name, code);
-        values.affectsCash = affectsCash;
-        return m_database->paymentMethods().insertReturning(values).id;
     }
 
     QString addCustomer(const QString& name, const QString& shop = {})
@@ -175,11 +154,6 @@ protected:
 
     const QDateTime m_now { QDate(2026, 3, 10), QTime(10, 30) };
     FixedClock m_clock { m_now };
-    AppSession m_session;
-    QString m_shop;
-    QString m_warehouse;
-    QString m_cashMethod;
-    QString m_cardMethod;
     QString m_customer;
     QString m_part;
     QString m_labour;

@@ -32,8 +32,9 @@ std::optional<Sale> HotelService::cancelReservation(const AppSession& session, c
             retention = retainDeposits(session, current, held, heldTotal, noShow);
         } else {
             for (const FolioDeposit& view : held) {
-                const Payment back = refund(session, view.payment, view.method, view.deposit.amount,
-                                            QStringLiteral("Remboursement arrhes ") + current.reservationNumber);
+                const Payment back = m_held.payBack(session, view.payment, view.method, view.deposit.amount,
+                                                    QStringLiteral("Remboursement arrhes ") + current.reservationNumber,
+                                                    CashReference::hotelRefund);
                 HotelDepositsCompanion changes;
                 changes.status = HotelDepositStatus::refunded;
                 changes.refundPaymentId = std::optional<QString>(back.id);

@@ -13,8 +13,6 @@
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
 
-#include <algorithm>
-
 CheckoutResult HotelService::checkOut(const AppSession& session, const QString& reservationId,
                                       const std::vector<PaymentInput>& payments)
 {
@@ -44,19 +42,10 @@ CheckoutResult HotelService::checkOut(const AppSession& session, const QString& 
         // Each held deposit, oldest first, covers what is left of the total; what it exceeds that
         // by is paid back once the sale is written.
         const std::vector<FolioDeposit> held = heldDeposits(current.id);
-        qint64 uncovered = saleCalculator.compute(lines).total;
-        std::vector<PrepaidPayment> prepaid;
-        std::vector<qint64> surplus;
-        qint64 prepaidTotal = 0;
-        for (const FolioDeposit& view : held) {
-            const qint64 applied = std::min(view.deposit.amount, uncovered);
-            if (applied > 0) {
-                prepaid.push_back({ .paymentId = view.deposit.paymentId, .amount = applied });
-                prepaidTotal += applied;
-            }
-            surplus.push_back(view.deposit.amount - applied);
-            uncovered -= applied;
-        }
+        std::vector<HeldAmount> amounts;
+        for (const FolioDeposit& view : held)
+            amounts.push_back({ .paymentId = view.deposit.paymentId, .amount = view.deposit.amount });
+        const HeldSpread spread = spreadHeld(saleCalculator.compute(lines).total, amounts);
 
         const CheckoutResult result = m_sales.checkout(
             session, { .lines = lines,
@@ -64,13 +53,15 @@ CheckoutResult HotelService::checkOut(const AppSession& session, const QString& 
                        .payments = payments,
                        .notes = QStringLiteral("Chambre ") + currentRoom.roomNumber + QStringLiteral(" — séjour ")
                            + current.reservationNumber,
-                       .prepaid = prepaid });
+                       .prepaid = spread.prepaid });
 
         std::vector<std::optional<QString>> refunds(held.size());
         for (std::size_t i = 0; i < held.size(); ++i)
-            if (surplus[i] > 0)
-                refunds[i] = refund(session, held[i].payment, held[i].method, surplus[i],
-                                    QStringLiteral("Trop-perçu arrhes ") + current.reservationNumber)
+            if (spread.surplus[i] > 0)
+                refunds[i] = m_held
+                                 .payBack(session, held[i].payment, held[i].method, spread.surplus[i],
+                                          QStringLiteral("Trop-perçu arrhes ") + current.reservationNumber,
+                                          CashReference::hotelRefund)
                                  .id;
         for (std::size_t i = 0; i < held.size(); ++i) {
             HotelDepositsCompanion changes;
@@ -111,7 +102,7 @@ CheckoutResult HotelService::checkOut(const AppSession& session, const QString& 
                        .newValues = nlohmann::ordered_json { { "sale", result.sale.invoiceNumber.toStdString() },
                                                              { "nights", nights },
                                                              { "total", result.sale.totalAmount },
-                                                             { "deposits", prepaidTotal },
+                                                             { "deposits", spread.credited() },
                                                              { "balance_due", result.sale.balanceDue } } });
         return result;
     });

@@ -26,6 +26,7 @@ HotelService::HotelService(AppDatabase& database, SystemClock clock, SalesServic
     , m_logger(database, clock)
     , m_numbering(database)
     , m_cash(database, clock)
+    , m_held(database, clock)
     , m_ownSales(sales ? nullptr : std::make_unique<SalesService>(database, clock))
     , m_sales(sales ? *sales : *m_ownSales)
 {

@@ -45,6 +45,7 @@
 #include "features/hotel/domain/hotel_models.h"
 
 #include "features/cash/data/cash_service.h"
+#include "features/sales/data/held_money.h"
 #include "features/sales/data/sales_service.h"
 #include "features/sales/domain/sale_values.h"
 
@@ -240,10 +241,6 @@ public:
     // and expected amount rewritten, the room "dirty". Audit "check_out".
     CheckoutResult checkOut(const AppSession& session, const QString& reservationId,
                             const std::vector<PaymentInput>& payments);
-    // An outgoing payment mirroring `payment`, with its cash movement "hotel_refund" (the
-    // deposit's payment as reference) when the method affects cash.
-    Payment refund(const AppSession& session, const Payment& payment, const PaymentMethod& method, qint64 amount,
-                   const QString& note);
     // "hotel.cancel". Cancels or declares a no-show of a confirmed reservation (a no-show from
     // its arrival day on); its held deposits are refunded in full or kept. Audit "cancel" or
     // "no_show". Returns the retention sale when one was made.
@@ -302,6 +299,7 @@ private:
     AuditLogger m_logger;
     DocumentNumbering m_numbering;
     CashService m_cash;
+    HeldMoney m_held;
     std::unique_ptr<SalesService> m_ownSales;
     SalesService& m_sales;
 };

@@ -10,15 +10,12 @@
 #include "core/security/app_session.h"
 #include "core/utils/ids.h"
 
-#include <algorithm>
-
 namespace {
 
 const QString orderEntity = QStringLiteral("work_order");
 const QString itemEntity = QStringLiteral("work_order_item");
 const QString depositEntity = QStringLiteral("work_order_deposit");
 const QString taskEntity = QStringLiteral("work_order_task");
-const QString paymentEntity = QStringLiteral("payment");
 
 } // namespace
 
@@ -49,26 +46,10 @@ WorkOrderDeposit WorkshopService::addDeposit(const AppSession& session, const QS
         const std::optional<PaymentMethod> method = m_database.paymentMethods().findById(paymentMethodId);
         if (!method || method->establishmentId != session.establishment.id)
             throw ValidationException(tr(QStringLiteral("Moyen de paiement invalide.")));
-        std::optional<CashSession> cashSession;
-        if (method->affectsCash) {
-            cashSession = m_cash.openSession(session);
-            if (!cashSession)
-                throw BusinessException(tr(QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces.")));
-        }
-        const QDateTime now = m_clock.now();
         const QString label = QStringLiteral("Acompte ") + current.reference;
-        PaymentsCompanion payment = PaymentsCompanion::insert(newId(), session.establishment.id, method->id, amount,
-                                                              session.organization.currencyCode, now, QStringLiteral("in"));
-        const QString typed = reference.trimmed();
-        payment.transactionReference = std::optional<QString>(typed.isEmpty() ? label : typed);
-        payment.partyType = std::optional<QString>(QStringLiteral("customer"));
-        payment.partyId = std::optional<QString>(current.customerId);
-        payment.createdAt = now;
-        payment.updatedAt = now;
-        const Payment received = m_writes.insert(m_database.payments(), payment, session.deviceId, paymentEntity);
-        if (cashSession)
-            m_cash.addTransaction(session, amount, cashSession->id, label, CashReference::workOrderDeposit,
-                                  CashDirection::in, orderId);
+        const Payment received = m_held.receive(session, *method, amount, current.customerId, label, reference,
+                                                CashReference::workOrderDeposit, orderId);
+        const QDateTime now = m_clock.now();
 
         WorkOrderDepositsCompanion values =
             WorkOrderDepositsCompanion::insert(newId(), orderId, received.id, amount, session.user.id);
@@ -80,32 +61,6 @@ WorkOrderDeposit WorkshopService::addDeposit(const AppSession& session, const QS
                        .newValues = nlohmann::ordered_json { { "amount", amount }, { "method", method->code.toStdString() } } });
         return deposit;
     });
-}
-
-Payment WorkshopService::refund(const AppSession& session, const Payment& payment, const PaymentMethod& method,
-                                qint64 amount, const QString& note)
-{
-    std::optional<CashSession> cashSession;
-    if (method.affectsCash) {
-        cashSession = m_cash.openSession(session);
-        if (!cashSession)
-            throw BusinessException(tr(QStringLiteral("Ouvrez une session de caisse pour rembourser des espèces.")));
-        if (cashSession->expectedBalance < amount)
-            throw BusinessException(tr(QStringLiteral("Espèces insuffisantes dans la caisse.")));
-    }
-    const QDateTime now = m_clock.now();
-    PaymentsCompanion values = PaymentsCompanion::insert(newId(), session.establishment.id, payment.paymentMethodId,
-                                                         amount, payment.currencyCode, now, QStringLiteral("out"));
-    values.partyType = payment.partyType;
-    values.partyId = payment.partyId;
-    values.transactionReference = std::optional<QString>(note);
-    values.createdAt = now;
-    values.updatedAt = now;
-    const Payment out = m_writes.insert(m_database.payments(), values, session.deviceId, paymentEntity);
-    if (cashSession)
-        m_cash.addTransaction(session, amount, cashSession->id, note, CashReference::workOrderRefund, CashDirection::out,
-                              payment.id);
-    return out;
 }
 
 CheckoutResult WorkshopService::deliver(const AppSession& session, const QString& orderId,
@@ -138,32 +93,27 @@ CheckoutResult WorkshopService::deliver(const AppSession& session, const QString
         // Each held deposit, oldest first, pays what is left of the total; the rest of it is
         // paid back once the sale is written.
         const std::vector<DepositView> held = heldDeposits(orderId);
-        qint64 rest = saleCalculator.compute(cart).total;
-        std::vector<PrepaidPayment> prepaid;
-        std::vector<qint64> surplus;
-        for (const DepositView& view : held) {
-            const qint64 applied = std::min(view.deposit.amount, rest);
-            if (applied > 0)
-                prepaid.push_back({ .paymentId = view.deposit.paymentId, .amount = applied });
-            surplus.push_back(view.deposit.amount - applied);
-            rest -= applied;
-        }
+        std::vector<HeldAmount> amounts;
+        for (const DepositView& view : held)
+            amounts.push_back({ .paymentId = view.deposit.paymentId, .amount = view.deposit.amount });
+        const HeldSpread spread = spreadHeld(saleCalculator.compute(cart).total, amounts);
 
         QString note = QStringLiteral("Ordre de travail ") + current.reference;
         if (asset)
             note += QStringLiteral(" — ") + assetDisplay(*asset);
         const CheckoutResult result =
             m_sales.checkout(session, { .lines = cart, .customerId = current.customerId, .payments = payments,
-                                        .notes = note, .prepaid = prepaid });
+                                        .notes = note, .prepaid = spread.prepaid });
 
         for (std::size_t i = 0; i < held.size(); ++i) {
             WorkOrderDepositsCompanion changes;
             changes.status = DepositStatus::applied;
             changes.saleId = std::optional<QString>(result.sale.id);
-            if (surplus[i] > 0)
+            if (spread.surplus[i] > 0)
                 changes.refundPaymentId = std::optional<QString>(
-                    refund(session, held[i].payment, held[i].method, surplus[i],
-                           QStringLiteral("Trop-perçu acompte ") + current.reference)
+                    m_held
+                        .payBack(session, held[i].payment, held[i].method, spread.surplus[i],
+                                 QStringLiteral("Trop-perçu acompte ") + current.reference, CashReference::workOrderRefund)
                         .id);
             m_writes.update(m_database.workOrderDeposits(), held[i].deposit.id, changes, session.deviceId, depositEntity);
         }
@@ -214,8 +164,9 @@ void WorkshopService::cancelOrder(const AppSession& session, const QString& orde
             m_writes.update(m_database.workOrderItems(), line.id, changes, session.deviceId, itemEntity);
         }
         for (const DepositView& view : heldDeposits(orderId)) {
-            const Payment out = refund(session, view.payment, view.method, view.deposit.amount,
-                                       QStringLiteral("Remboursement acompte ") + current.reference);
+            const Payment out = m_held.payBack(session, view.payment, view.method, view.deposit.amount,
+                                               QStringLiteral("Remboursement acompte ") + current.reference,
+                                               CashReference::workOrderRefund);
             WorkOrderDepositsCompanion changes;
             changes.status = DepositStatus::refunded;
             changes.refundPaymentId = std::optional<QString>(out.id);

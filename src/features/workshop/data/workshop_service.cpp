@@ -22,6 +22,7 @@ WorkshopService::WorkshopService(AppDatabase& database, SystemClock clock)
     , m_numbering(database)
     , m_inventory(database, clock)
     , m_cash(database, clock)
+    , m_held(database, clock)
     , m_sales(database, clock)
 {
 }

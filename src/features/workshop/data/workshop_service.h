@@ -31,6 +31,7 @@
 
 #include "features/cash/data/cash_service.h"
 #include "features/inventory/data/inventory_service.h"
+#include "features/sales/data/held_money.h"
 #include "features/sales/data/sales_service.h"
 
 #include "core/database/app_database.h"
@@ -223,8 +224,6 @@ private:
     void refreshTotal(const AppSession& session, const QString& orderId);
 
     // Money
-    Payment refund(const AppSession& session, const Payment& payment, const PaymentMethod& method, qint64 amount,
-                   const QString& note);
     std::vector<DepositView> heldDeposits(const QString& orderId);
     // The order's sale still stands, or is missing here (it may exist on another computer).
     bool invoiced(const WorkOrder& order);
@@ -244,5 +243,6 @@ private:
     DocumentNumbering m_numbering;
     InventoryService m_inventory;
     CashService m_cash;
+    HeldMoney m_held;
     SalesService m_sales;
 };

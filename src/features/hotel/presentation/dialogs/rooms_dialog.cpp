@@ -1,29 +1,15 @@
 #include "features/hotel/presentation/dialogs/rooms_dialog.h"
 
 #include "features/hotel/data/hotel_service.h"
-#include "features/hotel/presentation/widgets/desk_widgets.h"
 #include "features/hotel/presentation/widgets/room_form.h"
-#include "features/hotel/presentation/widgets/tappable_line.h"
 
 #include "core/database/watched_query.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
-#include "core/theme/app_theme.h"
 #include "shared/inputs/business_inputs.h"
-#include "shared/widgets/active_switch.h"
-#include "shared/widgets/app_icons.h"
-#include "shared/widgets/empty_state.h"
-#include "shared/widgets/layout_utils.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
-
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QVBoxLayout>
-
 
 QString roomLineDetails(const HotelRoom& room, const AppSession* session)
 {
@@ -35,24 +21,16 @@ QString roomLineDetails(const HotelRoom& room, const AppSession* session)
 }
 
 RoomsDialog::RoomsDialog(AppContext& context, QWidget* parent)
-    : StandardDialog(::tr(QStringLiteral("Chambres")), parent)
+    : SwitchListDialog({ .title = ::tr(QStringLiteral("Chambres")),
+                         .addText = ::tr(QStringLiteral("Ajouter une chambre")),
+                         .addName = QStringLiteral("addRoomButton"),
+                         .icon = AppIconKind::bed,
+                         .emptyText = QStringLiteral("Aucune chambre."),
+                         .listSize = QSize(520, 440) },
+                       parent)
     , m_context(context)
 {
     setObjectName(QStringLiteral("roomsDialog"));
-    m_list = new QWidget(this);
-    m_rows = new QVBoxLayout(m_list);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidget(m_list);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFixedSize(520, 440);
-    body()->addWidget(scroll);
-    m_add = addButton(::tr(QStringLiteral("Ajouter une chambre")), "text", QStringLiteral("addRoomButton"));
-    m_add->setIcon(appIcon(AppIconKind::add, AppTheme::light().primary()));
-    QPushButton* close = addButton(::tr(QStringLiteral("Fermer")), "filled", QStringLiteral("closeButton"));
-    connect(m_add, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
     if (const AppSession* session = m_context.currentSession()) {
         m_query = m_context.service<HotelService>().watchRooms(session->establishment.id, this);
         connect(m_query, &WatchedQuery::resultsChanged, this, &RoomsDialog::redraw);
@@ -60,61 +38,28 @@ RoomsDialog::RoomsDialog(AppContext& context, QWidget* parent)
     redraw();
 }
 
-ActiveSwitch* RoomsDialog::switchOf(const QString& roomId) const
-{
-    for (ActiveSwitch* toggle : m_list->findChildren<ActiveSwitch*>())
-        if (toggle->property("roomId").toString() == roomId && !toggle->parentWidget()->isHidden())
-            return toggle;
-    return nullptr;
-}
-
-QStringList RoomsDialog::rowTexts() const
-{
-    return shownLineTexts(m_rows, { QStringLiteral("roomTitle"), QStringLiteral("roomDetails") });
-}
-
 void RoomsDialog::redraw()
 {
     m_rooms = m_query ? HotelService::roomsOf(*m_query) : std::vector<HotelRoom> {};
-    clearLayout(m_rows);
-    if (m_rooms.empty()) {
-        auto* empty = new EmptyState(AppIconKind::bed, QStringLiteral("Aucune chambre."), nullptr, m_list);
-        m_rows->addWidget(empty);
-        empty->show();
-    }
     const AppSession* session = m_context.currentSession();
-    const AppTheme& theme = AppTheme::light();
+    std::vector<SwitchListLine> lines;
+    lines.reserve(m_rooms.size());
     for (const HotelRoom& room : m_rooms) {
-        auto* row = new TappableLine([this, room] { edit(room); }, m_list);
-        row->setObjectName(QStringLiteral("roomLine"));
-        auto* icon = new QLabel(row);
-        icon->setPixmap(appIcon(AppIconKind::bed, theme.secondaryText()).pixmap(20, 20));
-        auto* title = new QLabel(room.roomNumber + QStringLiteral(" — ") + room.roomType, row);
-        title->setObjectName(QStringLiteral("roomTitle"));
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
-        const QString details = roomLineDetails(room, session);
-        auto* subtitle = new QLabel(details, row);
-        subtitle->setObjectName(QStringLiteral("roomDetails"));
-        subtitle->setProperty("role", "secondary");
-        auto* text = new QVBoxLayout;
-        text->setSpacing(0);
-        text->addWidget(title);
-        text->addWidget(subtitle);
         const bool onSale = room.status != HotelRoomStatus::inactive;
-        auto* toggle = new ActiveSwitch(onSale, row);
-        toggle->setProperty("roomId", room.id);
-        toggle->setToolTip(onSale ? ::tr(QStringLiteral("Retirer de la vente")) : ::tr(QStringLiteral("Remettre en service")));
-        connect(toggle, &ActiveSwitch::toggleRequested, this, [this, id = room.id](bool wanted) { setOnSale(id, wanted); });
-        auto* layout = new QHBoxLayout(row);
-        layout->addWidget(icon);
-        layout->addLayout(text, 1);
-        layout->addWidget(toggle);
-        m_rows->addWidget(row);
-        row->show();
+        lines.push_back({ .id = room.id,
+                          .title = room.roomNumber + QStringLiteral(" — ") + room.roomType,
+                          .details = roomLineDetails(room, session),
+                          .on = onSale,
+                          .switchTip = onSale ? ::tr(QStringLiteral("Retirer de la vente"))
+                                              : ::tr(QStringLiteral("Remettre en service")) });
     }
-    m_rows->addStretch(1);
+    showLines(lines);
+}
+
+void RoomsDialog::openLine(std::optional<std::size_t> index)
+{
+    // A copy: the list is read again while the form is open.
+    edit(index ? std::optional<HotelRoom>(m_rooms.at(*index)) : std::nullopt);
 }
 
 void RoomsDialog::setOnSale(const QString& roomId, bool onSale)

@@ -6,17 +6,14 @@
 // dialog is open, so a refused switch shows the stored status again.
 
 #include "core/database/generated/hotel_tables.h"
-#include "shared/widgets/standard_dialog.h"
+#include "shared/widgets/switch_list_dialog.h"
 
 #include <QStringList>
 
 #include <optional>
 #include <vector>
 
-class ActiveSwitch;
 class AppContext;
-class QPushButton;
-class QVBoxLayout;
 class RoomForm;
 class WatchedQuery;
 
@@ -26,7 +23,7 @@ struct AppSession;
 // when the room has a floor, and the price in the organisation's currency; translated.
 QString roomLineDetails(const HotelRoom& room, const AppSession* session);
 
-class RoomsDialog final : public StandardDialog
+class RoomsDialog final : public SwitchListDialog
 {
     Q_OBJECT
 
@@ -35,9 +32,8 @@ public:
 
     const std::vector<HotelRoom>& rooms() const { return m_rooms; }
     // Each row's title and details joined by " | ", or the empty message.
-    QStringList rowTexts() const;
-    ActiveSwitch* switchOf(const QString& roomId) const;
-    QPushButton* addRoomButton() const { return m_add; }
+    QStringList rowTexts() const { return lineTexts(); }
+    QPushButton* addRoomButton() const { return addLineButton(); }
 
     // Opens the form of `room` (absent: a new room); "Enregistrer" saves from the open form, which
     // stays open with what was typed when the service refuses, the refusal shown over it.
@@ -46,6 +42,8 @@ public:
     void setOnSale(const QString& roomId, bool onSale);
 
 private:
+    void openLine(std::optional<std::size_t> index) override;
+    void switchLine(const QString& id, bool on) override { setOnSale(id, on); }
     void redraw();
     // Saves the texts `form` holds for `room`: true when saved, false when refused.
     bool save(RoomForm& form, const std::optional<HotelRoom>& room);
@@ -53,7 +51,4 @@ private:
     AppContext& m_context;
     WatchedQuery* m_query = nullptr;
     std::vector<HotelRoom> m_rooms;
-    QWidget* m_list = nullptr;
-    QVBoxLayout* m_rows = nullptr;
-    QPushButton* m_add = nullptr;
 };

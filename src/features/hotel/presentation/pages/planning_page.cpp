@@ -75,15 +75,7 @@ PlanningPage::PlanningPage(AppContext& context, QWidget* parent)
     m_next = weekButton(AppIconKind::chevronRight, ::tr(QStringLiteral("Semaine suivante")), QStringLiteral("nextWeekButton"), this);
     connect(m_next, &QToolButton::clicked, this, [this] { showFrom(m_first.addDays(7)); });
     actions << m_previous << m_today << m_next;
-    m_new = newReservationButton(session, this);
-    if (m_new) {
-        connect(m_new, &QPushButton::clicked, this, [this] { emit newReservationRequested(std::nullopt, std::nullopt); });
-        actions << m_new;
-    }
-    connect(this, &PlanningPage::newReservationRequested, this,
-            [this](const std::optional<QString>& roomId, const std::optional<QString>& checkIn) {
-                newReservation(m_context, this, roomId, checkIn);
-            });
+    m_new = followNewReservations(m_context, this, actions);
 
     m_stack = new QStackedWidget;
     m_empty = new EmptyState(AppIconKind::calendar, QStringLiteral("Aucune chambre."), nullptr, m_stack);

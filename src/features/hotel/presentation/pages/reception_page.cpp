@@ -6,7 +6,7 @@
 #include "features/hotel/presentation/new_reservation.h"
 #include "features/hotel/presentation/widgets/desk_widgets.h"
 #include "features/hotel/presentation/widgets/room_card.h"
-#include "features/hotel/presentation/widgets/tappable_line.h"
+#include "shared/widgets/tappable_line.h"
 
 #include "core/database/watched_query.h"
 #include "core/errors/failure_text.h"
@@ -83,15 +83,7 @@ ReceptionPage::ReceptionPage(AppContext& context, QWidget* parent)
         });
         actions << m_ratesButton;
     }
-    m_newButton = newReservationButton(session, nullptr);
-    if (m_newButton) {
-        connect(m_newButton, &QPushButton::clicked, this, [this] { emit newReservationRequested(std::nullopt, std::nullopt); });
-        actions << m_newButton;
-    }
-    connect(this, &ReceptionPage::newReservationRequested, this,
-            [this](const std::optional<QString>& roomId, const std::optional<QString>& checkIn) {
-                newReservation(m_context, this, roomId, checkIn);
-            });
+    m_newButton = followNewReservations(m_context, this, actions);
 
     m_stack = new QStackedWidget;
     m_failure = new QLabel(m_stack);

@@ -39,18 +39,10 @@ QString stamp(const QDateTime& at)
     return locale.toString(at, QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::light().outline().name()));
-    return line;
-}
-
 } // namespace
 
 LaundryOrderDetailDialog::LaundryOrderDetailDialog(AppContext& context, const QString& orderId, QWidget* parent)
-    : StandardDialog(::tr(QStringLiteral("Dépôt")), parent)
+    : DetailDialog(::tr(QStringLiteral("Dépôt")), QStringLiteral("laundryDetailTitle"), parent)
     , m_context(context)
     , m_orderId(orderId)
 {
@@ -88,19 +80,6 @@ LaundryOrderDetailDialog::LaundryOrderDetailDialog(AppContext& context, const QS
     });
     connect(m_deliver, &QPushButton::clicked, this, &LaundryOrderDetailDialog::deliverDeposit);
 
-    auto* heading = new QHBoxLayout;
-    // The title row carries the status chip: it takes the place of the frame's own heading.
-    if (auto* frameHeading = findChild<QLabel*>(QStringLiteral("dialogTitle")))
-        frameHeading->hide();
-    m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("laundryDetailTitle"));
-    m_title->setProperty("role", "heading");
-    m_title->setWordWrap(true);
-    heading->addWidget(m_title, 1);
-    body()->addLayout(heading);
-    m_content = new QWidget(this);
-    body()->addWidget(m_content);
-
     try {
         m_query = m_context.service<LaundryService>().watchOrdersById(m_context.requireSession().establishment.id,
                                                                       m_orderId, this);
@@ -111,38 +90,16 @@ LaundryOrderDetailDialog::LaundryOrderDetailDialog(AppContext& context, const QS
     rebuild();
 }
 
-QLabel* LaundryOrderDetailDialog::addText(QVBoxLayout* layout, const QString& text)
-{
-    auto* label = new QLabel(text, m_content);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    m_texts << label;
-    return label;
-}
-
 void LaundryOrderDetailDialog::rebuild()
 {
     m_view = m_query ? m_context.service<LaundryService>().orderOf(*m_query) : std::nullopt;
     m_stepBoxes.clear();
-    m_texts.clear();
-    auto* fresh = new QWidget(this);
-    auto* layout = new QVBoxLayout(fresh);
-    layout->setContentsMargins(0, 0, 0, 0);
-    body()->replaceWidget(m_content, fresh);
-    m_content->hide();
-    m_content->deleteLater();
-    m_content = fresh;
-    // The heading's chip is the last widget of its row: rebuilt with the status.
-    auto* heading = qobject_cast<QHBoxLayout*>(body()->itemAt(0)->layout());
-    if (heading && heading->count() > 1) {
-        QLayoutItem* chip = heading->takeAt(1);
-        delete chip->widget();
-        delete chip;
-    }
+    QVBoxLayout* layout = freshContent();
+    QWidget* fresh = layout->parentWidget();
 
     const AppSession* session = m_context.currentSession();
     if (!m_view) {
-        m_title->setText(::tr(QStringLiteral("Dépôt")));
+        titleLabel()->setText(::tr(QStringLiteral("Dépôt")));
         auto* progress = new QProgressBar(fresh);
         progress->setRange(0, 0);
         progress->setTextVisible(false);
@@ -156,15 +113,15 @@ void LaundryOrderDetailDialog::rebuild()
     const QString& status = view.order.status;
     const bool open = LaundryStatus::isOpen(status);
     const auto can = [session](const char* code) { return session && session->can(QString::fromLatin1(code)); };
-    m_title->setText(::tr(QStringLiteral("Dépôt {a} — {b}"),
+    titleLabel()->setText(::tr(QStringLiteral("Dépôt {a} — {b}"),
                           { { QStringLiteral("a"), view.order.reference }, { QStringLiteral("b"), view.customer.fullName } }));
-    setWindowTitle(m_title->text());
-    heading->addWidget(laundryChip(status, this));
+    setWindowTitle(titleLabel()->text());
+    setChip(laundryChip(status, this));
 
     showFacts(view, layout);
-    layout->addWidget(divider(fresh));
+    addDivider(layout);
     showPieces(view, open && can("laundry.update"), layout);
-    layout->addWidget(divider(fresh));
+    addDivider(layout);
     showSummary(view, layout);
 
     m_labels->show();
@@ -181,12 +138,7 @@ void LaundryOrderDetailDialog::showFacts(const LaundryOrderView& view, QVBoxLayo
     const bool late = LaundryStatus::isLate(order.status, order.promisedDay, today);
     auto* facts = new QHBoxLayout;
     facts->setSpacing(24);
-    const auto fact = [&](const QString& text) {
-        auto* label = new QLabel(text, m_content);
-        facts->addWidget(label);
-        m_texts << label;
-        return label;
-    };
+    const auto fact = [&](const QString& text) { return addText(facts, text, false); };
     fact(::tr(QStringLiteral("Reçu le {a}"), { { QStringLiteral("a"), stamp(order.receivedAt) } }));
     QLabel* promised = fact(::tr(QStringLiteral("Retrait prévu le {a}"),
                                  { { QStringLiteral("a"), CalendarDay::display(order.promisedDay) } }));
@@ -217,7 +169,7 @@ void LaundryOrderDetailDialog::showFacts(const LaundryOrderView& view, QVBoxLayo
 
 void LaundryOrderDetailDialog::showPieces(const LaundryOrderView& view, bool editable, QVBoxLayout* layout)
 {
-    auto* scroll = new QScrollArea(m_content);
+    auto* scroll = new QScrollArea(layout->parentWidget());
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMaximumHeight(340);
@@ -271,12 +223,7 @@ void LaundryOrderDetailDialog::showSummary(const LaundryOrderView& view, QVBoxLa
 {
     const AppSession* session = m_context.currentSession();
     auto* summary = new QHBoxLayout;
-    const auto text = [&](const QString& shown) {
-        auto* label = new QLabel(shown, m_content);
-        summary->addWidget(label);
-        m_texts << label;
-        return label;
-    };
+    const auto text = [&](const QString& shown) { return addText(summary, shown, false); };
     text(::tr(QStringLiteral("{a} / {b} prêt(s)"), { { QStringLiteral("a"), QString::number(view.readyCount()) },
                                                     { QStringLiteral("b"), QString::number(view.items.size()) } }));
     summary->addStretch(1);
@@ -293,14 +240,6 @@ void LaundryOrderDetailDialog::showSummary(const LaundryOrderView& view, QVBoxLa
         }
     }
     layout->addLayout(summary);
-}
-
-QStringList LaundryOrderDetailDialog::texts() const
-{
-    QStringList shown { m_title->text() };
-    for (const QLabel* label : m_texts)
-        shown << label->text();
-    return shown;
 }
 
 void LaundryOrderDetailDialog::deliverDeposit()

@@ -8,7 +8,7 @@
 
 #include "features/laundry/domain/laundry_values.h"
 
-#include "shared/widgets/standard_dialog.h"
+#include "shared/widgets/detail_dialog.h"
 
 #include <QList>
 #include <QString>
@@ -22,7 +22,7 @@ class QPushButton;
 class QVBoxLayout;
 class WatchedQuery;
 
-class LaundryOrderDetailDialog final : public StandardDialog
+class LaundryOrderDetailDialog final : public DetailDialog
 {
     Q_OBJECT
 
@@ -39,8 +39,7 @@ public:
     QPushButton* closeButton() const { return m_close; }
     // The step drop-downs of the pieces, in piece order (empty when steps are shown as chips).
     const QList<QComboBox*>& stepBoxes() const { return m_stepBoxes; }
-    // The texts shown above the pieces and in the summary row, in order.
-    QStringList texts() const;
+    // texts(): the title, then the texts shown above the pieces and in the summary row, in order.
 
     // The handover: asks the payment of a balance, the "Mettre en compte" confirmation of a rest
     // and the collector's name, then hands the deposit back. With a balance the rest is asked
@@ -54,16 +53,12 @@ private:
     void showFacts(const LaundryOrderView& view, QVBoxLayout* layout);
     void showPieces(const LaundryOrderView& view, bool open, QVBoxLayout* layout);
     void showSummary(const LaundryOrderView& view, QVBoxLayout* layout);
-    QLabel* addText(QVBoxLayout* layout, const QString& text);
 
     AppContext& m_context;
     QString m_orderId;
     WatchedQuery* m_query = nullptr;
     std::optional<LaundryOrderView> m_view;
-    QWidget* m_content = nullptr;
-    QLabel* m_title = nullptr;
     QList<QComboBox*> m_stepBoxes;
-    QList<QLabel*> m_texts;
     QPushButton* m_labels = nullptr;
     QPushButton* m_receipt = nullptr;
     QPushButton* m_cancel = nullptr;

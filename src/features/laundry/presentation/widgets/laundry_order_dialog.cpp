@@ -14,6 +14,7 @@
 #include "core/utils/clock.h"
 #include "shared/inputs/business_inputs.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/line_row.h"
 #include "shared/widgets/day_field.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
@@ -30,22 +31,6 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// A caption above a field.
-QWidget* captioned(const QString& caption, QWidget* field)
-{
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(new QLabel(caption, box));
-    layout->addWidget(field);
-    return box;
-}
-
-} // namespace
 
 LaundryOrderDialog::LaundryOrderDialog(AppContext& context, QWidget* parent)
     : StandardDialog(::tr(QStringLiteral("Nouveau dépôt")), parent)
@@ -111,7 +96,7 @@ LaundryOrderDialog::LaundryOrderDialog(AppContext& context, QWidget* parent)
     form->addLayout(header);
     form->addWidget(m_emptyHint);
     form->addLayout(m_lineRows);
-    form->addWidget(captioned(::tr(QStringLiteral("Notes")), m_notes));
+    form->addWidget(captionedField(::tr(QStringLiteral("Notes")), m_notes));
     form->addWidget(m_summary);
     form->addStretch(1);
     auto* scroll = new QScrollArea(this);
@@ -207,35 +192,24 @@ void LaundryOrderDialog::addLine(const QString& productId)
     line.price = new QLineEdit(line.row);
     line.price->setObjectName(QStringLiteral("linePrice"));
     line.price->setFixedWidth(110);
-    line.remove = new QToolButton(line.row);
-    line.remove->setIcon(appIcon(AppIconKind::close, AppTheme::light().error()));
-    line.remove->setToolTip(::tr(QStringLiteral("Supprimer")));
-    layout->addWidget(captioned(::tr(QStringLiteral("Article")), line.article), 3);
-    layout->addWidget(captioned(::tr(QStringLiteral("Pièces")), line.pieces));
-    layout->addWidget(captioned(::tr(QStringLiteral("Couleur / marque")), line.color), 2);
-    layout->addWidget(captioned(::tr(QStringLiteral("Remarques (tache, accroc…)")), line.remarks), 2);
-    layout->addWidget(captioned(::tr(QStringLiteral("Prix unit.")), line.price));
-    layout->addWidget(line.remove, 0, Qt::AlignBottom);
+    layout->addWidget(captionedField(::tr(QStringLiteral("Article")), line.article), 3);
+    layout->addWidget(captionedField(::tr(QStringLiteral("Pièces")), line.pieces));
+    layout->addWidget(captionedField(::tr(QStringLiteral("Couleur / marque")), line.color), 2);
+    layout->addWidget(captionedField(::tr(QStringLiteral("Remarques (tache, accroc…)")), line.remarks), 2);
+    layout->addWidget(captionedField(::tr(QStringLiteral("Prix unit.")), line.price));
+    QWidget* row = line.row;
+    line.remove = addRemoveLineButton(layout, row, [this, row] {
+        m_lines.removeIf([row](const Line& other) { return other.row == row; });
+        refresh();
+    });
     fillArticles(line, productId);
     m_lineRows->addWidget(line.row);
     m_lines << line;
 
-    QWidget* row = line.row;
     const auto changed = [this] { refresh(); };
     connect(line.article, &QComboBox::currentIndexChanged, this, changed);
     for (QLineEdit* field : { line.pieces, line.price })
         connect(field, &QLineEdit::textChanged, this, changed);
-    connect(line.remove, &QToolButton::clicked, this, [this, row] {
-        for (qsizetype i = 0; i < m_lines.size(); ++i) {
-            if (m_lines[i].row == row) {
-                m_lines.removeAt(i);
-                break;
-            }
-        }
-        row->hide();
-        row->deleteLater();
-        refresh();
-    });
     refresh();
 }
 

@@ -5,18 +5,13 @@
 #include "features/pharmacy/domain/medicine_cells.h"
 #include "features/pharmacy/presentation/widgets/medicine_dialog.h"
 
-#include "core/database/watched_query.h"
 #include "core/errors/failure_text.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
 #include "shared/widgets/list_panel.h"
-#include "shared/widgets/list_table.h"
 #include "shared/widgets/page_scaffold.h"
-#include "shared/widgets/search_field.h"
 
-#include <QHeaderView>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,10 +55,8 @@ MedicinesPage::MedicinesPage(AppContext& context, QWidget* parent)
                 look.chip = chip->color;
         return look;
     });
-    connect(m_list, &ListTable::activated, this, [this](int row) {
-        QMetaObject::invokeMethod(this, [this, row] { openRow(row); }, Qt::QueuedConnection);
-    });
-    connect(m_search, &SearchField::searched, this, &MedicinesPage::watch);
+    followListInput(this, m_list, m_search, [this](int row) { openRow(row); },
+                    [this](const QString& text) { watch(text); });
     watch(QString());
 }
 
@@ -96,14 +89,7 @@ void MedicinesPage::watch(const QString& text)
                   } },
             },
             [&pharmacy](const WatchedQuery& query) { return pharmacy.medicineRowsOf(query); }, fresh);
-        connect(fresh, &WatchedQuery::failed, this, [this, fresh] {
-            showListFailure(m_list, fresh->errorText());
-        });
-        m_list->setModel(model);
-        m_list->view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        delete m_query;
-        m_query = fresh;
-        m_model = model;
+        showFreshModel(m_list, m_query, m_model, fresh, model);
     } catch (...) {
         showListFailure(m_list, failureText(std::current_exception()));
     }

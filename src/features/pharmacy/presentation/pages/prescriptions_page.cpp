@@ -4,22 +4,17 @@
 #include "features/pharmacy/presentation/pages/list_page_support.h"
 #include "features/pharmacy/presentation/widgets/prescription_detail_dialog.h"
 
-#include "core/database/watched_query.h"
 #include "core/errors/failure_text.h"
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
 #include "shared/widgets/list_panel.h"
-#include "shared/widgets/list_table.h"
 #include "shared/widgets/page_scaffold.h"
-#include "shared/widgets/search_field.h"
 #include "shared/widgets/session_money.h"
 #include "shared/widgets/status_chip.h"
 
-#include <QHeaderView>
 #include <QLocale>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,10 +44,8 @@ PrescriptionsPage::PrescriptionsPage(AppContext& context, QWidget* parent)
             look.chip = saleStatusLook(QStringLiteral("cancelled")).color;
         return look;
     });
-    connect(m_list, &ListTable::activated, this, [this](int row) {
-        QMetaObject::invokeMethod(this, [this, row] { openRow(row); }, Qt::QueuedConnection);
-    });
-    connect(m_search, &SearchField::searched, this, &PrescriptionsPage::watch);
+    followListInput(this, m_list, m_search, [this](int row) { openRow(row); },
+                    [this](const QString& text) { watch(text); });
     watch(QString());
 }
 
@@ -92,14 +85,7 @@ void PrescriptionsPage::watch(const QString& text)
                   Qt::AlignRight | Qt::AlignVCenter },
             },
             &PharmacyService::prescriptionViewsOf, fresh);
-        connect(fresh, &WatchedQuery::failed, this, [this, fresh] {
-            showListFailure(m_list, fresh->errorText());
-        });
-        m_list->setModel(model);
-        m_list->view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        delete m_query;
-        m_query = fresh;
-        m_model = model;
+        showFreshModel(m_list, m_query, m_model, fresh, model);
     } catch (...) {
         showListFailure(m_list, failureText(std::current_exception()));
     }

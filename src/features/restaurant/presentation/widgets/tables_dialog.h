@@ -5,16 +5,13 @@
 // The list is read when the dialog opens and after each change made here, refused or not.
 
 #include "core/database/generated/restaurant_tables.h"
-#include "shared/widgets/standard_dialog.h"
+#include "shared/widgets/switch_list_dialog.h"
 
 #include <vector>
 
-class ActiveSwitch;
 class AppContext;
-class QPushButton;
-class QVBoxLayout;
 
-class TablesDialog final : public StandardDialog
+class TablesDialog final : public SwitchListDialog
 {
     Q_OBJECT
 
@@ -24,19 +21,17 @@ public:
     const std::vector<RestaurantTable>& tables() const { return m_tables; }
     // The rows' texts as shown ("<number>", "<n> place(s) — <zone>"), in order.
     QStringList rowTexts() const { return m_rowTexts; }
-    ActiveSwitch* switchOf(const QString& tableId) const;
-    QPushButton* addTableButton() const { return m_add; }
+    QPushButton* addTableButton() const { return addLineButton(); }
 
     // Opens the form of `table` (absent: a new table) and saves it.
     void edit(const std::optional<RestaurantTable>& table);
 
 private:
+    void openLine(std::optional<std::size_t> index) override;
+    void switchLine(const QString& id, bool on) override;
     void reload();
 
     AppContext& m_context;
     std::vector<RestaurantTable> m_tables;
     QStringList m_rowTexts;
-    QWidget* m_list = nullptr;
-    QVBoxLayout* m_rows = nullptr;
-    QPushButton* m_add = nullptr;
 };

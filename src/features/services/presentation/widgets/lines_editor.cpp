@@ -12,6 +12,7 @@
 #include "core/utils/quantity.h"
 #include "shared/inputs/business_inputs.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/line_row.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/session_money.h"
 
@@ -25,21 +26,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-
-namespace {
-
-QWidget* captioned(const QString& caption, QWidget* field)
-{
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(new QLabel(caption, box));
-    layout->addWidget(field);
-    return box;
-}
-
-} // namespace
 
 LinesEditor::LinesEditor(AppContext& context, bool showDiscount, QWidget* parent)
     : QWidget(parent)
@@ -121,25 +107,25 @@ void LinesEditor::addLine(const QString& productId, const QString& label, qint64
     line.price = new QLineEdit(price ? moneyInput(session, *price) : QString(), line.row);
     line.price->setObjectName(QStringLiteral("linePrice"));
     line.price->setFixedWidth(110);
-    layout->addWidget(captioned(::tr(QStringLiteral("Prestation")), line.service), 3);
-    layout->addWidget(captioned(::tr(QStringLiteral("Libellé (facultatif)")), line.label), 3);
-    layout->addWidget(captioned(::tr(QStringLiteral("Qté")), line.quantity));
-    layout->addWidget(captioned(::tr(QStringLiteral("Prix TTC")), line.price));
+    layout->addWidget(captionedField(::tr(QStringLiteral("Prestation")), line.service), 3);
+    layout->addWidget(captionedField(::tr(QStringLiteral("Libellé (facultatif)")), line.label), 3);
+    layout->addWidget(captionedField(::tr(QStringLiteral("Qté")), line.quantity));
+    layout->addWidget(captionedField(::tr(QStringLiteral("Prix TTC")), line.price));
     if (m_showDiscount) {
         line.discount = new QLineEdit(discount == 0 ? QString() : moneyInput(session, discount), line.row);
         line.discount->setObjectName(QStringLiteral("lineDiscount"));
         line.discount->setFixedWidth(96);
-        layout->addWidget(captioned(::tr(QStringLiteral("Remise")), line.discount));
+        layout->addWidget(captionedField(::tr(QStringLiteral("Remise")), line.discount));
     }
-    line.remove = new QToolButton(line.row);
-    line.remove->setIcon(appIcon(AppIconKind::close, AppTheme::light().error()));
-    line.remove->setToolTip(::tr(QStringLiteral("Supprimer")));
-    layout->addWidget(line.remove, 0, Qt::AlignBottom);
+    QWidget* row = line.row;
+    line.remove = addRemoveLineButton(layout, row, [this, row] {
+        m_lines.removeIf([row](const Line& other) { return other.row == row; });
+        emit changed();
+    });
     fill(line, productId);
     m_rows->addWidget(line.row);
     m_lines << line;
 
-    QWidget* row = line.row;
     QComboBox* service = line.service;
     QLineEdit* priceField = line.price;
     connect(service, &QComboBox::currentIndexChanged, this, [this, service, priceField] {
@@ -152,16 +138,6 @@ void LinesEditor::addLine(const QString& productId, const QString& label, qint64
     for (QLineEdit* field : { line.quantity, line.price, line.discount })
         if (field)
             connect(field, &QLineEdit::textChanged, this, &LinesEditor::changed);
-    connect(line.remove, &QToolButton::clicked, this, [this, row] {
-        for (qsizetype i = 0; i < m_lines.size(); ++i)
-            if (m_lines[i].row == row) {
-                m_lines.removeAt(i);
-                break;
-            }
-        row->hide();
-        row->deleteLater();
-        emit changed();
-    });
     emit changed();
 }
 

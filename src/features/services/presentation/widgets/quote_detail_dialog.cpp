@@ -26,23 +26,13 @@
 #include <QVBoxLayout>
 
 QuoteDetailDialog::QuoteDetailDialog(AppContext& context, const QString& quoteId, QWidget* parent)
-    : StandardDialog(::tr(QStringLiteral("Devis")), parent)
+    : DetailDialog(::tr(QStringLiteral("Devis")), QString(), parent)
     , m_context(context)
     , m_quoteId(quoteId)
 {
     setObjectName(QStringLiteral("quoteDetailDialog"));
     // Wide enough for the nine actions of a draft on one row.
     setFixedWidth(940);
-    if (auto* frameHeading = findChild<QLabel*>(QStringLiteral("dialogTitle")))
-        frameHeading->hide();
-    auto* heading = new QHBoxLayout;
-    m_title = new QLabel(this);
-    m_title->setProperty("role", "heading");
-    m_title->setWordWrap(true);
-    heading->addWidget(m_title, 1);
-    body()->addLayout(heading);
-    m_content = new QWidget(this);
-    body()->addWidget(m_content);
 
     const auto add = [this](const QString& text, const char* name, const char* variant, auto slot) {
         QPushButton* button = addButton(::tr(text), variant, QString::fromLatin1(name));
@@ -91,14 +81,6 @@ QStringList QuoteDetailDialog::shownActions() const
     return shown;
 }
 
-QStringList QuoteDetailDialog::texts() const
-{
-    QStringList shown { m_title->text() };
-    for (const QLabel* label : m_texts)
-        shown << label->text();
-    return shown;
-}
-
 void QuoteDetailDialog::reload()
 {
     try {
@@ -106,18 +88,9 @@ void QuoteDetailDialog::reload()
     } catch (...) {
         m_view.reset();
     }
-    m_texts.clear();
-    auto* fresh = new QWidget(this);
-    auto* layout = new QVBoxLayout(fresh);
-    layout->setContentsMargins(0, 0, 0, 0);
-    body()->replaceWidget(m_content, fresh);
-    m_content->hide();
-    m_content->deleteLater();
-    m_content = fresh;
-    delete m_chip;
-    m_chip = nullptr;
+    QVBoxLayout* layout = freshContent();
     if (!m_view) {
-        m_title->setText(::tr(QStringLiteral("Devis")));
+        titleLabel()->setText(::tr(QStringLiteral("Devis")));
         for (QPushButton* button : m_actions)
             button->setVisible(button->objectName() == QStringLiteral("closeButton"));
         return;
@@ -128,23 +101,12 @@ void QuoteDetailDialog::reload()
     const QString today = CalendarDay::of(SystemClock().now());
     const bool expired = m_view->isExpired(today);
     const QString error = QStringLiteral("color: %1;").arg(AppTheme::light().error().name());
-    m_title->setText(::tr(QStringLiteral("Devis {a} — {b}"), { { QStringLiteral("a"), quote.quoteNumber }, { QStringLiteral("b"), quote.title } }));
-    setWindowTitle(m_title->text());
-    m_chip = quoteChip(quote.status, this);
-    qobject_cast<QHBoxLayout*>(body()->itemAt(0)->layout())->addWidget(m_chip);
+    titleLabel()->setText(::tr(QStringLiteral("Devis {a} — {b}"), { { QStringLiteral("a"), quote.quoteNumber }, { QStringLiteral("b"), quote.title } }));
+    setWindowTitle(titleLabel()->text());
+    setChip(quoteChip(quote.status, this));
 
-    const auto text = [&](const QString& shown, QLayout* into = nullptr) {
-        auto* label = new QLabel(shown, fresh);
-        label->setWordWrap(true);
-        (into ? into : layout)->addWidget(label);
-        m_texts << label;
-        return label;
-    };
-    const auto divider = [&] {
-        auto* line = new QFrame(fresh);
-        line->setFrameShape(QFrame::HLine);
-        layout->addWidget(line);
-    };
+    const auto text = [&](const QString& shown, QLayout* into = nullptr) { return addText(into ? into : layout, shown); };
+    const auto divider = [&] { addDivider(layout); };
     const Customer& customer = m_view->customer;
     text(customer.phone && !customer.phone->isEmpty() ? customer.fullName + QStringLiteral(" · ") + *customer.phone : customer.fullName);
     QLabel* dates = text(::tr(QStringLiteral("Émis le {a} · valable jusqu'au {b}"),

@@ -8,7 +8,7 @@
 
 #include "features/services/domain/service_values.h"
 
-#include "shared/widgets/standard_dialog.h"
+#include "shared/widgets/detail_dialog.h"
 
 #include <QStringList>
 
@@ -19,7 +19,7 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
-class QuoteDetailDialog final : public StandardDialog
+class QuoteDetailDialog final : public DetailDialog
 {
     Q_OBJECT
 
@@ -30,7 +30,6 @@ public:
     // The object names of the action buttons on view, in their order.
     QStringList shownActions() const;
     QPushButton* action(const QString& objectName) const;
-    QStringList texts() const;
 
     void reload();
     void invoice();
@@ -41,9 +40,5 @@ private:
     AppContext& m_context;
     QString m_quoteId;
     std::optional<QuoteView> m_view;
-    QLabel* m_title = nullptr;
-    QWidget* m_chip = nullptr;
-    QWidget* m_content = nullptr;
-    QList<QLabel*> m_texts;
     QList<QPushButton*> m_actions;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-// A line of a short list (a room of the rooms dialog, a movement of today's panel) that runs
+// A line of a short list (a room, a dining table, a movement of the day) that runs
 // its action when clicked.
 
 #include <QFrame>

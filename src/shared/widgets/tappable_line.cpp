@@ -1,4 +1,4 @@
-#include "features/hotel/presentation/widgets/tappable_line.h"
+#include "shared/widgets/tappable_line.h"
 
 #include <QMouseEvent>
 
