@@ -5,6 +5,9 @@ include(GoogleTest)
 # Warnings applied to the project's own code.
 function(ostrel_apply_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(OSTREL_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # The one precompiled header of the application's areas, built by a small target of its own and

@@ -23,7 +23,9 @@ OstrelCreateRootView AppLoader::load(const QString& folder)
         return nullptr;
     }
     auto entry = reinterpret_cast<OstrelCreateRootView>(library->resolve(ostrelCreateRootViewSymbol));
+    // The loader's own text for a missing symbol may be nothing better than "Unknown error".
     if (!entry)
-        m_errorText = library->errorString();
+        m_errorText = QStringLiteral("%1 ne contient pas le point d'entrée %2")
+                          .arg(QDir::toNativeSeparators(library->fileName()), QLatin1String(ostrelCreateRootViewSymbol));
     return entry;
 }

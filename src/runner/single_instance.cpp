@@ -2,6 +2,7 @@
 
 #include "runner/windows_integration.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -13,6 +14,9 @@ namespace {
 constexpr char instanceName[] = "OStrel-6B0F1C1E-instance";
 constexpr int answerTimeoutMs = 1000;
 constexpr int takeOverWaitMs = 5000;
+// The lock is tried again at this pace while waiting: a copy that lets it go is succeeded within
+// one step (QLockFile's own wait doubles its pause, up to seconds late).
+constexpr int takeOverStepMs = 20;
 // A starting copy creates its lock file and writes it at once: a lock still unreadable after this
 // pause was left half-made (by a power cut between the two) or written by something else.
 constexpr int unreadableLockPauseMs = 200;
@@ -88,11 +92,22 @@ SingleInstance::Outcome SingleInstance::acquire()
         }
     }
 
-    if (m_lock->tryLock(takeOverWaitMs)) {
+    if (takeOverWithin(takeOverWaitMs)) {
         listen();
         return Outcome::Primary;
     }
     return Outcome::Deferred;
+}
+
+bool SingleInstance::takeOverWithin(int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!m_lock->tryLock(0)) {
+        if (m_lock->error() != QLockFile::LockFailedError || deadline.hasExpired())
+            return false;
+        QThread::msleep(takeOverStepMs);
+    }
+    return true;
 }
 
 bool SingleInstance::heldByThisComputer() const

@@ -37,6 +37,8 @@ signals:
 private:
     // The lock file names a process of this computer (it may be dead; QLockFile tells that).
     bool heldByThisComputer() const;
+    // Tries the lock in short steps until it is taken or `milliseconds` have passed.
+    bool takeOverWithin(int milliseconds);
     void listen();
 
     QString m_serverName;

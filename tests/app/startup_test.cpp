@@ -196,9 +196,10 @@ TEST_F(StartupTest, TheRecoveryPageShowsEveryTextWholeInTheProgramsWindow)
                 continue;
             const QRect shown(label->mapTo(&recovery, QPoint(0, 0)), label->size());
             EXPECT_TRUE(recovery.rect().contains(shown)) << label->text().toStdString() << " at " << size.width();
-            if (label->wordWrap())
+            if (label->wordWrap()) {
                 EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString() << " at "
                                                                                    << size.width();
+            }
         }
         saveScreenshot(&recovery, QStringLiteral("database-recovery-%1x%2.png").arg(size.width()).arg(size.height()));
     }

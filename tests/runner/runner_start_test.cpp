@@ -1,7 +1,9 @@
 // The runner's start run inside the test process: the failure box and code 1 when the
-// application or its view cannot be made (the window never shown), the window's minimum size and
-// icon, a minimised window restored by a real second start, and the application's first screen.
+// application or its view cannot be made (the window never shown), a missing entry point named
+// by its symbol, the window's minimum size and icon, a minimised window restored by a real second
+// start, and the application's first screen.
 
+#include "runner/app_loader.h"
 #include "runner/main_window.h"
 #include "runner/product_icon.h"
 #include "runner/runner_start.h"
@@ -11,6 +13,7 @@
 #include "support/wait.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
@@ -96,6 +99,7 @@ TEST_F(RunnerStartTest, WhenTheApplicationOrItsViewCannotBeMadeTheBoxSaysSoAndTh
         ApplicationLoader loader;
     } cases[] = {
         { "no library in the data folder", applicationFrom(m_folder.path()) },
+        { "a library without the entry point", applicationFrom(QStringLiteral(OSTREL_NO_ENTRY_DATA_DIR)) },
         { "a view factory that returns nothing", entryOf(&nullView) },
     };
     for (const auto& c : cases) {
@@ -114,6 +118,14 @@ TEST_F(RunnerStartTest, WhenTheApplicationOrItsViewCannotBeMadeTheBoxSaysSoAndTh
         EXPECT_FALSE(seen->windowShown) << c.what;
         EXPECT_FALSE(anyMainWindowShown()) << c.what;
     }
+}
+
+TEST(AppLoaderTest, ALibraryWithoutTheEntryPointIsToldByTheSymbolsName)
+{
+    AppLoader loader;
+    EXPECT_EQ(loader.load(QStringLiteral(OSTREL_NO_ENTRY_DATA_DIR)), nullptr);
+    EXPECT_EQ(loader.errorText(), QStringLiteral("%1 ne contient pas le point d'entrée ostrelCreateRootView")
+                                      .arg(QDir(QStringLiteral(OSTREL_NO_ENTRY_DATA_DIR)).filePath(QStringLiteral("app.so"))));
 }
 
 TEST_F(RunnerStartTest, TheWindowCannotBeMadeSmallerThanItsCappedSizeAndCarriesTheProductIcon)

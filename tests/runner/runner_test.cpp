@@ -144,18 +144,26 @@ TEST_F(SingleInstanceTest, ACopyThatHoldsTheLockWithoutAnsweringIsWaitedForThenD
     holder.waitForFinished(10000);
 }
 
-TEST_F(SingleInstanceTest, ACopyThatLetsTheLockGoDuringTheWaitIsSucceeded)
+TEST_F(SingleInstanceTest, ACopyThatLetsTheLockGoDuringTheWaitIsSucceededWithinAFifthOfASecond)
 {
     QProcess holder;
     startHolder(holder);
     QProcess next;
     startRunner(next);
-    EXPECT_FALSE(next.waitForFinished(1000));  // waiting for the lock
+    // Well into the wait for the lock (a wait that doubled its pauses would be asleep until 3.1 s).
+    EXPECT_FALSE(next.waitForFinished(1600));
+    QElapsedTimer sinceRelease;
     holder.write("release\n");
-    ASSERT_TRUE(waitUntil([&] { return holder.canReadLine(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(holder.waitForBytesWritten(10000));
+    sinceRelease.start();
 
-    // It becomes the running copy: it listens, and a later start defers to it.
-    EXPECT_TRUE(waitForListening());
+    // It becomes the running copy at once: it listens, and a later start defers to it.
+    const QString socket = pathOf(QStringLiteral("OStrel-6B0F1C1E-instance"));
+    while (!QFileInfo::exists(socket) && sinceRelease.elapsed() < 10000)
+        QTest::qSleep(2);
+    EXPECT_LT(sinceRelease.elapsed(), 200);
+    EXPECT_TRUE(QFileInfo::exists(socket));
+    ASSERT_TRUE(waitUntil([&] { return holder.canReadLine(); }, std::chrono::seconds(10)));
     QProcess later;
     startRunner(later);
     EXPECT_TRUE(later.waitForFinished(10000));

@@ -7,40 +7,65 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
-void clickLinePart(ListTable& list, int row, CardLinePart part)
+namespace {
+
+// Where `part` of the line of the model row `row` is painted, in the viewport (the line scrolled
+// to); empty when the line does not show that part.
+QRect partRect(ListTable& list, int row, CardLinePart part)
 {
     list.scrollToRow(row);
     const QRect rect = list.rectOf(row);
-    ASSERT_TRUE(rect.isValid()) << "line " << row << " is not on screen";
-    ASSERT_NE(list.cardLines(), nullptr);
+    EXPECT_TRUE(rect.isValid()) << "line " << row << " is not on screen";
+    EXPECT_NE(list.cardLines(), nullptr);
+    if (!rect.isValid() || !list.cardLines())
+        return {};
     // The delegate speaks of the view's lines.
     const int viewRow = list.view()->indexAt(rect.center()).row();
     const CardLineDelegate::Geometry geometry =
         list.cardLines()->geometryOf(list.cardLines()->lineOf(viewRow), rect, list.view()->font());
-    QRect target;
     switch (part) {
     case CardLinePart::menu:
-        target = geometry.menu;
-        break;
+        return geometry.menu;
+    case CardLinePart::leadingLink:
+        return geometry.leadingLink;
     case CardLinePart::link:
-        target = geometry.link;
-        break;
+        return geometry.link;
     case CardLinePart::control:
-        target = geometry.control;
-        break;
+        return geometry.control;
     case CardLinePart::line:
     case CardLinePart::none:
-        target = geometry.title;
         break;
     }
+    return geometry.title;
+}
+
+} // namespace
+
+void clickLinePart(ListTable& list, int row, CardLinePart part)
+{
+    const QRect target = partRect(list, row, part);
     ASSERT_FALSE(target.isEmpty()) << "the line shows no such part";
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, target.center());
+}
+
+QString toolTipOfLinePart(ListTable& list, int row, CardLinePart part)
+{
+    const QRect target = partRect(list, row, part);
+    EXPECT_FALSE(target.isEmpty()) << "the line shows no such part";
+    if (target.isEmpty())
+        return {};
+    QToolTip::hideText();
+    QHelpEvent event(QEvent::ToolTip, target.center(), list.viewport()->mapToGlobal(target.center()));
+    QCoreApplication::sendEvent(list.viewport(), &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
 int widgetsUnder(QWidget* screen)

@@ -1,8 +1,9 @@
 #pragma once
 
 // Reading and clicking the lines of a list as a user meets them: a click on a part of a card
-// line (its free area, link, control or menu) where it is painted, the menu a line pops up,
-// and the count of widgets under a screen, which must not grow with its lines.
+// line (its free area, links, control or menu) where it is painted, the tooltip of a part, the
+// menu a line pops up, and the count of widgets under a screen, which must not grow with its
+// lines.
 
 #include "shared/widgets/card_line.h"
 
@@ -14,6 +15,8 @@ class QWidget;
 
 // Clicks `part` of the line of the model row `row` (which must be on screen).
 void clickLinePart(ListTable& list, int row, CardLinePart part);
+// The tooltip shown when the pointer rests on that part (empty: none).
+QString toolTipOfLinePart(ListTable& list, int row, CardLinePart part);
 
 // The menu popped up (a line's "⋮"), once it shows; null when none came.
 QMenu* poppedMenu();

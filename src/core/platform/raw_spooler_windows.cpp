@@ -46,7 +46,9 @@ Function function(const char* name)
     FARPROC address = ::GetProcAddress(winspool(), name);
     if (address == nullptr)
         throw std::runtime_error(std::string("winspool.drv has no ") + name);
-    return reinterpret_cast<Function>(address);
+    // Through the generic function type: FARPROC's own signature is not the export's, and a direct
+    // cast between the two is flagged as incompatible.
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
 }
 
 using OpenPrinterFn = BOOL(WINAPI*)(LPWSTR, HANDLE*, void*);

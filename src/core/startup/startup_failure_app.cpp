@@ -2,11 +2,11 @@
 
 #include "core/constants/app_info.h"
 #include "core/i18n/translation.h"
+#include "core/theme/fixed_pitch_font.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -55,7 +55,7 @@ StartupFailureApp::StartupFailureApp(StartupFailure failure, QWidget* parent)
     auto* details = new QPlainTextEdit(m_failure.details(), card);
     details->setObjectName(QStringLiteral("details"));
     details->setReadOnly(true);
-    details->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    details->setFont(fixedPitchFont());
     details->setMaximumHeight(180);
     column->addWidget(details);
 

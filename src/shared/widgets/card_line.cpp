@@ -4,7 +4,10 @@
 #include "shared/widgets/status_chip.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace {
 
@@ -107,6 +110,9 @@ CardLineDelegate::Geometry CardLineDelegate::geometryOf(const CardLine& line, co
         geometry.control = takeRight(line.controlSize.width(), line.controlSize.height());
     if (!line.link.isEmpty())
         geometry.link = takeRight(QFontMetrics(linkFont(font)).horizontalAdvance(line.link) + 2 * linkPadding, linkHeight);
+    if (!line.leadingLink.isEmpty())
+        geometry.leadingLink =
+            takeRight(QFontMetrics(linkFont(font)).horizontalAdvance(line.leadingLink) + 2 * linkPadding, linkHeight);
     if (!line.amount.isEmpty()) {
         const QFontMetrics metrics(sized(font, line.amountPixelSize, line.amountWeight));
         geometry.amount = takeRight(metrics.horizontalAdvance(line.amount), metrics.height());
@@ -186,11 +192,12 @@ void CardLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->setFont(sized(font, line.amountPixelSize, line.amountWeight));
         painter->drawText(geometry.amount, Qt::AlignRight | Qt::AlignVCenter, line.amount);
     }
-    if (!line.link.isEmpty()) {
-        painter->setPen(theme.primary());
-        painter->setFont(linkFont(font));
+    painter->setPen(theme.primary());
+    painter->setFont(linkFont(font));
+    if (!line.leadingLink.isEmpty())
+        painter->drawText(geometry.leadingLink, Qt::AlignCenter, line.leadingLink);
+    if (!line.link.isEmpty())
         painter->drawText(geometry.link, Qt::AlignCenter, line.link);
-    }
     if (line.paintControl)
         line.paintControl(*painter, geometry.control);
     if (line.menu) {
@@ -213,5 +220,40 @@ CardLinePart CardLineDelegate::partAt(int row, const QRect& rect, const QPoint& 
         return CardLinePart::control;
     if (!line.link.isEmpty() && geometry.link.contains(point))
         return CardLinePart::link;
+    if (!line.leadingLink.isEmpty() && geometry.leadingLink.contains(point))
+        return CardLinePart::leadingLink;
     return CardLinePart::line;
+}
+
+QString CardLineDelegate::toolTipAt(int row, const QRect& rect, const QPoint& point, const QFont& font) const
+{
+    const CardLine line = m_lineOf(row);
+    switch (partAt(row, rect, point, font)) {
+    case CardLinePart::leadingLink:
+        return line.leadingLinkToolTip;
+    case CardLinePart::link:
+        return line.linkToolTip;
+    case CardLinePart::control:
+        return line.controlToolTip;
+    case CardLinePart::menu:
+        return line.menuToolTip;
+    case CardLinePart::line:
+    case CardLinePart::none:
+        break;
+    }
+    return {};
+}
+
+bool CardLineDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index)
+{
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString text = toolTipAt(index.row(), option.rect, event->pos(), option.font);
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), text, view);
+    return true;
 }

@@ -2,8 +2,8 @@
 
 // One line of a card list, as a view paints it: an optional round avatar, the title in
 // semi-bold type followed by its chips, a secondary details line under it, and at the right
-// the trailing chips, an amount, a text link, a custom control (a switch) and the "⋮" menu.
-// Every text is given as shown (already translated).
+// the trailing chips, an amount, two text links, a custom control (a switch) and the "⋮" menu.
+// Every text is given as shown (already translated); each part may carry its own tooltip.
 //
 // CardLineDelegate paints these lines in a one-column view and tells which part of a line a
 // point falls on, so the view answers clicks without a widget per line.
@@ -51,6 +51,8 @@ struct CardLine {
     QFont::Weight amountWeight = QFont::DemiBold;
     // 0: the view's font size.
     int amountPixelSize = 15;
+    // A second text link, before `link`.
+    QString leadingLink;
     QString link;
     // A custom control painted before the menu (its size, and how it is drawn in its box).
     QSize controlSize;
@@ -58,9 +60,15 @@ struct CardLine {
     bool menu = false;
     // Whether a click on the line's free area does something (the hand cursor shows).
     bool tappable = false;
+
+    // The tooltips of the parts (empty: none).
+    QString leadingLinkToolTip;
+    QString linkToolTip;
+    QString controlToolTip;
+    QString menuToolTip;
 };
 
-enum class CardLinePart { none, line, link, control, menu };
+enum class CardLinePart { none, line, leadingLink, link, control, menu };
 
 // The look shared by a list's lines: the left, right and vertical margins of a line, the gap
 // between its parts, whether titles carry chips (a taller title row) and the size of the
@@ -89,6 +97,11 @@ public:
     int lineHeight(const QFont& font) const;
     // The part of the line of `row`, painted in `rect`, that `point` falls on.
     CardLinePart partAt(int row, const QRect& rect, const QPoint& point, const QFont& font) const;
+    // The tooltip of that part (empty: none).
+    QString toolTipAt(int row, const QRect& rect, const QPoint& point, const QFont& font) const;
+    // Shows the tooltip of the part under the pointer.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
     // Where the parts of `line` go in `rect`.
     struct Geometry {
         QRect avatar;
@@ -97,6 +110,7 @@ public:
         QRect details;
         std::vector<QRect> chips;
         QRect amount;
+        QRect leadingLink;
         QRect link;
         QRect control;
         QRect menu;

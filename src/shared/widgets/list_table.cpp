@@ -288,6 +288,9 @@ void ListTable::clicked(const QModelIndex& index, const QPoint& position)
     case CardLinePart::menu:
         emit menuRequested(row, m_view->viewport()->mapToGlobal(position));
         break;
+    case CardLinePart::leadingLink:
+        emit leadingLinkClicked(row);
+        break;
     case CardLinePart::link:
         emit linkClicked(row);
         break;

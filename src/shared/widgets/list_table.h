@@ -83,6 +83,7 @@ public:
 signals:
     // A click on a line's free area.
     void activated(int row);
+    void leadingLinkClicked(int row);
     void linkClicked(int row);
     void controlClicked(int row);
     // The "⋮" of a line was clicked: the screen pops its menu up at `globalPosition`.

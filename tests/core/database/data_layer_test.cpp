@@ -239,8 +239,9 @@ TEST_F(DataLayerTest, AReadRunAgainReadsWithTheValuesGivenEachTime)
             connection.execute(read, { QStringLiteral("a"), 0 });
         const QVariant value = connection.selectValue(read, cases[i].params);
         EXPECT_EQ(value.isNull(), cases[i].expected.isNull());
-        if (!cases[i].expected.isNull())
+        if (!cases[i].expected.isNull()) {
             EXPECT_EQ(value.toString(), cases[i].expected.toString());
+        }
     }
     // A wrong number of values is refused, and the next read binds its own.
     EXPECT_THROW(connection.selectValue(read, { QStringLiteral("a") }), DatabaseError);

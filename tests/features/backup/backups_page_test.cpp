@@ -23,6 +23,7 @@
 #include "shared/widgets/list_table.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"
+#include "shared/widgets/page_scaffold.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -133,6 +134,15 @@ TEST_F(BackupsPageTest, EachRightShowsItsButtons)
         EXPECT_EQ(bool(page->lineOf(0).paintControl), c.restore) << c.name;
         delete page;
     }
+}
+
+TEST_F(BackupsPageTest, TheSubtitleSaysHowTheCopyIsMade)
+{
+    BackupsPage* page = openPage();
+    const auto* scaffold = page->findChild<PageScaffold*>();
+    ASSERT_NE(scaffold, nullptr);
+    EXPECT_EQ(scaffold->subtitleLabel()->text(),
+              QStringLiteral("Copies chiffrées et cohérentes de la base (copie à chaud de SQLite) avec empreinte SHA-256."));
 }
 
 TEST_F(BackupsPageTest, WithoutADatabaseKeyNeitherTheKeyNorTheImportIsOffered)

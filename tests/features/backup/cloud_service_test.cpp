@@ -256,10 +256,11 @@ TEST_F(CloudServiceTest, AnOnlineRestoreChecksTheDownloadAndLeavesNoTemporaryFil
     for (const Case& c : cases) {
         c.plan();
         const QString message = businessRefusalOf([&] { secondCloud().restore(b, c.backup, c.key); });
-        if (c.message.isEmpty())
+        if (c.message.isEmpty()) {
             EXPECT_FALSE(message.isEmpty()) << c.name;
-        else
+        } else {
             EXPECT_EQ(message, c.message) << c.name;
+        }
         EXPECT_EQ(downloads(), QStringList()) << c.name;
         EXPECT_EQ(rowCount(*m_second, QStringLiteral("backups")), bRows) << c.name;
         EXPECT_FALSE(QFile::exists(BackupService::restoreMarker(secondDirectories()))) << c.name;

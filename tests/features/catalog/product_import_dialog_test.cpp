@@ -162,10 +162,11 @@ TEST_F(ProductImportDialogTest, AFileItCannotUseEndsInANoticeAndKeepsThePreview)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pick(c.path);
-        if (c.notice.endsWith(QStringLiteral(": ")))
+        if (c.notice.endsWith(QStringLiteral(": "))) {
             EXPECT_TRUE(noticeText().startsWith(c.notice)) << noticeText().toStdString();
-        else
+        } else {
             EXPECT_EQ(noticeText(), c.notice);
+        }
         EXPECT_EQ(rowTexts(), shown);
         EXPECT_EQ(m_dialog->findChild<QLabel*>(QStringLiteral("importFileName"))->text(), QStringLiteral("mixte.xlsx"));
         EXPECT_TRUE(m_dialog->importButton()->isEnabled());

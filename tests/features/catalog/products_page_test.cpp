@@ -153,10 +153,11 @@ TEST_F(ProductsPageTest, ShowsTheButtonsAndLineTapsTheRightsAllow)
             });
         }
         clickLinePart(*page->productsList(), rowOf(*page, m_rice.id), CardLinePart::line);
-        if (c.tappable)
+        if (c.tappable) {
             EXPECT_TRUE(waitUntil([&] { return opened; }));
-        else
+        } else {
             EXPECT_FALSE(waitUntil([&] { return QApplication::activeModalWidget() != nullptr; }, std::chrono::milliseconds(200)));
+        }
     }
 }
 

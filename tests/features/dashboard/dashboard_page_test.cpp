@@ -121,8 +121,9 @@ TEST_F(DashboardPageTest, ATextTooWideForItsPlaceIsElidedWithTheWholeTextOnHover
                     continue;
                 auto* elided = qobject_cast<ElidedLabel*>(label);
                 EXPECT_NE(elided, nullptr) << label->objectName().toStdString() << ": " << label->text().toStdString();
-                if (elided)
+                if (elided) {
                     EXPECT_TRUE(elided->shownText().endsWith(u'…')) << elided->text().toStdString();
+                }
             }
         }
     }

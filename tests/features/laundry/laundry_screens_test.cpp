@@ -450,6 +450,7 @@ TEST_F(LaundryScreensTest, TheListMakesNoWidgetPerDepositAndAReadyLineSendsItsMe
                                                   [&](const LaundryOrderView& view) { return view.order.id == ready.id; })
                                      - page->views().begin());
     ASSERT_LT(row, 31);
+    EXPECT_EQ(toolTipOfLinePart(*page->list(), row, CardLinePart::control), QStringLiteral("Prévenir le client (WhatsApp / SMS)"));
     QString phone;
     QString message;
     answerDialogs({ [&](QWidget* dialog) {

@@ -219,8 +219,9 @@ TEST_F(BatchesPageTest, TheEntryDialogReadsItsFields)
         EXPECT_EQ(refusal, c.message);
         EXPECT_EQ(draft ? std::optional<QString>(draft->expiryDate) : std::nullopt, c.day);
         EXPECT_EQ(draft ? std::optional<qint64>(draft->quantity) : std::nullopt, c.thousandths);
-        if (draft)
+        if (draft) {
             EXPECT_EQ(draft->unitCost, std::optional<qint64>(2500));
+        }
     }
     priced.expiryField()->setText(QStringLiteral("02/2027"));
     priced.quantityField()->setText(QStringLiteral("1"));

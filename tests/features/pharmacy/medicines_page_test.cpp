@@ -132,9 +132,10 @@ TEST_F(MedicinesPageTest, TheScreenAndItsRight)
         MedicineDialog dialog(*m_context, page->rows().front(), m_app.get());
         dialog.show();
         saveScreenshot(&dialog, QStringLiteral("medicine_dialog") + suffix);
-        if (language == AppLanguage::fr)
+        if (language == AppLanguage::fr) {
             EXPECT_EQ(page->cellTexts(2), (QStringList { QStringLiteral("Coton"), QStringLiteral("—"), QStringLiteral("Libre"),
                                                          QStringLiteral("0"), QStringLiteral("non suivi"), QStringLiteral("—") }));
+        }
         page->deleteLater();
     }
     I18n::setCurrent(AppLanguage::fr);

@@ -226,8 +226,9 @@ TEST_F(OrderPageTest, AnOrderFromTheFloorToTheBillByKeyboardAndTouch)
 
     floor = showPage(new FloorPage(context()));
     for (TableCard* card : floor->cards())
-        if (card->floorTable().table.id == m_t1)
+        if (card->floorTable().table.id == m_t1) {
             EXPECT_EQ(card->lines(), QStringList { QStringLiteral("Libre") });
+        }
 }
 
 TEST_F(OrderPageTest, TheMenuSearchAndItsChips)

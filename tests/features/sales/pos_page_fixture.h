@@ -145,8 +145,9 @@ protected:
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         PosPage* till = m_app->findChild<PosPage*>();
-        if (till)
+        if (till) {
             EXPECT_TRUE(waitUntil([&] { return !till->searching() && !till->results().empty(); }));
+        }
         return till;
     }
 

@@ -327,10 +327,11 @@ TEST_F(PosPageTest, CodesQuantitiesAndDiscountAnswers)
     for (const Answer& answer : { Answer { "1,5", 1500 }, Answer { "0", 0 } }) {
         answerPrompt(QString::fromUtf8(answer.typed));
         till->editQuantity(1);
-        if (answer.quantity == 0)
+        if (answer.quantity == 0) {
             EXPECT_EQ(till->cart().size(), 1U) << answer.typed;
-        else
+        } else {
             EXPECT_EQ(till->cart()[1].quantity, answer.quantity) << answer.typed;
+        }
     }
     // Minus: 1500 leaves 500, 500 removes the line.
     till->changeQuantity(0, 500);

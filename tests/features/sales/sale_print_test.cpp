@@ -312,10 +312,11 @@ TEST_F(SalePrintTest, after_checkout_the_print_settings_decide_the_drawer_and_th
         const QList<QByteArray> jobs = printer.jobs(test.jobStarts.size());
         ASSERT_EQ(jobs.size(), test.jobStarts.size()) << test.name;
         for (qsizetype index = 0; index < jobs.size(); ++index) {
-            if (test.jobStarts[index] == pulse)
+            if (test.jobStarts[index] == pulse) {
                 EXPECT_EQ(jobs[index].toHex(' '), pulse.toHex(' ')) << test.name;
-            else
+            } else {
                 EXPECT_TRUE(jobs[index].startsWith(test.jobStarts[index])) << test.name << ": " << jobs[index].toHex(' ').toStdString();
+            }
         }
         QStringList expected;
         for (const QString& suffix : test.opened)

@@ -54,8 +54,9 @@ TEST(DueDayTest, DueDaysAreCountedFromTheStartDay)
         for (int i = 0; i < c.due.size(); ++i) {
             EXPECT_EQ(ContractPeriods::dueDay(c.start, c.period, i), c.due[i]);
             EXPECT_EQ(ContractPeriods::indexOf(c.start, c.period, c.due[i]), i);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_EQ(ContractPeriods::indexOf(c.start, c.period, CalendarDay::add(c.due[i - 1], 1)), i);
+            }
         }
     }
     EXPECT_EQ(ContractPeriods::dueDay(QStringLiteral("2024-02-29"), ContractPeriod::yearly, 4), QStringLiteral("2028-02-29"));

@@ -210,6 +210,7 @@ TEST_F(StaffPageTest, AttendanceChipsAndButtonsFollowEachEmployeesDay)
     EXPECT_TRUE(lineOf(late.id).link.isEmpty());
 
     // The line's menu sets any of the five statuses.
+    EXPECT_EQ(toolTipOfLinePart(*tab->list(), tab->rowOf(late.id), CardLinePart::menu), QStringLiteral("Changer le statut"));
     clickLinePart(*tab->list(), tab->rowOf(late.id), CardLinePart::menu);
     QMenu* menu = poppedMenu();
     ASSERT_NE(menu, nullptr);
@@ -296,13 +297,13 @@ TEST_F(StaffPageTest, APayrollBonusBelongsToItsMonthAndAPaidRowLosesItsButtons)
         bonus->amountField()->setText(QStringLiteral("5000"));
         clickButton(dialog, QStringLiteral("saveButton"));
     });
-    // The bonus is the line's menu entry.
-    clickLinePart(*tab->list(), lineOf(awa.id), CardLinePart::menu);
-    QMenu* menu = poppedMenu();
-    ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(entriesOf(*menu), QStringList { QStringLiteral("Prime") });
-    menu->actions().first()->trigger();
-    menu->close();
+    // The bonus is the line's text button before "Payer"; the payslip is its PDF icon.
+    const CardLine unpaid = tab->list()->cardLines()->lineOf(lineOf(awa.id));
+    EXPECT_EQ(unpaid.leadingLink, QStringLiteral("Prime"));
+    EXPECT_EQ(unpaid.link, QStringLiteral("Payer"));
+    EXPECT_FALSE(unpaid.menu);
+    EXPECT_EQ(toolTipOfLinePart(*tab->list(), lineOf(awa.id), CardLinePart::control), QStringLiteral("Bulletin PDF"));
+    clickLinePart(*tab->list(), lineOf(awa.id), CardLinePart::leadingLink);
     ASSERT_TRUE(waitUntil([&] { return tab->drafts().size() == 2 && tab->drafts().front().bonus == 5000; }));
     EXPECT_EQ(tab->list()->cardLines()->lineOf(lineOf(awa.id)).details,
               QStringLiteral("base ") + xaf.format(100000) + QStringLiteral(" · prime ") + xaf.format(5000));
@@ -330,8 +331,8 @@ TEST_F(StaffPageTest, APayrollBonusBelongsToItsMonthAndAPaidRowLosesItsButtons)
     const CardLine paid = tab->list()->cardLines()->lineOf(lineOf(awa.id));
     ASSERT_EQ(paid.chips.size(), 1U);
     EXPECT_EQ(paid.chips.front().text, QStringLiteral("Payé"));
+    EXPECT_TRUE(paid.leadingLink.isEmpty());
     EXPECT_TRUE(paid.link.isEmpty());
-    EXPECT_FALSE(paid.menu);
     EXPECT_EQ(database().payslips().selectOne(QStringLiteral("employee_id = ?"), { awa.id })->bonus, 5000);
 }
 
@@ -484,11 +485,11 @@ TEST_F(StaffPageTest, AMissingRightRemovesItsControl)
     const QSet<QString> rights = session().permissions;
     const CardLine payable = payLine();
     EXPECT_EQ(payable.link, QStringLiteral("Payer"));
-    EXPECT_TRUE(payable.menu);
+    EXPECT_EQ(payable.leadingLink, QStringLiteral("Prime"));
     withdrawPermission(QStringLiteral("staff.validate"));
     const CardLine shownOnly = payLine();
     EXPECT_TRUE(shownOnly.link.isEmpty());
-    EXPECT_FALSE(shownOnly.menu);
+    EXPECT_TRUE(shownOnly.leadingLink.isEmpty());
     narrowSession(context(), rights);
 
     const CardLine granted = employeeLine();

@@ -101,8 +101,9 @@ TEST_F(PriceListsPageTest, ListDialogReadsTheDiscountAndRefusesBadOnes)
         dialog.nameField()->setText(QStringLiteral("Grille %1").arg(++n));
         dialog.discountField()->setText(c.typed);
         EXPECT_EQ(dialog.save(), c.stored.has_value());
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(dialog.saved()->discountBp, *c.stored);
+        }
         EXPECT_EQ(noticeText(), c.notice);
         clearNotices();
     }

@@ -139,10 +139,11 @@ TEST_F(LifecycleTest, TransitionTable)
         const DatabaseSnapshot before = snapshot();
         const QString refusal = businessRefusalOf([&] { entry.step(subject.id); });
         EXPECT_EQ(refusal, entry.refusal) << entry.operation << " from " << entry.from.toStdString();
-        if (entry.to.isEmpty())
+        if (entry.to.isEmpty()) {
             EXPECT_EQ(snapshot(), before) << entry.operation << " from " << entry.from.toStdString();
-        else
+        } else {
             EXPECT_EQ(order(subject.id).status, entry.to) << entry.operation << " from " << entry.from.toStdString();
+        }
     }
 }
 

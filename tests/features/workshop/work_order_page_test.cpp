@@ -362,8 +362,9 @@ TEST_F(WorkOrderPageTest, CancellingAnIssuedPartOrTheOrderAsksTheReason)
             EXPECT_TRUE(shownTexts(opened).contains(label)) << shownTexts(opened).join(QStringLiteral("; ")).toStdString();
             opened->findChild<QLineEdit*>()->setText(reason);
             opened->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
-            if (opened->isVisible())
+            if (opened->isVisible()) {
                 EXPECT_EQ(opened->findChild<QLineEdit*>()->text(), reason);
+            }
             refusal = cancelIfRefused(opened);
         });
     };
@@ -539,8 +540,9 @@ TEST_F(WorkOrderPageTest, TasksAddedTimedAndAssigned)
             auto* field = opened->findChild<QLineEdit*>();
             field->setText(typed);
             opened->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
-            if (opened->isVisible())
+            if (opened->isVisible()) {
                 EXPECT_EQ(field->text(), typed);
+            }
             refusal = cancelIfRefused(opened);
         });
         editTaskTimeFlow(context(), page, task);

@@ -131,7 +131,7 @@ void BackupsPage::rebuild()
     }
     m_scaffold = new PageScaffold(
         QStringLiteral("Sauvegardes"),
-        QStringLiteral("Copies chiffrées et cohérentes de la base (VACUUM INTO) avec empreinte SHA-256."), actions, body, this);
+        QStringLiteral("Copies chiffrées et cohérentes de la base (copie à chaud de SQLite) avec empreinte SHA-256."), actions, body, this);
     m_layout->addWidget(m_scaffold);
 
     if (service) {

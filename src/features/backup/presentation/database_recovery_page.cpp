@@ -5,11 +5,10 @@
 #include "core/errors/failure_text.h"
 #include "core/i18n/translation.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/fixed_pitch_font.h"
 #include "shared/widgets/ostrel_logo.h"
 
 #include <QDir>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,12 +22,7 @@ namespace {
 
 QFont keyFont()
 {
-    for (const QString& family : {QStringLiteral("Consolas"), QStringLiteral("Courier New")}) {
-        QFont font(family);
-        if (QFontInfo(font).family().compare(family, Qt::CaseInsensitive) == 0)
-            return font;
-    }
-    return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    return fixedPitchFont({ QStringLiteral("Consolas"), QStringLiteral("Courier New") });
 }
 
 } // namespace

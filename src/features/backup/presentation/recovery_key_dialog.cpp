@@ -2,12 +2,12 @@
 
 #include "core/i18n/translation.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/fixed_pitch_font.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/notices.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -18,13 +18,7 @@ namespace {
 // "Consolas", else "Courier New", else the platform's fixed-pitch type; bold.
 QFont keyFont()
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    const QStringList families = QFontDatabase::families();
-    for (const QString& wanted : { QStringLiteral("Consolas"), QStringLiteral("Courier New") })
-        if (families.contains(wanted)) {
-            font.setFamily(wanted);
-            break;
-        }
+    QFont font = fixedPitchFont({ QStringLiteral("Consolas"), QStringLiteral("Courier New") });
     font.setBold(true);
     font.setPixelSize(15);
     return font;

@@ -251,6 +251,7 @@ CardLine AttendanceTab::lineOf(const Line& shown) const
         line.link = ::tr(QStringLiteral("Départ"));
     // The five statuses to choose from.
     line.menu = canMark;
+    line.menuToolTip = ::tr(QStringLiteral("Changer le statut"));
     return line;
 }
 

@@ -26,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -79,6 +78,10 @@ PayrollTab::PayrollTab(AppContext& context, WatchedQuery* employees, QWidget* pa
     const auto draftAt = [this](int row) -> const PayslipDraft* {
         return row >= 0 && row < static_cast<int>(m_drafts.size()) ? &m_drafts[static_cast<std::size_t>(row)] : nullptr;
     };
+    connect(m_list, &ListTable::leadingLinkClicked, this, [this, draftAt](int row) {
+        if (const PayslipDraft* draft = draftAt(row); draft && !draft->existing)
+            editBonus(PayslipDraft(*draft));
+    });
     connect(m_list, &ListTable::linkClicked, this, [this, draftAt](int row) {
         if (const PayslipDraft* draft = draftAt(row); draft && !draft->existing)
             pay(PayslipDraft(*draft));
@@ -87,7 +90,6 @@ PayrollTab::PayrollTab(AppContext& context, WatchedQuery* employees, QWidget* pa
         if (const PayslipDraft* draft = draftAt(row))
             openPdf(PayslipDraft(*draft));
     });
-    connect(m_list, &ListTable::menuRequested, this, &PayrollTab::popMenu);
     m_layout->addWidget(m_list);
     m_footer = new QFrame(this);
     m_footer->setProperty("role", "card");
@@ -172,31 +174,17 @@ CardLine PayrollTab::lineOf(const PayslipDraft& draft) const
         line.chips.push_back({ ::tr(QStringLiteral("Payé")), AppTheme::success() });
     line.amount = formatMoney(session, draft.netPay());
     line.amountWeight = QFont::ExtraBold;
-    if (!draft.existing && canPay)
+    if (!draft.existing && canPay) {
+        line.leadingLink = ::tr(QStringLiteral("Prime"));
         line.link = ::tr(QStringLiteral("Payer"));
+    }
     const QColor iconColor = palette().text().color();
     line.controlSize = QSize(28, 28);
     line.paintControl = [iconColor](QPainter& painter, const QRect& box) {
         paintAppIcon(painter, QRectF(box).adjusted(4, 4, -4, -4), AppIconKind::pdfFile, iconColor);
     };
-    // The bonus of a month still to pay.
-    line.menu = !draft.existing && canPay;
+    line.controlToolTip = ::tr(QStringLiteral("Bulletin PDF"));
     return line;
-}
-
-void PayrollTab::popMenu(int row, const QPoint& at)
-{
-    if (row < 0 || row >= static_cast<int>(m_drafts.size()) || !lineOf(m_drafts[static_cast<std::size_t>(row)]).menu)
-        return;
-    const PayslipDraft draft = m_drafts[static_cast<std::size_t>(row)];
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("payrollMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    connect(menu->addAction(::tr(QStringLiteral("Prime"))), &QAction::triggered, this, [this, draft] {
-        // After the menu has closed, so the dialog is the only modal loop.
-        QMetaObject::invokeMethod(this, [this, draft] { editBonus(draft); }, Qt::QueuedConnection);
-    });
-    menu->popup(at);
 }
 
 void PayrollTab::editBonus(const PayslipDraft& draft)

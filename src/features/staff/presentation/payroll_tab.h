@@ -40,7 +40,6 @@ public:
 private:
     void reload();
     CardLine lineOf(const PayslipDraft& draft) const;
-    void popMenu(int row, const QPoint& at);
     void editBonus(const PayslipDraft& draft);
     void pay(const PayslipDraft& draft);
     void openPdf(const PayslipDraft& draft);

@@ -16,9 +16,10 @@ bool appliesTo(const PriceListItem& tier, const PriceList& list, const Product& 
 
 std::optional<qint64> mulDivRoundHalfUp(qint64 a, qint64 b, qint64 divisor)
 {
-    const __int128 product = static_cast<__int128>(a) * b;
-    const __int128 half = divisor / 2;
-    const __int128 rounded = product >= 0 ? (product + half) / divisor : -((-product + half) / divisor);
+    __extension__ typedef __int128 Wide;
+    const Wide product = static_cast<Wide>(a) * b;
+    const Wide half = divisor / 2;
+    const Wide rounded = product >= 0 ? (product + half) / divisor : -((-product + half) / divisor);
     if (rounded > std::numeric_limits<qint64>::max() || rounded < std::numeric_limits<qint64>::min())
         return std::nullopt;
     return static_cast<qint64>(rounded);

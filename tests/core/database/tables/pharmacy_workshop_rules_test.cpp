@@ -1095,10 +1095,11 @@ TEST_F(PharmacyWorkshopRulesTest, LineUpdateIsHeldToTheSameBounds)
         SCOPED_TRACE(c.assignment);
         const WorkOrderItem line = insertLine({ .quantity = 2000, .unitPrice = 5000 });
         const QString sql = QStringLiteral("UPDATE work_order_items SET %1 WHERE id = ?").arg(c.assignment);
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(m_database->customStatement(sql, { line.id }), 1);
-        else
+        } else {
             expectRefused(m_database->workOrderItems(), sql, { line.id }, lineValuesMessage);
+        }
     }
 }
 
@@ -1114,10 +1115,11 @@ TEST_F(PharmacyWorkshopRulesTest, NoLineIsAddedToADeliveredOrCancelledWorkOrder)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         const WorkOrder order = insertWorkOrder(QString::fromLatin1(c.status));
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(insertLine(order.id, {}).workOrderId, order.id);
-        else
+        } else {
             expectRefused(m_database->workOrderItems(), [&] { insertLine(order.id, {}); }, workOrderClosedMessage);
+        }
     }
 
     // A line already on an order that closes stays open to the other rules' updates.
@@ -1154,10 +1156,11 @@ TEST_F(PharmacyWorkshopRulesTest, IssuedPartKeepsItsProductAndQuantity)
         SCOPED_TRACE(c.assignment.toStdString());
         const WorkOrderItem line = insertLine({ .quantity = 2000, .unitPrice = 5000, .issuedQuantity = 2000 });
         const QString sql = QStringLiteral("UPDATE work_order_items SET %1 WHERE id = ?").arg(c.assignment);
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(m_database->customStatement(sql, c.params + SqlParams { line.id }), 1);
-        else
+        } else {
             expectRefused(m_database->workOrderItems(), sql, c.params + SqlParams { line.id }, lineIssuedMessage);
+        }
     }
 
     // Before any part leaves stock, the product and quantity are free.
@@ -1197,10 +1200,11 @@ TEST_F(PharmacyWorkshopRulesTest, InvoicedLineKeepsWhatTheSaleBilled)
         SCOPED_TRACE(c.assignment.toStdString());
         const WorkOrderItem line = insertLine({ .quantity = 2000, .unitPrice = 5000, .saleItemId = saleItem });
         const QString sql = QStringLiteral("UPDATE work_order_items SET %1 WHERE id = ?").arg(c.assignment);
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(m_database->customStatement(sql, c.params + SqlParams { line.id }), 1);
-        else
+        } else {
             expectRefused(m_database->workOrderItems(), sql, c.params + SqlParams { line.id }, lineInvoicedMessage);
+        }
     }
 
     // The update that first sets the sale line is not held, whatever else it changes.
@@ -1344,10 +1348,11 @@ TEST_F(PharmacyWorkshopRulesTest, DepositLeavesHeldOnceAndKeepsItsAmountAndPayme
         SCOPED_TRACE(testing::Message() << c.from << ": " << c.assignment.toStdString());
         const WorkOrderDeposit deposit = insertDeposit(QString::fromLatin1(c.from));
         const QString sql = QStringLiteral("UPDATE work_order_deposits SET %1 WHERE id = ?").arg(c.assignment);
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(m_database->customStatement(sql, c.params + SqlParams { deposit.id }), 1);
-        else
+        } else {
             expectRefused(m_database->workOrderDeposits(), sql, c.params + SqlParams { deposit.id }, depositFinalMessage);
+        }
     }
 
     // On a held deposit a NULL amount escapes the rule and meets the column's own constraint.

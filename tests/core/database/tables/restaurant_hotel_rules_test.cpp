@@ -84,10 +84,11 @@ void expectUpdate(const TableT& table, const QString& id, const typename TableT:
     int changed = 0;
     const QString failure = refusalOf([&] { changed = table.update(change, QStringLiteral("id = ?"), { id }); });
     EXPECT_EQ(failure.toStdString(), expected.toStdString()) << label;
-    if (expected.isEmpty())
+    if (expected.isEmpty()) {
         EXPECT_EQ(changed, 1) << label;
-    else
+    } else {
         EXPECT_TRUE(table.findById(id) == before) << label << ": the refused update changed the row";
+    }
 }
 
 class RestaurantHotelRulesTest : public DatabaseTest
@@ -326,10 +327,11 @@ TEST_F(RestaurantHotelRulesTest, DiningTableHoldsAtMostOneOpenOrder)
     };
     for (const Step& step : steps) {
         const QString failure = refusalOf(step.write);
-        if (step.accepted)
+        if (step.accepted) {
             EXPECT_EQ(failure.toStdString(), "") << step.label;
-        else
+        } else {
             EXPECT_TRUE(isUniqueFailure(failure)) << step.label << ": " << failure.toStdString();
+        }
     }
     EXPECT_EQ(orders.select(QStringLiteral("table_id = ? AND status = 'open'"), { tableA }).size(), 1u);
     EXPECT_EQ(orders.findById(openOnB)->tableId, std::nullopt);
@@ -1192,10 +1194,11 @@ TEST_F(RestaurantHotelRulesTest, ReferencesKeepTheRowsThatOthersName)
         const QString failure = refusalOf([&] {
             m_database->customStatement(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(QLatin1String(c.table)), { c.id });
         });
-        if (c.named)
+        if (c.named) {
             EXPECT_TRUE(isReferenceFailure(failure)) << c.table << ": " << failure.toStdString();
-        else
+        } else {
             EXPECT_EQ(failure.toStdString(), "") << c.table;
+        }
         EXPECT_EQ(rowCount(c.table, c.id), c.named ? 1 : 0) << c.table;
     }
 

@@ -333,10 +333,11 @@ TEST_F(SalesFinanceRulesTest, LengthsAreCheckedBeforeTheStatementRuns)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_NO_THROW(c.write());
-        else
+        } else {
             EXPECT_THROW(c.write(), InvalidDataError);
+        }
     }
     EXPECT_EQ(value(QStringLiteral("SELECT currency_code FROM sales WHERE id = ?"), { saleId }).toString(), xaf);
 }

@@ -205,6 +205,7 @@ CardLine LaundryPage::lineOf(const LaundryOrderView& view, const QString& today)
         line.paintControl = [](QPainter& painter, const QRect& box) {
             paintAppIcon(painter, QRectF(box).adjusted(4, 4, -4, -4), AppIconKind::send, whatsAppGreen);
         };
+        line.controlToolTip = ::tr(QStringLiteral("Prévenir le client (WhatsApp / SMS)"));
     }
     line.tappable = true;
     return line;

@@ -104,7 +104,10 @@ PosPage::PosPage(AppContext& context, QWidget* parent)
     QTimer::singleShot(0, this, [this] { m_search->setFocus(); });
 }
 
-PosPage::~PosPage() = default;
+PosPage::~PosPage()
+{
+    disconnect(m_focusWatch);
+}
 
 const AppSession* PosPage::session() const
 {
@@ -369,7 +372,7 @@ void PosPage::keepSearchFocus()
     // A click on a button or a cart line, a redrawn line that held the focus, a dialog or a notice
     // that closed: once the events of the moment ran, a focus lost inside the till, or gone to a
     // control of the till other than the search field, comes back to the search field.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now == m_search || (now && !isAncestorOf(now)))
             return;
         QTimer::singleShot(0, this, [this] {

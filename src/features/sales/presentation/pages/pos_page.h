@@ -189,6 +189,9 @@ private:
     WatchedQuery* m_cashQuery = nullptr;
     WatchedQuery* m_heldQuery = nullptr;
     WatchedQuery* m_favoritesQuery = nullptr;
+    // The application's focus watch, cut in the destructor: deleting the focused child moves the
+    // focus after this page's own members are gone.
+    QMetaObject::Connection m_focusWatch;
 
     QVBoxLayout* m_outer = nullptr;
     QWidget* m_noCash = nullptr;
