@@ -102,8 +102,9 @@ TEST(IdleCheckpointPace, commits_past_the_bound_start_at_most_one_checkpoint_a_s
             checkpoints.committed(IdleCheckpoint::boundedPages + commit);
             checkpoints.waitForRunning();
         }
-        if (elapsed.elapsed() < IdleCheckpoint::boundedIntervalMs)
+        if (elapsed.elapsed() < IdleCheckpoint::boundedIntervalMs) {
             EXPECT_EQ(runs.load(), 1);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(IdleCheckpoint::boundedIntervalMs + 50));
         checkpoints.committed(IdleCheckpoint::boundedPages);
         checkpoints.waitForRunning();

@@ -69,8 +69,9 @@ inline std::shared_ptr<std::optional<QString>> answerPromptExpectingRefusal(cons
         ASSERT_NE(field, nullptr);
         field->setText(text);
         QTest::keyClick(field, Qt::Key_Return);
-        if (dialog->isVisible())
+        if (dialog->isVisible()) {
             EXPECT_EQ(field->text(), text) << "the prompt lost the typing";
+        }
         *refusal = cancelIfRefused(dialog);
     });
     return refusal;
