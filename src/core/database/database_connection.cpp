@@ -184,14 +184,6 @@ int DatabaseConnection::onWalCommit(void* self, sqlite3*, const char*, int pages
     return SQLITE_OK;
 }
 
-void DatabaseConnection::checkpointPassive()
-{
-    std::lock_guard guard(m_lock);
-    if (!m_db || m_opening || m_depth > 0)
-        return;
-    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-}
-
 void DatabaseConnection::copyInto(sqlite3* target, int pagesPerStep)
 {
     const auto failed = [target] {

@@ -105,9 +105,6 @@ public:
     DatabaseChanges& changes() { return *m_changes; }
     std::recursive_mutex& lock() { return m_lock; }
 
-    // Folds what it can of the write-ahead log into the file without waiting on anyone; does
-    // nothing inside a transaction. Run by the idle checkpoint on a worker.
-    void checkpointPassive();
     // Waits until a checkpoint started by the idle checkpoint has ended.
     void waitForCheckpoint();
 

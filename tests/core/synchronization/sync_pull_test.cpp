@@ -89,6 +89,26 @@ TEST_F(SyncPullTest, PagesAreFollowedWhileMoreWaitAndTheCursorOnlyGrows)
     EXPECT_EQ(product.name, QStringLiteral("Venu de la caisse 2"));
 }
 
+TEST_F(SyncPullTest, ARunStopsAfterItsPageLimitAndTheNextRunGoesOnFromThere)
+{
+    // A server that always has more, under a cursor that moves: one run reads its limit of pages.
+    const int pages = SyncService::maxPullPages;
+    for (int page = 1; page <= pages + 1; ++page)
+        planPage(nlohmann::json::array(), m_cursor + page, true);
+    planPage(nlohmann::json::array(), m_cursor + pages + 2, false);
+
+    const size_t earlier = pulledSince().size();
+    const SyncResult stopped = service().syncNow();
+    ASSERT_EQ(stopped.errors.size(), 1);
+    EXPECT_EQ(stopped.errors.front(), QStringLiteral("Réception arrêtée après 200 pages : la suite arrivera à la prochaine synchronisation."));
+    EXPECT_EQ(pulledSince().size() - earlier, size_t(pages));
+    EXPECT_EQ(service().config().cursor, m_cursor + pages);
+
+    const SyncResult next = service().syncNow();
+    EXPECT_TRUE(next.errors.isEmpty()) << next.errors.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(service().config().cursor, m_cursor + pages + 2);
+}
+
 TEST_F(SyncPullTest, AChangeThatFailsBecomesAConflictAndThePageGoesOn)
 {
     const QString broken = newId();
