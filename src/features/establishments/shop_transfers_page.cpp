@@ -190,6 +190,13 @@ SendTransferDialog::SendTransferDialog(std::vector<Establishment> shops, std::ve
     updateCounter();
 }
 
+SendTransferDialog::~SendTransferDialog()
+{
+    // The view commits an open quantity editor as the children go, when this dialog is no longer
+    // itself: its counter is not to be told.
+    m_lines->disconnect(this);
+}
+
 const TransferQuantities& SendTransferDialog::quantities() const
 {
     return m_lines->quantities();

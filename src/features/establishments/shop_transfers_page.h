@@ -43,6 +43,7 @@ class SendTransferDialog final : public StandardDialog
 public:
     // `shops` are the possible receiving shops, at least one; the first is preselected.
     SendTransferDialog(std::vector<Establishment> shops, std::vector<StockRow> stock, QWidget* parent = nullptr);
+    ~SendTransferDialog() override;
 
     const QString& destination() const { return m_to; }
     // Product id → quantity in thousandths, only above zero.

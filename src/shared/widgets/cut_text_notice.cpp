@@ -19,6 +19,7 @@ class CutTextWatcher final : public QObject
 public:
     explicit CutTextWatcher(QLineEdit* field)
         : QObject(field)
+        , m_watched(field)
         , m_field(field)
     {
         field->installEventFilter(this);
@@ -26,7 +27,11 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_field || m_field->isReadOnly())
+        // The field sends events (its focus lost) while it is being destroyed, when it is no longer
+        // a line edit: it is compared as an object, and read only for the events that bring text.
+        const QEvent::Type type = event->type();
+        if (watched != m_watched || (type != QEvent::KeyPress && type != QEvent::Drop && type != QEvent::ContextMenu)
+            || m_field->isReadOnly())
             return false;
         // What the event may bring into the field; the context menu's "Paste" brings the clipboard.
         qsizetype incoming = -1;
@@ -68,6 +73,7 @@ private:
         return clipboard ? clipboard->text().size() : 0;
     }
 
+    const QObject* m_watched;
     QPointer<QLineEdit> m_field;
 };
 
