@@ -10,14 +10,24 @@
 
 namespace {
 
-// Where each numbered document keeps its number: the table (with an establishment_id column) and
-// the column. A type outside this list is counted by its sequence alone.
-struct NumberColumn {
-    const char* table;
-    const char* column;
-};
+QString scopeOf(int year, const QString& deviceCode)
+{
+    return QStringLiteral("%1-%2").arg(year).arg(deviceCode);
+}
 
-const QHash<QString, NumberColumn>& numberColumns()
+// The counter at the end of `number` when it belongs to `series` ("FAC-2026-P01-"), else 0.
+qint64 counterIn(const QString& number, const QString& series)
+{
+    if (!number.startsWith(series))
+        return 0;
+    bool ok = false;
+    const qint64 counter = number.mid(series.size()).toLongLong(&ok);
+    return ok && counter > 0 ? counter : 0;
+}
+
+} // namespace
+
+const QHash<QString, DocumentNumbering::NumberColumn>& DocumentNumbering::numberColumns()
 {
     static const QHash<QString, NumberColumn> columns {
         { QStringLiteral("sale"), { "sales", "invoice_number" } },
@@ -38,23 +48,6 @@ const QHash<QString, NumberColumn>& numberColumns()
     };
     return columns;
 }
-
-QString scopeOf(int year, const QString& deviceCode)
-{
-    return QStringLiteral("%1-%2").arg(year).arg(deviceCode);
-}
-
-// The counter at the end of `number` when it belongs to `series` ("FAC-2026-P01-"), else 0.
-qint64 counterIn(const QString& number, const QString& series)
-{
-    if (!number.startsWith(series))
-        return 0;
-    bool ok = false;
-    const qint64 counter = number.mid(series.size()).toLongLong(&ok);
-    return ok && counter > 0 ? counter : 0;
-}
-
-} // namespace
 
 DocumentNumbering::DocumentNumbering(AppDatabase& database)
     : m_database(database)
@@ -126,10 +119,13 @@ qint64 DocumentNumbering::highestHeld(const QString& documentType, const QString
     const auto found = numberColumns().constFind(documentType);
     if (found == numberColumns().constEnd())
         return 0;
-    const QString sql = QStringLiteral("SELECT %2 FROM %1 WHERE establishment_id = ? AND substr(%2, 1, ?) = ?")
+    // The series' numbers as a range of the index: "FAC-2026-P01-" up to "FAC-2026-P01." (the
+    // character after '-'), compared byte by byte.
+    const QString sql = QStringLiteral("SELECT %2 FROM %1 WHERE establishment_id = ? AND %2 >= ? AND %2 < ?")
                             .arg(QLatin1String(found->table), QLatin1String(found->column));
+    const QString pastSeries = series.chopped(1) + QChar(series.back().unicode() + 1);
     qint64 highest = 0;
-    for (const SqlRow& row : m_database.connection().select(sql, { establishmentId, int(series.size()), series }))
+    for (const SqlRow& row : m_database.connection().select(sql, { establishmentId, series, pastSeries }))
         highest = std::max(highest, counterIn(row.at(0).toString(), series));
     return highest;
 }

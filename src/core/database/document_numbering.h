@@ -11,6 +11,7 @@
 // series that the table holds.
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 class AppDatabase;
@@ -31,6 +32,15 @@ public:
 
     // "FAC" for "sale" …; a type outside the fixed list is its own name in upper case.
     static QString prefixOf(const QString& documentType);
+
+    // Where each numbered document keeps its number: the table (with an establishment_id column,
+    // and an index on it and the number) and the column. A type outside this list is counted by
+    // its sequence alone.
+    struct NumberColumn {
+        const char* table;
+        const char* column;
+    };
+    static const QHash<QString, NumberColumn>& numberColumns();
 
 private:
     QString draw(const QDateTime& when, const QString& deviceCode, const QString& documentType,

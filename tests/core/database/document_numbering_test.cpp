@@ -100,6 +100,7 @@ TEST_F(DocumentNumberingTest, ANumberThatADocumentAlreadyHoldsIsNeverDrawn)
     holdNumber("sales", "invoice_number", QStringLiteral("FAC-2025-P01-000001"));
     holdNumber("sales", "invoice_number", QStringLiteral("FAC-2025-P01-000007"));
     holdNumber("sales", "invoice_number", QStringLiteral("FAC-2025-P02-000050"));
+    holdNumber("sales", "invoice_number", QStringLiteral("FAC-2025-P011-000099"));  // another code, same start
     holdNumber("sales", "invoice_number", QStringLiteral("FAC-2025-P01-000030"), QStringLiteral("e2"));
     holdNumber("expenses", "expense_number", QStringLiteral("DEP-2025-P01-000001"));
     EXPECT_EQ(next(QStringLiteral("sale")), QStringLiteral("FAC-2025-P01-000008")) << "past the highest of the series";
@@ -136,3 +137,26 @@ TEST_F(DocumentNumberingTest, CatchingUpMovesEveryCounterOfTheCodePastItsDocumen
 }
 
 } // namespace
+
+TEST_F(DocumentNumberingTest, EveryHeldNumberIsLookedUpThroughAnIndex)
+{
+    // Drawn for every document written: a walk over a large table would slow every checkout.
+    const QHash<QString, DocumentNumbering::NumberColumn>& columns = DocumentNumbering::numberColumns();
+    for (auto it = columns.constBegin(); it != columns.constEnd(); ++it) {
+        const QString table = QLatin1String(it->table);
+        const QString column = QLatin1String(it->column);
+        const std::pair<QString, QVariantList> lookUps[] = {
+            { QStringLiteral("SELECT 1 FROM %1 WHERE establishment_id = ? AND %2 = ? LIMIT 1").arg(table, column),
+              { QStringLiteral("e1"), QStringLiteral("a") } },
+            { QStringLiteral("SELECT %2 FROM %1 WHERE establishment_id = ? AND %2 >= ? AND %2 < ?").arg(table, column),
+              { QStringLiteral("e1"), QStringLiteral("a"), QStringLiteral("b") } },
+        };
+        for (const auto& [sql, values] : lookUps) {
+            QStringList plan;
+            for (const SqlRow& row : m_database->connection().select(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, values))
+                plan << row.at(3).toString();
+            const QString shown = plan.join(QStringLiteral(" | "));
+            EXPECT_TRUE(shown.contains(QStringLiteral("(establishment_id=? AND %1").arg(column))) << it.key().toStdString() << ": " << shown.toStdString();
+        }
+    }
+}

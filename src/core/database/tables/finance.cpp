@@ -188,5 +188,11 @@ TableGroup financeTables()
                "BEGIN SELECT RAISE(ABORT, 'Une dépense enregistrée est immuable ; annulez-la puis ressaisissez-la.'); END;",
     });
 
+    // Whether a document number is already held, looked up by the numbering before it draws one:
+    // a keyed look-up, not a walk over the documents.
+    group.statements.push_back({
+        .name = "idx_expenses_expense_number",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_expenses_expense_number ON expenses (establishment_id, expense_number);",
+    });
     return group;
 }

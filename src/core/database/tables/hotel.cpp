@@ -351,5 +351,11 @@ TableGroup hotelTables()
                "BEGIN SELECT RAISE(ABORT, 'Un changement de chambre ne peut pas être supprimé.'); END;",
     });
 
+    // Whether a document number is already held, looked up by the numbering before it draws one:
+    // a keyed look-up, not a walk over the documents.
+    group.statements.push_back({
+        .name = "idx_hotel_reservations_reservation_number",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_hotel_reservations_reservation_number ON hotel_reservations (establishment_id, reservation_number);",
+    });
     return group;
 }

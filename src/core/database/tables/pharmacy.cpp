@@ -232,5 +232,11 @@ TableGroup pharmacyTables()
                "BEGIN SELECT RAISE(ABORT, 'Une délivrance est immuable.'); END;",
     });
 
+    // Whether a document number is already held, looked up by the numbering before it draws one:
+    // a keyed look-up, not a walk over the documents.
+    group.statements.push_back({
+        .name = "idx_pharmacy_prescriptions_prescription_number",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_pharmacy_prescriptions_prescription_number ON pharmacy_prescriptions (establishment_id, prescription_number);",
+    });
     return group;
 }

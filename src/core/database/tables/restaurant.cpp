@@ -280,5 +280,11 @@ TableGroup restaurantTables()
                "BEGIN SELECT RAISE(ABORT, 'table_overlap: table déjà réservée sur ce créneau.'); END;",
     });
 
+    // Whether a document number is already held, looked up by the numbering before it draws one:
+    // a keyed look-up, not a walk over the documents.
+    group.statements.push_back({
+        .name = "idx_restaurant_orders_order_number",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_restaurant_orders_order_number ON restaurant_orders (establishment_id, order_number);",
+    });
     return group;
 }

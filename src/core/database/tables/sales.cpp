@@ -239,5 +239,11 @@ TableGroup salesTables()
                "BEGIN SELECT RAISE(ABORT, 'Quantité retournée supérieure à la quantité vendue.'); END;",
     });
 
+    // Whether a document number is already held, looked up by the numbering before it draws one:
+    // a keyed look-up, not a walk over the documents.
+    group.statements.push_back({
+        .name = "idx_sale_returns_return_number",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_sale_returns_return_number ON sale_returns (establishment_id, return_number);",
+    });
     return group;
 }

@@ -401,5 +401,23 @@ TableGroup servicesTables()
                "BEGIN SELECT RAISE(ABORT, 'Une facture de contrat ne peut pas être supprimée.'); END;",
     });
 
+    // Whether a document number is already held, looked up by the numbering before it draws one:
+    // a keyed look-up, not a walk over the documents.
+    group.statements.push_back({
+        .name = "idx_beauty_appointments_reference",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_beauty_appointments_reference ON beauty_appointments (establishment_id, reference);",
+    });
+    group.statements.push_back({
+        .name = "idx_laundry_orders_reference",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_laundry_orders_reference ON laundry_orders (establishment_id, reference);",
+    });
+    group.statements.push_back({
+        .name = "idx_service_quotes_quote_number",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_service_quotes_quote_number ON service_quotes (establishment_id, quote_number);",
+    });
+    group.statements.push_back({
+        .name = "idx_service_contracts_reference",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_service_contracts_reference ON service_contracts (establishment_id, reference);",
+    });
     return group;
 }

@@ -335,5 +335,15 @@ TableGroup tradeTables()
                "BEGIN SELECT RAISE(ABORT, 'Une ligne d''ordre de fabrication ne peut pas être supprimée.'); END;",
     });
 
+    // Whether a document number is already held, looked up by the numbering before it draws one:
+    // a keyed look-up, not a walk over the documents.
+    group.statements.push_back({
+        .name = "idx_delivery_notes_reference",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_delivery_notes_reference ON delivery_notes (establishment_id, reference);",
+    });
+    group.statements.push_back({
+        .name = "idx_production_orders_reference",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_production_orders_reference ON production_orders (establishment_id, reference);",
+    });
     return group;
 }

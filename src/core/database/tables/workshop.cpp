@@ -292,5 +292,15 @@ TableGroup workshopTables()
                "BEGIN SELECT RAISE(ABORT, 'Temps passé invalide.'); END;",
     });
 
+    // Whether a document number is already held, looked up by the numbering before it draws one:
+    // a keyed look-up, not a walk over the documents.
+    group.statements.push_back({
+        .name = "idx_work_orders_reference",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_work_orders_reference ON work_orders (establishment_id, reference);",
+    });
+    group.statements.push_back({
+        .name = "idx_work_orders_quote_number",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_work_orders_quote_number ON work_orders (establishment_id, quote_number);",
+    });
     return group;
 }
