@@ -229,6 +229,19 @@ TEST_F(ReorderPageTest, ThePartsOfTheLinesAnswerClicks)
     EXPECT_EQ(both.back().supplierId, m_supplier);
 }
 
+TEST_F(ReorderPageTest, WithoutTheRightToOrderTheLinesOnlyShowAndTick)
+{
+    narrowSessionTo({ QStringLiteral("purchases.view") });
+    auto* page = showPage(new ReorderPage(context()));
+    ListTable& list = *page->list();
+    ASSERT_EQ(list.rowCount(), 5);
+    EXPECT_EQ(list.cardLines()->lineOf(0).link, QString()) << "no order of the group";
+    EXPECT_EQ(lineOf(page, m_salt).link, QString()) << "no supplier to choose";
+    EXPECT_FALSE(lineOf(page, m_salt).menu);
+    clickLinePart(list, page->lineOfProduct(m_salt), CardLinePart::control);
+    EXPECT_EQ(page->groupSubtitles().value(1), QStringLiteral("1 article(s) · ") + money(16000));
+}
+
 TEST_F(ReorderPageTest, AFewHundredSuggestionsMakeNoWidgetPerLine)
 {
     auto* page = showPage(new ReorderPage(context()));
