@@ -14,7 +14,7 @@
 #include "shared/documents/pdf_assets.h"
 #include "shared/inputs/typed_figures.h"
 #include "shared/widgets/app_icons.h"
-#include "shared/widgets/empty_state.h"
+#include "shared/widgets/list_table.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/prompt_number.h"
@@ -22,19 +22,59 @@
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QFrame>
+#include <QAbstractListModel>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
-#include <QToolButton>
+#include <QTableView>
 #include <QVBoxLayout>
+
+// The lines of the list: only their count is the model's, the page paints each from its own
+// rows; refresh() tells the view that a line changed.
+class ReorderLines final : public QAbstractListModel
+{
+public:
+    using Title = std::function<QString(int row)>;
+
+    ReorderLines(Title title, QObject* parent)
+        : QAbstractListModel(parent)
+        , m_title(std::move(title))
+    {
+    }
+
+    void reset(int count)
+    {
+        beginResetModel();
+        m_count = count;
+        endResetModel();
+    }
+
+    void refresh(int first, int last)
+    {
+        if (first >= 0 && last < m_count && first <= last)
+            emit dataChanged(index(first), index(last));
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_count; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_count)
+            return {};
+        return m_title(index.row());
+    }
+
+private:
+    Title m_title;
+    int m_count = 0;
+};
 
 namespace {
 
@@ -59,6 +99,32 @@ const AppSession* sessionOf(AppContext& context)
 qint64 amountOf(qint64 quantity, qint64 unitCost)
 {
     return (quantity * unitCost + 500) / 1000;
+}
+
+// The tick of a product line: a filled box with its check mark, or an empty box.
+void paintTick(QPainter& painter, const QRect& box, bool ticked)
+{
+    const AppTheme theme = AppTheme::light();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF square = QRectF(box).adjusted(3, 3, -3, -3);
+    if (ticked) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme.primary());
+        painter.drawRoundedRect(square, 3, 3);
+        QPainterPath mark;
+        mark.moveTo(square.left() + square.width() * 0.22, square.top() + square.height() * 0.52);
+        mark.lineTo(square.left() + square.width() * 0.42, square.top() + square.height() * 0.72);
+        mark.lineTo(square.left() + square.width() * 0.78, square.top() + square.height() * 0.30);
+        painter.setPen(QPen(theme.onPrimary(), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(mark);
+    } else {
+        painter.setPen(QPen(theme.secondaryText(), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(square.adjusted(1, 1, -1, -1), 3, 3);
+    }
+    painter.restore();
 }
 
 QLineEdit* parameterField(const QString& text, QWidget* parent)
@@ -127,19 +193,43 @@ ReorderPage::ReorderPage(AppContext& context, QWidget* parent)
     m_stack = new QStackedWidget(body);
     m_loading = new QProgressBar(m_stack);
     static_cast<QProgressBar*>(m_loading)->setRange(0, 0);
-    m_empty = new EmptyState(AppIconKind::inventory,
-                             QStringLiteral("Rien à commander : tous les stocks couvrent la période voulue."), nullptr, m_stack);
-    auto* scroll = new QScrollArea(m_stack);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_list = new QWidget;
-    m_groups = new QVBoxLayout(m_list);
-    m_groups->setContentsMargins(0, 0, 0, 0);
-    m_groups->setSpacing(12);
-    scroll->setWidget(m_list);
+    // The lines sit at the top of the space, as tall as they are (a long list scrolls).
+    m_shown = new QWidget(m_stack);
+    auto* shownLayout = new QVBoxLayout(m_shown);
+    shownLayout->setContentsMargins(0, 0, 0, 0);
+    m_list = new ListTable(AppIconKind::inventory, QStringLiteral("Rien à commander : tous les stocks couvrent la période voulue."),
+                           m_shown);
+    m_list->setObjectName(QStringLiteral("reorderList"));
+    m_list->showCardLines([this](int row) { return cardLineOf(row); }, { .titleChips = false });
+    m_lines = new ReorderLines(
+        [this](int row) {
+            const Line& line = m_rows.at(static_cast<std::size_t>(row));
+            return line.suggestion ? (*m_suggestions)[*line.suggestion].name : groupTitle(m_groups[line.group]);
+        },
+        this);
+    m_list->setModel(m_lines);
+    connect(m_list, &ListTable::controlClicked, this, [this](int row) {
+        if (const ReorderSuggestion* s = suggestionAt(row))
+            setTicked(s->productId, m_unticked.contains(s->productId));
+    });
+    connect(m_list, &ListTable::leadingLinkClicked, this, [this](int row) {
+        if (const ReorderSuggestion* s = suggestionAt(row))
+            editQuantity(ReorderSuggestion(*s));
+    });
+    connect(m_list, &ListTable::linkClicked, this, [this](int row) {
+        if (suggestionAt(row)) {
+            popSupplierMenu(row);
+        } else if (row >= 0 && row < static_cast<int>(m_rows.size()) && canCreate() && !m_busy) {
+            const Group& group = m_groups[m_rows[static_cast<std::size_t>(row)].group];
+            if (group.supplierId)
+                order(*group.supplierId, suggestionsOf(group));
+        }
+    });
+    connect(m_list, &ListTable::menuRequested, this, &ReorderPage::popOrderMenu);
+    shownLayout->addWidget(m_list);
+    shownLayout->addStretch(1);
     m_stack->addWidget(m_loading);
-    m_stack->addWidget(m_empty);
-    m_stack->addWidget(scroll);
+    m_stack->addWidget(m_shown);
     bodyLayout->addWidget(m_stack, 1);
 
     layout->addWidget(new PageScaffold(QStringLiteral("Réapprovisionnement suggéré"),
@@ -176,28 +266,35 @@ void ReorderPage::load()
     rebuild();
 }
 
-std::vector<ReorderPage::Group> ReorderPage::groups() const
-{
-    std::vector<Group> result;
-    if (!m_suggestions)
-        return result;
-    for (const ReorderSuggestion& s : *m_suggestions) {
-        auto it = std::find_if(result.begin(), result.end(), [&](const Group& g) { return g.supplierId == s.supplierId; });
-        if (it == result.end()) {
-            result.push_back({ s.supplierId, {} });
-            it = result.end() - 1;
-        }
-        it->lines.push_back(s);
-    }
-    return result;
-}
-
 QString ReorderPage::supplierNameOf(const QString& supplierId) const
 {
     for (const Supplier& supplier : m_suppliers)
         if (supplier.id == supplierId)
             return supplier.name;
     return {};
+}
+
+bool ReorderPage::canCreate() const
+{
+    const AppSession* session = sessionOf(m_context);
+    return session && session->can(QStringLiteral("purchases.create"));
+}
+
+const ReorderSuggestion* ReorderPage::suggestionAt(int row) const
+{
+    if (!m_suggestions || row < 0 || row >= static_cast<int>(m_rows.size()))
+        return nullptr;
+    const Line& line = m_rows[static_cast<std::size_t>(row)];
+    return line.suggestion ? &(*m_suggestions)[*line.suggestion] : nullptr;
+}
+
+std::vector<ReorderSuggestion> ReorderPage::suggestionsOf(const Group& group) const
+{
+    std::vector<ReorderSuggestion> lines;
+    lines.reserve(group.lines.size());
+    for (const std::size_t index : group.lines)
+        lines.push_back((*m_suggestions)[index]);
+    return lines;
 }
 
 QString ReorderPage::groupTitle(const Group& group) const
@@ -207,8 +304,8 @@ QString ReorderPage::groupTitle(const Group& group) const
     const QString name = supplierNameOf(*group.supplierId);
     if (!name.isEmpty())
         return name;
-    if (group.lines.front().supplierName)
-        return *group.lines.front().supplierName;
+    if (const std::optional<QString>& known = (*m_suggestions)[group.lines.front()].supplierName)
+        return *known;
     return ::tr(QStringLiteral("Fournisseur"));
 }
 
@@ -217,7 +314,8 @@ QString ReorderPage::groupSubtitle(const Group& group) const
     const AppSession* session = sessionOf(m_context);
     qint64 count = 0;
     qint64 amount = 0;
-    for (const ReorderSuggestion& s : group.lines) {
+    for (const std::size_t index : group.lines) {
+        const ReorderSuggestion& s = (*m_suggestions)[index];
         if (m_unticked.contains(s.productId))
             continue;
         ++count;
@@ -230,7 +328,7 @@ QString ReorderPage::groupSubtitle(const Group& group) const
 QStringList ReorderPage::groupTitles() const
 {
     QStringList titles;
-    for (const Group& group : groups())
+    for (const Group& group : m_groups)
         titles << groupTitle(group);
     return titles;
 }
@@ -238,20 +336,20 @@ QStringList ReorderPage::groupTitles() const
 QStringList ReorderPage::groupSubtitles() const
 {
     QStringList subtitles;
-    for (const Group& group : groups())
+    for (const Group& group : m_groups)
         subtitles << groupSubtitle(group);
     return subtitles;
 }
 
 bool ReorderPage::showsEmptyState() const
 {
-    return m_stack->currentWidget() == m_empty;
+    return m_stack->currentWidget() == m_shown && m_list->showsEmptyState();
 }
 
 void ReorderPage::setQuantity(const QString& productId, qint64 quantity)
 {
     m_quantities.insert(productId, quantity);
-    rebuild();
+    refreshProduct(productId);
 }
 
 void ReorderPage::setTicked(const QString& productId, bool ticked)
@@ -260,84 +358,94 @@ void ReorderPage::setTicked(const QString& productId, bool ticked)
         m_unticked.remove(productId);
     else
         m_unticked.insert(productId);
-    rebuild();
+    refreshProduct(productId);
 }
 
 void ReorderPage::chooseSupplier(const QString& productId, const QString& supplierId)
 {
     m_chosen.insert(productId, supplierId);
-    rebuild();
+    refreshProduct(productId);
+}
+
+void ReorderPage::refreshProduct(const QString& productId)
+{
+    const int row = lineOfProduct(productId);
+    if (row < 0)
+        return;
+    m_lines->refresh(row, row);
+    const int header = m_groups[m_rows[static_cast<std::size_t>(row)].group].headerLine;
+    m_lines->refresh(header, header);
 }
 
 void ReorderPage::rebuild()
 {
-    while (QLayoutItem* item = m_groups->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
+    m_groups.clear();
+    m_rows.clear();
+    m_lineOfProduct.clear();
+    if (m_suggestions) {
+        // The groups in the order of their first suggestion, each with its lines in their order.
+        QHash<QString, std::size_t> groupOf;
+        std::optional<std::size_t> withoutSupplier;
+        for (std::size_t i = 0; i < m_suggestions->size(); ++i) {
+            const std::optional<QString>& supplierId = (*m_suggestions)[i].supplierId;
+            std::optional<std::size_t> group = supplierId ? std::optional<std::size_t>(groupOf.value(*supplierId, m_groups.size()))
+                                                          : withoutSupplier;
+            if (!group || *group == m_groups.size()) {
+                group = m_groups.size();
+                m_groups.push_back({ supplierId, {}, 0 });
+                if (supplierId)
+                    groupOf.insert(*supplierId, *group);
+                else
+                    withoutSupplier = group;
+            }
+            m_groups[*group].lines.push_back(i);
         }
-        delete item;
-    }
-    m_export->setEnabled(m_suggestions && !m_suggestions->empty());
-    if (!m_suggestions) {
-        m_stack->setCurrentWidget(m_loading);
-        return;
-    }
-    if (m_suggestions->empty()) {
-        m_stack->setCurrentWidget(m_empty);
-        return;
-    }
-    const AppSession* session = sessionOf(m_context);
-    const bool canCreate = session && session->can(QStringLiteral("purchases.create"));
-    for (const Group& group : groups()) {
-        auto* card = new QFrame(m_list);
-        card->setProperty("role", "card");
-        card->setObjectName(QStringLiteral("reorderGroup"));
-        auto* cardLayout = new QVBoxLayout(card);
-        auto* header = new QHBoxLayout;
-        auto* texts = new QVBoxLayout;
-        auto* title = new QLabel(groupTitle(group), card);
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
-        texts->addWidget(title);
-        auto* subtitle = new QLabel(groupSubtitle(group), card);
-        subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::light().secondaryText().name()));
-        texts->addWidget(subtitle);
-        header->addLayout(texts, 1);
-        if (group.supplierId && canCreate) {
-            auto* create = new QPushButton(::tr(QStringLiteral("Créer la commande")), card);
-            create->setObjectName(QStringLiteral("reorderCreate"));
-            create->setProperty("variant", "filled");
-            create->setIcon(appIcon(AppIconKind::shoppingCart, AppTheme::light().onPrimary()));
-            create->setEnabled(!m_busy);
-            const QString supplierId = *group.supplierId;
-            const std::vector<ReorderSuggestion> lines = group.lines;
-            connect(create, &QPushButton::clicked, this, [this, supplierId, lines] { order(supplierId, lines); });
-            header->addWidget(create, 0, Qt::AlignTop);
+        m_rows.reserve(m_groups.size() + m_suggestions->size());
+        for (std::size_t g = 0; g < m_groups.size(); ++g) {
+            m_groups[g].headerLine = static_cast<int>(m_rows.size());
+            m_rows.push_back({ g, std::nullopt });
+            for (const std::size_t index : m_groups[g].lines) {
+                m_lineOfProduct.insert((*m_suggestions)[index].productId, static_cast<int>(m_rows.size()));
+                m_rows.push_back({ g, index });
+            }
         }
-        cardLayout->addLayout(header);
-        for (const ReorderSuggestion& s : group.lines)
-            cardLayout->addWidget(lineWidget(s, !group.supplierId));
-        m_groups->addWidget(card);
     }
-    m_groups->addStretch(1);
-    m_stack->setCurrentWidget(m_stack->widget(2));
+    m_lines->reset(static_cast<int>(m_rows.size()));
+    showState();
 }
 
-QWidget* ReorderPage::lineWidget(const ReorderSuggestion& s, bool withoutSupplier)
+void ReorderPage::showState()
 {
-    const AppSession* session = sessionOf(m_context);
-    const bool canCreate = session && session->can(QStringLiteral("purchases.create"));
-    auto* line = new QWidget(m_list);
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* tick = new QCheckBox(line);
-    tick->setChecked(!m_unticked.contains(s.productId));
-    const QString productId = s.productId;
-    connect(tick, &QCheckBox::toggled, this, [this, productId](bool on) { setTicked(productId, on); });
-    row->addWidget(tick);
+    m_export->setEnabled(m_suggestions && !m_suggestions->empty());
+    m_stack->setCurrentWidget(m_suggestions ? m_shown : m_loading);
+}
 
+CardLine ReorderPage::cardLineOf(int row) const
+{
+    const Line& line = m_rows.at(static_cast<std::size_t>(row));
+    const Group& group = m_groups[line.group];
+    return line.suggestion ? productLine((*m_suggestions)[*line.suggestion], !group.supplierId) : headerLine(group);
+}
+
+CardLine ReorderPage::headerLine(const Group& group) const
+{
+    CardLine line;
+    line.title = groupTitle(group);
+    line.details = groupSubtitle(group);
+    // Disabled while an order is being created.
+    if (group.supplierId && canCreate() && !m_busy)
+        line.link = ::tr(QStringLiteral("Créer la commande"));
+    return line;
+}
+
+CardLine ReorderPage::productLine(const ReorderSuggestion& s, bool withoutSupplier) const
+{
+    const bool ticked = !m_unticked.contains(s.productId);
+    CardLine line;
+    line.avatar = CardLine::Avatar::icon;
+    line.avatarIcon = AppIconKind::inventory;
+    line.avatarActive = ticked;
+    line.title = s.name;
     QStringList parts { QStringLiteral("stock ") + Qty::format(s.stock) };
     if (s.minStock > 0)
         parts << QStringLiteral("seuil ") + Qty::format(s.minStock);
@@ -345,40 +453,65 @@ QWidget* ReorderPage::lineWidget(const ReorderSuggestion& s, bool withoutSupplie
                                : ::tr(QStringLiteral("{a} vendus / jour"), { { QStringLiteral("a"), Qty::format(s.dailySales) } }));
     if (s.dailySales > 0)
         parts << QStringLiteral("couvre ") + QString::number(s.daysOfCover().value_or(0)) + QStringLiteral(" j");
-    auto* texts = new QVBoxLayout;
-    texts->addWidget(new QLabel(s.name, line));
-    auto* detail = new QLabel(parts.join(QStringLiteral(" · ")), line);
-    detail->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::light().secondaryText().name()));
-    texts->addWidget(detail);
-    row->addLayout(texts, 1);
-
-    if (withoutSupplier && canCreate) {
-        auto* supplier = new QComboBox(line);
-        supplier->setPlaceholderText(::tr(QStringLiteral("Fournisseur…")));
-        for (const Supplier& option : m_suppliers)
-            supplier->addItem(option.name, option.id);
-        supplier->setCurrentIndex(m_chosen.contains(productId) ? supplier->findData(m_chosen.value(productId)) : -1);
-        connect(supplier, &QComboBox::activated, this,
-                [this, supplier, productId](int index) { chooseSupplier(productId, supplier->itemData(index).toString()); });
-        row->addWidget(supplier);
+    line.details = parts.join(QStringLiteral(" · "));
+    // The unit cost, then the quantity to order: "2 500 FCFA × 4".
+    line.amount = formatMoney(sessionOf(m_context), s.unitCost);
+    line.amountWeight = QFont::Normal;
+    line.amountPixelSize = 0;
+    line.leadingLink = QStringLiteral("× ") + Qty::format(m_quantities.value(s.productId));
+    line.leadingLinkToolTip = ::tr(QStringLiteral("Modifier la quantité"));
+    if (withoutSupplier && canCreate()) {
+        const QString chosen = m_chosen.contains(s.productId) ? supplierNameOf(m_chosen.value(s.productId)) : QString();
+        line.link = chosen.isEmpty() ? ::tr(QStringLiteral("Fournisseur…")) : chosen;
+        line.linkToolTip = ::tr(QStringLiteral("Choisir le fournisseur"));
+        line.menu = !chosen.isEmpty() && !m_busy;
+        line.menuToolTip = ::tr(QStringLiteral("Commander chez ce fournisseur"));
     }
-    auto* quantity = new QPushButton(Qty::format(m_quantities.value(productId)), line);
-    quantity->setToolTip(::tr(QStringLiteral("Modifier la quantité")));
-    connect(quantity, &QPushButton::clicked, this, [this, s] { editQuantity(s); });
-    row->addWidget(quantity);
-    auto* cost = new QLabel(formatMoney(session, s.unitCost), line);
-    cost->setMinimumWidth(90);
-    cost->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(cost);
-    if (withoutSupplier && canCreate && m_chosen.contains(productId)) {
-        auto* buy = new QToolButton(line);
-        buy->setIcon(appIcon(AppIconKind::shoppingCart, AppTheme::light().primary()));
-        buy->setToolTip(::tr(QStringLiteral("Commander chez ce fournisseur")));
-        buy->setEnabled(!m_busy);
-        connect(buy, &QToolButton::clicked, this, [this, s, productId] { order(m_chosen.value(productId), { s }); });
-        row->addWidget(buy);
-    }
+    line.controlSize = QSize(28, 28);
+    line.paintControl = [ticked](QPainter& painter, const QRect& box) { paintTick(painter, box, ticked); };
+    line.controlToolTip = ticked ? ::tr(QStringLiteral("Retirer de la commande")) : ::tr(QStringLiteral("Ajouter à la commande"));
     return line;
+}
+
+// The active suppliers, under the line's link; the one chosen is checked.
+void ReorderPage::popSupplierMenu(int row)
+{
+    const ReorderSuggestion* s = suggestionAt(row);
+    if (!s || !canCreate())
+        return;
+    const QString productId = s->productId;
+    const QRect rect = m_list->rectOf(row);
+    const QRect link = m_list->cardLines()->geometryOf(cardLineOf(row), rect, m_list->view()->font()).link;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("reorderSupplierMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QString current = m_chosen.value(productId);
+    for (const Supplier& supplier : m_suppliers) {
+        QAction* action = menu->addAction(supplier.name);
+        action->setCheckable(true);
+        action->setChecked(supplier.id == current);
+        connect(action, &QAction::triggered, this,
+                [this, productId, supplierId = supplier.id] { chooseSupplier(productId, supplierId); });
+    }
+    if (m_suppliers.empty())
+        menu->addAction(::tr(QStringLiteral("Aucun fournisseur.")))->setEnabled(false);
+    menu->popup(m_list->viewport()->mapToGlobal(link.isValid() ? link.bottomLeft() : rect.center()));
+}
+
+void ReorderPage::popOrderMenu(int row, const QPoint& at)
+{
+    const ReorderSuggestion* s = suggestionAt(row);
+    if (!s || !canCreate() || m_busy || !m_chosen.contains(s->productId))
+        return;
+    const ReorderSuggestion suggestion = *s;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("reorderLineMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* buy = menu->addAction(appIcon(AppIconKind::shoppingCart, AppTheme::light().primary()),
+                                   ::tr(QStringLiteral("Commander chez ce fournisseur")));
+    connect(buy, &QAction::triggered, this,
+            [this, suggestion] { order(m_chosen.value(suggestion.productId), { suggestion }); });
+    menu->popup(at);
 }
 
 void ReorderPage::editQuantity(const ReorderSuggestion& suggestion)
@@ -404,7 +537,7 @@ void ReorderPage::order(const QString& supplierId, const std::vector<ReorderSugg
     if (lines.empty())
         return;
     m_busy = true;
-    rebuild();
+    m_lines->refresh(0, static_cast<int>(m_rows.size()) - 1);
     QPointer<ReorderPage> self(this);
     const auto created = runGuarded(
         this,
@@ -419,7 +552,7 @@ void ReorderPage::order(const QString& supplierId, const std::vector<ReorderSugg
     if (created)
         load();
     else
-        rebuild();
+        m_lines->refresh(0, static_cast<int>(m_rows.size()) - 1);
 }
 
 ReportDocument ReorderPage::document() const
