@@ -84,6 +84,12 @@ TableGroup purchaseTables()
         .name = "idx_purchase_items_purchase",
         .sql = "CREATE INDEX idx_purchase_items_purchase ON purchase_items (purchase_id);",
     });
+    // A product's last purchase line (its usual supplier and last cost, for the reorder list): the
+    // product's few lines, not a walk over every purchase line for each product.
+    group.statements.push_back({
+        .name = "idx_purchase_items_product",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_purchase_items_product ON purchase_items (product_id);",
+    });
     group.statements.push_back({
         .name = "trg_purchases_no_delete",
         .sql = "CREATE TRIGGER trg_purchases_no_delete BEFORE DELETE ON purchases "
