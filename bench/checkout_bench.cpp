@@ -303,6 +303,10 @@ void checkoutEveryTwoSeconds(benchmark::State& state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         state.ResumeTiming();
     }
+    // The first sale prepares the statements and reads the pages cold: reported alone, it would be
+    // the 99th percentile of 60 sales by itself.
+    state.counters["first_ms"] = milliseconds.front();
+    milliseconds.erase(milliseconds.begin());
     reportLatency(state, milliseconds);
 }
 BENCHMARK(checkoutEveryTwoSeconds<Shop>)->Name("checkoutTenLinesInCashEveryTwoSeconds")->Iterations(60)->Unit(benchmark::kMillisecond);

@@ -21,10 +21,12 @@
 #include "features/restaurant/presentation/pages/order_page.h"
 
 #include "app/app_composition.h"
+#include "core/database/trigram_search.h"
 #include "core/database/watched_query.h"
 #include "core/providers/app_context.h"
 #include "core/security/session_notifier.h"
 #include "core/startup/app_directories.h"
+#include "core/utils/text_fold.h"
 #include "modules/modules.h"
 
 #include <QApplication>
@@ -36,6 +38,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -123,12 +127,21 @@ void rawOrderMenuSearch(benchmark::State& state)
     DiningRoom& room = diningRoom();
     const QString shop = room.session.establishment.id;
     RawStatements raw(room.bench.path());
-    sqlite3_stmt* proposals = raw.prepare("SELECT count(*) FROM (SELECT rowid FROM products_search WHERE name LIKE ? "
-                                          "UNION ALL SELECT rowid FROM products_search WHERE sku LIKE ? LIMIT ?)");
     struct Prepared {
-        std::string pattern;
+        sqlite3_stmt* proposals;
+        std::vector<RawStatements::Arg> proposalArgs;
         sqlite3_stmt* list;
         std::vector<RawStatements::Arg> args;
+    };
+    const auto argsOf = [](const SqlParams& params) {
+        std::vector<RawStatements::Arg> args;
+        for (const QVariant& value : params) {
+            if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+                args.emplace_back(value.toLongLong());
+            else
+                args.emplace_back(value.toString().toStdString());
+        }
+        return args;
     };
     std::vector<Prepared> lists;
     // The count stops where the catalogue's does for a list of 500.
@@ -136,19 +149,22 @@ void rawOrderMenuSearch(benchmark::State& state)
     for (const QString& text : threeLetterTexts) {
         const ProductListQuery query =
             productListQuery(room.context->database(), shop, text, false, 500, QString::fromLatin1(productMenuColumns));
-        Prepared prepared { (QStringLiteral("%") + text + QStringLiteral("%")).toStdString(),
-                            raw.prepare(query.sql.toUtf8().constData()), {} };
-        for (const QVariant& value : query.params) {
-            if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
-                prepared.args.emplace_back(value.toLongLong());
-            else
-                prepared.args.emplace_back(value.toString().toStdString());
-        }
-        lists.push_back(std::move(prepared));
+        // The index's proposals over the folded name and reference, counted up to the cap.
+        const std::optional<TrigramLookup> lookup =
+            trigramLookup(QStringLiteral("products_search"), { QStringLiteral("folded_name"), QStringLiteral("folded_sku") },
+                          foldedText(text));
+        if (!lookup)
+            throw std::runtime_error("the menu's search texts are looked up in the index");
+        SqlParams counted = lookup->params;
+        counted << proposalCap;
+        lists.push_back({ raw.prepare((QStringLiteral("SELECT count(*) FROM (") + lookup->sql + QStringLiteral(" LIMIT ?)"))
+                                          .toUtf8()
+                                          .constData()),
+                          argsOf(counted), raw.prepare(query.sql.toUtf8().constData()), argsOf(query.params) });
     }
     timedIterations(state, [&](int iteration) {
         const Prepared& text = lists[std::size_t(iteration) % lists.size()];
-        benchmark::DoNotOptimize(RawStatements::value(proposals, { text.pattern, text.pattern, proposalCap }));
+        benchmark::DoNotOptimize(RawStatements::value(text.proposals, text.proposalArgs));
         benchmark::DoNotOptimize(RawStatements::run(text.list, text.args));
     });
 }
