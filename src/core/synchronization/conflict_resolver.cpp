@@ -14,6 +14,8 @@
 #include <QHash>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 bool neverCompared(const QString& column)
@@ -128,8 +130,79 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
         closing.resolvedBy = std::optional<QString>(session.user.id);
         closing.resolvedAt = std::optional<QDateTime>(m_clock.now());
         m_database.syncConflicts().update(closing, QStringLiteral("id = ?"), { conflict.id });
+        const qint64 received = holderId.isEmpty() ? 0 : _ledgerReceived(table, holderId);
         _applyDependants(session, conflict, holderId);
+        if (!holderId.isEmpty())
+            _recountFromLedger(session, table, conflict.entityType, holderId, received);
     });
+}
+
+namespace {
+
+// Rows whose quantity is the sum of their ledger's entries, and whose initial quantity counts
+// what the entries brought in.
+struct Ledger {
+    const char* table;
+    const char* entries;
+    const char* link;
+};
+
+const Ledger* ledgerOf(const QString& table)
+{
+    static const Ledger ledgers[] = { { "pharmacy_batches", "pharmacy_batch_movements", "batch_id" } };
+    for (const Ledger& ledger : ledgers) {
+        if (table == QLatin1String(ledger.table))
+            return &ledger;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+qint64 ConflictResolver::_ledgerReceived(Table& table, const QString& rowId)
+{
+    const Ledger* ledger = ledgerOf(table.actualTableName());
+    if (!ledger)
+        return 0;
+    return m_database
+        .customSelect(QStringLiteral("SELECT COALESCE(SUM(quantity_in), 0) FROM \"%1\" WHERE \"%2\" = ?")
+                          .arg(QLatin1String(ledger->entries), QLatin1String(ledger->link)),
+                      { rowId })
+        .front()
+        .at(0)
+        .toLongLong();
+}
+
+void ConflictResolver::_recountFromLedger(const AppSession& session, Table& table, const QString& entityType,
+                                          const QString& rowId, qint64 receivedBefore)
+{
+    // The refused row's entries now lead to the row holding its key: that row holds them too, as
+    // a lot receiving more does (a lot received on two computers is one lot, and none of its
+    // boxes may be sold outside it).
+    const Ledger* ledger = ledgerOf(table.actualTableName());
+    if (!ledger)
+        return;
+    const QString name = table.actualTableName();
+    const QString byId = QStringLiteral(" FROM \"%1\" WHERE \"id\" = ?").arg(name);
+    const qint64 held = m_database
+                            .customSelect(QStringLiteral("SELECT COALESCE(SUM(quantity_in - quantity_out), 0) FROM \"%1\" "
+                                                         "WHERE \"%2\" = ?")
+                                              .arg(QLatin1String(ledger->entries), QLatin1String(ledger->link)),
+                                          { rowId })
+                            .front()
+                            .at(0)
+                            .toLongLong();
+    const qint64 brought = _ledgerReceived(table, rowId) - receivedBefore;
+    const SqlRows before = m_database.customSelect(QStringLiteral("SELECT quantity, initial_quantity") + byId, { rowId });
+    if (before.empty() || (before.front().at(0).toLongLong() == held && brought == 0))
+        return;
+    const qint64 initial = std::max(before.front().at(1).toLongLong() + brought, held);
+    m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET initial_quantity = ?, quantity = ?, version = version + 1, "
+                                              "updated_at = ?, sync_status = 'pending' WHERE id = ?")
+                                   .arg(name),
+                               { initial, held, m_clock.now(), rowId });
+    const SqlRows rows = m_database.customSelect(QStringLiteral("SELECT *") + byId, { rowId });
+    m_queue.enqueue(session.deviceId, rowId, entityType, SyncOperation::update, rowPayload(table, rows.front()));
 }
 
 QString ConflictResolver::holderOf(const SyncConflict& conflict)

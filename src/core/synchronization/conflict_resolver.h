@@ -58,7 +58,8 @@ public:
     // A change refused for a unique key is settled on the local row that holds the key. The
     // open conflicts of the changes that needed the refused row are then written again (their
     // link to it led to the key's holder) and closed; one that still cannot be written becomes
-    // a conflict of its own.
+    // a conflict of its own. A lot that so receives the refused lot's ledger entries holds their
+    // sum afterwards.
     void resolve(const AppSession& session, const SyncConflict& conflict, const QSet<QString>& keepLocal);
 
     // The name shown for a column: the known French labels, else the name with "_" as blanks
@@ -73,6 +74,12 @@ public:
 
 private:
     void _applyDependants(const AppSession& session, const SyncConflict& conflict, const QString& holderId);
+    // For a row kept as the sum of its ledger (a lot): what its entries brought in so far (0 for
+    // any other row); then, once the refused row's entries lead to it, its quantity set to the
+    // ledger's sum and its initial quantity raised by what they brought, queued when it changed.
+    qint64 _ledgerReceived(Table& table, const QString& rowId);
+    void _recountFromLedger(const AppSession& session, Table& table, const QString& entityType, const QString& rowId,
+                            qint64 receivedBefore);
     Table& _table(const SyncConflict& conflict);
     static nlohmann::ordered_json _local(const SyncConflict& conflict);
     static nlohmann::ordered_json _remote(const SyncConflict& conflict);

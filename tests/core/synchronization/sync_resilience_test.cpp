@@ -5,6 +5,7 @@
 #include "two_computers_fixture.h"
 
 #include "features/catalog/data/catalog_service.h"
+#include "features/inventory/data/batch_ledger.h"
 #include "features/inventory/data/inventory_service.h"
 #include "features/pharmacy/data/pharmacy_service.h"
 #include "features/restaurant/data/restaurant_service.h"
@@ -171,6 +172,10 @@ TEST_F(SyncResilienceTest, TheSameLotReceivedOnBothComputersIsOneConflictAndTheR
                     QStringLiteral("SELECT sum(quantity_in - quantity_out) FROM pharmacy_batch_movements WHERE batch_id = ?"),
                     { batchB.id }),
               1'500'000);
+    // The merged lot holds what its ledger says, so none of its boxes is sold outside the lot.
+    EXPECT_EQ(m_second->pharmacyBatches().findById(batchB.id)->quantity, 1'500'000);
+    EXPECT_EQ(m_second->pharmacyBatches().findById(batchB.id)->initialQuantity, 1'500'000);
+    EXPECT_EQ(BatchLedger(*m_second).unbatched(medicine.id), 0);
     EXPECT_FALSE(m_second->pharmacyBatches().findById(batchA.id));
     // Synchronisation goes on afterwards, without a new conflict.
     EXPECT_EQ(run(*m_secondSync).conflicts, 0);
