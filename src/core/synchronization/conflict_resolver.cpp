@@ -58,6 +58,24 @@ QString resolutionStatus(const std::vector<FieldDiff>& diffs, const QSet<QString
     return QStringLiteral("resolved_local");
 }
 
+// Rows whose quantity is the sum of their ledger's entries, and whose initial quantity counts
+// what the entries brought in.
+struct Ledger {
+    const char* table;
+    const char* entries;
+    const char* link;
+};
+
+const Ledger* ledgerOf(const QString& table)
+{
+    static const Ledger ledgers[] = { { "pharmacy_batches", "pharmacy_batch_movements", "batch_id" } };
+    for (const Ledger& ledger : ledgers) {
+        if (table == QLatin1String(ledger.table))
+            return &ledger;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 ConflictResolver::ConflictResolver(AppDatabase& database, SystemClock clock)
@@ -136,28 +154,6 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
             _recountFromLedger(session, table, conflict.entityType, holderId, received);
     });
 }
-
-namespace {
-
-// Rows whose quantity is the sum of their ledger's entries, and whose initial quantity counts
-// what the entries brought in.
-struct Ledger {
-    const char* table;
-    const char* entries;
-    const char* link;
-};
-
-const Ledger* ledgerOf(const QString& table)
-{
-    static const Ledger ledgers[] = { { "pharmacy_batches", "pharmacy_batch_movements", "batch_id" } };
-    for (const Ledger& ledger : ledgers) {
-        if (table == QLatin1String(ledger.table))
-            return &ledger;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 qint64 ConflictResolver::_ledgerReceived(Table& table, const QString& rowId)
 {
