@@ -146,6 +146,12 @@ TEST_F(ProductionPagesTest, BillDialogFiguresFollowTheTypingAndSaveOnce)
     EXPECT_EQ(count(QStringLiteral("production_boms")), 0);
 
     dialog.outputField()->setText(QStringLiteral("10"));
+    // A cost typed as no amount is refused over the dialog, which keeps it; a blank one is none.
+    dialog.save();
+    EXPECT_EQ(noticeText(), QStringLiteral("Montant invalide."));
+    EXPECT_EQ(dialog.laborField()->text(), QStringLiteral("abc"));
+    EXPECT_EQ(count(QStringLiteral("production_boms")), 0);
+    dialog.laborField()->clear();
     dialog.save();
     dialog.save(); // a second click saves nothing more
     ASSERT_TRUE(dialog.saved().has_value());

@@ -11,6 +11,7 @@
 #include "core/utils/money.h"
 #include "core/utils/quantity.h"
 #include "shared/inputs/business_inputs.h"
+#include "shared/inputs/typed_figures.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -310,10 +312,11 @@ void BomDialog::save()
     if (m_saving || m_saved || !m_product || m_rows.empty())
         return;
     const AppSession* session = sessionOf(m_context);
-    BomDraft draft { .productId = m_product->id,
-                     .laborCost = parseMoney(session, m_labor->text()).value_or(0),
-                     .overheadCost = parseMoney(session, m_overhead->text()).value_or(0),
-                     .notes = m_notes->text() };
+    // A blank cost is none; a typed one that is no amount is refused rather than saved as 0.
+    const auto typedCost = [session](const QLineEdit* field) {
+        return field->text().trimmed().isEmpty() ? 0 : requireTypedMoney(session, field->text());
+    };
+    BomDraft draft { .productId = m_product->id, .notes = m_notes->text() };
     for (const Row& row : m_rows) {
         const std::optional<qint64> quantity = Qty::parse(row.quantity->text());
         if (!quantity || *quantity <= 0) {
@@ -328,6 +331,12 @@ void BomDialog::save()
         return;
     }
     draft.outputQuantity = *output;
+    const std::optional<std::pair<qint64, qint64>> costs =
+        runGuarded(this, [&] { return std::pair { typedCost(m_labor), typedCost(m_overhead) }; });
+    if (!costs)
+        return;
+    draft.laborCost = costs->first;
+    draft.overheadCost = costs->second;
 
     // A second click while the service runs must not save the same bill twice.
     m_saving = true;
