@@ -7,6 +7,9 @@
 
 #include "features/catalog/data/catalog_service.h"
 
+#include "core/database/database_connection.h"
+#include "core/database/schema_migration.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -142,5 +145,32 @@ BENCHMARK_CAPTURE(indexedSearchIn, growthNotMatching12500, missingText, 12'500)-
 BENCHMARK_CAPTURE(indexedSearchIn, growthNotMatching25000, missingText, 25'000)->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(indexedSearchIn, growthNotMatching50000, missingText, 50'000)->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(indexedSearchIn, growthNotMatching100000, missingText, 100'000)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// The first start of a file made before the search index: the index of 50,000 products is
+// filled as the file opens (the time from opening to the first answer), once.
+void searchIndexFilledAtFirstStart(benchmark::State& state)
+{
+    std::vector<double> milliseconds;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BenchDatabase copy;
+        for (const char* statement : { "DROP TRIGGER trg_products_search_ins", "DROP TRIGGER trg_products_search_upd",
+                                       "DROP TRIGGER trg_products_search_del", "DROP TABLE products_search_terms",
+                                       "DROP TABLE products_search" })
+            copy.database().customStatement(QString::fromLatin1(statement));
+        const QString path = copy.path();
+        copy.closeDatabase();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        AppDatabase reopened(std::make_unique<DatabaseConnection>(
+            [path] { return path; }, benchDatabaseKey(), [](DatabaseConnection& c) { SchemaMigration::run(c); }));
+        const qint64 indexed = reopened.connection().selectValue(QStringLiteral("SELECT count(*) FROM products_search")).toLongLong();
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (indexed != 50'000)
+            state.SkipWithError("the index was not filled at the first start");
+    }
+    reportMedian(state, milliseconds);
+}
+BENCHMARK(searchIndexFilledAtFirstStart)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
