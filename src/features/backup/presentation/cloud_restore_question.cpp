@@ -1,11 +1,11 @@
 #include "features/backup/presentation/cloud_restore_question.h"
 
 #include "features/backup/presentation/cloud_backup_dialog.h"
+#include "features/backup/presentation/restore_question_parts.h"
 
 #include "core/i18n/translation.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,15 +27,7 @@ CloudRestoreQuestion::CloudRestoreQuestion(const CloudBackupInfo& backup, QWidge
     m_key->setObjectName(QStringLiteral("recoveryKeyField"));
     auto* hint = new QLabel(::tr(QStringLiteral("Seulement si la copie vient d'un autre ordinateur.")));
     hint->setProperty("role", "secondary");
-    auto* cancel = new QPushButton(::tr(QStringLiteral("Annuler")));
-    m_restore->setObjectName(QStringLiteral("confirmRestoreButton"));
-    m_restore->setProperty("variant", "filled");
-    m_restore->setDefault(true);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_restore);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title);
     layout->addWidget(message);
@@ -44,25 +36,11 @@ CloudRestoreQuestion::CloudRestoreQuestion(const CloudBackupInfo& backup, QWidge
     layout->addWidget(m_key);
     layout->addWidget(hint);
     if (backup.deviceName && !backup.deviceName->isEmpty() && backup.deviceName != thisComputer) {
-        const TranslationArguments name = { { QStringLiteral("poste"), *backup.deviceName } };
-        m_replace = new QCheckBox(::tr(QStringLiteral("Cet ordinateur remplace « {poste} »"), name));
-        m_replace->setObjectName(QStringLiteral("replaceChoice"));
-        auto* warning = new QLabel(::tr(QStringLiteral("Cet ordinateur reprend alors l'identité de « {poste} » et la "
-                                                       "suite de ses numéros : « {poste} » ne doit plus être utilisé."),
-                                        name));
-        warning->setObjectName(QStringLiteral("replaceWarning"));
-        warning->setWordWrap(true);
-        warning->setProperty("role", "secondary");
         layout->addSpacing(8);
-        layout->addWidget(m_replace);
-        layout->addWidget(warning);
+        m_replace = addReplaceChoice(*layout, *backup.deviceName);
     }
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
+    addRestoreButtons(*this, *layout, m_restore);
     setFixedWidth(480);
-
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_restore, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 std::optional<CloudRestoreAnswer> CloudRestoreQuestion::ask(QWidget* parent, const CloudBackupInfo& backup,
