@@ -90,21 +90,21 @@ struct Shop {
     void close() { database.reset(); }
 };
 
+// The shop's cart paid 40,000 in cash.
+template <typename AnyShop>
+CheckoutRequest cashCheckoutOf(const AnyShop& shop)
+{
+    return { .lines = shop.cart,
+             .payments = { { .paymentMethodId = shop.cashMethod, .amount = 40000, .affectsCash = true } } };
+}
+
 template <typename AnyShop>
 void checkoutTenLinesInCash(benchmark::State& state)
 {
     AnyShop shop;
     SalesService sales(shop.db());
-    const CheckoutRequest request { .lines = shop.cart,
-                                    .payments = { { .paymentMethodId = shop.cashMethod, .amount = 40000,
-                                                    .affectsCash = true } } };
-    std::vector<double> milliseconds;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(sales.checkout(shop.session, request));
-        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    reportLatency(state, milliseconds);
+    const CheckoutRequest request = cashCheckoutOf(shop);
+    timedIterations(state, [&] { benchmark::DoNotOptimize(sales.checkout(shop.session, request)); });
 }
 BENCHMARK(checkoutTenLinesInCash<Shop>)->Iterations(500)->Unit(benchmark::kMillisecond);
 
@@ -290,9 +290,7 @@ void checkoutEveryTwoSeconds(benchmark::State& state)
 {
     AnyShop shop;
     SalesService sales(shop.db());
-    const CheckoutRequest request { .lines = shop.cart,
-                                    .payments = { { .paymentMethodId = shop.cashMethod, .amount = 40000,
-                                                    .affectsCash = true } } };
+    const CheckoutRequest request = cashCheckoutOf(shop);
     std::vector<double> milliseconds;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
