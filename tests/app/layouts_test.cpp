@@ -30,12 +30,6 @@ protected:
         installAndSignIn();
     }
 
-    void TearDown() override
-    {
-        I18n::setCurrent(AppLanguage::fr);
-        OnboardingUiTest::TearDown();
-    }
-
     Product product(const QString& name, qint64 cost)
     {
         ProductsCompanion values = ProductsCompanion::insert(newId(), context().requireSession().establishment.id, name);

@@ -29,12 +29,6 @@ protected:
         m_shop = context().requireSession().establishment.id;
     }
 
-    void TearDown() override
-    {
-        I18n::setCurrent(AppLanguage::fr);
-        OnboardingUiTest::TearDown();
-    }
-
     // The organisation now keeps its accounts in `code`; the session is opened again.
     void useCurrency(const QString& code)
     {

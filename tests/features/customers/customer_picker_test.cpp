@@ -93,12 +93,6 @@ protected:
         installAndSignIn();
     }
 
-    void TearDown() override
-    {
-        I18n::setCurrent(AppLanguage::fr);
-        OnboardingUiTest::TearDown();
-    }
-
     CustomerPicker* showPicker()
     {
         auto* page = new QWidget;

@@ -48,12 +48,6 @@ protected:
         m_service = database().products().insertReturning(values).id;
     }
 
-    void TearDown() override
-    {
-        I18n::setCurrent(AppLanguage::fr);
-        OnboardingUiTest::TearDown();
-    }
-
     const AppSession& session() { return context().requireSession(); }
 
     // The organisation's currency changed, then the administrator signed in again to see it.

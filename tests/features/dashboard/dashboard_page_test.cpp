@@ -31,12 +31,6 @@ protected:
         installAndSignIn();
     }
 
-    void TearDown() override
-    {
-        I18n::setCurrent(AppLanguage::fr);
-        OnboardingUiTest::TearDown();
-    }
-
     DashboardPage* openPage(int width)
     {
         auto* page = new DashboardPage(context());

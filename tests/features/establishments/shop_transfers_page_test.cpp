@@ -54,12 +54,6 @@ protected:
         addProduct(m_main, QStringLiteral("Sel fin"), 0);
     }
 
-    void TearDown() override
-    {
-        I18n::setCurrent(AppLanguage::fr);
-        OnboardingUiTest::TearDown();
-    }
-
     QString addProduct(const AppSession& session, const QString& name, qint64 stock)
     {
         ProductsCompanion values = ProductsCompanion::insert(newId(), session.establishment.id, name);

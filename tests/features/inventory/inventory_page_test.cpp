@@ -55,12 +55,6 @@ protected:
         m_warehouse = inventory().defaultWarehouse(m_shop).id;
     }
 
-    void TearDown() override
-    {
-        I18n::setCurrent(AppLanguage::fr);
-        OnboardingUiTest::TearDown();
-    }
-
     InventoryService& inventory() { return context().service<InventoryService>(); }
 
     QString addProduct(const QString& name, qint64 purchasePrice, qint64 minStock, bool stockable = true)

@@ -39,12 +39,6 @@ protected:
             CustomersCompanion::insert(newId(), session().establishment.id, QStringLiteral("Awa Ngo"))).id;
     }
 
-    void TearDown() override
-    {
-        I18n::setCurrent(AppLanguage::fr);
-        OnboardingUiTest::TearDown();
-    }
-
     const AppSession& session() { return context().requireSession(); }
     LoyaltyService& loyalty() { return context().service<LoyaltyService>(); }
 

@@ -56,12 +56,6 @@ protected:
         m_oil = addProduct(QStringLiteral("Huile 1 l"));
     }
 
-    void TearDown() override
-    {
-        I18n::setCurrent(AppLanguage::fr);
-        OnboardingUiTest::TearDown();
-    }
-
     const AppSession& session() { return context().requireSession(); }
 
     QString addProduct(const QString& name)

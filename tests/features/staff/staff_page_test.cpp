@@ -71,12 +71,6 @@ protected:
         m_card = database().paymentMethods().insertReturning(card).id;
     }
 
-    void TearDown() override
-    {
-        I18n::setCurrent(AppLanguage::fr);
-        OnboardingUiTest::TearDown();
-    }
-
     const AppSession& session() { return context().requireSession(); }
     StaffService& service() { return context().service<StaffService>(); }
 

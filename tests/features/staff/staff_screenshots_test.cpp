@@ -25,11 +25,6 @@ namespace {
 class StaffScreenshotsTest : public OnboardingUiTest, public ::testing::WithParamInterface<AppLanguage>
 {
 protected:
-    void TearDown() override
-    {
-        I18n::setCurrent(AppLanguage::fr);
-        OnboardingUiTest::TearDown();
-    }
 };
 
 TEST_P(StaffScreenshotsTest, TabsAndDialogsWithData)
