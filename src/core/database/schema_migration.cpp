@@ -99,8 +99,9 @@ void run(DatabaseConnection& connection, const Schema& schema, int targetVersion
         // Outside a transaction: an index that is already there costs a schema read, no write
         // lock; one that is missing is built by its own statement, and the next opening retries
         // any that failed.
-        dropChanged(connection, schema.ensuredStatements(targetVersion));
-        runAll(connection, schema.ensuredStatements(targetVersion));
+        const std::vector<std::string> ensured = schema.ensuredStatements(targetVersion);
+        dropChanged(connection, ensured);
+        runAll(connection, ensured);
     }
     connection.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
 }

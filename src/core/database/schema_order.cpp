@@ -353,6 +353,7 @@ const std::vector<StatementListOrder>& statementListOrder()
             "idx_pharma_batches_product_stock",
             "idx_hotel_res_est_arrival",
             "idx_purchase_items_product",
+            "idx_sync_conflicts_entity",
             "idx_expenses_expense_number",
             "idx_restaurant_orders_order_number",
             "idx_hotel_reservations_reservation_number",

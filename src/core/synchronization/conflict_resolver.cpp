@@ -10,6 +10,7 @@
 #include "core/security/app_session.h"
 #include "core/synchronization/json_integer.h"
 #include "core/synchronization/row_json.h"
+#include "core/utils/json_fields.h"
 
 #include <QHash>
 #include <QLocale>
@@ -203,9 +204,7 @@ void ConflictResolver::_recountFromLedger(const AppSession& session, Table& tabl
 
 QString ConflictResolver::holderOf(const SyncConflict& conflict)
 {
-    const nlohmann::ordered_json local = decodedObject(conflict.localPayload);
-    const auto holder = local.find("_holder_id");
-    return holder != local.end() && holder->is_string() ? QString::fromStdString(holder->get<std::string>()) : QString();
+    return jsonText(decodedObject(conflict.localPayload), "_holder_id").value_or(QString());
 }
 
 void ConflictResolver::_applyDependants(const AppSession& session, const SyncConflict& conflict, const QString& holderId)

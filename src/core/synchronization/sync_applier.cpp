@@ -12,6 +12,7 @@
 #include "core/synchronization/conflict_resolver.h"
 #include "core/synchronization/json_integer.h"
 #include "core/synchronization/row_json.h"
+#include "core/utils/json_fields.h"
 #include "core/utils/ids.h"
 #include "core/utils/input_bounds.h"
 
@@ -252,12 +253,8 @@ ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool fo
         return report;
     m_database.transaction([&] {
         for (const nlohmann::ordered_json& element : unreadable) {
-            const auto text = [&](const char* key) {
-                const auto it = element.is_object() ? element.find(key) : element.end();
-                return element.is_object() && it != element.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                                                                      : QString();
-            };
-            RemoteChange change { text("entity_type"), text("entity_id"), 0, element };
+            RemoteChange change { jsonText(element, "entity_type").value_or(QString()),
+                                  jsonText(element, "entity_id").value_or(QString()), 0, element };
             const QString message = tr(QStringLiteral("Modification illisible."));
             report.errors.append(change.entityType + u' ' + change.entityId + QStringLiteral(" : ") + message);
             _recordConflict(nullptr, change, ApplyRefusal { message, {}, {} });

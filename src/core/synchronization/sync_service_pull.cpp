@@ -20,6 +20,8 @@
 #include "core/platform/host_platform.h"
 #include "core/utils/ids.h"
 
+#include <iterator>
+
 namespace {
 
 std::optional<qint64> integerOf(const nlohmann::ordered_json& object, const char* key)
@@ -64,7 +66,7 @@ bool SyncService::_pullAll(SyncResult& result, int pageLimit)
         for (size_t slice = 0; slice < slices; ++slice) {
             const auto first = changes.begin() + qsizetype(std::min(changes.size(), slice * maxApplySlice));
             const auto last = changes.begin() + qsizetype(std::min(changes.size(), (slice + 1) * maxApplySlice));
-            const std::vector<RemoteChange> part(first, last);
+            std::vector<RemoteChange> part(std::make_move_iterator(first), std::make_move_iterator(last));
             const bool isLast = slice + 1 == slices;
             ApplyReport report;
             m_database.transaction([&] {

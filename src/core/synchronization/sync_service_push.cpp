@@ -45,11 +45,6 @@ struct QueuedChange {
     nlohmann::ordered_json payload; // as sent
 };
 
-std::optional<qint64> integerOf(const nlohmann::ordered_json& value)
-{
-    return jsonInteger(value);
-}
-
 // The waiting rows after the last one sent in this run, so that a run sends each row once.
 const QString selectWaiting = QStringLiteral(
     "SELECT id, entity_type, entity_id, operation, payload, coalesce(julianday(created_at), 0), rowid FROM sync_queue "
@@ -100,7 +95,7 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
         if (!payload.is_object())
             payload = nlohmann::ordered_json::object();
         if (const auto version = payload.find("version"); version != payload.end())
-            change.version = integerOf(*version);
+            change.version = jsonInteger(*version);
         // The queue row's id is the operation's id: the server knows a second sending by it.
         operations.push_back({ { "id", change.id.toStdString() },
                                { "entity_type", change.entityType.toStdString() },
@@ -182,7 +177,7 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
                         serverRows.push_back(RemoteChange {
                             .entityType = change.entityType,
                             .entityId = change.entityId,
-                            .version = version != server->end() ? integerOf(*version).value_or(0) : 0,
+                            .version = version != server->end() ? jsonInteger(*version).value_or(0) : 0,
                             .payload = *payload,
                         });
                     }

@@ -87,6 +87,13 @@ TableGroup syncTables()
         }),
     });
 
+    // The open conflicts of one row, read for every change that is refused (a later version of a
+    // refused row, a change that needs one): a keyed look-up, not a walk over every conflict kept.
+    group.statements.push_back({
+        .name = "idx_sync_conflicts_entity",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_sync_conflicts_entity ON sync_conflicts (entity_id, resolution_status);",
+    });
+
     // The push reads the waiting changes in the order they were queued.
     group.statements.push_back({
         .name = "idx_sync_queue_status",
