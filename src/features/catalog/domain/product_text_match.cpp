@@ -13,5 +13,5 @@ bool ProductTextMatch::operator()(const Product& product) const
     if (m_typed.isEmpty())
         return true;
     return (product.barcode && *product.barcode == m_typed) || (product.sku && foldedText(*product.sku) == m_folded)
-        || foldedText(product.name).contains(m_folded);
+        || foldedContains(product.name, m_folded);
 }

@@ -1,5 +1,8 @@
 #include "features/customers/data/customer_service.h"
 
+#include "core/database/database_connection.h"
+#include "core/database/trigram_search.h"
+#include "core/database/watched_query.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
@@ -7,8 +10,6 @@
 #include "core/utils/input_bounds.h"
 #include "core/utils/text.h"
 #include "core/utils/text_fold.h"
-#include "core/database/database_connection.h"
-#include "core/database/watched_query.h"
 
 namespace {
 
@@ -78,20 +79,36 @@ std::vector<Customer> CustomerService::customerListOf(const WatchedQuery& query)
 
 std::vector<Customer> CustomerService::search(const QString& establishmentId, const Search& search) const
 {
-    QString sql = QStringLiteral("SELECT * FROM customers WHERE establishment_id = ? AND deleted_at IS NULL");
-    SqlParams params { establishmentId };
+    const QString text = search.text.trimmed();
+    const QString folded = foldedText(text);
+    // The rows the search index proposes for the text when they are few, each then tested with the
+    // rule itself; else every customer walked by name until the list is full.
+    QString from = QStringLiteral("customers");
+    SqlParams params;
+    if (!text.isEmpty()) {
+        const std::optional<TrigramLookup> lookup = trigramLookup(
+            QStringLiteral("customers_search"), { QStringLiteral("folded_full_name"), QStringLiteral("folded_phone") }, folded);
+        if (lookup && trigramProposals(m_database.connection(), *lookup, customerSearchProposalLimit) < customerSearchProposalLimit) {
+            // CROSS JOIN keeps the proposals as the outer loop: each is read by its rowid.
+            from = QStringLiteral("(SELECT DISTINCT hit FROM (") + lookup->sql
+                + QStringLiteral(")) AS hits CROSS JOIN customers ON customers.rowid = hits.hit");
+            params = lookup->params;
+        }
+    }
+    QString sql = QStringLiteral("SELECT customers.* FROM ") + from
+        + QStringLiteral(" WHERE establishment_id = ? AND deleted_at IS NULL");
+    params << establishmentId;
     if (!search.withInactive) {
         sql += QStringLiteral(" AND (is_active = 1 OR id = ?)");
         params << search.keptId.value_or(QString());
     }
-    const QString text = search.text.trimmed();
     if (!text.isEmpty()) {
         // The name folded on both sides; the phone as stored.
         sql += QStringLiteral(" AND (fold(full_name) LIKE ? ESCAPE '\\' OR phone LIKE ? ESCAPE '\\')");
-        params << QStringLiteral("%") + likeLiteral(foldedText(text)) + QStringLiteral("%")
+        params << QStringLiteral("%") + likeLiteral(folded) + QStringLiteral("%")
                << QStringLiteral("%") + likeLiteral(text) + QStringLiteral("%");
     }
-    sql += QStringLiteral(" ORDER BY full_name COLLATE BINARY, rowid LIMIT ?");
+    sql += QStringLiteral(" ORDER BY full_name COLLATE BINARY, customers.rowid LIMIT ?");
     params << search.limit;
     std::vector<Customer> found;
     for (const SqlRow& row : m_database.connection().select(sql, params))

@@ -30,6 +30,9 @@ struct CustomerDraft {
     qint64 creditLimit = 0;
 };
 
+// Above this many proposals of the search index, a customer search walks the customers by name.
+inline constexpr int customerSearchProposalLimit = 1000;
+
 class CustomerService final
 {
 public:
@@ -50,7 +53,7 @@ public:
     static std::vector<Customer> customerListOf(const WatchedQuery& query);
 
     // Whom a customer field proposes for a typed text: the establishment's not deleted customers
-    // whose lower-case name contains the trimmed, lower-case `text` or whose phone contains it
+    // whose folded name contains the trimmed, folded `text` or whose phone contains it
     // (every one for a blank text), by name in byte order, at most `limit`; reads the customers
     // only, never their sales. Inactive customers only with `withInactive`, or the one `keptId`
     // gives (the customer already chosen).

@@ -1,5 +1,7 @@
 #include "features/sales/data/held_money.h"
 
+#include "features/sales/data/cash_session_check.h"
+
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
@@ -52,7 +54,7 @@ Payment HeldMoney::receive(const AppSession& session, const PaymentMethod& metho
     if (method.affectsCash) {
         cashSession = m_cash.openSession(session);
         if (!cashSession)
-            throw BusinessException(tr(QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces.")));
+            refuseCashWithoutSession();
     }
     const QDateTime now = m_clock.now();
     PaymentsCompanion payment = PaymentsCompanion::insert(newId(), session.establishment.id, method.id, amount,
