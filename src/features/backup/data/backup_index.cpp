@@ -108,12 +108,15 @@ void BackupIndex::settle(AppDatabase& database, const QString& folder, bool rebu
         std::optional<BackupsCompanion> row = rowOfCard(cardOf(path), path);
         missing.push_back(row ? *row : rowOfBareCopy(path));
     }
-    database.transaction([&] {
-        if (rebuild)
-            database.customStatement(QStringLiteral("DELETE FROM backups"));
-        for (const BackupsCompanion& row : missing)
-            database.backups().insertReturning(row);
-    });
+    // At an ordinary start every copy is listed already: no write.
+    if (rebuild || !missing.empty()) {
+        database.transaction([&] {
+            if (rebuild)
+                database.customStatement(QStringLiteral("DELETE FROM backups"));
+            for (const BackupsCompanion& row : missing)
+                database.backups().insertReturning(row);
+        });
+    }
 
     // Cards whose copy never took its name, and cards being written when the process died.
     const QDir cards(dir.filePath(QStringLiteral(".fiches")));

@@ -349,6 +349,7 @@ void NewPurchasePage::showLines()
     auto* totalHeading = fieldLabel(::tr(QStringLiteral("Total")), rows);
     totalHeading->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(totalHeading, 0, 3);
+    const QString widestTotal = formatMoney(session, 999'999'999'999);
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         Line& line = m_lines[i];
         const int r = static_cast<int>(i) + 1;
@@ -366,8 +367,9 @@ void NewPurchasePage::showLines()
         line.total = new QLabel(rows);
         line.total->setObjectName(QStringLiteral("lineTotal"));
         line.total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        // Wide enough for the largest total, so that the columns do not move as totals grow.
-        line.total->setMinimumWidth(line.total->fontMetrics().horizontalAdvance(QStringLiteral("999 999 999 999 FCFA")));
+        // Wide enough for a twelve-digit total in the shop's currency, so that the columns do not
+        // move as totals grow.
+        line.total->setMinimumWidth(line.total->fontMetrics().horizontalAdvance(widestTotal));
         auto* remove = new QToolButton(rows);
         remove->setObjectName(QStringLiteral("removeLineButton"));
         remove->setAutoRaise(true);
