@@ -155,8 +155,7 @@ void customersPageOpens(benchmark::State& state)
         while (page->rows().empty())
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         const qint64 answered = clock.nsecsElapsed();
-        while (paints.lastPaint < answered)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        waitForPaintAfter(paints, answered);
         rows = page->rows().size();
         widgets = int(page->findChildren<QWidget*>().size());
         page.reset();

@@ -154,12 +154,6 @@ struct ReorderShop {
     }
 };
 
-void waitForPaintAfter(const PaintClock& paints, qint64 after)
-{
-    while (paints.lastPaint < after)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 void reorderPageOpens(benchmark::State& state)
 {
     ReorderShop& shop = ReorderShop::shared();

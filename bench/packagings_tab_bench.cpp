@@ -68,12 +68,6 @@ struct PackagingsShop {
     }
 };
 
-void waitForPaintAfter(const PaintClock& paints, qint64 after)
-{
-    while (paints.lastPaint < after)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 void packagingsTabOpens(benchmark::State& state)
 {
     PackagingsShop& shop = PackagingsShop::shared();

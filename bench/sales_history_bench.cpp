@@ -69,8 +69,7 @@ void openAndPaint(HistoryShop& shop, Prepare prepare)
     page->resize(1366, 800);
     page->show();
     const qint64 ready = clock.nsecsElapsed();
-    while (paints.lastPaint < ready)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    waitForPaintAfter(paints, ready);
     page.reset();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

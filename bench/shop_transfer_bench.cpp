@@ -7,6 +7,7 @@
 #include "bench/support/latency.h"
 #include "bench/support/paint_clock.h"
 #include "bench/support/raw_statements.h"
+#include "bench/support/resident_memory.h"
 
 #include "core/database/watched_query.h"
 #include "features/establishments/shop_transfers_page.h"
@@ -24,24 +25,6 @@
 #include <memory>
 
 namespace {
-
-double residentMiB(const QByteArray& field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(field.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-void resetPeakResident()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 
 struct TransferStock {
     BenchDatabase database;
@@ -66,13 +49,6 @@ struct TransferStock {
     }
 };
 
-void paintAfter(const QElapsedTimer& clock, const PaintClock& paints, qint64 after)
-{
-    while (paints.lastPaint < after)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    (void)clock;
-}
-
 void transferDialogOpens(benchmark::State& state)
 {
     TransferStock& shared = TransferStock::shared();
@@ -88,7 +64,7 @@ void transferDialogOpens(benchmark::State& state)
         PaintClock paints(clock);
         dialog->view()->viewport()->installEventFilter(&paints);
         dialog->show();
-        paintAfter(clock, paints, 0);
+        waitForPaintAfter(paints, 0);
         peakAbove = std::max(peakAbove, residentMiB("VmHWM:") - before);
         dialog.reset();
     });
@@ -106,13 +82,13 @@ void transferDialogKeystroke(benchmark::State& state)
     PaintClock paints(clock);
     dialog.view()->viewport()->installEventFilter(&paints);
     dialog.show();
-    paintAfter(clock, paints, 0);
+    waitForPaintAfter(paints, 0);
     const QStringList texts { QStringLiteral("P"), QStringLiteral("Pr"), QStringLiteral("Produit 01"), QString() };
     timedIterations(state, [&](int iteration) {
         const qint64 typed = clock.nsecsElapsed();
         dialog.searchField()->setText(texts.at(iteration % texts.size()));
         dialog.view()->viewport()->update();
-        paintAfter(clock, paints, typed);
+        waitForPaintAfter(paints, typed);
     });
 }
 BENCHMARK(transferDialogKeystroke)->Iterations(40)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 
 #include "bench/support/bench_database.h"
 #include "bench/support/paint_clock.h"
+#include "bench/support/resident_memory.h"
 
 #include "app/app_composition.h"
 #include "core/providers/app_context.h"
@@ -30,28 +31,6 @@
 #include <memory>
 
 namespace {
-
-// A figure of the process's memory in MiB, from /proc/self/status (Linux): "VmHWM:" the peak
-// resident set since the last reset, "VmRSS:" the current one, "RssAnon:" and "RssFile:" its
-// anonymous and file-backed parts.
-double residentMiB(const QByteArray& field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(field.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-// Starts the peak over from the current resident set (Linux: writing 5 to clear_refs).
-void resetPeakResident()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 
 struct Application {
     BenchDatabase database;
@@ -103,8 +82,7 @@ void stockScreenOpensIn(benchmark::State& state, int products)
         while (page->shownRows().empty())
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         const qint64 answered = clock.nsecsElapsed();
-        while (paints.lastPaint < answered)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        waitForPaintAfter(paints, answered);
         const qint64 painted = paints.lastPaint;
 
         answer += double(answered) / 1e6;

@@ -228,8 +228,7 @@ void boardAfterTaskChange(benchmark::State& state)
         while (before && !before->isHidden())
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         const qint64 redrawn = clock.nsecsElapsed();
-        while (paints.lastPaint < redrawn)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        waitForPaintAfter(paints, redrawn);
         milliseconds.push_back(double(paints.lastPaint - start) / 1e6);
         redraws.push_back(double(redrawn - start) / 1e6);
     }

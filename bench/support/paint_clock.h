@@ -3,6 +3,7 @@
 // The instant, on a running clock, of the last paint of the widgets a PaintClock watches
 // (installed as an event filter on them, or on the application for every widget).
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
@@ -29,3 +30,10 @@ protected:
 private:
     const QElapsedTimer& m_clock;
 };
+
+// Turns the event loop until `paints` saw a paint at or after `after` on its clock.
+inline void waitForPaintAfter(const PaintClock& paints, qint64 after)
+{
+    while (paints.lastPaint < after)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
