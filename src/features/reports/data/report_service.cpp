@@ -67,6 +67,11 @@ MarginReading readMargin(DatabaseConnection& db, const SqlParams& bounds)
     QList<QString>& returnedOrder = reading.returnedOrder;
     QHash<QString, ReturnedProduct>& returned = reading.returned;
 
+    // The ids of the period's counted sales (?1 the establishment, ?2 and ?3 the bounds).
+    const QString countedSalesOfPeriod =
+        QStringLiteral("SELECT id FROM sales WHERE establishment_id = ?1 AND status IN %1 AND sale_date >= ?2 "
+                       "AND sale_date < ?3").arg(countedSaleStatuses);
+
     // 1. Counted sales.
     const SqlRow summary = db.select(QStringLiteral(
         "SELECT COUNT(*) AS n, COALESCE(SUM(total_amount),0) AS total, COALESCE(SUM(tax_amount),0) AS tax, "
@@ -84,17 +89,15 @@ MarginReading readMargin(DatabaseConnection& db, const SqlParams& bounds)
     for (const SqlRow& row : db.select(QStringLiteral(
              "SELECT COALESCE(i.product_id, m.product_id) AS product_id, SUM(m.quantity_out * m.unit_cost) AS c "
              "FROM stock_movements m LEFT JOIN sale_items i ON i.id = m.notes AND i.sale_id = m.reference_id "
-             "WHERE m.movement_type = 'sale' AND m.reference_type = 'sale' AND m.reference_id IN (SELECT id FROM sales "
-             "WHERE establishment_id = ?1 AND status IN %1 AND sale_date >= ?2 "
-             "AND sale_date < ?3) GROUP BY COALESCE(i.product_id, m.product_id)").arg(countedSaleStatuses), bounds))
+             "WHERE m.movement_type = 'sale' AND m.reference_type = 'sale' AND m.reference_id IN (%1) "
+             "GROUP BY COALESCE(i.product_id, m.product_id)").arg(countedSalesOfPeriod), bounds))
         cost.insert(text(row, QStringLiteral("product_id")), fromThousandths(integer(row, QStringLiteral("c"))));
 
     // 4. Workshop parts of the work orders that a counted sale of the period invoiced.
     for (const SqlRow& row : db.select(QStringLiteral(
              "SELECT m.product_id AS product_id, SUM(m.quantity_out * m.unit_cost) - SUM(m.quantity_in * m.unit_cost) AS c "
              "FROM stock_movements m JOIN work_orders w ON w.id = m.reference_id WHERE m.reference_type = 'work_order' "
-             "AND w.sale_id IN (SELECT id FROM sales WHERE establishment_id = ?1 AND status IN "
-             "%1 AND sale_date >= ?2 AND sale_date < ?3) GROUP BY m.product_id").arg(countedSaleStatuses), bounds))
+             "AND w.sale_id IN (%1) GROUP BY m.product_id").arg(countedSalesOfPeriod), bounds))
         cost[text(row, QStringLiteral("product_id"))] += fromThousandths(integer(row, QStringLiteral("c")));
 
     // 16. Customer returns, dated by their own date.
