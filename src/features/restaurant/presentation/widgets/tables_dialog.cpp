@@ -29,18 +29,27 @@ void TablesDialog::reload()
     m_tables = runGuarded(this, [this] {
                    return m_context.service<RestaurantService>().tables(m_context.requireSession().establishment.id, false);
                }).value_or(std::vector<RestaurantTable> {});
-    m_rowTexts.clear();
     std::vector<SwitchListLine> lines;
     lines.reserve(m_tables.size());
-    for (const RestaurantTable& table : m_tables) {
-        const QString details = ::tr(QStringLiteral("{a} place(s){b}"),
-                                     { { QStringLiteral("a"), table.capacity },
-                                       { QStringLiteral("b"), table.zone ? QStringLiteral(" — ") + *table.zone : QString() } });
-        lines.push_back({ .id = table.id, .title = table.tableNumber, .details = details,
+    for (const RestaurantTable& table : m_tables)
+        lines.push_back({ .id = table.id, .title = table.tableNumber, .details = detailsOf(table),
                           .on = table.status == QStringLiteral("active") });
-        m_rowTexts << table.tableNumber << details;
-    }
     showLines(lines);
+}
+
+QString TablesDialog::detailsOf(const RestaurantTable& table)
+{
+    return ::tr(QStringLiteral("{a} place(s){b}"),
+                { { QStringLiteral("a"), table.capacity },
+                  { QStringLiteral("b"), table.zone ? QStringLiteral(" — ") + *table.zone : QString() } });
+}
+
+QStringList TablesDialog::rowTexts() const
+{
+    QStringList texts;
+    for (const RestaurantTable& table : m_tables)
+        texts << table.tableNumber << detailsOf(table);
+    return texts;
 }
 
 void TablesDialog::openLine(std::optional<std::size_t> index)

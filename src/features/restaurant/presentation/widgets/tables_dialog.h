@@ -20,7 +20,7 @@ public:
 
     const std::vector<RestaurantTable>& tables() const { return m_tables; }
     // The rows' texts as shown ("<number>", "<n> place(s) — <zone>"), in order.
-    QStringList rowTexts() const { return m_rowTexts; }
+    QStringList rowTexts() const;
     QPushButton* addTableButton() const { return addLineButton(); }
 
     // Opens the form of `table` (absent: a new table) and saves it.
@@ -30,8 +30,8 @@ private:
     void openLine(std::optional<std::size_t> index) override;
     void switchLine(const QString& id, bool on) override;
     void reload();
+    static QString detailsOf(const RestaurantTable& table);
 
     AppContext& m_context;
     std::vector<RestaurantTable> m_tables;
-    QStringList m_rowTexts;
 };
