@@ -16,17 +16,19 @@ bool drawnFixedPitch(const QString& family)
 QFont fixedPitchFont(const QStringList& preferred)
 {
     const QFont platform = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const auto chosen = [&platform](const QString& family) {
+        QFont font = platform;
+        font.setFamily(family);
+        return font;
+    };
+    // The named families first; the installed ones are looked through only when none is drawn.
     QStringList candidates = preferred;
     candidates << QFontInfo(platform).family() << QStringLiteral("DejaVu Sans Mono");
-    const QStringList installed = QFontDatabase::families();
-    for (const QString& family : installed)
-        if (QFontDatabase::isFixedPitch(family))
-            candidates << family;
     for (const QString& family : candidates)
-        if (drawnFixedPitch(family)) {
-            QFont font = platform;
-            font.setFamily(family);
-            return font;
-        }
+        if (drawnFixedPitch(family))
+            return chosen(family);
+    for (const QString& family : QFontDatabase::families())
+        if (QFontDatabase::isFixedPitch(family) && drawnFixedPitch(family))
+            return chosen(family);
     return platform;
 }
