@@ -29,22 +29,7 @@ QRect partRect(ListTable& list, int row, CardLinePart part)
         return {};
     // The delegate speaks of the view's lines.
     const int viewRow = list.view()->indexAt(rect.center()).row();
-    const CardLineDelegate::Geometry geometry =
-        list.cardLines()->geometryOf(list.cardLines()->lineOf(viewRow), rect, list.view()->font());
-    switch (part) {
-    case CardLinePart::menu:
-        return geometry.menu;
-    case CardLinePart::leadingLink:
-        return geometry.leadingLink;
-    case CardLinePart::link:
-        return geometry.link;
-    case CardLinePart::control:
-        return geometry.control;
-    case CardLinePart::line:
-    case CardLinePart::none:
-        break;
-    }
-    return geometry.title;
+    return list.cardLines()->geometryOf(list.cardLines()->lineOf(viewRow), rect, list.view()->font()).rectOf(part);
 }
 
 } // namespace

@@ -225,23 +225,45 @@ CardLinePart CardLineDelegate::partAt(int row, const QRect& rect, const QPoint& 
     return CardLinePart::line;
 }
 
-QString CardLineDelegate::toolTipAt(int row, const QRect& rect, const QPoint& point, const QFont& font) const
+QString CardLine::toolTipOf(CardLinePart part) const
 {
-    const CardLine line = m_lineOf(row);
-    switch (partAt(row, rect, point, font)) {
+    switch (part) {
     case CardLinePart::leadingLink:
-        return line.leadingLinkToolTip;
+        return leadingLinkToolTip;
     case CardLinePart::link:
-        return line.linkToolTip;
+        return linkToolTip;
     case CardLinePart::control:
-        return line.controlToolTip;
+        return controlToolTip;
     case CardLinePart::menu:
-        return line.menuToolTip;
+        return menuToolTip;
     case CardLinePart::line:
     case CardLinePart::none:
         break;
     }
     return {};
+}
+
+QRect CardLineDelegate::Geometry::rectOf(CardLinePart part) const
+{
+    switch (part) {
+    case CardLinePart::menu:
+        return menu;
+    case CardLinePart::leadingLink:
+        return leadingLink;
+    case CardLinePart::link:
+        return link;
+    case CardLinePart::control:
+        return control;
+    case CardLinePart::line:
+    case CardLinePart::none:
+        break;
+    }
+    return title;
+}
+
+QString CardLineDelegate::toolTipAt(int row, const QRect& rect, const QPoint& point, const QFont& font) const
+{
+    return m_lineOf(row).toolTipOf(partAt(row, rect, point, font));
 }
 
 bool CardLineDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

@@ -26,6 +26,8 @@ struct CardChip {
     QColor color;
 };
 
+enum class CardLinePart;
+
 struct CardLine {
     enum class Avatar { none, icon, initial };
     Avatar avatar = Avatar::none;
@@ -66,6 +68,9 @@ struct CardLine {
     QString linkToolTip;
     QString controlToolTip;
     QString menuToolTip;
+
+    // The tooltip of `part` (empty for the line itself and for none).
+    QString toolTipOf(CardLinePart part) const;
 };
 
 enum class CardLinePart { none, line, leadingLink, link, control, menu };
@@ -114,6 +119,9 @@ public:
         QRect link;
         QRect control;
         QRect menu;
+
+        // Where `part` is painted; the title for the line itself and for none.
+        QRect rectOf(CardLinePart part) const;
     };
     Geometry geometryOf(const CardLine& line, const QRect& rect, const QFont& font) const;
 
