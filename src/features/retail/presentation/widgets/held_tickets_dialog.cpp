@@ -45,13 +45,13 @@ HeldTicketsDialog::HeldTicketsDialog(AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("heldTicketsDialog"));
     setHeadingIcon(appIcon(AppIconKind::receipt, AppTheme::light().primary()), 28);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumWidth(560);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setMinimumWidth(560);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMinimumWidth(620);
-    scroll->setMinimumHeight(140);
+    m_scroll->setMinimumHeight(140);
     auto* content = new QWidget;
     m_content = content;
     content->setObjectName(QStringLiteral("heldTicketsList"));
@@ -59,8 +59,8 @@ HeldTicketsDialog::HeldTicketsDialog(AppContext& context, QWidget* parent)
     content->installEventFilter(this);
     m_list = new QVBoxLayout(content);
     m_list->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(content);
-    body()->addWidget(scroll);
+    m_scroll->setWidget(content);
+    body()->addWidget(m_scroll);
     QPushButton* close = addButton(::tr(QStringLiteral("Fermer")), "text", QStringLiteral("closeButton"));
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -161,8 +161,7 @@ void HeldTicketsDialog::markCurrent()
     for (size_t i = 0; i < m_rows.size(); ++i)
         m_rows[i]->setStyleSheet(static_cast<int>(i) == m_current ? marked : QString());
     if (m_current >= 0 && static_cast<size_t>(m_current) < m_rows.size())
-        if (auto* scroll = qobject_cast<QScrollArea*>(m_content->parentWidget() ? m_content->parentWidget()->parentWidget() : nullptr))
-            scroll->ensureWidgetVisible(m_rows[static_cast<size_t>(m_current)]);
+        m_scroll->ensureWidgetVisible(m_rows[static_cast<size_t>(m_current)]);
 }
 
 bool HeldTicketsDialog::eventFilter(QObject* watched, QEvent* event)

@@ -16,6 +16,7 @@
 #include <vector>
 
 class AppContext;
+class QScrollArea;
 class QVBoxLayout;
 class WatchedQuery;
 
@@ -45,6 +46,7 @@ private:
 
     AppContext& m_context;
     WatchedQuery* m_query = nullptr;
+    QScrollArea* m_scroll = nullptr;
     QWidget* m_content;
     QVBoxLayout* m_list;
     std::vector<HeldTicket> m_tickets;
