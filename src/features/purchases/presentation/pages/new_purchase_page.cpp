@@ -1,6 +1,7 @@
 #include "features/purchases/presentation/pages/new_purchase_page.h"
 
 #include "features/catalog/data/catalog_service.h"
+#include "features/catalog/presentation/widgets/no_product_notice.h"
 #include "features/purchases/data/purchase_service.h"
 #include "features/purchases/presentation/widgets/purchase_detail_dialog.h"
 #include "features/suppliers/data/supplier_service.h"
@@ -280,10 +281,7 @@ void NewPurchasePage::submitSearch()
     if (!product && m_resultProducts.size() == 1)
         product = m_resultProducts.front();
     if (!product) {
-        showNotice(this, ::tr(QStringLiteral("Aucun article pour « {a} »."), { { QStringLiteral("a"), code } }),
-                   { .kind = NoticeKind::info, .duration = std::chrono::milliseconds(2000) });
-        // Selected: the next scan replaces it instead of joining it.
-        m_search->selectAll();
+        sayNoProductFor(this, m_search, code);
         return;
     }
     add(*product);

@@ -4,6 +4,7 @@
 #include "features/sales/presentation/pages/pos_page.h"
 
 #include "features/catalog/data/catalog_service.h"
+#include "features/catalog/presentation/widgets/no_product_notice.h"
 #include "features/sales/presentation/pages/pos_tap_target.h"
 
 #include "core/database/watched_query.h"
@@ -139,10 +140,7 @@ void PosPage::submitSearch()
     if (!product && m_results.size() == 1)
         product = m_results.front();
     if (!product) {
-        showNotice(this, ::tr(QStringLiteral("Aucun article pour « {a} »."), { { QStringLiteral("a"), text } }),
-                   { .kind = NoticeKind::info, .duration = std::chrono::milliseconds(2000) });
-        // The code stays, selected: the next scan replaces it instead of joining it.
-        m_search->selectAll();
+        sayNoProductFor(this, m_search, text);
     } else {
         add(*product, quantity);
         m_search->clear();
