@@ -5,6 +5,7 @@
 // each beside the same answer read with raw prepared statements on a connection of their own.
 // Each iteration is timed alone; the counters give the median and the 99th percentile.
 
+#include "bench/support/bench_application.h"
 #include "bench/support/bench_database.h"
 #include "bench/support/latency.h"
 #include "bench/support/paint_clock.h"
@@ -62,11 +63,7 @@ struct CustomersShop {
                 "status = 'partially_paid' WHERE rowid % 10 = 0"));
         });
         connection.waitForCheckpoint();
-        const AppDirectories directories(folder.path());
-        directories.ensureCreated();
-        const AppSession session = database.session();
-        context = composeApplication(database.releaseDatabase(), directories, std::nullopt, buildModuleRegistry(), true);
-        context->sessionNotifier().setSession(session);
+        context = composeBenchApplication(database, folder.path(), database.session());
     }
 
     static CustomersShop& shared()

@@ -8,6 +8,7 @@
 //   - the reservations list: the chip "Toutes" chosen until the table's rows (its first page) are
 //     painted.
 
+#include "bench/support/bench_application.h"
 #include "bench/support/bench_database.h"
 #include "bench/support/hotel_bench_data.h"
 #include "bench/support/latency.h"
@@ -49,12 +50,9 @@ struct Hotel {
 
     Hotel()
     {
-        const AppDirectories directories(folder.path());
-        directories.ensureCreated();
         const AppSession session = hotelSession(database.session());
         reservations = seedHotel(database.database(), session, roomCount).reservations;
-        context = composeApplication(database.releaseDatabase(), directories, std::nullopt, buildModuleRegistry(), true);
-        context->sessionNotifier().setSession(session);
+        context = composeBenchApplication(database, folder.path(), session);
     }
 };
 

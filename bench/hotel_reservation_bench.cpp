@@ -5,6 +5,7 @@
 // the chosen room is applied and drawn: the counters give the median and the 99th percentile in
 // milliseconds. The dates move by one day at each iteration over two months, three nights each.
 
+#include "bench/support/bench_application.h"
 #include "bench/support/bench_database.h"
 #include "bench/support/hotel_bench_data.h"
 #include "bench/support/latency.h"
@@ -37,10 +38,7 @@ struct HotelApplication {
     {
         const AppSession session = hotelSession(database.session());
         hotel = seedHotel(database.database(), session);
-        const AppDirectories directories(folder.path());
-        directories.ensureCreated();
-        context = composeApplication(database.releaseDatabase(), directories, std::nullopt, buildModuleRegistry(), true);
-        context->sessionNotifier().setSession(session);
+        context = composeBenchApplication(database, folder.path(), session);
     }
 };
 

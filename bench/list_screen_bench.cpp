@@ -8,6 +8,7 @@
 // page's construction (the suggestions read) to the first paint of its list; then a tick, to
 // the paint after it.
 
+#include "bench/support/bench_application.h"
 #include "bench/support/bench_database.h"
 #include "bench/support/latency.h"
 #include "bench/support/paint_clock.h"
@@ -141,10 +142,7 @@ struct ReorderShop {
             }
         });
         db.connection().waitForCheckpoint();
-        const AppDirectories directories(folder.path());
-        directories.ensureCreated();
-        context = composeApplication(database.releaseDatabase(), directories, std::nullopt, buildModuleRegistry(), true);
-        context->sessionNotifier().setSession(session);
+        context = composeBenchApplication(database, folder.path(), session);
     }
 
     static ReorderShop& shared()

@@ -4,6 +4,7 @@
 // products' query re-runs, the packagings' titles follow), each to the paint after it. The raw
 // side reads the packagings with their products' names and prices by a prepared statement.
 
+#include "bench/support/bench_application.h"
 #include "bench/support/bench_database.h"
 #include "bench/support/latency.h"
 #include "bench/support/paint_clock.h"
@@ -55,10 +56,7 @@ struct PackagingsShop {
         });
         renamed = database.productIds().front();
         db.connection().waitForCheckpoint();
-        const AppDirectories directories(folder.path());
-        directories.ensureCreated();
-        context = composeApplication(database.releaseDatabase(), directories, std::nullopt, buildModuleRegistry(), true);
-        context->sessionNotifier().setSession(session);
+        context = composeBenchApplication(database, folder.path(), session);
     }
 
     static PackagingsShop& shared()

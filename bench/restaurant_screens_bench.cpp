@@ -10,6 +10,7 @@
 // Each iteration is timed alone; the counters give the median and the 99th percentile in
 // milliseconds.
 
+#include "bench/support/bench_application.h"
 #include "bench/support/bench_database.h"
 #include "bench/support/latency.h"
 #include "bench/support/raw_statements.h"
@@ -80,10 +81,7 @@ struct DiningRoom {
                     order = opened.id;
             }
         }
-        const AppDirectories directories(folder.path());
-        directories.ensureCreated();
-        context = composeApplication(bench.releaseDatabase(), directories, std::nullopt, buildModuleRegistry(), true);
-        context->sessionNotifier().setSession(session);
+        context = composeBenchApplication(bench, folder.path(), session);
     }
 };
 

@@ -3,6 +3,7 @@
 // (its totals summed from their index); and an invoice-number search that matches nothing, the
 // longest to answer. Each beside the same reads made with raw prepared statements.
 
+#include "bench/support/bench_application.h"
 #include "bench/support/bench_database.h"
 #include "bench/support/latency.h"
 #include "bench/support/paint_clock.h"
@@ -42,11 +43,7 @@ struct HistoryShop {
     HistoryShop()
     {
         shop = database.session().establishment.id;
-        const AppDirectories directories(folder.path());
-        directories.ensureCreated();
-        const AppSession session = database.session();
-        context = composeApplication(database.releaseDatabase(), directories, std::nullopt, buildModuleRegistry(), true);
-        context->sessionNotifier().setSession(session);
+        context = composeBenchApplication(database, folder.path(), database.session());
     }
 
     static HistoryShop& shared()

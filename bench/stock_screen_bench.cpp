@@ -6,6 +6,7 @@
 // just before (the application, its libraries and the database connection's page cache), the
 // latter split into the mapped files (libraries, fonts) and the anonymous memory (the heap).
 
+#include "bench/support/bench_application.h"
 #include "bench/support/bench_database.h"
 #include "bench/support/paint_clock.h"
 #include "bench/support/resident_memory.h"
@@ -40,11 +41,7 @@ struct Application {
     explicit Application(int products)
         : database(BenchDatabaseParameters { .products = products, .movements = 20 * products })
     {
-        const AppDirectories directories(folder.path());
-        directories.ensureCreated();
-        const AppSession session = database.session();
-        context = composeApplication(database.releaseDatabase(), directories, std::nullopt, buildModuleRegistry(), true);
-        context->sessionNotifier().setSession(session);
+        context = composeBenchApplication(database, folder.path(), database.session());
     }
 };
 

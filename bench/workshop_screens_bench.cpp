@@ -9,6 +9,7 @@
 //     statements prepared once on a raw connection, every column read.
 // Each iteration is timed alone; the counters give the median and the 99th percentile.
 
+#include "bench/support/bench_application.h"
 #include "bench/support/bench_database.h"
 #include "bench/support/latency.h"
 #include "bench/support/paint_clock.h"
@@ -182,10 +183,7 @@ struct BoardApplication {
 
     BoardApplication()
     {
-        const AppDirectories directories(folder.path());
-        directories.ensureCreated();
-        context = composeApplication(bench.releaseDatabase(), directories, std::nullopt, buildModuleRegistry(), true);
-        context->sessionNotifier().setSession(session);
+        context = composeBenchApplication(bench, folder.path(), session);
         WorkshopService& service = context->service<WorkshopService>();
         const WorkOrder order =
             service.createOrder(session, { .customerId = data.customerIds.front(), .description = QStringLiteral("Freins") });
