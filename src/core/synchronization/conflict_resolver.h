@@ -68,11 +68,10 @@ public:
     // The name shown for an entity: "sale_item" → "Sale item". Not translated.
     static QString entityLabel(const QString& entityName);
 
+private:
     // The id of the local row that holds the key a refused change needed; empty for any other
     // conflict.
     static QString holderOf(const SyncConflict& conflict);
-
-private:
     void _applyDependants(const AppSession& session, const SyncConflict& conflict, const QString& holderId);
     // For a row kept as the sum of its ledger (a lot): what its entries brought in so far (0 for
     // any other row); then, once the refused row's entries lead to it, its quantity set to the

@@ -192,7 +192,7 @@ void CustomerPicker::createCustomer()
         emit customerChosen(*created);
 }
 
-void offerActiveCustomers(AppContext&, CustomerPicker* picker, std::function<std::optional<QString>()> keptId)
+void offerActiveCustomers(CustomerPicker* picker, std::function<std::optional<QString>()> keptId)
 {
     picker->searchDatabase(false, std::move(keptId));
 }

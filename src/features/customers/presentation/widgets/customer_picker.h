@@ -70,5 +70,4 @@ private:
 // Has `picker` propose the session establishment's active customers from the database as the
 // user types (a customer just created is proposed at once), plus the customer `keptId` gives even
 // when inactive.
-void offerActiveCustomers(AppContext& context, CustomerPicker* picker,
-                          std::function<std::optional<QString>()> keptId = {});
+void offerActiveCustomers(CustomerPicker* picker, std::function<std::optional<QString>()> keptId = {});

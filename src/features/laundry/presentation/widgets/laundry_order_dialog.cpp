@@ -119,7 +119,7 @@ LaundryOrderDialog::LaundryOrderDialog(AppContext& context, QWidget* parent)
     connect(m_picker, &CustomerPicker::customerChosen, this, [this](const Customer& customer) { chooseCustomer(customer); });
     m_address->setVisible(false);
 
-    offerActiveCustomers(m_context, m_picker);
+    offerActiveCustomers(m_picker);
     loadCatalog();
 }
 

@@ -84,7 +84,7 @@ ContractDialog::ContractDialog(AppContext& context, QWidget* parent)
     connect(m_create, &QPushButton::clicked, this, &ContractDialog::save);
     connect(m_lines, &LinesEditor::changed, this, &ContractDialog::refresh);
     connect(m_picker, &CustomerPicker::customerChosen, this, [this](const Customer& customer) { chooseCustomer(customer); });
-    offerActiveCustomers(m_context, m_picker);
+    offerActiveCustomers(m_picker);
     m_lines->addLine();
     refresh();
 }

@@ -91,7 +91,7 @@ QuoteEditorDialog::QuoteEditorDialog(AppContext& context, const std::optional<Qu
     connect(m_global, &QLineEdit::textChanged, this, &QuoteEditorDialog::refresh);
     connect(m_picker, &CustomerPicker::customerChosen, this, [this](const Customer& customer) { chooseCustomer(customer); });
 
-    offerActiveCustomers(m_context, m_picker, [this] { return m_customer ? std::optional<QString>(m_customer->id) : std::nullopt; });
+    offerActiveCustomers(m_picker, [this] { return m_customer ? std::optional<QString>(m_customer->id) : std::nullopt; });
 
     if (existing) {
         m_quoteId = existing->quote.id;
