@@ -92,9 +92,8 @@ BENCHMARK(salesHistoryOpensOnTheMonth)->Iterations(20)->Unit(benchmark::kMillise
 void salesHistorySearchWithoutMatch(benchmark::State& state)
 {
     HistoryShop& shop = HistoryShop::shared();
-    int iteration = 0;
-    timedIterations(state, [&] {
-        const SalesHistoryFilter filter { .search = QStringLiteral("ZZ%1").arg(iteration++) };
+    timedIterations(state, [&](int iteration) {
+        const SalesHistoryFilter filter { .search = QStringLiteral("ZZ%1").arg(iteration) };
         std::unique_ptr<WatchedQuery> query(watchSales(shop.context->database(), shop.shop, filter, nullptr));
         benchmark::DoNotOptimize(salesOf(*query).size());
     });
@@ -118,9 +117,8 @@ void rawSalesHistorySearchWithoutMatch(benchmark::State& state)
     sqlite3_stmt* search = raw.prepare("SELECT * FROM sales WHERE establishment_id = ? AND invoice_number LIKE ? "
                                        "ORDER BY sale_date DESC LIMIT 300");
     const std::string id = shop.shop.toStdString();
-    int iteration = 0;
-    timedIterations(state, [&] {
-        const std::string pattern = "%ZZ" + std::to_string(iteration++) + "%";
+    timedIterations(state, [&](int iteration) {
+        const std::string pattern = "%ZZ" + std::to_string(iteration) + "%";
         benchmark::DoNotOptimize(RawStatements::run(search, { id, pattern }));
     });
 }

@@ -35,11 +35,12 @@ std::vector<FoldedSearchCase> foldedSearchCases()
 
 void expectFoldedSearches(const std::function<QStringList(const QString& typed)>& search)
 {
+    const QStringList names = foldedSearchNames();
     for (const FoldedSearchCase& c : foldedSearchCases()) {
         SCOPED_TRACE(c.typed.toStdString());
         QStringList found;
         for (const QString& name : search(c.typed))
-            if (foldedSearchNames().contains(name))
+            if (names.contains(name))
                 found << name;
         QStringList expected = c.found;
         found.sort();

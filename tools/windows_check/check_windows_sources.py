@@ -167,9 +167,10 @@ def main():
                 for path, why, command in sources]
         script = os.path.join(build, "src", "runner", "ostrel.rc")
         jobs.append((script, "resources", pool.submit(check_resources, arguments.windres, script)))
+        top = os.path.dirname(root)
         for path, why, job in jobs:
             ok, output = job.result()
-            name = os.path.relpath(path, os.path.dirname(root)) if path.startswith(os.path.dirname(root)) else path
+            name = os.path.relpath(path, top) if path.startswith(top + os.sep) else path
             if ok:
                 print(f"OK      {name} ({why})", flush=True)
             else:
