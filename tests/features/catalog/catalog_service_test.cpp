@@ -85,6 +85,15 @@ TEST_F(CatalogServiceTest, RefusesAnInvalidDraftOrAMissingRightWritingNothing)
         { "negative tax", [](ProductDraft& d) { d.taxRateBp = -1; }, tax },
         { "taken reference", [](ProductDraft& d) { d.sku = QStringLiteral(" E1 "); },
           QStringLiteral("Cette référence est déjà utilisée par un autre produit.") },
+        // A sign is never dropped on the way: −5 is refused, not kept as 5 or as −5.
+        { "negative alert threshold", [](ProductDraft& d) { d.minStock = -5000; },
+          QStringLiteral("Le seuil d'alerte ne peut pas être négatif.") },
+        { "negative opening stock", [](ProductDraft& d) { d.initialStock = -5000; },
+          QStringLiteral("Le stock initial ne peut pas être négatif.") },
+        { "two scans run together", [](ProductDraft& d) { d.barcode = QStringLiteral("61511000000196151100000019"); },
+          QStringLiteral("Code-barres : un code EAN a 8, 12, 13 ou 14 chiffres, celui-ci en a 26.") },
+        { "mistyped EAN", [](ProductDraft& d) { d.barcode = QStringLiteral("6151100000017"); },
+          QStringLiteral("Code-barres : le dernier chiffre de ce code EAN devrait être 9 ; vérifiez le code.") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

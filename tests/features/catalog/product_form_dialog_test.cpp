@@ -3,6 +3,7 @@
 
 #include "catalog_ui_test.h"
 
+#include "support/database_snapshot.h"
 #include "support/screenshots.h"
 
 #include "features/catalog/presentation/widgets/product_form_dialog.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 #include <map>
 
@@ -112,7 +114,7 @@ TEST_F(ProductFormDialogTest, ReadsAmountsRatesAndQuantitiesOrRefusesThem)
         { "XAF", "taxField", "abc", rateOrQuantity },
         { "XAF", "taxField", "   ", rateOrQuantity },
         { "XAF", "minStockField", "2,5", "", minimum, 2500 },
-        { "XAF", "minStockField", "-1", "", minimum, -1000 },
+        { "XAF", "minStockField", "-1", "Le seuil d'alerte ne peut pas être négatif." },
         { "XAF", "minStockField", "", "", minimum, 0 },
         { "XAF", "minStockField", "2,5555", rateOrQuantity },
         { "XAF", "initialStockField", "1,2,3", rateOrQuantity },
@@ -149,6 +151,67 @@ TEST_F(ProductFormDialogTest, ReadsAmountsRatesAndQuantitiesOrRefusesThem)
     EXPECT_EQ(refused.notice, QString());
     EXPECT_FALSE(refused.closed);
     EXPECT_FALSE(refused.product);
+}
+
+TEST_F(ProductFormDialogTest, HostileTypingIsRefusedOverTheFormWhichKeepsItAndWritesNothing)
+{
+    const QString scan = QStringLiteral("6151100000019");
+    struct Case {
+        QString field;
+        QString text;
+        QString refusal;  // the form's error line, else the notice over it
+    };
+    const Case cases[] = {
+        { QStringLiteral("saleField"), QStringLiteral("abc"), QStringLiteral("Montant invalide.") },
+        { QStringLiteral("purchaseField"), QStringLiteral("-5"), QStringLiteral("Les prix ne peuvent pas être négatifs.") },
+        { QStringLiteral("taxField"), QStringLiteral("-5"), QStringLiteral("Taux ou quantité invalide.") },
+        { QStringLiteral("minStockField"), QStringLiteral("-5"), QStringLiteral("Le seuil d'alerte ne peut pas être négatif.") },
+        { QStringLiteral("minStockField"), QStringLiteral("99999999999"), QStringLiteral("Taux ou quantité invalide.") },
+        { QStringLiteral("initialStockField"), QStringLiteral("-5"), QStringLiteral("Le stock initial ne peut pas être négatif.") },
+        { QStringLiteral("initialStockField"), scan, QStringLiteral("Taux ou quantité invalide.") },
+        { QStringLiteral("barcodeField"), scan + scan.left(13),
+          QStringLiteral("Code-barres : un code EAN a 8, 12, 13 ou 14 chiffres, celui-ci en a 26.") },
+        { QStringLiteral("barcodeField"), QStringLiteral("6151100000017"),
+          QStringLiteral("Code-barres : le dernier chiffre de ce code EAN devrait être 9 ; vérifiez le code.") },
+    };
+    const DatabaseSnapshot before = databaseSnapshot(database());
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.field + QLatin1Char(' ') + c.text).toStdString());
+        clearNotices();
+        ProductFormDialog dialog(context(), std::nullopt, window());
+        dialog.show();
+        dialog.nameField()->setText(QStringLiteral("Riz parfumé"));
+        QTest::keyClicks(dialog.saleField(), QStringLiteral("4500"));
+        auto* field = dialog.findChild<QLineEdit*>(c.field);
+        field->clear();
+        QTest::keyClicks(field, c.text);
+        QStringList typed;
+        for (const QLineEdit* line : dialog.findChildren<QLineEdit*>())
+            typed << line->text();
+        dialog.save();
+        EXPECT_EQ(dialog.errorLine().isEmpty() ? noticeText() : dialog.errorLine(), c.refusal);
+        EXPECT_TRUE(dialog.isVisible());
+        QStringList kept;
+        for (const QLineEdit* line : dialog.findChildren<QLineEdit*>())
+            kept << line->text();
+        EXPECT_EQ(kept, typed);
+        EXPECT_EQ(field->text(), c.text);
+        EXPECT_EQ(databaseSnapshot(database()), before);
+    }
+    // The form shows where it refuses: a code refused keeps the keyboard.
+    clearNotices();
+    ProductFormDialog dialog(context(), std::nullopt, window());
+    dialog.show();
+    dialog.activateWindow();
+    dialog.nameField()->setText(QStringLiteral("Huile"));
+    dialog.saleField()->setText(QStringLiteral("1250"));
+    dialog.barcodeField()->setText(QStringLiteral("6151100000017"));
+    dialog.save();
+    EXPECT_TRUE(waitUntil([&] { return dialog.focusWidget() == dialog.barcodeField(); }));
+    dialog.barcodeField()->setText(scan);
+    dialog.save();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(database().products().select(QStringLiteral("barcode = ?"), { scan }).size(), 1u);
 }
 
 TEST_F(ProductFormDialogTest, AServiceHidesItsStockFieldsAndGetsNoStock)

@@ -231,12 +231,12 @@ TEST_F(ProductImportTest, KeepsBarcodesAsTextAndRefusesScientificNotation)
 {
     const ImportPreview preview = analyze({ { "Nom", "Prix", "EAN" },
                                             { "A", "1", "6.1511E+12" },
-                                            { "B", "1", "6151100000017.0" },
+                                            { "B", "1", "6151100000019.0" },
                                             { "C", "1", "0012345" },
                                             { "D", "1", "AB.0" } });
     EXPECT_EQ(preview.rows[0].errors,
               QStringList { QStringLiteral("Code-barres déformé par Excel (« 6.1511E+12 ») : formatez la colonne en texte.") });
-    EXPECT_EQ(preview.rows[1].draft->barcode, QStringLiteral("6151100000017"));
+    EXPECT_EQ(preview.rows[1].draft->barcode, QStringLiteral("6151100000019"));
     EXPECT_EQ(preview.rows[2].draft->barcode, QStringLiteral("0012345"));
     EXPECT_EQ(preview.rows[3].draft->barcode, QStringLiteral("AB.0"));
 }
@@ -378,7 +378,7 @@ TEST_F(ProductImportTest, TheTemplateReadsBackAsTwoValidRowsAndTwoNewCategories)
     EXPECT_EQ(rice.name, QStringLiteral("Riz parfumé 5 kg"));
     EXPECT_EQ(rice.productType, QStringLiteral("physical"));
     EXPECT_EQ(preview.rows[0].unitSymbol, QStringLiteral("pce"));
-    EXPECT_EQ(rice.barcode, QStringLiteral("6151100000017"));
+    EXPECT_EQ(rice.barcode, QStringLiteral("6151100000019"));
     EXPECT_EQ(rice.salePrice, 4500);
     EXPECT_EQ(rice.purchasePrice, 3800);
     EXPECT_EQ(rice.taxRateBp, 0);

@@ -103,6 +103,8 @@ protected:
         QString text;
         // The refusal shown over the dialog, which stayed open, else the page's notice after.
         QString notice;
+        // The quantity the dialog still held when it refused.
+        std::optional<QString> kept;
     };
     Shown runOperation(InventoryPage* page, const QString& productId, StockOperation operation,
                        const std::optional<QString>& quantity, const std::optional<QString>& text = std::nullopt)
@@ -121,6 +123,7 @@ protected:
             dialog->submit();
             if (dialog->isVisible()) {
                 shown.notice = noticeText();
+                shown.kept = dialog->quantityField()->text();
                 dialog->reject();
             }
         });
@@ -253,13 +256,22 @@ TEST_F(InventoryPageTest, ReadsTypedQuantitiesAndShowsRefusals)
         { StockOperation::loss, "1", "  ", "Le motif est obligatoire.", 5000 },
         { StockOperation::loss, "9", "Casse", "Stock insuffisant pour « Huile » : 5 disponible(s).", 5000 },
         { StockOperation::loss, "0,5", "Casse", "Mouvement enregistré.", 4500 },
-        { StockOperation::count, "-1", "Inventaire physique", "Quantité comptée invalide.", 4500 },
+        // A sign, letters or a scanned code are refused as typed, never read as another figure.
+        { StockOperation::count, "-1", "Inventaire physique", "La quantité ne peut pas être négative.", 4500 },
+        { StockOperation::entry, "-5", "Livraison", "La quantité ne peut pas être négative.", 4500 },
+        { StockOperation::loss, "abc", "Casse", "Quantité invalide.", 4500 },
+        { StockOperation::entry, "99999999999", "Livraison", "Quantité invalide.", 4500 },
+        { StockOperation::entry, "6151100000019", "Livraison", "Quantité invalide.", 4500 },
         { StockOperation::count, "3", "Inventaire physique", "Mouvement enregistré.", 3000 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.quantity.toStdString());
         clearNotices();
-        EXPECT_EQ(runOperation(page, product, c.operation, c.quantity, c.text).notice, c.notice);
+        const Shown shown = runOperation(page, product, c.operation, c.quantity, c.text);
+        EXPECT_EQ(shown.notice, c.notice);
+        if (shown.kept) {
+            EXPECT_EQ(*shown.kept, c.quantity);
+        }
         EXPECT_EQ(inventory().balanceOf(m_warehouse, product), c.balance);
     }
     // The list follows the ledger on its own.

@@ -163,6 +163,67 @@ TEST_F(PurchaseDetailDialogTest, ThePaymentDialogSuggestsRefusesBadAmountsAndPay
     EXPECT_EQ(dialog->detail()->payments[0].first.transactionReference, QStringLiteral("VIR-12"));
 }
 
+TEST_F(PurchaseDetailDialogTest, HostileFiguresAreRefusedOverTheirDialogWhichKeepsTheTyping)
+{
+    const Purchase ordered = orderOfTenThousand();
+    const auto dialog = open(ordered.id);
+    const QString scan = QStringLiteral("6151100000019");
+    struct Case {
+        const char* dialog;
+        QString typed;
+        QString refusal;
+    };
+    const Case cases[] = {
+        { "receipt", QStringLiteral("abc"), QStringLiteral("Quantité invalide.") },
+        { "receipt", QStringLiteral("-5"), QStringLiteral("La quantité ne peut pas être négative.") },
+        { "receipt", QStringLiteral("99999999999"), QStringLiteral("Quantité invalide.") },
+        { "receipt", scan, QStringLiteral("Quantité invalide.") },
+        // Read, but more than is left to receive: refused by the purchases over the dialog.
+        { "receipt", QStringLiteral("5"), QStringLiteral("Quantité reçue supérieure au reste à recevoir pour « Riz 25 kg ».") },
+        { "payment", QStringLiteral("abc"), QStringLiteral("Montant invalide.") },
+        { "payment", QStringLiteral("-5"), QStringLiteral("Le montant ne peut pas être négatif.") },
+        { "payment", QStringLiteral("99999999999"), QStringLiteral("Le montant dépasse le reste à payer sur cet achat.") },
+        { "payment", scan, QStringLiteral("Le montant dépasse le reste à payer sur cet achat.") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((QString::fromLatin1(c.dialog) + QLatin1Char(' ') + c.typed).toStdString());
+        clearNotices();
+        const int movements = count(QStringLiteral("stock_movements"));
+        const int payments = count(QStringLiteral("purchase_payments"));
+        const bool receipt = QByteArray(c.dialog) == "receipt";
+        RefusedPress outcome;
+        QString errorLine;
+        answerNextDialog([&](QWidget* modal) {
+            auto* field = receipt ? qobject_cast<PurchaseQuantitiesDialog*>(modal)->quantityFields()[0]
+                                  : qobject_cast<PurchasePaymentDialog*>(modal)->amountField();
+            field->clear();
+            QTest::keyClicks(field, c.typed);
+            outcome = pressExpectingRefusal(modal, [&] {
+                if (receipt)
+                    qobject_cast<PurchaseQuantitiesDialog*>(modal)->validate();
+                else
+                    qobject_cast<PurchasePaymentDialog*>(modal)->confirm();
+            }, [&] {
+                if (!receipt)
+                    errorLine = qobject_cast<PurchasePaymentDialog*>(modal)->errorLabel()->text();
+            });
+        });
+        if (receipt)
+            dialog->startReceipt();
+        else
+            dialog->startPayment(false);
+        EXPECT_TRUE(outcome.refusal.has_value()) << "the dialog stayed open";
+        EXPECT_EQ(outcome.kept, outcome.typed);
+        EXPECT_TRUE(outcome.typed.contains(c.typed));
+        if (receipt || c.refusal.startsWith(QStringLiteral("Le montant dépasse")))
+            EXPECT_EQ(outcome.refusal.value_or(QString()), c.refusal);
+        else
+            EXPECT_EQ(errorLine, c.refusal);
+        EXPECT_EQ(count(QStringLiteral("stock_movements")), movements);
+        EXPECT_EQ(count(QStringLiteral("purchase_payments")), payments);
+    }
+}
+
 TEST_F(PurchaseDetailDialogTest, WithoutAnActiveMethodThePaymentCannotBeConfirmed)
 {
     PaymentMethodsCompanion off;

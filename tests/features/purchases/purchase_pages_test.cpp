@@ -15,15 +15,21 @@
 #include "shared/widgets/segmented_control.h"
 #include "shared/widgets/session_money.h"
 
+#include <QApplication>
+#include <QRegion>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -149,8 +155,142 @@ TEST_F(PurchasePagesTest, TheCartComputesLineAndOrderTotals)
     clearNotices();
     page->selectSupplier(m_supplier);
     page->submit();
-    EXPECT_EQ(noticeText(), QStringLiteral("Quantité ou coût invalide sur une ligne."));
+    EXPECT_EQ(noticeText(), QStringLiteral("Les quantités doivent être positives."));
     EXPECT_EQ(count(QStringLiteral("purchases")), 0);
+}
+
+TEST_F(PurchasePagesTest, AFigureThatDoesNotReadIsRefusedOnItsLineWithItsSentence)
+{
+    const QString scan = QStringLiteral("6151100000019");
+    struct Case {
+        QString quantity, cost, refusal;
+    };
+    const Case cases[] = {
+        { QStringLiteral("-5"), QStringLiteral("2500"), QStringLiteral("La quantité ne peut pas être négative.") },
+        { QStringLiteral("abc"), QStringLiteral("2500"), QStringLiteral("Quantité invalide.") },
+        { QStringLiteral("99999999999"), QStringLiteral("2500"), QStringLiteral("Quantité invalide.") },
+        { scan, QStringLiteral("2500"), QStringLiteral("Quantité invalide.") },
+        { QStringLiteral("0"), QStringLiteral("2500"), QStringLiteral("Les quantités doivent être positives.") },
+        { QStringLiteral("2"), QStringLiteral("-5"), QStringLiteral("Le montant ne peut pas être négatif.") },
+        { QStringLiteral("2"), QStringLiteral("deux mille"), QStringLiteral("Montant invalide.") },
+    };
+    NewPurchasePage* page = openNew();
+    page->selectSupplier(m_supplier);
+    page->add(*db().products().findById(m_rice));
+    page->add(*db().products().findById(m_oil));
+    const NewPurchasePage::Line& oil = page->lines()[1];
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.quantity + QStringLiteral(" × ") + c.cost).toStdString());
+        clearNotices();
+        // Typed as a person would: the sign is kept, not dropped on the way.
+        oil.quantity->clear();
+        QTest::keyClicks(oil.quantity, c.quantity);
+        oil.cost->clear();
+        QTest::keyClicks(oil.cost, c.cost);
+        EXPECT_EQ(oil.quantity->text(), c.quantity);
+        page->submit();
+        EXPECT_EQ(noticeText(), c.refusal);
+        EXPECT_EQ(page->lines().size(), 2u);
+        EXPECT_EQ(page->lines()[1].quantity->text(), c.quantity);
+        EXPECT_EQ(page->lines()[1].cost->text(), c.cost);
+        EXPECT_EQ(count(QStringLiteral("purchases")), 0);
+    }
+}
+
+TEST_F(PurchasePagesTest, TheKeyboardStaysInTheSearchForTheScans)
+{
+    ProductsCompanion code;
+    code.barcode = QStringLiteral("6151100000019");
+    db().products().update(code, QStringLiteral("id = ?"), { m_rice });
+    NewPurchasePage* page = openNew();
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    auto scanned = [&] {
+        if (!waitUntil([&] { return QApplication::focusWidget() == page->searchField(); })) {
+            QWidget* focused = QApplication::focusWidget();
+            ADD_FAILURE() << "the keyboard is in " << (focused ? focused->metaObject()->className() : "nothing") << " "
+                          << (focused ? focused->objectName().toStdString() : std::string());
+            return false;
+        }
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6151100000019"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return true;
+    };
+    // The first scan lands, on a screen just opened.
+    ASSERT_TRUE(scanned());
+    ASSERT_EQ(page->lines().size(), 1u);
+    EXPECT_EQ(page->lines()[0].product.id, m_rice);
+
+    // A supplier picked, then one created with « + » and Enter: the next scan lands too.
+    page->supplierField()->setFocus(Qt::MouseFocusReason);
+    answerNextDialog([](QWidget* modal) {
+        auto* name = modal->findChild<QLineEdit*>(QStringLiteral("supplierName"));
+        ASSERT_NE(name, nullptr);
+        QTest::keyClicks(name, QStringLiteral("Cimencam"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    page->newSupplierButton()->click();
+    EXPECT_EQ(page->supplierField()->currentText(), QStringLiteral("Cimencam"));
+    ASSERT_TRUE(scanned());
+    EXPECT_EQ(page->lines()[0].quantity->text(), QStringLiteral("2"));
+}
+
+TEST_F(PurchasePagesTest, CancellingAPurchaseWithLinesAsksFirst)
+{
+    NewPurchasePage* page = openNew();
+    QSignalSpy navigation(page, &NewPurchasePage::navigationRequested);
+    // Nothing typed: nothing to lose, nothing asked.
+    page->cancel();
+    ASSERT_EQ(navigation.size(), 1);
+
+    page->add(*db().products().findById(m_rice));
+    page->add(*db().products().findById(m_oil));
+    QString asked;
+    answerNextDialog([&](QWidget* modal) {
+        asked = modal->findChild<QLabel*>(QStringLiteral("confirmMessage"))->text();
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    page->findChild<QPushButton*>(QStringLiteral("cancelPurchaseButton"))->click();
+    EXPECT_EQ(asked, QStringLiteral("Les lignes saisies seront perdues."));
+    EXPECT_EQ(navigation.size(), 1);
+    EXPECT_EQ(page->lines().size(), 2u);
+
+    answerNextDialog([](QWidget* modal) { modal->findChild<QPushButton*>(QStringLiteral("okButton"))->click(); });
+    page->cancel();
+    ASSERT_EQ(navigation.size(), 2);
+    EXPECT_EQ(navigation.at(1).at(0).toString(), QStringLiteral("/purchases"));
+}
+
+TEST_F(PurchasePagesTest, TenLinesScrollAt1366By768InsteadOfBeingSqueezed)
+{
+    m_window->resize(1366, 768);
+    NewPurchasePage* page = openNew();
+    page->selectSupplier(m_supplier);
+    page->add(*db().products().findById(m_rice));
+    // The height a line's fields take when there is room.
+    ASSERT_TRUE(waitUntil([&] { return page->lines()[0].quantity->height() >= page->lines()[0].quantity->sizeHint().height(); }));
+    const int roomy = page->lines()[0].quantity->height();
+    for (int i = 1; i <= 9; ++i)
+        page->add(*db().products().findById(addProduct(QStringLiteral("Article %1").arg(i, 2, 10, QLatin1Char('0')), 100 * i)));
+    ASSERT_EQ(page->lines().size(), 10u);
+    const auto roomyLines = [&] {
+        return std::all_of(page->lines().begin(), page->lines().end(), [&](const NewPurchasePage::Line& line) {
+            return line.quantity->height() == roomy && line.cost->height() == roomy;
+        });
+    };
+    EXPECT_TRUE(waitUntil(roomyLines));
+    QScrollBar* bar = page->linesScroll()->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    // The bottom card stays on screen, under the lines.
+    EXPECT_TRUE(page->saveButton()->isVisible());
+    EXPECT_LE(page->saveButton()->mapTo(m_window.get(), QPoint(0, page->saveButton()->height())).y(), m_window->height());
+    saveScreenshot(m_window.get(), QStringLiteral("new_purchase_ten_lines_1366x768.png"));
+    // The last line is below the fold, and can be scrolled into view.
+    QLineEdit* last = page->lines().back().quantity;
+    EXPECT_TRUE(last->visibleRegion().isEmpty());
+    page->linesScroll()->ensureWidgetVisible(last);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_FALSE(last->visibleRegion().isEmpty());
 }
 
 TEST_F(PurchasePagesTest, SavingWithReceiptCreatesAReceivedOrderAndOpensIt)

@@ -1,6 +1,8 @@
 #include "features/catalog/data/catalog_service.h"
 
 #include "features/catalog/data/product_list_query.h"
+#include "features/catalog/data/product_offer_sql.h"
+#include "features/catalog/domain/barcode_rule.h"
 #include "features/catalog/domain/product_text_match.h"
 
 #include "features/inventory/data/product_ownership.h"
@@ -36,8 +38,14 @@ void validate(const ProductDraft& draft)
     Bounds::requireAmount(draft.purchasePrice);
     if (draft.promoPrice)
         Bounds::requireAmount(*draft.promoPrice);
+    if (draft.minStock < 0)
+        throw ValidationException(tr(QStringLiteral("Le seuil d'alerte ne peut pas être négatif.")));
+    if (draft.initialStock < 0)
+        throw ValidationException(tr(QStringLiteral("Le stock initial ne peut pas être négatif.")));
     Bounds::requireQuantity(draft.minStock);
     Bounds::requireQuantity(draft.initialStock);
+    if (draft.barcode)
+        requireValidBarcode(*draft.barcode);
     Bounds::requireText(tr(QStringLiteral("Nom")), draft.name, productNameLength);
     Bounds::requireText(tr(QStringLiteral("Référence")), draft.sku);
     Bounds::requireText(tr(QStringLiteral("Code-barres")), draft.barcode);
@@ -186,10 +194,10 @@ std::vector<Product> CatalogService::productsOf(const WatchedQuery& query)
 }
 
 WatchedQuery* CatalogService::watchMenuProducts(const QString& establishmentId, QObject* parent, const QString& search,
-                                                int limit)
+                                                int limit, std::optional<ProductList> list)
 {
-    const ProductListQuery query =
-        productListQuery(m_database, establishmentId, search, false, limit, QString::fromLatin1(productMenuColumns));
+    const ProductListQuery query = productListQuery(m_database, establishmentId, search, false, limit,
+                                                    QString::fromLatin1(productMenuColumns), list);
     // The rows of productMenuColumns decoded straight from the statement.
     auto decode = [limit](DatabaseConnection& connection, const QString& sql, const SqlParams& params) {
         std::vector<Product> products;
@@ -215,10 +223,15 @@ const std::vector<Product>& CatalogService::menuProductsOf(const WatchedQuery& q
     return products ? *products : none;
 }
 
-std::vector<Product> CatalogService::search(const QString& establishmentId, const QString& text, int limit)
+std::vector<Product> CatalogService::search(const QString& establishmentId, const QString& text, int limit,
+                                            std::optional<ProductList> list)
 {
-    const std::unique_ptr<WatchedQuery> query(watchProducts(establishmentId, nullptr, text, false, limit));
-    return productsOf(*query);
+    const ProductListQuery query = productListQuery(m_database, establishmentId, text, false, limit,
+                                                    QStringLiteral("p.*"), list);
+    std::vector<Product> products;
+    for (const SqlRow& row : m_database.connection().select(query.sql, query.params))
+        products.push_back(Product::fromRow(row));
+    return products;
 }
 
 std::vector<Product> CatalogService::matchingProducts(const QString& establishmentId, const QString& text, int count,
@@ -246,7 +259,8 @@ std::vector<Product> CatalogService::matchingProducts(const QString& establishme
     }
 }
 
-std::optional<Product> CatalogService::findByBarcode(const QString& establishmentId, const QString& code)
+std::optional<Product> CatalogService::findByBarcode(const QString& establishmentId, const QString& code,
+                                                     std::optional<ProductList> list)
 {
     const QString trimmed = code.trimmed();
     // One lookup per column, each on its own index: "barcode = ? OR sku = ?" makes SQLite walk
@@ -255,8 +269,11 @@ std::optional<Product> CatalogService::findByBarcode(const QString& establishmen
         const std::vector<Product> found = m_database.products().select(
             QStringLiteral("%1 = ? AND establishment_id = ? AND deleted_at IS NULL AND is_active = 1").arg(column),
             { trimmed, establishmentId });
-        if (!found.empty())
+        if (!found.empty()) {
+            if (list && !productOffered(m_database, *list, found.front().id))
+                return std::nullopt;
             return found.front();
+        }
     }
     return std::nullopt;
 }

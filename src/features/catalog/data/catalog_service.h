@@ -10,6 +10,7 @@
 //   - Product type and stockable flag are set at creation only.
 //   - Every search text reaches SQL as a bound parameter.
 
+#include "features/catalog/domain/product_offer.h"
 #include "features/inventory/data/inventory_service.h"
 
 #include "core/database/app_database.h"
@@ -78,21 +79,26 @@ public:
     // A menu of tiles: watchProducts' active products for `search`, each row reading only the
     // columns a tile shows (productMenuColumns), so a list re-run on every typed letter converts
     // nothing else.
+    // A `list` keeps only the products that list offers (product_offer.h).
     WatchedQuery* watchMenuProducts(const QString& establishmentId, QObject* parent, const QString& search = {},
-                                    int limit = 500);
+                                    int limit = 500, std::optional<ProductList> list = std::nullopt);
     // The products of watchMenuProducts' last run, read in place from the statement: id, category,
     // name, type, sale and promotional price set, the other fields left at their defaults. Valid
     // until the query runs again.
     static const std::vector<Product>& menuProductsOf(const WatchedQuery& query);
-    // The active products of watchProducts' first list for `text`.
-    std::vector<Product> search(const QString& establishmentId, const QString& text, int limit);
+    // The active products of watchProducts' first list for `text`; with a `list`, only those
+    // that list offers.
+    std::vector<Product> search(const QString& establishmentId, const QString& text, int limit,
+                                std::optional<ProductList> list = std::nullopt);
     // The first `count` active, not deleted products of the establishment, by name, that match
     // `text` by ProductTextMatch's rule and that `keep` (when given) accepts: the look-up of a
     // product search past the products a screen holds. The text is only ever a bound value.
     std::vector<Product> matchingProducts(const QString& establishmentId, const QString& text, int count,
                                           const std::function<bool(const Product&)>& keep = {});
-    // An active, not deleted product whose barcode or sku equals the trimmed code.
-    std::optional<Product> findByBarcode(const QString& establishmentId, const QString& code);
+    // An active, not deleted product whose barcode or sku equals the trimmed code; with a `list`,
+    // one that list offers.
+    std::optional<Product> findByBarcode(const QString& establishmentId, const QString& code,
+                                         std::optional<ProductList> list = std::nullopt);
 
     WatchedQuery* watchCategories(const QString& establishmentId, QObject* parent);
     static std::vector<Category> categoriesOf(const WatchedQuery& query);

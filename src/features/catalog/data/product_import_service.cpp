@@ -1,5 +1,7 @@
 #include "features/catalog/data/product_import_service.h"
 
+#include "features/catalog/domain/barcode_rule.h"
+
 #include "core/database/default_tax.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
@@ -553,6 +555,9 @@ ImportPreview ProductImportService::analyze(const AppSession& session, const QBy
                 if (std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
                     barcode = digits.toString();
             }
+            // The catalogue would refuse it at the import: said on its row.
+            if (const std::optional<QString> refusal = barcodeRefusal(*barcode))
+                errors << *refusal;
         }
 
         // 10–12. Uniqueness against the establishment and the rows above; a key is recorded the
@@ -679,7 +684,7 @@ QByteArray ProductImportService::templateWorkbook()
     }
     products.rows << header;
     products.rows << QList<QVariant> { QStringLiteral("Riz parfumé 5 kg"), QStringLiteral("Épicerie"), QStringLiteral("Produit"),
-                                       QStringLiteral("RIZ-5"), QStringLiteral("6151100000017"), QStringLiteral("pce"), 4500,
+                                       QStringLiteral("RIZ-5"), QStringLiteral("6151100000019"), QStringLiteral("pce"), 4500,
                                        3800, QVariant(), 0, 40, 10, QStringLiteral("Sac de 5 kg") };
     products.rows << QList<QVariant> { QStringLiteral("Livraison à domicile"), QStringLiteral("Services"),
                                        QStringLiteral("Service"), QVariant(), QVariant(), QVariant(), 1000, QVariant(),

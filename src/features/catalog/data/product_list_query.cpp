@@ -1,5 +1,7 @@
 #include "features/catalog/data/product_list_query.h"
 
+#include "features/catalog/data/product_offer_sql.h"
+
 #include "core/database/app_database.h"
 #include "core/database/database_connection.h"
 #include "core/database/trigram_search.h"
@@ -41,12 +43,15 @@ ProductListQuery shopProducts(AppDatabase& database, const QString& establishmen
 } // namespace
 
 ProductListQuery productListQuery(AppDatabase& database, const QString& establishmentId, const QString& search,
-                                  bool includeInactive, int limit, const QString& columns)
+                                  bool includeInactive, int limit, const QString& columns,
+                                  std::optional<ProductList> list)
 {
     const QString text = search.trimmed();
     ProductListQuery query = shopProducts(database, establishmentId, foldedText(text), text, limit, columns);
     if (!includeInactive)
         query.sql += QStringLiteral(" AND p.is_active = 1");
+    if (list)
+        query.sql += QStringLiteral(" AND ") + productOfferCondition(*list);
     if (!text.isEmpty()) {
         // The text itself is only ever a bound value.
         const QString pattern = foldedContainsPattern(text);

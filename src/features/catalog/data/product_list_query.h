@@ -11,9 +11,13 @@
 // proposes for many products (where walking the products by name fills the page sooner), is tested
 // on the products in name order.
 
+#include "features/catalog/domain/product_offer.h"
+
 #include "core/database/sql_value.h"
 
 #include <QString>
+
+#include <optional>
 
 class AppDatabase;
 
@@ -29,9 +33,11 @@ inline constexpr int productSearchProposalLimit = 1000;
 // promotional price (productListQuery's `columns` for a menu).
 inline constexpr const char* productMenuColumns = "p.id, p.category_id, p.name, p.product_type, p.sale_price, p.promo_price";
 
-// `columns` lists what each row reads of the product "p": every column by default.
+// `columns` lists what each row reads of the product "p": every column by default. A `list` keeps
+// only the products that list offers (product_offer.h).
 ProductListQuery productListQuery(AppDatabase& database, const QString& establishmentId, const QString& search,
-                                  bool includeInactive, int limit, const QString& columns = QStringLiteral("p.*"));
+                                  bool includeInactive, int limit, const QString& columns = QStringLiteral("p.*"),
+                                  std::optional<ProductList> list = std::nullopt);
 
 // The statement of a product search field's look-up for `text` (trimmed): the establishment's
 // active, not deleted products by name whose name contains the text or whose reference equals

@@ -1,5 +1,7 @@
 #include "features/laundry/data/laundry_service.h"
 
+#include "features/catalog/data/product_offer_sql.h"
+
 #include "core/database/trigram_search.h"
 #include "core/database/watched_query.h"
 #include "core/errors/failures.h"
@@ -170,7 +172,8 @@ QString LaundryService::freeReference(const AppSession& session, const QDateTime
 std::vector<Product> LaundryService::catalog(const QString& establishmentId)
 {
     return m_database.products().select(
-        QStringLiteral("establishment_id = ? AND deleted_at IS NULL AND is_active = 1 AND product_type = 'service'"),
+        QStringLiteral("establishment_id = ? AND deleted_at IS NULL AND is_active = 1 AND product_type = 'service' AND ")
+            + productOfferCondition(ProductList::laundryArticles, QStringLiteral("products")),
         { establishmentId }, QStringLiteral("name, rowid"));
 }
 

@@ -1,5 +1,6 @@
 #include "features/services/data/services_service.h"
 
+#include "features/catalog/data/product_offer_sql.h"
 #include "features/sales/domain/sale_calculator.h"
 
 #include "core/database/watched_query.h"
@@ -59,11 +60,13 @@ ServicesService::ServicesService(AppDatabase& database, SystemClock clock)
 
 // ---- Service products ----
 
-WatchedQuery* ServicesService::watchCatalog(const QString& establishmentId, QObject* parent)
+WatchedQuery* ServicesService::watchCatalog(const QString& establishmentId, QObject* parent,
+                                            std::optional<ProductList> list)
 {
+    const QString offered = list ? QStringLiteral(" AND ") + productOfferCondition(*list) : QString();
     const QString sql = QStringLiteral("SELECT %1 FROM products p WHERE p.establishment_id = ? AND p.deleted_at IS NULL "
-                                       "AND p.product_type = 'service' ORDER BY p.name, p.rowid")
-                            .arg(m_database.products().prefixedColumns(QStringLiteral("p")));
+                                       "AND p.product_type = 'service'%2 ORDER BY p.name, p.rowid")
+                            .arg(m_database.products().prefixedColumns(QStringLiteral("p")), offered);
     return m_database.watch(sql, { establishmentId }, parent);
 }
 

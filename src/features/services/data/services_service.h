@@ -24,6 +24,8 @@
 
 #include "core/database/app_database.h"
 #include "core/database/document_numbering.h"
+#include "features/catalog/domain/product_offer.h"
+
 #include "core/database/generated/catalog_tables.h"
 #include "core/database/tracked_writes.h"
 #include "core/security/audit_logger.h"
@@ -49,8 +51,9 @@ public:
     // ---- Service products ----
 
     // The establishment's service products that are not deleted, active and inactive alike, by
-    // name, with no limit; re-runs whenever products change.
-    WatchedQuery* watchCatalog(const QString& establishmentId, QObject* parent);
+    // name, with no limit; re-runs whenever products change. A `list` keeps only those it offers.
+    WatchedQuery* watchCatalog(const QString& establishmentId, QObject* parent,
+                               std::optional<ProductList> list = std::nullopt);
     static std::vector<Product> productsOf(const WatchedQuery& query);
 
     // ---- Quotes ----

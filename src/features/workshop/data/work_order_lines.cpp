@@ -2,6 +2,7 @@
 
 #include "features/workshop/data/workshop_service.h"
 
+#include "features/catalog/data/product_offer_sql.h"
 #include "features/sales/domain/sale_calculator.h"
 
 #include "core/errors/failures.h"
@@ -28,7 +29,8 @@ qint64 truncatedAmount(qint64 quantity, qint64 unitPrice)
 
 std::vector<Product> WorkshopService::products(const QString& establishmentId)
 {
-    return m_database.products().select(QStringLiteral("establishment_id = ? AND is_active = 1 AND deleted_at IS NULL"),
+    return m_database.products().select(QStringLiteral("establishment_id = ? AND is_active = 1 AND deleted_at IS NULL AND ")
+                                            + productOfferCondition(ProductList::workshopLines, QStringLiteral("products")),
                                         { establishmentId }, QStringLiteral("name, rowid"));
 }
 

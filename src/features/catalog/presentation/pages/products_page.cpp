@@ -25,6 +25,7 @@
 #include "shared/widgets/watched_table_model.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -157,6 +158,11 @@ void ProductsPage::rebuild()
 
 void ProductsPage::watchSearch(const QString& text)
 {
+    // An empty list says why: a search that nothing answers, or a shop without products yet.
+    const QString typed = text.trimmed();
+    m_listView->emptyState()->messageLabel()->setText(
+        typed.isEmpty() ? ::tr(QStringLiteral("Aucun produit. Créez votre premier produit."))
+                        : ::tr(QStringLiteral("Aucun produit ne répond à « {a} »."), { { QStringLiteral("a"), typed } }));
     WatchedQuery* fresh = m_context.service<CatalogService>().watchProducts(m_establishmentId, m_body, text);
     auto* model = new WatchedTableModel<Product>(
         *fresh, { { ::tr(QStringLiteral("Produit")), [](const Product& product) { return product.name; } } },

@@ -1,6 +1,7 @@
 #include "features/catalog/presentation/widgets/product_form_dialog.h"
 
 #include "features/catalog/data/catalog_service.h"
+#include "features/catalog/domain/barcode_rule.h"
 
 #include "core/database/watched_query.h"
 #include "core/i18n/translation.h"
@@ -292,9 +293,13 @@ void ProductFormDialog::save()
     const std::optional<qint64> minStock = Qty::parse(orZero(m_min->text()));
     const std::optional<qint64> initialStock = Qty::parse(orZero(m_initial->text()));
 
-    auto refuse = [this](const QString& message) {
+    auto refuse = [this](const QString& message, QLineEdit* field = nullptr) {
         m_error->setText(message);
         m_error->show();
+        if (field) {
+            field->setFocus(Qt::OtherFocusReason);
+            field->selectAll();
+        }
     };
     if (!sale || !purchase || (!noPromo && !promo)) {
         refuse(::tr(QStringLiteral("Montant invalide.")));
@@ -302,6 +307,19 @@ void ProductFormDialog::save()
     }
     if (!tax || !minStock || !initialStock) {
         refuse(::tr(QStringLiteral("Taux ou quantité invalide.")));
+        return;
+    }
+    // A quantity never changes sign on its way to the catalogue, and a code read as an EAN is one.
+    if (*minStock < 0) {
+        refuse(::tr(QStringLiteral("Le seuil d'alerte ne peut pas être négatif.")), m_min);
+        return;
+    }
+    if (*initialStock < 0) {
+        refuse(::tr(QStringLiteral("Le stock initial ne peut pas être négatif.")), m_initial);
+        return;
+    }
+    if (const std::optional<QString> refusal = barcodeRefusal(m_barcode->text())) {
+        refuse(*refusal, m_barcode);
         return;
     }
 

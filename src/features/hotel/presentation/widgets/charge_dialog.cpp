@@ -92,7 +92,7 @@ void ChargeDialog::search(const QString& text)
         return;
     std::vector<Product> found;
     runGuarded(this, [&] {
-        for (Product& product : m_context.service<CatalogService>().search(session->establishment.id, text, searchLimit))
+        for (Product& product : m_context.service<CatalogService>().search(session->establishment.id, text, searchLimit, ProductList::roomCharge))
             if (offered(product))
                 found.push_back(std::move(product));
     });

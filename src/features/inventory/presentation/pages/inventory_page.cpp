@@ -13,6 +13,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/quantity.h"
 #include "core/utils/text_fold.h"
+#include "shared/inputs/typed_figures.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/list_panel.h"
@@ -426,13 +427,10 @@ void InventoryPage::startOperation(const QString& productId, StockOperation oper
     StockMovementDialog dialog(operation, row.product.name, row.quantity, prefilled, window());
     // A refusal shows over the dialog, which stays open with what was typed.
     dialog.setSubmit([&] {
-        const std::optional<qint64> quantity = Qty::parse(dialog.quantityField()->text());
-        if (!quantity) {
-            showNotice(&dialog, ::tr(QStringLiteral("Quantité invalide.")), { .kind = NoticeKind::error });
-            return false;
-        }
         const QString text = dialog.textField()->text();
         return runGuarded(&dialog, [&] {
+            // Letters, a scanned code or a sign typed are refused, never read as another figure.
+            const std::optional<qint64> quantity = requireTypedQuantity(dialog.quantityField()->text());
             const AppSession& session = m_context.requireSession();
             InventoryService& service = m_context.service<InventoryService>();
             switch (operation) {

@@ -8,6 +8,7 @@
 #include "features/suppliers/presentation/widgets/supplier_form.h"
 
 #include "core/database/watched_query.h"
+#include "core/errors/failures.h"
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
@@ -19,6 +20,8 @@
 #include "core/utils/money.h"
 #include "core/utils/quantity.h"
 #include "shared/inputs/business_inputs.h"
+#include "shared/inputs/typed_figures.h"
+#include "shared/widgets/confirm.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/notices.h"
@@ -41,6 +44,8 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -90,7 +95,7 @@ NewPurchasePage::NewPurchasePage(AppContext& context, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     auto* cancel = new QPushButton(::tr(QStringLiteral("Annuler")));
     cancel->setObjectName(QStringLiteral("cancelPurchaseButton"));
-    connect(cancel, &QPushButton::clicked, this, [this] { emit navigationRequested(QStringLiteral("/purchases")); });
+    connect(cancel, &QPushButton::clicked, this, &NewPurchasePage::cancel);
 
     auto* body = new QWidget;
     auto* columns = new QHBoxLayout(body);
@@ -134,11 +139,22 @@ NewPurchasePage::NewPurchasePage(AppContext& context, QWidget* parent)
     grid->addWidget(m_notes, 3, 0, 1, 3);
     main->addWidget(top);
 
-    // Middle card: the lines.
-    m_linesCard = card(body);
+    // Middle card: the lines, which scroll when they outgrow it.
+    QFrame* linesFrame = card(body);
+    auto* linesFrameLayout = new QVBoxLayout(linesFrame);
+    linesFrameLayout->setContentsMargins(0, 0, 0, 0);
+    m_linesScroll = new QScrollArea(linesFrame);
+    m_linesScroll->setObjectName(QStringLiteral("purchaseLinesScroll"));
+    m_linesScroll->setWidgetResizable(true);
+    m_linesScroll->setFrameShape(QFrame::NoFrame);
+    m_linesScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_linesCard = new QWidget(m_linesScroll);
+    m_linesCard->setObjectName(QStringLiteral("purchaseLines"));
     m_linesLayout = new QVBoxLayout(m_linesCard);
     m_linesLayout->setContentsMargins(16, 12, 16, 12);
-    main->addWidget(m_linesCard, 1);
+    m_linesScroll->setWidget(m_linesCard);
+    linesFrameLayout->addWidget(m_linesScroll);
+    main->addWidget(linesFrame, 1);
 
     // Bottom card: receive now, total, save.
     QFrame* bottom = card(body);
@@ -207,6 +223,27 @@ NewPurchasePage::NewPurchasePage(AppContext& context, QWidget* parent)
     showSuppliers();
     showLines();
     runSearch(QString());
+    // The first scan lands in the search.
+    QTimer::singleShot(0, m_search, [search = m_search] { search->setFocus(Qt::OtherFocusReason); });
+}
+
+void NewPurchasePage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_search->setFocus(Qt::OtherFocusReason);
+}
+
+void NewPurchasePage::cancel()
+{
+    // Scanned lines are not thrown away without a question.
+    if (!m_lines.empty()
+        && !confirm(this, QStringLiteral("Abandonner cet achat ?"),
+                    QStringLiteral("Les lignes saisies seront perdues."), QStringLiteral("Abandonner"))) {
+        m_search->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    emit navigationRequested(QStringLiteral("/purchases"));
 }
 
 void NewPurchasePage::showSuppliers()
@@ -233,8 +270,14 @@ void NewPurchasePage::createSupplier()
 {
     QPointer<NewPurchasePage> alive(this);
     const std::optional<Supplier> created = showSupplierForm(this, m_context);
-    if (created && alive)
+    if (!alive)
+        return;
+    if (created)
         selectSupplier(created->id);
+    // The next scans go to the search of this window, which the closed form may not have handed
+    // back the keyboard to.
+    window()->activateWindow();
+    m_search->setFocus(Qt::OtherFocusReason);
 }
 
 void NewPurchasePage::setDueDate(const QDate& day)
@@ -272,12 +315,11 @@ void NewPurchasePage::submitSearch()
     // Enter follows its digits faster than any search answers.
     std::optional<Product> product;
     try {
-        product = m_context.service<CatalogService>().findByBarcode(session->establishment.id, code);
+        product = m_context.service<CatalogService>().findByBarcode(session->establishment.id, code,
+                                                                    ProductList::purchaseLines);
     } catch (...) {
         product.reset();
     }
-    if (product && product->productType == QStringLiteral("service"))
-        product.reset();
     if (!product && m_resultProducts.size() == 1)
         product = m_resultProducts.front();
     if (!product) {
@@ -357,7 +399,6 @@ void NewPurchasePage::showLines()
                                 rows);
         line.quantity = new QLineEdit(texts[i].first, rows);
         line.quantity->setObjectName(QStringLiteral("lineQuantity"));
-        acceptUnsignedFigure(line.quantity);
         line.quantity->setFixedWidth(90);
         line.cost = new QLineEdit(texts[i].second, rows);
         line.cost->setObjectName(QStringLiteral("lineCost"));
@@ -387,17 +428,49 @@ void NewPurchasePage::showLines()
     refreshTotals();
 }
 
+namespace {
+
+// The field of `line` that refuses, with the sentence that says why, else the line's input.
+PurchaseLineInput readLine(const NewPurchasePage::Line& line, const AppSession* session, QLineEdit** refusing)
+{
+    *refusing = line.quantity;
+    const qint64 quantity = requireTypedQuantity(line.quantity->text());
+    if (quantity == 0)
+        throw ValidationException(tr(QStringLiteral("Les quantités doivent être positives.")));
+    *refusing = line.cost;
+    const qint64 cost = requireTypedMoney(session, line.cost->text());
+    return { line.product.id, quantity, cost };
+}
+
+} // namespace
+
 std::optional<std::vector<PurchaseLineInput>> NewPurchasePage::inputs() const
 {
     std::vector<PurchaseLineInput> result;
     for (const Line& line : m_lines) {
-        const std::optional<qint64> quantity = Qty::parse(line.quantity->text());
-        const std::optional<qint64> cost = m_currency.parse(line.cost->text());
-        if (!quantity || !cost || *quantity < 1 || *cost < 0)
+        QLineEdit* refusing = nullptr;
+        try {
+            result.push_back(readLine(line, m_context.currentSession(), &refusing));
+        } catch (const ValidationException&) {
             return std::nullopt;
-        result.push_back({ line.product.id, *quantity, *cost });
+        }
     }
     return result;
+}
+
+void NewPurchasePage::refuseLine()
+{
+    // The first line that cannot be read says why, and takes the keyboard.
+    for (const Line& line : m_lines) {
+        QLineEdit* refusing = nullptr;
+        const std::optional<PurchaseLineInput> readable =
+            runGuarded(this, [&] { return readLine(line, m_context.currentSession(), &refusing); });
+        if (!readable) {
+            refusing->setFocus(Qt::OtherFocusReason);
+            refusing->selectAll();
+            return;
+        }
+    }
 }
 
 void NewPurchasePage::refreshTotals()
@@ -437,7 +510,10 @@ void NewPurchasePage::runSearch(const QString& text)
     const int sequence = ++m_searchSequence;
     CatalogService& catalog = m_context.service<CatalogService>();
     runInBackground(
-        this, [&catalog, establishmentId = session->establishment.id, text] { return catalog.search(establishmentId, text, 40); },
+        this,
+        [&catalog, establishmentId = session->establishment.id, text] {
+            return catalog.search(establishmentId, text, 40, ProductList::purchaseLines);
+        },
         [this, sequence](std::vector<Product> products) { deliverSearch(sequence, std::move(products)); },
         // A failed search changes nothing on the screen.
         [](const QString&) {});
@@ -447,7 +523,6 @@ void NewPurchasePage::deliverSearch(int sequence, std::vector<Product> products)
 {
     if (sequence != m_searchSequence)
         return;
-    std::erase_if(products, [](const Product& product) { return product.productType == QStringLiteral("service"); });
     m_resultProducts = std::move(products);
     ++m_searchesShown;
     showResults();
@@ -482,7 +557,7 @@ void NewPurchasePage::submit()
         return;
     }
     if (!lines) {
-        showNotice(this, ::tr(QStringLiteral("Quantité ou coût invalide sur une ligne.")), { .kind = NoticeKind::error });
+        refuseLine();
         return;
     }
     m_busy = true;

@@ -28,6 +28,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class WatchedQuery;
@@ -69,6 +70,9 @@ public:
     // A new line for the product, or one more of it when it has one; the search is emptied.
     void add(const Product& product);
     void removeLine(const QString& productId);
+    // « Annuler »: back to the purchases, after a question when lines would be lost.
+    void cancel();
+    QScrollArea* linesScroll() const { return m_linesScroll; }
     // The inputs of every line, or nothing when any line is invalid.
     std::optional<std::vector<PurchaseLineInput>> inputs() const;
     void submit();
@@ -82,7 +86,12 @@ public:
 signals:
     void navigationRequested(const QString& location);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Says why the first unreadable line is refused, over the screen, and puts the keyboard there.
+    void refuseLine();
     void showSuppliers();
     void showLines();
     void showResults();
@@ -99,6 +108,7 @@ private:
     QLineEdit* m_notes = nullptr;
     QPushButton* m_dueDateButton = nullptr;
     std::optional<QDate> m_dueDate;
+    QScrollArea* m_linesScroll = nullptr;
     QWidget* m_linesCard = nullptr;
     QVBoxLayout* m_linesLayout = nullptr;
     QCheckBox* m_receiveNow = nullptr;

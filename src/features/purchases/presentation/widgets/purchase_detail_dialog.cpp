@@ -4,6 +4,7 @@
 #include "features/purchases/presentation/widgets/purchase_status_chip.h"
 
 #include "core/errors/failure_text.h"
+#include "core/errors/failures.h"
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
@@ -12,6 +13,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/quantity.h"
 #include "shared/inputs/business_inputs.h"
+#include "shared/inputs/typed_figures.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/prompt_text.h"
 #include "shared/widgets/run_guarded.h"
@@ -286,17 +288,17 @@ void PurchaseDetailDialog::startReceipt()
     {
         PurchaseQuantitiesDialog dialog(::tr(QStringLiteral("Réception des marchandises")), m_detail->items,
                                         remainingToReceive, std::nullopt, this);
+        dialog.setRecord([&] {
+            m_context.service<PurchaseService>().receive(m_context.requireSession(), m_purchaseId, dialog.quantities());
+        });
         if (dialog.exec() != QDialog::Accepted || !alive)
             return;
         quantities = dialog.quantities();
     }
     if (quantities.empty())
         return;
-    const bool done = runGuarded(
-        this, [&] { m_context.service<PurchaseService>().receive(m_context.requireSession(), m_purchaseId, quantities); },
-        ::tr(QStringLiteral("Réception enregistrée : stock mis à jour.")));
-    if (done && alive)
-        refresh();
+    showNotice(this, ::tr(QStringLiteral("Réception enregistrée : stock mis à jour.")));
+    refresh();
 }
 
 void PurchaseDetailDialog::startReturn()
@@ -309,6 +311,10 @@ void PurchaseDetailDialog::startReturn()
     {
         PurchaseQuantitiesDialog dialog(::tr(QStringLiteral("Retour fournisseur")), m_detail->items, returnable,
                                         ::tr(QStringLiteral("Motif du retour *")), this);
+        dialog.setRecord([&] {
+            m_context.service<PurchaseService>().returnItems(m_context.requireSession(), m_purchaseId, dialog.quantities(),
+                                                             dialog.reason());
+        });
         if (dialog.exec() != QDialog::Accepted || !alive)
             return;
         quantities = dialog.quantities();
@@ -316,14 +322,8 @@ void PurchaseDetailDialog::startReturn()
     }
     if (quantities.empty())
         return;
-    const bool done = runGuarded(
-        this,
-        [&] {
-            m_context.service<PurchaseService>().returnItems(m_context.requireSession(), m_purchaseId, quantities, reason);
-        },
-        ::tr(QStringLiteral("Retour enregistré : stock et dette mis à jour.")));
-    if (done && alive)
-        refresh();
+    showNotice(this, ::tr(QStringLiteral("Retour enregistré : stock et dette mis à jour.")));
+    refresh();
 }
 
 void PurchaseDetailDialog::startPayment(bool isRefund)
@@ -336,29 +336,21 @@ void PurchaseDetailDialog::startPayment(bool isRefund)
         this, [&] { return m_context.service<PurchaseService>().activePaymentMethods(session.establishment.id); });
     if (!methods || !alive)
         return;
-    qint64 amount = 0;
-    QString methodId;
-    QString reference;
     {
         PurchasePaymentDialog dialog(session, *m_detail, *methods, isRefund, this);
-        if (dialog.exec() != QDialog::Accepted || !alive)
-            return;
-        amount = dialog.amount();
-        methodId = dialog.methodId();
-        reference = dialog.reference();
-    }
-    const bool done = runGuarded(
-        this,
-        [&] {
+        dialog.setRecord([&] {
             PurchaseService& service = m_context.service<PurchaseService>();
             if (isRefund)
-                service.refund(m_context.requireSession(), m_purchaseId, amount, methodId, reference);
+                service.refund(m_context.requireSession(), m_purchaseId, dialog.amount(), dialog.methodId(),
+                               dialog.reference());
             else
-                service.pay(m_context.requireSession(), m_purchaseId, amount, methodId, reference);
-        },
-        isRefund ? ::tr(QStringLiteral("Remboursement enregistré.")) : ::tr(QStringLiteral("Paiement enregistré.")));
-    if (done && alive)
-        refresh();
+                service.pay(m_context.requireSession(), m_purchaseId, dialog.amount(), dialog.methodId(), dialog.reference());
+        });
+        if (dialog.exec() != QDialog::Accepted || !alive)
+            return;
+    }
+    showNotice(this, isRefund ? ::tr(QStringLiteral("Remboursement enregistré.")) : ::tr(QStringLiteral("Paiement enregistré.")));
+    refresh();
 }
 
 void PurchaseDetailDialog::startCancellation()
@@ -405,7 +397,6 @@ PurchaseQuantitiesDialog::PurchaseQuantitiesDialog(const QString& title, const s
                                  this);
         auto* field = new QLineEdit(Qty::format(open), this);
         field->setObjectName(QStringLiteral("quantityField"));
-        acceptUnsignedFigure(field);
         field->setFixedWidth(120);
         field->setAlignment(Qt::AlignRight);
         grid->addWidget(label, row, 0);
@@ -447,18 +438,19 @@ void PurchaseQuantitiesDialog::validate()
     PurchaseQuantities result;
     for (const auto& [id, field] : m_rows) {
         const QString text = field->text().trimmed().isEmpty() ? QStringLiteral("0") : field->text();
-        const std::optional<qint64> quantity = Qty::parse(text);
         // Said, not passed over: a negative or unreadable line would be dropped without a word.
-        if (!quantity || *quantity < 0) {
+        const std::optional<qint64> quantity = runGuarded(this, [&] { return requireTypedQuantity(text); });
+        if (!quantity) {
             field->setFocus();
             field->selectAll();
-            showNotice(this, ::tr(QStringLiteral("Quantité invalide.")), { .kind = NoticeKind::error });
             return;
         }
         if (*quantity > 0)
             result.emplace_back(id, *quantity);
     }
     m_result = std::move(result);
+    if (!m_result.empty() && m_record && !runGuarded(this, m_record))
+        return;
     accept();
 }
 
@@ -567,12 +559,20 @@ void PurchasePaymentDialog::confirm()
 {
     if (m_method->currentIndex() < 0)
         return;
-    const std::optional<qint64> value = parseMoney(&m_session, m_amount->text());
-    if (!value) {
-        m_error->setText(::tr(QStringLiteral("Montant invalide.")));
+    // A sign, letters or a scanned code are refused here, with what was typed kept.
+    std::optional<qint64> value;
+    try {
+        value = requireTypedMoney(&m_session, m_amount->text());
+    } catch (const ValidationException& refusal) {
+        m_error->setText(refusal.message());
         m_error->show();
+        m_amount->setFocus(Qt::OtherFocusReason);
+        m_amount->selectAll();
         return;
     }
+    m_error->hide();
     m_value = *value;
+    if (m_record && !runGuarded(this, m_record))
+        return;
     accept();
 }

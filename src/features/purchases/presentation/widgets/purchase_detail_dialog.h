@@ -77,13 +77,18 @@ public:
     const PurchaseQuantities& quantities() const { return m_result; }
     QString reason() const;
 
-    // "Valider": closes with the quantities, or stays open when a field does not read.
+    // What "Valider" records with the quantities read (when any is above 0); its refusal is shown
+    // over the dialog, which stays open with what was typed.
+    void setRecord(std::function<void()> record) { m_record = std::move(record); }
+    // "Valider": closes with the quantities once recorded, or stays open when a field does not
+    // read or the record is refused.
     void validate();
 
 private:
     std::vector<std::pair<QString, QLineEdit*>> m_rows;
     QLineEdit* m_reason = nullptr;
     PurchaseQuantities m_result;
+    std::function<void()> m_record;
 };
 
 // The payment (or refund) dialog: what is owed, the amount, the method and a reference.
@@ -105,7 +110,11 @@ public:
     QString methodId() const;
     QString reference() const;
 
-    // The confirm button: closes when the amount reads, else shows "Montant invalide." and stays.
+    // What the confirm button records with the amount read; its refusal is shown over the dialog,
+    // which stays open with what was typed.
+    void setRecord(std::function<void()> record) { m_record = std::move(record); }
+    // The confirm button: closes when the amount reads and is recorded, else stays open with the
+    // sentence that says why.
     void confirm();
 
     // For a refund what the supplier holds; for a payment the balance due, or the payable
@@ -122,4 +131,5 @@ private:
     QPushButton* m_confirm;
     QLabel* m_error;
     qint64 m_value = 0;
+    std::function<void()> m_record;
 };

@@ -156,7 +156,8 @@ void OrderPage::watchMenu()
         return;
     if (m_productsQuery)
         m_productsQuery->deleteLater();
-    m_productsQuery = m_context.service<CatalogService>().watchMenuProducts(session->establishment.id, this, m_search->text());
+    m_productsQuery = m_context.service<CatalogService>().watchMenuProducts(session->establishment.id, this, m_search->text(), 500,
+                                                                                    ProductList::tableMenu);
     connect(m_productsQuery, &WatchedQuery::resultsChanged, this, [this, query = m_productsQuery] {
         if (query != m_productsQuery)
             return;

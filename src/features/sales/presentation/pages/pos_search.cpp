@@ -88,7 +88,7 @@ void PosPage::runSearch(const QString& text)
     CatalogService& catalog = m_context.service<CatalogService>();
     const QString establishmentId = current->establishment.id;
     runInBackground(
-        this, [&catalog, establishmentId, text] { return catalog.search(establishmentId, text, searchLimit); },
+        this, [&catalog, establishmentId, text] { return catalog.search(establishmentId, text, searchLimit, ProductList::shopTill); },
         [this, sequence](std::vector<Product> found) {
             --m_searchesRunning;
             if (sequence != m_searchSequence)
@@ -114,7 +114,7 @@ void PosPage::submitSearch()
     std::optional<Product> product;
     std::optional<qint64> quantity;
     try {
-        product = m_context.service<CatalogService>().findByBarcode(current->establishment.id, text);
+        product = m_context.service<CatalogService>().findByBarcode(current->establishment.id, text, ProductList::shopTill);
     } catch (...) {
         product.reset();
     }

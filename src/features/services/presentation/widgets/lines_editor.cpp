@@ -62,7 +62,8 @@ LinesEditor::LinesEditor(AppContext& context, bool showDiscount, QWidget* parent
     m_rows = new QVBoxLayout;
     layout->addLayout(m_rows);
     try {
-        m_query = m_context.service<ServicesService>().watchCatalog(m_context.requireSession().establishment.id, this);
+        m_query = m_context.service<ServicesService>().watchCatalog(m_context.requireSession().establishment.id, this,
+                                                                     ProductList::serviceLines);
         connect(m_query, &WatchedQuery::resultsChanged, this, &LinesEditor::offer);
         m_services = ServicesService::productsOf(*m_query);
     } catch (...) {

@@ -1,0 +1,140 @@
+// Which products each trade's lists offer: one shop holding goods, a medicine, a dish, the hotel's
+// night and tourist tax, a salon service, a laundry article and a contract's prestation, read
+// through the lists the trades' screens read.
+
+#include "support/database_test.h"
+#include "support/sessions.h"
+
+#include "features/catalog/data/catalog_service.h"
+#include "features/laundry/data/laundry_service.h"
+#include "features/services/data/services_service.h"
+#include "features/workshop/data/workshop_service.h"
+
+#include "core/database/generated/pharmacy_tables.h"
+#include "core/database/generated/services_tables.h"
+#include "core/database/watched_query.h"
+#include "core/utils/ids.h"
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class ProductOfferTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        m_session = seedSession(*m_database, QStringLiteral("Gérant"), {});
+        m_shop = m_session.establishment.id;
+        add(QStringLiteral("Savon"), QStringLiteral("physical"));
+        const QString medicine = add(QStringLiteral("Doliprane"), QStringLiteral("physical"));
+        PharmacyProductsCompanion record = PharmacyProductsCompanion::insert(newId(), medicine);
+        record.requiresPrescription = true;
+        m_database->pharmacyProducts().insertReturning(record);
+        add(QStringLiteral("Poulet DG"), QStringLiteral("composite"));
+        add(QStringLiteral("Nuitée — Standard"), QStringLiteral("service"), QStringLiteral("NUIT-STANDARD"));
+        add(QStringLiteral("Taxe de séjour"), QStringLiteral("service"), QStringLiteral("TAXE-SEJOUR"));
+        const QString braids = add(QStringLiteral("Tresses"), QStringLiteral("service"), QStringLiteral("TRS"));
+        m_database->beautyServices().insertReturning(BeautyServicesCompanion::insert(newId(), m_shop, braids, 90));
+        add(QStringLiteral("Chemise"), QStringLiteral("service"));
+        add(QStringLiteral("Entretien clim"), QStringLiteral("service"));
+    }
+
+    QString add(const QString& name, const QString& type, const std::optional<QString>& sku = std::nullopt)
+    {
+        ProductsCompanion values = ProductsCompanion::insert(newId(), m_shop, name);
+        values.productType = type;
+        values.isStockable = type == QStringLiteral("physical");
+        values.salePrice = 1500;
+        values.sku = sku;
+        return m_database->products().insertReturning(values).id;
+    }
+
+    static QStringList names(const std::vector<Product>& products)
+    {
+        QStringList found;
+        for (const Product& product : products)
+            found << product.name;
+        found.sort();
+        return found;
+    }
+
+    AppSession m_session;
+    QString m_shop;
+};
+
+TEST_F(ProductOfferTest, EachTradesListOffersOnlyWhatThatTradeSells)
+{
+    CatalogService catalog(*m_database);
+    auto searched = [&](ProductList list) { return names(catalog.search(m_shop, QString(), 100, list)); };
+    auto watched = [](std::unique_ptr<WatchedQuery> query, auto read) { return names(read(*query)); };
+    struct Case {
+        const char* list;
+        std::function<QStringList()> read;
+        QStringList offered;
+    };
+    const Case cases[] = {
+        { "shop till tiles", [&] { return searched(ProductList::shopTill); }, { "Doliprane", "Poulet DG", "Savon" } },
+        { "table menu",
+          [&] {
+              return watched(std::unique_ptr<WatchedQuery>(
+                                 catalog.watchMenuProducts(m_shop, nullptr, QString(), 500, ProductList::tableMenu)),
+                             &CatalogService::menuProductsOf);
+          },
+          { "Poulet DG", "Savon" } },
+        { "room charge", [&] { return searched(ProductList::roomCharge); },
+          { "Chemise", "Entretien clim", "Poulet DG", "Savon" } },
+        { "quote and contract lines",
+          [&] {
+              return watched(std::unique_ptr<WatchedQuery>(ServicesService(*m_database).watchCatalog(
+                                 m_shop, nullptr, ProductList::serviceLines)),
+                             &ServicesService::productsOf);
+          },
+          { "Chemise", "Entretien clim" } },
+        { "workshop lines", [&] { return names(WorkshopService(*m_database).products(m_shop)); },
+          { "Chemise", "Entretien clim", "Savon" } },
+        { "laundry articles", [&] { return names(LaundryService(*m_database).catalog(m_shop)); },
+          { "Chemise", "Entretien clim" } },
+        { "purchase lines", [&] { return searched(ProductList::purchaseLines); }, { "Doliprane", "Savon" } },
+        // The product list of the catalogue itself still holds every one.
+        { "catalogue", [&] { return names(catalog.search(m_shop, QString(), 100)); },
+          { "Chemise", "Doliprane", "Entretien clim", "Nuitée — Standard", "Poulet DG", "Savon", "Taxe de séjour",
+            "Tresses" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        EXPECT_EQ(c.read(), c.offered);
+    }
+}
+
+TEST_F(ProductOfferTest, ATypedOrScannedCodeFindsOnlyWhatTheListOffers)
+{
+    CatalogService catalog(*m_database);
+    struct Case {
+        QString text;
+        ProductList list;
+        QStringList found;
+    };
+    const Case cases[] = {
+        // The search index's path and the walk by name keep the same products.
+        { QStringLiteral("Tresses"), ProductList::shopTill, {} },
+        { QStringLiteral("Tr"), ProductList::shopTill, {} },
+        { QStringLiteral("Nuit"), ProductList::roomCharge, {} },
+        { QStringLiteral("Doli"), ProductList::tableMenu, {} },
+        { QStringLiteral("Doli"), ProductList::shopTill, { "Doliprane" } },
+        { QStringLiteral("che"), ProductList::laundryArticles, { "Chemise" } },
+        { QStringLiteral("che"), ProductList::shopTill, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(names(catalog.search(m_shop, c.text, 40, c.list)), c.found);
+    }
+    // A code read at the till is looked up in what the till offers.
+    EXPECT_TRUE(catalog.findByBarcode(m_shop, QStringLiteral("TRS")).has_value());
+    EXPECT_FALSE(catalog.findByBarcode(m_shop, QStringLiteral("TRS"), ProductList::shopTill).has_value());
+    EXPECT_FALSE(catalog.findByBarcode(m_shop, QStringLiteral("NUIT-STANDARD"), ProductList::purchaseLines).has_value());
+}
+
+} // namespace
