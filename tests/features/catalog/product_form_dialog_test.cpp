@@ -174,6 +174,8 @@ TEST_F(ProductFormDialogTest, HostileTypingIsRefusedOverTheFormWhichKeepsItAndWr
         { QStringLiteral("barcodeField"), QStringLiteral("6151100000017"),
           QStringLiteral("Code-barres : le dernier chiffre de ce code EAN devrait être 9 ; vérifiez le code.") },
     };
+    // On the small laptop screen the refusals are drawn for.
+    host(new QWidget, 1366, 768);
     const DatabaseSnapshot before = databaseSnapshot(database());
     for (const Case& c : cases) {
         SCOPED_TRACE((c.field + QLatin1Char(' ') + c.text).toStdString());
@@ -208,6 +210,7 @@ TEST_F(ProductFormDialogTest, HostileTypingIsRefusedOverTheFormWhichKeepsItAndWr
     dialog.barcodeField()->setText(QStringLiteral("6151100000017"));
     dialog.save();
     EXPECT_TRUE(waitUntil([&] { return dialog.focusWidget() == dialog.barcodeField(); }));
+    saveScreenshot(&dialog, QStringLiteral("product_form_barcode_refused.png"));
     dialog.barcodeField()->setText(scan);
     dialog.save();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);

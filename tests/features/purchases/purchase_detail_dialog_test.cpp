@@ -165,6 +165,7 @@ TEST_F(PurchaseDetailDialogTest, ThePaymentDialogSuggestsRefusesBadAmountsAndPay
 
 TEST_F(PurchaseDetailDialogTest, HostileFiguresAreRefusedOverTheirDialogWhichKeepsTheTyping)
 {
+    m_window->resize(1366, 768);
     const Purchase ordered = orderOfTenThousand();
     const auto dialog = open(ordered.id);
     const QString scan = QStringLiteral("6151100000019");
@@ -206,6 +207,8 @@ TEST_F(PurchaseDetailDialogTest, HostileFiguresAreRefusedOverTheirDialogWhichKee
             }, [&] {
                 if (!receipt)
                     errorLine = qobject_cast<PurchasePaymentDialog*>(modal)->errorLabel()->text();
+                if (c.typed == QStringLiteral("-5"))
+                    saveScreenshot(modal, QStringLiteral("purchase_%1_refused.png").arg(QString::fromLatin1(c.dialog)));
             });
         });
         if (receipt)
