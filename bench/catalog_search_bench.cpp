@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -62,7 +63,7 @@ void barcodeLookup(benchmark::State& state)
 }
 BENCHMARK(barcodeLookup)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
-void threeLetterNameSearch(benchmark::State& state)
+void threeLetterSearchOf(benchmark::State& state, std::optional<ProductList> list)
 {
     CatalogService catalog(database().database());
     const QString shop = database().session().establishment.id;
@@ -72,12 +73,38 @@ void threeLetterNameSearch(benchmark::State& state)
     std::vector<double> milliseconds;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(catalog.search(shop, texts[next++ % texts.size()], 60));
+        benchmark::DoNotOptimize(catalog.search(shop, texts[next++ % texts.size()], 60, list));
         milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     reportMedian(state, milliseconds);
 }
+void threeLetterNameSearch(benchmark::State& state)
+{
+    threeLetterSearchOf(state, std::nullopt);
+}
 BENCHMARK(threeLetterNameSearch)->Iterations(200)->Unit(benchmark::kMillisecond);
+// The same search as the till reads it: only the products the shop's till offers.
+void threeLetterTillSearch(benchmark::State& state)
+{
+    threeLetterSearchOf(state, ProductList::shopTill);
+}
+BENCHMARK(threeLetterTillSearch)->Iterations(200)->Unit(benchmark::kMillisecond);
+// A scanned code as the till reads it.
+void tillBarcodeLookup(benchmark::State& state)
+{
+    CatalogService catalog(database().database());
+    const QString shop = database().session().establishment.id;
+    int next = 0;
+    std::vector<double> milliseconds;
+    for (auto _ : state) {
+        const QString code = QStringLiteral("2%1").arg(1 + (next++ * 7919) % 50'000, 12, 10, QLatin1Char('0'));
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(catalog.findByBarcode(shop, code, ProductList::shopTill));
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    reportMedian(state, milliseconds);
+}
+BENCHMARK(tillBarcodeLookup)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 // Generated names are "Produit " followed by the product's number on six digits.
 const QString matchingText = QStringLiteral("produit 0123");
