@@ -111,8 +111,31 @@ TEST_F(ReorderPageTest, GroupsOrdersAndExportsAndScreenshots)
     EXPECT_EQ(page->groupSubtitles().value(0), QStringLiteral("1 article(s) · ") + money(6250));
     page->setTicked(m_oil, false);
     EXPECT_EQ(page->groupSubtitles().value(1), QStringLiteral("1 article(s) · ") + money(300));
-    page->analysisField()->setText(QStringLiteral("abc"));
-    EXPECT_EQ(page->params().analysisDays, 30);
+    // A day count that is not one is refused over the page, naming its field; the suggestions
+    // on view stay those of the last days read.
+    struct Refused {
+        QString typed;
+        QString refusal;
+    };
+    const QString analysed = QStringLiteral("Ventes analysées : un nombre de jours de 1 à 3650.");
+    const Refused refusals[] = {
+        { QStringLiteral("abc"), analysed },
+        { QStringLiteral("-5"), analysed },
+        { QStringLiteral("0"), analysed },
+        { QStringLiteral("99999999999"), analysed },
+        { QStringLiteral("6151100000019"), analysed },
+    };
+    for (const Refused& r : refusals) {
+        SCOPED_TRACE(r.typed.toStdString());
+        clearNotices();
+        page->analysisField()->setText(r.typed);
+        page->load();
+        EXPECT_EQ(noticeText(), r.refusal);
+        EXPECT_EQ(page->analysisField()->text(), r.typed);
+        EXPECT_EQ(page->quantityOf(m_rice), 2500);
+    }
+    clearNotices();
+    page->analysisField()->setText(QStringLiteral("30"));
 
     const ReportDocument exported = page->document();
     ASSERT_EQ(exported.tables.size(), 1);

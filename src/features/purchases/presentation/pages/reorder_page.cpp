@@ -4,6 +4,7 @@
 #include "features/reports/presentation/report_exporter.h"
 
 #include "core/errors/failure_text.h"
+#include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/providers/navigation_requests.h"
@@ -78,11 +79,24 @@ private:
 
 namespace {
 
-int wholeOr(const QLineEdit* field, int fallback)
+// The most days a field takes: ten years.
+constexpr qint64 mostDays = 3650;
+
+// The whole days typed in `field`, from `least` to mostDays, else the refusal naming the field
+// (`label`, French): never a default in place of what was typed.
+int typedDays(const QLineEdit* field, const char* label, int least)
 {
-    bool ok = false;
-    const int value = field->text().trimmed().toInt(&ok);
-    return ok ? value : fallback;
+    qint64 days = -1;
+    try {
+        days = requireTypedCount(field->text(), mostDays);
+    } catch (const ValidationException&) {
+        days = -1;
+    }
+    if (days < least)
+        throw ValidationException(tr(QStringLiteral("{a} : un nombre de jours de {b} à 3650."),
+                                     { { QStringLiteral("a"), QString::fromUtf8(label) },
+                                       { QStringLiteral("b"), QString::number(least) } }));
+    return static_cast<int>(days);
 }
 
 // The session, or none before anyone signed in (the page then shows amounts in the default
@@ -241,14 +255,20 @@ ReorderPage::ReorderPage(AppContext& context, QWidget* parent)
 
 ReorderParams ReorderPage::params() const
 {
-    return { wholeOr(m_analysis, 30), wholeOr(m_lead, 7), wholeOr(m_cover, 14) };
+    // The labels read the same in both languages, as on the screen.
+    return { typedDays(m_analysis, "Ventes analysées", 1), typedDays(m_lead, "Délai de livraison", 0),
+             typedDays(m_cover, "Couverture voulue", 0) };
 }
 
 void ReorderPage::load()
 {
+    const std::optional<ReorderParams> typed = runGuarded(this, [&] { return params(); });
+    if (!typed)
+        return;
     try {
         const AppSession& session = m_context.requireSession();
-        std::vector<ReorderSuggestion> suggestions = m_context.service<ReorderService>().suggestions(session, params());
+        std::vector<ReorderSuggestion> suggestions = m_context.service<ReorderService>().suggestions(session, *typed);
+        m_loaded = *typed;
         std::vector<Supplier> suppliers = m_context.database().suppliers().select(
             QStringLiteral("establishment_id = ? AND deleted_at IS NULL AND is_active = 1"), { session.establishment.id },
             QStringLiteral("name, rowid"));
@@ -558,7 +578,7 @@ void ReorderPage::order(const QString& supplierId, const std::vector<ReorderSugg
 ReportDocument ReorderPage::document() const
 {
     const AppSession* session = sessionOf(m_context);
-    const ReorderParams p = params();
+    const ReorderParams& p = m_loaded;
     ReportDocument doc;
     doc.title = ::tr(QStringLiteral("Réapprovisionnement suggéré"));
     doc.subtitle = ::tr(QStringLiteral("Ventes des {a} derniers jours, délai {b} j, couverture {c} j"),

@@ -40,8 +40,11 @@ class ReorderPage final : public QWidget
 public:
     explicit ReorderPage(AppContext& context, QWidget* parent = nullptr);
 
-    // The three fields read as whole numbers; a text that is not one gives its default.
+    // The three fields read as whole numbers of days (at least 1 analysed, 0 or more for the
+    // others, 3650 at most); a ValidationException naming the field for any other text.
     ReorderParams params() const;
+    // Reads the fields and computes the suggestions; a field refused is said over the page, whose
+    // suggestions stay as they were.
     void load();
     // Orders the ticked lines of `suggestions` whose quantity is at least one thousandth from
     // `supplierId`; nothing happens without such a line.
@@ -118,5 +121,7 @@ private:
     QHash<QString, qint64> m_quantities;
     QSet<QString> m_unticked;
     QHash<QString, QString> m_chosen;
+    // The days the suggestions on view were computed with.
+    ReorderParams m_loaded;
     bool m_busy = false;
 };
