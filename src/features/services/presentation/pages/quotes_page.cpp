@@ -31,10 +31,7 @@ namespace {
 const QStringList statusOrder { QuoteStatus::draft, QuoteStatus::sent, QuoteStatus::accepted, QuoteStatus::refused,
                                 QuoteStatus::invoiced, QuoteStatus::cancelled };
 
-bool expired(const ServiceQuote& quote, const QString& today)
-{
-    return (quote.status == QuoteStatus::draft || quote.status == QuoteStatus::sent) && quote.validUntil < today;
-}
+bool expired(const ServiceQuote& quote, const QString& today) { return quoteExpired(quote, today); }
 
 QString subtitleOf(const QuoteRow& row, const QString& today)
 {
