@@ -10,6 +10,8 @@
 #include "core/database/generated/partner_tables.h"
 #include "core/database/generated/workshop_tables.h"
 #include "core/providers/navigation_requests.h"
+#include "core/utils/calendar_day.h"
+#include "core/utils/clock.h"
 #include "core/utils/ids.h"
 #include "shared/widgets/day_field.h"
 #include "shared/widgets/notices.h"
@@ -106,7 +108,11 @@ TEST_F(WorkOrderDialogTest, WhatTheDialogReadsBeforeTheService)
     };
     const std::vector<Case> refused {
         { "unreadable promised day", QStringLiteral("12 500"), QStringLiteral("32/13/2026"),
-          QStringLiteral("Date promise invalide (JJ/MM/AAAA).") },
+          QStringLiteral("« Prévu pour le » : saisissez une date au format JJ/MM/AAAA.") },
+        { "letters for the promised day", QStringLiteral("12 500"), QStringLiteral("demain"),
+          QStringLiteral("« Prévu pour le » : saisissez une date au format JJ/MM/AAAA.") },
+        { "planned before its intake", QStringLiteral("12 500"), CalendarDay::display(CalendarDay::add(CalendarDay::of(SystemClock().now()), -1)),
+          QStringLiteral("« Prévu pour le » ne peut pas précéder « Date de réception ».") },
         { "decimal comma", QStringLiteral("12,5"), QString(), QStringLiteral("Kilométrage invalide.") },
         { "letters", QStringLiteral("12 km"), QString(), QStringLiteral("Kilométrage invalide.") },
     };
@@ -124,11 +130,11 @@ TEST_F(WorkOrderDialogTest, WhatTheDialogReadsBeforeTheService)
 
     // Thousands typed with a no-break space, a day with one-digit day and month.
     dialog.mileageField()->setText(QStringLiteral("12\u00A0500"));
-    dialog.promisedField()->setText(QStringLiteral("5/3/2026"));
+    dialog.promisedField()->setText(QStringLiteral("5/4/2026"));
     ASSERT_TRUE(dialog.save());
     const WorkOrder order = *dialog.saved();
     EXPECT_EQ(order.mileage, 12500);
-    EXPECT_EQ(order.expectedEndDate, QStringLiteral("2026-03-05"));
+    EXPECT_EQ(order.expectedEndDate, QStringLiteral("2026-04-05"));
     EXPECT_EQ(order.assetId, m_car.id);
     EXPECT_EQ(order.customerId, m_jean.id);
 
@@ -139,7 +145,7 @@ TEST_F(WorkOrderDialogTest, WhatTheDialogReadsBeforeTheService)
     edit.show();
     EXPECT_EQ(edit.windowTitle(), QStringLiteral("Ordre ") + order.reference);
     EXPECT_EQ(edit.mileageField()->text(), QStringLiteral("12500"));
-    EXPECT_EQ(edit.promisedField()->text(), QStringLiteral("05/03/2026"));
+    EXPECT_EQ(edit.promisedField()->text(), QStringLiteral("05/04/2026"));
     EXPECT_EQ(edit.assetId(), m_car.id);
     EXPECT_EQ(edit.saveButton()->text(), QStringLiteral("Enregistrer"));
     edit.mileageField()->setText(QStringLiteral("12 600"));
