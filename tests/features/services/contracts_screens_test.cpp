@@ -351,4 +351,39 @@ TEST_F(ContractsScreensTest, ALineWithoutItsPrestationIsNamedThenFilledByANewOne
     EXPECT_EQ(items[0].unitPrice, 15000);
 }
 
+// The contract typed from the keyboard: the title, the line's label and price, « Nouvelle
+// prestation » pressed by Space and its dialog confirmed by Enter; the keyboard comes back on
+// the line's quantity, selected, so the count typed replaces it, and Enter creates the contract.
+TEST_F(ContractsScreensTest, AKeyboardDayThroughTheContractDialog)
+{
+    auto* dialog = new ContractDialog(context(), m_window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    dialog->chooseCustomer(m_customer);
+    QTest::keyClicks(dialog->titleField(), QStringLiteral("Entretien"));
+    LinesEditor* editor = dialog->linesEditor();
+    const LinesEditor::Line line = editor->lines()[0];
+    QTest::keyClicks(line.label, QStringLiteral("Vidange groupe"));
+    QTest::keyClicks(line.price, QStringLiteral("20000"));
+    ASSERT_TRUE(editor->newServiceButton());
+    answerNextDialog([](QWidget* opened) {
+        auto* quick = qobject_cast<QuickServiceDialog*>(opened);
+        ASSERT_TRUE(quick);
+        QTest::keyClick(quick->nameField(), Qt::Key_Return);
+    });
+    editor->newServiceButton()->setFocus();
+    QTest::keyClick(editor->newServiceButton(), Qt::Key_Space);
+    EXPECT_EQ(dialog->focusWidget(), line.quantity);
+    EXPECT_EQ(line.quantity->selectedText(), QStringLiteral("1"));
+    QTest::keyClicks(line.quantity, QStringLiteral("3"));
+    QPointer<ContractDialog> alive(dialog);
+    QTest::keyClick(line.quantity, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !alive || !alive->isVisible(); }));
+    const std::vector<ServiceContractItem> items = db().serviceContractItems().select();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].quantity, 3000);
+    EXPECT_EQ(items[0].unitPrice, 20000);
+}
+
 } // namespace

@@ -209,6 +209,32 @@ TEST_F(QuotesScreensTest, EditorNoticesThenSavesAndRewrites)
     EXPECT_EQ(db().serviceQuotes().findById(quotes.front().id)->totalAmount, 30000);
 }
 
+// The quote typed from the keyboard once its customer is chosen: the object, the service chosen
+// by an arrow (its price comes with it), the quantity and Enter, which saves and closes.
+TEST_F(QuotesScreensTest, AKeyboardDayThroughTheQuoteEditor)
+{
+    auto* editor = open<QuoteEditorDialog>(std::optional<QuoteView>());
+    editor->chooseCustomer(m_customer);
+    QTest::keyClicks(editor->titleField(), QStringLiteral("Climatisation"));
+    const LinesEditor::Line line = editor->linesEditor()->lines()[0];
+    line.service->setFocus();
+    QTest::keyClick(line.service, Qt::Key_Down);
+    EXPECT_EQ(line.service->currentText(), QStringLiteral("Déplacement"));
+    line.price->clear(); // so that the next service brings its own price
+    QTest::keyClick(line.service, Qt::Key_Down);
+    EXPECT_EQ(line.service->currentText(), QStringLiteral("Maintenance"));
+    EXPECT_EQ(line.price->text(), QStringLiteral("10000"));
+    line.quantity->selectAll();
+    QTest::keyClicks(line.quantity, QStringLiteral("2"));
+    EXPECT_EQ(editor->estimateLabel()->text(), QStringLiteral("Total estimé : ") + money(20000));
+    QPointer<QuoteEditorDialog> alive(editor);
+    QTest::keyClick(line.quantity, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !alive || !alive->isVisible(); }));
+    const std::vector<ServiceQuote> quotes = db().serviceQuotes().select();
+    ASSERT_EQ(quotes.size(), 1u);
+    EXPECT_EQ(quotes.front().totalAmount, 20000);
+}
+
 TEST_F(QuotesScreensTest, DetailOffersTheActionsOfItsStatusAndRights)
 {
     const QStringList pdfClose { QStringLiteral("pdfButton"), QStringLiteral("closeButton") };
