@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -88,6 +89,35 @@ TEST_F(WorkOrderDialogTest, TheOnlyAssetIsChosenByItselfAndAnotherCustomerClears
     // Choosing Jean again clears Awa's asset before his only one is chosen.
     dialog.chooseCustomer(m_jean);
     EXPECT_EQ(dialog.assetId(), m_car.id);
+}
+
+// A reception typed from the keyboard: the request, a promised day before the intake refused
+// over the dialog by Enter with both days kept, then a later day and Enter records the order.
+TEST_F(WorkOrderDialogTest, AReceptionTypedFromTheKeyboard)
+{
+    WorkOrderDialog dialog(context(), std::nullopt, m_window.get());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.chooseCustomer(m_jean);
+    QTest::keyClicks(dialog.descriptionField(), QStringLiteral("Bruit au freinage"));
+    auto* promised = dialog.promisedField()->findChild<QLineEdit*>();
+    ASSERT_TRUE(promised);
+    promised->setFocus();
+    promised->selectAll();
+    QTest::keyClicks(promised, QStringLiteral("09/03/2026"));
+    QTest::keyClick(promised, Qt::Key_Return);
+    EXPECT_EQ(noticeText(), QStringLiteral("« Prévu pour le » ne peut pas précéder « Date de réception »."));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(promised->text(), QStringLiteral("09/03/2026"));
+    EXPECT_EQ(dialog.descriptionField()->toPlainText(), QStringLiteral("Bruit au freinage"));
+    EXPECT_EQ(count(QStringLiteral("work_orders")), 0);
+    clearNotices();
+    promised->selectAll();
+    QTest::keyClicks(promised, QStringLiteral("12/03/2026"));
+    QTest::keyClick(promised, Qt::Key_Return);
+    ASSERT_TRUE(dialog.saved());
+    EXPECT_EQ(dialog.saved()->expectedEndDate, QStringLiteral("2026-03-12"));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 TEST_F(WorkOrderDialogTest, WhatTheDialogReadsBeforeTheService)

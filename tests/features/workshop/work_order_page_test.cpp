@@ -531,17 +531,34 @@ TEST_F(WorkOrderPageTest, TheLineDialogFromTheLinesCard)
         emit dialog->matchList()->itemClicked(dialog->matchList()->item(0));
         EXPECT_EQ(dialog->priceField()->text(), QStringLiteral("10000"));
         EXPECT_EQ(dialog->productHint()->text(), QStringLiteral("Service (main-d'œuvre)"));
-        const std::vector<std::pair<QString, QString>> unreadable {
-            { QStringLiteral("0"), QString() }, { QStringLiteral("deux"), QString() }, { QStringLiteral("1,5"), QStringLiteral("dix") },
+        // Each figure refused over the dialog with its reason, the typing kept, nothing written.
+        struct Figure {
+            QString quantity, price, discount;
+            QString refusal;
         };
-        for (const auto& [quantity, discount] : unreadable) {
-            SCOPED_TRACE(quantity.toStdString());
-            dialog->quantityField()->setText(quantity);
-            dialog->discountField()->setText(discount);
+        const DatabaseSnapshot before = databaseSnapshot(db());
+        for (const Figure& figure : std::vector<Figure> {
+                 { QStringLiteral("0"), QStringLiteral("10000"), QString(), QStringLiteral("Quantité invalide.") },
+                 { QStringLiteral("deux"), QStringLiteral("10000"), QString(), QStringLiteral("Quantité invalide.") },
+                 { QStringLiteral("99999999999"), QStringLiteral("10000"), QString(), QStringLiteral("Quantité invalide.") },
+                 { QStringLiteral("6151099999751"), QStringLiteral("10000"), QString(), QStringLiteral("Quantité invalide.") },
+                 { QStringLiteral("-5"), QStringLiteral("10000"), QString(), QStringLiteral("La quantité ne peut pas être négative.") },
+                 { QStringLiteral("1,5"), QStringLiteral("-5"), QString(), QStringLiteral("Le montant ne peut pas être négatif.") },
+                 { QStringLiteral("1,5"), QStringLiteral("dix"), QString(), QStringLiteral("Montant invalide.") },
+                 { QStringLiteral("1,5"), QStringLiteral("10000"), QStringLiteral("dix"), QStringLiteral("Montant invalide.") } }) {
+            SCOPED_TRACE((figure.quantity + QLatin1Char('/') + figure.price + QLatin1Char('/') + figure.discount).toStdString());
+            dialog->quantityField()->setText(figure.quantity);
+            dialog->priceField()->setText(figure.price);
+            dialog->discountField()->setText(figure.discount);
             EXPECT_FALSE(dialog->save());
-            EXPECT_EQ(Notices::current() ? Notices::current()->message() : QString(), QStringLiteral("Quantité, prix ou remise invalide."));
+            EXPECT_EQ(Notices::current() ? Notices::current()->message() : QString(), figure.refusal);
+            EXPECT_EQ(dialog->quantityField()->text(), figure.quantity);
+            EXPECT_EQ(dialog->priceField()->text(), figure.price);
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(databaseSnapshot(db()), before);
             clearNotices();
         }
+        dialog->priceField()->setText(QStringLiteral("10000"));
         dialog->quantityField()->setText(QStringLiteral("1,5"));
         dialog->discountField()->setText(QStringLiteral("500"));
         dialog->saveButton()->click();
