@@ -383,6 +383,9 @@ TEST_F(WorkOrderPageTest, DepositsAndLineRemoval)
     const std::vector<Case> refused {
         { "unreadable", QStringLiteral("dix"), QStringLiteral("Montant invalide.") },
         { "zero", QStringLiteral("0"), QStringLiteral("Montant invalide.") },
+        { "blank", QString(), QStringLiteral("Montant invalide.") },
+        { "negative", QStringLiteral("-5"), QStringLiteral("Le montant ne peut pas être négatif.") },
+        { "past every bound", QStringLiteral("99999999999999999"), QStringLiteral("Montant invalide.") },
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
 #include "core/utils/money.h"
+#include "shared/inputs/typed_figures.h"
 #include "shared/widgets/confirm.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/prompt_text.h"
@@ -176,13 +177,16 @@ WorkOrderDepositDialog::WorkOrderDepositDialog(AppContext& context, const WorkOr
 bool WorkOrderDepositDialog::collect()
 {
     const AppSession* session = m_context.currentSession();
-    const qint64 amount = currentCurrency(session).parse(m_amount->text()).value_or(0);
     const QString methodId = m_method->currentData().toString();
+    // The typed amount refused with its reason (letters, a sign, a figure past its bound).
+    const std::optional<qint64> amount = runGuarded(this, [&] { return requireTypedMoney(session, m_amount->text()); });
+    if (!amount)
+        return false;
     return runGuarded(
         this,
         [&] {
-            m_context.service<WorkshopService>().addDeposit(m_context.requireSession(), m_orderId, amount, methodId,
+            m_context.service<WorkshopService>().addDeposit(m_context.requireSession(), m_orderId, *amount, methodId,
                                                             m_reference->text());
         },
-        ::tr(QStringLiteral("Acompte de {a} encaissé."), { { QStringLiteral("a"), formatMoney(session, amount) } }));
+        ::tr(QStringLiteral("Acompte de {a} encaissé."), { { QStringLiteral("a"), formatMoney(session, *amount) } }));
 }
