@@ -102,6 +102,21 @@ TEST_F(OrderPageTest, UnknownCodeAndCustomerWithoutList)
     EXPECT_EQ(order->lines()[0].detail->text(), QStringLiteral("12 unités · Prix public"));
 }
 
+// The keyboard follows the order: from the customer to the product search, and back into the
+// new search after each article chosen from it, so that the next name can be typed at once.
+TEST_F(OrderPageTest, TheKeyboardStaysInTheSearchFromArticleToArticle)
+{
+    WholesaleOrderPage* order = page();
+    order->selectCustomer(customer(m_reseller));
+    EXPECT_EQ(order->window()->focusWidget(), order->productSearch()->lineEdit());
+    emit order->productSearch()->chosen(product(m_water));
+    ASSERT_EQ(order->lines().size(), 1u);
+    EXPECT_EQ(order->window()->focusWidget(), order->productSearch()->lineEdit());
+    emit order->productSearch()->chosen(product(m_rice));
+    ASSERT_EQ(order->lines().size(), 2u);
+    EXPECT_EQ(order->window()->focusWidget(), order->productSearch()->lineEdit());
+}
+
 TEST_F(OrderPageTest, ValidationRecordsTheSaleAndKeepsTheCustomer)
 {
     WholesaleOrderPage* order = page();

@@ -199,6 +199,8 @@ void WholesaleOrderPage::selectCustomer(const Customer& customer)
     m_list = prices->list;
     m_picker->setSelected(customer);
     reprice();
+    // The customer known, the keyboard goes on to the articles.
+    entryField()->setFocus(Qt::OtherFocusReason);
 }
 
 void WholesaleOrderPage::add(const Product& product, const std::optional<ProductPackaging>& pack)
@@ -292,6 +294,9 @@ void WholesaleOrderPage::add(const Product& product, const std::optional<Product
     m_lines.push_back(line);
     rebuildSearch();
     reprice();
+    // The search just chosen from is made anew: the keyboard goes to the new one (or stays in the
+    // scan field), ready for the next article.
+    entryField()->setFocus(Qt::OtherFocusReason);
 }
 
 void WholesaleOrderPage::scanCode(const QString& text)
