@@ -235,6 +235,32 @@ TEST_F(QuotesScreensTest, AKeyboardDayThroughTheQuoteEditor)
     EXPECT_EQ(quotes.front().totalAmount, 20000);
 }
 
+// From the quotes page: the new quote typed and saved by Enter opens its detail, closed by
+// Escape; the keyboard is then back in the list's search.
+TEST_F(QuotesScreensTest, AfterANewQuoteAndItsDetailTheSearchHasTheKeyboard)
+{
+    auto* page = showPage(new QuotesPage(context()));
+    ASSERT_TRUE(page->newButton());
+    QString detailTitle;
+    answerNextDialog([&](QWidget* opened) {
+        auto* editor = qobject_cast<QuoteEditorDialog*>(opened);
+        ASSERT_TRUE(editor);
+        editor->chooseCustomer(m_customer);
+        QTest::keyClicks(editor->titleField(), QStringLiteral("Climatisation"));
+        const LinesEditor::Line line = editor->linesEditor()->lines()[0];
+        choose(line, QStringLiteral("Maintenance"));
+        answerNextDialog([&](QWidget* detail) {
+            detailTitle = detail->windowTitle();
+            QTest::keyClick(detail, Qt::Key_Escape);
+        });
+        QTest::keyClick(line.quantity, Qt::Key_Return);
+    });
+    page->newButton()->click();
+    EXPECT_TRUE(detailTitle.endsWith(QStringLiteral(" — Climatisation"))) << detailTitle.toStdString();
+    EXPECT_EQ(db().serviceQuotes().select().size(), 1u);
+    EXPECT_EQ(page->window()->focusWidget(), page->searchField());
+}
+
 TEST_F(QuotesScreensTest, DetailOffersTheActionsOfItsStatusAndRights)
 {
     const QStringList pdfClose { QStringLiteral("pdfButton"), QStringLiteral("closeButton") };

@@ -152,8 +152,12 @@ QStringList QuotesPage::subtitles() const
 
 void QuotesPage::openQuote(const QString& quoteId)
 {
+    QPointer<QuotesPage> self(this);
     QuoteDetailDialog dialog(m_context, quoteId, this);
     dialog.exec();
+    // Back in the list's search, where the next quote is looked for.
+    if (self)
+        m_search->setFocus(Qt::OtherFocusReason);
 }
 
 void QuotesPage::newQuote()
@@ -162,4 +166,6 @@ void QuotesPage::newQuote()
     const std::optional<ServiceQuote> saved = QuoteEditorDialog::edit(m_context, std::nullopt, this);
     if (saved && self)
         openQuote(saved->id);
+    else if (self)
+        m_search->setFocus(Qt::OtherFocusReason);
 }
