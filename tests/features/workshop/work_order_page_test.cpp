@@ -308,8 +308,10 @@ TEST_F(WorkOrderPageTest, ADepositBeyondTheTotalSaysWhatToHandBack)
         auto* dialog = qobject_cast<HandBackDialog*>(opened);
         ASSERT_TRUE(dialog) << "no payment to take: " << opened->metaObject()->className();
         handBack = dialog->amountLabel()->text();
+        saveScreenshot(dialog, QStringLiteral("hand-back-dialog.png"));
         answerNextDialog([&](QWidget* sale) {
             EXPECT_TRUE(qobject_cast<SaleDetailDialog*>(sale));
+            saveScreenshot(sale, QStringLiteral("sale-detail-with-refund.png"));
             for (const QString& name : { QStringLiteral("totalAmount"), QStringLiteral("paymentAmount0"), QStringLiteral("handedBackAmount0") }) {
                 const auto* label = sale->findChild<QLabel*>(name);
                 saleRows << (label ? label->text() : QStringLiteral("none"));
