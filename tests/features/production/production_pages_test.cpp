@@ -215,7 +215,7 @@ TEST_F(ProductionPagesTest, PlanningDialogShowsNeedsAndCreatesOnce)
     saveScreenshot(&dialog, QStringLiteral("production_order_dialog.png"));
     // The proposed batch is selected with the keyboard on it: typing replaces it.
     EXPECT_EQ(dialog.quantityField()->text(), QStringLiteral("2"));
-    EXPECT_EQ(QApplication::focusWidget(), dialog.quantityField());
+    EXPECT_EQ(dialog.focusWidget(), dialog.quantityField());
     EXPECT_EQ(dialog.quantityField()->selectedText(), QStringLiteral("2"));
     QTest::keyClicks(dialog.quantityField(), QStringLiteral("3"));
     EXPECT_EQ(dialog.quantityField()->text(), QStringLiteral("3"));
@@ -292,9 +292,9 @@ TEST_F(ProductionPagesTest, AKeyboardDayFromTheBillToTheOrder)
     answerNextDialog([&](QWidget* opened) {
         auto* dialog = qobject_cast<ProductionOrderDialog*>(opened);
         ASSERT_TRUE(dialog);
-        EXPECT_EQ(QApplication::focusWidget(), dialog->bomChoice());
+        EXPECT_EQ(dialog->focusWidget(), dialog->bomChoice());
         QTest::keyClick(dialog->bomChoice(), Qt::Key_Down);
-        EXPECT_EQ(QApplication::focusWidget(), dialog->quantityField());
+        EXPECT_EQ(dialog->focusWidget(), dialog->quantityField());
         QTest::keyClicks(dialog->quantityField(), QStringLiteral("4"));
         EXPECT_EQ(dialog->quantityField()->text(), QStringLiteral("4"));
         answerNextDialog([&](QWidget* detail) {

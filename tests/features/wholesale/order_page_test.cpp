@@ -277,7 +277,7 @@ TEST_F(OrderPageTest, AScannerDayFromTheOrderToTheDeliveryNote)
     QTest::keyClicks(order->scanField(), QStringLiteral("3000000000028"));
     QTest::keyClick(order->scanField(), Qt::Key_Return);
     ASSERT_EQ(order->lines().size(), 1u);
-    EXPECT_EQ(QApplication::focusWidget(), order->scanField()) << "the next carton can be scanned at once";
+    EXPECT_EQ(order->window()->focusWidget(), order->scanField()) << "the next carton can be scanned at once";
     order->lines()[0].quantity->selectAll();
     QTest::keyClicks(order->lines()[0].quantity, QStringLiteral("3"));
     EXPECT_EQ(order->totalText(), QStringLiteral("Total TTC  ") + money(34200));

@@ -291,7 +291,7 @@ TEST_F(WorkOrderPageTest, ADepositBeyondTheTotalSaysWhatToHandBack)
     answerNextDialog([&](QWidget* opened) {
         auto* deposit = qobject_cast<WorkOrderDepositDialog*>(opened);
         ASSERT_TRUE(deposit);
-        amountFocused = QApplication::focusWidget() == deposit->amountField();
+        amountFocused = deposit->focusWidget() == deposit->amountField();
         deposit->methodChoice()->setCurrentIndex(deposit->methodChoice()->findData(cash));
         QTest::keyClicks(deposit->amountField(), QStringLiteral("50000"));
         QTest::keyClick(deposit->amountField(), Qt::Key_Return);

@@ -115,7 +115,11 @@ HandBackDialog::HandBackDialog(AppContext& context, const WorkOrderDetail& detai
     m_amount->setObjectName(QStringLiteral("handBackAmount"));
     QFont bold = m_amount->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.25);
+    // The theme may size fonts in pixels or in points.
+    if (bold.pointSizeF() > 0)
+        bold.setPointSizeF(bold.pointSizeF() * 1.25);
+    else if (bold.pixelSize() > 0)
+        bold.setPixelSize(bold.pixelSize() * 5 / 4);
     m_amount->setFont(bold);
     body()->addWidget(covered);
     body()->addWidget(m_amount);
