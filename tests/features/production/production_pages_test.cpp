@@ -29,11 +29,13 @@
 #include "shared/widgets/segmented_control.h"
 #include "shared/widgets/session_money.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QUrl>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -200,27 +202,116 @@ TEST_F(ProductionPagesTest, PlanningDialogShowsNeedsAndCreatesOnce)
     production().saveBom(session(), { .productId = m_juice, .outputQuantity = 2000, .lines = { { m_flowers, 500 } } });
     ProductionOrderDialog dialog(context(), m_window.get());
     dialog.show();
-    EXPECT_FALSE(dialog.createButton()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    // Choosing the product neither grows nor moves the dialog: the needs have their room.
+    const QRect before = dialog.geometry();
+    const QPoint createAt = dialog.createButton()->mapTo(&dialog, QPoint(0, 0));
+    const QPoint quantityAt = dialog.quantityField()->mapTo(&dialog, QPoint(0, 0));
     dialog.choose(0);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.geometry(), before);
+    EXPECT_EQ(dialog.createButton()->mapTo(&dialog, QPoint(0, 0)), createAt);
+    EXPECT_EQ(dialog.quantityField()->mapTo(&dialog, QPoint(0, 0)), quantityAt);
+    saveScreenshot(&dialog, QStringLiteral("production_order_dialog.png"));
+    // The proposed batch is selected with the keyboard on it: typing replaces it.
     EXPECT_EQ(dialog.quantityField()->text(), QStringLiteral("2"));
-    dialog.quantityField()->setText(QStringLiteral("3"));
+    EXPECT_EQ(dialog.focusWidget(), dialog.quantityField());
+    EXPECT_EQ(dialog.quantityField()->selectedText(), QStringLiteral("2"));
+    QTest::keyClicks(dialog.quantityField(), QStringLiteral("3"));
+    EXPECT_EQ(dialog.quantityField()->text(), QStringLiteral("3"));
     EXPECT_EQ(dialog.needs().value(0), QStringLiteral("Fleurs de bissap: 0,75"));
     dialog.quantityField()->setText(QStringLiteral("0"));
-    EXPECT_FALSE(dialog.createButton()->isEnabled());
     EXPECT_TRUE(dialog.needs().isEmpty());
     dialog.quantityField()->setText(QStringLiteral("0,001"));
     EXPECT_TRUE(dialog.createButton()->isEnabled());
 
     dialog.quantityField()->setText(QStringLiteral("3"));
-    dialog.dayField()->setText(QStringLiteral("31/02/2026"));
-    dialog.create();
-    EXPECT_EQ(noticeText(), QStringLiteral("Date invalide."));
     dialog.dayField()->setText(QStringLiteral("3/4/2026"));
     dialog.create();
     dialog.create();
     ASSERT_TRUE(dialog.created().has_value());
     EXPECT_EQ(dialog.created()->plannedDay, QStringLiteral("2026-04-03"));
     EXPECT_EQ(count(QStringLiteral("production_orders")), 1);
+}
+
+// Every field of the planning dialog refused over it, with its sentence, the typing kept and
+// nothing written; « Créer l'ordre » never greys out without saying why.
+TEST_F(ProductionPagesTest, PlanningRefusalsSayWhyAndKeepTheTyping)
+{
+    production().saveBom(session(), { .productId = m_juice, .outputQuantity = 2000, .lines = { { m_flowers, 500 } } });
+    struct Case {
+        const char* name;
+        bool chosen;
+        QString quantity, day;
+        QString refusal;
+    };
+    const QString today = CalendarDay::display(CalendarDay::of(SystemClock().now().date()));
+    const std::vector<Case> cases {
+        { "no product", false, QStringLiteral("2"), today, QStringLiteral("Choisissez le produit à fabriquer.") },
+        { "letters", true, QStringLiteral("deux"), today, QStringLiteral("Quantité invalide.") },
+        { "99999999999", true, QStringLiteral("99999999999"), today, QStringLiteral("Quantité invalide.") },
+        { "a scanned barcode", true, QStringLiteral("6151099999751"), today, QStringLiteral("Quantité invalide.") },
+        { "appended to the proposal", true, QStringLiteral("1099999999999"), today, QStringLiteral("Quantité invalide.") },
+        { "-5", true, QStringLiteral("-5"), today, QStringLiteral("La quantité ne peut pas être négative.") },
+        { "zero", true, QStringLiteral("0"), today, QStringLiteral("Quantité à produire invalide.") },
+        { "no such day", true, QStringLiteral("2"), QStringLiteral("31/02/2026"),
+          QStringLiteral("« Prévu le » : saisissez une date au format JJ/MM/AAAA.") },
+        { "letters for the day", true, QStringLiteral("2"), QStringLiteral("demain"),
+          QStringLiteral("« Prévu le » : saisissez une date au format JJ/MM/AAAA.") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProductionOrderDialog dialog(context(), m_window.get());
+        dialog.show();
+        if (c.chosen)
+            dialog.choose(0);
+        dialog.quantityField()->setText(c.quantity);
+        dialog.dayField()->setText(c.day);
+        dialog.notesField()->setText(QStringLiteral("Pour le marché"));
+        EXPECT_TRUE(dialog.createButton()->isEnabled());
+        const RefusedPress refused = pressExpectingRefusal(&dialog, [&] { dialog.createButton()->click(); });
+        EXPECT_EQ(refused.refusal, c.refusal);
+        EXPECT_EQ(refused.kept, refused.typed);
+        EXPECT_FALSE(dialog.created().has_value());
+        EXPECT_EQ(count(QStringLiteral("production_orders")), 0);
+        clearNotices();
+    }
+}
+
+// A keyboard day from the bill of materials to the order: the planning dialog opens on the
+// product, an arrow chooses it and hands the keyboard to the proposed quantity, selected, which
+// typing replaces; Enter creates the order, whose own dialog opens with no notice over its
+// buttons and closes by Escape; the keyboard is back on the button that plans the next one.
+TEST_F(ProductionPagesTest, AKeyboardDayFromTheBillToTheOrder)
+{
+    production().saveBom(session(), { .productId = m_juice, .outputQuantity = 2000, .lines = { { m_flowers, 500 } } });
+    auto* page = showPage(new ProductionPage(context()));
+    ASSERT_TRUE(page->newButton());
+    QString detailTitle;
+    bool noticeOverDetail = true;
+    answerNextDialog([&](QWidget* opened) {
+        auto* dialog = qobject_cast<ProductionOrderDialog*>(opened);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->focusWidget(), dialog->bomChoice());
+        QTest::keyClick(dialog->bomChoice(), Qt::Key_Down);
+        EXPECT_EQ(dialog->focusWidget(), dialog->quantityField());
+        QTest::keyClicks(dialog->quantityField(), QStringLiteral("4"));
+        EXPECT_EQ(dialog->quantityField()->text(), QStringLiteral("4"));
+        answerNextDialog([&](QWidget* detail) {
+            detailTitle = detail->windowTitle();
+            noticeOverDetail = Notices::current() != nullptr;
+            QTest::keyClick(detail, Qt::Key_Escape);
+        });
+        QTest::keyClick(dialog->quantityField(), Qt::Key_Return);
+    });
+    page->newButton()->setFocus();
+    QTest::keyClick(page->newButton(), Qt::Key_Space);
+    EXPECT_TRUE(detailTitle.endsWith(QStringLiteral(" — Jus de bissap 1 L"))) << detailTitle.toStdString();
+    EXPECT_FALSE(noticeOverDetail);
+    EXPECT_EQ(page->window()->focusWidget(), page->newButton()) << "the keyboard goes back to it once the window is active again";
+    const std::vector<ProductionOrder> orders = db().productionOrders().select();
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].plannedQuantity, 4000);
 }
 
 TEST_F(ProductionPagesTest, ProductionScreenDetailAndCompletion)

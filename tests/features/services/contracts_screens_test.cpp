@@ -14,10 +14,12 @@
 #include "features/services/presentation/widgets/contract_details.h"
 #include "features/services/presentation/widgets/contract_dialog.h"
 #include "features/services/presentation/widgets/lines_editor.h"
+#include "features/services/presentation/widgets/quick_service_product.h"
 
 #include "core/database/generated/catalog_tables.h"
 #include "core/database/generated/inventory_tables.h"
 #include "core/database/generated/partner_tables.h"
+#include "core/database/generated/services_tables.h"
 #include "core/i18n/app_language.h"
 #include "core/security/app_session.h"
 #include "core/utils/calendar_day.h"
@@ -27,6 +29,7 @@
 #include "shared/widgets/list_table.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"
+#include "shared/widgets/session_money.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -244,13 +247,17 @@ TEST_F(ContractsScreensTest, DialogReadsItsDatesAndCreates)
     struct Case {
         QString start, end;
         std::optional<std::pair<QString, std::optional<QString>>> saved;
+        QString refusal;
     };
     for (const Case& c : std::vector<Case> {
-             { QStringLiteral("5/3/2025"), QStringLiteral("  "), std::pair<QString, std::optional<QString>> { QStringLiteral("2025-03-05"), std::nullopt } },
+             { QStringLiteral("5/3/2025"), QStringLiteral("  "), std::pair<QString, std::optional<QString>> { QStringLiteral("2025-03-05"), std::nullopt }, {} },
              { QStringLiteral("3/2025"), QStringLiteral("31/12/2025"),
-               std::pair<QString, std::optional<QString>> { QStringLiteral("2025-03-31"), QStringLiteral("2025-12-31") } },
-             { QStringLiteral("31/02/2025"), QString(), std::nullopt },
-             { QStringLiteral("01/03/2025"), QStringLiteral("bientôt"), std::nullopt } }) {
+               std::pair<QString, std::optional<QString>> { QStringLiteral("2025-03-31"), QStringLiteral("2025-12-31") }, {} },
+             { QStringLiteral("31/02/2025"), QString(), std::nullopt,
+               QStringLiteral("« Première échéance » : saisissez une date au format JJ/MM/AAAA.") },
+             { QStringLiteral("01/03/2025"), QStringLiteral("bientôt"), std::nullopt, QStringLiteral("« Fin » : saisissez une date au format JJ/MM/AAAA.") },
+             { QStringLiteral("01/03/2025"), QStringLiteral("28/02/2025"), std::nullopt,
+               QStringLiteral("« Fin » ne peut pas précéder « Première échéance ».") } }) {
         SCOPED_TRACE(c.start.toStdString());
         auto* dialog = new ContractDialog(context(), m_window.get());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -265,7 +272,9 @@ TEST_F(ContractsScreensTest, DialogReadsItsDatesAndCreates)
         QPointer<ContractDialog> alive(dialog);
         dialog->createButton()->click();
         if (!c.saved) {
-            EXPECT_EQ(noticeText(), QStringLiteral("Dates invalides."));
+            EXPECT_EQ(noticeText(), c.refusal);
+            EXPECT_TRUE(alive && dialog->isVisible());
+            EXPECT_EQ(dialog->endField()->text(), c.end);
             clearNotices();
             dialog->close();
             continue;
@@ -291,6 +300,90 @@ TEST_F(ContractsScreensTest, DialogReadsItsDatesAndCreates)
     EXPECT_EQ(refused->linesEditor()->lines()[0].service->currentText(), QStringLiteral("Gardiennage"));
     clearNotices();
     refused->close();
+}
+
+// A line typed with its label, quantity and price but no catalogue prestation is refused naming
+// it, live and at the save; « Nouvelle prestation » then makes the prestation from that line and
+// fills it, so one line is priced as typed.
+TEST_F(ContractsScreensTest, ALineWithoutItsPrestationIsNamedThenFilledByANewOne)
+{
+    auto* dialog = new ContractDialog(context(), m_window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->chooseCustomer(m_customer);
+    dialog->titleField()->setText(QStringLiteral("Entretien"));
+    LinesEditor* editor = dialog->linesEditor();
+    const LinesEditor::Line line = editor->lines()[0];
+    line.label->setText(QStringLiteral("Entretien clim"));
+    line.quantity->setText(QStringLiteral("2"));
+    line.price->setText(QStringLiteral("15000"));
+    const QString refusal = QStringLiteral("Ligne « Entretien clim » : choisissez sa prestation dans le catalogue.");
+    EXPECT_EQ(dialog->amountLabel()->text(), refusal);
+    const auto contracts = [&] { return db().serviceContracts().select().size(); };
+    dialog->createButton()->click();
+    EXPECT_EQ(noticeText(), refusal);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(line.price->text(), QStringLiteral("15000"));
+    EXPECT_EQ(contracts(), 0u);
+    clearNotices();
+
+    ASSERT_TRUE(editor->newServiceButton());
+    QStringList offered;
+    answerNextDialog([&](QWidget* opened) {
+        auto* quick = qobject_cast<QuickServiceDialog*>(opened);
+        ASSERT_TRUE(quick);
+        offered = { quick->nameField()->text(), quick->priceField()->text() };
+        quick->createButton()->click();
+    });
+    editor->newServiceButton()->click();
+    EXPECT_EQ(offered, (QStringList { QStringLiteral("Entretien clim"), QStringLiteral("15000") }));
+    ASSERT_EQ(editor->lines().size(), 1);
+    EXPECT_EQ(line.service->currentText(), QStringLiteral("Entretien clim"));
+    EXPECT_EQ(line.quantity->text(), QStringLiteral("2"));
+    EXPECT_EQ(dialog->amountLabel()->text(), QStringLiteral("Montant par échéance : ") + formatMoney(&session(), 30000));
+    QPointer<ContractDialog> alive(dialog);
+    dialog->createButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !alive || !alive->isVisible(); }));
+    ASSERT_EQ(contracts(), 1u);
+    const std::vector<ServiceContractItem> items = db().serviceContractItems().select();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].quantity, 2000);
+    EXPECT_EQ(items[0].unitPrice, 15000);
+}
+
+// The contract typed from the keyboard: the title, the line's label and price, « Nouvelle
+// prestation » pressed by Space and its dialog confirmed by Enter; the keyboard comes back on
+// the line's quantity, selected, so the count typed replaces it, and Enter creates the contract.
+TEST_F(ContractsScreensTest, AKeyboardDayThroughTheContractDialog)
+{
+    auto* dialog = new ContractDialog(context(), m_window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    dialog->chooseCustomer(m_customer);
+    QTest::keyClicks(dialog->titleField(), QStringLiteral("Entretien"));
+    LinesEditor* editor = dialog->linesEditor();
+    const LinesEditor::Line line = editor->lines()[0];
+    QTest::keyClicks(line.label, QStringLiteral("Vidange groupe"));
+    QTest::keyClicks(line.price, QStringLiteral("20000"));
+    ASSERT_TRUE(editor->newServiceButton());
+    answerNextDialog([](QWidget* opened) {
+        auto* quick = qobject_cast<QuickServiceDialog*>(opened);
+        ASSERT_TRUE(quick);
+        QTest::keyClick(quick->nameField(), Qt::Key_Return);
+    });
+    editor->newServiceButton()->setFocus();
+    QTest::keyClick(editor->newServiceButton(), Qt::Key_Space);
+    EXPECT_EQ(dialog->focusWidget(), line.quantity);
+    EXPECT_EQ(line.quantity->selectedText(), QStringLiteral("1"));
+    QTest::keyClicks(line.quantity, QStringLiteral("3"));
+    QPointer<ContractDialog> alive(dialog);
+    QTest::keyClick(line.quantity, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !alive || !alive->isVisible(); }));
+    const std::vector<ServiceContractItem> items = db().serviceContractItems().select();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].quantity, 3000);
+    EXPECT_EQ(items[0].unitPrice, 20000);
 }
 
 } // namespace

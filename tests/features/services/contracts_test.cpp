@@ -87,9 +87,12 @@ TEST_F(ContractsTest, CreationKeepsTheLinesAtTheProductsRatesAndRefusesBadInput)
     };
     const std::vector<Case> cases {
         { "blank title", [](ContractDraft& d) { d.title = QStringLiteral(" "); d.startDay = QStringLiteral("x"); }, QStringLiteral("Donnez un objet au contrat.") },
-        { "no start day", [](ContractDraft& d) { d.startDay = QStringLiteral("2026-02-30"); }, QStringLiteral("Date de début invalide.") },
-        { "end before start", [](ContractDraft& d) { d.endDay = QStringLiteral("2026-01-09"); }, QStringLiteral("Date de fin invalide.") },
-        { "end no day", [](ContractDraft& d) { d.endDay = QStringLiteral("demain"); }, QStringLiteral("Date de fin invalide.") },
+        { "no start day", [](ContractDraft& d) { d.startDay = QStringLiteral("2026-02-30"); },
+          QStringLiteral("« Première échéance » : saisissez une date au format JJ/MM/AAAA.") },
+        { "end before start", [](ContractDraft& d) { d.endDay = QStringLiteral("2026-01-09"); },
+          QStringLiteral("« Fin » ne peut pas précéder « Première échéance ».") },
+        { "end no day", [](ContractDraft& d) { d.endDay = QStringLiteral("demain"); },
+          QStringLiteral("« Fin » : saisissez une date au format JJ/MM/AAAA.") },
         { "no line", [](ContractDraft& d) { d.lines.clear(); }, QStringLiteral("Ajoutez au moins une ligne.") },
         { "another shop's customer", [&](ContractDraft& d) { d.customerId = foreign; }, QStringLiteral("Client introuvable.") },
         { "an unknown customer", [](ContractDraft& d) { d.customerId = newId(); }, QStringLiteral("Client introuvable.") },

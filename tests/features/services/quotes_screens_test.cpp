@@ -125,21 +125,39 @@ TEST_F(QuotesScreensTest, EditorStartsWithOneLineAndFollowsEveryFigure)
     first.price->setText(QStringLiteral("9000"));
     choose(first, QStringLiteral("Déplacement"));
     EXPECT_EQ(first.price->text(), QStringLiteral("9000")); // a typed price stays
+    // Figures that cannot make a quote say why in place of the total, never a negative one.
     struct Case {
         QString quantity, price, discount, global;
-        qint64 estimate;
+        QString shown;
     };
-    for (const Case& c : std::vector<Case> { { QStringLiteral("2"), QStringLiteral("9000"), QString(), QString(), 18000 },
-                                             { QStringLiteral("1,5"), QStringLiteral("1001"), QString(), QString(), 1502 },
-                                             { QStringLiteral("2"), QStringLiteral("9000"), QStringLiteral("500"), QStringLiteral("1000"), 16500 },
-                                             { QStringLiteral("deux"), QStringLiteral("9000"), QString(), QStringLiteral("1000"), -1000 } }) {
+    const QString total = QStringLiteral("Total estimé : ");
+    for (const Case& c : std::vector<Case> {
+             { QStringLiteral("2"), QStringLiteral("9000"), QString(), QString(), total + money(18000) },
+             { QStringLiteral("1,5"), QStringLiteral("1001"), QString(), QString(), total + money(1502) },
+             { QStringLiteral("2"), QStringLiteral("9000"), QStringLiteral("500"), QStringLiteral("1000"), total + money(16500) },
+             { QStringLiteral("2"), QStringLiteral("15000"), QString(), QStringLiteral("30000"), total + money(0) },
+             { QStringLiteral("2"), QStringLiteral("15000"), QString(), QStringLiteral("40000"),
+               QStringLiteral("La remise globale dépasse le total des lignes.") },
+             { QStringLiteral("deux"), QStringLiteral("9000"), QString(), QStringLiteral("1000"),
+               QStringLiteral("Ligne « Déplacement » : quantité, prix ou remise invalide.") } }) {
         SCOPED_TRACE(c.quantity.toStdString());
         first.quantity->setText(c.quantity);
         first.price->setText(c.price);
         first.discount->setText(c.discount);
         editor->globalDiscountField()->setText(c.global);
-        EXPECT_EQ(editor->estimateLabel()->text(), QStringLiteral("Total estimé : ") + money(c.estimate));
+        EXPECT_EQ(editor->estimateLabel()->text(), c.shown);
     }
+    // Saving 40 000 off 30 000 is refused over the editor with the same sentence, the typing kept.
+    editor->titleField()->setText(QStringLiteral("Climatisation"));
+    first.quantity->setText(QStringLiteral("2"));
+    first.price->setText(QStringLiteral("15000"));
+    editor->globalDiscountField()->setText(QStringLiteral("40000"));
+    editor->saveButton()->click();
+    EXPECT_EQ(noticeText(), QStringLiteral("La remise globale dépasse le total des lignes."));
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->globalDiscountField()->text(), QStringLiteral("40000"));
+    EXPECT_TRUE(db().serviceQuotes().select().empty());
+    clearNotices();
 }
 
 TEST_F(QuotesScreensTest, EditorNoticesThenSavesAndRewrites)
@@ -159,7 +177,7 @@ TEST_F(QuotesScreensTest, EditorNoticesThenSavesAndRewrites)
     line.price->setText(QStringLiteral("10000"));
     editor->validity()->setText(QStringLiteral("31/02/2030"));
     editor->saveButton()->click();
-    EXPECT_EQ(noticeText(), QStringLiteral("Date de validité ou remise invalide."));
+    EXPECT_EQ(noticeText(), QStringLiteral("« Valable jusqu'au » : saisissez une date au format JJ/MM/AAAA."));
     clearNotices();
     editor->validity()->setText(QStringLiteral("31/01/2030"));
     // The service's refusal keeps the editor open with everything typed.
@@ -189,6 +207,58 @@ TEST_F(QuotesScreensTest, EditorNoticesThenSavesAndRewrites)
     again->linesEditor()->lines()[0].quantity->setText(QStringLiteral("3"));
     again->saveButton()->click();
     EXPECT_EQ(db().serviceQuotes().findById(quotes.front().id)->totalAmount, 30000);
+}
+
+// The quote typed from the keyboard once its customer is chosen: the object, the service chosen
+// by an arrow (its price comes with it), the quantity and Enter, which saves and closes.
+TEST_F(QuotesScreensTest, AKeyboardDayThroughTheQuoteEditor)
+{
+    auto* editor = open<QuoteEditorDialog>(std::optional<QuoteView>());
+    editor->chooseCustomer(m_customer);
+    QTest::keyClicks(editor->titleField(), QStringLiteral("Climatisation"));
+    const LinesEditor::Line line = editor->linesEditor()->lines()[0];
+    line.service->setFocus();
+    QTest::keyClick(line.service, Qt::Key_Down);
+    EXPECT_EQ(line.service->currentText(), QStringLiteral("Déplacement"));
+    line.price->clear(); // so that the next service brings its own price
+    QTest::keyClick(line.service, Qt::Key_Down);
+    EXPECT_EQ(line.service->currentText(), QStringLiteral("Maintenance"));
+    EXPECT_EQ(line.price->text(), QStringLiteral("10000"));
+    line.quantity->selectAll();
+    QTest::keyClicks(line.quantity, QStringLiteral("2"));
+    EXPECT_EQ(editor->estimateLabel()->text(), QStringLiteral("Total estimé : ") + money(20000));
+    QPointer<QuoteEditorDialog> alive(editor);
+    QTest::keyClick(line.quantity, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !alive || !alive->isVisible(); }));
+    const std::vector<ServiceQuote> quotes = db().serviceQuotes().select();
+    ASSERT_EQ(quotes.size(), 1u);
+    EXPECT_EQ(quotes.front().totalAmount, 20000);
+}
+
+// From the quotes page: the new quote typed and saved by Enter opens its detail, closed by
+// Escape; the keyboard is then back in the list's search.
+TEST_F(QuotesScreensTest, AfterANewQuoteAndItsDetailTheSearchHasTheKeyboard)
+{
+    auto* page = showPage(new QuotesPage(context()));
+    ASSERT_TRUE(page->newButton());
+    QString detailTitle;
+    answerNextDialog([&](QWidget* opened) {
+        auto* editor = qobject_cast<QuoteEditorDialog*>(opened);
+        ASSERT_TRUE(editor);
+        editor->chooseCustomer(m_customer);
+        QTest::keyClicks(editor->titleField(), QStringLiteral("Climatisation"));
+        const LinesEditor::Line line = editor->linesEditor()->lines()[0];
+        choose(line, QStringLiteral("Maintenance"));
+        answerNextDialog([&](QWidget* detail) {
+            detailTitle = detail->windowTitle();
+            QTest::keyClick(detail, Qt::Key_Escape);
+        });
+        QTest::keyClick(line.quantity, Qt::Key_Return);
+    });
+    page->newButton()->click();
+    EXPECT_TRUE(detailTitle.endsWith(QStringLiteral(" — Climatisation"))) << detailTitle.toStdString();
+    EXPECT_EQ(db().serviceQuotes().select().size(), 1u);
+    EXPECT_EQ(page->window()->focusWidget(), page->searchField());
 }
 
 TEST_F(QuotesScreensTest, DetailOffersTheActionsOfItsStatusAndRights)
@@ -257,6 +327,47 @@ TEST_F(QuotesScreensTest, DetailOffersTheActionsOfItsStatusAndRights)
     narrowSessionTo({ QStringLiteral("services.view") });
     auto* reader = open<QuoteDetailDialog>(shown);
     EXPECT_EQ(reader->shownActions(), pdfClose);
+}
+
+TEST_F(QuotesScreensTest, AnExpiredQuoteIsRefusedBeforeAnyPaymentIsKeyed)
+{
+    const ServiceQuote created = quote(CalendarDay::of(SystemClock().now()));
+    FixedClock clock(SystemClock().now().addDays(1));
+    auto* detail = open<QuoteDetailDialog>(created.id);
+    EXPECT_TRUE(detail->texts().contains(QStringLiteral("Expiré : prolongez la validité (Modifier) avant de l'accepter ou de le facturer.")));
+    const DatabaseSnapshot before = databaseSnapshot(db());
+    // Whatever modal comes next is answered: the payment dialog must not, so a plain dialog
+    // opened afterwards takes the answer instead.
+    QStringList asked;
+    answerNextDialog([&](QWidget* dialog) {
+        asked << QString::fromLatin1(dialog->metaObject()->className());
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    detail->action(QStringLiteral("invoiceButton"))->click();
+    const bool paymentAsked = !asked.isEmpty();
+    if (!paymentAsked) {
+        QDialog drain(m_window.get());
+        drain.exec();
+    }
+    EXPECT_FALSE(paymentAsked) << asked.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(noticeText(), QStringLiteral("Ce devis a expiré : prolongez sa validité avant de le facturer."));
+    EXPECT_EQ(databaseSnapshot(db()), before);
+    EXPECT_TRUE(detail->isVisible());
+    clearNotices();
+    // Extended, it is invoiced.
+    QuoteDraft extended { .customerId = m_customer.id, .title = QStringLiteral("Entretien annuel"), .validUntil = QStringLiteral("2030-01-31"),
+                          .lines = { { .productId = m_maintenance, .quantity = 1000, .unitPrice = 10000 } } };
+    services().saveQuote(session(), extended, created.id);
+    detail->reload();
+    answerNextDialog([](QWidget* dialog) {
+        auto* payment = qobject_cast<PaymentDialog*>(dialog);
+        ASSERT_TRUE(payment);
+        for (QLineEdit* field : payment->findChildren<QLineEdit*>())
+            field->clear();
+        payment->confirmButton()->click();
+    });
+    detail->action(QStringLiteral("invoiceButton"))->click();
+    EXPECT_EQ(db().serviceQuotes().findById(created.id)->status, QuoteStatus::invoiced);
 }
 
 TEST_F(QuotesScreensTest, ListMarksExpiredQuotesAndFilters)

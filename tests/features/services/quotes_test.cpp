@@ -147,6 +147,13 @@ TEST_F(QuotesTest, RefusalsComeInOrderAndWriteNothing)
         { "calculator before the status", m_session, with([](QuoteDraft& d) { d.lines[1].discount = 2501; }), accepted.id,
           QStringLiteral("La remise dépasse le montant de « Déplacement Bonabéri ».") },
         { "accepted quote", m_session, draft(), accepted.id, QStringLiteral("Ce devis ne se modifie plus.") },
+        { "valid until the day before its issue", m_session, with([](QuoteDraft& d) { d.validUntil = QStringLiteral("2026-03-09"); }),
+          std::nullopt, QStringLiteral("« Valable jusqu'au » ne peut pas précéder « Date d'émission ».") },
+        { "a rewrite valid before its first issue", m_session,
+          with([](QuoteDraft& d) { d.validUntil = QStringLiteral("2026-03-09"); }), accepted.id,
+          QStringLiteral("« Valable jusqu'au » ne peut pas précéder « Date d'émission ».") },
+        { "global discount above the lines", m_session, with([](QuoteDraft& d) { d.globalDiscount = 22001; }), std::nullopt,
+          QStringLiteral("La remise globale dépasse le total des lignes.") },
         { "another shop's quote", otherShop, draft(), accepted.id, QStringLiteral("Ajoutez au moins une ligne.") },
     };
     const DatabaseSnapshot before = snapshot();
@@ -217,7 +224,7 @@ TEST_F(QuotesTest, StatusMovesFollowTheTransitionTable)
               QStringLiteral("Action non autorisée (services.cancel)."));
 }
 
-TEST_F(QuotesTest, ExpiryBlocksAcceptingOnly)
+TEST_F(QuotesTest, ExpiryBlocksAcceptingAndInvoicingUntilExtended)
 {
     const ServiceQuote onTheDay = quoteIn(QuoteStatus::sent);
     const ServiceQuote dayAfter = quoteIn(QuoteStatus::sent);
@@ -229,7 +236,18 @@ TEST_F(QuotesTest, ExpiryBlocksAcceptingOnly)
               QStringLiteral("Ce devis a expiré : prolongez sa validité avant de l'accepter."));
     EXPECT_NO_THROW(m_service->setQuoteStatus(m_session, dayAfter.id, QuoteStatus::refused));
     EXPECT_NO_THROW(m_service->setQuoteStatus(m_session, dayAfter.id, QuoteStatus::draft));
+    // Invoiced only once its validity is extended: the price may no longer hold.
+    const DatabaseSnapshot before = snapshot();
+    EXPECT_EQ(businessRefusalOf([&] { m_service->invoiceQuote(m_session, dayAfter.id, {}); }),
+              QStringLiteral("Ce devis a expiré : prolongez sa validité avant de le facturer."));
+    EXPECT_EQ(snapshot(), before);
+    QuoteDraft extended = draft();
+    extended.validUntil = QStringLiteral("2026-04-30");
+    m_service->saveQuote(m_session, extended, dayAfter.id);
     EXPECT_NO_THROW(m_service->invoiceQuote(m_session, dayAfter.id, {}));
+    // An accepted quote was agreed while valid: it is invoiced whenever the work is done.
+    validityDay.fixAt(QDateTime(QDate(2026, 5, 1), QTime(8, 0)));
+    EXPECT_NO_THROW(m_service->invoiceQuote(m_session, onTheDay.id, {}));
 }
 
 TEST_F(QuotesTest, InvoicingSellsTheStoredLinesOnce)

@@ -4,6 +4,8 @@
 
 #include "wholesale_ui_test.h"
 
+#include "support/database_snapshot.h"
+
 #include "support/screenshots.h"
 
 #include "features/wholesale/presentation/pages/deliveries_page.h"
@@ -75,10 +77,24 @@ TEST_F(DeliveriesPageTest, NoteDialogStartsWithWhatIsLeftAndPreparesTheNote)
         EXPECT_FALSE(dialog.prepare());
         EXPECT_EQ(noticeText(), QStringLiteral("Indiquez les quantités à livrer."));
         clearNotices();
-        dialog.dayField()->setText(QStringLiteral("31/02/2026"));
-        EXPECT_FALSE(dialog.prepare());
-        EXPECT_EQ(noticeText(), QStringLiteral("Date de livraison invalide."));
-        clearNotices();
+        dialog.quantityField(m_order.items[0].id)->setText(QStringLiteral("6"));
+        struct Day {
+            QString typed;
+            QString refusal;
+        };
+        for (const Day& day : { Day { QStringLiteral("31/02/2026"), QStringLiteral("« Livraison le » : saisissez une date au format JJ/MM/AAAA.") },
+                                Day { QStringLiteral("demain"), QStringLiteral("« Livraison le » : saisissez une date au format JJ/MM/AAAA.") },
+                                Day { QStringLiteral("10/02/2026"), QStringLiteral("« Livraison le » ne peut pas précéder « Date de la vente ».") } }) {
+            SCOPED_TRACE(day.typed.toStdString());
+            const DatabaseSnapshot before = databaseSnapshot(db());
+            dialog.dayField()->setText(day.typed);
+            EXPECT_FALSE(dialog.prepare());
+            EXPECT_EQ(noticeText(), day.refusal);
+            EXPECT_EQ(dialog.dayField()->text(), day.typed);
+            EXPECT_EQ(dialog.quantityField(m_order.items[0].id)->text(), QStringLiteral("6"));
+            EXPECT_EQ(databaseSnapshot(db()), before);
+            clearNotices();
+        }
 
         dialog.dayField()->setText(QStringLiteral("13/03/2026"));
         dialog.quantityField(m_order.items[0].id)->setText(QStringLiteral("6"));

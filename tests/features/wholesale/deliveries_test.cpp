@@ -126,12 +126,16 @@ TEST_F(DeliveriesTest, RefusalsKeepNothingAndDrawNoNumber)
     };
     DeliveryNoteDraft badDay = draft({ { m_waterLine, 1000 } });
     badDay.deliveryDay = QStringLiteral("2026-02-30");
+    DeliveryNoteDraft beforeTheSale = draft({ { m_waterLine, 1000 } });
+    beforeTheSale.deliveryDay = QStringLiteral("2026-02-10");
     DeliveryNoteDraft noCustomer = draft({ { anonymous.items[0].id, 1000 } });
     noCustomer.saleId = anonymous.sale.id;
     const std::vector<Case> cases {
         { "no right", without(QStringLiteral("wholesale.validate")), draft({ { m_waterLine, 1000 } }),
           QStringLiteral("Action non autorisée (wholesale.validate).") },
         { "invalid day", m_session, badDay, QStringLiteral("Date de livraison invalide.") },
+        { "four weeks before its sale", m_session, beforeTheSale,
+          QStringLiteral("« Livraison le » ne peut pas précéder « Date de la vente ».") },
         { "nothing to deliver", m_session, draft({ { m_waterLine, 0 }, { m_riceLine, -1 } }),
           QStringLiteral("Indiquez les quantités à livrer.") },
         { "sale of another shop", elsewhere, draft({ { m_waterLine, 1000 } }), QStringLiteral("Vente inconnue.") },

@@ -53,9 +53,10 @@ TEST_F(OrdersTest, PriceFollowsTheCustomersListLineByLine)
     EXPECT_EQ(priced[2].price.price, 899);
     EXPECT_EQ(priced[2].price.source, PriceSource::discount);
 
-    // Typed prices are taken as typed, at the public source, with the hint still worked out.
+    // Typed prices are taken as typed, said to be typed (not the public price), with the hint
+    // still worked out.
     EXPECT_EQ(priced[3].price.price, 1500);
-    EXPECT_EQ(priced[3].price.source, PriceSource::publicPrice);
+    EXPECT_EQ(priced[3].price.source, PriceSource::typed);
     EXPECT_EQ(priced[3].total(), 500);  // 499,5
     EXPECT_EQ(priced[4].price.price, 0);
     EXPECT_EQ(priced[4].nextTier->minQuantity, 100000);
@@ -105,6 +106,10 @@ TEST_F(OrdersTest, PriceRefusesBadLinesWithTheirMessage)
         { "packs past 64 bits", packs(m_water, m_carton, huge), QStringLiteral("Quantité invalide pour « Eau ».") },
         { "total past 64 bits", { .productId = m_water, .quantity = huge, .unitPrice = 1000000 },
           QStringLiteral("Quantité invalide pour « Eau ».") },
+        { "99999999999 cartons of twelve", packs(m_water, m_carton, 99999999999), QStringLiteral("Quantité invalide pour « Eau ».") },
+        { "a barcode typed as units", units(m_water, 6151099999751LL * 1000), QStringLiteral("Quantité invalide pour « Eau ».") },
+        { "a negative number of cartons", packs(m_water, m_carton, -5), QStringLiteral("Quantité invalide pour « Eau ».") },
+        { "a negative typed price", { .productId = m_water, .quantity = 1000, .unitPrice = -5 }, QStringLiteral("Prix invalide pour « Eau ».") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,8 @@
 #include "core/database/generated/partner_tables.h"
 #include "core/database/generated/workshop_tables.h"
 #include "core/providers/navigation_requests.h"
+#include "core/utils/calendar_day.h"
+#include "core/utils/clock.h"
 #include "core/utils/ids.h"
 #include "shared/widgets/day_field.h"
 #include "shared/widgets/notices.h"
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -88,6 +91,35 @@ TEST_F(WorkOrderDialogTest, TheOnlyAssetIsChosenByItselfAndAnotherCustomerClears
     EXPECT_EQ(dialog.assetId(), m_car.id);
 }
 
+// A reception typed from the keyboard: the request, a promised day before the intake refused
+// over the dialog by Enter with both days kept, then a later day and Enter records the order.
+TEST_F(WorkOrderDialogTest, AReceptionTypedFromTheKeyboard)
+{
+    WorkOrderDialog dialog(context(), std::nullopt, m_window.get());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.chooseCustomer(m_jean);
+    QTest::keyClicks(dialog.descriptionField(), QStringLiteral("Bruit au freinage"));
+    auto* promised = dialog.promisedField()->findChild<QLineEdit*>();
+    ASSERT_TRUE(promised);
+    promised->setFocus();
+    promised->selectAll();
+    QTest::keyClicks(promised, QStringLiteral("09/03/2026"));
+    QTest::keyClick(promised, Qt::Key_Return);
+    EXPECT_EQ(noticeText(), QStringLiteral("« Prévu pour le » ne peut pas précéder « Date de réception »."));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(promised->text(), QStringLiteral("09/03/2026"));
+    EXPECT_EQ(dialog.descriptionField()->toPlainText(), QStringLiteral("Bruit au freinage"));
+    EXPECT_EQ(count(QStringLiteral("work_orders")), 0);
+    clearNotices();
+    promised->selectAll();
+    QTest::keyClicks(promised, QStringLiteral("12/03/2026"));
+    QTest::keyClick(promised, Qt::Key_Return);
+    ASSERT_TRUE(dialog.saved());
+    EXPECT_EQ(dialog.saved()->expectedEndDate, QStringLiteral("2026-03-12"));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
 TEST_F(WorkOrderDialogTest, WhatTheDialogReadsBeforeTheService)
 {
     WorkOrderDialog dialog(context(), std::nullopt, m_window.get());
@@ -106,7 +138,11 @@ TEST_F(WorkOrderDialogTest, WhatTheDialogReadsBeforeTheService)
     };
     const std::vector<Case> refused {
         { "unreadable promised day", QStringLiteral("12 500"), QStringLiteral("32/13/2026"),
-          QStringLiteral("Date promise invalide (JJ/MM/AAAA).") },
+          QStringLiteral("« Prévu pour le » : saisissez une date au format JJ/MM/AAAA.") },
+        { "letters for the promised day", QStringLiteral("12 500"), QStringLiteral("demain"),
+          QStringLiteral("« Prévu pour le » : saisissez une date au format JJ/MM/AAAA.") },
+        { "planned before its intake", QStringLiteral("12 500"), CalendarDay::display(CalendarDay::add(CalendarDay::of(SystemClock().now()), -1)),
+          QStringLiteral("« Prévu pour le » ne peut pas précéder « Date de réception ».") },
         { "decimal comma", QStringLiteral("12,5"), QString(), QStringLiteral("Kilométrage invalide.") },
         { "letters", QStringLiteral("12 km"), QString(), QStringLiteral("Kilométrage invalide.") },
     };
@@ -124,11 +160,11 @@ TEST_F(WorkOrderDialogTest, WhatTheDialogReadsBeforeTheService)
 
     // Thousands typed with a no-break space, a day with one-digit day and month.
     dialog.mileageField()->setText(QStringLiteral("12\u00A0500"));
-    dialog.promisedField()->setText(QStringLiteral("5/3/2026"));
+    dialog.promisedField()->setText(QStringLiteral("5/4/2026"));
     ASSERT_TRUE(dialog.save());
     const WorkOrder order = *dialog.saved();
     EXPECT_EQ(order.mileage, 12500);
-    EXPECT_EQ(order.expectedEndDate, QStringLiteral("2026-03-05"));
+    EXPECT_EQ(order.expectedEndDate, QStringLiteral("2026-04-05"));
     EXPECT_EQ(order.assetId, m_car.id);
     EXPECT_EQ(order.customerId, m_jean.id);
 
@@ -139,7 +175,7 @@ TEST_F(WorkOrderDialogTest, WhatTheDialogReadsBeforeTheService)
     edit.show();
     EXPECT_EQ(edit.windowTitle(), QStringLiteral("Ordre ") + order.reference);
     EXPECT_EQ(edit.mileageField()->text(), QStringLiteral("12500"));
-    EXPECT_EQ(edit.promisedField()->text(), QStringLiteral("05/03/2026"));
+    EXPECT_EQ(edit.promisedField()->text(), QStringLiteral("05/04/2026"));
     EXPECT_EQ(edit.assetId(), m_car.id);
     EXPECT_EQ(edit.saveButton()->text(), QStringLiteral("Enregistrer"));
     edit.mileageField()->setText(QStringLiteral("12 600"));

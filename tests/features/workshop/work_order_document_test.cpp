@@ -5,8 +5,11 @@
 
 #include "features/workshop/export/work_order_layout.h"
 #include "features/workshop/export/work_order_pdf.h"
+#include "features/sales/export/sale_documents.h"
+#include "features/sales/export/sale_receipt_escpos.h"
 
 #include "shared/documents/document_readers.h"
+#include "shared/documents/pdf_assets.h"
 
 #include "core/i18n/app_language.h"
 #include "core/utils/money.h"
@@ -193,6 +196,43 @@ TEST_F(WorkOrderDocumentTest, ALongOrderRunsOverPagesWithOneCount)
         EXPECT_TRUE(page.contains(QStringLiteral("Désignation"))) << page.toStdString();
     }
     EXPECT_GE(withLines, 2);
+}
+
+// Labour 15 000 with a cash deposit of 50 000: the sale is paid 15 000 and 35 000 go back to the
+// customer; every document of the sale says so beside the deposit, and counts 15 000 as paid.
+TEST_F(WorkOrderDocumentTest, ADepositBeyondTheBillShowsItsRefundOnEverySaleDocument)
+{
+    SKIP_WITHOUT_READER("pdftotext");
+    openCash(100000);
+    const WorkOrder open = receive(false);
+    m_service->addItem(m_session, open.id, m_labour, 1500, std::nullopt);
+    m_service->addDeposit(m_session, open.id, 50000, m_cashMethod, QString());
+    m_service->start(m_session, open.id);
+    m_service->complete(m_session, open.id);
+    const WorkOrderDetail before = detailOf(open.id);
+    EXPECT_EQ(before.dueAtDelivery(), 0);
+    EXPECT_EQ(before.handedBackAtDelivery(), 35000);
+
+    const CheckoutResult result = m_service->deliver(m_session, open.id, {});
+    EXPECT_EQ(result.sale.totalAmount, 15000);
+    EXPECT_EQ(drawer(), 100000 + 15000) << "the books: 50 000 in, 35 000 out";
+    const SaleDocument document = loadSaleDocument(*m_database, m_session, result.sale.id);
+    ASSERT_EQ(document.detail.payments.size(), 1u);
+    EXPECT_EQ(document.detail.payments[0].first.amount, 50000);
+    EXPECT_EQ(document.detail.handedBack(0), 35000);
+    EXPECT_EQ(document.netPaid(), 15000);
+
+    const PdfFonts assets = loadPdfAssets(std::nullopt, std::nullopt);
+    const QString invoice = textOf(saleInvoicePdf(document, assets, PrintSettings {}), QStringLiteral("invoice.pdf"));
+    EXPECT_TRUE(invoice.contains(QStringLiteral("Rendu (Espèces) : \u2212 35 000 FCFA"))) << invoice.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Payé\\s+15 000 FCFA")).match(invoice).hasMatch()) << invoice.toStdString();
+    const QString receipt = textOf(saleReceiptPdf(document, assets, PrintSettings {}), QStringLiteral("receipt.pdf"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Espèces\\s+50 000 FCFA")).match(receipt).hasMatch()) << receipt.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Rendu \\(Espèces\\)\\s+\u2212 35 000 FCFA")).match(receipt).hasMatch())
+        << receipt.toStdString();
+    const QByteArray ticket = saleReceiptEscPos(document, PrintSettings {}, EscPosCharset::ascii, 48, false, 2, std::nullopt, false);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Rendu \\(Especes\\) +- 35 000 FCFA")).match(QString::fromLatin1(ticket)).hasMatch())
+        << ticket.toStdString();
 }
 
 } // namespace

@@ -15,7 +15,7 @@ TEST_F(LifecycleTest, ReceptionNumbersTheOrderAndStampsIt)
 {
     const WorkOrder created = m_service->createOrder(
         m_session, { .customerId = m_customer, .assetId = m_car.id, .description = QStringLiteral("  Vidange  "),
-                     .diagnosis = QStringLiteral("   "), .mileage = 0, .promisedDay = QStringLiteral("2026-03-01"),
+                     .diagnosis = QStringLiteral("   "), .mileage = 0, .promisedDay = QStringLiteral("2026-03-10"),
                      .notes = QStringLiteral(" Roue de secours dans le coffre ") });
     EXPECT_EQ(created.reference, QStringLiteral("OT-2026-P01-000001"));
     EXPECT_EQ(created.status, WorkOrderStatus::open);
@@ -42,6 +42,9 @@ TEST_F(LifecycleTest, ReceptionRefusalsInTheirOrder)
           QStringLiteral("Décrivez le problème signalé ou les travaux demandés.") },
         { "30 February", { .customerId = m_customer, .description = QStringLiteral("Pneus"), .promisedDay = QStringLiteral("2026-02-30") },
           QStringLiteral("Date promise invalide.") },
+        { "planned the day before its intake",
+          { .customerId = m_customer, .description = QStringLiteral("Pneus"), .promisedDay = QStringLiteral("2026-03-09") },
+          QStringLiteral("« Prévu pour le » ne peut pas précéder « Date de réception ».") },
         { "unreadable mileage", { .customerId = m_customer, .description = QStringLiteral("Pneus"), .mileage = -1 },
           QStringLiteral("Kilométrage invalide.") },
         { "no customer", { .description = QStringLiteral("Pneus") }, QStringLiteral("Choisissez le client.") },
@@ -52,6 +55,18 @@ TEST_F(LifecycleTest, ReceptionRefusalsInTheirOrder)
         EXPECT_EQ(businessRefusalOf<ValidationException>([&] { m_service->createOrder(m_session, entry.draft); }), entry.message)
             << entry.name;
     EXPECT_EQ(snapshot(), before);
+
+    // A rewrite is held to the order's own intake, not to the day it is rewritten: promised on
+    // the intake day it stands, the day before it does not.
+    const WorkOrder received = receive(false);
+    m_clock.fixAt(m_now.addDays(5));
+    WorkOrderDraft rewrite { .customerId = m_customer, .description = QStringLiteral("Pneus"), .promisedDay = QStringLiteral("2026-03-10") };
+    EXPECT_NO_THROW(m_service->updateOrder(m_session, received.id, rewrite));
+    rewrite.promisedDay = QStringLiteral("2026-03-09");
+    const DatabaseSnapshot beforeRewrite = snapshot();
+    EXPECT_EQ(businessRefusalOf<ValidationException>([&] { m_service->updateOrder(m_session, received.id, rewrite); }),
+              QStringLiteral("« Prévu pour le » ne peut pas précéder « Date de réception »."));
+    EXPECT_EQ(snapshot(), beforeRewrite);
 }
 
 TEST_F(LifecycleTest, OneOpenOrderPerAsset)

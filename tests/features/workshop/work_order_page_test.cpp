@@ -36,6 +36,7 @@
 #include "support/folded_search.h"
 #include "support/database_snapshot.h"
 #include "support/fixed_clock.h"
+#include "support/screenshots.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -51,6 +52,8 @@
 #include <QPushButton>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
@@ -115,8 +118,11 @@ protected:
 
 TEST_F(WorkOrderPageTest, OneOrderFromReceptionToDelivery)
 {
+    // Received two days ago, promised for yesterday: late today.
+    m_clock.fixAt(QDateTime(QDate(2026, 3, 8), QTime(9, 0)));
     const WorkOrder order = service().createOrder(
         session(), { .customerId = m_customer, .description = QStringLiteral("Vidange"), .promisedDay = QStringLiteral("2026-03-09") });
+    m_clock.fixAt(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
     auto* page = showPage(new WorkOrderPage(context(), order.id));
     EXPECT_EQ(page->titleText(), order.reference);
     // No line yet: the quote cannot be issued.
@@ -266,6 +272,103 @@ TEST_F(WorkOrderPageTest, ARefusedDeliveryKeepsThePaymentDialogOpenWithTheAmount
     EXPECT_EQ(db().workOrders().findById(order.id)->status, WorkOrderStatus::completed);
 }
 
+// Labour 15 000 and a cash deposit of 50 000: the delivery asks for nothing and says that
+// 35 000 go back; the sale then shows the refund beside the deposit.
+TEST_F(WorkOrderPageTest, ADepositBeyondTheTotalSaysWhatToHandBack)
+{
+    const WorkOrder order = service().createOrder(session(), { .customerId = m_customer, .description = QStringLiteral("Vidange") });
+    service().addItem(session(), order.id, m_labour, 1500, std::nullopt);
+    CashService(db()).open(session(), 100000);
+    const QString cash = db().paymentMethods()
+                             .select(QStringLiteral("establishment_id = ? AND affects_cash = 1"), { session().establishment.id },
+                                     QStringLiteral("rowid"))
+                             .front()
+                             .id;
+    service().start(session(), order.id);
+    service().complete(session(), order.id);
+    // The deposit taken by keyboard: the amount has the focus, Enter collects.
+    bool amountFocused = false;
+    answerNextDialog([&](QWidget* opened) {
+        auto* deposit = qobject_cast<WorkOrderDepositDialog*>(opened);
+        ASSERT_TRUE(deposit);
+        amountFocused = deposit->focusWidget() == deposit->amountField();
+        deposit->methodChoice()->setCurrentIndex(deposit->methodChoice()->findData(cash));
+        QTest::keyClicks(deposit->amountField(), QStringLiteral("50000"));
+        QTest::keyClick(deposit->amountField(), Qt::Key_Return);
+    });
+    addWorkOrderDepositFlow(context(), m_window.get(), *service().detail(session().establishment.id, order.id));
+    EXPECT_TRUE(amountFocused);
+    clearNotices();
+    const WorkOrderDetail detail = *service().detail(session().establishment.id, order.id);
+    ASSERT_EQ(detail.depositsHeld(), 50000);
+
+    QString handBack;
+    QStringList saleRows;
+    answerNextDialog([&](QWidget* opened) {
+        auto* dialog = qobject_cast<HandBackDialog*>(opened);
+        ASSERT_TRUE(dialog) << "no payment to take: " << opened->metaObject()->className();
+        handBack = dialog->amountLabel()->text();
+        saveScreenshot(dialog, QStringLiteral("hand-back-dialog.png"));
+        answerNextDialog([&](QWidget* sale) {
+            EXPECT_TRUE(qobject_cast<SaleDetailDialog*>(sale));
+            saveScreenshot(sale, QStringLiteral("sale-detail-with-refund.png"));
+            for (const QString& name : { QStringLiteral("totalAmount"), QStringLiteral("paymentAmount0"), QStringLiteral("handedBackAmount0") }) {
+                const auto* label = sale->findChild<QLabel*>(name);
+                saleRows << (label ? label->text() : QStringLiteral("none"));
+            }
+            qobject_cast<QDialog*>(sale)->reject();
+        });
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    deliverFlow(context(), m_window.get(), detail);
+    EXPECT_EQ(handBack, QStringLiteral("À rendre au client : ") + formatMoney(&session(), 35000));
+    EXPECT_EQ(saleRows, (QStringList { formatMoney(&session(), 15000), formatMoney(&session(), 50000),
+                                       QStringLiteral("− ") + formatMoney(&session(), 35000) }));
+    EXPECT_EQ(db().workOrders().findById(order.id)->status, WorkOrderStatus::delivered);
+    EXPECT_EQ(CashService(db()).openSession(session())->expectedBalance, 100000 + 15000);
+}
+
+// At 1366 × 768 the page has the width the shell leaves beside its sidebar: long names, a long
+// request, tasks and the deposits card wrap within their columns; nothing scrolls sideways and
+// the right column is not cut.
+TEST_F(WorkOrderPageTest, AtCommonScreenSizesNothingScrollsSidewaysNorIsCut)
+{
+    const WorkshopAsset car = service().createAsset(
+        session(), { .customerId = m_customer, .label = QStringLiteral("Toyota Land Cruiser Prado VX Limited Édition Kilimandjaro"),
+                     .identifier = QStringLiteral("LT 123 AB") });
+    const WorkOrder order = service().createOrder(
+        session(), { .customerId = m_customer, .assetId = car.id,
+                     .description = QStringLiteral("Bruit au freinage à l'avant gauche, voyant moteur allumé par intermittence, climatisation "
+                                                   "qui ne refroidit plus après vingt minutes de route"),
+                     .promisedDay = QStringLiteral("2026-03-12") });
+    const QString longPart = product(QStringLiteral("Kit de distribution complet avec pompe à eau et galets tendeurs renforcés"), 950'000'000, true);
+    InventoryService(db()).receive(session(), longPart, 10000, 2000, QStringLiteral("Stock"));
+    service().addItem(session(), order.id, longPart, 9000, std::nullopt);
+    service().addItem(session(), order.id, m_labour, 12500, std::nullopt);
+    service().addTask(session(), order.id, session().user.id, QStringLiteral("Contrôler les disques et plaquettes, purger le circuit de freinage"));
+    service().addTask(session(), order.id, std::nullopt, QStringLiteral("Recharger la climatisation"));
+    for (const QSize screen : { QSize(1366, 768), QSize(1600, 900) }) {
+        SCOPED_TRACE(screen.width());
+        // The shell's sidebar takes 248 px of the width.
+        const QSize room(screen.width() - 248, screen.height() - 40);
+        m_window->resize(room);
+        auto* page = showPage(new WorkOrderPage(context(), order.id));
+        ASSERT_TRUE(waitUntil([&] { return page->detail().has_value() && !page->lineTexts().isEmpty(); }));
+        QApplication::processEvents();
+        EXPECT_LE(page->minimumSizeHint().width(), room.width());
+        EXPECT_EQ(m_window->width(), room.width());
+        auto* side = page->findChild<QScrollArea*>();
+        ASSERT_TRUE(side);
+        EXPECT_EQ(side->horizontalScrollBar()->maximum(), 0);
+        EXPECT_LE(side->widget()->width(), side->viewport()->width());
+        EXPECT_LE(side->mapTo(m_window.get(), QPoint(side->width(), 0)).x(), room.width()) << "the right column is cut";
+        auto* items = page->findChild<QWidget*>(QStringLiteral("itemsCard"));
+        ASSERT_TRUE(items);
+        EXPECT_LE(items->mapTo(m_window.get(), QPoint(items->width(), 0)).x(), side->mapTo(m_window.get(), QPoint(0, 0)).x());
+        saveScreenshot(m_window.get(), QStringLiteral("work-order-%1x%2.png").arg(screen.width()).arg(screen.height()));
+    }
+}
+
 TEST_F(WorkOrderPageTest, DepositsAndLineRemoval)
 {
     const WorkOrder order = service().createOrder(session(), { .customerId = m_customer, .description = QStringLiteral("Freins") });
@@ -282,6 +385,9 @@ TEST_F(WorkOrderPageTest, DepositsAndLineRemoval)
     const std::vector<Case> refused {
         { "unreadable", QStringLiteral("dix"), QStringLiteral("Montant invalide.") },
         { "zero", QStringLiteral("0"), QStringLiteral("Montant invalide.") },
+        { "blank", QString(), QStringLiteral("Montant invalide.") },
+        { "negative", QStringLiteral("-5"), QStringLiteral("Le montant ne peut pas être négatif.") },
+        { "past every bound", QStringLiteral("99999999999999999"), QStringLiteral("Montant invalide.") },
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
@@ -430,17 +536,34 @@ TEST_F(WorkOrderPageTest, TheLineDialogFromTheLinesCard)
         emit dialog->matchList()->itemClicked(dialog->matchList()->item(0));
         EXPECT_EQ(dialog->priceField()->text(), QStringLiteral("10000"));
         EXPECT_EQ(dialog->productHint()->text(), QStringLiteral("Service (main-d'œuvre)"));
-        const std::vector<std::pair<QString, QString>> unreadable {
-            { QStringLiteral("0"), QString() }, { QStringLiteral("deux"), QString() }, { QStringLiteral("1,5"), QStringLiteral("dix") },
+        // Each figure refused over the dialog with its reason, the typing kept, nothing written.
+        struct Figure {
+            QString quantity, price, discount;
+            QString refusal;
         };
-        for (const auto& [quantity, discount] : unreadable) {
-            SCOPED_TRACE(quantity.toStdString());
-            dialog->quantityField()->setText(quantity);
-            dialog->discountField()->setText(discount);
+        const DatabaseSnapshot before = databaseSnapshot(db());
+        for (const Figure& figure : std::vector<Figure> {
+                 { QStringLiteral("0"), QStringLiteral("10000"), QString(), QStringLiteral("Quantité invalide.") },
+                 { QStringLiteral("deux"), QStringLiteral("10000"), QString(), QStringLiteral("Quantité invalide.") },
+                 { QStringLiteral("99999999999"), QStringLiteral("10000"), QString(), QStringLiteral("Quantité invalide.") },
+                 { QStringLiteral("6151099999751"), QStringLiteral("10000"), QString(), QStringLiteral("Quantité invalide.") },
+                 { QStringLiteral("-5"), QStringLiteral("10000"), QString(), QStringLiteral("La quantité ne peut pas être négative.") },
+                 { QStringLiteral("1,5"), QStringLiteral("-5"), QString(), QStringLiteral("Le montant ne peut pas être négatif.") },
+                 { QStringLiteral("1,5"), QStringLiteral("dix"), QString(), QStringLiteral("Montant invalide.") },
+                 { QStringLiteral("1,5"), QStringLiteral("10000"), QStringLiteral("dix"), QStringLiteral("Montant invalide.") } }) {
+            SCOPED_TRACE((figure.quantity + QLatin1Char('/') + figure.price + QLatin1Char('/') + figure.discount).toStdString());
+            dialog->quantityField()->setText(figure.quantity);
+            dialog->priceField()->setText(figure.price);
+            dialog->discountField()->setText(figure.discount);
             EXPECT_FALSE(dialog->save());
-            EXPECT_EQ(Notices::current() ? Notices::current()->message() : QString(), QStringLiteral("Quantité, prix ou remise invalide."));
+            EXPECT_EQ(Notices::current() ? Notices::current()->message() : QString(), figure.refusal);
+            EXPECT_EQ(dialog->quantityField()->text(), figure.quantity);
+            EXPECT_EQ(dialog->priceField()->text(), figure.price);
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(databaseSnapshot(db()), before);
             clearNotices();
         }
+        dialog->priceField()->setText(QStringLiteral("10000"));
         dialog->quantityField()->setText(QStringLiteral("1,5"));
         dialog->discountField()->setText(QStringLiteral("500"));
         dialog->saveButton()->click();
@@ -639,7 +762,7 @@ TEST_F(WorkOrderPageTest, AnOrderOfAnotherShopOrUnknownIsNotFound)
 TEST_F(WorkOrderPageTest, InEnglishTheReceptionCardKeepsItsFixedBeginnings)
 {
     const WorkOrder order = service().createOrder(
-        session(), { .customerId = m_customer, .description = QStringLiteral("Vidange"), .promisedDay = QStringLiteral("2026-03-09") });
+        session(), { .customerId = m_customer, .description = QStringLiteral("Vidange"), .promisedDay = QStringLiteral("2026-03-11") });
     service().addItem(session(), order.id, m_labour, 1000, std::nullopt);
     service().issueQuote(session(), order.id);
     const WorkOrder quoted = *db().workOrders().findById(order.id);
@@ -651,7 +774,7 @@ TEST_F(WorkOrderPageTest, InEnglishTheReceptionCardKeepsItsFixedBeginnings)
     I18n::setCurrent(AppLanguage::fr);
     ASSERT_TRUE(quoted.quoteNumber);
     EXPECT_EQ(texts.filter(QRegularExpression(QStringLiteral("^Reçu le 10/03/2026 10:00 by "))).size(), 1) << texts.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Prévu pour le 09/03/2026"))) << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Prévu pour le 11/03/2026"))) << texts.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(texts.filter(QRegularExpression(QStringLiteral("^Devis ") + QRegularExpression::escape(*quoted.quoteNumber))).size(), 1);
     EXPECT_TRUE(texts.contains(QStringLiteral("Travaux commencés le 10/03/2026 10:00")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Terminé le 10/03/2026 10:00")));

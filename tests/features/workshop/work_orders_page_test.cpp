@@ -64,7 +64,7 @@ TEST_F(WorkOrdersPageTest, FiltersSearchAndTheSaleAmount)
     const WorkshopAsset car = service().createAsset(
         session(), { .customerId = m_jean, .label = QStringLiteral("Toyota Corolla"), .identifier = QStringLiteral("LT 123 AB") });
     const WorkOrder first = service().createOrder(
-        session(), { .customerId = m_jean, .assetId = car.id, .description = QStringLiteral("Vidange"), .promisedDay = QStringLiteral("2026-03-09") });
+        session(), { .customerId = m_jean, .assetId = car.id, .description = QStringLiteral("Vidange"), .promisedDay = QStringLiteral("2026-03-11") });
     service().addItem(session(), first.id, m_labour, 1000, std::nullopt);
     m_clock.fixAt(QDateTime(QDate(2026, 3, 10), QTime(10, 5)));
     const WorkOrder second = service().createOrder(session(), { .customerId = m_awa, .description = QStringLiteral("Pneus") });
@@ -78,7 +78,7 @@ TEST_F(WorkOrdersPageTest, FiltersSearchAndTheSaleAmount)
     ASSERT_TRUE(waitUntil([&] { return page->rowTexts().size() == 2; }));
     EXPECT_EQ(page->rowTexts(),
               (QStringList { second.reference + QStringLiteral(" | 10/03/2026 | Awa Diallo | — | Pneus | — | ") + money20 + QStringLiteral(" | Livré"),
-                             first.reference + QStringLiteral(" | 10/03/2026 | Jean Mbarga | Toyota Corolla — LT 123 AB | Vidange | 09/03/2026 | ")
+                             first.reference + QStringLiteral(" | 10/03/2026 | Jean Mbarga | Toyota Corolla — LT 123 AB | Vidange | 11/03/2026 | ")
                                  + money10 + QStringLiteral(" | Reçu") }));
 
     struct Case {

@@ -41,8 +41,11 @@ protected:
     WorkOrder orderIn(const QString& status, const std::optional<QString>& promised = std::nullopt)
     {
         WorkshopService& service = context().service<WorkshopService>();
+        // Received at the start of the month, so that any day of it may have been promised.
+        m_clock.fixAt(QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
         const WorkOrder order = service.createOrder(
             session(), { .customerId = m_customer, .description = QStringLiteral("Révision"), .promisedDay = promised });
+        m_clock.fixAt(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
         service.addItem(session(), order.id, m_labour, 1000, std::nullopt);
         if (status == WorkOrderStatus::quoted)
             service.issueQuote(session(), order.id);

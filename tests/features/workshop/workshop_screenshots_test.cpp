@@ -79,7 +79,10 @@ protected:
         service().addTask(session(), m_working.id, std::nullopt, QStringLiteral("Contrôler la géométrie"));
         service().addDeposit(session(), m_working.id, 20000, m_card, QStringLiteral("TPE-0412"));
 
+        // Received a week ago and promised for the fifth: late.
+        m_clock.fixAt(QDateTime(QDate(2026, 3, 3), QTime(9, 0)));
         order(std::nullopt, m_awa, QStringLiteral("Climatisation en panne"), QStringLiteral("2026-03-05"));
+        m_clock.fixAt(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
         const WorkOrder ready = order(std::nullopt, m_jean, QStringLiteral("Remplacement de la batterie"), std::nullopt);
         service().addItem(session(), ready.id, m_labour, 500, std::nullopt);
         service().start(session(), ready.id);

@@ -9,6 +9,7 @@
 #include "core/utils/ids.h"
 #include "shared/widgets/segmented_control.h"
 
+#include "support/fixed_clock.h"
 #include "support/fixtures/accounts_ui_test.h"
 
 namespace {
@@ -27,8 +28,12 @@ protected:
             db().customers().insertReturning(CustomersCompanion::insert(newId(), shop, QStringLiteral("Jean Mbarga"))).id;
         WorkshopService& service = context().service<WorkshopService>();
         m_running = service.createOrder(session(), { .customerId = customer, .description = QStringLiteral("Freins") });
-        m_waiting = service.createOrder(session(), { .customerId = customer, .description = QStringLiteral("Pneus"),
-                                                     .promisedDay = QStringLiteral("2026-01-05") });
+        {
+            // Received at the turn of the year, promised for a few days later.
+            FixedClock received(QDateTime(QDate(2026, 1, 2), QTime(9, 0)));
+            m_waiting = service.createOrder(session(), { .customerId = customer, .description = QStringLiteral("Pneus"),
+                                                         .promisedDay = QStringLiteral("2026-01-05") });
+        }
         service.start(session(), m_running.id);
         m_mine = service.addTask(session(), m_running.id, session().user.id, QStringLiteral("Purger"));
         m_marcs = service.addTask(session(), m_running.id, m_marc, QStringLiteral("Plaquettes"));

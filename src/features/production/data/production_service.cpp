@@ -7,6 +7,7 @@
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
 #include "core/utils/calendar_day.h"
+#include "core/utils/input_bounds.h"
 #include "core/utils/ids.h"
 #include "core/utils/money.h"
 #include "core/utils/text.h"
@@ -218,7 +219,7 @@ ProductionOrder ProductionService::createOrder(const AppSession& session, const 
                                                const QString& plannedDay, const QString& productId, qint64 quantity)
 {
     session.require(QStringLiteral("production.create"));
-    if (quantity < 1)
+    if (quantity < 1 || !Bounds::isQuantity(quantity))
         throw ValidationException(tr(QStringLiteral("Quantité à produire invalide.")));
     if (!CalendarDay::isValid(plannedDay))
         throw ValidationException(tr(QStringLiteral("Date invalide.")));

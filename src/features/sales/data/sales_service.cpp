@@ -17,6 +17,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace {
@@ -506,18 +508,27 @@ Sale SalesService::ownSale(const AppSession& session, const QString& saleId)
     return *sale;
 }
 
+qint64 SaleDetail::handedBack(std::size_t index) const
+{
+    if (index >= payments.size() || index >= credited.size() || payments[index].first.direction != QLatin1String("in"))
+        return 0;
+    return std::max<qint64>(0, payments[index].first.amount - credited[index]);
+}
+
 SaleDetail SalesService::detail(const AppSession& session, const QString& saleId)
 {
-    SaleDetail detail { .sale = ownSale(session, saleId), .items = {}, .payments = {}, .customer = std::nullopt };
+    SaleDetail detail { .sale = ownSale(session, saleId), .items = {}, .payments = {}, .credited = {}, .customer = std::nullopt };
     detail.items = m_database.saleItems().select(QStringLiteral("sale_id = ?"), { saleId }, QStringLiteral("rowid"));
-    const QString sql = QStringLiteral("SELECT %1, %2 FROM sale_payments l "
+    const QString sql = QStringLiteral("SELECT %1, %2, l.amount AS credited FROM sale_payments l "
                                        "JOIN payments p ON p.id = l.payment_id "
                                        "JOIN payment_methods m ON m.id = p.payment_method_id "
                                        "WHERE l.sale_id = ? ORDER BY l.rowid")
                             .arg(m_database.payments().prefixedColumns(QStringLiteral("p")),
                                  m_database.paymentMethods().prefixedColumns(QStringLiteral("m")));
-    for (const SqlRow& row : m_database.customSelect(sql, { saleId }))
+    for (const SqlRow& row : m_database.customSelect(sql, { saleId })) {
         detail.payments.emplace_back(Payment::fromRow(row, QStringLiteral("p")), PaymentMethod::fromRow(row, QStringLiteral("m")));
+        detail.credited.push_back(row.value(QStringLiteral("credited")).toLongLong());
+    }
     if (detail.sale.customerId)
         detail.customer = m_database.customers().findById(*detail.sale.customerId);
     return detail;

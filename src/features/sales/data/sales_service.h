@@ -58,8 +58,16 @@ struct SaleDetail {
     // Every payment linked to the sale with its method, refunds ("out") included, in the order
     // of the links.
     std::vector<std::pair<Payment, PaymentMethod>> payments;
+    // The part of each payment above, same order, that counts for the sale (its link's amount:
+    // negative for a refund).
+    std::vector<qint64> credited;
     // Absent when the sale has none or the row is missing.
     std::optional<Customer> customer;
+
+    // What was handed back of the payment at `index` once the sale took its part: a deposit
+    // larger than the bill has its surplus paid back at once. 0 for a refund or a payment
+    // credited whole.
+    qint64 handedBack(std::size_t index) const;
 };
 
 class SalesService final

@@ -47,6 +47,9 @@ QString addressOf(const Establishment& establishment)
 
 QString refundLabel(const PaymentMethod& method) { return QStringLiteral("Remboursé (") + method.name + QLatin1Char(')'); }
 
+// The surplus of a deposit paid back when the sale took its part.
+QString handedBackLabel(const PaymentMethod& method) { return tr(QStringLiteral("Rendu ({a})"), { { QStringLiteral("a"), method.name } }); }
+
 bool isRefund(const Payment& payment) { return payment.direction == QLatin1String("out"); }
 
 // One stacked piece of a document laid out top to bottom.
@@ -90,9 +93,13 @@ bool SaleDocument::isCancelled() const
 
 qint64 SaleDocument::netPaid() const
 {
+    // What each payment credited to the sale: a deposit beyond the bill counts for its part only,
+    // the rest was handed back.
     qint64 paid = 0;
-    for (const auto& [payment, method] : detail.payments)
-        paid += isRefund(payment) ? -payment.amount : payment.amount;
+    for (std::size_t i = 0; i < detail.payments.size(); ++i) {
+        const Payment& payment = detail.payments[i].first;
+        paid += i < detail.credited.size() ? detail.credited[i] : isRefund(payment) ? -payment.amount : payment.amount;
+    }
     return paid;
 }
 
@@ -227,9 +234,13 @@ QByteArray saleReceiptPdf(const SaleDocument& document, const PdfFonts& assets, 
                { { QStringLiteral("a"), saleRateText(tax.rateBp) }, { QStringLiteral("b"), money(tax.base) } }),
             money(tax.tax), assets.font(base - 0.5));
     space(3);
-    for (const auto& [payment, method] : document.detail.payments)
+    for (std::size_t i = 0; i < document.detail.payments.size(); ++i) {
+        const auto& [payment, method] = document.detail.payments[i];
         row(isRefund(payment) ? refundLabel(method) : method.name,
             (isRefund(payment) ? minus : QString()) + money(payment.amount), regular);
+        if (const qint64 back = document.detail.handedBack(i); back > 0)
+            row(handedBackLabel(method), minus + money(back), regular);
+    }
     if (document.change > 0)
         row(tr(QStringLiteral("Monnaie rendue")), money(document.change), regular);
     if (sale.balanceDue > 0)
@@ -451,12 +462,15 @@ QByteArray saleInvoicePdf(const SaleDocument& document, const PdfFonts& assets, 
     if (!document.detail.payments.empty()) {
         QList<TextLine> payments { { tr(QStringLiteral("RÈGLEMENTS")), assets.font(7.5, true), PdfColors::secondary } };
         bool firstPayment = true;
-        for (const auto& [payment, method] : document.detail.payments) {
+        for (std::size_t i = 0; i < document.detail.payments.size(); ++i) {
+            const auto& [payment, method] = document.detail.payments[i];
             QString text = formatDay(payment.paymentDate.date()) + QStringLiteral(" — ") + method.name;
             if (const QString reference = present(payment.transactionReference); !reference.isEmpty())
                 text += QStringLiteral(" (") + reference + QLatin1Char(')');
             text += QStringLiteral(" : ") + (isRefund(payment) ? minus : QString()) + money(payment.amount);
             payments.append({ text, assets.font(9), PdfColors::body, firstPayment ? 3.0 : 0.0 });
+            if (const qint64 back = document.detail.handedBack(i); back > 0)
+                payments.append({ handedBackLabel(method) + QStringLiteral(" : ") + minus + money(back), assets.font(9), PdfColors::body, 0.0 });
             firstPayment = false;
         }
         leftPieces.push_back({ linesHeight(payments, summaryLeft, device), [=](QPainter& painter, const QRectF& rect) {

@@ -74,10 +74,14 @@ QByteArray saleReceiptEscPos(const SaleDocument& document, const PrintSettings& 
                 money(tax.tax));
     out.feed();
 
-    for (const auto& [payment, method] : document.detail.payments) {
+    for (std::size_t i = 0; i < document.detail.payments.size(); ++i) {
+        const auto& [payment, method] = document.detail.payments[i];
         const bool refund = payment.direction == QLatin1String("out");
         out.row(refund ? QStringLiteral("Remboursé (") + method.name + QLatin1Char(')') : method.name,
                 (refund ? QStringLiteral("- ") : QString()) + money(payment.amount));
+        // A deposit beyond the bill: its surplus was handed back.
+        if (const qint64 back = document.detail.handedBack(i); back > 0)
+            out.row(tr(QStringLiteral("Rendu ({a})"), { { QStringLiteral("a"), method.name } }), QStringLiteral("- ") + money(back));
     }
     if (document.change > 0)
         out.row(tr(QStringLiteral("Monnaie rendue")), money(document.change), { .bold = true });

@@ -11,6 +11,7 @@
 #include "core/utils/ids.h"
 #include "core/utils/text.h"
 #include "core/utils/text_fold.h"
+#include "shared/inputs/typed_days.h"
 
 #include <QSet>
 
@@ -143,7 +144,13 @@ ServiceQuote ServicesService::saveQuote(const AppSession& session, const QuoteDr
         throw ValidationException(tr(QStringLiteral("Date de validité invalide.")));
 
     return m_database.transaction([&] {
+        // A validity may end on the issue day, never before it.
+        const QString issueDay = quoteId ? CalendarDay::of(quote(session, *quoteId).issueDate) : CalendarDay::of(m_clock.now());
+        requireDaysInOrder(issueDay, draft.validUntil, tr(QStringLiteral("Date d'émission")), tr(QStringLiteral("Valable jusqu'au")));
         const std::vector<ServiceLineRecord> records = recordsOf(draft.lines, checkLines(session, draft.lines));
+        if (const QString refusal = quoteFiguresRefusal(saleCalculator.compute(serviceCart(records)).total, draft.globalDiscount);
+            !refusal.isEmpty())
+            throw ValidationException(refusal);
         const qint64 total = saleCalculator.compute(serviceCart(records), draft.globalDiscount).total;
         customer(session, draft.customerId);
         const QDateTime now = m_clock.now();
@@ -229,6 +236,7 @@ CheckoutResult ServicesService::invoiceQuote(const AppSession& session, const QS
             throw BusinessException(tr(QStringLiteral("Ce devis est déjà facturé.")));
         if (current.status != QuoteStatus::draft && current.status != QuoteStatus::sent && current.status != QuoteStatus::accepted)
             throw BusinessException(tr(QStringLiteral("Ce devis ne peut pas être facturé.")));
+        requireQuoteInvoiceable(current, CalendarDay::of(m_clock.now()));
         CheckoutResult result = m_sales.checkout(
             session, { .lines = serviceCart(recordsOf(quoteItems(quoteId))), .globalDiscount = current.globalDiscount,
                        .customerId = current.customerId, .payments = payments,
@@ -288,10 +296,14 @@ ServiceContract ServicesService::createContract(const AppSession& session, const
     const QString title = draft.title.trimmed();
     if (title.isEmpty())
         throw ValidationException(tr(QStringLiteral("Donnez un objet au contrat.")));
+    // Each refusal says why: a day that is none, or an end before the first instalment.
+    const QString startLabel = tr(QStringLiteral("Première échéance"));
+    const QString endLabel = tr(QStringLiteral("Fin"));
     if (!CalendarDay::isValid(draft.startDay))
-        throw ValidationException(tr(QStringLiteral("Date de début invalide.")));
-    if (draft.endDay && (!CalendarDay::isValid(*draft.endDay) || *draft.endDay < draft.startDay))
-        throw ValidationException(tr(QStringLiteral("Date de fin invalide.")));
+        throw ValidationException(tr(QStringLiteral("« {a} » : saisissez une date au format JJ/MM/AAAA."), { { QStringLiteral("a"), startLabel } }));
+    if (draft.endDay && !CalendarDay::isValid(*draft.endDay))
+        throw ValidationException(tr(QStringLiteral("« {a} » : saisissez une date au format JJ/MM/AAAA."), { { QStringLiteral("a"), endLabel } }));
+    requireDaysInOrder(draft.startDay, draft.endDay, startLabel, endLabel);
 
     return m_database.transaction([&] {
         std::vector<ServiceLineRecord> records = recordsOf(draft.lines, checkLines(session, draft.lines));

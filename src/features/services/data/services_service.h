@@ -60,8 +60,11 @@ public:
 
     // "services.create" for a new quote, "services.update" to rewrite `quoteId`. Refuses, in this
     // order (ValidationException unless said): a blank title "Donnez un objet au devis."; a
-    // validity that is no day "Date de validité invalide."; then in the transaction the line
-    // checks (checkLines), the calculator's refusals, "Client introuvable." and, for a rewrite,
+    // validity that is no day "Date de validité invalide."; then in the transaction a validity
+    // before the issue day (today, or the rewritten quote's own) "« Valable jusqu'au » ne peut
+    // pas précéder « Date d'émission ».", the line checks (checkLines), a global discount above
+    // the lines "La remise globale dépasse le total des lignes.", the calculator's refusals,
+    // "Client introuvable." and, for a rewrite,
     // BusinessException "Ce devis ne se modifie plus." unless draft or sent. Writes the quote
     // (number "DVS-…" for a new one), its lines and the audit "quote_created"/"quote_updated".
     ServiceQuote saveQuote(const AppSession& session, const QuoteDraft& draft,
@@ -72,8 +75,10 @@ public:
     void setQuoteStatus(const AppSession& session, const QString& quoteId, const QString& status);
     // "services.validate" (the engine checks "sales.create"). Sells the stored lines with the
     // quote's global discount, then marks the quote invoiced with its sale. Refuses "Ce devis
-    // est déjà facturé." and "Ce devis ne peut pas être facturé." (refused, cancelled); the
-    // engine's refusals pass through and leave the quote as it was.
+    // est déjà facturé.", "Ce devis ne peut pas être facturé." (refused, cancelled) and, for a
+    // draft or sent quote past its validity, "Ce devis a expiré : prolongez sa validité avant de
+    // le facturer." (an accepted one was agreed while valid); the engine's refusals pass through
+    // and leave the quote as it was.
     CheckoutResult invoiceQuote(const AppSession& session, const QString& quoteId,
                                 const std::vector<PaymentInput>& payments);
     // The quote with its customer, live lines and totals recomputed from the stored lines.
@@ -91,8 +96,9 @@ public:
 
     // ---- Contracts ----
 
-    // "services.create". Refuses "Donnez un objet au contrat.", "Date de début invalide.",
-    // "Date de fin invalide." (before the start day or no day), then the line checks, the
+    // "services.create". Refuses "Donnez un objet au contrat.", a start or end that is no day
+    // ("« Première échéance » : saisissez une date au format JJ/MM/AAAA.", the same for « Fin »),
+    // an end before the start ("« Fin » ne peut pas précéder « Première échéance »."), then the line checks, the
     // calculator's refusals of one period's lines and "Client introuvable.". Writes the contract
     // (number "CTR-…", next invoice on the start day), its lines at the products' tax rates, and
     // the audit "contract_created".

@@ -2,10 +2,13 @@
 
 #include "features/sales/domain/sale_calculator.h"
 
+#include "core/errors/failures.h"
+#include "core/i18n/translation.h"
 #include "core/utils/calendar_day.h"
 
 #include <QDate>
 
+#include <algorithm>
 #include <stdexcept>
 
 QString QuoteStatus::label(const QString& status)
@@ -49,10 +52,25 @@ std::vector<CartLine> serviceCart(const std::vector<ServiceLineRecord>& records)
     return lines;
 }
 
-bool QuoteView::isExpired(const QString& today) const
+bool quoteExpired(const ServiceQuote& quote, const QString& today)
 {
     return (quote.status == QuoteStatus::draft || quote.status == QuoteStatus::sent) && quote.validUntil < today;
 }
+
+void requireQuoteInvoiceable(const ServiceQuote& quote, const QString& today)
+{
+    if (quoteExpired(quote, today))
+        throw BusinessException(tr(QStringLiteral("Ce devis a expiré : prolongez sa validité avant de le facturer.")));
+}
+
+QString quoteFiguresRefusal(qint64 linesTotal, qint64 globalDiscount)
+{
+    if (globalDiscount > std::max<qint64>(0, linesTotal))
+        return tr(QStringLiteral("La remise globale dépasse le total des lignes."));
+    return {};
+}
+
+bool QuoteView::isExpired(const QString& today) const { return quoteExpired(quote, today); }
 
 void QuoteFilter::setStatus(const std::optional<QString>& status)
 {

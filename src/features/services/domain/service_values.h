@@ -77,6 +77,18 @@ struct QuoteDraft {
     bool operator==(const QuoteDraft&) const = default;
 };
 
+// Draft or sent, and valid until a day before `today`: still valid on its validity day. Such a
+// quote is neither accepted nor invoiced until its validity is extended.
+bool quoteExpired(const ServiceQuote& quote, const QString& today);
+// The refusal of invoicing an expired quote: "Ce devis a expiré : prolongez sa validité avant
+// de le facturer." (BusinessException); nothing for any other quote.
+void requireQuoteInvoiceable(const ServiceQuote& quote, const QString& today);
+
+// The quote's figures as they are typed: the sentence that refuses them, empty when they hold:
+// "La remise globale dépasse le total des lignes." when the global discount exceeds what the
+// lines come to, so that no negative total is ever shown.
+QString quoteFiguresRefusal(qint64 linesTotal, qint64 globalDiscount);
+
 // One quote with its customer, its live lines in order and the totals computed from them.
 struct QuoteView {
     ServiceQuote quote;
@@ -84,7 +96,7 @@ struct QuoteView {
     std::vector<ServiceQuoteItem> items;
     SaleTotals totals;
 
-    // Draft or sent, and valid until a day before `today`: still valid on its validity day.
+    // quoteExpired of the quote.
     bool isExpired(const QString& today) const;
 };
 

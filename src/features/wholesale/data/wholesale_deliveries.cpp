@@ -13,6 +13,7 @@
 #include "core/utils/quantity.h"
 #include "core/utils/text.h"
 #include "core/utils/text_fold.h"
+#include "shared/inputs/typed_days.h"
 
 #include <QSet>
 
@@ -154,6 +155,9 @@ DeliveryNote WholesaleService::createDeliveryNote(const AppSession& session, con
                 throw BusinessException(tr(QStringLiteral("Cette vente est annulée.")));
             if (!sale.customerId)
                 throw BusinessException(tr(QStringLiteral("Un bon de livraison exige un client.")));
+            // Goods are not handed over before they were sold.
+            requireDaysInOrder(CalendarDay::of(sale.saleDate), draft.deliveryDay, tr(QStringLiteral("Date de la vente")),
+                               tr(QStringLiteral("Livraison le")));
 
             QHash<QString, DeliverableItem> deliverable;
             for (DeliverableItem& item : deliverableItems(sale.id))

@@ -10,6 +10,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/utils/input_bounds.h"
 #include "core/utils/quantity.h"
 #include "core/utils/text.h"
 
@@ -276,10 +277,13 @@ std::vector<PricedWholesaleLine> WholesaleService::priceWith(const CustomerPrice
                 throw ValidationException(invalidQuantity(*product));
             packaging = packagingsOnce ? takeRow(*found) : *found;
         }
-        if (quantity < 1)
+        // A barcode or a number typed twice into the cartons is no quantity a shop sells.
+        if (quantity < 1 || !Bounds::isQuantity(quantity))
             throw ValidationException(invalidQuantity(*product));
+        if (line.unitPrice && (*line.unitPrice < 0 || !Bounds::isAmount(*line.unitPrice)))
+            throw ValidationException(tr(QStringLiteral("Prix invalide pour « {a} »."), { { QStringLiteral("a"), product->name } }));
         ResolvedPrice resolved = line.unitPrice
-            ? ResolvedPrice { .price = *line.unitPrice, .source = PriceSource::publicPrice }
+            ? ResolvedPrice { .price = *line.unitPrice, .source = PriceSource::typed }
             : m_pricing.resolve(prices.tiers, prices.list, *product, quantity);
         const std::optional<qint64> total = mulDivRoundHalfUp(resolved.price, quantity, 1000);
         if (!total)

@@ -58,8 +58,10 @@ public:
     // A customer without a row is a state error.
     CustomerPriceList priceListOf(const QString& customerId);
     // One priced line per input, in order. Refuses (ValidationException) "Article inconnu.",
-    // "Conditionnement invalide." and "Quantité invalide pour « {a} »." (below one thousandth,
-    // or a quantity or total past 64 bits); the first failing line stops the call.
+    // "Conditionnement invalide.", "Quantité invalide pour « {a} »." (below one thousandth, past
+    // Bounds::maxQuantity, or a total past 64 bits) and "Prix invalide pour « {a} »." (a typed
+    // price below 0 or past Bounds::maxAmount); the first failing line stops the call. A typed
+    // price is the line's price, of source PriceSource::typed.
     std::vector<PricedWholesaleLine> price(const QString& customerId, const std::vector<WholesaleLineInput>& lines);
 
     // ---- Orders ----
@@ -123,7 +125,8 @@ public:
     std::vector<DeliverableItem> deliverableItems(const QString& saleId);
     QHash<QString, qint64> deliveredBySaleItem(const QString& saleId);
     // "wholesale.validate". Refuses "Date de livraison invalide.", "Indiquez les quantités à
-    // livrer.", "Vente inconnue.", "Cette vente est annulée.", "Un bon de livraison exige un
+    // livrer.", "Vente inconnue.", a delivery day before the sale's "« Livraison le » ne peut pas
+    // précéder « Date de la vente ».", "Cette vente est annulée.", "Un bon de livraison exige un
     // client.", "Ligne de vente inconnue.", "« {a} » : {b} restant(s) à livrer." and the
     // database rule. Writes the note "BL-…", its lines and the audit "delivery_note_created".
     DeliveryNote createDeliveryNote(const AppSession& session, const DeliveryNoteDraft& draft);

@@ -32,6 +32,8 @@ QString priceSourceLabel(PriceSource source)
         return QStringLiteral("Prix de la grille");
     case PriceSource::discount:
         return QStringLiteral("Remise de la grille");
+    case PriceSource::typed:
+        return QStringLiteral("Prix saisi");
     case PriceSource::publicPrice:
         break;
     }

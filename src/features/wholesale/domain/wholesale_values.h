@@ -20,7 +20,8 @@
 #include <vector>
 
 // Where a line's unit price comes from, in the order the rules try them.
-enum class PriceSource { publicPrice, tier, discount };
+// `typed`: a price typed on the line by hand, which no rule of the list gave.
+enum class PriceSource { publicPrice, tier, discount, typed };
 
 // The French label the order screen shows for a source (passed through `tr` by the caller).
 QString priceSourceLabel(PriceSource source);

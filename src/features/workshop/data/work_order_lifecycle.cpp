@@ -11,6 +11,7 @@
 #include "core/utils/calendar_day.h"
 #include "core/utils/ids.h"
 #include "core/utils/text.h"
+#include "shared/inputs/typed_days.h"
 
 namespace {
 
@@ -42,12 +43,15 @@ std::vector<WorkOrderItem> WorkshopService::activeItems(const QString& orderId)
         QStringLiteral("julianday(created_at), rowid"));
 }
 
-void WorkshopService::validateDraft(const AppSession& session, const WorkOrderDraft& draft)
+void WorkshopService::validateDraft(const AppSession& session, const WorkOrderDraft& draft, const QDateTime& receivedAt)
 {
     if (draft.description.trimmed().isEmpty())
         throw ValidationException(tr(QStringLiteral("Décrivez le problème signalé ou les travaux demandés.")));
     if (draft.promisedDay && !CalendarDay::isValid(*draft.promisedDay))
         throw ValidationException(tr(QStringLiteral("Date promise invalide.")));
+    // A plan before the intake would show the order late from its first day.
+    requireDaysInOrder(CalendarDay::of(receivedAt), draft.promisedDay, tr(QStringLiteral("Date de réception")),
+                       tr(QStringLiteral("Prévu pour le")));
     if (draft.mileage && *draft.mileage < 0)
         throw ValidationException(tr(QStringLiteral("Kilométrage invalide.")));
     checkCustomer(session, draft.customerId);
@@ -72,10 +76,10 @@ WorkOrder WorkshopService::createOrder(const AppSession& session, const WorkOrde
 {
     session.require(QStringLiteral("workshop.create"));
     return m_database.transaction([&] {
-        validateDraft(session, draft);
+        const QDateTime now = m_clock.now();
+        validateDraft(session, draft, now);
         if (draft.assetId)
             refuseSecondOpenOrder(*draft.assetId, std::nullopt);
-        const QDateTime now = m_clock.now();
         const QString reference =
             m_numbering.next(now, session.deviceShortCode, orderEntity, session.establishment.id);
         WorkOrdersCompanion values =
@@ -100,7 +104,7 @@ WorkOrder WorkshopService::updateOrder(const AppSession& session, const QString&
     return m_database.transaction([&] {
         const WorkOrder before = order(session, orderId);
         requireStatus(before, WorkOrderStatus::openStatuses(), closedMessage);
-        validateDraft(session, draft);
+        validateDraft(session, draft, before.receivedAt);
         // Moving the order to another asset must keep that asset's one open order.
         if (draft.assetId && draft.assetId != before.assetId)
             refuseSecondOpenOrder(*draft.assetId, orderId);

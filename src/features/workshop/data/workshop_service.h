@@ -84,7 +84,8 @@ public:
     // ---- Work-order lifecycle ----
 
     // "workshop.create". The draft's checks (ValidationException, in this order): "Décrivez le
-    // problème signalé ou les travaux demandés.", "Date promise invalide.", "Kilométrage
+    // problème signalé ou les travaux demandés.", "Date promise invalide.", a promised day before
+    // the intake "« Prévu pour le » ne peut pas précéder « Date de réception ».", "Kilométrage
     // invalide.", "Choisissez le client.", "Ce véhicule ou équipement n'appartient pas au
     // client."; then BusinessException "Ce véhicule a déjà un ordre de travail ouvert : {a}.".
     // Numbers the order "OT-…" and receives it now, "open".
@@ -216,7 +217,8 @@ private:
     WorkOrder order(const AppSession& session, const QString& orderId);
     static void requireStatus(const WorkOrder& order, const QStringList& allowed, const QString& message);
     std::vector<WorkOrderItem> activeItems(const QString& orderId);
-    void validateDraft(const AppSession& session, const WorkOrderDraft& draft);
+    // `receivedAt`: the order's intake, before which nothing can be promised.
+    void validateDraft(const AppSession& session, const WorkOrderDraft& draft, const QDateTime& receivedAt);
     void refuseSecondOpenOrder(const QString& assetId, const std::optional<QString>& exceptOrderId);
     WorkOrderItem issue(const AppSession& session, const WorkOrder& order, const WorkOrderItem& item);
     void restock(const AppSession& session, const WorkOrder& order, const WorkOrderItem& item, const QString& reason);

@@ -165,6 +165,11 @@ qint64 WorkOrderDetail::dueAtDelivery() const
     return totals.total - std::min(totals.total, depositsHeld());
 }
 
+qint64 WorkOrderDetail::handedBackAtDelivery() const
+{
+    return std::max<qint64>(0, depositsHeld() - totals.total);
+}
+
 QString formatMinutes(qint64 minutes)
 {
     if (minutes < 60)

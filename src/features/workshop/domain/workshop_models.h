@@ -189,6 +189,8 @@ struct WorkOrderDetail {
     qint64 timeSpentMinutes() const;            // over the tasks that are not cancelled
     // What the customer still pays at delivery: the total less the held deposits, never below 0.
     qint64 dueAtDelivery() const;
+    // What the held deposits exceed the total by: handed back to the customer at delivery.
+    qint64 handedBackAtDelivery() const;
 };
 
 // "45 min", "2 h", "1 h 05"; the units are the same in both languages.

@@ -269,6 +269,11 @@ void ProductionPage::newOrder()
     QPointer<ProductionPage> self(this);
     ProductionOrderDialog dialog(m_context, window());
     dialog.exec();
+    // The new order's own dialog opens once the planning dialog has gone, with no notice left
+    // where its buttons come.
     if (self && dialog.created())
         openOrder(dialog.created()->id);
+    // The keyboard is back on the button that plans the next order.
+    if (self && m_newButton)
+        m_newButton->setFocus(Qt::OtherFocusReason);
 }

@@ -3,18 +3,23 @@
 #include "features/production/data/production_service.h"
 #include "features/production/export/production_order_document.h"
 #include "features/production/presentation/widgets/production_chip.h"
+#include "features/production/presentation/widgets/select_on_focus.h"
 
 #include "core/database/watched_query.h"
 #include "core/errors/failure_text.h"
+#include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/calendar_day.h"
 #include "core/utils/clock.h"
+#include "core/utils/input_bounds.h"
 #include "core/utils/money.h"
 #include "core/utils/quantity.h"
 #include "shared/inputs/business_inputs.h"
+#include "shared/inputs/typed_days.h"
+#include "shared/inputs/typed_figures.h"
 #include "shared/widgets/day_field.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/prompt_text.h"
@@ -100,15 +105,27 @@ ProductionOrderDialog::ProductionOrderDialog(AppContext& context, QWidget* paren
     m_notes = new QLineEdit(this);
     m_notes->setPlaceholderText(::tr(QStringLiteral("Notes")));
     body()->addWidget(m_notes);
-    m_needsBox = new QWidget(this);
+    // The needs take a room of their own from the start, scrolled when long: choosing the
+    // product neither grows the dialog nor moves its fields and buttons.
+    auto* needsScroll = new QScrollArea(this);
+    needsScroll->setObjectName(QStringLiteral("orderNeeds"));
+    needsScroll->setWidgetResizable(true);
+    needsScroll->setFrameShape(QFrame::NoFrame);
+    needsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    needsScroll->setFixedHeight(needsScroll->fontMetrics().lineSpacing() * 7 + 16);
+    m_needsBox = new QWidget;
     m_needsLayout = new QVBoxLayout(m_needsBox);
     m_needsLayout->setContentsMargins(0, 0, 0, 0);
-    body()->addWidget(m_needsBox);
+    needsScroll->setWidget(m_needsBox);
+    body()->addWidget(needsScroll);
 
     connect(addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("orderCancel")), &QPushButton::clicked, this,
             &QDialog::reject);
+    // Always pressable: what is missing is said when it is pressed, not by a silent grey.
     m_create = addButton(::tr(QStringLiteral("Créer l'ordre")), "filled", QStringLiteral("orderCreate"));
+    setMainButton(m_create);
     connect(m_create, &QPushButton::clicked, this, &ProductionOrderDialog::create);
+    selectOnFocus(m_quantity);
 
     try {
         m_query = m_context.service<ProductionService>().watchBoms(m_context.requireSession().establishment.id, this);
@@ -117,6 +134,8 @@ ProductionOrderDialog::ProductionOrderDialog(AppContext& context, QWidget* paren
         // Without bills the dialog says there are none.
     }
     reloadBoms();
+    // The keyboard starts on the product: arrows choose it, Tab or the choice goes on.
+    m_bom->setFocus(Qt::OtherFocusReason);
 }
 
 void ProductionOrderDialog::reloadBoms()
@@ -157,6 +176,9 @@ void ProductionOrderDialog::choose(int index)
     if (m_quantity->text().trimmed().isEmpty())
         m_quantity->setText(Qty::format(m_views[index].bom.outputQuantity));
     recompute();
+    // The keyboard goes on to the quantity, selected: typing replaces the proposed batch.
+    m_quantity->setFocus(Qt::TabFocusReason);
+    m_quantity->selectAll();
 }
 
 void ProductionOrderDialog::recompute()
@@ -171,9 +193,10 @@ void ProductionOrderDialog::recompute()
     m_needs.clear();
     const BomView* view = chosen();
     const std::optional<qint64> quantity = Qty::parse(m_quantity->text());
-    m_create->setEnabled(!m_busy && view && quantity && *quantity >= 1);
-    m_needsBox->setVisible(view && quantity && *quantity > 0);
-    if (!view || !quantity || *quantity <= 0)
+    m_create->setEnabled(!m_busy);
+    const bool shown = view && quantity && *quantity > 0 && Bounds::isQuantity(*quantity);
+    m_needsBox->setVisible(shown);
+    if (!shown)
         return;
     const AppSession* session = sessionOf(m_context);
     const qint64 output = view->bom.outputQuantity;
@@ -203,26 +226,23 @@ QStringList ProductionOrderDialog::needs() const
 
 void ProductionOrderDialog::create()
 {
+    if (m_busy || m_created)
+        return;
     const BomView* view = chosen();
-    const std::optional<qint64> quantity = Qty::parse(m_quantity->text());
-    if (m_busy || m_created || !view || !quantity || *quantity < 1)
-        return;
-    const std::optional<QString> day = CalendarDay::fromInput(m_day->text());
-    if (!day) {
-        showNotice(this, ::tr(QStringLiteral("Date invalide.")), { .kind = NoticeKind::error });
-        return;
-    }
-    const QString productId = view->product.id;
+    const QString productId = view ? view->product.id : QString();
     m_busy = true;
     recompute();
     QPointer<ProductionOrderDialog> self(this);
-    const std::optional<ProductionOrder> created = runGuarded(
-        this,
-        [&] {
-            return m_context.service<ProductionService>().createOrder(m_context.requireSession(), m_notes->text(), *day,
-                                                                       productId, *quantity);
-        },
-        ::tr(QStringLiteral("Ordre de fabrication créé.")));
+    // Each missing or unreadable field is refused over the dialog with its reason, the typing
+    // kept. No success notice: the order's own dialog opens next and says it.
+    const std::optional<ProductionOrder> created = runGuarded(this, [&] {
+        if (productId.isEmpty())
+            throw ValidationException(::tr(QStringLiteral("Choisissez le produit à fabriquer.")));
+        const qint64 quantity = requireTypedQuantity(m_quantity->text());
+        const QString day = requireTypedDay(m_day->text(), ::tr(QStringLiteral("Prévu le")));
+        return m_context.service<ProductionService>().createOrder(m_context.requireSession(), m_notes->text(), day, productId,
+                                                                   quantity);
+    });
     if (!self)
         return;
     m_busy = false;

@@ -295,12 +295,16 @@ void SaleDetailDialog::showDetail()
     layout->addLayout(amountRow(::tr(QStringLiteral("TOTAL")), money(sale.totalAmount), QStringLiteral("totalAmount"), 17, true));
     layout->addSpacing(8);
 
-    int paymentIndex = 0;
-    for (const auto& [payment, method] : detail.payments) {
+    for (std::size_t i = 0; i < detail.payments.size(); ++i) {
+        const auto& [payment, method] = detail.payments[i];
         const bool out = payment.direction == QStringLiteral("out");
         const QString label = ::tr(out ? QStringLiteral("Remboursement") : QStringLiteral("Payé")) + QStringLiteral(" — ") + method.name;
         layout->addLayout(amountRow(label, (out ? QStringLiteral("− ") : QString()) + money(payment.amount),
-                                    QStringLiteral("paymentAmount%1").arg(paymentIndex++)));
+                                    QStringLiteral("paymentAmount%1").arg(i)));
+        // A deposit beyond the bill: what was handed back stands beside it.
+        if (const qint64 back = detail.handedBack(i); back > 0)
+            layout->addLayout(amountRow(::tr(QStringLiteral("Rendu — {a}"), { { QStringLiteral("a"), method.name } }),
+                                        QStringLiteral("− ") + money(back), QStringLiteral("handedBackAmount%1").arg(i)));
     }
     if (m_change > 0)
         layout->addLayout(amountRow(::tr(QStringLiteral("Monnaie rendue")), money(m_change), QStringLiteral("changeAmount")));

@@ -93,8 +93,12 @@ ContractsPage::ContractsPage(AppContext& context, QWidget* parent)
         m_newButton->setProperty("variant", "filled");
         m_newButton->setIcon(appIcon(AppIconKind::add, theme.onPrimary()));
         connect(m_newButton, &QPushButton::clicked, this, [this] {
+            QPointer<ContractsPage> self(this);
             ContractDialog dialog(m_context, this);
             dialog.exec();
+            // The keyboard is back on the button that makes the next contract.
+            if (self && m_newButton)
+                m_newButton->setFocus(Qt::OtherFocusReason);
         });
         actions << m_newButton;
     }

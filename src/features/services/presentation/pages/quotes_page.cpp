@@ -31,10 +31,7 @@ namespace {
 const QStringList statusOrder { QuoteStatus::draft, QuoteStatus::sent, QuoteStatus::accepted, QuoteStatus::refused,
                                 QuoteStatus::invoiced, QuoteStatus::cancelled };
 
-bool expired(const ServiceQuote& quote, const QString& today)
-{
-    return (quote.status == QuoteStatus::draft || quote.status == QuoteStatus::sent) && quote.validUntil < today;
-}
+bool expired(const ServiceQuote& quote, const QString& today) { return quoteExpired(quote, today); }
 
 QString subtitleOf(const QuoteRow& row, const QString& today)
 {
@@ -155,8 +152,12 @@ QStringList QuotesPage::subtitles() const
 
 void QuotesPage::openQuote(const QString& quoteId)
 {
+    QPointer<QuotesPage> self(this);
     QuoteDetailDialog dialog(m_context, quoteId, this);
     dialog.exec();
+    // Back in the list's search, where the next quote is looked for.
+    if (self)
+        m_search->setFocus(Qt::OtherFocusReason);
 }
 
 void QuotesPage::newQuote()
@@ -165,4 +166,6 @@ void QuotesPage::newQuote()
     const std::optional<ServiceQuote> saved = QuoteEditorDialog::edit(m_context, std::nullopt, this);
     if (saved && self)
         openQuote(saved->id);
+    else if (self)
+        m_search->setFocus(Qt::OtherFocusReason);
 }

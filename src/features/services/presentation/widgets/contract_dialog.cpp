@@ -10,6 +10,8 @@
 #include "core/security/app_session.h"
 #include "core/utils/calendar_day.h"
 #include "core/utils/clock.h"
+#include "core/theme/app_theme.h"
+#include "shared/inputs/typed_days.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/day_field.h"
 #include "shared/widgets/notices.h"
@@ -98,32 +100,36 @@ void ContractDialog::chooseCustomer(const std::optional<Customer>& customer)
 
 void ContractDialog::refresh()
 {
-    m_amount->setText(::tr(QStringLiteral("Montant par échéance : {a}"),
-                           { { QStringLiteral("a"), formatMoney(m_context.currentSession(), m_lines->estimate()) } }));
+    // A line that cannot be priced says why in place of the amount, as it is typed.
+    const QString refusal = m_lines->refusal();
+    m_amount->setStyleSheet(refusal.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(AppTheme::light().error().name()));
+    m_amount->setText(refusal.isEmpty() ? ::tr(QStringLiteral("Montant par échéance : {a}"),
+                                               { { QStringLiteral("a"), formatMoney(m_context.currentSession(), m_lines->estimate()) } })
+                                        : refusal);
     if (m_create)
         m_create->setEnabled(m_customer.has_value() && !m_saving);
 }
 
 void ContractDialog::save()
 {
-    const std::optional<QString> start = CalendarDay::fromInput(m_start->text());
-    const QString endText = m_end->text().trimmed();
-    const std::optional<QString> end = endText.isEmpty() ? std::nullopt : CalendarDay::fromInput(endText);
-    if (!start || (!endText.isEmpty() && !end)) {
-        showNotice(this, ::tr(QStringLiteral("Dates invalides.")), { .kind = NoticeKind::error });
-        return;
-    }
-    const std::optional<std::vector<ServiceLineInput>> lines = m_lines->collect();
-    if (!lines)
+    // What the typing cannot give is refused over the dialog, which keeps it.
+    const std::optional<ContractDraft> draft = runGuarded(this, [&] {
+        const QString startLabel = ::tr(QStringLiteral("Première échéance"));
+        const QString endLabel = ::tr(QStringLiteral("Fin"));
+        const QString start = requireTypedDay(m_start->text(), startLabel);
+        const std::optional<QString> end = optionalTypedDay(m_end->text(), endLabel);
+        requireDaysInOrder(start, end, startLabel, endLabel);
+        return ContractDraft { .customerId = m_customer ? m_customer->id : QString(), .title = m_title->text(),
+                               .period = static_cast<ContractPeriod>(m_period->currentData().toInt()), .startDay = start,
+                               .endDay = end, .lines = m_lines->inputs(), .notes = m_notes->text() };
+    });
+    if (!draft)
         return;
     m_saving = true;
     refresh();
-    const ContractDraft draft { .customerId = m_customer ? m_customer->id : QString(), .title = m_title->text(),
-                                .period = static_cast<ContractPeriod>(m_period->currentData().toInt()), .startDay = *start,
-                                .endDay = end, .lines = *lines, .notes = m_notes->text() };
     QPointer<ContractDialog> self(this);
     const std::optional<ServiceContract> created = runGuarded(
-        this, [&] { return m_context.service<ServicesService>().createContract(m_context.requireSession(), draft); },
+        this, [&] { return m_context.service<ServicesService>().createContract(m_context.requireSession(), *draft); },
         ::tr(QStringLiteral("Contrat créé.")));
     if (!self)
         return;

@@ -4,6 +4,7 @@
 #include "features/services/presentation/widgets/quick_service_product.h"
 
 #include "core/database/watched_query.h"
+#include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
@@ -25,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 LinesEditor::LinesEditor(AppContext& context, bool showDiscount, QWidget* parent)
@@ -153,32 +155,53 @@ const Product* LinesEditor::serviceOf(const Line& line) const
     return nullptr;
 }
 
-std::optional<std::vector<ServiceLineInput>> LinesEditor::collect()
+bool LinesEditor::typed(const Line& line)
+{
+    return !line.label->text().trimmed().isEmpty() || !line.price->text().trimmed().isEmpty();
+}
+
+std::vector<ServiceLineInput> LinesEditor::inputs() const
 {
     const Currency currency = currentCurrency(m_context.currentSession());
     std::vector<ServiceLineInput> inputs;
-    for (const Line& line : m_lines) {
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines[i];
         const Product* service = serviceOf(line);
-        if (!service)
-            continue;
-        const std::optional<qint64> quantity = Qty::parse(line.quantity->text());
-        const QString priceText = line.price->text().trimmed();
-        const std::optional<qint64> price = priceText.isEmpty() ? std::nullopt : currency.parse(priceText);
-        const QString discountText = line.discount ? line.discount->text().trimmed() : QString();
-        const std::optional<qint64> discount = discountText.isEmpty() ? std::optional<qint64>(0) : currency.parse(discountText);
-        if (!quantity || *quantity <= 0 || !price || !discount) {
-            showNotice(this, ::tr(QStringLiteral("Ligne « {a} » : quantité, prix ou remise invalide."), { { QStringLiteral("a"), service->name } }),
-                       { .kind = NoticeKind::error });
-            return std::nullopt;
+        if (!service) {
+            // A line typed without its prestation would be dropped, its amount with it.
+            if (!typed(line))
+                continue;
+            const QString label = line.label->text().trimmed();
+            throw ValidationException(
+                label.isEmpty() ? ::tr(QStringLiteral("Ligne {a} : choisissez sa prestation dans le catalogue."), { { QStringLiteral("a"), i + 1 } })
+                                : ::tr(QStringLiteral("Ligne « {a} » : choisissez sa prestation dans le catalogue."), { { QStringLiteral("a"), label } }));
         }
-        inputs.push_back({ .productId = service->id, .description = line.label->text(), .quantity = *quantity,
-                           .unitPrice = *price, .discount = *discount });
+        // -1 marks a figure that does not read (a price is required, a discount is not).
+        const qint64 quantity = Qty::parse(line.quantity->text()).value_or(-1);
+        const QString priceText = line.price->text().trimmed();
+        const qint64 price = priceText.isEmpty() ? -1 : currency.parse(priceText).value_or(-1);
+        const QString discountText = line.discount ? line.discount->text().trimmed() : QString();
+        const qint64 discount = discountText.isEmpty() ? 0 : currency.parse(discountText).value_or(-1);
+        if (quantity <= 0 || price < 0 || discount < 0)
+            throw ValidationException(::tr(QStringLiteral("Ligne « {a} » : quantité, prix ou remise invalide."), { { QStringLiteral("a"), service->name } }));
+        inputs.push_back({ .productId = service->id, .description = line.label->text(), .quantity = quantity,
+                           .unitPrice = price, .discount = discount });
     }
-    if (inputs.empty()) {
-        showNotice(this, ::tr(QStringLiteral("Ajoutez au moins une prestation.")), { .kind = NoticeKind::info });
-        return std::nullopt;
-    }
+    if (inputs.empty())
+        throw ValidationException(::tr(QStringLiteral("Ajoutez au moins une prestation.")));
     return inputs;
+}
+
+QString LinesEditor::refusal() const
+{
+    try {
+        inputs();
+    } catch (const ValidationException& refused) {
+        // Lines not yet begun are no fault while typing; the save says so.
+        const bool begun = std::any_of(m_lines.begin(), m_lines.end(), [this](const Line& line) { return serviceOf(line) || typed(line); });
+        return begun ? refused.message() : QString();
+    }
+    return {};
 }
 
 qint64 LinesEditor::estimate() const
@@ -199,7 +222,16 @@ qint64 LinesEditor::estimate() const
 void LinesEditor::newService()
 {
     QPointer<LinesEditor> self(this);
-    const std::optional<Product> product = quickServiceProduct(m_context, this);
+    // The dialog starts from what the line being typed holds.
+    QString name;
+    QString price;
+    for (const Line& line : m_lines)
+        if (!serviceOf(line)) {
+            name = line.label->text().trimmed();
+            price = line.price->text().trimmed();
+            break;
+        }
+    const std::optional<Product> product = quickServiceProduct(m_context, this, QStringLiteral("Nouvelle prestation"), {}, name, price);
     if (!product || !self)
         return;
     // The watched list may not have run again yet: the new product is offered at once.
@@ -208,5 +240,15 @@ void LinesEditor::newService()
         for (const Line& line : m_lines)
             fill(line, line.service->currentData().toString());
     }
+    // The line being typed without its prestation takes the new one; else a line is added.
+    for (const Line& line : m_lines)
+        if (!serviceOf(line)) {
+            line.service->setCurrentIndex(line.service->findData(product->id));
+            if (line.price->text().trimmed().isEmpty())
+                line.price->setText(moneyInput(m_context.currentSession(), product->salePrice));
+            line.quantity->setFocus();
+            line.quantity->selectAll();
+            return;
+        }
     addLine(product->id, QString(), 1000, product->salePrice);
 }

@@ -2,9 +2,11 @@
 
 // The service lines of a quote or a contract as they are typed: one row per line with its
 // service (chosen among the establishment's service products, followed live), an optional
-// label, a quantity, a price tax included and, for quotes, a discount. A line without a service
-// counts for nothing. The editor writes nothing: collect() turns the rows into the service's
-// line inputs, estimate() gives the total they make.
+// label, a quantity, a price tax included and, for quotes, a discount. A blank line without a
+// service counts for nothing, and a line typed without its service is refused. "Nouvelle prestation"
+// creates the service from the line being typed and fills that line. The editor writes
+// nothing: inputs() turns the rows into the service's line inputs, estimate() gives the total
+// they make.
 
 #include "features/services/domain/service_values.h"
 
@@ -50,10 +52,15 @@ public:
     const std::vector<Product>& services() const { return m_services; }
     QPushButton* newServiceButton() const { return m_newService; }
 
-    // The lines that have a service as inputs, or nothing after a notice on this editor:
-    // "Ligne « {a} » : quantité, prix ou remise invalide." for the first unreadable line,
-    // "Ajoutez au moins une prestation." when no line has a service.
-    std::optional<std::vector<ServiceLineInput>> collect();
+    // The lines that have a service as inputs, or a ValidationException naming the first line
+    // that cannot be priced: "Ligne « {a} » : choisissez sa prestation dans le catalogue." for a
+    // line with a label or a price but no service (« Ligne {a} » by its number without label),
+    // "Ligne « {a} » : quantité, prix ou remise invalide." for an unreadable figure, "Ajoutez au
+    // moins une prestation." when no line has a service.
+    std::vector<ServiceLineInput> inputs() const;
+    // The refusal inputs() would give, shown live in place of a total; empty while it holds or
+    // while no line is begun.
+    QString refusal() const;
     // Σ quantity × price / 1000 (rounded half away from zero) − discount over the lines with a
     // service, an unreadable field counting 0.
     qint64 estimate() const;
@@ -66,6 +73,8 @@ private:
     void offer();
     void fill(const Line& line, const QString& productId);
     const Product* serviceOf(const Line& line) const;
+    // Something typed on the line beyond its prefilled quantity.
+    static bool typed(const Line& line);
     void newService();
 
     AppContext& m_context;

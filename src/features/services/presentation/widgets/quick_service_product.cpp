@@ -83,13 +83,16 @@ QuickServiceDialog::QuickServiceDialog(const AppSession* session, const QString&
     m_name->setFocus();
 }
 
-std::optional<Product> quickServiceProduct(AppContext& context, QWidget* place, const QString& title, const QString& hint)
+std::optional<Product> quickServiceProduct(AppContext& context, QWidget* place, const QString& title, const QString& hint,
+                                           const QString& name, const QString& price)
 {
     const AppSession* session = context.currentSession();
     QPointer<QWidget> screen(place);
     const qint64 taxBp = session ? defaultTaxRateBp(context.database(), session->establishment.id) : 0;
     QuickServiceDialog dialog(session, title, hint, place, taxBp);
     limitToColumn(dialog.nameField(), context.database().products(), "name");
+    dialog.nameField()->setText(name);
+    dialog.priceField()->setText(price);
     std::optional<Product> created;
     dialog.setSubmit([&] {
         created = runGuarded(&dialog, [&] {

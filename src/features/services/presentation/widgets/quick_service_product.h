@@ -50,7 +50,8 @@ private:
 // Shows the dialog over `place`, its tax at the shop's default rate, and creates the product
 // through CatalogService (no success notice). Texts that do not read ("Prix ou taxe invalide.")
 // and the catalogue's refusals are shown over the dialog, which stays open with the typing.
-// Nothing on "Annuler" or when `place` went away.
+// Nothing on "Annuler" or when `place` went away. The fields start with `name` and `price`
+// (what a line being typed already holds).
 std::optional<Product> quickServiceProduct(AppContext& context, QWidget* place,
                                            const QString& title = QStringLiteral("Nouvelle prestation"),
-                                           const QString& hint = {});
+                                           const QString& hint = {}, const QString& name = {}, const QString& price = {});

@@ -114,7 +114,7 @@ void QuoteDetailDialog::reload()
                                 { QStringLiteral("b"), CalendarDay::display(quote.validUntil) } }));
     if (expired) {
         dates->setStyleSheet(error);
-        text(::tr(QStringLiteral("Expiré : prolongez la validité (Modifier) avant de l'accepter.")))->setStyleSheet(error);
+        text(::tr(QStringLiteral("Expiré : prolongez la validité (Modifier) avant de l'accepter ou de le facturer.")))->setStyleSheet(error);
     }
     divider();
     for (std::size_t i = 0; i < m_view->items.size(); ++i) {
@@ -175,6 +175,9 @@ void QuoteDetailDialog::setStatus(const QString& status, const QString& success)
 void QuoteDetailDialog::invoice()
 {
     if (!m_view)
+        return;
+    // An expired quote is refused before any money is keyed.
+    if (!runGuarded(this, [&] { requireQuoteInvoiceable(m_view->quote, CalendarDay::of(SystemClock().now())); }))
         return;
     QPointer<QuoteDetailDialog> self(this);
     // Invoiced from the open payment dialog: a refusal shows over it and keeps the amounts typed.

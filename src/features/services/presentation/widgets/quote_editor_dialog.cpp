@@ -10,7 +10,10 @@
 #include "core/security/app_session.h"
 #include "core/utils/calendar_day.h"
 #include "core/utils/clock.h"
+#include "core/theme/app_theme.h"
 #include "shared/inputs/business_inputs.h"
+#include "shared/inputs/typed_days.h"
+#include "shared/inputs/typed_figures.h"
 #include "shared/widgets/day_field.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
@@ -129,30 +132,36 @@ void QuoteEditorDialog::refresh()
     const AppSession* session = m_context.currentSession();
     const QString globalText = m_global->text().trimmed();
     const qint64 global = globalText.isEmpty() ? 0 : parseMoney(session, globalText).value_or(0);
-    m_estimate->setText(::tr(QStringLiteral("Total estimé : {a}"), { { QStringLiteral("a"), formatMoney(session, m_lines->estimate() - global) } }));
+    const qint64 lines = m_lines->estimate();
+    // Figures that cannot make a quote say why in place of the total, as they are typed.
+    QString refusal = m_lines->refusal();
+    if (refusal.isEmpty())
+        refusal = quoteFiguresRefusal(lines, global);
+    m_estimate->setStyleSheet(refusal.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(AppTheme::light().error().name()));
+    m_estimate->setText(refusal.isEmpty() ? ::tr(QStringLiteral("Total estimé : {a}"), { { QStringLiteral("a"), formatMoney(session, lines - global) } })
+                                          : refusal);
     if (m_save)
         m_save->setEnabled(m_customer.has_value() && !m_saving);
 }
 
 void QuoteEditorDialog::save()
 {
-    const std::optional<QString> day = CalendarDay::fromInput(m_valid->text());
-    const QString globalText = m_global->text().trimmed();
-    const std::optional<qint64> global = globalText.isEmpty() ? std::optional<qint64>(0) : parseMoney(m_context.currentSession(), globalText);
-    if (!day || !global) {
-        showNotice(this, ::tr(QStringLiteral("Date de validité ou remise invalide.")), { .kind = NoticeKind::error });
-        return;
-    }
-    const std::optional<std::vector<ServiceLineInput>> lines = m_lines->collect();
-    if (!lines)
+    const AppSession* session = m_context.currentSession();
+    // What the typing cannot give is refused over the dialog, which keeps it.
+    const std::optional<QuoteDraft> draft = runGuarded(this, [&] {
+        const QString day = requireTypedDay(m_valid->text(), ::tr(QStringLiteral("Valable jusqu'au")));
+        const QString globalText = m_global->text().trimmed();
+        const qint64 global = globalText.isEmpty() ? 0 : requireTypedMoney(session, globalText);
+        return QuoteDraft { .customerId = m_customer ? m_customer->id : QString(), .title = m_title->text(), .validUntil = day,
+                            .lines = m_lines->inputs(), .globalDiscount = global, .notes = m_notes->toPlainText() };
+    });
+    if (!draft)
         return;
     m_saving = true;
     refresh();
-    const QuoteDraft draft { .customerId = m_customer ? m_customer->id : QString(), .title = m_title->text(), .validUntil = *day,
-                             .lines = *lines, .globalDiscount = *global, .notes = m_notes->toPlainText() };
     QPointer<QuoteEditorDialog> self(this);
     const std::optional<ServiceQuote> saved = runGuarded(
-        this, [&] { return m_context.service<ServicesService>().saveQuote(m_context.requireSession(), draft, m_quoteId); },
+        this, [&] { return m_context.service<ServicesService>().saveQuote(m_context.requireSession(), *draft, m_quoteId); },
         ::tr(QStringLiteral("Devis enregistré.")));
     if (!self)
         return;

@@ -6,6 +6,7 @@
 #include "features/wholesale/presentation/widgets/delivery_note_dialog.h"
 
 #include "features/catalog/data/catalog_service.h"
+#include "features/inventory/data/inventory_service.h"
 #include "features/customers/data/customer_service.h"
 #include "features/customers/presentation/widgets/customer_picker.h"
 #include "features/catalog/presentation/widgets/product_search_field.h"
@@ -17,6 +18,7 @@
 #include "core/providers/navigation_requests.h"
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/input_bounds.h"
 #include "core/utils/quantity.h"
 #include "shared/inputs/business_inputs.h"
 #include "shared/widgets/app_icons.h"
@@ -54,8 +56,9 @@ WholesaleLineInput WholesaleOrderPage::Line::input(const AppSession* session) co
     } else {
         line.quantity = Qty::parse(typed).value_or(0);
     }
+    // A typed price that does not read is refused by the pricing, never dropped for the list's.
     if (!unitPrice->text().trimmed().isEmpty())
-        line.unitPrice = parseMoney(session, unitPrice->text());
+        line.unitPrice = parseMoney(session, unitPrice->text()).value_or(-1);
     return line;
 }
 
@@ -167,6 +170,7 @@ void WholesaleOrderPage::rebuildSearch()
     if (const AppSession* session = signedInSession(m_context))
         m_search->setCatalogue(m_context.service<CatalogService>(), session->establishment.id);
     connect(m_search, &ProductSearchField::chosen, this, [this](const Product& product) {
+        m_scanning = false;
         if (m_customer)
             add(product);
     });
@@ -195,6 +199,8 @@ void WholesaleOrderPage::selectCustomer(const Customer& customer)
     m_list = prices->list;
     m_picker->setSelected(customer);
     reprice();
+    // The customer known, the keyboard goes on to the articles.
+    entryField()->setFocus(Qt::OtherFocusReason);
 }
 
 void WholesaleOrderPage::add(const Product& product, const std::optional<ProductPackaging>& pack)
@@ -213,10 +219,26 @@ void WholesaleOrderPage::add(const Product& product, const std::optional<Product
     line.row->setProperty("role", "card");
     auto* layout = new QHBoxLayout(line.row);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(new QLabel(product.name, line.row));
+    // The texts wrap and the total keeps the width of the largest amount, so that the unit,
+    // quantity and price boxes never move under the mouse as the figures change.
+    auto* name = new QLabel(product.name, line.row);
+    name->setWordWrap(true);
+    texts->addWidget(name);
     line.detail = new QLabel(line.row);
+    line.detail->setWordWrap(true);
     line.detail->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::light().secondaryText().name()));
     texts->addWidget(line.detail);
+    line.stock = new QLabel(line.row);
+    line.stock->setObjectName(QStringLiteral("lineStock"));
+    line.stock->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::light().secondaryText().name()));
+    line.stock->setVisible(product.isStockable);
+    if (product.isStockable && session)
+        runGuarded(this, [&] {
+            InventoryService& inventory = m_context.service<InventoryService>();
+            const qint64 held = inventory.balanceOf(inventory.defaultWarehouse(session->establishment.id).id, product.id);
+            line.stock->setText(::tr(QStringLiteral("Stock : {a}"), { { QStringLiteral("a"), Qty::format(held) } }));
+        });
+    texts->addWidget(line.stock);
     layout->addLayout(texts, 2);
     line.unit = new QComboBox(line.row);
     line.unit->setToolTip(::tr(QStringLiteral("Unité")));
@@ -227,6 +249,8 @@ void WholesaleOrderPage::add(const Product& product, const std::optional<Product
                            packaging.id);
     if (chosen)
         line.unit->setCurrentIndex(std::max(0, line.unit->findData(chosen->id)));
+    // One width for every line's unit, so that the lines' boxes stand in columns.
+    line.unit->setFixedWidth(170);
     layout->addWidget(line.unit);
     line.quantity = new QLineEdit(QStringLiteral("1"), line.row);
     line.quantity->setPlaceholderText(chosen ? ::tr(QStringLiteral("Colis")) : ::tr(QStringLiteral("Quantité")));
@@ -238,7 +262,7 @@ void WholesaleOrderPage::add(const Product& product, const std::optional<Product
     line.unitPrice->setEnabled(session && session->can(QStringLiteral("wholesale.update")));
     layout->addWidget(line.unitPrice);
     line.total = new QLabel(QStringLiteral("—"), line.row);
-    line.total->setMinimumWidth(100);
+    line.total->setFixedWidth(line.total->fontMetrics().horizontalAdvance(formatMoney(session, Bounds::maxAmount)) + 8);
     line.total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(line.total);
     auto* remove = new QToolButton(line.row);
@@ -270,6 +294,9 @@ void WholesaleOrderPage::add(const Product& product, const std::optional<Product
     m_lines.push_back(line);
     rebuildSearch();
     reprice();
+    // The search just chosen from is made anew: the keyboard goes to the new one (or stays in the
+    // scan field), ready for the next article.
+    entryField()->setFocus(Qt::OtherFocusReason);
 }
 
 void WholesaleOrderPage::scanCode(const QString& text)
@@ -281,6 +308,7 @@ void WholesaleOrderPage::scanCode(const QString& text)
         return m_context.service<WholesaleService>().findByBarcode(session ? session->establishment.id : QString(), text.trimmed());
     });
     m_scan->clear();
+    m_scanning = true;
     if (!found)
         return;
     if (!*found) {
@@ -407,20 +435,26 @@ void WholesaleOrderPage::validate()
                 });
     if (!self || !result)
         return;
-    showNotice(this, ::tr(QStringLiteral("Commande enregistrée.")));
     while (!m_lines.empty())
         removeLine(static_cast<int>(m_lines.size()) - 1);
     m_priced.clear();
     m_notes->clear();
     refreshState();
+    // The question says the order is recorded itself: a notice would lie under it.
     if (session && session->can(QStringLiteral("wholesale.validate")))
         offerDeliveryNote(result->sale);
+    else
+        showNotice(this, ::tr(QStringLiteral("Commande enregistrée.")));
+    // The next order starts in the field the last one was entered by, whatever dialog came
+    // between: the scan field after a scanner, else the product search.
+    if (self)
+        entryField()->setFocus(Qt::OtherFocusReason);
 }
 
 void WholesaleOrderPage::offerDeliveryNote(const Sale& sale)
 {
     QPointer<WholesaleOrderPage> self(this);
-    if (!confirm(this, ::tr(QStringLiteral("Commande {a}"), { { QStringLiteral("a"), sale.invoiceNumber } }),
+    if (!confirm(this, ::tr(QStringLiteral("Commande {a} enregistrée"), { { QStringLiteral("a"), sale.invoiceNumber } }),
                  ::tr(QStringLiteral("Préparer le bon de livraison maintenant ?")), ::tr(QStringLiteral("Préparer")))
         || !self || !m_customer)
         return;
@@ -429,6 +463,13 @@ void WholesaleOrderPage::offerDeliveryNote(const Sale& sale)
         return;
     DeliveryNoteDetailDialog detail(m_context, dialog.note()->id, window());
     detail.exec();
+}
+
+QWidget* WholesaleOrderPage::entryField() const
+{
+    if (m_scanning || !m_search)
+        return m_scan;
+    return m_search->lineEdit();
 }
 
 QString WholesaleOrderPage::listHint() const { return m_listHint->text(); }

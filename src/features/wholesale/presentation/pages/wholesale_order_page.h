@@ -39,6 +39,7 @@ public:
         std::optional<ProductPackaging> pack;
         QWidget* row = nullptr;
         QLabel* detail = nullptr;
+        QLabel* stock = nullptr;  // what the shop holds, for a stockable product
         QComboBox* unit = nullptr;
         QLineEdit* quantity = nullptr;
         QLineEdit* unitPrice = nullptr;
@@ -54,7 +55,8 @@ public:
     void removeLine(int index);
     void reprice();
     void validate();
-    // After a recorded order: offers to prepare its delivery note at once.
+    // After a recorded order: says it is recorded and offers to prepare its delivery note at
+    // once, in one question (no notice is left under it).
     void offerDeliveryNote(const Sale& sale);
 
     const std::vector<Line>& lines() const { return m_lines; }
@@ -67,6 +69,9 @@ public:
     QPushButton* validateButton() const { return m_validate; }
     ProductSearchField* productSearch() const { return m_search; }
     bool showsEmptyState() const;
+    // Where the keyboard goes back after a dialog: the scan field when the last line came from
+    // the scanner, else the product search.
+    QWidget* entryField() const;
 
 private:
     void loadCatalogue();
@@ -82,6 +87,7 @@ private:
     std::vector<PricedWholesaleLine> m_priced;
     std::optional<QString> m_error;
     bool m_busy = false;
+    bool m_scanning = false;
 
     WatchedQuery* m_products = nullptr;
     WatchedQuery* m_packagings = nullptr;

@@ -8,6 +8,7 @@
 #include "core/utils/calendar_day.h"
 #include "core/utils/clock.h"
 #include "core/utils/quantity.h"
+#include "shared/inputs/typed_days.h"
 #include "shared/widgets/day_field.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
@@ -96,11 +97,10 @@ DeliveryNoteDialog::DeliveryNoteDialog(AppContext& context, const Sale& sale, co
 
 bool DeliveryNoteDialog::prepare()
 {
-    const std::optional<QString> day = CalendarDay::fromInput(m_day->text());
-    if (!day) {
-        showNotice(this, ::tr(QStringLiteral("Date de livraison invalide.")), { .kind = NoticeKind::error });
+    const std::optional<QString> day
+        = runGuarded(this, [&] { return requireTypedDay(m_day->text(), ::tr(QStringLiteral("Livraison le"))); });
+    if (!day)
         return false;
-    }
     DeliveryNoteDraft draft { .saleId = m_sale.id, .deliveryDay = *day, .address = m_address->text(),
                               .carrier = m_carrier->text(), .vehicle = m_vehicle->text(), .notes = m_notes->text() };
     for (const DeliverableItem& item : m_items) {

@@ -57,6 +57,14 @@ QFrame* card(QWidget* parent, QVBoxLayout** layout)
     return frame;
 }
 
+// Every text label of `root` wraps, so that a long name or sentence adds lines, not width.
+void wrapTexts(QWidget* root)
+{
+    for (QLabel* label : root->findChildren<QLabel*>())
+        if (label->pixmap().isNull() && !label->text().isEmpty())
+            label->setWordWrap(true);
+}
+
 QLabel* heading(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -166,6 +174,10 @@ QWidget* WorkOrderPage::buildBody(const WorkOrderDetail& detail)
         sideLayout->addWidget(deposits);
     sideLayout->addWidget(buildPhotos(detail));
     sideLayout->addStretch(1);
+    // The right column scrolls down only: its texts wrap within its width instead of pushing it
+    // sideways at 1366 × 768.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    wrapTexts(side);
     scroll->setWidget(side);
     columns->addWidget(scroll);
     layout->addLayout(columns, 1);
@@ -188,6 +200,7 @@ QWidget* WorkOrderPage::buildHeader(const WorkOrderDetail& detail)
         title += QStringLiteral(" — ") + assetDisplay(*detail.asset);
     m_title = heading(title, header);
     m_title->setObjectName(QStringLiteral("orderTitle"));
+    m_title->setWordWrap(true);
     row->addWidget(m_title, 1);
     row->addWidget(workOrderChip(detail.order.status, header));
     if (detail.invoiceCancelled() && detail.sale)
@@ -494,14 +507,22 @@ QWidget* WorkOrderPage::buildItems(const WorkOrderDetail& detail)
         ::tr(QStringLiteral("dont taxes : {a}"), { { QStringLiteral("a"), formatMoney(session, detail.totals.tax) } }),
         QStringLiteral("TOTAL  ") + formatMoney(session, total),
     };
+    // The sums flow onto a second line rather than widen the card when their amounts are long.
     auto* footer = new QHBoxLayout;
+    auto* sums = new QWidget(frame);
+    auto* sumsFlow = new FlowLayout(sums, 12, Qt::AlignLeft);
+    sumsFlow->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 3; ++i)
-        footer->addWidget(new QLabel(m_itemsFooter[i], frame));
-    footer->addStretch(1);
+        sumsFlow->addWidget(new QLabel(m_itemsFooter[i], sums));
+    footer->addWidget(sums, 1);
     auto* totalLabel = new QLabel(m_itemsFooter[3], frame);
     totalLabel->setStyleSheet(QStringLiteral("font-weight: bold; color: #ff8a00;"));
-    footer->addWidget(totalLabel);
+    footer->addWidget(totalLabel, 0, Qt::AlignRight | Qt::AlignBottom);
     layout->addLayout(footer);
+    // A long line's description and figures wrap within the card.
+    for (QLabel* label : frame->findChildren<QLabel*>())
+        if (label->parentWidget() != sums && label != totalLabel && label->pixmap().isNull() && !label->text().isEmpty())
+            label->setWordWrap(true);
     return frame;
 }
 

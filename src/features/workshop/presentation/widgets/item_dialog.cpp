@@ -9,6 +9,7 @@
 #include "core/utils/quantity.h"
 #include "core/utils/text_fold.h"
 #include "core/errors/failures.h"
+#include "shared/inputs/typed_figures.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
@@ -156,16 +157,29 @@ void ItemDialog::hint()
 
 bool ItemDialog::save()
 {
-    const Currency currency = currentCurrency(m_context.currentSession());
-    const std::optional<qint64> quantity = Qty::parse(m_quantity->text());
-    const QString priceText = m_price->text().trimmed();
-    const std::optional<qint64> price = priceText.isEmpty() ? std::nullopt : currency.parse(priceText);
-    const QString discountText = m_discount->text().trimmed();
-    const std::optional<qint64> discount = discountText.isEmpty() ? std::optional<qint64>(0) : currency.parse(discountText);
-    if (!quantity || *quantity < 1 || (!priceText.isEmpty() && !price) || !discount) {
-        showNotice(this, ::tr(QStringLiteral("Quantité, prix ou remise invalide.")), { .kind = NoticeKind::error });
+    const AppSession* current = m_context.currentSession();
+    // Each figure read with its own reason: a letter, a barcode, a sign or a figure past its bound.
+    struct Figures {
+        qint64 quantity = 0;
+        std::optional<qint64> price;
+        qint64 discount = 0;
+    };
+    const std::optional<Figures> figures = runGuarded(this, [&] {
+        Figures read;
+        read.quantity = requireTypedQuantity(m_quantity->text());
+        if (read.quantity < 1)
+            throw ValidationException(::tr(QStringLiteral("Quantité invalide.")));
+        if (!m_price->text().trimmed().isEmpty())
+            read.price = requireTypedMoney(current, m_price->text());
+        if (!m_discount->text().trimmed().isEmpty())
+            read.discount = requireTypedMoney(current, m_discount->text());
+        return read;
+    });
+    if (!figures)
         return false;
-    }
+    const std::optional<qint64> quantity = figures->quantity;
+    const std::optional<qint64> price = figures->price;
+    const std::optional<qint64> discount = figures->discount;
     WorkshopService& service = m_context.service<WorkshopService>();
     return runGuarded(this, [&] {
         const AppSession& session = m_context.requireSession();

@@ -12,6 +12,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/calendar_day.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/inputs/typed_days.h"
 #include "shared/widgets/day_field.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
@@ -228,16 +229,15 @@ bool WorkOrderDialog::save()
 {
     if (!m_save->isEnabled())
         return false;
-    const QString promisedText = m_promised->text().trimmed();
-    const std::optional<QString> promised = promisedText.isEmpty() ? std::nullopt : CalendarDay::fromInput(promisedText);
     if (!m_customer) {
         showNotice(this, ::tr(QStringLiteral("Choisissez le client.")), { .kind = NoticeKind::info });
         return false;
     }
-    if (!promisedText.isEmpty() && !promised) {
-        showNotice(this, ::tr(QStringLiteral("Date promise invalide (JJ/MM/AAAA).")), { .kind = NoticeKind::error });
+    const std::optional<std::optional<QString>> promisedDay
+        = runGuarded(this, [&] { return optionalTypedDay(m_promised->text(), ::tr(QStringLiteral("Prévu pour le"))); });
+    if (!promisedDay)
         return false;
-    }
+    const std::optional<QString>& promised = *promisedDay;
     const WorkOrderDraft draft { .customerId = m_customer->id,
                                  .assetId = m_assetId,
                                  .description = m_description->toPlainText(),

@@ -10,6 +10,7 @@
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
 #include "core/utils/money.h"
+#include "shared/inputs/typed_figures.h"
 #include "shared/widgets/confirm.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/prompt_text.h"
@@ -74,18 +75,60 @@ void deliverFlow(AppContext& context, QWidget* place, const WorkOrderDetail& det
     const std::optional<std::vector<PaymentMethod>> methods = activeMethods(context, place);
     if (!methods)
         return;
-    PaymentDialog payment(context, detail.dueAtDelivery(), *methods, true, ::tr(QStringLiteral("Livrer et facturer")), place);
     // Delivered from the open dialog: a refusal shows over it and keeps the amounts typed.
     std::optional<CheckoutResult> result;
-    payment.setOperation([&](QWidget* where, const std::vector<PaymentInput>& payments) {
+    const auto deliver = [&](QWidget* where, const std::vector<PaymentInput>& payments) {
         result = runGuarded(
             where, [&] { return context.service<WorkshopService>().deliver(context.requireSession(), detail.order.id, payments); });
         return result.has_value();
-    });
-    if (payment.exec() != QDialog::Accepted || !result || !screen)
-        return;
+    };
+    if (detail.handedBackAtDelivery() > 0) {
+        // Nothing is left to collect: the counter is told what to hand back instead.
+        HandBackDialog handBack(context, detail, place);
+        handBack.setSubmit([&] { return deliver(&handBack, {}); });
+        if (handBack.exec() != QDialog::Accepted || !result || !screen)
+            return;
+    } else {
+        PaymentDialog payment(context, detail.dueAtDelivery(), *methods, true, ::tr(QStringLiteral("Livrer et facturer")), place);
+        payment.setOperation(deliver);
+        if (payment.exec() != QDialog::Accepted || !result || !screen)
+            return;
+    }
     SaleDetailDialog sale(context, result->sale.id, result->settlement.change, true, place->window());
     sale.exec();
+}
+
+HandBackDialog::HandBackDialog(AppContext& context, const WorkOrderDetail& detail, QWidget* parent)
+    : StandardDialog(::tr(QStringLiteral("Livrer et facturer — {a}"), { { QStringLiteral("a"), detail.order.reference } }), parent)
+{
+    setObjectName(QStringLiteral("handBackDialog"));
+    setMinimumWidth(420);
+    const AppSession* session = context.currentSession();
+    auto* covered = new QLabel(::tr(QStringLiteral("Les acomptes ({a}) couvrent le total de l'ordre ({b}) : rien à encaisser."),
+                                    { { QStringLiteral("a"), formatMoney(session, detail.depositsHeld()) },
+                                      { QStringLiteral("b"), formatMoney(session, detail.totals.total) } }),
+                               this);
+    covered->setWordWrap(true);
+    m_amount = new QLabel(::tr(QStringLiteral("À rendre au client : {a}"),
+                               { { QStringLiteral("a"), formatMoney(session, detail.handedBackAtDelivery()) } }),
+                          this);
+    m_amount->setObjectName(QStringLiteral("handBackAmount"));
+    QFont bold = m_amount->font();
+    bold.setBold(true);
+    // The theme may size fonts in pixels or in points.
+    if (bold.pointSizeF() > 0)
+        bold.setPointSizeF(bold.pointSizeF() * 1.25);
+    else if (bold.pixelSize() > 0)
+        bold.setPixelSize(bold.pixelSize() * 5 / 4);
+    m_amount->setFont(bold);
+    body()->addWidget(covered);
+    body()->addWidget(m_amount);
+    QPushButton* cancel = addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
+    m_confirm = addButton(::tr(QStringLiteral("Livrer et rendre")), "filled", QStringLiteral("confirmButton"));
+    setMainButton(m_confirm);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_confirm, &QPushButton::clicked, this, &StandardDialog::submit);
+    m_confirm->setFocus();
 }
 
 void addWorkOrderDepositFlow(AppContext& context, QWidget* place, const WorkOrderDetail& detail)
@@ -138,13 +181,16 @@ WorkOrderDepositDialog::WorkOrderDepositDialog(AppContext& context, const WorkOr
 bool WorkOrderDepositDialog::collect()
 {
     const AppSession* session = m_context.currentSession();
-    const qint64 amount = currentCurrency(session).parse(m_amount->text()).value_or(0);
     const QString methodId = m_method->currentData().toString();
+    // The typed amount refused with its reason (letters, a sign, a figure past its bound).
+    const std::optional<qint64> amount = runGuarded(this, [&] { return requireTypedMoney(session, m_amount->text()); });
+    if (!amount)
+        return false;
     return runGuarded(
         this,
         [&] {
-            m_context.service<WorkshopService>().addDeposit(m_context.requireSession(), m_orderId, amount, methodId,
+            m_context.service<WorkshopService>().addDeposit(m_context.requireSession(), m_orderId, *amount, methodId,
                                                             m_reference->text());
         },
-        ::tr(QStringLiteral("Acompte de {a} encaissé."), { { QStringLiteral("a"), formatMoney(session, amount) } }));
+        ::tr(QStringLiteral("Acompte de {a} encaissé."), { { QStringLiteral("a"), formatMoney(session, *amount) } }));
 }
