@@ -71,7 +71,8 @@ TEST_F(PaymentDialogTest, ACodeInTheCashFieldIsRefusedThereAndRecordsNoSale)
         checkoutOil(till, [&](PaymentDialog* payment) {
             QLineEdit* cash = field(payment, "cash");
             ASSERT_NE(cash, nullptr);
-            ASSERT_EQ(QApplication::focusWidget(), cash);
+            // The dialog takes the keyboard once its window is active.
+            ASSERT_TRUE(waitUntil([cash] { return QApplication::focusWidget() == cash; }, std::chrono::seconds(5)));
             // As the scanner sends it: the characters over the amount selected, then Enter.
             scan(QString::fromLatin1(c.typed));
             refusal = payment->errorLabel()->text();

@@ -214,7 +214,10 @@ TEST_F(PosKeyboardTest, F8ThenTheSaleNumberThenEnterShowsTheSaleToReturn)
     const std::vector<Sale> sales = m_context->database().sales().select();
     ASSERT_EQ(sales.size(), 1U);
 
+    ASSERT_NE(till->saleDetail(), nullptr);
     findSaleToReturn(sales[0].invoiceNumber, [&](ReturnDialog* returns) {
+        // The last sale's detail is put away first: the return's notice lies over no other sale.
+        EXPECT_TRUE(!till->saleDetail() || !till->saleDetail()->isVisible());
         ASSERT_TRUE(returns->sale());
         EXPECT_EQ(returns->sale()->id, sales[0].id);
         QStringList names;
