@@ -1,6 +1,7 @@
 // The cash screen in the application: opening with a float, cash in and out, closing with the
 // counted cash and its difference, what each right shows, and the history of closed sessions.
 
+#include "support/database_snapshot.h"
 #include "support/database_test.h"
 #include "support/fixed_clock.h"
 #include "support/installation.h"
@@ -26,6 +27,7 @@
 #include "shared/widgets/notices.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -297,6 +299,106 @@ TEST_F(CashPageTest, TheHistoryHoldsTheSessionsClosedOnTheLastThirtyCalendarDays
     ASSERT_EQ(settled()->history().size(), 2u);
     EXPECT_EQ(settled()->history().front().closedAt->date(), today);
     EXPECT_EQ(settled()->history().back().closedAt->date(), today.addDays(-29));
+}
+
+// Each cash form with what is not an amount of cash: letters, a key held down, a negative figure,
+// a product's barcode scanned into the field. Each is refused over the form itself with its
+// sentence, the typing stays, and nothing is written.
+TEST_F(CashPageTest, WhatIsNoCashIsRefusedOverEachFormWithTheTypingKept)
+{
+    const QString codeLike =
+        QStringLiteral("Ce montant ressemble à un code scanné, pas à des espèces : tapez la somme en caisse.");
+    enum class Form { open, cashIn, close };
+    struct Case {
+        Form form;
+        const char* typed;
+        QString refusal;
+    };
+    const std::vector<Case> cases {
+        { Form::open, "douze", QStringLiteral("Montant invalide.") },
+        { Form::open, "99999999999", codeLike },
+        { Form::open, "-5", QStringLiteral("Fond de caisse invalide.") },
+        { Form::open, "6001234567890", codeLike },
+        { Form::cashIn, "douze", QStringLiteral("Montant invalide.") },
+        { Form::cashIn, "99999999999", codeLike },
+        { Form::cashIn, "-5", QStringLiteral("Montant invalide.") },
+        { Form::cashIn, "6001234567890", codeLike },
+        { Form::close, "douze", QStringLiteral("Montant invalide.") },
+        { Form::close, "99999999999", codeLike },
+        { Form::close, "-5", QStringLiteral("Montant compté invalide.") },
+        { Form::close, "6001234567890", codeLike },
+    };
+    ASSERT_NE(page(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (c.form != Form::open && !settled()->openSession()) {
+            cash().open(m_context->requireSession(), 5000);
+            ASSERT_TRUE(waitUntil([&] { return settled()->openSession().has_value(); }));
+        }
+        const DatabaseSnapshot before = databaseSnapshot(m_context->database());
+        RefusedPress outcome;
+        bool overTheForm = false;
+        answerNextDialog([&](QWidget* dialog) {
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("amountField"));
+            QTest::keyClicks(field, QString::fromLatin1(c.typed));  // over the selected « 0 »
+            if (auto* reason = dialog->findChild<QLineEdit*>(QStringLiteral("reasonField")))
+                reason->setText(QStringLiteral("Monnaie de la banque"));
+            outcome = pressExpectingRefusal(dialog, [&] { QTest::keyClick(field, Qt::Key_Return); },
+                                            [&] { overTheForm = Notices::current() && Notices::current()->window() == dialog; });
+        });
+        QPushButton* button = c.form == Form::open ? settled()->openButton()
+                              : c.form == Form::cashIn ? settled()->cashInButton()
+                                                       : settled()->closeButton();
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(outcome.refusal, std::optional<QString>(c.refusal));
+        EXPECT_TRUE(overTheForm) << "the refusal is not over the form";
+        EXPECT_EQ(outcome.kept, outcome.typed);
+        EXPECT_TRUE(outcome.typed.contains(QString::fromLatin1(c.typed)));
+        EXPECT_EQ(databaseSnapshot(m_context->database()), before);
+    }
+}
+
+TEST_F(CashPageTest, EnterOnThePrefilledZeroAsksBeforeClosingWithNothingCounted)
+{
+    ASSERT_NE(page(), nullptr);
+    cash().open(m_context->requireSession(), 5000);
+    ASSERT_TRUE(waitUntil([&] { return settled()->openSession().has_value(); }));
+
+    // Declined: the form stays with its « 0 » selected for the count, the session stays open.
+    QString question;
+    bool stayed = false;
+    bool selected = false;
+    answerNextDialog([&](QWidget* dialog) {
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("amountField"));
+        answerNextDialog([&](QWidget* ask) {
+            question = ask->findChild<QLabel*>(QStringLiteral("confirmMessage"))->text();
+            QTest::keyClick(ask, Qt::Key_Escape);
+        });
+        QTest::keyClick(field, Qt::Key_Return);
+        stayed = dialog->isVisible() && field->text() == u"0";
+        selected = dialog->focusWidget() == field && field->selectedText() == u"0";
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    QTest::mouseClick(settled()->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(question, QStringLiteral("Le montant compté est 0 alors que 5\u202F000\u00A0FCFA sont attendus en caisse. "
+                                       "Clôturer la session avec 0 compté ?"));
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(selected);
+    EXPECT_TRUE(settled()->openSession().has_value());
+
+    // Agreed: closed with 0 counted and the whole float missing.
+    answerNextDialog([](QWidget* dialog) {
+        answerNextDialog([](QWidget* ask) {
+            answerNextDialog([](QWidget* summary) { qobject_cast<QDialog*>(summary)->accept(); });
+            QTest::mouseClick(ask->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+        });
+        QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("amountField")), Qt::Key_Return);
+    });
+    QTest::mouseClick(settled()->closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !settled()->openSession() && settled()->history().size() == 1; }));
+    EXPECT_EQ(settled()->history().front().countedBalance, std::optional<qint64>(0));
+    EXPECT_EQ(settled()->history().front().difference, std::optional<qint64>(-5000));
 }
 
 } // namespace

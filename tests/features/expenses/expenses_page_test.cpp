@@ -1,6 +1,7 @@
 // The expenses screen over a real installation: the list with its filters and summary, the form's
 // checks and saving, cancelling with a reason, the categories dialog, and who sees which action.
 
+#include "support/database_snapshot.h"
 #include "support/fixtures/onboarding_ui_test.h"
 #include "support/fixed_clock.h"
 #include "support/wait.h"
@@ -20,12 +21,14 @@
 #include "shared/widgets/notices.h"
 #include "shared/widgets/status_chip.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -153,6 +156,66 @@ TEST_F(ExpensesPageTest, TheFormChecksTheAmountAndStaysOpenOnARefusal)
     EXPECT_EQ(saved->expenseDate, now);
     auto* table = page->findChild<QTableWidget*>(QStringLiteral("expensesTable"));
     EXPECT_TRUE(waitUntil([&] { return column(table, 2) == QStringList { QStringLiteral("Gardiennage") }; }));
+}
+
+// The new-expense form with a date or an amount that names nothing: each refused over the form
+// with its sentence, the typing kept, nothing written; Tab follows the form as it reads.
+TEST_F(ExpensesPageTest, TheFormRefusesWhatNamesNoDayOrNoAmountAndTabsAsItReads)
+{
+    ExpensesPage* page = openPage();
+    const QString noDay = QStringLiteral("« Date » : saisissez une date au format JJ/MM/AAAA.");
+    struct Case {
+        const char* amount;
+        const char* date;
+        QString refusal;
+    };
+    const std::vector<Case> cases {
+        { "5000", "hier", noDay },
+        { "5000", "31/02/2026", noDay },
+        { "5000", "", noDay },
+        { "5000", "6001234567890", noDay },
+        { "abc", "20/03/2026", QStringLiteral("Montant invalide.") },
+        { "-5", "20/03/2026", QStringLiteral("Montant invalide.") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.amount << " / " << c.date);
+        const DatabaseSnapshot before = databaseSnapshot(database());
+        RefusedPress outcome;
+        bool overTheForm = false;
+        answerNextDialog([&](QWidget* dialog) {
+            auto* form = static_cast<ExpenseForm*>(dialog);
+            auto* method = form->findChild<QComboBox*>(QStringLiteral("expenseMethodBox"));
+            method->setCurrentIndex(method->findText(QStringLiteral("Carte bancaire")));
+            form->findChild<QLineEdit*>(QStringLiteral("expenseAmountField"))->setText(QString::fromLatin1(c.amount));
+            form->findChild<QLineEdit*>(QStringLiteral("expenseLabelField"))->setText(QStringLiteral("Gardiennage"));
+            form->findChild<DayField*>(QStringLiteral("expenseDateField"))->setText(QString::fromLatin1(c.date));
+            outcome = pressExpectingRefusal(form, [&] { clickButton(form, QStringLiteral("saveButton")); },
+                                            [&] { overTheForm = Notices::current() && Notices::current()->window() == form; });
+        });
+        clickButton(page, QStringLiteral("newExpenseButton"));
+        EXPECT_EQ(outcome.refusal, std::optional<QString>(c.refusal));
+        EXPECT_TRUE(overTheForm);
+        EXPECT_EQ(outcome.kept, outcome.typed);
+        EXPECT_EQ(databaseSnapshot(database()), before);
+    }
+
+    std::vector<QWidget*> order;
+    std::vector<QWidget*> expected;
+    answerNextDialog([&](QWidget* dialog) {
+        expected = { dialog->findChild<QLineEdit*>(QStringLiteral("expenseAmountField")),
+                     dialog->findChild<QLineEdit*>(QStringLiteral("expenseLabelField")),
+                     dialog->findChild<DayField*>(QStringLiteral("expenseDateField"))->lineEdit() };
+        for (int i = 0; i < 3; ++i) {
+            QWidget* focused = dialog->focusWidget();
+            order.push_back(focused);
+            if (!focused)
+                break;
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    clickButton(page, QStringLiteral("newExpenseButton"));
+    EXPECT_EQ(order, expected) << "Tab goes amount, « Libellé », date";
 }
 
 TEST_F(ExpensesPageTest, CancelsThroughThePrompt)

@@ -6,6 +6,8 @@
 
 #include "features/inventory/domain/stock_movement_types.h"
 
+#include "core/utils/money.h"
+
 namespace {
 
 TEST_F(ReturnsTest, ReturnsOfOneLineAddUpToItsTotalAndStopAtWhatWasSold)
@@ -33,6 +35,54 @@ TEST_F(ReturnsTest, ReturnsOfOneLineAddUpToItsTotalAndStopAtWhatWasSold)
                   .toLongLong(),
               999);
     EXPECT_EQ(sale(sold.id).status, SaleStatus::paid);
+}
+
+// A line given back in many small parts: each part is a share of what is left of the line, so no
+// part goes below zero, the parts add up exactly to the line, and the money paid back balances the
+// money taken.
+TEST_F(ReturnsTest, PartsOfALineAreSharesOfWhatIsLeftAndAddUpToIt)
+{
+    struct Case {
+        qint64 quantity;
+        qint64 unitPrice;
+        std::vector<qint64> parts;
+    };
+    const std::vector<Case> cases {
+        { 2000, 583, { 3, 1, 1, 1994, 1 } },
+        { 3000, 333, { 1, 1, 1, 1, 2996 } },
+        { 1000, 1, { 499, 2, 499 } },
+        { 7000, 1001, { 6999, 1 } },
+        { 5, 100000, { 1, 1, 1, 1, 1 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.quantity << " x " << c.unitPrice);
+        const qint64 lineTotal = divRoundHalfUp(c.quantity * c.unitPrice, 1000);
+        const Sale sold =
+            m_service->checkout(m_session, { .lines = { line(m_rice, c.quantity, c.unitPrice) }, .payments = { card(lineTotal) } })
+                .sale;
+        const SaleItem item = onlyItem(sold);
+        ASSERT_EQ(item.lineTotal, lineTotal);
+
+        qint64 returned = 0;
+        for (const qint64 part : c.parts) {
+            const qint64 preview = ReturnService::valueOfReturn(m_returns->returnableItems(sold.id).front(), part).amount;
+            const SaleReturn back = giveBack(sold, item.id, part, m_cardMethod);
+            EXPECT_GE(back.totalAmount, 0) << "part " << part;
+            EXPECT_LE(back.totalAmount, lineTotal - returned) << "part " << part;
+            EXPECT_GE(back.taxAmount, 0);
+            EXPECT_EQ(back.totalAmount, back.creditedAmount + back.refundedAmount);
+            EXPECT_EQ(preview, back.totalAmount);
+            returned += back.totalAmount;
+        }
+        EXPECT_EQ(returned, lineTotal);
+        const qint64 netPaid = m_database->connection()
+                                   .selectValue(QStringLiteral("SELECT SUM(amount) FROM sale_payments WHERE sale_id = ?"), { sold.id })
+                                   .toLongLong();
+        EXPECT_EQ(netPaid, 0);
+        EXPECT_EQ(count(QStringLiteral("sale_return_items"), QStringLiteral("sale_item_id = ? AND (amount < 0 OR tax_amount < 0)"),
+                        { item.id }),
+                  0);
+    }
 }
 
 TEST_F(ReturnsTest, ACashRefundGoesOutOfTheOpenSession)

@@ -2,6 +2,7 @@
 // its total, finding a sale, what the dialog lets through, recording, the detail of one return
 // and who may open a new return.
 
+#include "support/database_snapshot.h"
 #include "support/fixed_clock.h"
 #include "support/fixtures/onboarding_ui_test.h"
 #include "support/screenshots.h"
@@ -236,7 +237,8 @@ TEST_F(ReturnsPageTest, TheDialogFindsTheSaleValuesTheLinesAndRecords)
     EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("refundMethodBox"))->currentText(), QStringLiteral("Espèces"));
 
     quantities[1]->setText(QStringLiteral("abc"));
-    EXPECT_FALSE(validate->isEnabled());
+    EXPECT_TRUE(validate->isEnabled()) << "letters are refused with a sentence, not silently";
+    EXPECT_EQ(dialog->currentEstimate(), 0);
     quantities[1]->setText(QStringLiteral("5"));  // more than the 2 sold: the estimate stops there
     EXPECT_EQ(dialog->currentEstimate(), 3000);
     quantities[1]->setText(QStringLiteral("1,5"));
@@ -262,6 +264,42 @@ TEST_F(ReturnsPageTest, TheDialogFindsTheSaleValuesTheLinesAndRecords)
                                 + QStringLiteral(" enregistré — à rembourser : 2\u202F250\u00A0FCFA"));
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(count(QStringLiteral("sale_return_items"), QStringLiteral("restocked = 0")), 1);
+}
+
+// Quantities that name none, or more than is left: each refused over the dialog with its
+// sentence, the dialog open with what was typed, nothing written.
+TEST_F(ReturnsPageTest, AQuantityThatIsNoneIsRefusedOverTheDialogWithTheTypingKept)
+{
+    const Sale sold = sell();
+    struct Case {
+        const char* typed;
+        QString refusal;
+    };
+    const std::vector<Case> cases {
+        { "abc", QStringLiteral("Quantité invalide.") },
+        { "-5", QStringLiteral("La quantité ne peut pas être négative.") },
+        { "99999999999", QStringLiteral("Quantité invalide.") },
+        { "6001234567890", QStringLiteral("Quantité invalide.") },
+        { "5", QStringLiteral("Huile 1 l : on ne peut rendre plus que la quantité vendue restante.") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ReturnDialog* dialog = openDialog(sold.id);
+        const QList<QLineEdit*> quantities = dialog->findChildren<QLineEdit*>(QStringLiteral("returnQuantityField"));
+        ASSERT_EQ(quantities.size(), 2);
+        quantities[0]->setText(QStringLiteral("1"));
+        quantities[1]->setText(QString::fromLatin1(c.typed));
+        dialog->findChild<QLineEdit*>(QStringLiteral("returnReasonField"))->setText(QStringLiteral("Bouteille fêlée"));
+        const DatabaseSnapshot before = databaseSnapshot(database());
+        bool overTheDialog = false;
+        const RefusedPress outcome = pressExpectingRefusal(
+            dialog, [&] { clickButton(dialog, QStringLiteral("validateReturnButton")); },
+            [&] { overTheDialog = Notices::current() && Notices::current()->window() == dialog; });
+        EXPECT_EQ(outcome.refusal, std::optional<QString>(c.refusal));
+        EXPECT_TRUE(overTheDialog);
+        EXPECT_EQ(outcome.kept, outcome.typed);
+        EXPECT_EQ(databaseSnapshot(database()), before);
+    }
 }
 
 TEST_F(ReturnsPageTest, ACancelledSaleIsShownButCannotBeReturned)

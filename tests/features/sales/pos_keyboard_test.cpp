@@ -6,6 +6,9 @@
 
 #include "features/retail/presentation/widgets/return_dialog.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <algorithm>
 
 namespace {
@@ -211,7 +214,10 @@ TEST_F(PosKeyboardTest, F8ThenTheSaleNumberThenEnterShowsTheSaleToReturn)
     const std::vector<Sale> sales = m_context->database().sales().select();
     ASSERT_EQ(sales.size(), 1U);
 
+    ASSERT_NE(till->saleDetail(), nullptr);
     findSaleToReturn(sales[0].invoiceNumber, [&](ReturnDialog* returns) {
+        // The last sale's detail is put away first: the return's notice lies over no other sale.
+        EXPECT_TRUE(!till->saleDetail() || !till->saleDetail()->isVisible());
         ASSERT_TRUE(returns->sale());
         EXPECT_EQ(returns->sale()->id, sales[0].id);
         QStringList names;
@@ -294,6 +300,113 @@ TEST_F(PosKeyboardTest, PicturesAfterASaleAndOfTheSaleFoundToReturn)
             detail->close();
         clearNotices();
     }
+}
+
+// F4, a new customer created from the chooser with Enter: once both dialogs closed, the till has
+// the keyboard back without a click, so the next scan and F12 reach it.
+TEST_F(PosKeyboardTest, AfterANewCustomerFromTheTillTheScannerAndF12ReachTheTill)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    ASSERT_TRUE(searchHasTheKeyboard(till));
+    scan(QString::fromLatin1(riceBarcode));
+    answerNextDialog([](QWidget* chooser) {
+        auto* create = chooser->findChild<QToolButton*>(QStringLiteral("newCustomerButton"));
+        ASSERT_NE(create, nullptr);
+        answerNextDialog([](QWidget* form) {
+            QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("customerNameField")), QStringLiteral("Awa Diallo"));
+            QTest::keyClick(form->findChild<QLineEdit*>(QStringLiteral("customerNameField")), Qt::Key_Return);
+        });
+        create->click();
+    });
+    press(Qt::Key_F4);
+    ASSERT_TRUE(till->customer());
+    EXPECT_EQ(till->customer()->fullName, QStringLiteral("Awa Diallo"));
+
+    ASSERT_TRUE(searchHasTheKeyboard(till));
+    scan(QString::fromLatin1(sugarBarcode));
+    EXPECT_EQ(till->cart().size(), 2U);
+    bool paying = false;
+    answerNextDialog([&](QWidget* dialog) {
+        paying = qobject_cast<PaymentDialog*>(dialog) != nullptr;
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+    EXPECT_TRUE(paying) << "F12 did not open the payment";
+    EXPECT_TRUE(searchHasTheKeyboard(till));
+}
+
+// A click on a button of the last sale's detail, the mouse held for a moment as a hand does,
+// whether the till's search is empty or holds leftover text: the button's action runs.
+TEST_F(PosKeyboardTest, TheSaleDetailsButtonsWorkWhateverTheSearchHolds)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    scan(QString::fromLatin1(riceBarcode));
+    payCash(till, QStringLiteral("2500"));
+    for (const QString& leftover : { QString(), QStringLiteral("hui") }) {
+        SCOPED_TRACE(leftover.toStdString());
+        SaleDetailDialog* detail = till->saleDetail();
+        ASSERT_NE(detail, nullptr);
+        till->searchField()->setText(leftover);
+        QApplication::processEvents();
+        auto* cancel = detail->findChild<QPushButton*>(QStringLiteral("cancelSaleButton"));
+        ASSERT_NE(cancel, nullptr);
+        bool asked = false;
+        answerNextDialog([&](QWidget* form) {
+            asked = form->objectName() == u"cancelSaleDialog";
+            qobject_cast<QDialog*>(form)->reject();
+        });
+        QTest::mousePress(cancel, Qt::LeftButton);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        QTest::mouseRelease(cancel, Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return asked; }, std::chrono::seconds(6))) << "the click did nothing";
+        EXPECT_EQ(till->searchField()->text(), leftover);
+        EXPECT_TRUE(searchHasTheKeyboard(till));
+    }
+}
+
+// At 1366 × 768 the cart holds fewer lines than a busy sale: each line scanned is scrolled into
+// sight, the twentieth as the first.
+TEST_F(PosKeyboardTest, TheCartFollowsTheLineJustScanned)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    QStringList codes;
+    for (int i = 0; i < 20; ++i) {
+        const QString code = QStringLiteral("20000000000%1").arg(i, 2, 10, QLatin1Char('0'));
+        addProduct(QStringLiteral("Article %1").arg(i + 1), 100 + i, code);
+        codes << code;
+    }
+    ASSERT_TRUE(searchHasTheKeyboard(till));
+    auto* area = till->findChild<QScrollArea*>(QStringLiteral("cartArea"));
+    ASSERT_NE(area, nullptr);
+    const auto lastLineInSight = [&] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<QWidget*> rows = area->widget()->findChildren<QWidget*>(QStringLiteral("cartLine"), Qt::FindDirectChildrenOnly);
+        if (rows.isEmpty())
+            return false;
+        QWidget* last = rows.back();
+        const QRect shown(last->mapTo(area->viewport(), QPoint()), last->size());
+        return area->viewport()->rect().contains(shown);
+    };
+    for (const QString& code : codes) {
+        scan(code);
+        EXPECT_TRUE(waitUntil(lastLineInSight, std::chrono::seconds(5))) << code.toStdString();
+    }
+    EXPECT_EQ(till->cart().size(), 20U);
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0) << "the cart did not need to scroll";
+    saveScreenshot(m_app.get(), QStringLiteral("pos-cart-follows-last-line.png"));
+    // Scanned again, a line in the middle is brought back into sight too.
+    scan(codes[0]);
+    EXPECT_EQ(till->cart()[0].quantity, 2000);
+    EXPECT_TRUE(waitUntil([&] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<QWidget*> rows = area->widget()->findChildren<QWidget*>(QStringLiteral("cartLine"), Qt::FindDirectChildrenOnly);
+        return !rows.isEmpty()
+               && area->viewport()->rect().contains(QRect(rows.front()->mapTo(area->viewport(), QPoint()), rows.front()->size()));
+    }, std::chrono::seconds(5)));
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include "core/database/generated/pharmacy_tables.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 namespace {
 
 TEST_F(PosPageTest, ASaleFromSearchAndScanToCashWithChangeThenAHeldTicketPaidByCard)
@@ -610,6 +613,49 @@ TEST_F(PosPageTest, PicturesOfTheTillAndItsDialogs)
         till->showHeld();
         EXPECT_TRUE(till->cart().empty());
     }
+}
+
+// A sale of ten lines at 1366 × 768: its detail inside the till scrolls its lines and keeps its
+// buttons below them, all inside the till; the « Vente … enregistrée » notice lies beside the
+// detail, not over its totals.
+TEST_F(PosPageTest, ATenLineSaleDetailScrollsItsLinesAboveItsButtons)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    for (int i = 0; i < 10; ++i)
+        till->add(product(addProduct(QStringLiteral("Article de rayon %1").arg(i + 1), 150 + 10 * i,
+                                     QStringLiteral("2100000000%1").arg(i, 3, 10, QLatin1Char('0')))));
+    ASSERT_EQ(till->cart().size(), 10U);
+    payCash(till, QString::number(till->totals().total));
+    SaleDetailDialog* detail = till->saleDetail();
+    ASSERT_NE(detail, nullptr);
+    QApplication::processEvents();
+
+    const auto inDetail = [detail](const QWidget* widget) { return QRect(widget->mapTo(detail, QPoint()), widget->size()); };
+    auto* scroll = detail->findChild<QScrollArea*>(QStringLiteral("saleDetailScroll"));
+    auto* actions = detail->findChild<QWidget*>(QStringLiteral("saleDetailActions"));
+    auto* close = detail->findChild<QPushButton*>(QStringLiteral("closeButton"));
+    ASSERT_TRUE(scroll && actions && close);
+    EXPECT_TRUE(QRect(QPoint(), till->size()).contains(QRect(detail->mapTo(till, QPoint()), detail->size())))
+        << "the detail runs out of the till";
+    EXPECT_LE(inDetail(scroll).bottom(), inDetail(actions).top()) << "the buttons are drawn over the lines";
+    EXPECT_LE(inDetail(actions).bottom(), inDetail(close).top());
+    EXPECT_LE(inDetail(close).bottom(), detail->height());
+    EXPECT_GE(scroll->height(), 120) << "no room is left for the lines";
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the lines do not scroll";
+
+    ASSERT_NE(Notices::current(), nullptr);
+    EXPECT_TRUE(Notices::current()->message().startsWith(QStringLiteral("Vente ")));
+    QLabel* total = detail->findChild<QLabel*>(QStringLiteral("totalAmount"));
+    ASSERT_NE(total, nullptr);
+    scroll->ensureWidgetVisible(total);
+    QApplication::processEvents();
+    const QRect totalOnScreen(total->mapToGlobal(QPoint()), total->size());
+    QFrame* card = Notices::current()->card();
+    const QRect cardOnScreen(card->mapToGlobal(QPoint()), card->size());
+    EXPECT_FALSE(cardOnScreen.intersects(totalOnScreen)) << "the notice lies over the detail's totals";
+    EXPECT_FALSE(cardOnScreen.intersects(QRect(detail->mapToGlobal(QPoint()), detail->size())));
+    saveScreenshot(m_app.get(), QStringLiteral("pos-sale-detail-ten-lines.png"));
 }
 
 } // namespace

@@ -3,16 +3,22 @@
 
 #include "sales_screens_test.h"
 
+#include "support/database_snapshot.h"
+#include "support/screenshots.h"
+
 #include "features/messaging/send_dialog.h"
 #include "features/sales/presentation/widgets/sale_detail_dialog.h"
 
 #include "core/providers/enabled_modules.h"
 #include "shared/widgets/status_chip.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -195,19 +201,36 @@ TEST_F(SaleDetailDialogTest, CancelsWithAReasonAndShowsTheRefund)
 {
     const Sale sale = sell(now, 10000, { cash(10000) });
     const auto dialog = open(sale);
+    QPushButton* cancelSale = dialog->findChild<QPushButton*>(QStringLiteral("cancelSaleButton"));
 
-    // Closing the prompt does nothing; a blank reason is refused by the engine.
-    answerPrompt(std::nullopt);
-    dialog->findChild<QPushButton*>(QStringLiteral("cancelSaleButton"))->click();
+    // Closing the form does nothing; a blank reason is refused over the form, which stays open
+    // with what was typed, and nothing is written.
+    answerNextDialog([](QWidget* form) { qobject_cast<QDialog*>(form)->reject(); });
+    cancelSale->click();
     EXPECT_EQ(noticeText(), QString());
-    answerPrompt(QStringLiteral("   "));
-    dialog->findChild<QPushButton*>(QStringLiteral("cancelSaleButton"))->click();
-    EXPECT_EQ(noticeText(), QStringLiteral("Le motif d'annulation est obligatoire."));
-    EXPECT_EQ(reread(sale).status, QStringLiteral("paid"));
-    clearNotices();
+    const auto before = databaseSnapshot(context().database());
+    RefusedPress blank;
+    bool overTheForm = false;
+    answerNextDialog([&](QWidget* form) {
+        auto* reason = form->findChild<QLineEdit*>(QStringLiteral("cancelReasonField"));
+        ASSERT_NE(reason, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), reason);
+        QTest::keyClicks(reason, QStringLiteral("   "));
+        blank = pressExpectingRefusal(form, [&] { QTest::keyClick(reason, Qt::Key_Return); },
+                                      [&] { overTheForm = Notices::current() && Notices::current()->window() == form; });
+    });
+    cancelSale->click();
+    EXPECT_EQ(blank.refusal, std::optional<QString>(QStringLiteral("Le motif d'annulation est obligatoire.")));
+    EXPECT_TRUE(overTheForm);
+    EXPECT_EQ(blank.kept, QStringList { QStringLiteral("   ") });
+    EXPECT_EQ(databaseSnapshot(context().database()), before);
+    EXPECT_TRUE(dialog->isVisible());
 
-    answerPrompt(QStringLiteral("Client parti"));
-    dialog->findChild<QPushButton*>(QStringLiteral("cancelSaleButton"))->click();
+    answerNextDialog([](QWidget* form) {
+        QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("cancelReasonField")), QStringLiteral("Client parti"));
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+    });
+    cancelSale->click();
     EXPECT_EQ(noticeText(), QStringLiteral("Vente annulée : stock et paiements compensés."));
     EXPECT_EQ(reread(sale).status, QStringLiteral("cancelled"));
     EXPECT_TRUE(dialog->isVisible());
@@ -220,6 +243,46 @@ TEST_F(SaleDetailDialogTest, CancelsWithAReasonAndShowsTheRefund)
     EXPECT_TRUE(label(*dialog, QStringLiteral("saleNotes")).endsWith(QStringLiteral("Annulée : Client parti")));
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("balanceDueAmount")), nullptr);
     EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("cancelSaleButton")), nullptr);
+}
+
+// A reason of ten thousand characters pasted in one go: the form cuts it where the sale's notes
+// end and says so; the detail then draws it wrapped inside its width, with its buttons below.
+TEST_F(SaleDetailDialogTest, AVeryLongReasonIsCutWithANoticeAndDrawnWrapped)
+{
+    const Sale sale = sell(now, 10000, { cash(10000) });
+    const auto dialog = open(sale);
+    const qsizetype room = SalesService::cancelReasonLength();
+    ASSERT_LT(room, 10000);
+    QString cutNotice;
+    qsizetype kept = 0;
+    answerNextDialog([&](QWidget* form) {
+        auto* reason = form->findChild<QLineEdit*>(QStringLiteral("cancelReasonField"));
+        QApplication::clipboard()->setText(QString(10000, QLatin1Char('x')));
+        QTest::keyClick(reason, Qt::Key_V, Qt::ControlModifier);
+        QApplication::processEvents();
+        cutNotice = noticeText();
+        kept = reason->text().size();
+        clearNotices();
+        QTest::keyClick(reason, Qt::Key_Return);
+    });
+    dialog->findChild<QPushButton*>(QStringLiteral("cancelSaleButton"))->click();
+    EXPECT_EQ(cutNotice, QStringLiteral("Texte coupé à %1 caractères (le maximum).").arg(room));
+    EXPECT_EQ(kept, room);
+    const Sale cancelled = reread(sale);
+    EXPECT_EQ(cancelled.status, QStringLiteral("cancelled"));
+    EXPECT_EQ(cancelled.notes, QStringLiteral("Annulée : ") + QString(room, QLatin1Char('x')));
+
+    auto* notes = dialog->findChild<QLabel*>(QStringLiteral("saleNotes"));
+    ASSERT_NE(notes, nullptr);
+    QApplication::processEvents();
+    auto* body = dialog->findChild<QWidget*>(QStringLiteral("saleDetailBody"));
+    EXPECT_LE(notes->mapTo(body, QPoint()).x() + notes->width(), body->width()) << "the reason runs past the detail";
+    EXPECT_GT(notes->height(), 20 * notes->fontMetrics().height()) << "the reason is not wrapped";
+    EXPECT_LE(notes->sizeHint().width(), body->width());
+    auto* scroll = dialog->findChild<QScrollArea*>(QStringLiteral("saleDetailScroll"));
+    auto* close = dialog->findChild<QPushButton*>(QStringLiteral("closeButton"));
+    EXPECT_GE(close->mapTo(dialog.get(), QPoint()).y(), scroll->mapTo(dialog.get(), QPoint()).y() + scroll->height());
+    saveScreenshot(dialog.get(), QStringLiteral("sale-detail-long-reason.png"));
 }
 
 TEST_F(SaleDetailDialogTest, PrintsOnceAfterACheckoutAndNeverFromElsewhere)

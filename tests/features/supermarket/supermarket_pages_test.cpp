@@ -2,6 +2,7 @@
 // dialog's fields read back as a draft, the aisle cards and family moves, and the screenshots
 // in French and English.
 
+#include "support/database_snapshot.h"
 #include "support/fixtures/accounts_ui_test.h"
 #include "support/fixed_clock.h"
 #include "support/screenshots.h"
@@ -228,6 +229,49 @@ TEST_F(SupermarketPagesTest, ARefusedSaveKeepsTheDialogOpenWithWhatWasTyped)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.nameField()->text(), u"Soldes");
     EXPECT_EQ(count(QStringLiteral("promotions")), 0);
+}
+
+// What names no rate, and a last day before the first: each refused over the dialog with its
+// sentence, the dialog open with what was typed, nothing written.
+TEST_F(SupermarketPagesTest, ARateThatIsNoneAndDaysOutOfOrderAreRefusedOverTheDialog)
+{
+    FixedClock clock(now);
+    const QString noRate = QStringLiteral("Pourcentage invalide (0 à 100 %).");
+    struct Case {
+        const char* percent;
+        std::optional<QDate> lastDay;
+        QString refusal;
+    };
+    const std::vector<Case> cases {
+        { "abc", std::nullopt, noRate },
+        { "99999999999", std::nullopt, noRate },
+        { "-5", std::nullopt, noRate },
+        { "6001234567890", std::nullopt, noRate },
+        { "10", QDate(2026, 6, 9), QStringLiteral("« Dernier jour » ne peut pas précéder « Premier jour ».") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        PromotionDialog dialog(context(), {}, std::nullopt, m_window.get());
+        dialog.show();
+        dialog.targetTypeBox()->setCurrentIndex(dialog.targetTypeBox()->findData(QStringLiteral("all")));
+        emit dialog.targetTypeBox()->activated(dialog.targetTypeBox()->currentIndex());
+        dialog.nameField()->setText(QStringLiteral("Soldes"));
+        dialog.percentField()->setText(QString::fromLatin1(c.percent));
+        dialog.setStartDay(QDate(2026, 6, 10));
+        if (c.lastDay)
+            dialog.setLastDay(*c.lastDay);
+        const DatabaseSnapshot before = databaseSnapshot(db());
+        bool overTheDialog = false;
+        const RefusedPress outcome = pressExpectingRefusal(&dialog, [&] { QTest::keyClick(dialog.nameField(), Qt::Key_Return); },
+                                                           [&] {
+                                                               overTheDialog = Notices::current()
+                                                                               && Notices::current()->window() == &dialog;
+                                                           });
+        EXPECT_EQ(outcome.refusal, std::optional<QString>(c.refusal));
+        EXPECT_TRUE(overTheDialog);
+        EXPECT_EQ(outcome.kept, outcome.typed);
+        EXPECT_EQ(databaseSnapshot(db()), before);
+    }
 }
 
 TEST_F(SupermarketPagesTest, ThePercentIsReadExactlyHalfUpToTheBasisPoint)

@@ -32,8 +32,6 @@ std::string utf8(const QString& text) { return text.toStdString(); }
 qint64 share(qint64 value, qint64 part, qint64 whole)
 {
     __extension__ typedef __int128 Wide;
-    if (whole <= 0 || part < 0 || part > whole)
-        throw ValidationException(tr(QStringLiteral("Quantité invalide.")));
     const Wide product = Wide(value) * Wide(part);
     const Wide magnitude = product < 0 ? -product : product;
     const Wide quotient = (magnitude + whole / 2) / whole;
@@ -83,6 +81,16 @@ struct ValuedLine {
 };
 
 } // namespace
+
+ReturnValue ReturnService::valueOfReturn(const ReturnableItem& line, qint64 quantity)
+{
+    const qint64 remaining = line.item.quantity - line.alreadyReturned;
+    if (quantity <= 0 || remaining <= 0 || quantity > remaining)
+        return {};
+    const qint64 amountLeft = std::max<qint64>(line.item.lineTotal - line.returnedAmount, 0);
+    const qint64 taxLeft = std::max<qint64>(line.item.taxAmount - line.returnedTax, 0);
+    return { .amount = share(amountLeft, quantity, remaining), .tax = share(taxLeft, quantity, remaining) };
+}
 
 ReturnService::ReturnService(AppDatabase& database, SystemClock clock)
     : m_database(database)
@@ -151,13 +159,15 @@ std::vector<SaleItem> ReturnService::saleItems(const QString& saleId)
 std::vector<ReturnableItem> ReturnService::returnableItems(const QString& saleId)
 {
     const std::vector<SaleItem> items = saleItems(saleId);
-    const QHash<QString, qint64> returned = returnedBySaleItem(saleId);
+    const QHash<QString, Returned> returned = returnedSums(m_database, saleId);
     const QHash<QString, StockOut> movements = stockMovementsByItem(saleId);
     std::vector<ReturnableItem> result;
     result.reserve(items.size());
-    for (const SaleItem& item : items)
-        result.push_back({ .item = item, .alreadyReturned = returned.value(item.id, 0),
-                           .restockable = movements.contains(item.id) });
+    for (const SaleItem& item : items) {
+        const Returned before = returned.value(item.id);
+        result.push_back({ .item = item, .alreadyReturned = before.quantity, .returnedAmount = before.amount,
+                           .returnedTax = before.tax, .restockable = movements.contains(item.id) });
+    }
     return result;
 }
 
@@ -210,10 +220,11 @@ SaleReturn ReturnService::createReturn(const AppSession& session, const std::vec
             if (input.quantity > remaining)
                 throw ValidationException(tr(QStringLiteral("{a} : on ne peut rendre plus que la quantité vendue restante."),
                                              { { QStringLiteral("a"), item->productNameSnapshot } }));
-            // The last of a line takes exactly what is left, so that a line's returns add up to it.
-            const bool last = input.quantity == remaining;
-            const qint64 amount = last ? item->lineTotal - before.amount : share(item->lineTotal, input.quantity, item->quantity);
-            const qint64 lineTax = last ? item->taxAmount - before.tax : share(item->taxAmount, input.quantity, item->quantity);
+            const ReturnValue value = valueOfReturn(
+                { .item = *item, .alreadyReturned = before.quantity, .returnedAmount = before.amount, .returnedTax = before.tax },
+                input.quantity);
+            const qint64 amount = value.amount;
+            const qint64 lineTax = value.tax;
             const auto out = movements.constFind(item->id);
             const bool restocked = input.restock && out != movements.cend();
             valued.push_back({ .item = &*item, .quantity = input.quantity, .amount = amount, .tax = lineTax,

@@ -5,8 +5,8 @@
 //
 // Invariants kept by createReturn:
 //   1. per sale line, the quantities returned over all returns never pass the quantity sold, and
-//      the amounts (and taxes) returned never pass the line's total (its tax): the return that
-//      takes the last of a line takes exactly what is left of its value;
+//      each return takes its share of what is left of the line's value (and tax): no part is ever
+//      negative, and the parts add up exactly to the line (see valueOfReturn);
 //   2. total_amount = Σ line amount = credited_amount + refunded_amount, tax_amount = Σ line tax;
 //   3. the credit goes first against the sale's balance due (which only goes down; a sale whose
 //      balance is cleared becomes "paid" with its invoice), the rest is paid back: one "out"
@@ -45,10 +45,21 @@ struct ReturnableItem {
     SaleItem item;
     // Thousandths already returned by earlier returns of the line; 0 when none.
     qint64 alreadyReturned = 0;
+    // Value and tax (minor units) already paid back or credited for the line by earlier returns.
+    qint64 returnedAmount = 0;
+    qint64 returnedTax = 0;
     // The sale took this line's own product out of stock, so a return can put it back.
     bool restockable = false;
 
     bool operator==(const ReturnableItem&) const = default;
+};
+
+// What a return of part of a line is worth: its amount and its tax, in minor units.
+struct ReturnValue {
+    qint64 amount = 0;
+    qint64 tax = 0;
+
+    bool operator==(const ReturnValue&) const = default;
 };
 
 // One line the cashier asks back: the sale line, the quantity in thousandths (0 lines are
@@ -94,6 +105,13 @@ public:
 
     // Every line of the sale in stored order, with what was already returned of it.
     std::vector<ReturnableItem> returnableItems(const QString& saleId);
+
+    // What returning `quantity` thousandths of the line is worth: the share quantity / remaining
+    // quantity of the value (and tax) still left on it, rounded half away from zero, so that each
+    // part lies between 0 and what is left and the part that takes the last unit takes exactly the
+    // rest. Rounding each part against the whole line instead would let the last part go below 0.
+    // A quantity outside 0..remaining is worth nothing. The dialog's preview uses the same rule.
+    static ReturnValue valueOfReturn(const ReturnableItem& line, qint64 quantity);
 
     // Permission "retail.validate". Records the return of `lines` against the sale and returns
     // the credit note. Refuses, in this order, writing nothing:

@@ -345,12 +345,24 @@ qint64 SalesService::recordCustomerPayment(const AppSession& session, qint64 amo
     });
 }
 
+namespace {
+const QString cancelledPrefix = QStringLiteral("Annulée : ");
+} // namespace
+
+qsizetype SalesService::cancelReasonLength()
+{
+    return Bounds::maxText - cancelledPrefix.size();
+}
+
 void SalesService::cancel(const AppSession& session, const QString& saleId, const QString& reason)
 {
     session.require(QStringLiteral("sales.cancel"));
     const QString trimmed = reason.trimmed();
     if (trimmed.isEmpty())
         throw ValidationException(tr(QStringLiteral("Le motif d'annulation est obligatoire.")));
+    if (reason.size() > cancelReasonLength())
+        throw ValidationException(tr(QStringLiteral("Le motif d'annulation dépasse {a} caractères."),
+                                     { { QStringLiteral("a"), QString::number(cancelReasonLength()) } }));
 
     m_database.transaction([&] {
         const QDateTime now = m_clock.now();
@@ -429,7 +441,7 @@ void SalesService::cancel(const AppSession& session, const QString& saleId, cons
         SalesCompanion change;
         change.balanceDue = qint64(0);
         change.status = SaleStatus::cancelled;
-        const QString cancelled = QStringLiteral("Annulée : ") + reason;
+        const QString cancelled = cancelledPrefix + reason;
         change.notes = std::optional<QString>(sale.notes && !sale.notes->isEmpty() ? *sale.notes + u'\n' + cancelled
                                                                                    : cancelled);
         const Sale updated = m_writes.update(m_database.sales(), sale.id, change, session.deviceId, QStringLiteral("sale"));

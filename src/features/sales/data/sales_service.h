@@ -134,7 +134,12 @@ public:
     // ont été livrées : enregistrez un retour au lieu d'annuler la vente.", "Des articles de
     // cette vente ont déjà été retournés : enregistrez un retour pour le reste au lieu d'annuler
     // la vente.", and "Ouvrez une session de caisse pour rembourser des espèces.".
+    // A reason longer than cancelReasonLength is refused "Le motif d'annulation dépasse {a}
+    // caractères." before anything else is checked (the form cuts it there first).
     void cancel(const AppSession& session, const QString& saleId, const QString& reason);
+    // The longest cancellation reason: the sale's notes, which hold at most Bounds::maxText
+    // characters, take it after "Annulée : ".
+    static qsizetype cancelReasonLength();
 
     // The sale with its lines, payments and customer, read outside any transaction. A sale that
     // does not exist, or belongs to another establishment than the session's, is refused alike:

@@ -121,6 +121,9 @@ PaymentSettlement PaymentSettlement::settle(qint64 amountDue, const std::vector<
 
     PaymentSettlement settlement;
     settlement.change = tendered > due ? static_cast<qint64>(tendered - due) : 0;
+    if (settlement.change > due && settlement.change >= codeLikeChange)
+        throw ValidationException(tr(QStringLiteral(
+            "Ce montant ressemble à un code scanné, pas à des espèces reçues : tapez la somme remise par le client.")));
     settlement.applied.reserve(inputs.size());
     for (const PaymentInput& input : inputs)
         settlement.applied.push_back(input.amount);

@@ -102,12 +102,27 @@ struct PaymentSettlement {
     qint64 balance = 0;
     qint64 change = 0;
 
+    // Change that no drawer gives back for a purchase smaller than it: a cash tender whose change
+    // is both above the amount due and at least this (ten million minor units, 10 000 000 FCFA) is
+    // a product code scanned or a key held down in the cash field, never notes handed over.
+    static constexpr qint64 codeLikeChange = 10'000'000;
+
     // Refusals, in this order (ValidationException):
     //   an input below 1: "Les montants de paiement doivent être positifs.";
     //   non-cash inputs above the amount due: "Les paiements hors espèces dépassent le montant de la vente.";
+    //   change of codeLikeChange or more above the amount due: "Ce montant ressemble à un code scanné…";
     //   a balance left without a customer: "Un client doit être sélectionné pour une vente à crédit ou un paiement partiel.".
     // A negative amount due settles as 0.
     static PaymentSettlement settle(qint64 amountDue, const std::vector<PaymentInput>& inputs, bool hasCustomer);
+
+    // The largest banknote (10 000 FCFA): change below it is what one note handed over for a
+    // smaller purchase gives back, a 10 000 note for 500 included.
+    static constexpr qint64 largestNote = 10'000;
+
+    // Change larger than what it is given back on (paid + balance, the amount due) that no single
+    // note explains: 20 000 given for 1 200 is more often a slip of the finger than two notes, so
+    // the till asks before recording it.
+    bool changeNeedsConfirmation() const { return change > paid + balance && change >= largestNote; }
 
     bool operator==(const PaymentSettlement&) const = default;
 };

@@ -14,6 +14,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/clock.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/confirm.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/page_scaffold.h"
@@ -24,6 +25,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
@@ -396,13 +398,36 @@ void CashPage::recordMovement(bool cashIn)
         showNotice(this, ::tr(QStringLiteral("Mouvement enregistré.")));
 }
 
+bool CashPage::confirmZeroCount(QWidget* form)
+{
+    const qint64 expected = m_open ? m_open->expectedBalance : 0;
+    const bool yes = confirm(form, QStringLiteral("Clôturer sans espèces comptées"),
+                             ::tr(QStringLiteral("Le montant compté est 0 alors que {a} sont attendus en caisse. "
+                                                 "Clôturer la session avec 0 compté ?"),
+                                  { { QStringLiteral("a"), formatMoney(signedIn(m_context), expected) } }),
+                             QStringLiteral("Clôturer à 0"));
+    if (!yes) {
+        if (auto* amount = form->findChild<QLineEdit*>(QStringLiteral("amountField"))) {
+            amount->setFocus();
+            amount->selectAll();
+        }
+    }
+    return yes;
+}
+
 void CashPage::closeCash()
 {
     const QPointer<CashPage> alive(this);
     std::optional<CashSession> closed;
     askCashAmount(this, currentCurrency(signedIn(m_context)),
-                  {.title = QStringLiteral("Clôture — comptage des espèces"), .amountLabel = QStringLiteral("Montant compté")},
+                  {.title = QStringLiteral("Clôture — comptage des espèces"),
+                   .amountLabel = QStringLiteral("Montant compté"),
+                   .plausible = m_open ? m_open->expectedBalance : 0},
                   [&](QWidget* form, qint64 counted, const QString&) {
+                      // The form opens on « 0 »: Enter pressed at once would close a session
+                      // with nothing counted, so that takes a yes.
+                      if (counted == 0 && !confirmZeroCount(form))
+                          return false;
                       closed = runGuarded(form, [&] {
                           return m_context.service<CashService>().close(m_context.requireSession(), counted);
                       });

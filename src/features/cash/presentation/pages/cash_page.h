@@ -9,7 +9,8 @@
 // movement recorded anywhere shows at once; the screen keeps nothing of its own. Each button is
 // there only with its right: "cash.create" to open, "cash.update" for cash in and out,
 // "cash.validate" to close. Each action runs from its form while the form is open: a refusal is
-// shown over it and keeps what was typed.
+// shown over it and keeps what was typed. Closing with 0 counted (the form's pre-filled value)
+// asks first.
 
 #include "core/database/generated/finance_tables.h"
 
@@ -52,6 +53,8 @@ public:
     QPushButton* closeButton() const { return m_closeButton; }
 
 private:
+    // Asks over the closing form before a session is closed with 0 counted; false when declined.
+    bool confirmZeroCount(QWidget* form);
     void rebuild();
     void showSession();
     void showMovements();

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 bool askCashAmount(QWidget* place, const Currency& currency, const CashAmountRequest& request,
                    const CashAmountAction& action)
 {
@@ -34,8 +36,12 @@ bool askCashAmount(QWidget* place, const Currency& currency, const CashAmountReq
     QObject::connect(accept, &QPushButton::clicked, &dialog, &StandardDialog::submit);
     dialog.setSubmit([&] {
         const std::optional<qint64> typed = currency.parse(amount->text());
-        if (!typed) {
-            showNotice(&dialog, tr(QStringLiteral("Montant invalide.")), {.kind = NoticeKind::error});
+        const bool codeLike = typed && *typed > std::max(drawerBound, request.plausible);
+        if (!typed || codeLike) {
+            showNotice(&dialog,
+                       codeLike ? tr(QStringLiteral("Ce montant ressemble à un code scanné, pas à des espèces : tapez la somme en caisse."))
+                                : tr(QStringLiteral("Montant invalide.")),
+                       {.kind = NoticeKind::error});
             amount->setFocus();
             amount->selectAll();
             return false;

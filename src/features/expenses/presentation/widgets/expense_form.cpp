@@ -5,6 +5,7 @@
 
 #include "core/database/app_database.h"
 #include "shared/inputs/column_limits.h"
+#include "shared/inputs/typed_days.h"
 #include "core/database/watched_query.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
@@ -101,13 +102,14 @@ ExpenseForm::ExpenseForm(AppContext& context, QWidget* parent)
     grid->setVerticalSpacing(12);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
+    // Read as typed: what was paid and what for, then when, then the rest.
     grid->addWidget(labelled(::tr(QStringLiteral("Montant *")), m_amount, this), 0, 0);
-    grid->addWidget(m_date, 0, 1, Qt::AlignBottom);
     grid->addWidget(labelled(::tr(QStringLiteral("Libellé *")), m_label, this), 1, 0, 1, 2);
-    grid->addWidget(labelled(::tr(QStringLiteral("Catégorie")), m_category, this), 2, 0);
-    grid->addWidget(labelled(::tr(QStringLiteral("Payée par *")), m_method, this), 2, 1);
-    grid->addWidget(labelled(::tr(QStringLiteral("Bénéficiaire")), m_payee, this), 3, 0);
-    grid->addWidget(labelled(::tr(QStringLiteral("N° de reçu / justificatif")), m_receipt, this), 3, 1);
+    grid->addWidget(m_date, 2, 0, Qt::AlignBottom);
+    grid->addWidget(labelled(::tr(QStringLiteral("Catégorie")), m_category, this), 2, 1);
+    grid->addWidget(labelled(::tr(QStringLiteral("Payée par *")), m_method, this), 3, 0);
+    grid->addWidget(labelled(::tr(QStringLiteral("Bénéficiaire")), m_payee, this), 3, 1);
+    grid->addWidget(labelled(::tr(QStringLiteral("N° de reçu / justificatif")), m_receipt, this), 4, 0);
     body()->addLayout(grid);
 
     m_cashHint->setObjectName(QStringLiteral("expenseCashHint"));
@@ -143,7 +145,7 @@ ExpenseForm::ExpenseForm(AppContext& context, QWidget* parent)
     connect(m_save, &QPushButton::clicked, this, &ExpenseForm::save);
     // Tab follows the form as it reads, row by row: the labelled boxes above moved the fields
     // in the focus chain when they took them in.
-    const QList<QWidget*> order { m_amount, m_date->lineEdit(), m_label, m_category, m_method, m_payee, m_receipt, cancel, m_save };
+    const QList<QWidget*> order { m_amount, m_label, m_date->lineEdit(), m_category, m_method, m_payee, m_receipt, cancel, m_save };
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     m_amount->setFocus();
@@ -188,9 +190,15 @@ void ExpenseForm::save()
         return;
     }
 
+    // A date that names no day is refused, never replaced by today's.
+    const std::optional<QString> day = runGuarded(this, [&] { return requireTypedDay(m_date->text(), ::tr(QStringLiteral("Date"))); });
+    if (!day) {
+        m_date->lineEdit()->setFocus();
+        m_date->lineEdit()->selectAll();
+        return;
+    }
     m_save->setEnabled(false);
-    const std::optional<QString> day = CalendarDay::fromInput(m_date->text());
-    const QDate chosen = day ? QDate::fromString(*day, Qt::ISODate) : QDate();
+    const QDate chosen = QDate::fromString(*day, Qt::ISODate);
     const QVariant category = m_category->currentData();
     const ExpenseDraft draft {
         .amount = *amount,

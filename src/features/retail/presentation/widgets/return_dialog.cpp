@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "core/utils/quantity.h"
+#include "shared/inputs/typed_figures.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
@@ -136,12 +137,8 @@ qint64 ReturnDialog::estimate(const std::vector<ReturnableItem>& items, const st
 {
     qint64 total = 0;
     for (std::size_t i = 0; i < items.size() && i < quantities.size(); ++i) {
-        const SaleItem& item = items[i].item;
-        const qint64 quantity = std::clamp<qint64>(quantities[i], 0, std::max<qint64>(item.quantity - items[i].alreadyReturned, 0));
-        qint64 product = 0;
-        if (quantity == 0 || item.quantity <= 0 || __builtin_mul_overflow(quantity, item.lineTotal, &product))
-            continue;
-        total += divRoundHalfUp(product, item.quantity);
+        const qint64 remaining = std::max<qint64>(items[i].item.quantity - items[i].alreadyReturned, 0);
+        total += ReturnService::valueOfReturn(items[i], std::clamp<qint64>(quantities[i], 0, remaining)).amount;
     }
     return total;
 }
@@ -344,20 +341,33 @@ void ReturnDialog::refresh()
                                       { { QStringLiteral("a"), formatMoney(&session, std::min(amount, m_sale->balanceDue)) } }));
     }
     m_close->setEnabled(!m_busy);
-    m_validate->setEnabled(m_sale && !m_message && !m_busy && amount != 0);
+    // Something typed that reads as no quantity still lets « Valider » say why it is refused.
+    const bool typed = std::any_of(m_quantityFields.begin(), m_quantityFields.end(), [](const QLineEdit* field) {
+        return field->isEnabled() && !field->text().trimmed().isEmpty();
+    });
+    m_validate->setEnabled(m_sale && !m_message && !m_busy && (amount != 0 || typed));
 }
 
 void ReturnDialog::record()
 {
     if (!m_validate->isEnabled())
         return;
+    // Every quantity typed is read as typed: letters, a negative figure or a code scanned into
+    // the field are refused with their sentence, never read as 0 and left out of the return.
     std::vector<ReturnLineInput> lines;
-    for (std::size_t i = 0; i < m_items.size(); ++i) {
-        const qint64 quantity = typedQuantity(i);
-        if (quantity >= 1)
-            lines.push_back({ .saleItemId = m_items[i].item.id, .quantity = quantity,
-                              .restock = m_restockBoxes[i]->isChecked() });
-    }
+    const bool read = runGuarded(this, [&] {
+        for (std::size_t i = 0; i < m_items.size() && i < m_quantityFields.size(); ++i) {
+            const QString text = m_quantityFields[i]->text().trimmed();
+            if (text.isEmpty() || !m_quantityFields[i]->isEnabled())
+                continue;
+            const qint64 quantity = requireTypedQuantity(text);
+            if (quantity >= 1)
+                lines.push_back({ .saleItemId = m_items[i].item.id, .quantity = quantity,
+                                  .restock = m_restockBoxes[i]->isChecked() });
+        }
+    });
+    if (!read)
+        return;
     const std::optional<QString> method =
         m_method->currentIndex() >= 0 ? std::optional<QString>(m_method->currentData().toString()) : std::nullopt;
     m_busy = true;

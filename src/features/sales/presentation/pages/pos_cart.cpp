@@ -33,6 +33,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QTimer>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -119,7 +121,19 @@ void PosPage::showCart()
                 focusSearch();
         });
         m_cartList->addWidget(row);
+        // Shown at once rather than by the layout's later call, so that the cart's height (and its
+        // scrolling) counts every line as soon as it is drawn, the last one scanned included.
+        row->show();
+        if (m_followLine == i)
+            m_followRow = row;
     }
+    if (!m_followLine)
+        m_followRow = nullptr;
+    m_followLine.reset();
+    // Once the cart is laid out (its height grown, or the same when a line only changed), its
+    // scrolled area shows the line the cashier just added.
+    if (m_followRow)
+        QTimer::singleShot(0, this, &PosPage::followCartLine);
     if (!m_cart.empty())
         m_cartList->addStretch(1);
 
@@ -145,6 +159,12 @@ void PosPage::showCart()
                                         : ::tr(QStringLiteral("Plein écran (F11)")));
     m_fullscreenButton->setIcon(appIcon(full ? AppIconKind::close : AppIconKind::openInNew, theme.primary()));
     emit cartShown();
+}
+
+void PosPage::followCartLine()
+{
+    if (m_followRow)
+        m_cartScroll->ensureWidgetVisible(m_followRow, 0, 0);
 }
 
 void PosPage::showCustomer()

@@ -17,6 +17,7 @@
 #include "core/security/session_notifier.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/notices.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/run_guarded.h"
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
@@ -221,6 +223,9 @@ void PosPage::buildLayout()
     panel->setObjectName(QStringLiteral("posPanel"));
     panel->setProperty("role", "card");
     panel->setFixedWidth(420);
+    // What the panel says of the sale just recorded is shown over the panel itself, beside the
+    // sale's detail drawn over the results, never over that detail's totals.
+    markNoticeOverlay(panel);
     auto* right = new QVBoxLayout(panel);
     right->setSpacing(8);
     page->addWidget(panel);
@@ -275,6 +280,9 @@ void PosPage::buildLayout()
     m_cartList->setSpacing(2);
     cartScroll->setWidget(cart);
     right->addWidget(cartScroll, 1);
+    m_cartScroll = cartScroll;
+    // The cart grows after it was drawn: the line followed is brought into sight again then.
+    connect(cartScroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &PosPage::followCartLine);
 
     m_gross = new QLabel;
     m_gross->setObjectName(QStringLiteral("posGross"));
@@ -347,7 +355,7 @@ void PosPage::bindKeys()
             QPointer<PosPage> self(this);
             action();
             if (self)
-                focusSearch();
+                takeKeyboardBack();
         });
     };
     bind(Qt::Key_F2, [this] { m_search->setFocus(); m_search->selectAll(); });
@@ -386,6 +394,17 @@ void PosPage::keepSearchFocus()
     // Every click on a button of the till leaves the keyboard in the search field.
     for (QAbstractButton* button : findChildren<QAbstractButton*>())
         connect(button, &QAbstractButton::clicked, this, &PosPage::focusSearch);
+}
+
+void PosPage::takeKeyboardBack()
+{
+    // Dialogs opened from one another (the customer chooser, then a new customer) leave, once all
+    // closed, no window active under some window managers: the till takes the activation back, so
+    // that the next scan and the next function key reach it.
+    if (isVisible() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget()
+        && QApplication::activeWindow() != window())
+        window()->activateWindow();
+    focusSearch();
 }
 
 void PosPage::focusSearch()

@@ -43,6 +43,7 @@ class AppContext;
 class FlowLayout;
 class PosTapTarget;
 class QLabel;
+class QScrollArea;
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
@@ -137,6 +138,8 @@ private:
     // click on a button, a line redrawn, a dialog or a notice gone).
     void keepSearchFocus();
     void focusSearch();
+    // After a function key's dialogs closed: the till's window active again, the search focused.
+    void takeKeyboardBack();
     void followModules();
     void followCash();
     void followFavorites();
@@ -144,6 +147,7 @@ private:
     void showResults();
     void showFavorites();
     void showCart();
+    void followCartLine();
     void showTotals();
     void showCustomer();
     void cartChanged(const std::function<void()>& change);
@@ -210,6 +214,11 @@ private:
     QLabel* m_points = nullptr;
     QPushButton* m_pointsLink = nullptr;
     QVBoxLayout* m_cartList = nullptr;
+    QScrollArea* m_cartScroll = nullptr;
+    // The cart line just added or scanned (its index until drawn, then its row), which the cart
+    // scrolls into sight once laid out.
+    std::optional<std::size_t> m_followLine;
+    QPointer<QWidget> m_followRow;
     QLabel* m_gross = nullptr;
     PosTapTarget* m_discountRow = nullptr;
     QLabel* m_discount = nullptr;

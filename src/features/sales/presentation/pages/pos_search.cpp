@@ -174,8 +174,10 @@ void PosPage::addLine(const Product& product, qint64 added)
                                            [&](const CartLine& line) { return line.productId == product.id; });
         if (existing != m_cart.end()) {
             existing->quantity += added;
+            m_followLine = std::size_t(existing - m_cart.begin());
             return;
         }
+        m_followLine = m_cart.size();
         m_cart.push_back({ .productId = product.id,
                            .name = product.name,
                            .sku = product.sku,

@@ -144,10 +144,13 @@ void PosPage::afterCompletedSale(const CheckoutResult& result)
     detail->setWindowFlags(Qt::Widget);
     detail->setAttribute(Qt::WA_DeleteOnClose);
     detail->setFocusPolicy(Qt::NoFocus);
+    detail->leaveKeyboardAlone();
     detail->setProperty("role", "card");
     detail->setAutoFillBackground(true);
     m_saleDetail = detail;
     connect(detail, &QDialog::finished, this, [this] { focusSearch(); });
+    // The dialogs an action of the detail opened are closed: the keyboard is the till's again.
+    connect(detail, &SaleDetailDialog::actionFinished, this, &PosPage::takeKeyboardBack);
     detail->adjustSize();
     // Over the results, left of the panel, within the till.
     const int room = std::max(0, width() - 420 - 48);
@@ -158,7 +161,7 @@ void PosPage::afterCompletedSale(const CheckoutResult& result)
     // The payment dialog just closed: the till's window takes the keyboard back for the next scan.
     window()->activateWindow();
     focusSearch();
-    showNotice(this, recorded);
+    showNotice(m_lastSale, recorded);
 }
 
 void PosPage::hold()
@@ -239,7 +242,10 @@ void PosPage::customerReturn()
     const AppSession* current = session();
     if (!retailOn() || !current || !current->can(QStringLiteral("retail.validate")))
         return;
-    // The customer return with no sale given; afterwards the grid is searched again.
+    // The customer return with no sale given; afterwards the grid is searched again. The last
+    // sale's detail is put away first: the return's notice is not to lie over another sale.
+    if (m_saleDetail)
+        m_saleDetail->close();
     QPointer<PosPage> self(this);
     const bool recorded = hooks().counter().openReturn(tillContext(*current));
     if (!self)

@@ -10,6 +10,7 @@
 #include "core/security/session_notifier.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/confirm.h"
 #include "shared/widgets/session_money.h"
 
 #include <QGridLayout>
@@ -89,6 +90,12 @@ PaymentDialog::PaymentDialog(AppContext& context, qint64 total, std::vector<Paym
                     verify(id);
             });
         }
+        // A verified reference takes the room kept for it: the fields below stay where they were.
+        if (m_verifyButtons.contains(method.id)) {
+            QSizePolicy policy = reference->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            reference->setSizePolicy(policy);
+        }
         grid->addWidget(reference, row + 2, 0, 1, 3);
         row += 3;
         m_fields.insert(method.id, field);
@@ -108,9 +115,22 @@ PaymentDialog::PaymentDialog(AppContext& context, qint64 total, std::vector<Paym
     m_error->setObjectName(QStringLiteral("paymentError"));
     m_error->setWordWrap(true);
     m_error->setStyleSheet(colourStyle(AppTheme::light().error(), false));
-    body()->addWidget(m_change);
-    body()->addWidget(m_balance);
-    body()->addWidget(m_error);
+    m_change->setStyleSheet(colourStyle(AppTheme::success(), true));
+    m_balance->setStyleSheet(colourStyle(AppTheme::brandOrange(), false));
+    // The change, the credit left due and the refusal come and go as the cashier types: their
+    // room is kept from the start (one line each, two for a refusal), so that nothing below the
+    // fields moves and a click meant for « Confirmer » lands there.
+    for (QLabel* message : { m_change, m_balance, m_error }) {
+        message->ensurePolished();
+        QSizePolicy policy = message->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        message->setSizePolicy(policy);
+        body()->addWidget(message);
+    }
+    m_change->setFixedHeight(m_change->fontMetrics().height() + 2);
+    m_balance->setFixedHeight(m_balance->fontMetrics().height() + 2);
+    m_error->setMinimumHeight(2 * m_error->fontMetrics().lineSpacing() + 2);
+    m_error->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_cancel = addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
     m_cancel->setAutoDefault(false);
@@ -121,6 +141,10 @@ PaymentDialog::PaymentDialog(AppContext& context, qint64 total, std::vector<Paym
         if (!m_confirm->isEnabled() || m_busy)
             return;
         m_result = collect();
+        if (m_result && !changeAccepted(*m_result)) {
+            m_result.reset();
+            return;
+        }
         submit();
         if (QDialog::result() != QDialog::Accepted)
             m_result.reset();
@@ -143,6 +167,39 @@ QString PaymentDialog::plain(qint64 amount) const
     const qint64 whole = amount / scale;
     const qint64 fraction = (amount < 0 ? -amount : amount) % scale;
     return QStringLiteral("%1.%2").arg(whole).arg(fraction, m_currency.decimals, 10, QLatin1Char('0'));
+}
+
+bool PaymentDialog::changeAccepted(const std::vector<PaymentInput>& inputs)
+{
+    PaymentSettlement settlement;
+    try {
+        settlement = PaymentSettlement::settle(m_total, inputs, m_hasCustomer);
+    } catch (const BusinessException&) {
+        return true;  // the operation refuses it with its own sentence
+    }
+    if (!settlement.changeNeedsConfirmation())
+        return true;
+    const AppSession* session = signedIn(m_context);
+    QPointer<PaymentDialog> self(this);
+    const bool accepted = confirm(this, QStringLiteral("Monnaie à rendre"),
+                                  ::tr(QStringLiteral("La monnaie à rendre, {a}, dépasse le montant encaissé ({b}). "
+                                                      "Vérifiez la somme reçue du client : rendre {a} ?"),
+                                       { { QStringLiteral("a"), formatMoney(session, settlement.change) },
+                                         { QStringLiteral("b"), formatMoney(session, m_total) } }),
+                                  QStringLiteral("Rendre la monnaie"));
+    if (!self)
+        return false;
+    if (!accepted) {
+        // Back to the amount to correct, selected so that typing replaces it.
+        for (const PaymentMethod& method : m_methods) {
+            if (method.affectsCash && !m_fields.value(method.id)->text().trimmed().isEmpty()) {
+                m_fields.value(method.id)->setFocus();
+                m_fields.value(method.id)->selectAll();
+                break;
+            }
+        }
+    }
+    return accepted;
 }
 
 std::optional<std::vector<PaymentInput>> PaymentDialog::collect() const
@@ -197,12 +254,10 @@ void PaymentDialog::refresh()
             if (settlement.change > 0) {
                 m_change->setText(::tr(QStringLiteral("Monnaie à rendre : {a}"),
                                        { { QStringLiteral("a"), formatMoney(session, settlement.change) } }));
-                m_change->setStyleSheet(colourStyle(AppTheme::success(), true));
             }
             if (settlement.balance > 0) {
                 m_balance->setText(::tr(QStringLiteral("Reste dû (crédit client) : {a}"),
                                         { { QStringLiteral("a"), formatMoney(session, settlement.balance) } }));
-                m_balance->setStyleSheet(colourStyle(AppTheme::brandOrange(), false));
             }
         } catch (const BusinessException& refusal) {
             error = ::tr(refusal.message());

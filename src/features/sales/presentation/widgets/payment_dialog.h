@@ -5,7 +5,10 @@
 // shown live. The first cash method (else the first method) starts with the whole amount.
 //
 // Keys: Tab moves between the fields, Enter confirms (when the amounts settle), Escape cancels.
-// The confirm button is enabled only while `PaymentSettlement::settle` accepts the amounts.
+// The confirm button is enabled only while `PaymentSettlement::settle` accepts the amounts (a
+// code scanned into the cash field is refused there); change above the amount due that no single
+// note explains is given back only once the cashier said yes. The lines under the fields (change, credit, refusal) keep their
+// room whether shown or not, so the fields and buttons never move while typing.
 //
 // A mobile-money method gets a button that asks the customer's phone for the payment through the
 // mobile-money dialog; the reference it returns is kept with that method's input (its field is
@@ -74,6 +77,9 @@ public:
     void clearVerified(const QString& methodId);
 
 private:
+    // False when the change needs a yes (PaymentSettlement::changeNeedsConfirmation) and the
+    // cashier declines to give it back (the focus then goes back to the cash amount).
+    bool changeAccepted(const std::vector<PaymentInput>& inputs);
     void verify(const QString& methodId);
     void refresh();
     QString plain(qint64 amount) const;

@@ -15,7 +15,8 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/quantity.h"
 #include "shared/inputs/business_inputs.h"
-#include "shared/widgets/prompt_text.h"
+#include "shared/inputs/column_limits.h"
+#include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
 #include "shared/widgets/status_chip.h"
@@ -32,6 +33,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -154,6 +157,79 @@ std::optional<PaymentInput> askLaterPayment(AppContext& context, QWidget* parent
     return input;
 }
 
+// The receipt's scrolled area: it asks for the whole receipt, up to a screenful, but gives way
+// down to a few lines where the room is short (the detail inside the till at 1366 × 768), so that
+// the lines scroll and the buttons stay below them instead of being drawn over them.
+class ReceiptScroll final : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    static constexpr int shortest = 160;
+    static constexpr int tallest = 520;
+
+    void fit(int contentHeight)
+    {
+        m_wanted = std::clamp(contentHeight + 4, shortest, tallest);
+        setMinimumHeight(std::min(m_wanted, shortest));
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override { return { QScrollArea::sizeHint().width(), m_wanted }; }
+
+private:
+    int m_wanted = shortest;
+};
+
+// The cancellation's reason, asked and run from the same form: a refusal (a blank reason, a sale
+// that can no longer be cancelled) is shown over the form, which stays open with the reason
+// typed. The field takes at most what the sale's notes keep of a reason and says when a pasted
+// text was cut. True once cancelled.
+bool askCancellation(AppContext& context, QWidget* parent, const QString& saleId)
+{
+    StandardDialog dialog(::tr(QStringLiteral("Annuler la vente")), parent);
+    dialog.setObjectName(QStringLiteral("cancelSaleDialog"));
+    auto* caption = new QLabel(::tr(QStringLiteral("Motif d'annulation *")), &dialog);
+    caption->setProperty("role", "fieldLabel");
+    auto* reason = new QLineEdit(&dialog);
+    reason->setObjectName(QStringLiteral("cancelReasonField"));
+    keepOnOneLine(reason);
+    reason->setMaxLength(int(SalesService::cancelReasonLength()));
+    caption->setBuddy(reason);
+    dialog.body()->setSpacing(6);
+    dialog.body()->addWidget(caption);
+    dialog.body()->addWidget(reason);
+    QPushButton* cancel = dialog.addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
+    QPushButton* accept = dialog.addButton(::tr(QStringLiteral("Annuler la vente")), "filled", QStringLiteral("okButton"));
+    cancel->setAutoDefault(false);
+    accept->setAutoDefault(false);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(accept, &QPushButton::clicked, &dialog, &StandardDialog::submit);
+    dialog.setSubmit([&] {
+        return runGuarded(&dialog, [&] { context.service<SalesService>().cancel(context.requireSession(), saleId, reason->text()); });
+    });
+    reason->setFocus();
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// Break opportunities in runs of more than `run` characters without a space, so that a long
+// unbroken text (a pasted code, a held key) wraps inside its label instead of running past it.
+QString wrappable(const QString& value, int run = 32)
+{
+    QString shown;
+    shown.reserve(value.size() + value.size() / run);
+    int unbroken = 0;
+    for (const QChar character : value) {
+        unbroken = character.isSpace() ? 0 : unbroken + 1;
+        if (unbroken > run) {
+            shown += QChar(0x200B);
+            unbroken = 1;
+        }
+        shown += character;
+    }
+    return shown;
+}
+
 } // namespace
 
 SaleDetailDialog::SaleDetailDialog(AppContext& context, QString saleId, qint64 change, bool printOnOpen, QWidget* parent)
@@ -164,13 +240,12 @@ SaleDetailDialog::SaleDetailDialog(AppContext& context, QString saleId, qint64 c
     , m_hook(saleDocumentActions(context))
 {
     setObjectName(QStringLiteral("saleDetailDialog"));
-    m_scroll = new QScrollArea(this);
+    m_scroll = new ReceiptScroll(this);
     m_scroll->setObjectName(QStringLiteral("saleDetailScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setFixedWidth(480);
-    m_scroll->setMinimumHeight(200);
     body()->addWidget(m_scroll, 1);
     m_actions = new QWidget(this);
     m_actions->setObjectName(QStringLiteral("saleDetailActions"));
@@ -183,6 +258,13 @@ SaleDetailDialog::SaleDetailDialog(AppContext& context, QString saleId, qint64 c
     reload();
     if (printOnOpen)
         QTimer::singleShot(0, this, &SaleDetailDialog::autoPrint);
+}
+
+void SaleDetailDialog::leaveKeyboardAlone()
+{
+    m_keyboardFree = true;
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        button->setFocusPolicy(Qt::NoFocus);
 }
 
 void SaleDetailDialog::setActionHook(ActionHook hook)
@@ -312,13 +394,13 @@ void SaleDetailDialog::showDetail()
         layout->addLayout(amountRow(::tr(QStringLiteral("Reste dû")), money(sale.balanceDue), QStringLiteral("balanceDueAmount"), 16, true));
     if (sale.notes && !sale.notes->isEmpty()) {
         layout->addWidget(divider());
-        QLabel* notes = text(*sale.notes, 12);
+        QLabel* notes = text(wrappable(*sale.notes), 12);
         notes->setObjectName(QStringLiteral("saleNotes"));
         layout->addWidget(notes);
     }
     layout->addStretch(1);
     m_scroll->setWidget(content);
-    m_scroll->setMinimumHeight(std::min(content->sizeHint().height() + 4, 520));
+    static_cast<ReceiptScroll*>(m_scroll)->fit(content->sizeHint().height());
 }
 
 void SaleDetailDialog::buildActions()
@@ -343,10 +425,17 @@ void SaleDetailDialog::buildActions()
     const auto add = [&](const QString& label, const QString& name, auto&& onClick) {
         auto* button = new QPushButton(label, m_actions);
         button->setObjectName(name);
+        if (m_keyboardFree)
+            button->setFocusPolicy(Qt::NoFocus);
         // Three to a row, left to right.
         const int index = layout->count();
         layout->addWidget(button, index / 3, index % 3);
-        connect(button, &QPushButton::clicked, this, onClick);
+        connect(button, &QPushButton::clicked, this, [this, run = std::function<void()>(onClick)] {
+            const QPointer<SaleDetailDialog> self(this);
+            run();
+            if (self)
+                emit actionFinished();
+        });
         return button;
     };
 
@@ -427,15 +516,11 @@ void SaleDetailDialog::payLater()
 void SaleDetailDialog::cancelSale()
 {
     const QPointer<SaleDetailDialog> self(this);
-    const std::optional<QString> reason = promptText(this, QStringLiteral("Annuler la vente"), QStringLiteral("Motif d'annulation *"),
-                                                     { .ok = QStringLiteral("Annuler la vente") });
-    if (!self || !reason)
+    const bool cancelled = askCancellation(m_context, this, m_saleId);
+    if (!self || !cancelled)
         return;
-    const bool cancelled =
-        runGuarded(this, [&] { m_context.service<SalesService>().cancel(m_context.requireSession(), m_saleId, *reason); },
-                   ::tr(QStringLiteral("Vente annulée : stock et paiements compensés.")));
-    if (cancelled)
-        reload();
+    reload();
+    showNotice(this, ::tr(QStringLiteral("Vente annulée : stock et paiements compensés.")));
 }
 
 void SaleDetailDialog::sendMessage()

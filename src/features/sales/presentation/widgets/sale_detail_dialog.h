@@ -60,9 +60,18 @@ public:
     // Reads the sale again and rebuilds the body and the actions.
     void reload();
 
+    // Inside the till: no button takes the keyboard, so that the scanner keeps typing into the
+    // till's search and a click is never cancelled by the search taking the focus back between
+    // the press and the release.
+    void leaveKeyboardAlone();
+
     const QString& saleId() const { return m_saleId; }
     // The sale as last read; absent when the read failed.
     const std::optional<SaleDetail>& detail() const { return m_detail; }
+
+signals:
+    // An action's button was pressed and its action (with the dialogs it opened) is over.
+    void actionFinished();
 
 private:
     // The one read of the sale; every reload goes through it.
@@ -84,6 +93,7 @@ private:
     std::optional<SaleDetail> m_detail;
     QString m_failure;
     bool m_printed = false;
+    bool m_keyboardFree = false;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_actions = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "shared/inputs/business_inputs.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/inputs/typed_days.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
 
@@ -327,6 +328,14 @@ PromotionDraft PromotionDialog::draft() const
 bool PromotionDialog::save()
 {
     if (!m_session)
+        return false;
+    // The last day may be the first one, never before it: said over the dialog with the days' names.
+    const bool inOrder = runGuarded(this, [&] {
+        requireDaysInOrder(m_start.toString(Qt::ISODate),
+                           m_lastDay ? std::optional<QString>(m_lastDay->toString(Qt::ISODate)) : std::nullopt,
+                           ::tr(QStringLiteral("Premier jour")), ::tr(QStringLiteral("Dernier jour")));
+    });
+    if (!inOrder)
         return false;
     const PromotionDraft values = draft();
     const AppSession session = *m_session;
