@@ -27,8 +27,9 @@ void returnFocusWhenDone(QDialog* dialog)
             if (!kept || !kept->isVisible() || !kept->isEnabled())
                 return;
             QWidget* now = QApplication::focusWidget();
-            // Another dialog opened meanwhile keeps the keyboard it took.
-            if (now && now->window() != kept->window() && now->window()->isModal())
+            // Another dialog opened meanwhile keeps the keyboard it took, and a screen that
+            // gave it to a field of its choice keeps its choice.
+            if (now && now != kept->window())
                 return;
             kept->window()->activateWindow();
             kept->setFocus(Qt::OtherFocusReason);

@@ -287,7 +287,8 @@ void NoticeView::placeCard()
         if (obstacle.weight >= NoticeWeight::control)
             controls << obstacle;
     if (noticeOverlap(spot, controls) > 0 && qobject_cast<QDialog*>(overlay) && m_grownBy == 0)
-        spot = addRoomBelow(overlay, card);
+        if (const QRect below = addRoomBelow(overlay, card); below.isValid())
+            spot = below;
     setGeometry(spot);
     raise();
     m_placing = false;
@@ -296,8 +297,9 @@ void NoticeView::placeCard()
 QRect NoticeView::addRoomBelow(QWidget* overlay, const QSize& card)
 {
     auto* content = qobject_cast<QBoxLayout*>(overlay->layout());
-    if (!content || content->direction() != QBoxLayout::TopToBottom)
-        return chooseNoticeSpot(card, overlay->rect().adjusted(edge, edge, -edge, -edge), {}, {});
+    // Another layout gives no place to add to: the spot of least overlap stays.
+    if (!content || content->direction() != QBoxLayout::TopToBottom || overlay->height() + card.height() > overlay->maximumHeight())
+        return {};
     // A blank of the card's height after the content: the window grows by it, the content above
     // keeps its size and place.
     const int height = overlay->height();

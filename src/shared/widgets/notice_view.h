@@ -69,7 +69,8 @@ protected:
 private:
     void onTick(const QVariant& elapsedMs);
     void placeCard();
-    // Grows a dialog with no free room by a strip under its content, which does not move.
+    // Grows a dialog with no free room by a strip under its content, which does not move, and
+    // gives the strip's spot; an invalid rectangle when the dialog cannot grow.
     QRect addRoomBelow(QWidget* overlay, const QSize& card);
     void giveRoomBack();
     void runAction();

@@ -4,6 +4,8 @@
 
 #include "pharmacy_ui_test.h"
 
+#include "support/fixed_clock.h"
+
 #include "features/pharmacy/application/dispensing_counter.h"
 #include "features/pharmacy/presentation/widgets/equivalents_dialog.h"
 #include "features/pharmacy/presentation/widgets/medicine_tiles.h"
@@ -138,10 +140,10 @@ TEST_F(DispensingPageTest, TheStockShownIsWhatTheCounterCanDeliver)
     const PharmacyBatch recalled = pharmacy().receiveBatch(
         session(), { .productId = id, .batchNumber = QStringLiteral("RAPPEL"), .expiryDate = CalendarDay::add(today, 60), .quantity = 10000 });
     pharmacy().setBatchBlocked(session(), recalled.id, true, QStringLiteral("Rappel du fabricant"));
-    const PharmacyBatch old = pharmacy().receiveBatch(
+    pharmacy().receiveBatch(
         session(), { .productId = id, .batchNumber = QStringLiteral("VIEUX"), .expiryDate = CalendarDay::add(today, 2), .quantity = 5000 });
-    db().customStatement(QStringLiteral("UPDATE pharmacy_batches SET expiry_date = ? WHERE id = ?"),
-                         { CalendarDay::add(today, -3), old.id });
+    // Five days later that lot is past its expiry.
+    FixedClock later(SystemClock().now().addDays(5));
 
     DispensingPage* page = counter();
     typeAndWait(page, QStringLiteral("Efferalgan"));
@@ -177,12 +179,20 @@ TEST_F(DispensingPageTest, ACounterDayByKeyboard)
         EXPECT_EQ(page->counter().lines()[0].quantity, 2000);
         QString typedInto;
         answerNextDialog([&typedInto](QWidget* dialog) {
+            // Once the dialog has the keyboard, as it has when it opens.
+            waitUntil([dialog] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog; },
+                      std::chrono::seconds(5));
             QWidget* field = QApplication::focusWidget();
             ASSERT_NE(field, nullptr);
             typedInto = field->objectName();
             QTest::keyClicks(field, QStringLiteral("5000"));
             QTest::keyClick(field, Qt::Key_Return);
-            EXPECT_FALSE(dialog->isVisible());
+            if (dialog->isVisible()) {
+                auto* error = dialog->findChild<QLabel*>(QStringLiteral("paymentError"));
+                ADD_FAILURE() << "still open: " << (error ? error->text().toStdString() : "") << " typed into "
+                              << typedInto.toStdString() << " holding " << qobject_cast<QLineEdit*>(field)->text().toStdString();
+                qobject_cast<QDialog*>(dialog)->reject();
+            }
         });
         QTest::keyClick(page->searchField(), Qt::Key_F12);
         EXPECT_EQ(typedInto, QStringLiteral("paymentField_cash"));

@@ -404,7 +404,12 @@ TEST_F(StaffPageTest, APayrollDayByKeyboard)
     QCoreApplication::processEvents();
 
     QString typedInto;
-    answerNextDialog([&typedInto](QWidget* dialog) {
+    const auto waitForKeyboard = [](QWidget* dialog) {
+        waitUntil([dialog] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog; },
+                  std::chrono::seconds(5));
+    };
+    answerNextDialog([&typedInto, &waitForKeyboard](QWidget* dialog) {
+        waitForKeyboard(dialog);
         QWidget* first = QApplication::focusWidget();
         typedInto = first ? first->objectName() : QString();
         QTest::keyClicks(first, QStringLiteral("20 000"));
@@ -425,7 +430,8 @@ TEST_F(StaffPageTest, APayrollDayByKeyboard)
     lines->setFocus(Qt::TabFocusReason);
     QTest::keyClick(lines, Qt::Key_Down);
     QString offered;
-    answerNextDialog([&offered](QWidget* dialog) {
+    answerNextDialog([&offered, &waitForKeyboard](QWidget* dialog) {
+        waitForKeyboard(dialog);
         offered = static_cast<PayDialog*>(dialog)->payButton()->text();
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_Return);
         EXPECT_FALSE(dialog->isVisible());

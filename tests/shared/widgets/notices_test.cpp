@@ -403,7 +403,8 @@ TEST_F(NoticesTest, AQuestionOpenedOverANoticeMovesItAway)
     question.addButton(QStringLiteral("Plus tard"), "text", QStringLiteral("later"));
     question.addButton(QStringLiteral("Préparer"), "filled", QStringLiteral("prepare"));
     // Tall enough to cover the bottom centre, where the notice was.
-    question.resize(320, 600);
+    question.setMinimumWidth(240);
+    question.resize(240, 600);
     question.open();
     const auto apart = [&] {
         return notice && !QRect(notice->mapToGlobal(QPoint(0, 0)), notice->size()).intersects(question.frameGeometry());
