@@ -31,6 +31,8 @@ void returnFocusWhenDone(QDialog* dialog)
             // gave it to a field of its choice keeps its choice.
             if (now && now != kept->window())
                 return;
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != kept->window())
+                return;
             kept->window()->activateWindow();
             kept->setFocus(Qt::OtherFocusReason);
         });
