@@ -358,6 +358,8 @@ TEST_F(NoticesTest, ARefusalOverAFullDialogGrowsItAStripAndMovesNoField)
     // The keyboard stays in the field being corrected.
     EXPECT_TRUE(field->hasFocus() || QApplication::focusWidget() == nullptr);
     EXPECT_EQ(notice->okButton()->focusPolicy(), Qt::NoFocus);
+    // Once it has faded in.
+    waitUntil([notice] { return notice->timeLeft() < 0.9; }, std::chrono::seconds(5));
     saveScreenshot(&dialog, QStringLiteral("notice-over-a-short-dialog.png"));
 
     // Closed, the notice gives its strip back, the fields still in their place.
