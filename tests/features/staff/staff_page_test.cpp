@@ -462,6 +462,9 @@ TEST_F(StaffPageTest, ThePayslipButtonOpensTheMonthsPdfWithoutLaunchingAnything)
     QFile file(opened.front().toLocalFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
+    // The shared folder of opened documents is left as it was found.
+    file.close();
+    EXPECT_TRUE(file.remove());
 }
 
 TEST_F(StaffPageTest, AdvancesAreGivenThroughTheDialogAndShowWhetherTheyWereWithheld)
