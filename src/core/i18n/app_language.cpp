@@ -1,5 +1,7 @@
 #include "core/i18n/app_language.h"
 
+#include "core/i18n/qt_translations.h"
+
 #include <atomic>
 
 namespace {
@@ -33,6 +35,8 @@ AppLanguage I18n::current()
 void I18n::setCurrent(AppLanguage language)
 {
     currentLanguage.store(language, std::memory_order_relaxed);
+    // Qt's own texts and the default locale follow, from the application's thread.
+    applyQtLanguage(language);
 }
 
 QString I18n::localeName()

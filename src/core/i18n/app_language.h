@@ -26,6 +26,7 @@ AppLanguage parse(const QString& code);
 class I18n final {
 public:
     static AppLanguage current();
+    // Also puts Qt's own texts and the default locale in `language` (see qt_translations.h).
     static void setCurrent(AppLanguage language);
     static bool isEnglish() { return current() == AppLanguage::en; }
     // The locale of dates and numbers: "en_US" in English, else "fr_FR".

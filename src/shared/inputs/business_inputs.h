@@ -30,7 +30,14 @@ std::optional<qint64> parseMoney(const AppSession* session, const QString& text)
 // a comma (1925 gives "19,25", 1950 "19,50", 5 "0,05").
 QString percentInput(qint64 rateBp);
 
-// Makes `field` refuse, as it is typed, a minus sign, a letter or a second decimal mark: for the
-// quantities of goods bought or received, which are never negative. Digits, spaces and one
-// "," or "." pass; the form still reads the figure when it validates.
+// Makes `field` refuse, as it is typed or pasted, a minus sign, a letter or a second decimal mark:
+// for the quantities of goods bought or received, which are never negative. Digits, spaces and one
+// "," or "." pass; the form still reads the figure when it validates. Every fault says why beside
+// the field: a letter or a second mark is not taken; a minus sign is kept as typed, the field then
+// holding no acceptable figure until it is taken out (a typed −5 is never turned into 5), and the
+// form's reading refuses it with its sentence.
 void acceptUnsignedFigure(QLineEdit* field);
+
+// The sentence acceptUnsignedFigure shows for `text` proposed in the field, or an empty string
+// when the text is a figure it takes.
+QString unsignedFigureRefusal(const QString& text);

@@ -8,6 +8,7 @@
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/attachment_thumbnail.h"
 #include "shared/widgets/attachment_viewer.h"
+#include "shared/widgets/chooser_folder.h"
 #include "shared/widgets/confirm.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/run_guarded.h"
@@ -25,7 +26,7 @@ namespace {
 
 QStringList pickFiles(QWidget* parent)
 {
-    return QFileDialog::getOpenFileNames(parent, QString(), QString(),
+    return QFileDialog::getOpenFileNames(parent, QString(), chooserStartPath(),
                                          ::tr(QStringLiteral("Photos et PDF")) + QStringLiteral(" (*.jpg *.jpeg *.png *.pdf)"));
 }
 

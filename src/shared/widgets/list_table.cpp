@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -21,6 +22,7 @@ public:
 
     std::function<void(const QModelIndex&, const QPoint&)> onClick;
     std::function<bool(const QModelIndex&, const QPoint&)> clickable;
+    std::function<void(const QModelIndex&)> onEnter;
     bool fitsLines = false;
 
     QSize sizeHint() const override
@@ -43,6 +45,17 @@ public:
     }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && currentIndex().isValid() && onEnter) {
+            event->accept();
+            onEnter(currentIndex());
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         QTableView::mouseReleaseEvent(event);
@@ -102,6 +115,19 @@ ListTable::ListTable(AppIconKind emptyIcon, const QString& emptyMessage, QWidget
                                          "QHeaderView::section { padding: 10px 10px; }")
                               .arg(AppTheme::light().outlineVariant().name()));
     m_view->onClick = [this](const QModelIndex& index, const QPoint& position) { clicked(index, position); };
+    // Enter on the current line does what a click on its link does, else opens the line.
+    m_view->onEnter = [this](const QModelIndex& index) {
+        const int row = rowAt(index.row());
+        if (!m_cards) {
+            emit activated(row);
+            return;
+        }
+        const CardLine line = m_cards->lineOf(index.row());
+        if (!line.link.isEmpty())
+            emit linkClicked(row);
+        else if (line.tappable)
+            emit activated(row);
+    };
     m_view->clickable = [this](const QModelIndex& index, const QPoint& position) {
         if (!m_cards)
             return true;

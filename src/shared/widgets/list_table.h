@@ -12,7 +12,9 @@
 //      is then as tall as its lines, at the top of the space it is given.
 //   3. Rows are the model's rows: every signal and accessor speaks of the model's row, whatever
 //      the view's sort.
-//   4. rowCount() and the optional count line follow the model; exportRows() gives the header
+//   4. By keyboard, Enter on the current line does what a click on its link does (card lines),
+//      else what a click on the line does.
+//   5. rowCount() and the optional count line follow the model; exportRows() gives the header
 //      and the shown texts in view order, for a screen's export.
 
 #include "shared/widgets/app_icons.h"

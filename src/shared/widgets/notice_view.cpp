@@ -3,11 +3,16 @@
 #include "core/i18n/translation.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/notice_spot.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QEvent>
+#include <QTimer>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -25,10 +30,10 @@ namespace {
 // overlay clears it too.
 QPointer<NoticeView> currentNotice;
 
-constexpr int cardMinWidth = 320;
-constexpr int cardMaxWidth = 440;
-// The card's body margins on the left and right of the message.
-constexpr int messageSideMargins = 2 * 28;
+constexpr int cardMinWidth = 300;
+constexpr int cardMaxWidth = 520;
+// Between the card and the overlay's edges.
+constexpr int edge = 8;
 constexpr qreal fadeInMs = 180;
 constexpr qreal fadeOutMs = 260;
 
@@ -41,7 +46,7 @@ public:
         , m_kind(kind)
         , m_color(std::move(color))
     {
-        setFixedSize(48, 48);
+        setFixedSize(32, 32);
     }
 
 protected:
@@ -57,7 +62,7 @@ protected:
         const AppIconKind icon = m_kind == NoticeKind::success ? AppIconKind::checkCircle
             : m_kind == NoticeKind::info                         ? AppIconKind::infoCircle
                                                                  : AppIconKind::errorCircle;
-        paintAppIcon(painter, QRectF(rect()).adjusted(10, 10, -10, -10), icon, m_color);
+        paintAppIcon(painter, QRectF(rect()).adjusted(6, 6, -6, -6), icon, m_color);
     }
 
 private:
@@ -136,54 +141,56 @@ NoticeView::NoticeView(QWidget* overlay, Content content, const AppTheme& theme)
     , m_clock(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("notice"));
-    setAttribute(Qt::WA_NoSystemBackground);
-    setGeometry(overlay->rect());
     overlay->installEventFilter(this);
+    // Windows opening over the overlay move the card; a click elsewhere closes it and goes on.
+    qApp->installEventFilter(this);
 
     m_card->setObjectName(QStringLiteral("noticeCard"));
     m_card->setProperty("role", "card");
+    m_card->setAutoFillBackground(true);
     auto* icon = new NoticeIcon(m_content.kind, m_color, m_card);
 
     m_text->setObjectName(QStringLiteral("noticeMessage"));
-    m_text->setAlignment(Qt::AlignCenter);
+    m_text->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);
     QFont messageFont = m_text->font();
-    messageFont.setPixelSize(15);
+    messageFont.setPixelSize(14);
     m_text->setFont(messageFont);
 
+    // The buttons never take the keyboard from the field being typed into.
     m_ok->setObjectName(QStringLiteral("noticeOk"));
     m_ok->setProperty("variant", "text");
+    m_ok->setFocusPolicy(Qt::NoFocus);
     connect(m_ok, &QPushButton::clicked, this, &NoticeView::closeNotice);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(14, 10, 10, 6);
+    row->setSpacing(10);
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    row->addWidget(m_text, 1);
     if (!m_content.actionLabel.isEmpty()) {
         m_action = new QPushButton(m_content.actionLabel, m_card);
         m_action->setObjectName(QStringLiteral("noticeAction"));
         m_action->setProperty("variant", "filled");
+        m_action->setFocusPolicy(Qt::NoFocus);
         connect(m_action, &QPushButton::clicked, this, &NoticeView::runAction);
-        buttons->addWidget(m_action);
+        row->addWidget(m_action, 0, Qt::AlignVCenter);
     }
-    buttons->addWidget(m_ok);
-    buttons->addStretch(1);
-
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(messageSideMargins / 2, 26, messageSideMargins / 2, 14);
-    body->setSpacing(14);
-    body->addWidget(icon, 0, Qt::AlignHCenter);
-    body->addWidget(m_text);
-    body->addLayout(buttons);
+    row->addWidget(m_ok, 0, Qt::AlignVCenter);
 
     auto* cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(0, 0, 0, 0);
     cardLayout->setSpacing(0);
-    cardLayout->addLayout(body);
+    cardLayout->addLayout(row);
     auto* barRow = new QHBoxLayout;
-    barRow->setContentsMargins(18, 0, 18, 12);
+    barRow->setContentsMargins(14, 0, 14, 8);
     barRow->addWidget(m_timeBar);
     cardLayout->addLayout(barRow);
+
+    auto* own = new QVBoxLayout(this);
+    own->setContentsMargins(0, 0, 0, 0);
+    own->addWidget(m_card);
 
     m_fade->setOpacity(0.0);
     setGraphicsEffect(m_fade);
@@ -200,8 +207,9 @@ NoticeView* NoticeView::current() { return currentNotice; }
 void NoticeView::start()
 {
     currentNotice = this;
-    placeCard(0.96);
+    // Shown first, so that its layout gives the message its real width to balance.
     show();
+    placeCard();
     raise();
     m_clock->start();
 }
@@ -212,7 +220,9 @@ void NoticeView::closeNotice()
         return;
     m_closed = true;
     m_clock->stop();
+    qApp->removeEventFilter(this);
     hide();
+    giveRoomBack();
     if (currentNotice == this)
         currentNotice = nullptr;
     emit closed();
@@ -242,59 +252,110 @@ void NoticeView::onTick(const QVariant& elapsedMs)
     const qreal appearing = fadeIn > 0 ? std::clamp(elapsed / fadeIn, 0.0, 1.0) : 1.0;
     const qreal leaving = fadeOut > 0 ? std::clamp((total - elapsed) / fadeOut, 0.0, 1.0) : 1.0;
     m_fade->setOpacity(std::min(appearing, leaving));
-    placeCard(0.96 + 0.04 * appearing);
     m_timeBar->update();
 }
 
-void NoticeView::placeCard(qreal scale)
+void NoticeView::placeCard()
 {
-    // Within the overlay, however small (a short cash dialog): the card narrows and its text wraps.
-    const int room = std::max(width() - 32, 160);
-    const int fullWidth = std::clamp(m_card->sizeHint().width(), std::min(cardMinWidth, room), std::min(cardMaxWidth, room));
-    const int cardWidth = qRound(fullWidth * scale);
-    // The message is centred in the width its lines need, by equal margins on both sides.
-    const int textWidth = cardWidth - messageSideMargins;
-    const int needed = balancedWidth(m_text->fontMetrics(), m_content.message, textWidth);
-    const int left = (textWidth - needed) / 2;
-    m_text->setContentsMargins(left, 0, textWidth - needed - left, 0);
-    const int cardHeight = m_card->heightForWidth(cardWidth) > 0 ? m_card->heightForWidth(cardWidth)
-                                                                   : m_card->sizeHint().height();
-    m_card->setGeometry((width() - cardWidth) / 2, std::max(8, (height() - cardHeight) / 2), cardWidth, cardHeight);
-    // A dialog lower than its own refusal grows to show it whole, rather than cutting it.
     QWidget* overlay = parentWidget();
-    if (overlay && overlay->isWindow() && overlay->height() < cardHeight + 16 && scale >= 1.0)
-        overlay->resize(overlay->width(), cardHeight + 16);
+    if (!overlay || m_placing || m_closed)
+        return;
+    m_placing = true;
+    const QRect room = overlay->rect().adjusted(edge, edge, -edge, -edge);
+    const int roomWidth = std::max(room.width(), 160);
+    const int cardWidth = std::clamp(sizeHint().width(), std::min(cardMinWidth, roomWidth), std::min(cardMaxWidth, roomWidth));
+    // The message ends in a line of its fair share rather than a lone word: its label is given
+    // the narrowest width that keeps its number of lines.
+    m_text->setContentsMargins(0, 0, 0, 0);
+    const auto heightAt = [this](int width) { return heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height(); };
+    resize(cardWidth, heightAt(cardWidth));
+    layout()->activate();
+    const int textWidth = m_text->width();
+    const int needed = balancedWidth(m_text->fontMetrics(), m_content.message, textWidth);
+    m_text->setContentsMargins(0, 0, textWidth - needed, 0);
+    const QSize card(cardWidth, heightAt(cardWidth));
+
+    QPoint anchor(overlay->width() / 2, overlay->height());
+    QWidget* about = m_content.anchor;
+    if (about && about != overlay && overlay->isAncestorOf(about) && about->isVisibleTo(overlay))
+        anchor = QRect(about->mapTo(overlay, QPoint(0, 0)), about->size()).center();
+    const QList<NoticeObstacle> obstacles = noticeObstacles(overlay, this);
+    QRect spot = chooseNoticeSpot(card, room, anchor, obstacles);
+    // A dialog holds no spot over nothing: it grows a strip for the notice under its content.
+    QList<NoticeObstacle> controls;
+    for (const NoticeObstacle& obstacle : obstacles)
+        if (obstacle.weight >= NoticeWeight::control)
+            controls << obstacle;
+    if (noticeOverlap(spot, controls) > 0 && qobject_cast<QDialog*>(overlay) && m_grownBy == 0)
+        if (const QRect below = addRoomBelow(overlay, card); below.isValid())
+            spot = below;
+    setGeometry(spot);
+    raise();
+    m_placing = false;
+}
+
+QRect NoticeView::addRoomBelow(QWidget* overlay, const QSize& card)
+{
+    auto* content = qobject_cast<QBoxLayout*>(overlay->layout());
+    // Another layout gives no place to add to: the spot of least overlap stays.
+    if (!content || content->direction() != QBoxLayout::TopToBottom || overlay->height() + card.height() > overlay->maximumHeight())
+        return {};
+    // A blank of the card's height after the content: the window grows by it, the content above
+    // keeps its size and place.
+    const int height = overlay->height();
+    auto* strip = new QWidget(overlay);
+    strip->setObjectName(QStringLiteral("noticeRoom"));
+    strip->setFixedHeight(card.height());
+    content->addWidget(strip);
+    strip->show();
+    content->activate();
+    if (overlay->height() < height + card.height() + content->spacing())
+        overlay->resize(overlay->width(), height + card.height() + content->spacing());
+    content->activate();
+    m_grown = strip;
+    m_grownBy = overlay->height() - height;
+    const int width = std::min(card.width(), overlay->width() - 2 * edge);
+    return QRect((overlay->width() - width) / 2, strip->geometry().top(), width, card.height());
+}
+
+void NoticeView::giveRoomBack()
+{
+    if (m_grownBy == 0 || !m_grown)
+        return;
+    QWidget* overlay = m_grown->parentWidget();
+    const int height = overlay->height() - m_grownBy;
+    delete m_grown.data();
+    m_grownBy = 0;
+    if (QLayout* content = overlay->layout())
+        content->activate();
+    overlay->resize(overlay->width(), std::max(overlay->minimumHeight(), height));
 }
 
 bool NoticeView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-        placeCard(0.96 + 0.04 * std::clamp(m_fade->opacity() / 1.0, 0.0, 1.0));
+    const QEvent::Type type = event->type();
+    if (watched == parentWidget() && (type == QEvent::Resize || type == QEvent::LayoutRequest)) {
+        placeCard();
+    } else if ((type == QEvent::Show || type == QEvent::Hide || type == QEvent::Resize || type == QEvent::Move)
+               && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() && watched != window()) {
+        // Once the other window has its place and size; once for every change of one turn.
+        if (!m_placementDue) {
+            m_placementDue = true;
+            QTimer::singleShot(0, this, [this] {
+                m_placementDue = false;
+                placeCard();
+            });
+        }
+    } else if (type == QEvent::MouseButtonPress && watched->isWidgetType() && !m_closed) {
+        auto* target = static_cast<QWidget*>(watched);
+        if (target != this && !isAncestorOf(target))
+            closeNotice();
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void NoticeView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::shade(64));
-    // A soft shadow under the card, painted here: a graphics effect on the card inside the fading
-    // veil's own effect would be nested, which Qt cannot render into a grab.
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const QRectF card = QRectF(m_card->geometry()).translated(0, 8);
-    constexpr int layers = 14;
-    for (int layer = layers; layer > 0; --layer) {
-        painter.setBrush(AppTheme::shade(5));
-        const qreal spread = layer * 1.5;
-        painter.drawRoundedRect(card.adjusted(-spread, -spread, spread, spread), 12 + spread, 12 + spread);
-    }
-}
-
 void NoticeView::mousePressEvent(QMouseEvent* event)
 {
+    // A click on the card keeps the notice.
     event->accept();
-    if (!m_card->geometry().contains(event->position().toPoint()))
-        closeNotice();
 }

@@ -1,11 +1,13 @@
 #pragma once
 
-// The notice on screen: a veil over its overlay with the centred card (see notices.h). It is a
-// child of the overlay and follows its size; it deletes itself once closed.
+// The notice on screen: a card inside its overlay, placed over nothing a person reads or clicks
+// (see notices.h and notice_spot.h). It is a child of the overlay, the size of its card, and moves
+// when the overlay changes size or another window opens over it; it deletes itself once closed.
 
 #include "core/theme/app_theme.h"
 #include "shared/widgets/notices.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <chrono>
@@ -28,6 +30,8 @@ public:
         std::chrono::milliseconds duration;
         QString actionLabel;
         std::function<void()> onAction;
+        // What the notice speaks of: it is placed beside it. Null: the overlay's bottom centre.
+        QPointer<QWidget> anchor;
     };
 
     NoticeView(QWidget* overlay, Content content, const AppTheme& theme);
@@ -50,6 +54,8 @@ public:
     QPushButton* okButton() const { return m_ok; }
     // Null when no action label was given.
     QPushButton* actionButton() const { return m_action; }
+    // The height the notice's dialog was grown by to hold it, 0 when it fitted.
+    int roomAdded() const { return m_grownBy; }
 
     static NoticeView* current();
 
@@ -58,12 +64,15 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void onTick(const QVariant& elapsedMs);
-    void placeCard(qreal scale);
+    void placeCard();
+    // Grows a dialog with no free room by a strip under its content, which does not move, and
+    // gives the strip's spot; an invalid rectangle when the dialog cannot grow.
+    QRect addRoomBelow(QWidget* overlay, const QSize& card);
+    void giveRoomBack();
     void runAction();
 
     Content m_content;
@@ -77,4 +86,8 @@ private:
     QVariantAnimation* m_clock;
     qreal m_timeLeft = 1.0;
     bool m_closed = false;
+    bool m_placing = false;
+    bool m_placementDue = false;
+    int m_grownBy = 0;
+    QPointer<QWidget> m_grown;
 };

@@ -35,8 +35,9 @@ QColor noticeColor(NoticeKind kind, const AppTheme& theme)
     return theme.primary();
 }
 
-Notices::Notices(QWidget* overlay, AppTheme theme)
+Notices::Notices(QWidget* overlay, QWidget* place, AppTheme theme)
     : m_overlay(overlay)
+    , m_place(place)
     , m_theme(std::move(theme))
 {
 }
@@ -47,7 +48,7 @@ Notices Notices::of(QWidget* place)
     while (overlay && !overlay->isWindow() && !overlay->property(overlayProperty).toBool())
         overlay = overlay->parentWidget();
     // Only the light theme is ever shown.
-    return Notices(overlay, AppTheme::light());
+    return Notices(overlay, place, AppTheme::light());
 }
 
 void Notices::show(const QString& message, NoticeOptions options) const
@@ -63,7 +64,8 @@ void Notices::show(const QString& message, NoticeOptions options) const
                                                                   .kind = options.kind,
                                                                   .duration = duration,
                                                                   .actionLabel = options.actionLabel,
-                                                                  .onAction = std::move(options.onAction) },
+                                                                  .onAction = std::move(options.onAction),
+                                                                  .anchor = m_place },
                                 m_theme);
     view->start();
 }

@@ -1,13 +1,19 @@
 #pragma once
 
-// Notices: a short message laid over the current screen, one at a time in the whole process.
+// Notices: a short message shown on the current screen, one at a time in the whole process.
 //
-// A notice covers its overlay (the nearest widget marked with markNoticeOverlay above the place
-// it was asked from, else that place's window: the whole window for a dialog) with a light veil
-// and shows a centred card: the kind's icon, the message, an optional action button, "OK", and a
-// bar that empties over the notice's duration. It closes at the end of its duration, on "OK", on
-// its action button (which closes first, then runs the action) or on a click outside the card;
-// it closes once whichever comes first. Showing a notice removes the one on view at once.
+// A notice is a card inside its overlay (the nearest widget marked with markNoticeOverlay above
+// the place it was asked from, else that place's window: the dialog for a dialog): the kind's
+// icon, the message, an optional action button, "OK", and a bar that empties over the notice's
+// duration. The card lies beside the place it was asked from, over none of the overlay's fields
+// and buttons when it can, and over the least of its texts; never under another window opened
+// over it (a question): it moves away when one opens. A dialog with no free room grows a strip
+// under its content for it, its fields staying where they were, and gives it back at the close.
+// Nothing else is covered: every click outside the card reaches what it was meant for, and the
+// card's buttons never take the keyboard.
+// It closes at the end of its duration, on "OK", on its action button (which closes first, then
+// runs the action) or on a click outside the card (which goes on to its target); it closes once
+// whichever comes first. Showing a notice removes the one on view at once.
 //
 // The message is shown as given: callers pass a text already translated with tr.
 
@@ -58,9 +64,10 @@ public:
     static NoticeView* current();
 
 private:
-    Notices(QWidget* overlay, AppTheme theme);
+    Notices(QWidget* overlay, QWidget* place, AppTheme theme);
 
     QPointer<QWidget> m_overlay;
+    QPointer<QWidget> m_place;
     AppTheme m_theme;
 };
 

@@ -2,6 +2,8 @@
 
 #include "core/utils/input_bounds.h"
 #include "shared/widgets/cut_text_notice.h"
+#include "shared/widgets/focus_return.h"
+#include "shared/widgets/prefilled_field.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -25,6 +27,8 @@ StandardDialog::StandardDialog(const QString& title, QWidget* parent)
 {
     setWindowTitle(title);
     setModal(true);
+    // Taken now, while the keyboard is still where the person was typing.
+    returnFocusWhenDone(this);
 
     auto* heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("dialogTitle"));
@@ -149,6 +153,7 @@ void StandardDialog::showEvent(QShowEvent* event)
         if (field->maxLength() == unbounded)
             field->setMaxLength(static_cast<int>(Bounds::maxText));
         sayWhenCut(field);
+        selectWhenFocused(field);
     }
     // The frame of a scrolled form takes no focus of its own: Tab goes from field to field (the
     // area still scrolls to the field that has the focus). A scrolled text keeps its own.

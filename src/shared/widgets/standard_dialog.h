@@ -13,6 +13,9 @@
 // A dialog whose main action can be refused connects its main button to submit() and gives
 // setSubmit the action: a refusal leaves the dialog open with what was typed, the refusal
 // shown over the dialog; success closes it (accepted).
+// Every one-line field is bounded (a text cut at its bound says so) and selected when it takes the
+// keyboard other than by a click; once the dialog is done the keyboard goes back to the field
+// that had it when the dialog was made (see focus_return.h).
 
 #include <QDialog>
 #include <QPointer>

@@ -4,8 +4,11 @@
 
 #include "pharmacy_ui_test.h"
 
+#include "support/fixed_clock.h"
+
 #include "features/pharmacy/application/dispensing_counter.h"
 #include "features/pharmacy/presentation/widgets/equivalents_dialog.h"
+#include "features/pharmacy/presentation/widgets/medicine_tiles.h"
 #include "features/pharmacy/presentation/widgets/prescription_dialog.h"
 #include "features/sales/presentation/pages/pos_page.h"
 #include "features/sales/presentation/widgets/payment_dialog.h"
@@ -126,6 +129,86 @@ TEST_F(DispensingPageTest, EnterOnTwoMatchesAddsNothing)
 
     typeAndWait(page, QStringLiteral("zzz"));
     EXPECT_TRUE(page->showsEmptyState());
+}
+
+TEST_F(DispensingPageTest, TheStockShownIsWhatTheCounterCanDeliver)
+{
+    // 20 boxes in a good lot, 10 in a recalled lot, 5 in a lot past its expiry: 35 in stock.
+    const QString id = addMedicine({ .name = QStringLiteral("Efferalgan 1 g"), .price = 1500, .dci = QStringLiteral("Paracétamol"),
+                                     .stock = 20000 });
+    const QString today = pharmacy().today();
+    const PharmacyBatch recalled = pharmacy().receiveBatch(
+        session(), { .productId = id, .batchNumber = QStringLiteral("RAPPEL"), .expiryDate = CalendarDay::add(today, 60), .quantity = 10000 });
+    pharmacy().setBatchBlocked(session(), recalled.id, true, QStringLiteral("Rappel du fabricant"));
+    pharmacy().receiveBatch(
+        session(), { .productId = id, .batchNumber = QStringLiteral("VIEUX"), .expiryDate = CalendarDay::add(today, 2), .quantity = 5000 });
+    // Five days later that lot is past its expiry.
+    FixedClock later(SystemClock().now().addDays(5));
+
+    DispensingPage* page = counter();
+    typeAndWait(page, QStringLiteral("Efferalgan"));
+    const std::vector<MedicineRow>& rows = page->results();
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const MedicineRow& r) { return r.product.id == id; });
+    ASSERT_NE(row, rows.end());
+    EXPECT_EQ(row->stock, 35000);
+    EXPECT_TRUE(MedicineTileDelegate::subtitleOf(*row).contains(QStringLiteral("Stock : 20"))) << MedicineTileDelegate::subtitleOf(*row).toStdString();
+    EXPECT_FALSE(MedicineTileDelegate::subtitleAlarming(*row));
+
+    // Once the good lot is gone the counter shows nothing to deliver, in red, though 15 boxes remain.
+    db().customStatement(QStringLiteral("UPDATE pharmacy_batches SET status = 'blocked' WHERE product_id = ?"), { id });
+    QTest::keyClick(page->searchField(), Qt::Key_Backspace);
+    ASSERT_TRUE(waitUntil([&] { return page->listedText() == page->searchField()->text(); }));
+    const auto again = std::find_if(page->results().begin(), page->results().end(),
+                                    [&](const MedicineRow& r) { return r.product.id == id; });
+    ASSERT_NE(again, page->results().end());
+    EXPECT_TRUE(MedicineTileDelegate::subtitleOf(*again).contains(QStringLiteral("Stock : 0")));
+    EXPECT_TRUE(MedicineTileDelegate::subtitleAlarming(*again));
+}
+
+TEST_F(DispensingPageTest, ACounterDayByKeyboard)
+{
+    // Two boxes scanned, F12, the cash typed and Enter, Escape on the sale's detail: the keyboard
+    // is back in the search for the next customer, who is served the same way.
+    DispensingPage* page = counter();
+    page->searchField()->setFocus();
+    for (int customer = 1; customer <= 2; ++customer) {
+        SCOPED_TRACE(customer);
+        scan(page, QStringLiteral("3400930000011"));
+        scan(page, QStringLiteral("3400930000011"));
+        ASSERT_EQ(page->counter().lines().size(), 1U);
+        EXPECT_EQ(page->counter().lines()[0].quantity, 2000);
+        QString typedInto;
+        answerNextDialog([&typedInto](QWidget* dialog) {
+            // Once the dialog has the keyboard, as it has when it opens.
+            waitUntil([dialog] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog; },
+                      std::chrono::seconds(5));
+            QWidget* field = QApplication::focusWidget();
+            ASSERT_NE(field, nullptr);
+            typedInto = field->objectName();
+            QTest::keyClicks(field, QStringLiteral("5000"));
+            QTest::keyClick(field, Qt::Key_Return);
+            if (dialog->isVisible()) {
+                auto* error = dialog->findChild<QLabel*>(QStringLiteral("paymentError"));
+                ADD_FAILURE() << "still open: " << (error ? error->text().toStdString() : "") << " typed into "
+                              << typedInto.toStdString() << " holding " << qobject_cast<QLineEdit*>(field)->text().toStdString();
+                qobject_cast<QDialog*>(dialog)->reject();
+            }
+        });
+        QTest::keyClick(page->searchField(), Qt::Key_F12);
+        EXPECT_EQ(typedInto, QStringLiteral("paymentField_cash"));
+        EXPECT_EQ(count(QStringLiteral("sales")), customer);
+        EXPECT_TRUE(page->counter().empty());
+        SaleDetailDialog* detail = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* shown = qobject_cast<SaleDetailDialog*>(top); shown && shown->isVisible())
+                    detail = shown;
+            return detail != nullptr;
+        }));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : detail, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return page->searchField()->hasFocus(); }, std::chrono::seconds(5)));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(DispensingPageTest, QuantitiesFromTheButtonsAndThePrompt)

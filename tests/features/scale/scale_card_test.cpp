@@ -11,6 +11,8 @@
 
 #include "core/devices/serial_port.h"
 #include "core/i18n/app_language.h"
+#include "shared/widgets/notice_view.h"
+#include "shared/widgets/notices.h"
 #include "shared/widgets/segmented_control.h"
 
 #include <QCheckBox>
@@ -71,6 +73,16 @@ TEST_F(ScaleCardTest, ChangesMakeItDirtyASaveCleansItAndATestUsesTheUnsavedSetti
     ASSERT_TRUE(waitUntil([&] { return !card->isTesting(); }));
     EXPECT_EQ(card->lastResult(), u"Lu : 1,25 kg");
     EXPECT_TRUE(simulator.received().startsWith("W"));
+
+    // The scale stops answering: the weight read before is not shown beside the refusal.
+    ScaleSimulator silent(ScaleSimulator::Behaviour::silent);
+    mapSerialPort(QStringLiteral("COM1"), silent.devicePath());
+    card->test();
+    EXPECT_TRUE(card->lastResult().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !card->isTesting(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(card->lastResult().isEmpty());
+    ASSERT_NE(Notices::current(), nullptr);
+    EXPECT_TRUE(Notices::current()->message().contains(QStringLiteral("ne répond pas")));
     mapSerialPort(QStringLiteral("COM1"), {});
 
     ASSERT_TRUE(card->save());

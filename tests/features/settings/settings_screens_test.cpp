@@ -40,6 +40,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <optional>
@@ -192,6 +195,35 @@ TEST_F(SettingsScreensTest, TheSettingsCardsComeInTheirOrderWithTheCompanyAndCom
     EXPECT_EQ(shopAddressLine(std::nullopt, std::nullopt), QString());
     EXPECT_EQ(shopAddressLine(QStringLiteral(" "), QStringLiteral("Douala")), QStringLiteral("Douala"));
     EXPECT_EQ(shopAddressLine(QStringLiteral("Rue 12"), QStringLiteral("Douala")), QStringLiteral("Rue 12, Douala"));
+}
+
+TEST_F(SettingsScreensTest, ARefusalInTheLoyaltyCardLeavesThePageWhereItWas)
+{
+    SettingsPage* page = open<SettingsPage>(QStringLiteral("/settings"));
+    ASSERT_NE(page, nullptr);
+    QWidget* card = page->findChild<QWidget*>(QStringLiteral("loyaltySettingsCard"));
+    auto* scroll = page->findChild<QScrollArea*>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(scroll, nullptr);
+    scroll->ensureWidgetVisible(card);
+    QCoreApplication::processEvents();
+    const int scrolled = scroll->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    auto* spend = card->findChild<QLineEdit*>(QStringLiteral("spendPerPointField"));
+    spend->setFocus();
+    spend->setText(QStringLiteral("0"));
+    QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_NE(Notices::current(), nullptr);
+    EXPECT_EQ(Notices::current()->message(), QStringLiteral("Les valeurs du programme de fidélité doivent être positives."));
+    EXPECT_EQ(page->findChild<QScrollArea*>(), scroll);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(spend->text(), QStringLiteral("0"));
+    // The refusal lies in the page's view, over none of the card's fields.
+    const QRect notice(Notices::current()->mapToGlobal(QPoint(0, 0)), Notices::current()->size());
+    for (QLineEdit* field : card->findChildren<QLineEdit*>())
+        EXPECT_FALSE(notice.intersects(QRect(field->mapToGlobal(QPoint(0, 0)), field->size()))) << field->objectName().toStdString();
 }
 
 // An area of its own contributes three cards: one for everybody, one for a module not yet

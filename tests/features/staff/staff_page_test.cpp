@@ -9,6 +9,7 @@
 #include "support/wait.h"
 #include "support/widget_test.h"
 
+#include "features/cash/data/cash_service.h"
 #include "features/staff/data/staff_service.h"
 #include "features/staff/presentation/advances_tab.h"
 #include "features/staff/presentation/attendance_tab.h"
@@ -38,6 +39,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -307,10 +310,14 @@ TEST_F(StaffPageTest, APayrollBonusBelongsToItsMonthAndAPaidRowLosesItsButtons)
     tab->findChild<QToolButton*>(QStringLiteral("previousMonth"))->click();
     EXPECT_EQ(tab->drafts().front().bonus, 5000);
 
-    // A negative net is offered and refused by the service; Awa's month is paid.
-    answerNextDialog([](QWidget* dialog) { clickButton(dialog, QStringLiteral("payButton")); });
+    // A negative net is offered and refused by the service over the dialog; Awa's month is paid.
+    std::optional<QString> refusal;
+    answerNextDialog([&refusal](QWidget* dialog) {
+        clickButton(dialog, QStringLiteral("payButton"));
+        refusal = cancelIfRefused(dialog);
+    });
     clickLinePart(*tab->list(), lineOf(bruno.id), CardLinePart::link);
-    EXPECT_EQ(noticeText(), QStringLiteral("Les avances dépassent le salaire du mois : réduisez-les ou ajoutez une prime."));
+    EXPECT_EQ(refusal, QStringLiteral("Les avances dépassent le salaire du mois : réduisez-les ou ajoutez une prime."));
     QString offered;
     answerNextDialog([&](QWidget* dialog) {
         auto* pay = static_cast<PayDialog*>(dialog);
@@ -328,6 +335,113 @@ TEST_F(StaffPageTest, APayrollBonusBelongsToItsMonthAndAPaidRowLosesItsButtons)
     EXPECT_TRUE(paid.leadingLink.isEmpty());
     EXPECT_TRUE(paid.link.isEmpty());
     EXPECT_EQ(database().payslips().selectOne(QStringLiteral("employee_id = ?"), { awa.id })->bonus, 5000);
+}
+
+TEST_F(StaffPageTest, ThePayrollFollowsTheAdvancesAndACashShortfallIsRefusedOverItsDialog)
+{
+    const Employee awa = addEmployee(QStringLiteral("Awa"), 150000);
+    const QString cash = database()
+                             .paymentMethods()
+                             .selectOne(QStringLiteral("establishment_id = ? AND affects_cash = 1"), { session().establishment.id })
+                             .value()
+                             .id;
+    context().service<CashService>().open(session(), 100000);
+    StaffPage* page = openPage(3);
+    auto* payroll = page->findChild<PayrollTab*>();
+    auto* total = payroll->findChild<QLabel*>(QStringLiteral("payrollTotal"));
+    EXPECT_EQ(total->text(), xaf.format(150000));
+
+    // An advance recorded beside the tab (here by the service, as the advances tab does) shows at once.
+    service().giveAdvance(session(), awa.id, 20000, m_card);
+    ASSERT_TRUE(waitUntil([&] { return total->text() == xaf.format(130000); }, std::chrono::seconds(5)));
+    EXPECT_EQ(payroll->list()->cardLines()->lineOf(0).amount, xaf.format(130000));
+
+    // « Payer » in cash with 100 000 in the till: refused over the dialog, which stays open.
+    QString offered;
+    std::optional<QString> refusal;
+    bool shownOverTheDialog = false;
+    answerNextDialog([&](QWidget* dialog) {
+        auto* pay = static_cast<PayDialog*>(dialog);
+        offered = pay->payButton()->text();
+        pay->methodBox()->setCurrentIndex(pay->methodBox()->findData(cash));
+        clickButton(dialog, QStringLiteral("payButton"));
+        shownOverTheDialog = Notices::current() && Notices::current()->parentWidget() == dialog;
+        refusal = cancelIfRefused(dialog);
+    });
+    clickLinePart(*payroll->list(), 0, CardLinePart::link);
+    EXPECT_EQ(offered, QStringLiteral("Payer ") + xaf.format(130000));
+    EXPECT_EQ(refusal, QStringLiteral("Espèces insuffisantes dans la caisse."));
+    EXPECT_TRUE(shownOverTheDialog);
+    EXPECT_FALSE(database().payslips().selectOne(QStringLiteral("employee_id = ?"), { awa.id }));
+
+    // An advance of 200 000 in cash: the same, with what was typed kept.
+    page->tabs()->setCurrentIndex(2);
+    auto* advances = page->findChild<AdvancesTab*>();
+    RefusedPress press;
+    answerNextDialog([&](QWidget* dialog) {
+        auto* advance = static_cast<AdvanceDialog*>(dialog);
+        advance->amountField()->setText(QStringLiteral("200 000"));
+        advance->notesField()->setText(QStringLiteral("Loyer"));
+        advance->methodBox()->setCurrentIndex(advance->methodBox()->findData(cash));
+        press = pressExpectingRefusal(dialog, [dialog] { clickButton(dialog, QStringLiteral("saveButton")); });
+    });
+    clickButton(advances, QStringLiteral("giveAdvanceButton"));
+    EXPECT_EQ(press.refusal, QStringLiteral("Espèces insuffisantes dans la caisse."));
+    EXPECT_EQ(press.kept, press.typed);
+    EXPECT_EQ(database().salaryAdvances().select(QStringLiteral("employee_id = ?"), { awa.id }).size(), 1U);
+}
+
+TEST_F(StaffPageTest, APayrollDayByKeyboard)
+{
+    // An advance given, the month paid, each by keyboard, the keyboard back where it was after
+    // every dialog.
+    const Employee awa = addEmployee(QStringLiteral("Awa"), 150000);
+    context().service<CashService>().open(session(), 500000);
+    StaffPage* page = openPage(2);
+    auto* advances = page->findChild<AdvancesTab*>();
+    auto* give = advances->findChild<QPushButton*>(QStringLiteral("giveAdvanceButton"));
+    give->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+
+    QString typedInto;
+    const auto waitForKeyboard = [](QWidget* dialog) {
+        waitUntil([dialog] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog; },
+                  std::chrono::seconds(5));
+    };
+    answerNextDialog([&typedInto, &waitForKeyboard](QWidget* dialog) {
+        waitForKeyboard(dialog);
+        QWidget* first = QApplication::focusWidget();
+        typedInto = first ? first->objectName() : QString();
+        QTest::keyClicks(first, QStringLiteral("20 000"));
+        QTest::keyClick(first, Qt::Key_Return);
+        EXPECT_FALSE(dialog->isVisible());
+    });
+    QTest::keyClick(give, Qt::Key_Space);
+    EXPECT_EQ(typedInto, QStringLiteral("amountField"));
+    EXPECT_EQ(database().salaryAdvances().select(QStringLiteral("employee_id = ?"), { awa.id }).size(), 1U);
+    EXPECT_TRUE(waitUntil([give] { return give->hasFocus(); }, std::chrono::seconds(5)));
+
+    // Ctrl+Tab to the payroll, which already shows the advance withheld.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(page->tabs()->currentIndex(), 3);
+    auto* payroll = page->findChild<PayrollTab*>();
+    ASSERT_TRUE(waitUntil([&] { return !payroll->drafts().empty() && payroll->drafts().front().netPay() == 130000; }));
+    QTableView* lines = payroll->list()->view();
+    lines->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(lines, Qt::Key_Down);
+    QString offered;
+    answerNextDialog([&offered, &waitForKeyboard](QWidget* dialog) {
+        waitForKeyboard(dialog);
+        offered = static_cast<PayDialog*>(dialog)->payButton()->text();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_Return);
+        EXPECT_FALSE(dialog->isVisible());
+    });
+    QTest::keyClick(lines, Qt::Key_Return);
+    EXPECT_EQ(offered, QStringLiteral("Payer ") + xaf.format(130000));
+    EXPECT_EQ(noticeText(), QStringLiteral("Salaire payé."));
+    ASSERT_TRUE(waitUntil([&] { return !payroll->drafts().empty() && payroll->drafts().front().existing; }));
+    EXPECT_EQ(database().payslips().selectOne(QStringLiteral("employee_id = ?"), { awa.id })->netPay, 130000);
+    EXPECT_TRUE(waitUntil([lines] { return lines->hasFocus(); }, std::chrono::seconds(5)));
 }
 
 TEST_F(StaffPageTest, ThePayslipButtonOpensTheMonthsPdfWithoutLaunchingAnything)
@@ -348,6 +462,9 @@ TEST_F(StaffPageTest, ThePayslipButtonOpensTheMonthsPdfWithoutLaunchingAnything)
     QFile file(opened.front().toLocalFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
+    // The shared folder of opened documents is left as it was found.
+    file.close();
+    EXPECT_TRUE(file.remove());
 }
 
 TEST_F(StaffPageTest, AdvancesAreGivenThroughTheDialogAndShowWhetherTheyWereWithheld)

@@ -1,5 +1,7 @@
 // confirm and promptText, answered the way a user would: buttons, Enter and Escape.
 
+#include "support/screenshots.h"
+#include "support/wait.h"
 #include "support/widget_test.h"
 
 #include "core/errors/failures.h"
@@ -14,6 +16,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -165,8 +168,21 @@ TEST_F(DialogsTest, APromptWhoseSubmitRefusesStaysOpenWithTheTextThenClosesOnceD
         QTest::keyClick(field, Qt::Key_Return);
         EXPECT_TRUE(dialog->isVisible());
         kept = field->text();
-        if (NoticeView* notice = Notices::current(); notice && notice->parentWidget() == dialog)
+        if (NoticeView* notice = Notices::current(); notice && notice->parentWidget() == dialog) {
             shownOver = notice->message();
+            // Beside the field and the buttons, never over them.
+            for (QWidget* control : dialog->findChildren<QWidget*>()) {
+                if ((qobject_cast<QLineEdit*>(control) || qobject_cast<QPushButton*>(control)) && !notice->isAncestorOf(control)
+                    && control->isVisible()) {
+                    EXPECT_FALSE(notice->geometry().intersects(QRect(control->mapTo(dialog, QPoint(0, 0)), control->size())))
+                        << control->objectName().toStdString();
+                }
+            }
+            // Once it has faded in.
+            waitUntil([notice = QPointer<NoticeView>(notice)] { return !notice || notice->timeLeft() < 0.9; },
+                      std::chrono::seconds(5));
+            saveScreenshot(dialog, QStringLiteral("prompt-refused.png"));
+        }
         clearNotices();
         // The corrected text, from the same open dialog.
         QTest::keyClicks(field, QStringLiteral("Offert"));

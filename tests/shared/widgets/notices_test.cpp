@@ -1,20 +1,30 @@
 // Notices: how long each one stays, one at a time in the process, closing once whatever closes
-// it, the action after the close, the end of the duration, and the overlay it covers.
+// it, the action after the close, the end of the duration, the overlay it is shown in, and where
+// its card goes: over no field or button, never under a question, never taking a click.
 
 #include "support/wait.h"
 #include "support/widget_test.h"
 
 #include "core/theme/app_theme.h"
+#include "support/screenshots.h"
+
+#include "shared/widgets/notice_spot.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"
+#include "shared/widgets/standard_dialog.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -60,7 +70,7 @@ TEST_F(NoticesTest, ShownNoticeCarriesItsMessageKindAndDuration)
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(notice->parentWidget(), window());
-    EXPECT_EQ(notice->geometry(), window()->rect());
+    EXPECT_TRUE(window()->rect().contains(notice->geometry()));
     EXPECT_EQ(notice->message(), QStringLiteral("Vente enregistrée."));
     EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("noticeMessage"))->text(), QStringLiteral("Vente enregistrée."));
     EXPECT_EQ(notice->kind(), NoticeKind::error);
@@ -98,7 +108,7 @@ TEST_F(NoticesTest, SecondNoticeReplacesTheFirstAndClosingTheFirstLaterLeavesIt)
 TEST_F(NoticesTest, EveryWayOfClosingClosesOnce)
 {
     const std::vector<std::pair<const char*, std::function<void(NoticeView*)>>> ways = {
-        { "the veil", [](NoticeView* notice) { QTest::mouseClick(notice, Qt::LeftButton, {}, QPoint(5, 5)); } },
+        { "a click elsewhere", [this](NoticeView*) { QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(2, 2)); } },
         { "OK", [](NoticeView* notice) { QTest::mouseClick(notice->okButton(), Qt::LeftButton); } },
         { "the action", [](NoticeView* notice) { QTest::mouseClick(notice->actionButton(), Qt::LeftButton); } },
     };
@@ -123,7 +133,7 @@ TEST_F(NoticesTest, ClickOnTheCardKeepsTheNotice)
 {
     NoticeView* notice = show(QStringLiteral("Enregistré."));
     QSignalSpy closed(notice, &NoticeView::closed);
-    QTest::mouseClick(notice, Qt::LeftButton, {}, notice->card()->geometry().center());
+    QTest::mouseClick(notice, Qt::LeftButton, {}, notice->rect().center());
     EXPECT_EQ(closed.count(), 0);
     EXPECT_EQ(Notices::current(), notice);
 }
@@ -182,7 +192,7 @@ TEST_F(NoticesTest, CoversTheNearestMarkedOverlayElseTheWindow)
     markNoticeOverlay(page);
     showNotice(field, QStringLiteral("Sur la page"));
     EXPECT_EQ(Notices::current()->parentWidget(), page);
-    EXPECT_EQ(Notices::current()->geometry(), page->rect());
+    EXPECT_TRUE(page->rect().contains(Notices::current()->geometry()));
 
     // Inside a dialog the notice covers the dialog.
     QDialog dialog(window());
@@ -194,13 +204,16 @@ TEST_F(NoticesTest, CoversTheNearestMarkedOverlayElseTheWindow)
     clearNotices();
 }
 
-TEST_F(NoticesTest, FollowsTheSizeOfItsOverlay)
+TEST_F(NoticesTest, StaysInsideItsOverlayWhenItShrinks)
 {
     NoticeView* notice = show(QStringLiteral("Enregistré."));
     window()->resize(700, 500);
     QCoreApplication::processEvents();
-    EXPECT_EQ(notice->geometry(), window()->rect());
-    EXPECT_TRUE(notice->rect().contains(notice->card()->geometry()));
+    EXPECT_TRUE(window()->rect().contains(notice->geometry()));
+    window()->resize(260, 200);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window()->rect().contains(notice->geometry()));
+    window()->resize(960, 640);
 }
 
 // The lines `text` takes in `font` at `width`, as a word-wrapping label breaks them.
@@ -253,3 +266,155 @@ TEST(NoticeColorTest, KindsTakeGreenThePrimaryAndTheErrorColour)
 }
 
 } // namespace
+
+// ---- Where the card goes ----
+
+namespace {
+
+QRect inside(const QWidget* widget, const QWidget* overlay) { return QRect(widget->mapTo(overlay, QPoint(0, 0)), widget->size()); }
+
+// The fields and buttons of `overlay` that `notice` lies over.
+QStringList coveredControls(const NoticeView* notice, QWidget* overlay)
+{
+    QStringList covered;
+    const QRect card = inside(notice, overlay);
+    for (QWidget* widget : overlay->findChildren<QWidget*>()) {
+        if (notice->isAncestorOf(widget) || !widget->isVisibleTo(overlay)
+            || !(qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractButton*>(widget)))
+            continue;
+        if (card.intersects(inside(widget, overlay)))
+            covered << widget->objectName();
+    }
+    return covered;
+}
+
+} // namespace
+
+TEST(NoticeSpotTest, TheSpotAvoidsWhatWeighsMostThenLiesNearestTheAnchor)
+{
+    const QRect room(0, 0, 400, 300);
+    const QSize card(100, 40);
+    struct Case {
+        const char* name;
+        QPoint anchor;
+        QList<NoticeObstacle> obstacles;
+        // What the spot must not touch, and the largest distance from the anchor to its centre.
+        QList<QRect> avoided;
+        double nearerThan;
+    };
+    const QRect field(0, 0, 400, 200);
+    const QRect label(0, 200, 200, 100);
+    const Case cases[] = {
+        { "nothing in the way: centred on the anchor", QPoint(200, 150), {}, {}, 2.0 },
+        { "a field above: the spot goes under it", QPoint(200, 100), { { field, NoticeWeight::control } }, { field }, 130 },
+        { "a label beside a blank: the blank", QPoint(100, 250),
+          { { field, NoticeWeight::control }, { label, NoticeWeight::text } }, { field, label }, 200 },
+        { "an anchor outside the room: clamped inside", QPoint(1000, 1000), {}, {}, 1000 },
+    };
+    for (const Case& c : cases) {
+        const QRect spot = chooseNoticeSpot(card, room, c.anchor, c.obstacles);
+        EXPECT_EQ(spot.size(), card) << c.name;
+        EXPECT_TRUE(room.contains(spot)) << c.name;
+        for (const QRect& avoided : c.avoided)
+            EXPECT_FALSE(spot.intersects(avoided)) << c.name;
+        const QPoint centre = spot.center();
+        EXPECT_LT(std::hypot(double(centre.x() - c.anchor.x()), double(centre.y() - c.anchor.y())), c.nearerThan) << c.name;
+    }
+    // A card larger than its room is cut to the room.
+    EXPECT_EQ(chooseNoticeSpot(QSize(500, 40), room, {}, {}).width(), 400);
+}
+
+TEST_F(NoticesTest, ARefusalOverAFullDialogGrowsItAStripAndMovesNoField)
+{
+    // A short dialog whose fields and buttons leave no room: the cash open prompt's shape.
+    StandardDialog dialog(QStringLiteral("Ouvrir la caisse"), window());
+    auto* field = new QLineEdit(&dialog);
+    field->setObjectName(QStringLiteral("amount"));
+    dialog.body()->addWidget(field);
+    dialog.addButton(QStringLiteral("Annuler"), "text", QStringLiteral("cancel"));
+    dialog.addButton(QStringLiteral("Ouvrir"), "filled", QStringLiteral("open"));
+    dialog.show();
+    QCoreApplication::processEvents();
+    QList<QRect> before;
+    const QList<QWidget*> controls { field, dialog.findChild<QWidget*>(QStringLiteral("cancel")),
+                                     dialog.findChild<QWidget*>(QStringLiteral("open")) };
+    for (QWidget* control : controls)
+        before << inside(control, &dialog);
+    const int height = dialog.height();
+
+    showNotice(field, QStringLiteral("Le montant ne peut pas être négatif : saisissez un montant de 0 ou plus."),
+               { .kind = NoticeKind::error });
+    QCoreApplication::processEvents();
+    NoticeView* notice = Notices::current();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->parentWidget(), &dialog);
+    EXPECT_EQ(coveredControls(notice, &dialog), QStringList())
+        << "notice " << notice->geometry().y() << "+" << notice->height() << " in " << dialog.height();
+    EXPECT_GT(notice->roomAdded(), 0);
+    EXPECT_EQ(dialog.height(), height + notice->roomAdded());
+    EXPECT_TRUE(dialog.rect().contains(notice->geometry()));
+    for (int i = 0; i < controls.size(); ++i)
+        EXPECT_EQ(inside(controls[i], &dialog), before[i]) << controls[i]->objectName().toStdString();
+    // The keyboard stays in the field being corrected.
+    EXPECT_TRUE(field->hasFocus() || QApplication::focusWidget() == nullptr);
+    EXPECT_EQ(notice->okButton()->focusPolicy(), Qt::NoFocus);
+    // Once it has faded in.
+    waitUntil([notice] { return notice->timeLeft() < 0.9; }, std::chrono::seconds(5));
+    saveScreenshot(&dialog, QStringLiteral("notice-over-a-short-dialog.png"));
+
+    // Closed, the notice gives its strip back, the fields still in their place.
+    notice->closeNotice();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.height(), height);
+    for (int i = 0; i < controls.size(); ++i)
+        EXPECT_EQ(inside(controls[i], &dialog), before[i]) << controls[i]->objectName().toStdString();
+}
+
+TEST_F(NoticesTest, TheCardTakesNoClickMeantForTheScreen)
+{
+    // A page with a list above and its button at the bottom centre, where a notice would go.
+    auto* layout = new QVBoxLayout(window());
+    auto* search = new QLineEdit(window());
+    search->setObjectName(QStringLiteral("search"));
+    layout->addWidget(search);
+    layout->addStretch(1);
+    auto* create = new QPushButton(QStringLiteral("Nouveau produit"), window());
+    create->setObjectName(QStringLiteral("create"));
+    layout->addWidget(create, 0, Qt::AlignHCenter);
+    QCoreApplication::processEvents();
+    int clicks = 0;
+    QObject::connect(create, &QPushButton::clicked, [&clicks] { ++clicks; });
+
+    NoticeView* notice = show(QStringLiteral("Produit enregistré."));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(coveredControls(notice, window()), QStringList());
+    const QPoint target = create->mapTo(window(), create->rect().center());
+    EXPECT_EQ(window()->childAt(target), create);
+    // Clicked through the window, as a person would, the button gets the click at once.
+    QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, target);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Notices::current(), nullptr);
+}
+
+TEST_F(NoticesTest, AQuestionOpenedOverANoticeMovesItAway)
+{
+    auto* layout = new QVBoxLayout(window());
+    layout->addStretch(1);
+    const QPointer<NoticeView> notice = show(QStringLiteral("Commande enregistrée"), { .duration = std::chrono::seconds(30) });
+    StandardDialog question(QStringLiteral("Préparer le bon de livraison maintenant ?"), window());
+    question.addButton(QStringLiteral("Plus tard"), "text", QStringLiteral("later"));
+    question.addButton(QStringLiteral("Préparer"), "filled", QStringLiteral("prepare"));
+    // Tall enough to cover the bottom centre, where the notice was.
+    question.setMinimumWidth(240);
+    question.resize(240, 600);
+    question.open();
+    const auto apart = [&] {
+        return notice && !QRect(notice->mapToGlobal(QPoint(0, 0)), notice->size()).intersects(question.frameGeometry());
+    };
+    EXPECT_TRUE(waitUntil(apart, std::chrono::seconds(5)))
+        << "card " << (notice ? notice->mapToGlobal(QPoint(0, 0)).x() : -1) << "," << (notice ? notice->mapToGlobal(QPoint(0, 0)).y() : -1) << " question "
+        << question.frameGeometry().x() << "+" << question.frameGeometry().width() << " window "
+        << window()->mapToGlobal(QPoint(0, 0)).x() << "," << window()->mapToGlobal(QPoint(0, 0)).y();
+    EXPECT_EQ(Notices::current(), notice.data());
+    question.reject();
+}

@@ -13,6 +13,7 @@
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
+#include "shared/widgets/chooser_folder.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/list_table.h"
 #include "shared/widgets/notices.h"
@@ -22,6 +23,7 @@
 #include "shared/widgets/run_in_background.h"
 #include "shared/widgets/watched_table_model.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
@@ -64,7 +66,7 @@ BackupsPage::BackupsPage(AppContext& context, QWidget* parent)
     , m_context(context)
     , m_layout(new QVBoxLayout(this))
     , m_chooseFile([](QWidget* owner) {
-        return QFileDialog::getOpenFileName(owner, ::tr(QStringLiteral("Importer une sauvegarde")), QString(),
+        return QFileDialog::getOpenFileName(owner, ::tr(QStringLiteral("Importer une sauvegarde")), chooserStartPath(),
                                             ::tr(QStringLiteral("Sauvegarde OStrel")) + QStringLiteral(" (*.sqlite)"));
     })
 {

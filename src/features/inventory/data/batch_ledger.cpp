@@ -83,7 +83,7 @@ void BatchLedger::consume(const AppSession& session, const StockMovement& moveme
     const qint64 free = unbatched(movement.productId);
     const QString today = CalendarDay::of(m_clock.today());
     const std::vector<PharmacyBatch> lots = batches(movement.productId);
-    const auto usable = [&](const PharmacyBatch& lot) { return lot.status == activeStatus && lot.expiryDate >= today; };
+    const auto usable = [&](const PharmacyBatch& lot) { return BatchLedger::usable(lot, today); };
 
     qint64 remaining = movement.quantityOut;
     for (const PharmacyBatch& lot : lots) {
@@ -126,6 +126,21 @@ void BatchLedger::consume(const AppSession& session, const StockMovement& moveme
         move(session, lot, movement, 0, taken);
         remaining -= taken;
     }
+}
+
+bool BatchLedger::usable(const PharmacyBatch& lot, const QString& today)
+{
+    return lot.status == activeStatus && lot.expiryDate >= today;
+}
+
+qint64 BatchLedger::deliverable(const QString& productId)
+{
+    const QString today = CalendarDay::of(m_clock.today());
+    qint64 total = std::max<qint64>(unbatched(productId), 0);
+    for (const PharmacyBatch& lot : batches(productId))
+        if (usable(lot, today))
+            total += lot.quantity;
+    return total;
 }
 
 SqlRows BatchLedger::consumedBy(const StockMovement& movement)

@@ -48,6 +48,12 @@ public:
     // The product's stock (every warehouse and variant) minus what its live lots hold, whatever
     // their status or expiry; may be negative.
     qint64 unbatched(const QString& productId);
+    // What a sale of the product can take now, as `record` takes it: its usable lots (active,
+    // expiry today or later), then the stock attached to no lot when there is some. Recalled,
+    // blocked and expired lots are not counted.
+    qint64 deliverable(const QString& productId);
+    // A lot a sale takes from: active and not yet expired on `today` (a day text).
+    static bool usable(const PharmacyBatch& lot, const QString& today);
     // True when a live pharmacy product row marks the product as followed lot by lot.
     bool isTracked(const QString& productId);
 

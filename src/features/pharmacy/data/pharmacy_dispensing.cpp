@@ -171,11 +171,7 @@ std::vector<Equivalent> PharmacyService::equivalents(const QString& establishmen
                                .record = PharmacyProduct::fromRow(row, QStringLiteral("r")) };
         if (wantedDosage && !wantedDosage->isEmpty() && dosageKey(candidate.record.dosage) != *wantedDosage)
             continue;
-        candidate.stock = m_database.connection()
-                              .selectValue(QStringLiteral("SELECT COALESCE(SUM(quantity), 0) AS q FROM stock_balances "
-                                                          "WHERE product_id = ?"),
-                                           { candidate.product.id })
-                              .toLongLong();
+        candidate.stock = m_ledger.deliverable(candidate.product.id);
         result.push_back(std::move(candidate));
     }
     std::stable_sort(result.begin(), result.end(), [](const Equivalent& a, const Equivalent& b) {

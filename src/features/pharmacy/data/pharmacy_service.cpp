@@ -197,6 +197,7 @@ std::vector<MedicineRow> PharmacyService::medicineRows(const SqlRows& rows)
         result.push_back({ .product = *product,
                            .record = record == records.constEnd() ? std::nullopt : std::optional<PharmacyProduct>(*record),
                            .stock = row.value(QStringLiteral("stock")).toLongLong(),
+                           .deliverable = m_ledger.deliverable(id),
                            .batched = row.value(QStringLiteral("batched")).toLongLong(),
                            .nextExpiry = next.isNull() ? std::nullopt : std::optional<QString>(next.toString()) });
     }

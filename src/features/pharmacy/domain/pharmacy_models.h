@@ -20,6 +20,9 @@ struct MedicineRow {
     std::optional<PharmacyProduct> record;
     // The product's stock over every warehouse, thousandths.
     qint64 stock = 0;
+    // What the counter can deliver of it: the stock less its recalled, blocked and expired lots
+    // (BatchLedger::deliverable), thousandths.
+    qint64 deliverable = 0;
     // What the product's live batches hold, whatever their status and expiry, thousandths.
     qint64 batched = 0;
     // The earliest expiry, today or later, of the product's active live batches holding stock.
@@ -84,7 +87,7 @@ struct ReceiptBatchLine {
 struct Equivalent {
     Product product;
     PharmacyProduct record;
-    qint64 stock = 0;  // over every warehouse, thousandths
+    qint64 stock = 0;  // what the counter can deliver (BatchLedger::deliverable), thousandths
 
     bool operator==(const Equivalent&) const = default;
 };

@@ -249,17 +249,20 @@ void ScaleCard::refreshPorts()
 void ScaleCard::test()
 {
     m_testing = true;
+    // A weight read before is not this test's answer: it goes before the scale is asked again.
+    m_result->clear();
     show();
     const ScaleSettings settings = m_settings;
     runInBackground(
         this, [settings] { return ScaleService::weigh(settings); },
         [this](ScaleReading reading) {
             m_testing = false;
-            m_result->setText(QStringLiteral("Lu : ") + Qty::format(reading.weight) + QStringLiteral(" kg"));
+            m_result->setText(::tr(QStringLiteral("Lu : {a} kg"), { { QStringLiteral("a"), Qty::format(reading.weight) } }));
             show();
         },
         [this](const QString& failure) {
             m_testing = false;
+            m_result->clear();
             show();
             showNotice(this, failure, { .kind = NoticeKind::error });
         });

@@ -226,6 +226,13 @@ WatchedQuery* StaffService::watchAdvances(const QString& establishmentId, QObjec
                             { establishmentId }, parent);
 }
 
+WatchedQuery* StaffService::watchPayrollInputs(QObject* parent)
+{
+    return m_database.watchTables({ QStringLiteral("employees"), QStringLiteral("staff_attendance"), QStringLiteral("sales"),
+                                    QStringLiteral("salary_advances"), QStringLiteral("payslips") },
+                                  parent);
+}
+
 std::vector<SalaryAdvance> StaffService::advancesOf(const WatchedQuery& query)
 {
     return rowsOf<SalaryAdvance>(query);

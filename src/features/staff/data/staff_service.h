@@ -91,6 +91,9 @@ public:
     // The establishment's advances, newest first.
     WatchedQuery* watchAdvances(const QString& establishmentId, QObject* parent);
     static std::vector<SalaryAdvance> advancesOf(const WatchedQuery& query);
+    // Changes after every committed write to what computeMonth reads (employees, attendance,
+    // sales, advances, payslips): a screen showing a month follows it.
+    WatchedQuery* watchPayrollInputs(QObject* parent);
 
     // "YYYY-MM" of the local calendar day of `at`.
     static QString periodKey(const QDateTime& at);

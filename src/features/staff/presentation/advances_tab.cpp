@@ -14,6 +14,7 @@
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/list_table.h"
+#include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
 
@@ -102,11 +103,11 @@ void AdvancesTab::give()
     const std::vector<Employee> active = activeEmployees(*m_employees);
     const std::vector<PaymentMethod> methods = m_context.service<SalesService>().paymentMethods(session.establishment.id);
     AdvanceDialog dialog(active, methods, currentCurrency(&session), this);
-    if (dialog.exec() != QDialog::Accepted || !guard || !dialog.request())
-        return;
-    const AdvanceRequest request = *dialog.request();
-    runGuarded(this, [&] {
+    dialog.setRecord([this](const AdvanceRequest& request) {
         m_context.service<StaffService>().giveAdvance(m_context.requireSession(), request.employee.id, request.amount,
                                                       request.paymentMethodId, request.notes);
-    }, ::tr(QStringLiteral("Avance enregistrée (dépense « Salaires et avances »).")));
+    });
+    if (dialog.exec() != QDialog::Accepted || !guard || !dialog.request())
+        return;
+    showNotice(this, ::tr(QStringLiteral("Avance enregistrée (dépense « Salaires et avances »).")));
 }

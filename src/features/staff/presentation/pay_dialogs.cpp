@@ -4,6 +4,8 @@
 #include "core/theme/app_theme.h"
 #include "shared/widgets/scaled_font.h"
 
+#include "shared/widgets/run_guarded.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -147,7 +149,11 @@ AdvanceDialog::AdvanceDialog(const std::vector<Employee>& employees, const std::
 
     cancelButton(this);
     QPushButton* save = addButton(::tr(QStringLiteral("Enregistrer l'avance")), "filled", QStringLiteral("saveButton"));
-    setSubmit([this] { return check(); });
+    setSubmit([this] {
+        if (!check())
+            return false;
+        return !m_request || !m_record || runGuarded(this, [this] { m_record(*m_request); });
+    });
     connect(save, &QPushButton::clicked, this, &StandardDialog::submit);
     connect(m_amount, &QLineEdit::editingFinished, this, [this] { check(); });
     m_amount->setFocus();
@@ -261,7 +267,7 @@ PayDialog::PayDialog(const PayslipDraft& draft, const QString& monthLabel, const
     connect(m_method, &QComboBox::currentIndexChanged, this, [this](int index) { m_pay->setEnabled(index >= 0); });
     setSubmit([this] {
         m_methodId = m_method->currentData().toString();
-        return true;
+        return !m_record || runGuarded(this, [this] { m_record(*m_methodId); });
     });
     connect(m_pay, &QPushButton::clicked, this, &StandardDialog::submit);
 }

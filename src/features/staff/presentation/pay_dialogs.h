@@ -12,6 +12,7 @@
 
 #include <QFrame>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -52,6 +53,9 @@ public:
 
     // What was typed; set once the dialog was accepted.
     const std::optional<AdvanceRequest>& request() const { return m_request; }
+    // Records the advance typed before the dialog closes: a refusal is shown over the dialog,
+    // which stays open with what was typed.
+    void setRecord(std::function<void(const AdvanceRequest&)> record) { m_record = std::move(record); }
     QComboBox* employeeField() const { return m_employee; }
     QLineEdit* amountField() const { return m_amount; }
     QComboBox* methodBox() const { return m_method; }
@@ -71,6 +75,7 @@ private:
     QComboBox* m_method;
     QLineEdit* m_notes;
     std::optional<AdvanceRequest> m_request;
+    std::function<void(const AdvanceRequest&)> m_record;
 };
 
 class BonusDialog final : public StaffFormDialog
@@ -103,6 +108,9 @@ public:
 
     // The chosen method; set once the dialog was accepted.
     const std::optional<QString>& paymentMethodId() const { return m_methodId; }
+    // Records the payment by the chosen method before the dialog closes: a refusal is shown over
+    // the dialog, which stays open.
+    void setRecord(std::function<void(const QString& methodId)> record) { m_record = std::move(record); }
     QComboBox* methodBox() const { return m_method; }
     QPushButton* payButton() const { return m_pay; }
 
@@ -110,4 +118,5 @@ private:
     QComboBox* m_method;
     QPushButton* m_pay;
     std::optional<QString> m_methodId;
+    std::function<void(const QString&)> m_record;
 };

@@ -18,6 +18,7 @@
 #include "shared/documents/document_files.h"
 #include "shared/documents/pdf_assets.h"
 #include "shared/widgets/list_table.h"
+#include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
 #include "shared/widgets/scaled_font.h"
@@ -110,6 +111,9 @@ PayrollTab::PayrollTab(AppContext& context, WatchedQuery* employees, QWidget* pa
     m_layout->addStretch(1);
 
     connect(m_employees, &WatchedQuery::resultsChanged, this, &PayrollTab::reload);
+    // The month follows what is recorded beside it: an advance, a payment, a day of absence, a sale.
+    connect(m_context.service<StaffService>().watchPayrollInputs(this), &WatchedQuery::resultsChanged, this,
+            &PayrollTab::reload);
     reload();
 }
 
@@ -203,12 +207,12 @@ void PayrollTab::pay(const PayslipDraft& draft)
     const AppSession& session = m_context.requireSession();
     const std::vector<PaymentMethod> methods = m_context.service<SalesService>().paymentMethods(session.establishment.id);
     PayDialog dialog(draft, monthLabel(), methods, currentCurrency(&session), this);
-    if (dialog.exec() != QDialog::Accepted || !guard || !dialog.paymentMethodId())
+    dialog.setRecord([this, &draft](const QString& methodId) {
+        m_context.service<StaffService>().pay(m_context.requireSession(), draft, methodId);
+    });
+    if (dialog.exec() != QDialog::Accepted || !guard)
         return;
-    const QString methodId = *dialog.paymentMethodId();
-    if (runGuarded(this, [&] { m_context.service<StaffService>().pay(m_context.requireSession(), draft, methodId); },
-                   ::tr(QStringLiteral("Salaire payé."))))
-        reload();
+    showNotice(this, ::tr(QStringLiteral("Salaire payé.")));
 }
 
 void PayrollTab::openPdf(const PayslipDraft& draft)

@@ -133,7 +133,7 @@ void UsersPage::rebuild()
     }
     m_scaffold = new PageScaffold(
         QStringLiteral("Utilisateurs"),
-        QStringLiteral("Les droits sont définis par profil, module et action ; ils sont vérifiés dans la couche métier."),
+        QStringLiteral("Les droits sont définis par profil, module et action : chacun ne peut faire que ce que son profil autorise, quel que soit l'écran."),
         actions, body, this);
     m_layout->addWidget(m_scaffold);
 

@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/quantity.h"
 #include "core/utils/xlsx_reader.h"
+#include "shared/widgets/chooser_folder.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_in_background.h"
@@ -98,11 +99,12 @@ ProductImportDialog::ProductImportDialog(AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("productImportDialog"));
     m_openPicker = [this]() -> std::optional<QString> {
-        const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), workbookFilter());
+        const QString path = QFileDialog::getOpenFileName(this, QString(), chooserStartPath(), workbookFilter());
         return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
     };
     m_savePicker = [this](const QString& suggested) -> std::optional<QString> {
-        const QString path = QFileDialog::getSaveFileName(this, QString(), suggested, workbookFilter());
+        const QString path = QFileDialog::getSaveFileName(
+            this, QString(), QDir::isAbsolutePath(suggested) ? suggested : chooserStartPath(suggested), workbookFilter());
         return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
     };
 

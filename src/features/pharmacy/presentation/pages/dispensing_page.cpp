@@ -36,6 +36,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -210,6 +211,17 @@ DispensingPage::DispensingPage(AppContext& context, QWidget* parent)
         m_search->setFocus();
     });
     connect(m_checkout, &QPushButton::clicked, this, &DispensingPage::checkout);
+    // The till's keys, wherever the focus is on the counter: F2 back to the search, F12 to deliver.
+    const auto bind = [this](Qt::Key key, std::function<void()> action) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, std::move(action));
+    };
+    bind(Qt::Key_F2, [this] {
+        m_search->setFocus(Qt::ShortcutFocusReason);
+        m_search->selectAll();
+    });
+    bind(Qt::Key_F12, [this] { checkout(); });
     connect(m_prescriptions, &QPushButton::clicked, this,
             [this] { m_context.navigation().go(QStringLiteral("/pharmacy/prescriptions")); });
     connect(&m_counter, &DispensingCounter::changed, this, &DispensingPage::refreshCart);
@@ -384,7 +396,7 @@ void DispensingPage::showEquivalents(const MedicineRow& row)
         return;
     const Equivalent& equivalent = *dialog.chosen();
     m_counter.add({ .product = equivalent.product, .record = equivalent.record, .stock = equivalent.stock,
-                    .batched = equivalent.stock, .nextExpiry = std::nullopt });
+                    .deliverable = equivalent.stock, .batched = equivalent.stock, .nextExpiry = std::nullopt });
 }
 
 bool DispensingPage::prescriptionAlarm() const { return !m_counter.rxNames().isEmpty() && !m_counter.entry(); }

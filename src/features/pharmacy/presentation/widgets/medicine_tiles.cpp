@@ -73,11 +73,11 @@ QString MedicineTileDelegate::subtitleOf(const MedicineRow& row)
     if (!row.subtitle().isEmpty())
         parts << row.subtitle();
     if (row.product.isStockable)
-        parts << ::tr(QStringLiteral("Stock : {a}"), { { QStringLiteral("a"), Qty::format(row.stock) } });
+        parts << ::tr(QStringLiteral("Stock : {a}"), { { QStringLiteral("a"), Qty::format(row.deliverable) } });
     return parts.join(QStringLiteral("  ·  "));
 }
 
-bool MedicineTileDelegate::subtitleAlarming(const MedicineRow& row) { return row.product.isStockable && row.stock <= 0; }
+bool MedicineTileDelegate::subtitleAlarming(const MedicineRow& row) { return row.product.isStockable && row.deliverable <= 0; }
 
 bool MedicineTileDelegate::offersEquivalents(const MedicineRow& row)
 {

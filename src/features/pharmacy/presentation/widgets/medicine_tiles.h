@@ -4,7 +4,8 @@
 //
 //   - title: the name in bold on one line, cut with an ellipsis, followed by the "Ordonnance"
 //     chip when the record requires a prescription;
-//   - subtitle: the record's DCI · dosage · form and, for a stocked product, "Stock : n", joined
+//   - subtitle: the record's DCI · dosage · form and, for a stocked product, "Stock : n" (what can be
+//     delivered: recalled, blocked and expired lots left out), joined
 //     by "  ·  "; in red when a stocked product has 0 or less, else in the secondary colour;
 //   - at the end: the next expiry's chip, the equivalents button (a record with a DCI) and the
 //     price in bold.

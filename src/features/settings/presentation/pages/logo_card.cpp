@@ -8,6 +8,7 @@
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
+#include "shared/widgets/chooser_folder.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/run_guarded.h"
 
@@ -106,7 +107,7 @@ void LogoCard::showLogo()
 void LogoCard::chooseAndImport()
 {
     QPointer<LogoCard> alive(this);
-    const QString path = QFileDialog::getOpenFileName(window(), ::tr(QStringLiteral("Logo de l'entreprise")), QString(),
+    const QString path = QFileDialog::getOpenFileName(window(), ::tr(QStringLiteral("Logo de l'entreprise")), chooserStartPath(),
                                                       ::tr(QStringLiteral("Images PNG ou JPEG")) +
                                                           QStringLiteral(" (*.png *.jpg *.jpeg)"));
     if (path.isEmpty() || !alive)
