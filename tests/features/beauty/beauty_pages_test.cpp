@@ -299,7 +299,7 @@ TEST_F(BeautyPagesTest, AfterEveryDialogTheKeyboardIsBackOnTheBookingButton)
     QTest::keyClick(bookButton, Qt::Key_Space);
     const std::vector<BeautyAppointment> booked = db().beautyAppointments().select();
     ASSERT_EQ(booked.size(), 1u);
-    EXPECT_EQ(QApplication::focusWidget(), bookButton);
+    EXPECT_EQ(bookButton->window()->focusWidget(), bookButton);
 
     const QString cardMethod = m_card;
     answerNextDialog([cardMethod](QWidget* opened) {
@@ -322,7 +322,7 @@ TEST_F(BeautyPagesTest, AfterEveryDialogTheKeyboardIsBackOnTheBookingButton)
     });
     emit page->grid()->appointmentClicked(booked.front().id);
     EXPECT_EQ(db().beautyAppointments().findById(booked.front().id)->status, QStringLiteral("done"));
-    EXPECT_EQ(QApplication::focusWidget(), bookButton);
+    EXPECT_EQ(bookButton->window()->focusWidget(), bookButton);
     clearNotices();
 }
 

@@ -161,7 +161,8 @@ TEST_F(HotelFolioTest, OnlyOpenChargesAreBilledAndAllAreListed)
                                     .name = QStringLiteral("Soda minibar"),
                                     .quantity = 2000,
                                     .unitPrice = 1000,
-                                    .taxRateBp = 1800 }));
+                                    .taxRateBp = 1800,
+                                    .stockChecked = true }));
     EXPECT_EQ(lines[2].quantity, 500);
 }
 

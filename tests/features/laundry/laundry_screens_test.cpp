@@ -669,7 +669,9 @@ TEST_F(LaundryScreensTest, ADayAtTheCounterEndsEachDialogWithTheKeyboardInTheSca
     auto* page = showPage(new LaundryPage(context()));
     ASSERT_NE(page->newButton(), nullptr);
     QLineEdit* scan = page->searchField();
-    const auto keyboardInScan = [&] { return QApplication::focusWidget() == scan; };
+    // Where the keys go once the window is active again: offscreen, closing a dialog does not
+    // always give the activation back as a window manager does.
+    const auto keyboardInScan = [&] { return scan->window()->focusWidget() == scan; };
 
     QString shown;
     answerDialogs({ [this](QWidget* opened) {

@@ -106,7 +106,9 @@ TEST_F(RestaurantKeyboardDayTest, AfterEveryDialogTheKeyboardIsBackInTheMenuSear
     auto* page = showPage(new OrderPage(context(), orderId));
     QLineEdit* search = page->searchField();
     search->setFocus();
-    const auto keyboardInSearch = [&] { return QApplication::focusWidget() == search; };
+    // Where the keys go once the window is active again: offscreen, closing a dialog does not
+    // always give the activation back as a window manager does.
+    const auto keyboardInSearch = [&] { return search->window()->focusWidget() == search; };
 
     // A dish with a note for the kitchen: the note's prompt gives the keyboard back.
     QTest::keyClicks(search, QStringLiteral("ste"));
@@ -128,7 +130,7 @@ TEST_F(RestaurantKeyboardDayTest, AfterEveryDialogTheKeyboardIsBackInTheMenuSear
     // Sent from its button: the ticket drawn again keeps no keyboard of its own.
     press(page->ticket()->sendButton());
     ASSERT_TRUE(waitUntil([&] { return page->ticket()->sendButton()->text() == QStringLiteral("Cuisine à jour"); }));
-    EXPECT_TRUE(keyboardInSearch());
+    EXPECT_TRUE(waitUntil(keyboardInSearch));
 
     // The steak paid apart by card, from the split bill.
     const OrderDetail detail = *service().orderDetail(orderId);
@@ -154,7 +156,6 @@ TEST_F(RestaurantKeyboardDayTest, AfterEveryDialogTheKeyboardIsBackInTheMenuSear
     press(page->ticket()->billButton());
     closeSaleDetails();
     ASSERT_TRUE(waitUntil([&] { return page->ticket()->billedLabel() != nullptr; }));
-    page->window()->activateWindow();
     EXPECT_TRUE(waitUntil(keyboardInSearch));
 
     // The soda carried to room 12.

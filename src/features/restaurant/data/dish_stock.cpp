@@ -9,6 +9,14 @@ void requireDishInStock(AppDatabase& database, const QString& establishmentId, c
 {
     if (!product.isStockable || quantity <= 0)
         return;
+    // A dish made from a live recipe takes its ingredients out of stock, never itself; the
+    // kitchen's ingredients are not refused (see the sale engine's composite lines).
+    const SqlRows recipe = database.customSelect(
+        QStringLiteral("SELECT 1 FROM restaurant_recipes r JOIN restaurant_recipe_items i ON i.recipe_id = r.id "
+                       "WHERE r.product_id = ? AND r.deleted_at IS NULL AND i.deleted_at IS NULL LIMIT 1"),
+        { product.id });
+    if (!recipe.empty())
+        return;
     InventoryService inventory(database);
     const qint64 balance = inventory.balanceOf(inventory.defaultWarehouse(establishmentId).id, product.id);
     const qint64 held =

@@ -4,7 +4,8 @@
 // minibar item charged to a hotel room) is refused when its stock is short at that moment, not
 // when the bill is settled: the guest has eaten by then, and a hotel guest must always be able to
 // leave. What open orders and open room charges already hold counts as gone. Products that are
-// not stock-tracked (services, dishes made from a recipe) pass.
+// not stock-tracked (services) and dishes made from a live recipe (their ingredients leave stock
+// instead) pass.
 
 #include "core/database/generated/catalog_tables.h"
 

@@ -24,7 +24,6 @@
 #include "shared/widgets/prompt_text.h"
 #include "shared/widgets/run_guarded.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -272,7 +271,8 @@ void OrderPage::backToSearch()
 
 void OrderPage::redrawTicket()
 {
-    const QWidget* focused = QApplication::focusWidget();
+    // The window's own focus, which stays while a dialog or another window is active.
+    const QWidget* focused = window()->focusWidget();
     const bool keyboardInTicket = m_ticket && focused && m_ticket->isAncestorOf(focused);
     if (m_ticket) {
         m_ticket->hide();
