@@ -31,6 +31,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 class BeautyPagesTest : public BeautyUiTest
@@ -283,17 +285,17 @@ TEST_F(BeautyPagesTest, AfterEveryDialogTheKeyboardIsBackOnTheBookingButton)
     answerNextDialog([this](QWidget* opened) {
         auto* dialog = qobject_cast<BookingDialog*>(opened);
         ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return dialog->chips().size() == 3u; }));
+        ASSERT_TRUE(waitUntil([&] {
+            const std::vector<QPushButton*> chips = dialog->chips();
+            return chips.size() == 3u && std::all_of(chips.begin(), chips.end(), [](QPushButton* chip) { return chip->isVisible(); });
+        }));
         dialog->nameField()->setFocus();
         QTest::keyClicks(dialog->nameField(), QStringLiteral("Fatou"));
-        for (QPushButton* chip : dialog->chips())
-            if (chip->property("serviceId").toString() == m_cut) {
-                chip->setFocus();
-                QTest::keyClick(chip, Qt::Key_Space);
-            }
+        dialog->toggle(m_cut);
         ASSERT_EQ(dialog->selectedIds(), QStringList { m_cut });
+        ASSERT_TRUE(dialog->bookButton()->isEnabled());
         QTest::keyClick(dialog->nameField(), Qt::Key_Return);
-        EXPECT_FALSE(dialog->isVisible());
+        ASSERT_FALSE(dialog->isVisible()) << noticeText().toStdString();
     });
     bookButton->setFocus();
     QTest::keyClick(bookButton, Qt::Key_Space);
