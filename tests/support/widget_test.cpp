@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 
 void useApplicationTheme()
@@ -35,7 +36,13 @@ void answerNextDialog(std::function<void(QWidget* dialog)> answer)
         if (QWidget* dialog = QApplication::activeModalWidget()) {
             timer->stop();
             timer->deleteLater();
+            const QPointer<QWidget> shown(dialog);
             answer(dialog);
+            // An assertion that failed inside the answer returned from it with the dialog still
+            // open: it is closed here, so that the failing test ends instead of waiting.
+            if (::testing::Test::HasFatalFailure() && shown && shown->isVisible())
+                if (auto* open = qobject_cast<QDialog*>(shown.data()))
+                    open->reject();
             return;
         }
         if (++*attempts > 500) {

@@ -21,7 +21,7 @@ void clearNotices();
 
 // Runs `answer` on the modal dialog that the code under test opens next, from inside its event
 // loop. When none shows up, every open dialog is rejected and the test fails, so that a broken
-// test ends instead of waiting.
+// test ends instead of waiting; so is the dialog an answer leaves open after a fatal failure.
 void answerNextDialog(std::function<void(QWidget* dialog)> answer);
 
 // For a dialog whose action was just pressed: when it stayed open (the action refused, its

@@ -1,5 +1,7 @@
 #include "shared/widgets/period_picker_dialog.h"
 
+#include "shared/widgets/run_guarded.h"
+
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
 #include "core/theme/app_theme.h"
@@ -82,7 +84,7 @@ PeriodPickerDialog::PeriodPickerDialog(const DayPeriod& current, const QDate& fi
     QPushButton* apply = addButton(::tr(texts.confirm), "filled", QStringLiteral("applyButton"));
     apply->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(apply, &QPushButton::clicked, this, &QDialog::accept);
+    connect(apply, &QPushButton::clicked, this, &StandardDialog::submit);
     // The last day may not come before the first.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     connect(m_first, &QCalendarWidget::selectionChanged, this,
@@ -96,10 +98,15 @@ DayPeriod PeriodPickerDialog::period() const
 
 std::optional<DayPeriod> PeriodPickerDialog::ask(QWidget* place, const DayPeriod& current,
                                                  const QDate& firstSelectable, const QDate& lastSelectable,
-                                                 const PeriodPickerTexts& texts)
+                                                 const PeriodPickerTexts& texts,
+                                                 const std::function<void(const DayPeriod&)>& check)
 {
     QPointer<PeriodPickerDialog> dialog =
         new PeriodPickerDialog(current, firstSelectable, lastSelectable, place ? place->window() : nullptr, texts);
+    if (check) {
+        PeriodPickerDialog* shown = dialog;
+        dialog->setSubmit([shown, &check] { return runGuarded(shown, [&] { check(shown->period()); }); });
+    }
     const bool confirmed = dialog->exec() == QDialog::Accepted;
     // The window may have gone during the modal loop, taking the dialog with it.
     if (!dialog)

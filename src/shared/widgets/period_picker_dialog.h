@@ -10,6 +10,7 @@
 
 #include <QDate>
 
+#include <functional>
 #include <optional>
 
 class QCalendarWidget;
@@ -45,9 +46,12 @@ public:
     QCalendarWidget* lastCalendar() const { return m_last; }
 
     // The chosen period after the confirm button; nothing after "Annuler", Escape, closing the
-    // window, or when `place`'s window went away while the dialog was open.
+    // window, or when `place`'s window went away while the dialog was open. `check`, when given,
+    // runs on the confirm button: its refusal (an exception) is shown over the dialog, which stays
+    // open on the days chosen (a stay's departure on its arrival day).
     static std::optional<DayPeriod> ask(QWidget* place, const DayPeriod& current, const QDate& firstSelectable,
-                                        const QDate& lastSelectable, const PeriodPickerTexts& texts = {});
+                                        const QDate& lastSelectable, const PeriodPickerTexts& texts = {},
+                                        const std::function<void(const DayPeriod&)>& check = {});
 
 private:
     QCalendarWidget* m_first;

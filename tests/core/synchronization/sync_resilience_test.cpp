@@ -372,7 +372,7 @@ TEST_F(SyncResilienceTest, AHugePageIsWrittenInSlicesAndAnEndlessHasMoreStops)
 TEST_F(SyncResilienceTest, TheSameTableOpenedOnBothComputersIsOneConflictMergedWhenSettled)
 {
     joinBoth();
-    const Product dish = createProduct(QStringLiteral("Poulet DG"));
+    const Product dish = createProduct(QStringLiteral("Poulet DG"), 10000);
     const RestaurantTable table = RestaurantService(*m_database).createTable(m_sessionA, QStringLiteral("5"), 4, std::nullopt);
     run(service());
     run(*m_secondSync);

@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -60,6 +61,30 @@ TEST_F(BeautyDialogsTest, ReserveNeedsAListedServiceAndAStaffMember)
     ASSERT_TRUE(waitUntil([&] { return dialog.chips().size() == 2u; }));
     EXPECT_FALSE(dialog.bookButton()->isEnabled());
     EXPECT_EQ(dialog.selectedIds(), QStringList({ m_manicure }));
+}
+
+// Ticking a service shows the duration and price line: it was kept from the start, so nothing
+// under the mouse moves, « Réserver » least of all.
+TEST_F(BeautyDialogsTest, TickingAServiceMovesNothingInTheBookingDialog)
+{
+    BookingDialog dialog(context(), at(9, 0), std::nullopt, m_window.get());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QCoreApplication::processEvents();
+    const QSize size = dialog.size();
+    const QRect book(dialog.bookButton()->mapTo(&dialog, QPoint()), dialog.bookButton()->size());
+    const QPoint notes = dialog.notesField()->mapTo(&dialog, QPoint());
+    for (const QString& service : { m_braid, m_cut, m_braid, m_cut }) {
+        dialog.toggle(service);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog.size(), size);
+        EXPECT_EQ(QRect(dialog.bookButton()->mapTo(&dialog, QPoint()), dialog.bookButton()->size()), book);
+        EXPECT_EQ(dialog.notesField()->mapTo(&dialog, QPoint()), notes);
+    }
+    dialog.toggle(m_cut);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog.summary()->isVisible());
+    saveScreenshot(&dialog, QStringLiteral("booking_dialog_ticked.png"));
 }
 
 TEST_F(BeautyDialogsTest, NoServiceOrNoStaffKeepsReserveDisabled)

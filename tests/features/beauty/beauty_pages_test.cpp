@@ -10,20 +10,28 @@
 #include "features/beauty/presentation/pages/beauty_commissions_page.h"
 #include "features/beauty/presentation/pages/beauty_team_page.h"
 #include "features/beauty/presentation/widgets/agenda_grid.h"
+#include "features/beauty/presentation/widgets/appointment_dialog.h"
+#include "features/beauty/presentation/widgets/booking_dialog.h"
 #include "features/beauty/presentation/widgets/team_editors.h"
+
+#include "features/sales/presentation/widgets/payment_dialog.h"
 
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/session_money.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -161,19 +169,21 @@ TEST_F(BeautyPagesTest, TheEditorsRefuseWhatTheyCannotRead)
     const int before = count(QStringLiteral("beauty_services"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        answerNextDialog([&c](QWidget* dialog) {
+        RefusedPress outcome;
+        answerNextDialog([&](QWidget* dialog) {
             auto* editor = static_cast<ServiceEditorDialog*>(dialog);
             editor->nameField()->setText(QStringLiteral("Soin visage"));
             editor->priceField()->setText(c.price);
             editor->durationField()->setText(c.duration);
             editor->commissionField()->setText(c.commission);
             editor->taxField()->setText(c.tax);
-            editor->accept();
+            outcome = pressExpectingRefusal(dialog, [editor] { editor->submit(); });
         });
         page->editService(std::nullopt);
-        EXPECT_EQ(noticeText(), c.notice);
+        // Refused over the editor, which kept what was typed.
+        EXPECT_EQ(outcome.refusal, std::optional<QString>(c.notice));
+        EXPECT_EQ(outcome.kept, outcome.typed);
         EXPECT_EQ(count(QStringLiteral("beauty_services")), before);
-        clearNotices();
     }
     // "12,5" stores 1 250 basis points; an empty own rate stores none.
     answerNextDialog([](QWidget* dialog) {
@@ -181,27 +191,33 @@ TEST_F(BeautyPagesTest, TheEditorsRefuseWhatTheyCannotRead)
         editor->nameField()->setText(QStringLiteral("Soin visage"));
         editor->priceField()->setText(QStringLiteral("8 000"));
         editor->commissionField()->setText(QStringLiteral("12,5"));
-        editor->accept();
+        editor->submit();
     });
     page->editService(std::nullopt);
     const SalonService created = *db().beautyServices().selectOne(QStringLiteral("duration_minutes = 30 AND commission_bp = 1250"));
     EXPECT_EQ(db().products().findById(created.productId)->salePrice, 8000);
 
-    answerNextDialog([](QWidget* dialog) {
-        auto* editor = static_cast<StaffEditorDialog*>(dialog);
-        editor->nameField()->setText(QStringLiteral("Dior"));
-        editor->commissionField()->setText(QStringLiteral("101"));
-        editor->accept();
-    });
-    page->editStaff(std::nullopt);
-    EXPECT_EQ(noticeText(), QStringLiteral("Taux de commission invalide."));
-    clearNotices();
+    const int staff = count(QStringLiteral("beauty_staff"));
+    for (const char* commission : { "101", "150", "-5", "99999999999", "dix", "6151099999751" }) {
+        SCOPED_TRACE(commission);
+        RefusedPress outcome;
+        answerNextDialog([&](QWidget* dialog) {
+            auto* editor = static_cast<StaffEditorDialog*>(dialog);
+            editor->nameField()->setText(QStringLiteral("Dior"));
+            editor->commissionField()->setText(QString::fromUtf8(commission));
+            outcome = pressExpectingRefusal(dialog, [editor] { QTest::keyClick(editor->commissionField(), Qt::Key_Return); });
+        });
+        page->editStaff(std::nullopt);
+        EXPECT_EQ(outcome.refusal, std::optional<QString>(QStringLiteral("Taux de commission invalide (0 à 100 %).")));
+        EXPECT_EQ(outcome.kept, outcome.typed);
+        EXPECT_EQ(count(QStringLiteral("beauty_staff")), staff);
+    }
     answerNextDialog([](QWidget* dialog) {
         auto* editor = static_cast<StaffEditorDialog*>(dialog);
         editor->nameField()->setText(QStringLiteral("Dior"));
         editor->commissionField()->setText(QString());
         editor->chooseColour(0xFF7CB342);
-        editor->accept();
+        editor->submit();
     });
     page->editStaff(std::nullopt);
     const BeautyStaffMember dior = *db().beautyStaff().selectOne(QStringLiteral("full_name = 'Dior'"));
@@ -252,6 +268,64 @@ TEST_F(BeautyPagesTest, PageScreenshots)
         saveScreenshot(showPage(new BeautyTeamPage(context())), QStringLiteral("team") + suffix(language));
         saveScreenshot(showPage(new BeautyCommissionsPage(context())), QStringLiteral("commissions") + suffix(language));
     }
+}
+
+} // namespace
+
+namespace {
+
+// A salon's day by keyboard: a walk-in booked from « Rendez-vous », then her appointment opened
+// from the agenda and paid by card from its card. After every dialog the keyboard is back on
+// « Rendez-vous », though the agenda is drawn anew after each change.
+TEST_F(BeautyPagesTest, AfterEveryDialogTheKeyboardIsBackOnTheBookingButton)
+{
+    auto* page = showPage(new BeautyAgendaPage(context()));
+    QPushButton* bookButton = page->bookButton();
+    ASSERT_NE(bookButton, nullptr);
+    answerNextDialog([this](QWidget* opened) {
+        auto* dialog = qobject_cast<BookingDialog*>(opened);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(waitUntil([&] {
+            const std::vector<QPushButton*> chips = dialog->chips();
+            return chips.size() == 3u && std::all_of(chips.begin(), chips.end(), [](QPushButton* chip) { return chip->isVisible(); });
+        }));
+        dialog->nameField()->setFocus();
+        QTest::keyClicks(dialog->nameField(), QStringLiteral("Fatou"));
+        dialog->toggle(m_cut);
+        ASSERT_EQ(dialog->selectedIds(), QStringList { m_cut });
+        ASSERT_TRUE(dialog->bookButton()->isEnabled());
+        QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+        ASSERT_FALSE(dialog->isVisible()) << noticeText().toStdString();
+    });
+    bookButton->setFocus();
+    QTest::keyClick(bookButton, Qt::Key_Space);
+    const std::vector<BeautyAppointment> booked = db().beautyAppointments().select();
+    ASSERT_EQ(booked.size(), 1u);
+    EXPECT_EQ(bookButton->window()->focusWidget(), bookButton);
+
+    const QString cardMethod = m_card;
+    answerNextDialog([cardMethod](QWidget* opened) {
+        auto* card = qobject_cast<AppointmentDialog*>(opened);
+        ASSERT_NE(card, nullptr);
+        answerNextDialog([cardMethod](QWidget* dialog) {
+            auto* payment = qobject_cast<PaymentDialog*>(dialog);
+            ASSERT_NE(payment, nullptr);
+            for (QLineEdit* field : payment->findChildren<QLineEdit*>())
+                field->clear();
+            QLineEdit* card = payment->field(cardMethod);
+            card->setFocus();
+            QTest::keyClicks(card, QStringLiteral("5000"));
+            QTest::keyClick(card, Qt::Key_Return);
+        });
+        QPushButton* checkout = card->button(QStringLiteral("Encaisser"));
+        ASSERT_NE(checkout, nullptr);
+        checkout->setFocus();
+        QTest::keyClick(checkout, Qt::Key_Space);
+    });
+    emit page->grid()->appointmentClicked(booked.front().id);
+    EXPECT_EQ(db().beautyAppointments().findById(booked.front().id)->status, QStringLiteral("done"));
+    EXPECT_EQ(bookButton->window()->focusWidget(), bookButton);
+    clearNotices();
 }
 
 } // namespace

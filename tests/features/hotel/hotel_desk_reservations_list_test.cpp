@@ -7,10 +7,13 @@
 #include "features/hotel/presentation/pages/reservations_page.h"
 
 #include "core/database/watched_query.h"
+#include "support/screenshots.h"
 #include "shared/widgets/list_table.h"
 #include "shared/widgets/search_field.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTableView>
 
@@ -67,6 +70,44 @@ TEST_F(ReservationsListTest, ShowsTheActiveReservationsFirstWithTheirColumns)
                              QStringLiteral("RES-0001 | ABEL Martin | 201 — Suite | 25/06/2026 | 28/06/2026 | 3 | 135\u202F000\u00A0FCFA | Confirmée") }));
     page->openRow(1);
     EXPECT_EQ(m_locations, QStringList { QStringLiteral("/hotel/reservation/") + m_confirmed });
+}
+
+// The amount of a line is what the stay is billed: the nights with the tourist tax, or the sale
+// once billed.
+TEST_F(ReservationsListTest, TheAmountCarriesTheTouristTax)
+{
+    service().setTouristTax(session(), 1000);
+    ReservationsPage* page = showPage(new ReservationsPage(context()));
+    // Two nights for one adult: 40 000 and 2 000 of tax; three nights: 135 000 and 3 000.
+    EXPECT_EQ(page->rowTexts(),
+              (QStringList { QStringLiteral("RES-0002 | Chantal Ngo | 101 — Double | 18/06/2026 | 20/06/2026 | 2 | 42\u202F000\u00A0FCFA | En séjour"),
+                             QStringLiteral("RES-0001 | ABEL Martin | 201 — Suite | 25/06/2026 | 28/06/2026 | 3 | 138\u202F000\u00A0FCFA | Confirmée") }));
+}
+
+// At 1366 × 768 the numbers and the rooms are read whole; the customer takes what is left.
+TEST_F(ReservationsListTest, AtTheSmallScreenNumbersAndRoomsHaveTheirRoom)
+{
+    const QString customer = addCustomer(QStringLiteral("Marie-Claire Ngo Mbakop Essomba"), QStringLiteral("699000111"));
+    const QString family = addRoom(QStringLiteral("1204"), QStringLiteral("Suite familiale vue mer"), 90000);
+    HotelReservationsCompanion values = HotelReservationsCompanion::insert(
+        newId(), m_shop, QStringLiteral("RES-2026-MMM-000123"), customer, family, QStringLiteral("2026-06-19"),
+        QStringLiteral("2026-06-21"), 90000, 180000, session().user.id);
+    db().hotelReservations().insertReturning(values);
+    m_window->resize(1366, 768);
+    ReservationsPage* page = showPage(new ReservationsPage(context()));
+    QCoreApplication::processEvents();
+    QTableView* table = page->table();
+    const QFontMetrics metrics(table->font());
+    QAbstractItemModel* model = table->model();
+    ASSERT_GT(model->rowCount(), 0);
+    for (int row = 0; row < model->rowCount(); ++row)
+        for (const int column : { 0, 2 }) {
+            const QString text = model->index(row, column).data().toString();
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_LE(metrics.horizontalAdvance(text) + 12, table->columnWidth(column));
+        }
+    EXPECT_LT(table->columnWidth(1), table->viewport()->width() / 2);
+    saveScreenshot(page, QStringLiteral("hotel_reservations_1366.png"));
 }
 
 TEST_F(ReservationsListTest, EachChipListsItsStatuses)

@@ -161,7 +161,8 @@ TEST_F(HotelFolioTest, OnlyOpenChargesAreBilledAndAllAreListed)
                                     .name = QStringLiteral("Soda minibar"),
                                     .quantity = 2000,
                                     .unitPrice = 1000,
-                                    .taxRateBp = 1800 }));
+                                    .taxRateBp = 1800,
+                                    .stockChecked = true }));
     EXPECT_EQ(lines[2].quantity, 500);
 }
 
@@ -254,6 +255,31 @@ TEST_F(HotelFolioTest, TheWatchedFolioFollowsWhatItIsBuiltFromAndShows)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(watched->runs(), runs);
+}
+
+} // namespace
+
+namespace {
+
+// What the desk shows of a stay before its departure (the list's amount, the folio's total) is
+// what the departure bills: the nights with the tourist tax, then the charges.
+TEST_F(HotelFolioTest, TheAmountShownBeforeTheDepartureIsTheAmountItBills)
+{
+    m_hotel->setTouristTax(m_session, 2000);
+    const QString id = reserve(m_room101, QStringLiteral("2026-06-10"), QStringLiteral("2026-06-13"));
+    EXPECT_EQ(HotelService::listedAmount(*m_hotel->reservationView(id), 2000), 60000 + 6000);
+    EXPECT_EQ(folio(id).total, 66000);
+    EXPECT_EQ(HotelService::stayAmount(2, 3, 60000, 2000), 60000 + 12000);
+
+    m_hotel->checkIn(m_session, id);
+    m_hotel->addCharge(m_session, id, m_laundry, 1000, 3000);
+    setToday(QStringLiteral("2026-06-13"));
+    EXPECT_EQ(folio(id).total, 69000);
+    const CheckoutResult result = m_hotel->checkOut(m_session, id, { card(69000) });
+    EXPECT_EQ(result.sale.totalAmount, 69000);
+    // Billed, the list reads the sale, not the nights alone the reservation keeps.
+    EXPECT_EQ(reservation(id).expectedAmount, 60000);
+    EXPECT_EQ(HotelService::listedAmount(*m_hotel->reservationView(id), 2000), 69000);
 }
 
 } // namespace

@@ -36,8 +36,9 @@ protected:
         PaymentMethodsCompanion method =
             PaymentMethodsCompanion::insert(newId(), shop, QStringLiteral("Carte"), QStringLiteral("card"));
         other.methodId = m_database->paymentMethods().insertReturning(method).id;
-        other.productId =
-            m_database->products().insertReturning(ProductsCompanion::insert(newId(), shop, QStringLiteral("Soda"))).id;
+        ProductsCompanion soda = ProductsCompanion::insert(newId(), shop, QStringLiteral("Soda"));
+        soda.isStockable = false;  // the annex keeps no stock: its minibar is billed as a service
+        other.productId = m_database->products().insertReturning(soda).id;
         return other;
     }
 };

@@ -10,6 +10,9 @@
 
 #include "features/customers/presentation/widgets/customer_picker.h"
 
+#include "shared/widgets/period_picker_dialog.h"
+
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -136,6 +139,47 @@ TEST_F(ReservationDialogTest, TheStandardPlanShowsTheQuoteAndTheNegotiatedOneNig
     dialog->adultsStepper()->plusButton()->click();
     EXPECT_EQ(dialog->adults(), 2);
     EXPECT_EQ(dialog->expectedAmount(), 84000);
+}
+
+TEST_F(ReservationDialogTest, TheExpectedAmountCarriesTheTouristTaxOfEachAdultAndNight)
+{
+    hotel().setTouristTax(session(), 2000);
+    const auto dialog = open(m_102);
+    dialog->applyRange(today(), day(3));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->loadingRooms() && dialog->quote() == 75000; }));
+    ASSERT_TRUE(waitUntil([&] { return dialog->expectedAmount() == 75000 + 6000; }));
+    EXPECT_EQ(dialog->amountLabel()->text(), money(81000));
+    dialog->adultsStepper()->plusButton()->click();
+    EXPECT_EQ(dialog->amountLabel()->text(), money(75000 + 12000));
+    dialog->negotiatedSwitch()->click();
+    dialog->rateField()->clear();
+    QTest::keyClicks(dialog->rateField(), QStringLiteral("20000"));
+    EXPECT_EQ(dialog->expectedAmount(), 60000 + 12000);
+}
+
+TEST_F(ReservationDialogTest, ADepartureOnTheArrivalDayIsRefusedInThePickerWhichStaysOpen)
+{
+    const auto dialog = open(m_102);
+    const auto pickDays = [&](const QString& first, const QString& last) {
+        RefusedPress outcome;
+        answerNextDialog([&](QWidget* shown) {
+            auto* picker = qobject_cast<PeriodPickerDialog*>(shown);
+            ASSERT_NE(picker, nullptr);
+            picker->firstCalendar()->setSelectedDate(HotelDay::toDate(first));
+            picker->lastCalendar()->setSelectedDate(HotelDay::toDate(last));
+            outcome = pressExpectingRefusal(
+                shown, [&] { picker->findChild<QPushButton*>(QStringLiteral("applyButton"))->click(); });
+        });
+        dialog->datesButton()->click();
+        return outcome.refusal;
+    };
+    EXPECT_EQ(pickDays(day(2), day(2)), std::optional<QString>(QStringLiteral("« Départ » doit venir après « Arrivée ».")));
+    // Refused, the stay keeps its range: nothing was silently changed.
+    EXPECT_EQ(dialog->arrival(), today());
+    EXPECT_EQ(dialog->departure(), day(1));
+    EXPECT_EQ(pickDays(day(2), day(4)), std::nullopt);
+    EXPECT_EQ(dialog->arrival(), day(2));
+    EXPECT_EQ(dialog->departure(), day(4));
 }
 
 TEST_F(ReservationDialogTest, ATypedRateIsKeptWhenTheRoomChanges)

@@ -21,6 +21,7 @@
 #include "core/providers/navigation_requests.h"
 #include "shared/widgets/status_chip.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -165,6 +166,91 @@ TEST_F(ReservationEndToEndTest, AStayFromTheReceptionToTheInvoice)
     ASSERT_NE(card, nullptr);
     ASSERT_TRUE(card->content().dirtyChip.has_value());
     EXPECT_EQ(card->content().dirtyChip->label, QStringLiteral("À nettoyer"));
+}
+
+// The same stay by keyboard alone, from the booking to the departure: after every dialog the
+// keyboard is back on the desk, on the button that opened it when the screen still shows it,
+// though the reservation screen is drawn anew after each change.
+TEST_F(ReservationEndToEndTest, AfterEveryDialogTheKeyboardIsBackOnTheDesk)
+{
+    const auto press = [](QPushButton* button) {
+        ASSERT_NE(button, nullptr);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+    };
+    // Where the keys go once the desk's window is active again: offscreen, closing a dialog does
+    // not always give the activation back as a window manager does.
+    const auto keyboard = [this] { return m_window->focusWidget(); };
+    const auto focusedName = [&] { return keyboard() ? keyboard()->objectName() : QString(); };
+
+    ReceptionPage* reception = showPage(new ReceptionPage(context()));
+    answerNextDialog([this](QWidget* opened) {
+        auto* dialog = qobject_cast<ReservationDialog*>(opened);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return dialog->customersLoaded() && !dialog->loadingRooms(); }));
+        dialog->chooseCustomer(*db().customers().findById(m_abel));
+        dialog->roomChoice()->setFocus();
+        QTest::keyClick(dialog->roomChoice(), Qt::Key_Down);
+        ASSERT_TRUE(waitUntil([&] { return dialog->quote() == 25000; }));
+        dialog->checkInBox()->setFocus();
+        QTest::keyClick(dialog->checkInBox(), Qt::Key_Space);
+        QTest::keyClick(dialog->checkInBox(), Qt::Key_Return);
+        EXPECT_FALSE(dialog->isVisible());
+    });
+    press(reception->newButton());
+    const QString id = reservationAskedFor();
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(keyboard(), reception->newButton());
+
+    ReservationPage* page = showPage(new ReservationPage(context(), id));
+    answerNextDialog([](QWidget* opened) {
+        auto* charge = qobject_cast<ChargeDialog*>(opened);
+        ASSERT_NE(charge, nullptr);
+        QTest::keyClicks(charge->searchField(), QStringLiteral("eau"));
+        charge->productList()->setCurrentRow(0);
+        charge->quantityField()->setFocus();
+        charge->quantityField()->selectAll();
+        QTest::keyClicks(charge->quantityField(), QStringLiteral("2"));
+        QTest::keyClick(charge->quantityField(), Qt::Key_Return);
+    });
+    press(page->folioCard()->chargeButton());
+    ASSERT_TRUE(waitUntil([&] { return page->folio() && page->folio()->total == 25000 + 3000; }));
+    // Drawn anew after the change, the screen gives the keyboard back to its new button.
+    EXPECT_TRUE(waitUntil([&] { return focusedName() == QStringLiteral("chargeButton") && page->isAncestorOf(keyboard()); }))
+        << focusedName().toStdString();
+
+    answerNextDialog([](QWidget* opened) {
+        auto* deposit = qobject_cast<DepositDialog*>(opened);
+        ASSERT_NE(deposit, nullptr);
+        deposit->methodChoice()->setCurrentIndex(deposit->methodChoice()->findText(QStringLiteral("Espèces")));
+        deposit->amountField()->setFocus();
+        QTest::keyClicks(deposit->amountField(), QStringLiteral("10000"));
+        QTest::keyClick(deposit->amountField(), Qt::Key_Return);
+    });
+    press(page->folioCard()->depositButton());
+    ASSERT_TRUE(waitUntil([&] { return page->folio() && page->folio()->balance() == 18000; }));
+    // Drawn anew after the change, the screen gives the keyboard back to its new button.
+    EXPECT_TRUE(waitUntil([&] { return focusedName() == QStringLiteral("depositButton") && page->isAncestorOf(keyboard()); }))
+        << focusedName().toStdString();
+
+    answerNextDialog([](QWidget* opened) {
+        auto* payment = qobject_cast<PaymentDialog*>(opened);
+        ASSERT_NE(payment, nullptr);
+        for (QLineEdit* field : payment->findChildren<QLineEdit*>())
+            if (field->objectName().startsWith(QStringLiteral("paymentField_")))
+                field->clear();
+        QLineEdit* card = payment->findChild<QLineEdit*>(QStringLiteral("paymentField_card"));
+        card->setFocus();
+        QTest::keyClicks(card, QStringLiteral("18000"));
+        QTest::keyClick(card, Qt::Key_Return);
+    });
+    press(page->checkOutButton());
+    ASSERT_TRUE(waitUntil([] { return openSaleDetail() != nullptr; }));
+    SaleDetailDialog* invoice = openSaleDetail();
+    QTest::keyClick(invoice, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return page->folio() && page->folio()->sale.has_value() && !openSaleDetail(); }));
+    // The departure's button is gone with the stay: the keyboard is on the screen's first one.
+    EXPECT_TRUE(waitUntil([&] { return page->isAncestorOf(keyboard()); }));
 }
 
 TEST_F(ReservationEndToEndTest, ARefusedImmediateCheckInIsShownOnTheReservationScreen)

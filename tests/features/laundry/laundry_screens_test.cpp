@@ -19,6 +19,8 @@
 #include "core/utils/clock.h"
 #include "shared/widgets/day_field.h"
 #include "shared/widgets/list_table.h"
+#include "shared/widgets/notice_view.h"
+#include "shared/widgets/notices.h"
 #include "shared/widgets/segmented_control.h"
 
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <deque>
@@ -129,6 +132,25 @@ protected:
         return false;
     }
 
+    // Clicks `button` of a form that should refuse before any payment is asked; true when a payment
+    // dialog opened all the same (it is then cancelled, so that the test goes on).
+    static bool paymentAskedOnClick(QPushButton* button)
+    {
+        bool asked = false;
+        QTimer guard;
+        guard.setInterval(20);
+        QObject::connect(&guard, &QTimer::timeout, [&asked] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* payment = qobject_cast<PaymentDialog*>(widget); payment && payment->isVisible()) {
+                    asked = true;
+                    payment->reject();
+                }
+        });
+        guard.start();
+        button->click();
+        return asked;
+    }
+
     static QStringList shownButtons(const LaundryOrderDetailDialog& dialog)
     {
         QStringList shown;
@@ -177,9 +199,12 @@ TEST_F(LaundryScreensTest, NewDepositFiguresFollowTheLinesAndTheSaveButton)
     };
     const std::vector<Case> cases {
         { "three shirts", QStringLiteral("Chemise"), QStringLiteral("3"), {}, {}, QStringLiteral("5"), 3, 3000, true },
-        { "three and minus three", QStringLiteral("Chemise"), QStringLiteral("3"), {}, QStringLiteral("Chemise"), QStringLiteral("-3"), 0, 0, false },
-        { "minus one alone", QStringLiteral("Chemise"), QStringLiteral("-1"), {}, {}, QStringLiteral("1"), -1, -1000, true },
-        { "not a number", QStringLiteral("Chemise"), QStringLiteral("deux"), {}, {}, QStringLiteral("1"), 0, 0, false },
+        // A count the form cannot take counts nothing (never a negative summary) and is refused
+        // with its sentence at the save, which stays offered.
+        { "three and minus three", QStringLiteral("Chemise"), QStringLiteral("3"), {}, QStringLiteral("Chemise"), QStringLiteral("-3"), 3, 3000, true },
+        { "minus five alone", QStringLiteral("Chemise"), QStringLiteral("-5"), {}, {}, QStringLiteral("1"), 0, 0, true },
+        { "not a number", QStringLiteral("Chemise"), QStringLiteral("deux"), {}, {}, QStringLiteral("1"), 0, 0, true },
+        { "a scanned code", QStringLiteral("Chemise"), QStringLiteral("6151099999751"), {}, {}, QStringLiteral("1"), 0, 0, true },
         { "a typed price", QStringLiteral("Costume"), QStringLiteral(" 2 "), QStringLiteral("4 500"), {}, QStringLiteral("1"), 2, 9000, true },
         { "free pieces", QStringLiteral("Costume"), QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("Couette"), QStringLiteral("1"), 3, 8000, true },
         { "no article at all", {}, QStringLiteral("4"), {}, {}, QStringLiteral("2"), 0, 0, false },
@@ -208,13 +233,23 @@ TEST_F(LaundryScreensTest, NewDepositChecksItsLinesThenAsksThePaymentBeforeTheSe
     // Refused by the dialog itself: no payment is asked.
     dialog->addLine();
     setLine(dialog->lines()[1], QStringLiteral("Costume"), QStringLiteral("2")); // keeps the button active
-    for (const auto& [pieces, price] : std::vector<std::pair<QString, QString>> {
-             { QStringLiteral("-1"), QString() }, { QStringLiteral("0"), QString() }, { QStringLiteral("2"), QStringLiteral("douze") } }) {
-        SCOPED_TRACE(pieces.toStdString() + " " + price.toStdString());
-        setLine(dialog->lines()[0], QStringLiteral("Chemise"), pieces, price);
-        dialog->saveButton()->click();
-        EXPECT_EQ(noticeText(), QStringLiteral("Ligne « Chemise » : nombre ou prix invalide."));
-        EXPECT_FALSE(paymentAsked());
+    const QString piecesRefused = QStringLiteral("Ligne « Chemise » : saisissez un nombre de pièces de 1 à 200.");
+    const struct {
+        QString pieces;
+        QString price;
+        QString refusal;
+    } lineCases[] = {
+        { QStringLiteral("-5"), QString(), piecesRefused },
+        { QStringLiteral("0"), QString(), piecesRefused },
+        { QStringLiteral("99999999999"), QString(), piecesRefused },
+        { QStringLiteral("2"), QStringLiteral("douze"), QStringLiteral("Ligne « Chemise » : nombre ou prix invalide.") },
+    };
+    for (const auto& c : lineCases) {
+        SCOPED_TRACE(c.pieces.toStdString() + " " + c.price.toStdString());
+        setLine(dialog->lines()[0], QStringLiteral("Chemise"), c.pieces, c.price);
+        EXPECT_FALSE(paymentAskedOnClick(dialog->saveButton()));
+        EXPECT_EQ(noticeText(), c.refusal);
+        EXPECT_EQ(dialog->lines()[0].pieces->text(), c.pieces);
         clearNotices();
     }
     dialog->lines()[1].remove->click();
@@ -224,20 +259,12 @@ TEST_F(LaundryScreensTest, NewDepositChecksItsLinesThenAsksThePaymentBeforeTheSe
     EXPECT_EQ(noticeText(), QStringLiteral("Date de retrait invalide."));
     clearNotices();
 
-    // A past day passes the dialog, is paid for, and is refused by the service over the payment
-    // dialog, left open with the amount typed: nothing stays.
-    dialog->promisedDay()->setText(CalendarDay::display(CalendarDay::add(CalendarDay::of(SystemClock().now()), -1)));
-    std::optional<QString> refusal;
-    QString kept;
-    answerDialogs({ [&](QWidget* opened) {
-        pay(m_cash, QStringLiteral("700"))(opened);
-        kept = static_cast<PaymentDialog*>(opened)->field(m_cash)->text();
-        EXPECT_EQ(databaseSnapshot(db()), before);
-        refusal = cancelIfRefused(opened);
-    } });
-    dialog->saveButton()->click();
-    EXPECT_EQ(refusal, QStringLiteral("La date de retrait est passée."));
-    EXPECT_EQ(kept, QStringLiteral("700"));
+    // A pickup day already past is refused by the form before any money is keyed.
+    const QString yesterday = CalendarDay::display(CalendarDay::add(CalendarDay::of(SystemClock().now()), -1));
+    dialog->promisedDay()->setText(yesterday);
+    EXPECT_FALSE(paymentAskedOnClick(dialog->saveButton()));
+    EXPECT_EQ(noticeText(), QStringLiteral("La date de retrait est passée."));
+    EXPECT_EQ(dialog->promisedDay()->text(), yesterday);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(databaseSnapshot(db()), before);
     clearNotices();
@@ -301,6 +328,17 @@ TEST_F(LaundryScreensTest, DetailOffersTheActionsOfItsStatusAndRights)
     EXPECT_EQ(noticeText(), QStringLiteral("Tous les articles sont prêts."));
     EXPECT_TRUE(waitUntil([&] { return dialog->view()->order.status == LaundryStatus::ready; }));
     EXPECT_TRUE(dialog->texts().contains(QStringLiteral("2 / 2 prêt(s)")));
+    // The lines built again while a notice is over the dialog are drawn beneath it: at the
+    // notice's centre, the notice (held on view for the check, whatever the machine's pace).
+    showNotice(dialog, QStringLiteral("Tous les articles sont prêts."), { .duration = std::chrono::hours(1) });
+    dialog->stepBoxes().front()->setCurrentIndex(1);
+    emit dialog->stepBoxes().front()->activated(1);
+    EXPECT_TRUE(waitUntil([&] { return dialog->view() && dialog->view()->order.status == LaundryStatus::inProgress; }));
+    NoticeView* notice = Notices::current();
+    ASSERT_NE(notice, nullptr);
+    QWidget* atCentre = dialog->childAt(dialog->mapFromGlobal(notice->mapToGlobal(notice->rect().center())));
+    EXPECT_TRUE(atCentre == notice || notice->isAncestorOf(atCentre));
+    clearNotices();
     // Another shop's deposit id shows nothing but the waiting state.
     LaundryOrderDetailDialog* missing = openDetail(newId());
     EXPECT_FALSE(missing->view().has_value());
@@ -617,6 +655,59 @@ TEST_F(LaundryScreensTest, AQuickArticlesNameStopsAtItsColumnsLength)
     } });
     dialog->quickProductButton()->click();
     EXPECT_EQ(kept, 200);
+}
+
+} // namespace
+
+namespace {
+
+// A day at the counter by keyboard and scanner: a deposit taken from « Nouveau dépôt », its tag
+// scanned back into the search, every piece ready and the deposit handed over. After every
+// dialog the keyboard is back in the search, the last code selected for the next scan.
+TEST_F(LaundryScreensTest, ADayAtTheCounterEndsEachDialogWithTheKeyboardInTheScanField)
+{
+    auto* page = showPage(new LaundryPage(context()));
+    ASSERT_NE(page->newButton(), nullptr);
+    QLineEdit* scan = page->searchField();
+    // Where the keys go once the window is active again: offscreen, closing a dialog does not
+    // always give the activation back as a window manager does.
+    const auto keyboardInScan = [&] { return scan->window()->focusWidget() == scan; };
+
+    QString shown;
+    answerDialogs({ [this](QWidget* opened) {
+                       auto* form = qobject_cast<LaundryOrderDialog*>(opened);
+                       ASSERT_NE(form, nullptr);
+                       form->chooseCustomer(m_awa);
+                       setLine(form->lines()[0], QStringLiteral("Chemise"), QString());
+                       QTest::keyClicks(form->lines()[0].pieces, QStringLiteral("2"));
+                       form->saveButton()->setFocus();
+                       QTest::keyClick(form->saveButton(), Qt::Key_Space);
+                   },
+                    pay(m_cash, QStringLiteral("2000")), noteOpened(shown) });
+    page->newButton()->setFocus();
+    QTest::keyClick(page->newButton(), Qt::Key_Space);
+    ASSERT_EQ(db().laundryOrders().select().size(), 1u);
+    EXPECT_TRUE(keyboardInScan());
+
+    // The first tag scanned: the detail opens; every piece ready, then handed over, paid already.
+    const QString tag = db().laundryItems().select(QStringLiteral("1"), {}, QStringLiteral("sort_order")).front().tagCode;
+    answerDialogs({ [](QWidget* opened) {
+        auto* detail = qobject_cast<LaundryOrderDetailDialog*>(opened);
+        ASSERT_NE(detail, nullptr);
+        detail->allReadyButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return detail->view() && detail->view()->order.status == LaundryStatus::ready; }));
+        answerDialogs({ press("okButton") });
+        detail->deliverButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return detail->view()->order.status == LaundryStatus::delivered; }));
+        QTest::keyClick(detail, Qt::Key_Escape);
+    } });
+    scan->setFocus();
+    QTest::keyClicks(scan, tag);
+    QTest::keyClick(scan, Qt::Key_Return);
+    EXPECT_EQ(db().laundryOrders().select().front().status, LaundryStatus::delivered);
+    EXPECT_TRUE(keyboardInScan());
+    EXPECT_EQ(scan->selectedText(), tag);
+    clearNotices();
 }
 
 } // namespace

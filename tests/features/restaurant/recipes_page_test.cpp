@@ -8,6 +8,7 @@
 #include "features/restaurant/presentation/widgets/recipe_editor.h"
 
 #include "core/i18n/app_language.h"
+#include "support/screenshots.h"
 #include "shared/widgets/session_money.h"
 
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -113,12 +115,45 @@ TEST_F(RecipesPageTest, TheEditorsRowsChoicesAndLiveCost)
     EXPECT_EQ(noticeText(), QStringLiteral("Quantité invalide sur un ingrédient."));
     EXPECT_EQ(count(QStringLiteral("restaurant_recipes")), 0);
     editor.quantityField(1)->setText(QStringLiteral("0,5"));
-    editor.timeField()->setText(QStringLiteral("1,5"));
+    // A preparation time the form cannot read is refused with the field's name, never dropped.
+    for (const char* time : { "-5", "1,5", "99999999999", "douze", "6151099999751" }) {
+        SCOPED_TRACE(time);
+        editor.timeField()->setText(QString::fromUtf8(time));
+        const RefusedPress outcome = pressExpectingRefusal(&editor, [&] { editor.saveButton()->click(); });
+        EXPECT_EQ(outcome.kept, outcome.typed);
+        EXPECT_EQ(count(QStringLiteral("restaurant_recipes")), 0);
+        if (outcome.refusal) {
+            EXPECT_EQ(*outcome.refusal, QStringLiteral("« Préparation » : saisissez un nombre de minutes de 0 à 1440."));
+        } else {
+            ADD_FAILURE() << "saved with a preparation time of " << time;
+        }
+        editor.show();
+    }
+    editor.timeField()->setText(QStringLiteral(" 25 "));
     editor.saveButton()->click();
     const RecipeDetail saved = service().recipe(m_dish);
     ASSERT_TRUE(saved.recipe.has_value());
-    EXPECT_EQ(saved.recipe->preparationTime, std::nullopt);
+    EXPECT_EQ(saved.recipe->preparationTime, std::optional<qint64>(25));
     EXPECT_EQ(saved.ingredients.size(), 2u);
+}
+
+// Choosing the dish brings its price, its ratio chip and the composite note: their room was
+// kept from the start, so the dialog keeps its size and « Enregistrer » its place.
+TEST_F(RecipesPageTest, ChoosingTheDishMovesNothingInTheEditor)
+{
+    RecipeEditor editor(context(), std::nullopt, m_window.get());
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QCoreApplication::processEvents();
+    const QSize size = editor.size();
+    const QPoint save = editor.saveButton()->mapTo(&editor, QPoint());
+    const QPoint time = editor.timeField()->mapTo(&editor, QPoint());
+    editor.dishChoice()->setCurrentIndex(editor.dishChoice()->findData(m_dish));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor.size(), size);
+    EXPECT_EQ(editor.saveButton()->mapTo(&editor, QPoint()), save);
+    EXPECT_EQ(editor.timeField()->mapTo(&editor, QPoint()), time);
+    saveScreenshot(&editor, QStringLiteral("recipe_editor_dish_chosen.png"));
 }
 
 TEST_F(RecipesPageTest, TheListShowsEachSheetAndOpensItByRight)

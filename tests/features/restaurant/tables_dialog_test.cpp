@@ -1,5 +1,6 @@
 // The tables dialog and its form: the proposed values, an existing table keeping its own empty
-// zone, refusals shown with the list read again, the switch, and the screenshots.
+// zone, a refused form kept open with its typing, the switch's refusals with the list read again,
+// and the screenshots.
 
 #include "restaurant_ui_test.h"
 
@@ -8,6 +9,7 @@
 #include "features/restaurant/presentation/widgets/tables_dialog.h"
 
 #include "core/i18n/app_language.h"
+#include "support/database_snapshot.h"
 #include "shared/widgets/active_switch.h"
 
 #include <QLineEdit>
@@ -58,20 +60,57 @@ TEST_F(TablesDialogTest, TheFormProposesTheNextTableAndKeepsAnEmptyZone)
     EXPECT_EQ(db().restaurantTables().findById(m_t3)->zone, std::nullopt);
 }
 
-TEST_F(TablesDialogTest, RefusalsAreShownAndTheListIsReadAgain)
+TEST_F(TablesDialogTest, ARefusedTableStaysOpenWithWhatWasTypedAndTheRealReason)
 {
     TablesDialog dialog(context(), m_window.get());
     dialog.show();
-    answerNextDialog([](QWidget* form) {
-        auto* tableForm = qobject_cast<TableForm*>(form);
-        ASSERT_NE(tableForm, nullptr);
-        tableForm->numberField()->setText(QStringLiteral("t1"));
-        QTest::keyClick(tableForm->numberField(), Qt::Key_Return);
-    });
-    dialog.addTableButton()->click();
-    EXPECT_EQ(noticeText(), QStringLiteral("La table « t1 » existe déjà."));
+    const DatabaseSnapshot before = databaseSnapshot(db());
+    const QString places = QStringLiteral("« Places » : saisissez un nombre de 1 à 999.");
+    const struct {
+        const char* number;
+        const char* places;
+        QString refusal;
+    } cases[] = {
+        { "T9", "99999999999", places },
+        { "T9", "-5", places },
+        { "T9", "0", places },
+        { "T9", "douze", places },
+        { "T9", "6151099999751", places },  // a barcode scanned into the field
+        { "t1", "4", QStringLiteral("La table « t1 » existe déjà.") },
+        { "  ", "4", QStringLiteral("Le numéro de table est obligatoire.") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.places);
+        RefusedPress outcome;
+        answerNextDialog([&](QWidget* form) {
+            auto* tableForm = qobject_cast<TableForm*>(form);
+            ASSERT_NE(tableForm, nullptr);
+            tableForm->numberField()->setText(QString::fromUtf8(c.number));
+            tableForm->placesField()->setText(QString::fromUtf8(c.places));
+            outcome = pressExpectingRefusal(form, [&] { QTest::keyClick(tableForm->placesField(), Qt::Key_Return); });
+        });
+        dialog.addTableButton()->click();
+        EXPECT_EQ(outcome.refusal, std::optional<QString>(c.refusal));
+        EXPECT_EQ(outcome.kept, outcome.typed);
+    }
+    EXPECT_EQ(databaseSnapshot(db()), before);
     EXPECT_EQ(dialog.tables().size(), 3u);
 
+    // Accepted, the form closes and the list shows the new table.
+    answerNextDialog([](QWidget* form) {
+        auto* tableForm = qobject_cast<TableForm*>(form);
+        tableForm->placesField()->setText(QStringLiteral("12"));
+        QTest::keyClick(tableForm->placesField(), Qt::Key_Return);
+    });
+    dialog.addTableButton()->click();
+    ASSERT_EQ(dialog.tables().size(), 4u);
+    EXPECT_EQ(dialog.tables().back().capacity, 12);
+}
+
+TEST_F(TablesDialogTest, RefusalsOfTheSwitchAreShownAndTheListIsReadAgain)
+{
+    TablesDialog dialog(context(), m_window.get());
+    dialog.show();
     service().openOrder(session(), 2, m_t1);
     ActiveSwitch* toggle = dialog.switchOf(m_t1);
     ASSERT_NE(toggle, nullptr);

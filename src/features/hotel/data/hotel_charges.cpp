@@ -4,6 +4,9 @@
 #include "features/hotel/data/hotel_service.h"
 #include "features/hotel/data/hotel_entities.h"
 
+#include "features/restaurant/data/dish_stock.h"
+#include "features/sales/data/prescription_rule.h"
+
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
@@ -33,6 +36,10 @@ HotelCharge HotelService::addCharge(const AppSession& session, const QString& re
             unknownRow(QStringLiteral("products"), productId);
         if (unitPrice < 0)
             throw ValidationException(tr(QStringLiteral("Prix invalide.")));
+        // Settled at the departure, where no prescription can be given and no stock refused: both
+        // are checked now.
+        requirePrescriptions(m_database, { { .productId = product->id, .name = product->name } });
+        requireDishInStock(m_database, session.establishment.id, *product, quantity);
         const QDateTime now = m_clock.now();
         HotelChargesCompanion values = HotelChargesCompanion::insert(newId(), stay.id, product->id, product->name, quantity,
                                                                      unitPrice, now, session.user.id);

@@ -153,6 +153,35 @@ std::vector<HotelCharge> HotelService::stayCharges(const QString& stayId, bool o
     return m_database.hotelCharges().select(where, { stayId }, QStringLiteral("julianday(charge_date), rowid"));
 }
 
+std::optional<CartLine> HotelService::touristTaxLine(qint64 adults, qint64 nights, qint64 touristTax,
+                                                    const std::optional<Product>& product)
+{
+    if (touristTax <= 0)
+        return std::nullopt;
+    return CartLine { .productId = product ? product->id : QString(),
+                      .name = QStringLiteral("Taxe de séjour — %1 adulte(s) × %2 nuit(s)").arg(adults).arg(nights),
+                      .sku = product ? product->sku : std::nullopt,
+                      .quantity = adults * nights * 1000,
+                      .unitPrice = touristTax };
+}
+
+qint64 HotelService::stayAmount(qint64 adults, qint64 nights, qint64 nightsAmount, qint64 touristTax)
+{
+    std::vector<CartLine> lines { { .name = QStringLiteral("Nuits"), .quantity = 1000, .unitPrice = nightsAmount } };
+    if (std::optional<CartLine> tax = touristTaxLine(adults, nights, touristTax, std::nullopt))
+        lines.push_back(std::move(*tax));
+    return saleCalculator.compute(lines).total;
+}
+
+qint64 HotelService::listedAmount(const ReservationView& view, qint64 touristTax)
+{
+    if (view.invoiced)
+        return *view.invoiced;
+    const HotelReservation& reservation = view.reservation;
+    return stayAmount(reservation.adults, HotelDay::nights(reservation.checkIn, reservation.checkOut),
+                      reservation.expectedAmount, touristTax);
+}
+
 std::vector<CartLine> HotelService::folioLines(const HotelReservation& reservation,
                                                const std::vector<NightSegment>& segments,
                                                const std::vector<HotelCharge>& openCharges,
@@ -190,12 +219,8 @@ std::vector<CartLine> HotelService::folioLines(const HotelReservation& reservati
                           .taxRateBp = product ? product->taxRateBp : 0 });
         nights += segment.nights;
     }
-    if (touristTax > 0)
-        lines.push_back({ .productId = taxProduct ? taxProduct->id : QString(),
-                          .name = QStringLiteral("Taxe de séjour — %1 adulte(s) × %2 nuit(s)").arg(reservation.adults).arg(nights),
-                          .sku = taxProduct ? taxProduct->sku : std::nullopt,
-                          .quantity = reservation.adults * nights * 1000,
-                          .unitPrice = touristTax });
+    if (std::optional<CartLine> tax = touristTaxLine(reservation.adults, nights, touristTax, taxProduct))
+        lines.push_back(std::move(*tax));
     for (const HotelCharge& charge : openCharges) {
         const auto product = products.constFind(charge.productId);
         const bool known = product != products.cend();
@@ -207,7 +232,9 @@ std::vector<CartLine> HotelService::folioLines(const HotelReservation& reservati
                           .taxRateBp = charge.taxRateBp,
                           .isStockable = known && product->isStockable,
                           .unitCost = known ? product->purchasePrice : 0,
-                          .components = components.value(charge.productId) });
+                          .components = components.value(charge.productId),
+                          // Checked when it was charged: the departure never refuses for it.
+                          .stockChecked = true });
     }
     return lines;
 }

@@ -13,12 +13,19 @@ namespace {
 const QString reservationAlias = QStringLiteral("r");
 const QString roomAlias = QStringLiteral("rm");
 const QString customerAlias = QStringLiteral("c");
+// The total of the sale that billed the reservation's stay, read per row of the few shown.
+const QString invoicedColumn = QStringLiteral(
+    "(SELECT sa.total_amount FROM hotel_stays st JOIN sales sa ON sa.id = st.sale_id "
+    "WHERE st.reservation_id = r.id AND st.deleted_at IS NULL) AS invoiced_total");
 
 ReservationView viewOf(const SqlRow& row)
 {
     return { .reservation = HotelReservation::fromRow(row, reservationAlias),
              .room = HotelRoom::fromRow(row, roomAlias),
-             .customer = Customer::fromRow(row, customerAlias) };
+             .customer = Customer::fromRow(row, customerAlias),
+             .invoiced = row.value(QStringLiteral("invoiced_total")).isNull()
+                 ? std::nullopt
+                 : std::optional<qint64>(row.value(QStringLiteral("invoiced_total")).toLongLong()) };
 }
 
 } // namespace
@@ -28,7 +35,7 @@ WatchedQuery* HotelService::watchReservations(const QString& establishmentId,
                                               const std::optional<QString>& from, const std::optional<QString>& to,
                                               const QString& search, QObject* parent, std::optional<int> rows)
 {
-    QString sql = QStringLiteral("SELECT %1, %2, %3 FROM hotel_reservations r%4 "
+    QString sql = QStringLiteral("SELECT %1, %2, %3, %5 FROM hotel_reservations r%4 "
                                  "JOIN hotel_rooms rm ON rm.id = r.room_id "
                                  "JOIN customers c ON c.id = r.customer_id "
                                  "WHERE r.establishment_id = ? AND r.deleted_at IS NULL")
@@ -38,7 +45,7 @@ WatchedQuery* HotelService::watchReservations(const QString& establishmentId,
                            // A search reads every reservation's number: one pass over the table
                            // beats any of its indexes (the live reservations' one by arrival day
                            // included) and a lookup of the row for each entry.
-                           search.trimmed().isEmpty() ? QString() : QStringLiteral(" NOT INDEXED"));
+                           search.trimmed().isEmpty() ? QString() : QStringLiteral(" NOT INDEXED"), invoicedColumn);
     SqlParams params { establishmentId };
     if (from) {
         sql += QStringLiteral(" AND r.check_out > ?");
@@ -101,12 +108,12 @@ std::vector<ReservationView> HotelService::todayMovementsOf(const WatchedQuery& 
 std::optional<ReservationView> HotelService::reservationView(const QString& reservationId)
 {
     const SqlRows rows = m_database.customSelect(
-        QStringLiteral("SELECT %1, %2, %3 FROM hotel_reservations r "
+        QStringLiteral("SELECT %1, %2, %3, %4 FROM hotel_reservations r "
                        "JOIN hotel_rooms rm ON rm.id = r.room_id "
                        "JOIN customers c ON c.id = r.customer_id WHERE r.id = ?")
             .arg(m_database.hotelReservations().prefixedColumns(reservationAlias),
                  m_database.hotelRooms().prefixedColumns(roomAlias),
-                 m_database.customers().prefixedColumns(customerAlias)),
+                 m_database.customers().prefixedColumns(customerAlias), invoicedColumn),
         { reservationId });
     if (rows.empty())
         return std::nullopt;

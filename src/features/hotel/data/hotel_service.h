@@ -156,6 +156,17 @@ public:
                                       const HotelRoom* knownRoom = nullptr);
     // nights × rate summed over the segments.
     static qint64 sum(const std::vector<NightSegment>& segments);
+    // The tourist tax's cart line of a stay: `adults` × `nights` at `touristTax` each, its tax
+    // rate 0; none when the tax is 0.
+    static std::optional<CartLine> touristTaxLine(qint64 adults, qint64 nights, qint64 touristTax,
+                                                  const std::optional<Product>& product);
+    // What a stay is billed before its charges, priced as the departure prices it: `nightsAmount`
+    // (the nights' rates summed) and the tourist tax's line. Every amount a screen shows before
+    // the departure comes from here or from the folio.
+    static qint64 stayAmount(qint64 adults, qint64 nights, qint64 nightsAmount, qint64 touristTax);
+    // What a line of a reservations list shows: the billed total once billed, else stayAmount of
+    // its planned nights.
+    static qint64 listedAmount(const ReservationView& view, qint64 touristTax);
     // The active, non-deleted seasons by start day.
     std::vector<HotelSeason> seasons(const QString& establishmentId);
     // Every non-deleted season by start day; read with seasonsOf.
@@ -176,7 +187,8 @@ public:
     // ---- The stay: folio, charges, deposits, endings and room moves ----
     //
     // Refusals of the stay's operations (ValidationException unless said; BusinessException B):
-    //   "Quantité invalide.", "Le client n'est pas en séjour." (B), "Prix invalide."     addCharge
+    //   "Quantité invalide.", "Le client n'est pas en séjour." (B), "Prix invalide.", the
+    //   prescription rule's and the dish stock rule's (B, restaurant/data/dish_stock.h) addCharge
     //   "Le motif est obligatoire.", "Prestation déjà facturée ou annulée." (B)          cancelCharge
     //   "Montant invalide.", "Cette réservation est clôturée." (B), "Ouvrez une session de caisse
     //   avant d'encaisser des espèces." (B)                                               addDeposit
@@ -236,7 +248,8 @@ public:
                             const QString& paymentMethodId, const QString& reference);
     // "hotel.validate" and "sales.create". The nights up to today (at least one), the tourist
     // tax and the open charges as one sale for the customer, the held deposits as prepayments
-    // oldest first, each surplus paid back by its deposit's method; then the deposits
+    // oldest first, each surplus paid back by its deposit's method (the charges' stock was checked
+    // when they were charged and is not checked again: the guest can always leave); then the deposits
     // "applied", the charges given their sale lines by position, the stay closed, the departure
     // and expected amount rewritten, the room "dirty". Audit "check_out".
     CheckoutResult checkOut(const AppSession& session, const QString& reservationId,

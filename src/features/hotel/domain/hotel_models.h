@@ -126,6 +126,8 @@ struct ReservationView {
     HotelReservation reservation;
     HotelRoom room;
     Customer customer;
+    // The total of the sale that billed the stay, once it is billed.
+    std::optional<qint64> invoiced;
 
     bool operator==(const ReservationView&) const = default;
 };

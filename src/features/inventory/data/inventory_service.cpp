@@ -42,6 +42,13 @@ InventoryService::InventoryService(AppDatabase& database, SystemClock clock)
 {
 }
 
+void InventoryService::requireInStock(const QString& productName, qint64 available, qint64 quantity)
+{
+    if (quantity > available)
+        throw BusinessException(tr(QStringLiteral("Stock insuffisant pour « {a} » : {b} disponible(s)."),
+                                   { { QStringLiteral("a"), productName }, { QStringLiteral("b"), Qty::format(available) } }));
+}
+
 StockMovement InventoryService::applyMovement(const AppSession& session, const MovementInput& input)
 {
     // Held for the whole call: the transaction seen open is this thread's, not another's.
@@ -67,9 +74,7 @@ StockMovement InventoryService::applyMovement(const AppSession& session, const M
     const qint64 after = addQuantities(balance, in - out);
     Bounds::requireQuantity(after);
     if (out > 0 && after < 0 && !input.allowNegative)
-        throw BusinessException(tr(QStringLiteral("Stock insuffisant pour « {a} » : {b} disponible(s)."),
-                                   { { QStringLiteral("a"), m_database.products().existingById(input.productId).name },
-                                     { QStringLiteral("b"), Qty::format(balance) } }));
+        requireInStock(m_database.products().existingById(input.productId).name, balance, out);
 
     StockMovementsCompanion values =
         StockMovementsCompanion::insert(newId(), session.establishment.id, input.warehouseId, input.productId,

@@ -88,6 +88,11 @@ public:
     //   - the lot ledger's refusals (BatchLedger::record).
     StockMovement applyMovement(const AppSession& session, const MovementInput& input);
 
+    // BusinessException "Stock insuffisant pour « {a} » : {b} disponible(s)." when `quantity` is
+    // more than `available` ({b}): the exit rule's own sentence, for a trade that takes a product
+    // before it leaves stock (a dish ordered at a table or charged to a room).
+    static void requireInStock(const QString& productName, qint64 available, qint64 quantity);
+
     // The cached quantity of the key in thousandths, 0 when it never moved; a null variant
     // reads the empty variant id.
     qint64 balanceOf(const QString& warehouseId, const QString& productId,

@@ -48,9 +48,8 @@ LaundryService::LaundryService(AppDatabase& database, SystemClock clock)
 
 // ---- Taking a deposit ----
 
-LaundryOrder LaundryService::createOrder(const AppSession& session, const LaundryDraft& draft)
+void LaundryService::checkDraft(const LaundryDraft& draft) const
 {
-    session.require(QStringLiteral("laundry.create"));
     const bool anyBelowOne = std::any_of(draft.items.begin(), draft.items.end(),
                                          [](const LaundryItemInput& line) { return line.quantity < 1; });
     if (draft.items.empty() || anyBelowOne)
@@ -59,14 +58,20 @@ LaundryOrder LaundryService::createOrder(const AppSession& session, const Laundr
         throw ValidationException(tr(QStringLiteral("Date de retrait invalide.")));
     if (draft.promisedDay < CalendarDay::of(m_clock.now()))
         throw ValidationException(tr(QStringLiteral("La date de retrait est passée.")));
-    const bool delivery = draft.deliveryMode == DeliveryMode::delivery;
-    if (delivery && draft.deliveryAddress.trimmed().isEmpty())
+    if (draft.deliveryMode == DeliveryMode::delivery && draft.deliveryAddress.trimmed().isEmpty())
         throw ValidationException(tr(QStringLiteral("Indiquez l'adresse de livraison.")));
     qint64 pieces = 0;
     for (const LaundryItemInput& line : draft.items)
         pieces += std::min(line.quantity, maxLaundryPieces + 1); // no overflow from absurd counts
     if (pieces > maxLaundryPieces)
         throw ValidationException(tr(QStringLiteral("200 articles au plus par dépôt.")));
+}
+
+LaundryOrder LaundryService::createOrder(const AppSession& session, const LaundryDraft& draft)
+{
+    session.require(QStringLiteral("laundry.create"));
+    checkDraft(draft);
+    const bool delivery = draft.deliveryMode == DeliveryMode::delivery;
 
     return m_database.transaction([&] {
         const std::optional<Customer> customer = m_database.customers().findById(draft.customerId);

@@ -65,6 +65,10 @@ public:
     // the sale (lines merged by product and price, note "Dépôt pressing <reference>"), the
     // deposit, one piece per garment tagged "<reference>-NN" and the audit "laundry_received".
     LaundryOrder createOrder(const AppSession& session, const LaundryDraft& draft);
+    // The refusals of createOrder that come before anything is read or written (the lines, the
+    // promised day, the address, the number of pieces), for the form to give them before the
+    // payment is asked.
+    void checkDraft(const LaundryDraft& draft) const;
 
     // The products the drop-off form offers: the establishment's active, not deleted services,
     // by name.

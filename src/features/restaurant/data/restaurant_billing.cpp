@@ -3,6 +3,9 @@
 
 #include "features/restaurant/data/restaurant_service.h"
 #include "features/restaurant/data/restaurant_entities.h"
+#include "features/restaurant/data/dish_stock.h"
+
+#include "features/sales/data/prescription_rule.h"
 
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
@@ -112,6 +115,22 @@ CheckoutResult RestaurantService::bill(const AppSession& session, const QString&
     });
 }
 
+void RestaurantService::requireRoomChargeable(const AppSession& session, const std::vector<RestaurantOrderItem>& chosen)
+{
+    // The room's bill is settled at the departure, where no prescription can be given and no
+    // stock refused: both are checked now.
+    std::vector<CartLine> lines;
+    QHash<QString, qint64> quantities;
+    for (const RestaurantOrderItem& item : chosen) {
+        lines.push_back({ .productId = item.productId, .name = item.productNameSnapshot });
+        quantities[item.productId] += item.quantity;
+    }
+    requirePrescriptions(m_database, lines);
+    for (auto entry = quantities.cbegin(); entry != quantities.cend(); ++entry)
+        if (const std::optional<Product> product = m_database.products().findById(entry.key()))
+            requireDishInStock(m_database, session.establishment.id, *product, entry.value(), entry.value());
+}
+
 std::vector<HotelCharge> RestaurantService::chargeToRoom(const AppSession& session, const QString& orderId,
                                                          const LineIds& lineIds, const QString& stayId)
 {
@@ -124,6 +143,8 @@ std::vector<HotelCharge> RestaurantService::chargeToRoom(const AppSession& sessi
         int left = 0;
         const std::vector<RestaurantOrderItem> chosen =
             chosenLines(order.id, lineIds, tr(QStringLiteral("Aucune ligne à porter sur la chambre.")), left);
+
+        requireRoomChargeable(session, chosen);
 
         QString label = QStringLiteral("Restaurant");
         if (order.tableId)

@@ -3,6 +3,9 @@
 
 #include "features/restaurant/data/restaurant_service.h"
 #include "features/restaurant/data/restaurant_entities.h"
+#include "features/restaurant/data/dish_stock.h"
+
+#include "features/sales/data/prescription_rule.h"
 
 #include "core/database/watched_query.h"
 #include "core/errors/failures.h"
@@ -124,6 +127,9 @@ RestaurantOrderItem RestaurantService::addItem(const AppSession& session, const 
             QStringLiteral("id = ? AND establishment_id = ?"), { productId, session.establishment.id });
         if (!product || !product->isActive)
             throw ValidationException(tr(QStringLiteral("Produit indisponible.")));
+        // Refused when it is taken, where the waiter can still offer something else.
+        requirePrescriptions(m_database, { { .productId = product->id, .name = product->name } });
+        requireDishInStock(m_database, session.establishment.id, *product, 1000);
         const std::optional<QString> kitchenNote = trimmedOrAbsent(note);
 
         SqlParams params { order.id, productId };

@@ -25,6 +25,8 @@
 //   "Commande introuvable." (B)                       every operation naming an order
 //   "Cette commande n'est plus ouverte." (B)          idem, on a billed or cancelled order
 //   "Produit indisponible."                           addItem
+//   "« {a} » est délivré uniquement sur ordonnance." (B), "Stock insuffisant pour « {a} » :
+//   {b} disponible(s)." (B)                           addItem, chargeToRoom (dish_stock.h)
 //   "Ligne introuvable." (B)                          line operations
 //   "Quantité invalide."                              setPendingQuantity
 //   "Ligne déjà envoyée en cuisine : annulez-la plutôt que de la modifier." (B)  setPendingQuantity
@@ -234,6 +236,8 @@ private:
     std::vector<RestaurantOrderItem> lines(const QString& orderId);
     std::vector<RestaurantOrderItem> chosenLines(const QString& orderId, const LineIds& lineIds,
                                                  const QString& noneMessage, int& leftBillable);
+    // The prescription rule and the dish stock rule over lines about to go onto a room.
+    void requireRoomChargeable(const AppSession& session, const std::vector<RestaurantOrderItem>& chosen);
     void closeIfSettled(const AppSession& session, const RestaurantOrder& order, int leftBillable,
                         const std::optional<QString>& saleId);
     void validateBooking(const TableBookingDraft& draft);

@@ -1,6 +1,7 @@
 #include "features/sales/data/sales_service.h"
 
 #include "features/sales/data/cash_session_check.h"
+#include "features/sales/data/prescription_rule.h"
 
 #include "features/inventory/domain/stock_movement_types.h"
 #include "features/sales/domain/sale_calculator.h"
@@ -29,30 +30,6 @@ const QString directionOut = QStringLiteral("out");
 
 
 std::string utf8(const QString& text) { return text.toStdString(); }
-
-// The one prescription rule of every sale: a line of a medicine whose live pharmacy record asks
-// for a prescription (a narcotic always does) is sold only with its prescription, which the
-// pharmacy counter gives. Whatever path the sale comes by, the refusal names the first such line.
-void requirePrescriptions(AppDatabase& database, const std::vector<CartLine>& lines)
-{
-    SqlParams ids;
-    for (const CartLine& line : lines)
-        if (!line.prescription && !ids.contains(line.productId))
-            ids << line.productId;
-    if (ids.isEmpty())
-        return;
-    QSet<QString> listed;
-    for (const SqlRow& row : database.customSelect(
-             QStringLiteral("SELECT product_id FROM pharmacy_products WHERE product_id IN (%1) AND deleted_at IS NULL "
-                            "AND (requires_prescription = 1 OR is_narcotic = 1)")
-                 .arg(boundMarkers(ids.size())),
-             ids))
-        listed.insert(row.value(QStringLiteral("product_id")).toString());
-    for (const CartLine& line : lines)
-        if (!line.prescription && listed.contains(line.productId))
-            throw BusinessException(tr(QStringLiteral("« {a} » est délivré uniquement sur ordonnance."),
-                                       { { QStringLiteral("a"), line.name } }));
-}
 
 // Every input names an active payment method of the session's shop, with that method's own
 // cash flag: the flag decides whether the drawer moves, so it must not be taken on trust.
@@ -219,6 +196,7 @@ CheckoutResult SalesService::checkout(const AppSession& session, const CheckoutR
                 movement.productId = line.productId;
                 movement.quantityOut = line.quantity;
                 movement.unitCost = line.unitCost;
+                movement.allowNegative = line.stockChecked;
                 m_inventory.applyMovement(session, movement);
             }
             if (m_consumers)

@@ -39,6 +39,9 @@ struct CartLine {
     // The number of the prescription the line is dispensed under; a prescription-only medicine
     // is sold only with one (the pharmacy counter gives it). A held ticket does not keep it.
     std::optional<QString> prescription;
+    // The stock was checked when the product was taken (a dish charged to a hotel room): the sale
+    // takes it out without refusing it a second time, so that such a bill can always be settled.
+    bool stockChecked = false;
 
     // A copy in which each given value replaces the old one; everything else is kept.
     CartLine copyWith(std::optional<qint64> quantity = std::nullopt, std::optional<qint64> discount = std::nullopt) const

@@ -182,12 +182,30 @@ void BeautyAgendaPage::pickDay()
 
 void BeautyAgendaPage::book(const QDateTime& start, const std::optional<QString>& staffId)
 {
-    BookingDialog dialog(m_context, start, staffId, this);
-    dialog.exec();
+    const QPointer<BeautyAgendaPage> self(this);
+    {
+        BookingDialog dialog(m_context, start, staffId, this);
+        dialog.exec();
+    }
+    if (self)
+        keyboardBack();
 }
 
 void BeautyAgendaPage::open(const QString& appointmentId)
 {
-    AppointmentDialog dialog(m_context, appointmentId, this);
-    dialog.exec();
+    const QPointer<BeautyAgendaPage> self(this);
+    {
+        AppointmentDialog dialog(m_context, appointmentId, this);
+        dialog.exec();
+    }
+    if (self)
+        keyboardBack();
+}
+
+void BeautyAgendaPage::keyboardBack()
+{
+    // The agenda's chips are drawn anew after each change a dialog makes: the keyboard goes back
+    // to « Rendez-vous », where the next booking starts, rather than nowhere.
+    if (isVisible() && m_bookButton)
+        m_bookButton->setFocus(Qt::OtherFocusReason);
 }

@@ -44,6 +44,7 @@ public:
     void open(const QString& appointmentId);
 
 private:
+    void keyboardBack();
     void watchDay();
     void redraw();
     void pickDay();

@@ -6,6 +6,7 @@
 #include "features/beauty/presentation/widgets/team_editors.h"
 
 #include "core/database/watched_query.h"
+#include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/clock.h"
@@ -232,50 +233,48 @@ void BeautyTeamPage::redrawServices()
 
 void BeautyTeamPage::editService(const std::optional<ServiceView>& existing)
 {
-    QPointer<BeautyTeamPage> self(this);
     const AppSession* session = signedInSession(m_context);
     ServiceEditorDialog dialog(session, existing, this);
-    if (dialog.exec() != QDialog::Accepted || !self)
-        return;
-    const ServiceTexts texts = dialog.texts();
-    const std::optional<qint64> price = parseMoney(session, texts.price);
-    bool whole = false;
-    const qint64 minutes = texts.duration.trimmed().toLongLong(&whole);
-    const std::optional<qint64> commission =
-        texts.commission.trimmed().isEmpty() ? std::nullopt : parsePercentBp(texts.commission);
-    const std::optional<qint64> tax = parsePercentBp(texts.tax);
-    if (!price || !whole || (!texts.commission.trimmed().isEmpty() && !commission) || !tax) {
-        showNotice(this, ::tr(QStringLiteral("Prix, durée ou taux invalide.")), { .kind = NoticeKind::error });
-        return;
-    }
-    const ServiceInput input { .name = texts.name, .price = *price, .durationMinutes = minutes,
-                               .commissionBp = commission, .taxRateBp = *tax };
-    runGuarded(this, [&] {
-        BeautyService& service = m_context.service<BeautyService>();
-        if (existing)
-            service.updateService(m_context.requireSession(), existing->service.id, input);
-        else
-            service.createService(m_context.requireSession(), input);
+    dialog.setSubmit([&] {
+        return runGuarded(&dialog, [&] {
+            const ServiceTexts texts = dialog.texts();
+            const std::optional<qint64> price = parseMoney(session, texts.price);
+            bool whole = false;
+            const qint64 minutes = texts.duration.trimmed().toLongLong(&whole);
+            const std::optional<qint64> commission =
+                texts.commission.trimmed().isEmpty() ? std::nullopt : parsePercentBp(texts.commission);
+            const std::optional<qint64> tax = parsePercentBp(texts.tax);
+            if (!price || !whole || (!texts.commission.trimmed().isEmpty() && !commission) || !tax)
+                throw ValidationException(::tr(QStringLiteral("Prix, durée ou taux invalide.")));
+            const ServiceInput input { .name = texts.name, .price = *price, .durationMinutes = minutes,
+                                       .commissionBp = commission, .taxRateBp = *tax };
+            BeautyService& service = m_context.service<BeautyService>();
+            if (existing)
+                service.updateService(m_context.requireSession(), existing->service.id, input);
+            else
+                service.createService(m_context.requireSession(), input);
+        });
     });
+    dialog.exec();
 }
 
 void BeautyTeamPage::editStaff(const std::optional<BeautyStaffMember>& existing)
 {
-    QPointer<BeautyTeamPage> self(this);
     const quint32 colour = staffPalette[SystemClock().now().time().msec() % 8];
     StaffEditorDialog dialog(existing, colour, this);
-    if (dialog.exec() != QDialog::Accepted || !self)
-        return;
-    const std::optional<qint64> commission = parsePercentBp(dialog.commissionField()->text());
-    if (!commission) {
-        showNotice(this, ::tr(QStringLiteral("Taux de commission invalide.")), { .kind = NoticeKind::error });
-        return;
-    }
-    const StaffInput input { .id = existing ? std::optional<QString>(existing->id) : std::nullopt,
-                             .fullName = dialog.nameField()->text(),
-                             .phone = dialog.phoneField()->text(),
-                             .commissionBp = *commission,
-                             .color = dialog.colour(),
-                             .userId = existing ? existing->userId : std::nullopt };
-    runGuarded(this, [&] { m_context.service<BeautyService>().saveStaff(m_context.requireSession(), input); });
+    dialog.setSubmit([&] {
+        return runGuarded(&dialog, [&] {
+            const std::optional<qint64> commission = parsePercentBp(dialog.commissionField()->text());
+            if (!commission)
+                throw ValidationException(::tr(QStringLiteral("Taux de commission invalide (0 à 100 %).")));
+            const StaffInput input { .id = existing ? std::optional<QString>(existing->id) : std::nullopt,
+                                     .fullName = dialog.nameField()->text(),
+                                     .phone = dialog.phoneField()->text(),
+                                     .commissionBp = *commission,
+                                     .color = dialog.colour(),
+                                     .userId = existing ? existing->userId : std::nullopt };
+            m_context.service<BeautyService>().saveStaff(m_context.requireSession(), input);
+        });
+    });
+    dialog.exec();
 }

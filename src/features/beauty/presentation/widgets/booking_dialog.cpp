@@ -61,6 +61,13 @@ BookingDialog::BookingDialog(AppContext& context, const QDateTime& start, const 
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("bookingSummary"));
     m_summary->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    // Its line is kept while hidden, so that ticking the first service moves nothing under the
+    // mouse ("Réserver" stays where it was); its width never widens the dialog.
+    m_summary->ensurePolished();
+    m_summary->setMinimumHeight(m_summary->fontMetrics().height());
+    QSizePolicy summaryPolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    summaryPolicy.setRetainSizeWhenHidden(true);
+    m_summary->setSizePolicy(summaryPolicy);
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(::tr(QStringLiteral("ou client de passage")), this), 0, 0);

@@ -30,7 +30,7 @@ void addSaveButtons(StandardDialog& dialog)
     QPushButton* cancel = dialog.addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
     QPushButton* save = dialog.addButton(::tr(QStringLiteral("Enregistrer")), "filled", QStringLiteral("saveButton"));
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    QObject::connect(save, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(save, &QPushButton::clicked, &dialog, &StandardDialog::submit);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 
-// The editors of the team page. Each shows what it edits and closes on "Enregistrer" with the
-// texts as typed; the page reads, checks and saves them, so a refused save leaves no dialog open.
+// The editors of the team page. Each shows what it edits; "Enregistrer" runs the submit action
+// the page gives it (StandardDialog::setSubmit), which reads, checks and saves the texts as typed:
+// a refusal keeps the editor open with them, the refusal shown over it.
 //   ServiceEditorDialog: name, price tax included, duration, own commission and, for a new
 //     service, its tax rate.
 //   StaffEditorDialog: name, phone, commission and the agenda colour among the eight of the

@@ -157,6 +157,30 @@ void ReservationPage::redraw()
 {
     if (m_stack->currentWidget() == m_failure && !m_folio)
         return;
+    // The body is built anew after every change, often the one a dialog opened from one of its
+    // buttons just made: the keyboard goes back to the new button of the same name (the window's
+    // focus is kept while a dialog is open), never nowhere.
+    const QWidget* focused = window()->focusWidget();
+    const QString focusedName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
+    redrawBody();
+    if (focusedName.isEmpty())
+        return;
+    // Once the new body is shown (its layout shows it on the next pass of the event loop).
+    QMetaObject::invokeMethod(
+        this,
+        [this, focusedName] {
+            for (const QString& name : { focusedName, QStringLiteral("receptionButton") })
+                for (QWidget* candidate : findChildren<QWidget*>(name))
+                    if (candidate->isVisibleTo(this) && candidate->focusPolicy() != Qt::NoFocus) {
+                        candidate->setFocus(Qt::OtherFocusReason);
+                        return;
+                    }
+        },
+        Qt::QueuedConnection);
+}
+
+void ReservationPage::redrawBody()
+{
     clearBody();
     const AppSession* session = m_context.currentSession();
     const auto can = [session](const char* code) { return session && session->can(QString::fromLatin1(code)); };

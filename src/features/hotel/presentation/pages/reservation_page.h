@@ -68,6 +68,7 @@ private:
     void watch();
     void reread();
     void redraw();
+    void redrawBody();
     void clearBody();
 
     AppContext& m_context;

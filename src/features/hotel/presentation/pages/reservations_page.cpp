@@ -22,11 +22,13 @@
 #include "shared/widgets/watched_table_model.h"
 
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -124,6 +126,8 @@ void ReservationsPage::watch()
         // A copy: the cells outlive a session change until the page is rebuilt.
         const auto held = std::make_shared<const AppSession>(session);
         HotelService& service = m_context.service<HotelService>();
+        // Read with the list: a change of the tax shows once the list is watched again.
+        const qint64 tax = service.touristTax(session.establishment.id);
         const Qt::Alignment end = Qt::AlignRight | Qt::AlignVCenter;
         std::vector<WatchedColumn<ReservationView>> columns {
             { QStringLiteral("N°"), [](const ReservationView& v) { return v.reservation.reservationNumber; } },
@@ -140,8 +144,8 @@ void ReservationsPage::watch()
               },
               end },
             { ::tr(QStringLiteral("Montant")),
-              [held](const ReservationView& v) { return formatMoney(held.get(), v.reservation.expectedAmount); }, end,
-              [](const ReservationView& v) { return v.reservation.expectedAmount; } },
+              [held, tax](const ReservationView& v) { return formatMoney(held.get(), HotelService::listedAmount(v, tax)); },
+              end, [tax](const ReservationView& v) { return HotelService::listedAmount(v, tax); } },
             { ::tr(QStringLiteral("Statut")),
               [](const ReservationView& v) { return ::tr(reservationStatusLook(v.reservation.status).label); } },
         };
@@ -160,9 +164,31 @@ void ReservationsPage::watch()
         m_list->showFailure(::tr(QStringLiteral("Erreur : {a}"), { { QStringLiteral("a"), failure } }));
     });
     m_list->setModel(m_model);
-    m_list->view()->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    // Widths by hand: sizing a column to its contents would measure every one of thousands of lines.
-    m_list->view()->horizontalHeader()->resizeSection(0, 110);
+    fitColumns();
+}
+
+void ReservationsPage::fitColumns()
+{
+    // Widths by hand: sizing a column to its contents would measure every one of thousands of
+    // lines. The number takes its full pattern and the room its longest "number — type" of the
+    // establishment's rooms (a few); the customer takes what is left, never their room.
+    QTableView* view = m_list->view();
+    const QFontMetrics metrics(view->font());
+    const int padding = 28;
+    QHeaderView* header = view->horizontalHeader();
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->resizeSection(0, metrics.horizontalAdvance(QStringLiteral("RES-0000-WWW-000000")) + padding);
+    int room = metrics.horizontalAdvance(::tr(QStringLiteral("Chambre"))) + padding;
+    std::vector<HotelRoom> rooms;
+    try {
+        if (const AppSession* session = m_context.currentSession())
+            rooms = m_context.service<HotelService>().rooms(session->establishment.id);
+    } catch (...) {
+        // A list that cannot be read says so itself; the room column keeps its heading's width.
+    }
+    for (const HotelRoom& candidate : rooms)
+        room = std::max(room, metrics.horizontalAdvance(candidate.roomNumber + QStringLiteral(" — ") + candidate.roomType) + padding);
+    header->resizeSection(2, room);
 }
 
 QTableView* ReservationsPage::table() const

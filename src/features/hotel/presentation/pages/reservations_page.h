@@ -59,6 +59,7 @@ signals:
 
 private:
     void watch();
+    void fitColumns();
 
     AppContext& m_context;
     QString m_filter = QStringLiteral("active");

@@ -6,11 +6,13 @@
 
 #include "features/customers/presentation/widgets/customer_picker.h"
 
+#include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
 #include "shared/inputs/business_inputs.h"
+#include "shared/inputs/typed_days.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/field_label.h"
 #include "shared/widgets/notices.h"
@@ -245,6 +247,7 @@ ReservationDialog::ReservationDialog(AppContext& context, std::optional<Reservat
     redraw();
     loadCustomers();
     loadRooms();
+    loadTouristTax();
 }
 
 ReservationDialog::~ReservationDialog() = default;
@@ -290,6 +293,21 @@ void ReservationDialog::loadCustomers()
             if (!inHouse())
                 m_customerStack->setCurrentIndex(1);
         });
+}
+
+void ReservationDialog::loadTouristTax()
+{
+    HotelService& service = m_context.service<HotelService>();
+    const QString shop = m_context.requireSession().establishment.id;
+    runInBackground(
+        this, [&service, shop] { return service.touristTax(shop); },
+        [this](qint64 tax) {
+            if (m_closed)
+                return;
+            m_touristTax = tax;
+            redraw();
+        },
+        [](const QString&) {});
 }
 
 void ReservationDialog::loadRooms()
@@ -387,7 +405,14 @@ void ReservationDialog::pickDates()
                                 { .title = QStringLiteral("Arrivée et départ"),
                                   .confirm = QStringLiteral("Valider"),
                                   .firstLabel = QStringLiteral("Arrivée"),
-                                  .lastLabel = QStringLiteral("Départ") });
+                                  .lastLabel = QStringLiteral("Départ") },
+                                // A departure on the arrival day is refused in the picker, which
+                                // stays open; in house the arrival stays as it is.
+                                [this](const DayPeriod& chosen) {
+                                    requireDaysInOrder(inHouse() ? m_arrival : HotelDay::fromDate(chosen.first),
+                                                       HotelDay::fromDate(chosen.last), ::tr(QStringLiteral("Arrivée")),
+                                                       ::tr(QStringLiteral("Départ")), DayOrder::EndAfterStart);
+                                });
     if (!self || m_closed || !period)
         return;
     applyRange(HotelDay::fromDate(period->first), HotelDay::fromDate(period->last));
@@ -405,10 +430,17 @@ void ReservationDialog::applyRange(const QString& first, const QString& last)
 
 qint64 ReservationDialog::expectedAmount() const
 {
-    if (m_standardPlan && m_quote)
-        return *m_quote;
     const qint64 nights = HotelDay::nights(m_arrival, m_departure);
-    return nights * parseMoney(m_context.currentSession(), m_rate->text()).value_or(0);
+    const qint64 nightsAmount = m_standardPlan && m_quote
+        ? *m_quote
+        : nights * parseMoney(m_context.currentSession(), m_rate->text()).value_or(0);
+    // Priced as the departure bills it: the nights and the tourist tax of the party's adults. A
+    // rate past what a sale can hold is refused at the save; until then the nights are shown.
+    try {
+        return HotelService::stayAmount(m_adults, nights, nightsAmount, m_touristTax);
+    } catch (const BusinessException&) {
+        return nightsAmount;
+    }
 }
 
 bool ReservationDialog::checkInCounts() const

@@ -73,7 +73,8 @@ public:
     bool loadingRooms() const { return m_loadingRooms; }
     bool customersLoaded() const { return m_customersLoaded; }
     const std::optional<qint64>& quote() const { return m_quote; }
-    // "Montant prévu" as computed now, in minor units.
+    // "Montant prévu" as computed now, in minor units: the nights and the tourist tax, as the
+    // departure bills them.
     qint64 expectedAmount() const;
     // True while "Client présent : enregistrer l'arrivée maintenant" is offered and ticked.
     bool checkInCounts() const;
@@ -113,6 +114,7 @@ protected:
 private:
     void loadCustomers();
     void loadRooms();
+    void loadTouristTax();
     void applyRoomRate();
     void requote();
     void redraw();
@@ -133,6 +135,7 @@ private:
     bool m_rateTyped = false;
     bool m_standardPlan = true;
     std::optional<qint64> m_quote;
+    qint64 m_touristTax = 0;
     std::vector<HotelRoom> m_rooms;
     std::vector<Customer> m_customers;
     bool m_customersLoaded = false;

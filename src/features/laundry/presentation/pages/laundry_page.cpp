@@ -270,16 +270,35 @@ void LaundryPage::openTag(const QString& text)
 
 void LaundryPage::openOrder(const QString& orderId)
 {
-    LaundryOrderDetailDialog dialog(m_context, orderId, this);
-    dialog.exec();
+    const QPointer<LaundryPage> self(this);
+    {
+        LaundryOrderDetailDialog dialog(m_context, orderId, this);
+        dialog.exec();
+    }
+    if (self)
+        backToScan();
+}
+
+void LaundryPage::backToScan()
+{
+    // The counter scans tags into the search: after any dialog the keyboard is back there, the
+    // last code selected so that the next scan replaces it.
+    if (!isVisible())
+        return;
+    m_search->setFocus(Qt::OtherFocusReason);
+    m_search->selectAll();
 }
 
 void LaundryPage::newDeposit()
 {
     QPointer<LaundryPage> self(this);
     const std::optional<LaundryOrder> created = LaundryOrderDialog::take(m_context, this);
-    if (!created || !self)
+    if (!self)
         return;
+    if (!created) {
+        backToScan();
+        return;
+    }
     try {
         const AppSession& session = m_context.requireSession();
         const PrinterConfig labels = m_context.service<ReceiptPrinterService>().current(session, PrinterRole::labels);

@@ -54,6 +54,7 @@ public:
     void newDeposit();
 
 private:
+    void backToScan();
     void watch();
     void rebuild();
     CardLine lineOf(const LaundryOrderView& view, const QString& today) const;

@@ -18,6 +18,7 @@
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/confirm.h"
 #include "shared/widgets/prompt_text.h"
+#include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
@@ -131,6 +132,10 @@ void LaundryOrderDetailDialog::rebuild()
     m_cancel->setVisible(open && can("laundry.cancel"));
     m_allReady->setVisible(open && status != LaundryStatus::ready && can("laundry.update"));
     m_deliver->setVisible(status == LaundryStatus::ready && can("laundry.validate"));
+    // The content is built again after each change, often the one a notice over this dialog
+    // announces (« Tous les articles sont prêts. »): the notice stays above the new lines.
+    if (QWidget* notice = Notices::current(); notice && notice->window() == window())
+        notice->raise();
 }
 
 void LaundryOrderDetailDialog::showFacts(const LaundryOrderView& view, QVBoxLayout* layout)

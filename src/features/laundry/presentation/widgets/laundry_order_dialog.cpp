@@ -31,6 +31,8 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolButton>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 LaundryOrderDialog::LaundryOrderDialog(AppContext& context, QWidget* parent)
@@ -138,7 +140,7 @@ const AppSession* LaundryOrderDialog::session() const
 
 qint64 LaundryOrderDialog::countOf(const QString& text)
 {
-    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d{1,9}$"));
+    static const QRegularExpression whole(QStringLiteral("^\\+?\\d{1,9}$"));
     const QString trimmed = text.trimmed();
     return whole.match(trimmed).hasMatch() ? trimmed.toLongLong() : 0;
 }
@@ -263,7 +265,10 @@ void LaundryOrderDialog::refresh()
     }
     m_summary->setText(::tr(QStringLiteral("{a} pièce(s) — {b}"), { { QStringLiteral("a"), QString::number(pieces()) },
                                                                    { QStringLiteral("b"), formatMoney(session(), total()) } }));
-    m_save->setEnabled(!m_saving && m_customer.has_value() && pieces() != 0);
+    // Offered as soon as a line names an article: a count the form cannot take is refused with
+    // its sentence at the save, never by a button greyed without a word.
+    const bool anyArticle = std::any_of(m_lines.begin(), m_lines.end(), [this](const Line& line) { return articleOf(line); });
+    m_save->setEnabled(!m_saving && m_customer.has_value() && anyArticle);
 }
 
 void LaundryOrderDialog::newArticle()
@@ -292,7 +297,14 @@ void LaundryOrderDialog::save()
         const qint64 count = countOf(line.pieces->text());
         const bool priced = !line.price->text().trimmed().isEmpty();
         const std::optional<qint64> price = priced ? currentCurrency(session()).parse(line.price->text()) : std::nullopt;
-        if (count < 1 || (priced && !price)) {
+        if (count < 1) {
+            showNotice(this,
+                       ::tr(QStringLiteral("Ligne « {a} » : saisissez un nombre de pièces de 1 à {b}."),
+                            { { QStringLiteral("a"), article->name }, { QStringLiteral("b"), maxLaundryPieces } }),
+                       { .kind = NoticeKind::error });
+            return;
+        }
+        if (priced && !price) {
             showNotice(this, ::tr(QStringLiteral("Ligne « {a} » : nombre ou prix invalide."), { { QStringLiteral("a"), article->name } }),
                        { .kind = NoticeKind::error });
             return;
@@ -305,6 +317,10 @@ void LaundryOrderDialog::save()
                          .items = std::move(items),
                          .deliveryMode = m_mode->selected() == 1 ? DeliveryMode::delivery : DeliveryMode::pickup,
                          .deliveryAddress = m_address->text(), .notes = m_notes->text(), .payments = {} };
+    // What the deposit's own rules refuse (a pickup day already past…) is said here, before any
+    // money is keyed.
+    if (!runGuarded(this, [&] { m_context.service<LaundryService>().checkDraft(draft); }))
+        return;
     // Saved from the open payment dialog: a refusal shows over it and keeps the amounts typed.
     std::optional<LaundryOrder> created;
     askPayments(m_context, this, ::tr(QStringLiteral("Valider le dépôt")), total(), true,

@@ -8,8 +8,9 @@
 // amounts typed, and cancelling it leaves the form as it was.
 //
 // A line without an article counts for nothing: it is left out of the summary, of the checks
-// and of the deposit. A pieces text that is no whole number counts 0 (a sign is allowed, so a
-// negative number counts negatively).
+// and of the deposit. A pieces text that is no whole number of pieces counts 0 (a minus sign
+// included: the summary never shows a negative count or total) and is refused at the save, as the
+// deposit's own rules are (LaundryService::checkDraft), before the payment is asked.
 
 #include "core/database/generated/catalog_tables.h"
 #include "core/database/generated/partner_tables.h"
@@ -56,7 +57,7 @@ public:
     // Opens the dialog over `parent`; the created deposit, or nothing when it was cancelled.
     static std::optional<LaundryOrder> take(AppContext& context, QWidget* parent);
 
-    // The pieces a text counts: a whole number, signed; 0 otherwise.
+    // The pieces a text counts: a whole number without a minus sign; 0 otherwise.
     static qint64 countOf(const QString& text);
 
     CustomerPicker* picker() const { return m_picker; }

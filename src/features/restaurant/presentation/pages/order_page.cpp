@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -261,8 +262,19 @@ void OrderPage::selectCategory(const std::optional<QString>& categoryId)
     redrawMenu();
 }
 
+void OrderPage::backToSearch()
+{
+    // The waiter types dishes into the menu's search: after a dialog, or when the ticket that held
+    // the keyboard is drawn again, the keyboard is back there rather than nowhere.
+    if (stillShown())
+        m_search->setFocus(Qt::OtherFocusReason);
+}
+
 void OrderPage::redrawTicket()
 {
+    // The window's own focus, which stays while a dialog or another window is active.
+    const QWidget* focused = window()->focusWidget();
+    const bool keyboardInTicket = m_ticket && focused && m_ticket->isAncestorOf(focused);
     if (m_ticket) {
         m_ticket->hide();
         m_ticket->deleteLater();
@@ -290,10 +302,19 @@ void OrderPage::redrawTicket()
                                              return;
                                          const AppSession copy = m_context.requireSession();
                                          runGuarded(this, [&] { m_context.service<RestaurantService>().cancelItem(copy, line.id, *reason); });
+                                         backToSearch();
                                      },
                                  .send = [this] { send(); },
-                                 .bill = [this] { billOrder(this, m_context, *m_detail); } },
+                                 .bill =
+                                     [this] {
+                                         const QPointer<OrderPage> guard(this);
+                                         billOrder(this, m_context, *m_detail);
+                                         if (guard)
+                                             backToSearch();
+                                     } },
                                this);
     m_body->addWidget(m_ticket);
     m_ticket->show();
+    if (keyboardInTicket)
+        backToSearch();
 }

@@ -61,6 +61,7 @@ public:
     void cancelOrder();
 
 private:
+    void backToSearch();
     void watchOrder();
     void watchMenu();
     void rereadOrder();

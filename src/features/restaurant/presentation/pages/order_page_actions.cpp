@@ -33,7 +33,10 @@ void OrderPage::add(const Product& product, bool withNote)
     if (withNote) {
         const QPointer<OrderPage> guard(this);
         note = promptText(this, product.name, QStringLiteral("Note pour la cuisine"), { .ok = QStringLiteral("Ajouter") });
-        if (!guard || !note)
+        if (!guard)
+            return;
+        backToSearch();
+        if (!note)
             return;
     }
     const AppSession session = m_context.requireSession();
@@ -115,7 +118,10 @@ void OrderPage::transfer()
         dialog.exec();
         target = dialog.result();
     }
-    if (!guard || !target)
+    if (!guard)
+        return;
+    backToSearch();
+    if (!target)
         return;
     runGuarded(this, [&] { service.transfer(session, m_orderId, *target); }, ::tr(QStringLiteral("Commande transférée.")));
 }
@@ -135,6 +141,8 @@ void OrderPage::changeCovers()
             return covers;
         },
         { .initial = QString::number(m_detail->order.covers), .keyboard = Qt::ImhDigitsOnly });
+    if (guard)
+        backToSearch();
 }
 
 void OrderPage::cancelOrder()
@@ -145,7 +153,10 @@ void OrderPage::cancelOrder()
     const std::optional<QString> reason =
         promptText(this, ::tr(QStringLiteral("Annuler la commande {a}"), { { QStringLiteral("a"), m_detail->order.orderNumber } }),
                    QStringLiteral("Motif de l'annulation"), { .ok = QStringLiteral("Annuler la commande") });
-    if (!guard || !reason)
+    if (!guard)
+        return;
+    backToSearch();
+    if (!reason)
         return;
     const AppSession session = m_context.requireSession();
     const bool cancelled = runGuarded(this, [&] { m_context.service<RestaurantService>().cancelOrder(session, m_orderId, *reason); },

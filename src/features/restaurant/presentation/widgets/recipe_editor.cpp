@@ -6,12 +6,14 @@
 #include "features/catalog/data/catalog_service.h"
 
 #include "core/database/watched_query.h"
+#include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "core/utils/quantity.h"
+#include "shared/inputs/typed_figures.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/confirm.h"
 #include "shared/widgets/notices.h"
@@ -98,6 +100,12 @@ RecipeEditor::RecipeEditor(AppContext& context, const std::optional<RecipeDetail
         ::tr(QStringLiteral("Le plat deviendra un « produit composé » : à chaque vente, ce sont ses ingrédients qui sortent du stock.")),
         this);
     m_compositeNote->setWordWrap(true);
+    // What choosing the dish brings (the note, the price's ratio chip) has its room from the start:
+    // the dialog does not grow and "Enregistrer" stays under the mouse.
+    QSizePolicy notePolicy = m_compositeNote->sizePolicy();
+    notePolicy.setRetainSizeWhenHidden(true);
+    m_compositeNote->setSizePolicy(notePolicy);
+    m_ratioBox->setMinimumHeight(Ratio(1, 2).sizeHint().height());
 
     body()->addLayout(form);
     body()->addWidget(ingredients);
@@ -239,6 +247,18 @@ void RecipeEditor::refresh()
     m_save->setEnabled(dish.has_value() && !m_saving);
 }
 
+std::optional<qint64> RecipeEditor::preparationMinutes(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    try {
+        return requireTypedCount(text, maxPreparationMinutes);
+    } catch (const ValidationException&) {
+        throw ValidationException(::tr(QStringLiteral("« Préparation » : saisissez un nombre de minutes de 0 à {a}."),
+                                       { { QStringLiteral("a"), maxPreparationMinutes } }));
+    }
+}
+
 bool RecipeEditor::save()
 {
     const std::optional<QString> dish = chosenDish();
@@ -256,14 +276,16 @@ bool RecipeEditor::save()
         }
         lines.push_back({ id, *quantity });
     }
-    bool whole = false;
-    const int minutes = m_time->text().trimmed().toInt(&whole);
-    const std::optional<qint64> time = whole ? std::optional<qint64>(minutes) : std::nullopt;
+    const QString timeText = m_time->text();
     m_saving = true;
     refresh();
     const AppSession session = m_context.requireSession();
     const bool saved = runGuarded(
-        this, [&] { m_context.service<RestaurantService>().saveRecipe(session, *dish, lines, m_instructions->toPlainText(), time); },
+        this,
+        [&] {
+            m_context.service<RestaurantService>().saveRecipe(session, *dish, lines, m_instructions->toPlainText(),
+                                                              preparationMinutes(timeText));
+        },
         ::tr(QStringLiteral("Fiche technique enregistrée.")));
     m_saving = false;
     refresh();

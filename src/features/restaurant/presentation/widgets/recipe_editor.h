@@ -26,6 +26,12 @@ class RecipeEditor final : public StandardDialog
     Q_OBJECT
 
 public:
+    // The preparation time typed: none when blank, else a whole number of minutes from 0 to
+    // maxPreparationMinutes, or ValidationException "« Préparation » : saisissez un nombre de
+    // minutes de 0 à 1440." (a sign, letters, a scanned code are refused, never dropped).
+    static std::optional<qint64> preparationMinutes(const QString& text);
+    static constexpr qint64 maxPreparationMinutes = 1440;
+
     RecipeEditor(AppContext& context, const std::optional<RecipeDetail>& detail, QWidget* parent);
 
     QComboBox* dishChoice() const { return m_dish; }

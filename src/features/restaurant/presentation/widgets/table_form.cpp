@@ -1,15 +1,34 @@
 #include "features/restaurant/presentation/widgets/table_form.h"
 
+#include "core/errors/failures.h"
 #include "core/i18n/translation.h"
+#include "shared/inputs/typed_figures.h"
+#include "shared/widgets/run_guarded.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
-TableForm::TableForm(const std::optional<RestaurantTable>& table, const std::vector<RestaurantTable>& tables, QWidget* parent)
+int TableForm::placesOf(const QString& text)
+{
+    qint64 places = 0;
+    try {
+        places = requireTypedCount(text, maxPlaces);
+    } catch (const ValidationException&) {
+        places = 0;
+    }
+    if (places < 1)
+        throw ValidationException(::tr(QStringLiteral("« Places » : saisissez un nombre de 1 à {a}."),
+                                     { { QStringLiteral("a"), maxPlaces } }));
+    return int(places);
+}
+
+TableForm::TableForm(const std::optional<RestaurantTable>& table, const std::vector<RestaurantTable>& tables, QWidget* parent,
+                     std::function<void(const TableFormValues&)> save)
     : StandardDialog(table ? ::tr(QStringLiteral("Table {a}"), { { QStringLiteral("a"), table->tableNumber } })
                            : ::tr(QStringLiteral("Nouvelle table")),
                      parent)
+    , m_saveAction(std::move(save))
 {
     setObjectName(QStringLiteral("tableForm"));
     setFixedWidth(360);
@@ -33,9 +52,13 @@ TableForm::TableForm(const std::optional<RestaurantTable>& table, const std::vec
     m_save = addButton(::tr(QStringLiteral("Enregistrer")), "filled", QStringLiteral("saveButton"));
     setMainButton(m_save);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, [this] {
-        m_result = TableFormValues { m_number->text(), m_places->text(), m_zone->text() };
-        accept();
+    setSubmit([this] {
+        const TableFormValues values { m_number->text(), m_places->text(), m_zone->text() };
+        if (m_saveAction && !runGuarded(this, [&] { m_saveAction(values); }))
+            return false;
+        m_result = values;
+        return true;
     });
+    connect(m_save, &QPushButton::clicked, this, &StandardDialog::submit);
     m_number->setFocus();
 }

@@ -67,25 +67,19 @@ void TablesDialog::switchLine(const QString& id, bool on)
 void TablesDialog::edit(const std::optional<RestaurantTable>& table)
 {
     const QPointer<TablesDialog> guard(this);
-    std::optional<TableFormValues> values;
-    {
-        TableForm form(table, m_tables, this);
-        form.exec();
-        values = form.result();
-    }
-    if (!guard || !values)
-        return;
-    bool number = false;
-    int capacity = values->places.trimmed().toInt(&number);
-    if (!number)
-        capacity = 0;
     const AppSession session = m_context.requireSession();
     RestaurantService& service = m_context.service<RestaurantService>();
-    runGuarded(this, [&] {
-        if (table)
-            service.updateTable(session, table->id, values->number, capacity, values->zone);
-        else
-            service.createTable(session, values->number, capacity, values->zone);
-    });
-    reload();
+    {
+        // Saved from inside the form, so that a refusal keeps it open with what was typed.
+        TableForm form(table, m_tables, this, [&](const TableFormValues& values) {
+            const int capacity = TableForm::placesOf(values.places);
+            if (table)
+                service.updateTable(session, table->id, values.number, capacity, values.zone);
+            else
+                service.createTable(session, values.number, capacity, values.zone);
+        });
+        form.exec();
+    }
+    if (guard)
+        reload();
 }
