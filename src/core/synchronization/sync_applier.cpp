@@ -51,7 +51,8 @@ QString normalizedKey(QStringView name)
 [[noreturn]] void refuseValue(const TableColumn& column, const nlohmann::ordered_json& value)
 {
     throw ValidationException(tr("Valeur invalide pour la colonne « {a} » : {b}.",
-                                 { { QStringLiteral("a"), column.name }, { QStringLiteral("b"), QString::fromStdString(value.dump()) } }));
+                                 { { QStringLiteral("a"), ConflictResolver::label(column.name) },
+                                   { QStringLiteral("b"), QString::fromStdString(value.dump()) } }));
 }
 
 QString textOf(const nlohmann::ordered_json& value)
@@ -79,6 +80,17 @@ QDateTime parseIso(const QString& text)
 qint64 integerBound(const TableColumn& column)
 {
     return column.name.contains(QLatin1String("quantity")) ? Bounds::maxQuantity : Bounds::maxAmount;
+}
+
+// The lowest value of an integer column: prices, costs and quantities are never below 0 (the
+// services and the schema's rules refuse them); amounts, balances, points and counts may be.
+qint64 integerFloor(const TableColumn& column)
+{
+    const QString& name = column.name;
+    const bool positive = name.contains(QLatin1String("price")) || name.contains(QLatin1String("cost"))
+        || name.contains(QLatin1String("quantity")) || name == QLatin1String("tax_rate_bp")
+        || name == QLatin1String("min_stock");
+    return positive ? 0 : -integerBound(column);
 }
 
 // Milliseconds since 1970 that a date-time may hold: about 285,000 years either way.
@@ -134,7 +146,7 @@ QVariant convert(const TableColumn& column, const nlohmann::ordered_json& value)
         } else {
             refuseValue(column, value);
         }
-        if (*number > integerBound(column) || *number < -integerBound(column))
+        if (*number > integerBound(column) || *number < integerFloor(column))
             refuseBounds(column);
         return *number;
     }
@@ -252,6 +264,7 @@ ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool fo
     if (changes.empty() && unreadable.empty())
         return report;
     m_database.transaction([&] {
+        m_totals = {};
         for (const nlohmann::ordered_json& element : unreadable) {
             RemoteChange change { jsonText(element, "entity_type").value_or(QString()),
                                   jsonText(element, "entity_id").value_or(QString()), 0, element };
@@ -275,6 +288,7 @@ ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool fo
             }
             waiting = std::move(still);
         }
+        m_totals.recount(m_database);
     });
     // The connection announces every table the page wrote once the commit is done.
     return report;
@@ -340,6 +354,7 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
         m_database.customStatement(table.insertSql(values, false), params);
         if (table.actualTableName() == stockMovements)
             _applyStock(values);
+        m_totals.note(table.actualTableName(), change.entityId, values);
         return Outcome::inserted;
     }
 
@@ -364,6 +379,7 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
         params.append(variableFor(value));
     params.append(change.entityId);
     m_database.customStatement(table.updateSql(changed, QStringLiteral("\"id\" = ?")), params);
+    m_totals.note(table.actualTableName(), change.entityId, values);
     return Outcome::updated;
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/database/date_time_codec.h"
 #include "core/database/table.h"
+#include "core/synchronization/column_labels.h"
 #include "core/synchronization/conflict_resolver.h"
 #include "core/utils/ids.h"
 
@@ -80,20 +81,41 @@ TEST_F(ConflictResolverTest, AnApplierConflictIgnoresItsErrorAndComparesAlikeDis
 
     // Columns on one side only show "—" on the other; "_error" and the bookkeeping columns are left out.
     const std::vector<FieldDiff> expected {
-        { QStringLiteral("establishment_id"), QStringLiteral("Establishment id"), QStringLiteral("—"), m_session.establishment.id },
-        { QStringLiteral("movement_type"), QStringLiteral("Movement type"), QStringLiteral("—"), QStringLiteral("sale") },
-        { QStringLiteral("reference_type"), QStringLiteral("Reference type"), QStringLiteral("—"), QStringLiteral("sale") },
-        { QStringLiteral("quantity_in"), QStringLiteral("Quantity in"), QStringLiteral("5000"), QStringLiteral("6000") },
-        { QStringLiteral("quantity_out"), QStringLiteral("Quantity out"), QStringLiteral("—"), QStringLiteral("0") },
-        { QStringLiteral("user_id"), QStringLiteral("User id"), QStringLiteral("—"), m_session.user.id },
+        { QStringLiteral("establishment_id"), QStringLiteral("Établissement"), QStringLiteral("—"), m_session.establishment.id },
+        { QStringLiteral("movement_type"), QStringLiteral("Type de mouvement"), QStringLiteral("—"), QStringLiteral("sale") },
+        { QStringLiteral("reference_type"), QStringLiteral("Type de pièce liée"), QStringLiteral("—"), QStringLiteral("sale") },
+        { QStringLiteral("quantity_in"), QStringLiteral("Quantité entrée"), QStringLiteral("5000"), QStringLiteral("6000") },
+        { QStringLiteral("quantity_out"), QStringLiteral("Quantité sortie"), QStringLiteral("—"), QStringLiteral("0") },
+        { QStringLiteral("user_id"), QStringLiteral("Utilisateur"), QStringLiteral("—"), m_session.user.id },
         { QStringLiteral("notes"), QStringLiteral("Notes"), QStringLiteral("—"), QStringLiteral("retour") },
     };
     EXPECT_EQ(diffs, expected);
 }
 
+// Every column a conflict can name has its French label, whatever table holds it.
+TEST_F(ConflictResolverTest, EverySynchronisedColumnHasItsFrenchLabel)
+{
+    SyncApplier applier(*m_database);
+    QStringList unlabelled;
+    int tables = 0;
+    for (Table* table : m_database->allTables()) {
+        if (applier.tableFor(table->actualTableName()) != table)
+            continue;
+        ++tables;
+        for (const TableColumn& column : table->columns()) {
+            if (!columnLabel(column.name))
+                unlabelled.append(table->actualTableName() + u'.' + column.name);
+        }
+    }
+    EXPECT_GT(tables, 50);
+    EXPECT_EQ(unlabelled, QStringList());
+}
+
 TEST_F(ConflictResolverTest, LabelsAndDisplays)
 {
-    EXPECT_EQ(ConflictResolver::label(QStringLiteral("customer_id")), QStringLiteral("Customer id"));
+    EXPECT_EQ(ConflictResolver::label(QStringLiteral("customer_id")), QStringLiteral("Client"));
+    // A column no synchronised table holds reads as its name.
+    EXPECT_EQ(ConflictResolver::label(QStringLiteral("retry_count")), QStringLiteral("Retry count"));
     EXPECT_EQ(ConflictResolver::label(QStringLiteral("tax_rate_bp")), QStringLiteral("Taxe (points de base)"));
     EXPECT_EQ(ConflictResolver::entityLabel(QStringLiteral("sale_item")), QStringLiteral("Sale item"));
 
@@ -201,7 +223,7 @@ TEST_F(ConflictResolverTest, RefusedResolutionsLeaveTheDatabaseAsItWas)
           QStringLiteral("Type de fiche inconnu : résolution manuelle impossible.") },
         { "a value its column cannot take",
           insertConflict(QStringLiteral("product"), productId, { { "salePrice", 1 } }, { { "salePrice", "douze" } }),
-          QStringLiteral("Valeur invalide pour la colonne « sale_price » : \"douze\".") },
+          QStringLiteral("Valeur invalide pour la colonne « Prix de vente » : \"douze\".") },
         // The chosen values break a database rule: the update is undone with the closing.
         { "a database rule refuses the chosen values",
           insertConflict(QStringLiteral("stock_movement"), movementId, { { "quantityIn", 5000 } }, otherQuantity),

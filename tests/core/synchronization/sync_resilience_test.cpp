@@ -228,8 +228,10 @@ TEST_F(SyncResilienceTest, PulledValuesPastTheBoundsAreConflictsAndNothingIsStor
         { "salePrice", 1'000'000'000'000'000'000LL, price },
         { "salePrice", "99999999999999999999999", price },
         { "salePrice", -1e16, price },
+        { "salePrice", -5, price },
+        { "purchasePrice", "-1", QStringLiteral("Valeur hors limites : Prix d'achat.") },
         { "minStock", std::numeric_limits<qint64>::max(), QStringLiteral("Valeur hors limites : Stock minimum.") },
-        { "createdAt", 1e300, QStringLiteral("Valeur hors limites : Created at.") },
+        { "createdAt", 1e300, QStringLiteral("Valeur hors limites : Créé le.") },
     };
     nlohmann::json changes = nlohmann::json::array();
     std::vector<QString> ids;
@@ -264,7 +266,7 @@ TEST_F(SyncResilienceTest, PulledValuesPastTheBoundsAreConflictsAndNothingIsStor
         EXPECT_EQ(reasonOf(open[i]), cases[i].reason) << cases[i].field << " " << cases[i].value.dump();
         EXPECT_FALSE(m_database->products().findById(ids[i]));
     }
-    EXPECT_EQ(reasonOf(open.back()), QStringLiteral("Valeur hors limites : Quantity in."));
+    EXPECT_EQ(reasonOf(open.back()), QStringLiteral("Valeur hors limites : Quantité entrée."));
     EXPECT_EQ(numberOf(*m_database, QStringLiteral("SELECT count(*) FROM stock_movements WHERE id = ?"), { movement }), 0);
     EXPECT_EQ(InventoryService(*m_database).balanceOf(warehouse, template_), balanceBefore);
     EXPECT_EQ(numberOf(*m_database, QStringLiteral("SELECT count(*) FROM stock_balances WHERE typeof(quantity) <> 'integer'")), 0);

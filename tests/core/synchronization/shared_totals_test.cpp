@@ -1,0 +1,156 @@
+// Stored totals on two computers that write to one ledger at once: each total ends as the sum of
+// its ledger on both computers, and no conflict is offered between two partial counts.
+
+#include "two_computers_fixture.h"
+
+#include "features/customers/data/customer_service.h"
+#include "features/pharmacy/data/pharmacy_service.h"
+
+#include "core/database/generated/pharmacy_tables.h"
+
+namespace {
+
+CheckoutRequest saleOf(const Product& product, qint64 amount, std::vector<PaymentInput> payments,
+                       std::optional<QString> customerId = std::nullopt)
+{
+    return { .lines = { { .productId = product.id, .name = product.name, .quantity = 1000, .unitPrice = amount,
+                          .isStockable = true, .unitCost = 100 } },
+             .customerId = std::move(customerId),
+             .payments = std::move(payments) };
+}
+
+qint64 integer(AppDatabase& database, const QString& sql, const SqlParams& params = {})
+{
+    return database.connection().selectValue(sql, params).toLongLong();
+}
+
+} // namespace
+
+class SharedTotalsTest : public TwoComputersTest
+{
+protected:
+    void SetUp() override
+    {
+        TwoComputersTest::SetUp();
+        const Sessions sessions = linkBoth();
+        m_a = sessions.a;
+        m_b = sessions.b;
+        ProductDraft soap;
+        soap.name = QStringLiteral("Savon de Marseille");
+        soap.salePrice = 500;
+        soap.purchasePrice = 100;
+        soap.initialStock = 50000;
+        m_product = CatalogService(*m_database).createProduct(m_a, soap);
+        converge();
+    }
+
+    qint64 openConflicts(AppDatabase& database)
+    {
+        return integer(database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open'"));
+    }
+
+    AppSession m_a;
+    AppSession m_b;
+    Product m_product;
+};
+
+TEST_F(SharedTotalsTest, ACashSessionUsedOnTwoTillsExpectsEveryCashSale)
+{
+    const CashSession opened = CashService(*m_database).open(m_a, 0);
+    converge();
+    ASSERT_EQ(CashService(*m_second).openSession(m_b)->id, opened.id) << "B takes up the session A opened";
+
+    const auto cash = [](AppDatabase& database, qint64 amount) {
+        return std::vector<PaymentInput> { { .paymentMethodId = methodOf(database, "cash"), .amount = amount, .affectsCash = true } };
+    };
+    SalesService(*m_database).checkout(m_a, saleOf(m_product, 500, cash(*m_database, 500)));
+    SalesService(*m_second).checkout(m_b, saleOf(m_product, 1000, cash(*m_second, 1000)));
+    converge();
+
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        EXPECT_EQ(database->cashSessions().findById(opened.id)->expectedBalance, 1500);
+        EXPECT_EQ(openConflicts(*database), 0) << "two partial counts are no conflict";
+    }
+    expectAlike(QStringLiteral("cash_sessions"));
+    expectAlike(QStringLiteral("cash_transactions"));
+}
+
+TEST_F(SharedTotalsTest, ACreditSalePaidOnBothTillsCountsBothPayments)
+{
+    const Customer customer = CustomerService(*m_database).create(m_a, { .fullName = QStringLiteral("Mme Ngo") });
+    const CheckoutResult sale =
+        SalesService(*m_database).checkout(m_a, saleOf(m_product, 1000, {}, customer.id));
+    EXPECT_EQ(sale.sale.balanceDue, 1000);
+    converge();
+
+    const auto mobile = [](AppDatabase& database, qint64 amount) {
+        return std::vector<PaymentInput> { { .paymentMethodId = methodOf(database, "mobile_money"), .amount = amount } };
+    };
+    SalesService(*m_database).paySale(m_a, sale.sale.id, mobile(*m_database, 300));
+    SalesService(*m_second).paySale(m_b, sale.sale.id, mobile(*m_second, 400));
+    converge();
+
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        const Sale paid = *database->sales().findById(sale.sale.id);
+        EXPECT_EQ(paid.paidAmount, 700);
+        EXPECT_EQ(paid.balanceDue, 300);
+        EXPECT_EQ(paid.status, QStringLiteral("partially_paid"));
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT SUM(balance_due) FROM sales WHERE customer_id = ?"), { customer.id }),
+                  300);
+        EXPECT_EQ(openConflicts(*database), 0);
+    }
+    expectAlike(QStringLiteral("sales"));
+    expectAlike(QStringLiteral("sale_payments"));
+
+    // The rest paid on B: the sale and its invoice are paid on both.
+    SalesService(*m_second).paySale(m_b, sale.sale.id, mobile(*m_second, 300));
+    converge();
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        EXPECT_EQ(database->sales().findById(sale.sale.id)->status, QStringLiteral("paid"));
+        EXPECT_EQ(database->connection()
+                      .selectValue(QStringLiteral("SELECT status FROM invoices WHERE sale_id = ?"), { sale.sale.id })
+                      .toString(),
+                  QStringLiteral("paid"));
+    }
+    expectAlike(QStringLiteral("sales"));
+    expectAlike(QStringLiteral("invoices"));
+}
+
+TEST_F(SharedTotalsTest, ALotDispensedAtTwoCountersHoldsWhatItsLedgerHolds)
+{
+    ProductDraft draft;
+    draft.name = QStringLiteral("Paracétamol 500 mg");
+    draft.salePrice = 1000;
+    draft.purchasePrice = 400;
+    const Product medicine = CatalogService(*m_database).createProduct(m_a, draft);
+    PharmacyService(*m_database).saveMedicine(m_a, medicine.id, QStringLiteral("Paracétamol"), QStringLiteral("500 mg"),
+                                              std::nullopt, true, false, false);
+    const PharmacyBatch lot = PharmacyService(*m_database).receiveBatch(
+        m_a, { .productId = medicine.id, .batchNumber = QStringLiteral("L-77"), .expiryDate = QStringLiteral("2031-12-31"),
+               .quantity = 10000 });
+    converge();
+
+    const auto dispenseOne = [&](AppDatabase& database, const AppSession& session) {
+        const CartLine line { .productId = medicine.id, .name = medicine.name, .quantity = 1000, .unitPrice = 1000,
+                              .isStockable = true, .unitCost = 400 };
+        PharmacyService(database).dispense(
+            session, { line }, { { .paymentMethodId = methodOf(database, "mobile_money"), .amount = 1000 } }, std::nullopt);
+    };
+    dispenseOne(*m_database, m_a);
+    dispenseOne(*m_second, m_b);
+    converge();
+
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        const PharmacyBatch held = *database->pharmacyBatches().findById(lot.id);
+        EXPECT_EQ(held.quantity, 8000);
+        EXPECT_EQ(held.initialQuantity, 10000);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT SUM(quantity_in - quantity_out) FROM pharmacy_batch_movements "
+                                                    "WHERE batch_id = ?"),
+                          { lot.id }),
+                  8000);
+        EXPECT_EQ(InventoryService(*database).balanceOf(warehouseOf(*database), medicine.id), 8000);
+        EXPECT_EQ(openConflicts(*database), 0);
+    }
+    expectAlike(QStringLiteral("pharmacy_batches"));
+    expectAlike(QStringLiteral("pharmacy_batch_movements"));
+}
