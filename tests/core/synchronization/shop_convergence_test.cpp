@@ -15,6 +15,7 @@
 
 #include "core/database/generated/pharmacy_tables.h"
 #include "core/synchronization/ledger_totals.h"
+#include "core/synchronization/sync_api_exception.h"
 
 #include <QCryptographicHash>
 
@@ -48,6 +49,9 @@ std::map<QString, std::pair<qint64, QByteArray>> digestOf(AppDatabase& database)
             database.customSelect(QStringLiteral("SELECT * FROM \"%1\" ORDER BY id").arg(table->actualTableName()));
         for (const SqlRow& row : rows) {
             for (const TableColumn& column : table->columns()) {
+                // The sign-in on this computer, stamped without being sent.
+                if (column.name == u"last_login_at")
+                    continue;
                 QVariant value = row.value(column.name);
                 QString text = value.isNull() ? QStringLiteral("∅") : value.toString();
                 if (column.type == ColumnType::DateTime && !value.isNull())
@@ -127,8 +131,12 @@ protected:
     // A run that may fail (a cut answer): what it did is kept, what it did not is done later.
     static void run(Computer& computer)
     {
-        if (computer.online)
+        if (!computer.online)
+            return;
+        try {
             computer.engine->syncNow();
+        } catch (const SyncApiException&) {
+        }
     }
 
     // One thing a person does on one computer; refusals (a sale already paid meanwhile) are
@@ -204,10 +212,14 @@ protected:
                 computer.online = !computer.online;
                 break;
             default:
-                if (pick(3) == 0)
-                    m_server->planAnswer(QStringLiteral("push"), { .cutAfter = 8 });
-                else if (pick(3) == 0)
-                    m_server->planAnswer(QStringLiteral("pull"), { .cutAfter = 40 });
+                // The answer cut is the one this run asks for: a push when something waits, else
+                // the first pull page.
+                if (computer.online && pick(3) == 0) {
+                    if (computer.engine->pendingCount() > 0)
+                        m_server->planAnswer(QStringLiteral("push"), { .cutAfter = 8 });
+                    else
+                        m_server->planAnswer(QStringLiteral("pull"), { .cutAfter = 40 });
+                }
                 run(computer);
                 break;
             }
@@ -272,6 +284,27 @@ protected:
             run(computer);
     }
 
+    // The columns of the table that differ between the first computer and `other`, row by row.
+    QString differences(const QString& table, AppDatabase& other)
+    {
+        QStringList found;
+        AppDatabase& first = *m_computers.front().database;
+        for (const SqlRow& row : first.customSelect(QStringLiteral("SELECT id FROM \"%1\"").arg(table))) {
+            const QString id = row.at(0).toString();
+            if (other.customSelect(QStringLiteral("SELECT id FROM \"%1\" WHERE id = ?").arg(table), { id }).empty()) {
+                found.append(id + QStringLiteral(" missing"));
+                continue;
+            }
+            const auto mine = rowOf(first, table, id);
+            const auto theirs = rowOf(other, table, id);
+            for (const auto& [column, value] : mine)
+                if (theirs.at(column) != value && column != u"last_login_at")
+                    found.append(id.left(8) + u'.' + column + u' ' + value.toString() + QStringLiteral(" ≠ ")
+                                 + theirs.at(column).toString());
+        }
+        return found.join(QStringLiteral("; "));
+    }
+
     std::vector<Computer> m_computers;
     std::vector<std::unique_ptr<QTemporaryDir>> m_extraFolders;
     std::vector<std::unique_ptr<AppDatabase>> m_extraDatabases;
@@ -309,8 +342,11 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
         SCOPED_TRACE(QStringLiteral("computer %1").arg(i + 1).toStdString());
         if (i > 0) {
             const auto digests = digestOf(database);
-            for (const auto& [table, digest] : reference)
-                EXPECT_EQ(digests.at(table), digest) << table.toStdString();
+            for (const auto& [table, digest] : reference) {
+                if (digests.at(table) == digest)
+                    continue;
+                ADD_FAILURE() << table.toStdString() << " differs: " << differences(table, database).toStdString();
+            }
         }
         EXPECT_EQ(m_computers[i].engine->pendingCount(), 0);
         // Stock balances are their movements; the lot is its ledger, and holds what was dispensed.
