@@ -1,6 +1,7 @@
 #include "core/synchronization/conflict_resolver.h"
 
 #include "core/database/app_database.h"
+#include "core/database/database_error.h"
 #include "core/database/date_time_codec.h"
 #include "core/database/generated/sync_tables.h"
 #include "core/database/table.h"
@@ -8,6 +9,7 @@
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/synchronization/apply_refusal.h"
 #include "core/synchronization/column_labels.h"
 #include "core/synchronization/json_integer.h"
 #include "core/synchronization/ledger_totals.h"
@@ -20,6 +22,9 @@
 #include <algorithm>
 
 namespace {
+
+// SQLite's extended result code of a trigger's RAISE.
+constexpr int triggerFailed = 1811;
 
 bool neverCompared(const QString& column)
 {
@@ -125,10 +130,14 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
             }
             params.append(m_clock.now());
             params.append(rowId);
-            m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET %2, version = version + 1, updated_at = ?, "
-                                                      "sync_status = 'pending' WHERE id = ?")
-                                           .arg(name, assignments.join(QStringLiteral(", "))),
-                                       params);
+            try {
+                m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET %2, version = version + 1, updated_at = ?, "
+                                                          "sync_status = 'pending' WHERE id = ?")
+                                               .arg(name, assignments.join(QStringLiteral(", "))),
+                                           params);
+            } catch (const DatabaseError& error) {
+                refuseChoice(table, chosen, rowId, error);
+            }
             const SqlRows rows = m_database.customSelect(QStringLiteral("SELECT *") + byId, { rowId });
             m_queue.enqueue(session.deviceId, rowId, conflict.entityType, SyncOperation::update,
                             rowPayload(table, rows.front()));
@@ -143,6 +152,25 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
     });
 }
 
+void ConflictResolver::refuseChoice(const Table& table, const ColumnValues& chosen, const QString& rowId,
+                                    const DatabaseError& error)
+{
+    if (error.extendedCode() != triggerFailed) {
+        // A key, a bound, a missing value: the sentence the applier gives for them.
+        const ApplyRefusal refusal = refusalOf(m_database, table, chosen, rowId, error);
+        throw BusinessException(tr(QStringLiteral("Ce choix est refusé sur ce poste : {a} Gardez l'autre version, ou "
+                                                  "choisissez « Vu » pour laisser la fiche telle qu'elle est."),
+                                   { { QStringLiteral("a"), refusal.message } }));
+    }
+    // A rule of the schema: the fields chosen, never the rule's own wording.
+    QStringList fields;
+    for (const auto& [column, value] : chosen)
+        fields.append(label(column));
+    throw BusinessException(tr(QStringLiteral("Ce choix est refusé sur ce poste ({a}) : gardez l'autre version, ou choisissez "
+                                              "« Vu » pour laisser la fiche telle qu'elle est."),
+                               { { QStringLiteral("a"), fields.join(QStringLiteral(", ")) } }));
+}
+
 bool ConflictResolver::isApplierConflict(const SyncConflict& conflict)
 {
     return decodedObject(conflict.localPayload).contains("_error");
@@ -154,16 +182,22 @@ void ConflictResolver::_writeRefused(const SyncConflict& conflict)
     qint64 version = 0;
     if (const auto it = payload.find("version"); it != payload.end())
         version = jsonInteger(*it).value_or(0);
-    const ApplyReport report =
-        m_applier.apply({ RemoteChange { conflict.entityType, conflict.entityId, version, payload } }, /*force=*/true);
-    if (report.errors.isEmpty())
+    m_applier.apply({ RemoteChange { conflict.entityType, conflict.entityId, version, payload } }, /*force=*/true);
+    const Table& table = _table(conflict);
+    if (!m_database.customSelect(QStringLiteral("SELECT 1 FROM \"%1\" WHERE id = ?").arg(table.actualTableName()),
+                                 { conflict.entityId })
+             .empty())
         return;
-    // "<entity> <id> : <reason>": the reason alone, in French.
-    const QString& error = report.errors.front();
-    const qsizetype colon = error.indexOf(QStringLiteral(" : "));
+    // Refused again: the applier wrote its reason into this conflict (or a new one), in French.
+    const SqlRows latest = m_database.customSelect(
+        QStringLiteral("SELECT local_payload FROM sync_conflicts WHERE entity_type = ? AND entity_id = ? "
+                       "ORDER BY (id = ?) DESC, rowid DESC LIMIT 1"),
+        { conflict.entityType, conflict.entityId, conflict.id });
+    const QString reason =
+        latest.empty() ? QString() : jsonText(decodedObject(latest.front().at(0).toString()), "_error").value_or(QString());
     throw BusinessException(tr(QStringLiteral("Toujours impossible à enregistrer sur ce poste : {a} Choisissez « Vu » pour "
                                               "écarter cette modification."),
-                               { { QStringLiteral("a"), colon < 0 ? error : error.mid(colon + 3) } }));
+                               { { QStringLiteral("a"), reason } }));
 }
 
 QString ConflictResolver::holderOf(const SyncConflict& conflict)

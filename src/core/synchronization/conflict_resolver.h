@@ -27,6 +27,7 @@
 #include <vector>
 
 class AppDatabase;
+class DatabaseError;
 class Table;
 struct AppSession;
 struct SyncConflict;
@@ -53,7 +54,8 @@ public:
     //      written now as it came, or refused with its reason and the advice to use « Vu »;
     //   2. with at least one differing column: the chosen values written with version + 1,
     //      updated_at now and sync_status "pending", then the row read back and queued as an
-    //      "update" under the session's computer;
+    //      "update" under the session's computer; values the database refuses give
+    //      BusinessException "Ce choix est refusé sur ce poste …" with the reason or the fields;
     //   3. the conflict closed as "resolved_remote" (keepLocal empty), "resolved_local" (every
     //      differing column kept) or "resolved_merged", by the session's user, now.
     // Two identical versions only close the conflict. The refusals of diff apply too.
@@ -81,6 +83,11 @@ private:
     // Writes the refused pulled row as it came; BusinessException with the French reason, and
     // the advice to dismiss it with « Vu », when it still cannot be written.
     void _writeRefused(const SyncConflict& conflict);
+    // Turns the database's refusal of the chosen values into the French sentence of the screen:
+    // the applier's reason for a key, a bound or a missing value; the chosen fields for a rule
+    // of the schema (whose own wording is for developers). Always throws BusinessException.
+    [[noreturn]] void refuseChoice(const Table& table, const ColumnValues& chosen, const QString& rowId,
+                                   const DatabaseError& error);
     void _applyDependants(const AppSession& session, const SyncConflict& conflict, const QString& holderId);
     Table& _table(const SyncConflict& conflict);
     static nlohmann::ordered_json _local(const SyncConflict& conflict);

@@ -227,7 +227,9 @@ TEST_F(ConflictResolverTest, RefusedResolutionsLeaveTheDatabaseAsItWas)
         // The chosen values break a database rule: the update is undone with the closing.
         { "a database rule refuses the chosen values",
           insertConflict(QStringLiteral("stock_movement"), movementId, { { "quantityIn", 5000 } }, otherQuantity),
-          QStringLiteral("Un mouvement de stock est immuable.") },
+          QStringLiteral("Ce choix est refusé sur ce poste (Établissement, Entrepôt, Produit, Type de mouvement, Type de pièce "
+                         "liée, Quantité entrée, Quantité sortie, Date du mouvement, Utilisateur) : gardez l'autre version, ou "
+                         "choisissez « Vu » pour laisser la fiche telle qu'elle est.") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -247,6 +249,34 @@ TEST_F(ConflictResolverTest, RefusedResolutionsLeaveTheDatabaseAsItWas)
     // diff refuses alike.
     EXPECT_EQ(businessRefusalOf([&] { m_resolver->diff(cases[1].conflict); }),
               QStringLiteral("Type de fiche inconnu : résolution manuelle impossible."));
+}
+
+// A pulled row this computer refused (its product was not here) is written by « Comparer » once
+// what it needs has come; until then, « Comparer » says why and points to « Vu ».
+TEST_F(ConflictResolverTest, ARefusedPulledRowIsWrittenOnceItCanBe)
+{
+    const QString productId = newId();
+    const QString movementId = newId();
+    SyncApplier(*m_database).apply(
+        { change(QStringLiteral("stock_movement"), movementId, 1,
+                 movementPayload(movementId, productId, 5000, 0, QStringLiteral("2026-03-05T10:15:00.000+01:00"))) });
+    ASSERT_EQ(conflicts().size(), 1u);
+    const SyncConflict refused = conflicts().front();
+
+    const DatabaseSnapshot before = databaseSnapshot(*m_database);
+    EXPECT_EQ(businessRefusalOf([&] { m_resolver->resolve(m_session, refused, {}); }),
+              QStringLiteral("Toujours impossible à enregistrer sur ce poste : Élément lié absent ou refusé. Choisissez « Vu » "
+                             "pour écarter cette modification."));
+    EXPECT_EQ(databaseSnapshot(*m_database), before);
+
+    m_database->customStatement(QStringLiteral("INSERT INTO products (id, establishment_id, name) VALUES (?, ?, 'Riz')"),
+                                { productId, m_session.establishment.id });
+    m_resolver->resolve(m_session, refused, {});
+    EXPECT_EQ(stored(QStringLiteral("stock_movements"), movementId, QStringLiteral("quantity_in")).toLongLong(), 5000);
+    EXPECT_EQ(balance(productId), 5000);
+    EXPECT_EQ(m_database->syncConflicts().existingById(refused.id).resolutionStatus, QStringLiteral("resolved_remote"));
+    // The row came from the other computer as it is there: nothing to send back.
+    EXPECT_TRUE(queue().empty());
 }
 
 } // namespace
