@@ -11,6 +11,7 @@
 #include "core/synchronization/apply_refusal.h"
 #include "core/synchronization/conflict_resolver.h"
 #include "core/synchronization/json_integer.h"
+#include "core/synchronization/pulled_rules.h"
 #include "core/synchronization/row_json.h"
 #include "core/utils/json_fields.h"
 #include "core/utils/ids.h"
@@ -352,6 +353,7 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
             params.append(variableFor(value));
         // The movement and its balance together, or neither: both in the change's savepoint.
         m_database.customStatement(table.insertSql(values, false), params);
+        checkPulledRules(m_database, table, change.entityId);
         if (table.actualTableName() == stockMovements)
             _applyStock(values);
         m_totals.note(table.actualTableName(), change.entityId, values);
@@ -379,6 +381,7 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
         params.append(variableFor(value));
     params.append(change.entityId);
     m_database.customStatement(table.updateSql(changed, QStringLiteral("\"id\" = ?")), params);
+    checkPulledRules(m_database, table, change.entityId);
     m_totals.note(table.actualTableName(), change.entityId, values);
     return Outcome::updated;
 }

@@ -86,7 +86,7 @@ protected:
         const SqlRows rows = m_database->customSelect(QStringLiteral("SELECT * FROM products WHERE id = ?"), { productId });
         nlohmann::ordered_json payload = rowPayload(m_database->products(), rows.front());
         payload["id"] = newProductId.toStdString();
-        payload["sku"] = ("H-" + newProductId.left(8)).toStdString();
+        payload["sku"] = ("H-" + newProductId.right(12)).toStdString();
         payload["barcode"] = nullptr;
         payload["version"] = 1;
         return payload;

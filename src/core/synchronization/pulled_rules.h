@@ -1,0 +1,38 @@
+#pragma once
+
+// The rules that services enforce when they write a row and that no index of the schema holds,
+// checked again on every row a pull writes: a computer writes what it knows, and two computers
+// apart can each write a row that the other's rule would have refused.
+//   products        one live product per reference (sku) and per barcode in a shop;
+//   cash_sessions   one open session per cashier and register.
+// (A table's open order, a lot number and a medicine's pharmacy record are unique keys of the
+// schema itself, refused by the engine and read in apply_refusal.h.)
+// A pulled row that would break one is not written: it becomes a conflict naming the local row
+// that holds the place (the holder), which the synchronisation screen settles on that row, the
+// rows that needed the refused one then following the holder.
+
+#include "core/errors/failures.h"
+
+#include <QString>
+
+class AppDatabase;
+class Table;
+
+// A pulled row refused by a rule: the French reason, and the local row it meets.
+class PulledRuleBreach final : public BusinessException
+{
+public:
+    PulledRuleBreach(const QString& message, QString holderId)
+        : BusinessException(message)
+        , m_holderId(std::move(holderId))
+    {
+    }
+    const QString& holderId() const noexcept { return m_holderId; }
+
+private:
+    QString m_holderId;
+};
+
+// Throws PulledRuleBreach when the row `rowId` just written into `table` breaks one of the
+// rules; nothing for a table without rules.
+void checkPulledRules(AppDatabase& database, const Table& table, const QString& rowId);
