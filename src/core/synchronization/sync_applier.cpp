@@ -255,6 +255,7 @@ bool endsThePage(const DatabaseError& error)
 SyncApplier::SyncApplier(AppDatabase& database, SystemClock clock)
     : m_database(database)
     , m_clock(clock)
+    , m_orders(database, clock)
 {
 }
 
@@ -347,6 +348,8 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
     const SqlRows local = m_database.customSelect(
         QStringLiteral("SELECT * FROM \"%1\" WHERE \"id\" = ?").arg(table.actualTableName()), { change.entityId });
     if (local.empty()) {
+        // Two open orders of one table merge into the first opened, alike on every computer.
+        const QString yielded = m_orders.beforeWrite(table, change.entityId, values);
         SqlParams params;
         params.reserve(static_cast<qsizetype>(values.size()));
         for (const auto& [name, value] : values)
@@ -356,6 +359,8 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
         checkPulledRules(m_database, table, change.entityId);
         if (table.actualTableName() == stockMovements)
             _applyStock(values);
+        if (!yielded.isEmpty())
+            m_orders.merged(yielded, change.entityId);
         m_totals.note(table.actualTableName(), change.entityId, values);
         return Outcome::inserted;
     }
@@ -364,6 +369,7 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
     const qint64 localVersion = row.value(QStringLiteral("version")).toLongLong();
     if (!force && change.version > 0 && localVersion >= change.version)
         return Outcome::skipped;
+    const QString yielded = m_orders.beforeWrite(table, change.entityId, values);
 
     ColumnValues changed;
     for (const auto& [name, value] : values) {
@@ -382,6 +388,8 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
     params.append(change.entityId);
     m_database.customStatement(table.updateSql(changed, QStringLiteral("\"id\" = ?")), params);
     checkPulledRules(m_database, table, change.entityId);
+    if (!yielded.isEmpty())
+        m_orders.merged(yielded, change.entityId);
     m_totals.note(table.actualTableName(), change.entityId, values);
     return Outcome::updated;
 }

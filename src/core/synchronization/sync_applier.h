@@ -28,6 +28,7 @@
 //     echoed stock movement never touches its immutable columns.
 //   - Stock balances never travel: a stock movement inserted here adds its quantity to its
 //     balance row once (_applyStock); an update of a known movement never does.
+//   - Two open orders of one dining table merge into the first opened (open_order_merge.h).
 //   - Every other stored total (ledger_totals.h) is recounted from its ledger at the end of the
 //     page, for each row the page wrote or whose ledger it wrote, whatever figure was sent.
 //   - Watched queries re-run once, after the commit: the connection announces every table the
@@ -39,6 +40,7 @@
 #include "core/database/sql_value.h"
 #include "core/synchronization/apply_report.h"
 #include "core/synchronization/ledger_totals.h"
+#include "core/synchronization/open_order_merge.h"
 #include "core/synchronization/remote_change.h"
 #include "core/utils/clock.h"
 
@@ -110,6 +112,7 @@ private:
     AppDatabase& m_database;
     SystemClock m_clock;
     LedgerTotalsToRecount m_totals;  // of the page being applied
+    OpenOrderMerge m_orders;
     bool m_tablesBuilt = false;
     QHash<QString, Table*> m_tables;        // SQL name → table, every table of the database
     QHash<QString, Table*> m_byEntityName;  // entity name → its table (nullptr: none), as found

@@ -5,8 +5,10 @@
 
 #include "features/customers/data/customer_service.h"
 #include "features/pharmacy/data/pharmacy_service.h"
+#include "features/restaurant/data/restaurant_service.h"
 
 #include "core/database/generated/pharmacy_tables.h"
+#include "core/database/generated/restaurant_tables.h"
 
 namespace {
 
@@ -197,4 +199,42 @@ TEST_F(SharedTotalsTest, OneLiveProductPerReferenceAndOneOpenSessionPerCashierHo
     ConflictResolver(*m_database).resolve(m_a, product, {});
     EXPECT_EQ(m_database->products().findById(onA.id)->name, QStringLiteral("Huile de palme 1 L"));
     EXPECT_FALSE(m_database->products().findById(onB.id));
+}
+
+// One table opened on two computers apart: the first order opened stays, the other is cancelled
+// as merged into it, and its lines and kitchen ticket move to it, alike on both computers.
+TEST_F(SharedTotalsTest, OneTableOpenedOnTwoComputersEndsWithOneOpenOrderHoldingEveryLine)
+{
+    const RestaurantTable table = RestaurantService(*m_database).createTable(m_a, QStringLiteral("5"), 4, std::nullopt);
+    converge();
+
+    const RestaurantOrder first = RestaurantService(*m_database).openOrder(m_a, 2, table.id);
+    RestaurantService(*m_database).addItem(m_a, first.id, m_product.id);
+    RestaurantService(*m_database).sendToKitchen(m_a, first.id);
+    const RestaurantOrder second = RestaurantService(*m_second).openOrder(m_b, 3, table.id);
+    RestaurantService(*m_second).addItem(m_b, second.id, m_product.id);
+    RestaurantService(*m_second).addItem(m_b, second.id, m_product.id);
+    RestaurantService(*m_second).sendToKitchen(m_b, second.id);
+    ASSERT_LT(first.id, second.id);
+    converge();
+
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        const std::vector<RestaurantOrder> open =
+            database->restaurantOrders().select(QStringLiteral("table_id = ? AND status = 'open'"), { table.id });
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(open.front().id, first.id);
+        const RestaurantOrder merged = *database->restaurantOrders().findById(second.id);
+        EXPECT_EQ(merged.status, QStringLiteral("cancelled"));
+        EXPECT_EQ(merged.cancelReason, QStringLiteral("Réunie à la commande %1 de la même table.").arg(first.orderNumber));
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT SUM(quantity) FROM restaurant_order_items WHERE order_id = ?"),
+                          { first.id }),
+                  3000);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM restaurant_kitchen_tickets WHERE order_id = ?"),
+                          { first.id }),
+                  2);
+        EXPECT_EQ(openConflicts(*database), 0);
+    }
+    expectAlike(QStringLiteral("restaurant_orders"));
+    expectAlike(QStringLiteral("restaurant_order_items"));
+    expectAlike(QStringLiteral("restaurant_kitchen_tickets"));
 }

@@ -371,7 +371,7 @@ TEST_F(SyncResilienceTest, AHugePageIsWrittenInSlicesAndAnEndlessHasMoreStops)
     EXPECT_EQ(setting(SyncSettingKeys::lastError), endless.errors.front());
 }
 
-TEST_F(SyncResilienceTest, TheSameTableOpenedOnBothComputersIsOneConflictMergedWhenSettled)
+TEST_F(SyncResilienceTest, TheSameTableOpenedOnBothComputersMergesIntoTheFirstOrderWithoutAConflict)
 {
     joinBoth();
     const Product dish = createProduct(QStringLiteral("Poulet DG"));
@@ -387,29 +387,20 @@ TEST_F(SyncResilienceTest, TheSameTableOpenedOnBothComputersIsOneConflictMergedW
     const RestaurantOrder orderB = onB.openOrder(m_sessionB, 3, table.id);
     onB.addItem(m_sessionB, orderB.id, dish.id);
 
-    run(service());
-    run(*m_secondSync);
-    run(service());
-    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
-        const std::vector<SyncConflict> open = openConflicts(*database);
-        ASSERT_EQ(open.size(), 2u);
-        EXPECT_EQ(open[0].entityType, QStringLiteral("restaurant_order"));
-        EXPECT_EQ(reasonOf(open[0]), QStringLiteral("Référence déjà utilisée sur ce poste : table « 5 »."));
-        EXPECT_EQ(open[1].entityType, QStringLiteral("restaurant_order_item"));
-        EXPECT_TRUE(reasonOf(open[1]).startsWith(QStringLiteral("Dépend d'une modification refusée")));
+    // The first order opened stays on both computers, with both dishes; nothing to settle.
+    const QString survivor = std::min(orderA.id, orderB.id);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(run(service()).conflicts, 0);
+        EXPECT_EQ(run(*m_secondSync).conflicts, 0);
     }
-
-    // Settled on B: A's dish joins B's order on table 5.
-    const std::vector<SyncConflict> open = openConflicts(*m_second);
-    QSet<QString> keepAll;
-    for (const FieldDiff& field : ConflictResolver(*m_second).diff(open[0]))
-        keepAll.insert(field.column);
-    ConflictResolver(*m_second).resolve(m_sessionB, open[0], keepAll);
-    EXPECT_TRUE(openConflicts(*m_second).empty());
-    EXPECT_EQ(numberOf(*m_second, QStringLiteral("SELECT count(*) FROM restaurant_order_items WHERE order_id = ?"), { orderB.id }), 2);
-    EXPECT_EQ(numberOf(*m_second, QStringLiteral("SELECT count(*) FROM restaurant_orders WHERE table_id = ? AND status = 'open'"),
-                       { table.id }),
-              1);
-    run(*m_secondSync);
-    EXPECT_EQ(run(service()).conflicts, 0);
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        EXPECT_TRUE(openConflicts(*database).empty());
+        EXPECT_EQ(database->connection()
+                      .selectValue(QStringLiteral("SELECT group_concat(id) FROM restaurant_orders WHERE table_id = ? AND status = 'open'"),
+                                   { table.id })
+                      .toString(),
+                  survivor);
+        EXPECT_EQ(numberOf(*database, QStringLiteral("SELECT count(*) FROM restaurant_order_items WHERE order_id = ?"), { survivor }),
+                  2);
+    }
 }

@@ -118,10 +118,11 @@ protected:
         return { sessionFor(adminId), b };
     }
 
-    // Runs on A then B, twice: what either wrote is on both, and both are quiet.
+    // Runs on A then B, three times: what either wrote, and what a pull made either write in
+    // turn (a merge), is on both, and both are quiet.
     void converge()
     {
-        for (int round = 0; round < 2; ++round) {
+        for (int round = 0; round < 3; ++round) {
             cleanRun(service());
             cleanRun(*m_secondSync);
         }
