@@ -1,6 +1,6 @@
 // Two or three computers of one shop through the stand-in account server, driven by a seeded
 // random day: cash, mobile-money and credit sales, payments of what is due, returns, lots
-// dispensed at every counter, prices changed on several computers, computers offline and back,
+// dispensed at every counter, dishes taken at one dining table, prices changed on several computers, computers offline and back,
 // push answers cut after the server applied them, pulls cut during their page. After the
 // conflicts are settled (some through the resolver, some dismissed with « Vu »), every
 // synchronised table is the same on every computer row for row, every stored figure is its
@@ -10,10 +10,12 @@
 
 #include "features/customers/data/customer_service.h"
 #include "features/pharmacy/data/pharmacy_service.h"
+#include "features/restaurant/data/restaurant_service.h"
 #include "features/retail/data/return_service.h"
 #include "features/sync/data/sync_lists.h"
 
 #include "core/database/generated/pharmacy_tables.h"
+#include "core/database/generated/restaurant_tables.h"
 #include "core/synchronization/ledger_totals.h"
 #include "core/synchronization/sync_api_exception.h"
 
@@ -106,6 +108,7 @@ protected:
                                        .expiryDate = QStringLiteral("2031-12-31"), .quantity = 500'000 })
                     .id;
         m_customer = CustomerService(*m_database).create(a, { .fullName = QStringLiteral("Mme Ngo") }).id;
+        m_table = RestaurantService(*m_database).createTable(a, QStringLiteral("5"), 4, std::nullopt).id;
         CashService(*m_database).open(a, 10'000);
         settleAndConverge();
     }
@@ -152,7 +155,7 @@ protected:
         };
         const auto method = [&](const char* code) { return methodOf(database, code); };
         try {
-            switch (pick(10)) {
+            switch (pick(11)) {
             case 0:
             case 1: {
                 const qint64 price = 100 * (1 + pick(20));
@@ -211,6 +214,17 @@ protected:
             case 8:
                 computer.online = !computer.online;
                 break;
+            case 9: {
+                // A dish for table 5: its open order here, or a new one.
+                RestaurantService restaurant(database);
+                const SqlRows open = database.customSelect(
+                    QStringLiteral("SELECT id FROM restaurant_orders WHERE table_id = ? AND status = 'open'"), { m_table });
+                const QString order = open.empty() ? restaurant.openOrder(session, 2, m_table).id : open.front().at(0).toString();
+                restaurant.addItem(session, order, m_product);
+                if (pick(2) == 0)
+                    restaurant.sendToKitchen(session, order);
+                break;
+            }
             default:
                 // The answer cut is the one this run asks for: a push when something waits, else
                 // the first pull page.
@@ -313,6 +327,7 @@ protected:
     QString m_medicine;
     QString m_lot;
     QString m_customer;
+    QString m_table;
 };
 
 TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
@@ -384,6 +399,12 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
                                                    "return_number HAVING COUNT(*) > 1)")),
                   0);
     }
+    // Table 5 holds one open order at most, the same on every computer.
+    for (const Computer& computer : m_computers)
+        EXPECT_LE(integer(*computer.database, QStringLiteral("SELECT COUNT(*) FROM restaurant_orders WHERE table_id = ? "
+                                                             "AND status = 'open'"),
+                          { m_table }),
+                  1);
     // The cash session expects its float and every cash movement of every till.
     EXPECT_EQ(integer(*m_database, QStringLiteral("SELECT expected_balance FROM cash_sessions")),
               10'000 + integer(*m_database, QStringLiteral("SELECT COALESCE(SUM(CASE WHEN transaction_type = 'in' THEN amount "
