@@ -31,8 +31,8 @@
 #include "core/synchronization/sync_applier.h"
 
 #include "core/database/app_database.h"
-#include "core/database/generated/sync_tables.h"
 #include "core/database/date_time_codec.h"
+#include "core/database/generated/sync_tables.h"
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
 #include "core/utils/ids.h"
