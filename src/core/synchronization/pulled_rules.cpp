@@ -4,14 +4,22 @@
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
 struct PulledRule {
     QString table;
-    // Finds another row that holds the same place as the row ?1 (the written row as `n`, the
-    // others as `o`): its id, then the texts of the reason's "{a}" and "{b}".
+    // The columns whose change may break the rule; an update that changes none of them cannot.
+    QStringList keys;
+    // The rule holds only for a row whose `when` column holds `value` (any non-blank value when
+    // `value` is empty): no lookup for the others.
+    QString when;
+    QString value;
+    // Finds another row `o` that holds the same place as the written row ?1, looked up by the
+    // written row's key first (so that the key's index leads): its id, then the texts of the
+    // reason's "{a}" and "{b}".
     QString holder;
     QString reason;
 };
@@ -19,16 +27,29 @@ struct PulledRule {
 const std::vector<PulledRule>& rules()
 {
     static const std::vector<PulledRule> all {
-        // The reference first, then the barcode, as the catalogue checks them; one lookup for both.
+        // The reference first, then the barcode, as the catalogue checks them; each lookup by its index.
         { QStringLiteral("products"),
-          QStringLiteral("SELECT o.id, CASE WHEN o.sku = n.sku THEN 'référence' ELSE 'code-barres' END, "
-                         "CASE WHEN o.sku = n.sku THEN n.sku ELSE n.barcode END FROM products n JOIN products o "
-                         "ON o.establishment_id = n.establishment_id AND o.id <> n.id AND o.deleted_at IS NULL "
-                         "AND ((trim(n.sku) <> '' AND o.sku = n.sku) OR (trim(n.barcode) <> '' AND o.barcode = n.barcode)) "
-                         "WHERE n.id = ?1 AND n.deleted_at IS NULL "
-                         "ORDER BY o.sku IS NOT n.sku, o.id LIMIT 1"),
+          { QStringLiteral("sku"), QStringLiteral("establishment_id"), QStringLiteral("deleted_at") },
+          QStringLiteral("sku"),
+          {},
+          QStringLiteral("SELECT o.id, 'référence', o.sku FROM products o WHERE o.sku = (SELECT sku FROM products "
+                         "WHERE id = ?1 AND deleted_at IS NULL AND trim(sku) <> '') AND o.establishment_id = (SELECT "
+                         "establishment_id FROM products WHERE id = ?1) AND o.id <> ?1 AND o.deleted_at IS NULL "
+                         "ORDER BY o.id LIMIT 1"),
+          QStringLiteral("Référence déjà utilisée sur ce poste : {a} « {b} ».") },
+        { QStringLiteral("products"),
+          { QStringLiteral("barcode"), QStringLiteral("establishment_id"), QStringLiteral("deleted_at") },
+          QStringLiteral("barcode"),
+          {},
+          QStringLiteral("SELECT o.id, 'code-barres', o.barcode FROM products o WHERE o.barcode = (SELECT barcode FROM "
+                         "products WHERE id = ?1 AND deleted_at IS NULL AND trim(barcode) <> '') AND o.establishment_id = "
+                         "(SELECT establishment_id FROM products WHERE id = ?1) AND o.id <> ?1 AND o.deleted_at IS NULL "
+                         "ORDER BY o.id LIMIT 1"),
           QStringLiteral("Référence déjà utilisée sur ce poste : {a} « {b} ».") },
         { QStringLiteral("cash_sessions"),
+          { QStringLiteral("cash_register_id"), QStringLiteral("user_id"), QStringLiteral("status"), QStringLiteral("deleted_at") },
+          QStringLiteral("status"),
+          QStringLiteral("open"),
           QStringLiteral("SELECT o.id, r.name, '' FROM cash_sessions n JOIN cash_sessions o ON o.cash_register_id = "
                          "n.cash_register_id AND o.user_id = n.user_id AND o.id <> n.id AND o.status = 'open' "
                          "AND o.deleted_at IS NULL LEFT JOIN cash_registers r ON r.id = n.cash_register_id "
@@ -39,13 +60,25 @@ const std::vector<PulledRule>& rules()
     return all;
 }
 
+bool applies(const PulledRule& rule, const ColumnValues& written, const ColumnValues* changed)
+{
+    if (changed && std::none_of(changed->begin(), changed->end(), [&](const auto& column) { return rule.keys.contains(column.first); }))
+        return false;
+    for (const auto& [column, value] : written) {
+        if (column == rule.when)
+            return rule.value.isEmpty() ? !value.toString().trimmed().isEmpty() : value.toString() == rule.value;
+    }
+    return true;  // not sent: the stored row decides
+}
+
 } // namespace
 
-void checkPulledRules(AppDatabase& database, const Table& table, const QString& rowId)
+void checkPulledRules(AppDatabase& database, const Table& table, const QString& rowId, const ColumnValues& written,
+                      const ColumnValues* changed)
 {
     const QString& name = table.actualTableName();
     for (const PulledRule& rule : rules()) {
-        if (rule.table != name)
+        if (rule.table != name || !applies(rule, written, changed))
             continue;
         const SqlRows holder = database.customSelect(rule.holder, { rowId });
         if (!holder.empty())

@@ -11,6 +11,7 @@
 // that holds the place (the holder), which the synchronisation screen settles on that row, the
 // rows that needed the refused one then following the holder.
 
+#include "core/database/sql_value.h"
 #include "core/errors/failures.h"
 
 #include <QString>
@@ -33,6 +34,8 @@ private:
     QString m_holderId;
 };
 
-// Throws PulledRuleBreach when the row `rowId` just written into `table` breaks one of the
-// rules; nothing for a table without rules.
-void checkPulledRules(AppDatabase& database, const Table& table, const QString& rowId);
+// Throws PulledRuleBreach when the row `rowId` just written into `table` with `written` (the
+// pulled values) breaks one of the rules; nothing for a table without rules. `changed`: for an
+// update, the columns it changed (an update that changes none of a rule's keys is not looked at).
+void checkPulledRules(AppDatabase& database, const Table& table, const QString& rowId, const ColumnValues& written,
+                      const ColumnValues* changed = nullptr);

@@ -356,7 +356,7 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
             params.append(variableFor(value));
         // The movement and its balance together, or neither: both in the change's savepoint.
         m_database.customStatement(table.insertSql(values, false), params);
-        checkPulledRules(m_database, table, change.entityId);
+        checkPulledRules(m_database, table, change.entityId, values);
         if (table.actualTableName() == stockMovements)
             _applyStock(values);
         if (!yielded.isEmpty())
@@ -387,7 +387,7 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
         params.append(variableFor(value));
     params.append(change.entityId);
     m_database.customStatement(table.updateSql(changed, QStringLiteral("\"id\" = ?")), params);
-    checkPulledRules(m_database, table, change.entityId);
+    checkPulledRules(m_database, table, change.entityId, values, &changed);
     if (!yielded.isEmpty())
         m_orders.merged(yielded, change.entityId);
     m_totals.note(table.actualTableName(), change.entityId, values);
