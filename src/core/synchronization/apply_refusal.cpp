@@ -6,6 +6,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/synchronization/conflict_resolver.h"
+#include "core/synchronization/pulled_rules.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -181,6 +182,8 @@ ApplyRefusal refusalOf(AppDatabase& database, const Table& table, const ColumnVa
 {
     const auto* error = dynamic_cast<const DatabaseError*>(&failure);
     if (!error) {
+        if (const auto* breach = dynamic_cast<const PulledRuleBreach*>(&failure))
+            return { breach->message(), breach->holderId(), {} };
         if (const auto* business = dynamic_cast<const BusinessException*>(&failure))
             return { business->message().section(u'\n', 0, 0), {}, {} };
         return { tr(QStringLiteral("Modification illisible.")), {}, {} };

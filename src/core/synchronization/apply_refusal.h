@@ -9,6 +9,7 @@
 //                   conflict's id (dependsOn), so that settling it writes this change again;
 //   bounds, type    the conversion's own sentence ("Valeur hors limites : Prix de vente.");
 //   missing value   "Valeur manquante : {champ}.";
+//   a service rule  its own sentence (pulled_rules.h), with the local row it meets (holderId);
 //   a rule          the trigger's own French sentence, or "Valeur hors limites : {champ}." for a
 //                   CHECK.
 // The engine's English text never reaches the screen.

@@ -1,6 +1,7 @@
 #include "core/synchronization/conflict_resolver.h"
 
 #include "core/database/app_database.h"
+#include "core/database/database_error.h"
 #include "core/database/date_time_codec.h"
 #include "core/database/generated/sync_tables.h"
 #include "core/database/table.h"
@@ -8,7 +9,10 @@
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/synchronization/apply_refusal.h"
+#include "core/synchronization/column_labels.h"
 #include "core/synchronization/json_integer.h"
+#include "core/synchronization/ledger_totals.h"
 #include "core/synchronization/row_json.h"
 #include "core/utils/json_fields.h"
 
@@ -18,6 +22,9 @@
 #include <algorithm>
 
 namespace {
+
+// SQLite's extended result code of a trigger's RAISE.
+constexpr int triggerFailed = 1811;
 
 bool neverCompared(const QString& column)
 {
@@ -59,24 +66,6 @@ QString resolutionStatus(const std::vector<FieldDiff>& diffs, const QSet<QString
     return QStringLiteral("resolved_local");
 }
 
-// Rows whose quantity is the sum of their ledger's entries, and whose initial quantity counts
-// what the entries brought in.
-struct Ledger {
-    const char* table;
-    const char* entries;
-    const char* link;
-};
-
-const Ledger* ledgerOf(const QString& table)
-{
-    static const Ledger ledgers[] = { { "pharmacy_batches", "pharmacy_batch_movements", "batch_id" } };
-    for (const Ledger& ledger : ledgers) {
-        if (table == QLatin1String(ledger.table))
-            return &ledger;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 ConflictResolver::ConflictResolver(AppDatabase& database, SystemClock clock)
@@ -102,7 +91,8 @@ std::vector<FieldDiff> ConflictResolver::diff(const SyncConflict& conflict)
             continue;
         const QString localText = _display(column, localValue ? *localValue : QVariant());
         const QString remoteText = _display(column, remoteValue ? *remoteValue : QVariant());
-        if (localText != remoteText)
+        // Two counts of one ledger: the recount settles them on every computer.
+        if (localText != remoteText && !isRecountedDifference(table.actualTableName(), column.name, localText, remoteText))
             diffs.push_back({ column.name, label(column.name), localText, remoteText });
     }
     return diffs;
@@ -125,9 +115,13 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
     const QString rowId = holderId.isEmpty() ? conflict.entityId : holderId;
     m_database.transaction([&] {
         const QString byId = QStringLiteral(" FROM \"%1\" WHERE \"id\" = ?").arg(name);
-        if (m_database.customSelect(QStringLiteral("SELECT \"id\"") + byId, { rowId }).empty())
+        const bool absent = m_database.customSelect(QStringLiteral("SELECT \"id\"") + byId, { rowId }).empty();
+        if (absent && !isApplierConflict(conflict))
             throw BusinessException(tr("La fiche a été supprimée entre-temps."));
-        if (!chosen.empty()) {
+        if (absent) {
+            // A pulled row this computer could not write: written now as it came.
+            _writeRefused(conflict);
+        } else if (!chosen.empty()) {
             QStringList assignments;
             SqlParams params;
             for (const auto& [column, value] : chosen) {
@@ -136,10 +130,14 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
             }
             params.append(m_clock.now());
             params.append(rowId);
-            m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET %2, version = version + 1, updated_at = ?, "
-                                                      "sync_status = 'pending' WHERE id = ?")
-                                           .arg(name, assignments.join(QStringLiteral(", "))),
-                                       params);
+            try {
+                m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET %2, version = version + 1, updated_at = ?, "
+                                                          "sync_status = 'pending' WHERE id = ?")
+                                               .arg(name, assignments.join(QStringLiteral(", "))),
+                                           params);
+            } catch (const DatabaseError& error) {
+                refuseChoice(table, chosen, rowId, error);
+            }
             const SqlRows rows = m_database.customSelect(QStringLiteral("SELECT *") + byId, { rowId });
             m_queue.enqueue(session.deviceId, rowId, conflict.entityType, SyncOperation::update,
                             rowPayload(table, rows.front()));
@@ -149,57 +147,57 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
         closing.resolvedBy = std::optional<QString>(session.user.id);
         closing.resolvedAt = std::optional<QDateTime>(m_clock.now());
         m_database.syncConflicts().update(closing, QStringLiteral("id = ?"), { conflict.id });
-        const qint64 received = holderId.isEmpty() ? 0 : _ledgerReceived(table, holderId);
+        // A lot that so receives the refused lot's ledger entries is recounted by the applier.
         _applyDependants(session, conflict, holderId);
-        if (!holderId.isEmpty())
-            _recountFromLedger(session, table, conflict.entityType, holderId, received);
     });
 }
 
-qint64 ConflictResolver::_ledgerReceived(Table& table, const QString& rowId)
+void ConflictResolver::refuseChoice(const Table& table, const ColumnValues& chosen, const QString& rowId,
+                                    const DatabaseError& error)
 {
-    const Ledger* ledger = ledgerOf(table.actualTableName());
-    if (!ledger)
-        return 0;
-    return m_database
-        .customSelect(QStringLiteral("SELECT COALESCE(SUM(quantity_in), 0) FROM \"%1\" WHERE \"%2\" = ?")
-                          .arg(QLatin1String(ledger->entries), QLatin1String(ledger->link)),
-                      { rowId })
-        .front()
-        .at(0)
-        .toLongLong();
+    if (error.extendedCode() != triggerFailed) {
+        // A key, a bound, a missing value: the sentence the applier gives for them.
+        const ApplyRefusal refusal = refusalOf(m_database, table, chosen, rowId, error);
+        throw BusinessException(tr(QStringLiteral("Ce choix est refusé sur ce poste : {a} Gardez l'autre version, ou "
+                                                  "choisissez « Vu » pour laisser la fiche telle qu'elle est."),
+                                   { { QStringLiteral("a"), refusal.message } }));
+    }
+    // A rule of the schema: the fields chosen, never the rule's own wording.
+    QStringList fields;
+    for (const auto& [column, value] : chosen)
+        fields.append(label(column));
+    throw BusinessException(tr(QStringLiteral("Ce choix est refusé sur ce poste ({a}) : gardez l'autre version, ou choisissez "
+                                              "« Vu » pour laisser la fiche telle qu'elle est."),
+                               { { QStringLiteral("a"), fields.join(QStringLiteral(", ")) } }));
 }
 
-void ConflictResolver::_recountFromLedger(const AppSession& session, Table& table, const QString& entityType,
-                                          const QString& rowId, qint64 receivedBefore)
+bool ConflictResolver::isApplierConflict(const SyncConflict& conflict)
 {
-    // The refused row's entries now lead to the row holding its key: that row holds them too, as
-    // a lot receiving more does (a lot received on two computers is one lot, and none of its
-    // boxes may be sold outside it).
-    const Ledger* ledger = ledgerOf(table.actualTableName());
-    if (!ledger)
+    return decodedObject(conflict.localPayload).contains("_error");
+}
+
+void ConflictResolver::_writeRefused(const SyncConflict& conflict)
+{
+    const nlohmann::ordered_json payload = _remote(conflict);
+    qint64 version = 0;
+    if (const auto it = payload.find("version"); it != payload.end())
+        version = jsonInteger(*it).value_or(0);
+    m_applier.apply({ RemoteChange { conflict.entityType, conflict.entityId, version, payload } }, /*force=*/true);
+    const Table& table = _table(conflict);
+    if (!m_database.customSelect(QStringLiteral("SELECT 1 FROM \"%1\" WHERE id = ?").arg(table.actualTableName()),
+                                 { conflict.entityId })
+             .empty())
         return;
-    const QString name = table.actualTableName();
-    const QString byId = QStringLiteral(" FROM \"%1\" WHERE \"id\" = ?").arg(name);
-    const qint64 held = m_database
-                            .customSelect(QStringLiteral("SELECT COALESCE(SUM(quantity_in - quantity_out), 0) FROM \"%1\" "
-                                                         "WHERE \"%2\" = ?")
-                                              .arg(QLatin1String(ledger->entries), QLatin1String(ledger->link)),
-                                          { rowId })
-                            .front()
-                            .at(0)
-                            .toLongLong();
-    const qint64 brought = _ledgerReceived(table, rowId) - receivedBefore;
-    const SqlRows before = m_database.customSelect(QStringLiteral("SELECT quantity, initial_quantity") + byId, { rowId });
-    if (before.empty() || (before.front().at(0).toLongLong() == held && brought == 0))
-        return;
-    const qint64 initial = std::max(before.front().at(1).toLongLong() + brought, held);
-    m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET initial_quantity = ?, quantity = ?, version = version + 1, "
-                                              "updated_at = ?, sync_status = 'pending' WHERE id = ?")
-                                   .arg(name),
-                               { initial, held, m_clock.now(), rowId });
-    const SqlRows rows = m_database.customSelect(QStringLiteral("SELECT *") + byId, { rowId });
-    m_queue.enqueue(session.deviceId, rowId, entityType, SyncOperation::update, rowPayload(table, rows.front()));
+    // Refused again: the applier wrote its reason into this conflict (or a new one), in French.
+    const SqlRows latest = m_database.customSelect(
+        QStringLiteral("SELECT local_payload FROM sync_conflicts WHERE entity_type = ? AND entity_id = ? "
+                       "ORDER BY (id = ?) DESC, rowid DESC LIMIT 1"),
+        { conflict.entityType, conflict.entityId, conflict.id });
+    const QString reason =
+        latest.empty() ? QString() : jsonText(decodedObject(latest.front().at(0).toString()), "_error").value_or(QString());
+    throw BusinessException(tr(QStringLiteral("Toujours impossible à enregistrer sur ce poste : {a} Choisissez « Vu » pour "
+                                              "écarter cette modification."),
+                               { { QStringLiteral("a"), reason } }));
 }
 
 QString ConflictResolver::holderOf(const SyncConflict& conflict)
@@ -237,34 +235,8 @@ void ConflictResolver::_applyDependants(const AppSession& session, const SyncCon
 
 QString ConflictResolver::label(const QString& column)
 {
-    static const QHash<QString, QString> labels {
-        { QStringLiteral("name"), QStringLiteral("Nom") },
-        { QStringLiteral("full_name"), QStringLiteral("Nom complet") },
-        { QStringLiteral("description"), QStringLiteral("Description") },
-        { QStringLiteral("sale_price"), QStringLiteral("Prix de vente") },
-        { QStringLiteral("purchase_price"), QStringLiteral("Prix d'achat") },
-        { QStringLiteral("promo_price"), QStringLiteral("Prix promotionnel") },
-        { QStringLiteral("tax_rate_bp"), QStringLiteral("Taxe (points de base)") },
-        { QStringLiteral("min_stock"), QStringLiteral("Stock minimum") },
-        { QStringLiteral("barcode"), QStringLiteral("Code-barres") },
-        { QStringLiteral("sku"), QStringLiteral("Référence") },
-        { QStringLiteral("category_id"), QStringLiteral("Famille") },
-        { QStringLiteral("unit_id"), QStringLiteral("Unité") },
-        { QStringLiteral("is_active"), QStringLiteral("Actif") },
-        { QStringLiteral("is_stockable"), QStringLiteral("Géré en stock") },
-        { QStringLiteral("phone"), QStringLiteral("Téléphone") },
-        { QStringLiteral("email"), QStringLiteral("E-mail") },
-        { QStringLiteral("address"), QStringLiteral("Adresse") },
-        { QStringLiteral("city"), QStringLiteral("Ville") },
-        { QStringLiteral("notes"), QStringLiteral("Notes") },
-        { QStringLiteral("credit_limit"), QStringLiteral("Plafond de crédit") },
-        { QStringLiteral("status"), QStringLiteral("Statut") },
-        { QStringLiteral("amount"), QStringLiteral("Montant") },
-        { QStringLiteral("quantity"), QStringLiteral("Quantité") },
-        { QStringLiteral("code"), QStringLiteral("Code") },
-    };
-    if (const auto it = labels.constFind(column); it != labels.constEnd())
-        return it.value();
+    if (const std::optional<QString> known = columnLabel(column))
+        return *known;
     return entityLabel(column);
 }
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 class AppDatabase;
+class DatabaseError;
 class Table;
 struct AppSession;
 struct SyncConflict;
@@ -49,9 +50,12 @@ public:
     // every other differing column. In one transaction (undone as a whole on any failure, the
     // conflict then staying open):
     //   1. the row must still exist, else BusinessException "La fiche a été supprimée entre-temps.";
+    //      a pulled row that could not be written here (an applier conflict without its row) is
+    //      written now as it came, or refused with its reason and the advice to use « Vu »;
     //   2. with at least one differing column: the chosen values written with version + 1,
     //      updated_at now and sync_status "pending", then the row read back and queued as an
-    //      "update" under the session's computer;
+    //      "update" under the session's computer; values the database refuses give
+    //      BusinessException "Ce choix est refusé sur ce poste …" with the reason or the fields;
     //   3. the conflict closed as "resolved_remote" (keepLocal empty), "resolved_local" (every
     //      differing column kept) or "resolved_merged", by the session's user, now.
     // Two identical versions only close the conflict. The refusals of diff apply too.
@@ -62,8 +66,9 @@ public:
     // sum afterwards.
     void resolve(const AppSession& session, const SyncConflict& conflict, const QSet<QString>& keepLocal);
 
-    // The name shown for a column: the known French labels, else the name with "_" as blanks
-    // and its first character upper-cased ("customer_id" → "Customer id"). Not translated.
+    // The name shown for a column: its French label (column_labels.h), else, for a column no
+    // synchronised table holds, the name with "_" as blanks and its first character upper-cased.
+    // Not translated.
     static QString label(const QString& column);
     // The name shown for an entity: "sale_item" → "Sale item". Not translated.
     static QString entityLabel(const QString& entityName);
@@ -72,13 +77,18 @@ private:
     // The id of the local row that holds the key a refused change needed; empty for any other
     // conflict.
     static QString holderOf(const SyncConflict& conflict);
+    // Whether the conflict is a pulled change this computer refused (its local version holds
+    // "_error"), rather than a push the server refused.
+    static bool isApplierConflict(const SyncConflict& conflict);
+    // Writes the refused pulled row as it came; BusinessException with the French reason, and
+    // the advice to dismiss it with « Vu », when it still cannot be written.
+    void _writeRefused(const SyncConflict& conflict);
+    // Turns the database's refusal of the chosen values into the French sentence of the screen:
+    // the applier's reason for a key, a bound or a missing value; the chosen fields for a rule
+    // of the schema (whose own wording is for developers). Always throws BusinessException.
+    [[noreturn]] void refuseChoice(const Table& table, const ColumnValues& chosen, const QString& rowId,
+                                   const DatabaseError& error);
     void _applyDependants(const AppSession& session, const SyncConflict& conflict, const QString& holderId);
-    // For a row kept as the sum of its ledger (a lot): what its entries brought in so far (0 for
-    // any other row); then, once the refused row's entries lead to it, its quantity set to the
-    // ledger's sum and its initial quantity raised by what they brought, queued when it changed.
-    qint64 _ledgerReceived(Table& table, const QString& rowId);
-    void _recountFromLedger(const AppSession& session, Table& table, const QString& entityType, const QString& rowId,
-                            qint64 receivedBefore);
     Table& _table(const SyncConflict& conflict);
     static nlohmann::ordered_json _local(const SyncConflict& conflict);
     static nlohmann::ordered_json _remote(const SyncConflict& conflict);

@@ -11,6 +11,7 @@
 #include "core/synchronization/apply_refusal.h"
 #include "core/synchronization/conflict_resolver.h"
 #include "core/synchronization/json_integer.h"
+#include "core/synchronization/pulled_rules.h"
 #include "core/synchronization/row_json.h"
 #include "core/utils/json_fields.h"
 #include "core/utils/ids.h"
@@ -51,7 +52,8 @@ QString normalizedKey(QStringView name)
 [[noreturn]] void refuseValue(const TableColumn& column, const nlohmann::ordered_json& value)
 {
     throw ValidationException(tr("Valeur invalide pour la colonne « {a} » : {b}.",
-                                 { { QStringLiteral("a"), column.name }, { QStringLiteral("b"), QString::fromStdString(value.dump()) } }));
+                                 { { QStringLiteral("a"), ConflictResolver::label(column.name) },
+                                   { QStringLiteral("b"), QString::fromStdString(value.dump()) } }));
 }
 
 QString textOf(const nlohmann::ordered_json& value)
@@ -79,6 +81,17 @@ QDateTime parseIso(const QString& text)
 qint64 integerBound(const TableColumn& column)
 {
     return column.name.contains(QLatin1String("quantity")) ? Bounds::maxQuantity : Bounds::maxAmount;
+}
+
+// The lowest value of an integer column: prices, costs and quantities are never below 0 (the
+// services and the schema's rules refuse them); amounts, balances, points and counts may be.
+qint64 integerFloor(const TableColumn& column)
+{
+    const QString& name = column.name;
+    const bool positive = name.contains(QLatin1String("price")) || name.contains(QLatin1String("cost"))
+        || name.contains(QLatin1String("quantity")) || name == QLatin1String("tax_rate_bp")
+        || name == QLatin1String("min_stock");
+    return positive ? 0 : -integerBound(column);
 }
 
 // Milliseconds since 1970 that a date-time may hold: about 285,000 years either way.
@@ -134,7 +147,7 @@ QVariant convert(const TableColumn& column, const nlohmann::ordered_json& value)
         } else {
             refuseValue(column, value);
         }
-        if (*number > integerBound(column) || *number < -integerBound(column))
+        if (*number > integerBound(column) || *number < integerFloor(column))
             refuseBounds(column);
         return *number;
     }
@@ -242,6 +255,7 @@ bool endsThePage(const DatabaseError& error)
 SyncApplier::SyncApplier(AppDatabase& database, SystemClock clock)
     : m_database(database)
     , m_clock(clock)
+    , m_orders(database, clock)
 {
 }
 
@@ -252,6 +266,7 @@ ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool fo
     if (changes.empty() && unreadable.empty())
         return report;
     m_database.transaction([&] {
+        m_totals = {};
         for (const nlohmann::ordered_json& element : unreadable) {
             RemoteChange change { jsonText(element, "entity_type").value_or(QString()),
                                   jsonText(element, "entity_id").value_or(QString()), 0, element };
@@ -275,6 +290,7 @@ ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool fo
             }
             waiting = std::move(still);
         }
+        m_totals.recount(m_database);
     });
     // The connection announces every table the page wrote once the commit is done.
     return report;
@@ -332,14 +348,20 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
     const SqlRows local = m_database.customSelect(
         QStringLiteral("SELECT * FROM \"%1\" WHERE \"id\" = ?").arg(table.actualTableName()), { change.entityId });
     if (local.empty()) {
+        // Two open orders of one table merge into the first opened, alike on every computer.
+        const QString yielded = m_orders.beforeWrite(table, change.entityId, values);
         SqlParams params;
         params.reserve(static_cast<qsizetype>(values.size()));
         for (const auto& [name, value] : values)
             params.append(variableFor(value));
         // The movement and its balance together, or neither: both in the change's savepoint.
         m_database.customStatement(table.insertSql(values, false), params);
+        checkPulledRules(m_database, table, change.entityId, values);
         if (table.actualTableName() == stockMovements)
             _applyStock(values);
+        if (!yielded.isEmpty())
+            m_orders.merged(yielded, change.entityId);
+        m_totals.note(table.actualTableName(), change.entityId, values);
         return Outcome::inserted;
     }
 
@@ -347,6 +369,7 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
     const qint64 localVersion = row.value(QStringLiteral("version")).toLongLong();
     if (!force && change.version > 0 && localVersion >= change.version)
         return Outcome::skipped;
+    const QString yielded = m_orders.beforeWrite(table, change.entityId, values);
 
     ColumnValues changed;
     for (const auto& [name, value] : values) {
@@ -364,6 +387,10 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
         params.append(variableFor(value));
     params.append(change.entityId);
     m_database.customStatement(table.updateSql(changed, QStringLiteral("\"id\" = ?")), params);
+    checkPulledRules(m_database, table, change.entityId, values, &changed);
+    if (!yielded.isEmpty())
+        m_orders.merged(yielded, change.entityId);
+    m_totals.note(table.actualTableName(), change.entityId, values);
     return Outcome::updated;
 }
 

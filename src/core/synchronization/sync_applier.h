@@ -19,8 +19,8 @@
 //     corrupt…) ends the page, rolled back whole.
 //   - Values meet the bounds of typed ones before they are converted: integers within the
 //     amount bound (quantities within the quantity bound), texts within their declared length,
-//     numbers of any size read without an undefined conversion; outside them, "Valeur hors
-//     limites : {champ}.".
+//     numbers of any size read without an undefined conversion, prices, costs and quantities
+//     not below 0; outside them, "Valeur hors limites : {champ}.".
 //   - Versions decide (_applyOne): a change that is not forced, carries a version and is not
 //     above the local row's is skipped; otherwise only the columns that differ from the stored
 //     ones are written (_same), and a change that alters nothing is skipped. Date-times are
@@ -28,6 +28,9 @@
 //     echoed stock movement never touches its immutable columns.
 //   - Stock balances never travel: a stock movement inserted here adds its quantity to its
 //     balance row once (_applyStock); an update of a known movement never does.
+//   - Two open orders of one dining table merge into the first opened (open_order_merge.h).
+//   - Every other stored total (ledger_totals.h) is recounted from its ledger at the end of the
+//     page, for each row the page wrote or whose ledger it wrote, whatever figure was sent.
 //   - Watched queries re-run once, after the commit: the connection announces every table the
 //     page wrote when the transaction ends, and nothing when it is rolled back.
 //
@@ -36,6 +39,8 @@
 
 #include "core/database/sql_value.h"
 #include "core/synchronization/apply_report.h"
+#include "core/synchronization/ledger_totals.h"
+#include "core/synchronization/open_order_merge.h"
 #include "core/synchronization/remote_change.h"
 #include "core/utils/clock.h"
 
@@ -106,6 +111,8 @@ private:
 
     AppDatabase& m_database;
     SystemClock m_clock;
+    LedgerTotalsToRecount m_totals;  // of the page being applied
+    OpenOrderMerge m_orders;
     bool m_tablesBuilt = false;
     QHash<QString, Table*> m_tables;        // SQL name → table, every table of the database
     QHash<QString, Table*> m_byEntityName;  // entity name → its table (nullptr: none), as found

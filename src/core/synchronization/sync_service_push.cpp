@@ -16,11 +16,15 @@
 //   (1) A request failure other than 422 changes no queue row of its batch.
 //   (2) A business row is marked synced only while its version equals the pushed one, so a
 //       change made after the batch was read keeps "pending" and goes with a later batch.
-//   (3) The server's copy of a conflicting row is applied after the verdicts have committed, in
+//   (3) A conflict on which the two versions differ only in stored totals (ledger_totals.h), or
+//       not at all on what a person could choose, is no conflict: the row takes the server's
+//       copy, whose totals the applier recounts from the ledger here.
+//   (4) The server's copy of a conflicting row is applied after the verdicts have committed, in
 //       a transaction of its own; what it cannot apply becomes a conflict of its own.
 
 #include "core/synchronization/sync_service.h"
 
+#include "core/synchronization/conflict_resolver.h"
 #include "core/synchronization/json_integer.h"
 #include "core/synchronization/remote_change.h"
 #include "core/synchronization/sync_api_exception.h"
@@ -28,6 +32,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/date_time_codec.h"
+#include "core/database/generated/sync_tables.h"
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
 #include "core/utils/ids.h"
@@ -159,17 +164,26 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
                     continue;
                 }
 
-                m_database.customStatement(
-                    QStringLiteral("UPDATE sync_queue SET status = 'conflict', last_error = ?, processed_at = ? "
-                                   "WHERE id = ?"),
-                    { tr(QStringLiteral("Modifié en parallèle sur un autre poste.")), atText, change.id });
                 const bool hasServer = server != entry.end() && server->is_object();
-                m_database.customStatement(
-                    QStringLiteral("INSERT INTO sync_conflicts (id, entity_type, entity_id, local_payload, "
-                                   "remote_payload, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
-                    { newId(), change.entityType, change.entityId, change.payloadText,
-                      hasServer ? QString::fromStdString(server->dump()) : QStringLiteral("{}"), atText });
-                ++verdicts.conflicts;
+                const QString serverText = hasServer ? QString::fromStdString(server->dump()) : QStringLiteral("{}");
+                if (hasServer && nothingToSettle(change.entityType, change.entityId, change.payloadText, serverText)) {
+                    // Only counts of a ledger differ: the server's copy is taken and recounted.
+                    m_database.customStatement(
+                        QStringLiteral("UPDATE sync_queue SET status = 'synced', last_error = NULL, processed_at = ? "
+                                       "WHERE id = ?"),
+                        { atText, change.id });
+                    ++verdicts.sent;
+                } else {
+                    m_database.customStatement(
+                        QStringLiteral("UPDATE sync_queue SET status = 'conflict', last_error = ?, processed_at = ? "
+                                       "WHERE id = ?"),
+                        { tr(QStringLiteral("Modifié en parallèle sur un autre poste.")), atText, change.id });
+                    m_database.customStatement(
+                        QStringLiteral("INSERT INTO sync_conflicts (id, entity_type, entity_id, local_payload, "
+                                       "remote_payload, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
+                        { newId(), change.entityType, change.entityId, change.payloadText, serverText, atText });
+                    ++verdicts.conflicts;
+                }
                 if (hasServer) {
                     const auto payload = server->find("payload");
                     if (payload != server->end() && payload->is_object() && !payload->empty()) {
@@ -203,6 +217,21 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
         result.errors << report.errors;
     }
     return true;
+}
+
+bool SyncService::nothingToSettle(const QString& entityType, const QString& entityId, const QString& localText,
+                                  const QString& serverText)
+{
+    SyncConflict conflict;
+    conflict.entityType = entityType;
+    conflict.entityId = entityId;
+    conflict.localPayload = localText;
+    conflict.remotePayload = serverText;
+    try {
+        return ConflictResolver(m_database, m_clock).diff(conflict).empty();
+    } catch (const std::exception&) {
+        return false;  // a version the resolver cannot read is shown as it is
+    }
 }
 
 void SyncService::_markBatch(const std::vector<QString>& queueIds, const QString& message, const QDateTime& at)

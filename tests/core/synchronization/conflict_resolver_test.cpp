@@ -9,6 +9,7 @@
 
 #include "core/database/date_time_codec.h"
 #include "core/database/table.h"
+#include "core/synchronization/column_labels.h"
 #include "core/synchronization/conflict_resolver.h"
 #include "core/utils/ids.h"
 
@@ -80,20 +81,41 @@ TEST_F(ConflictResolverTest, AnApplierConflictIgnoresItsErrorAndComparesAlikeDis
 
     // Columns on one side only show "—" on the other; "_error" and the bookkeeping columns are left out.
     const std::vector<FieldDiff> expected {
-        { QStringLiteral("establishment_id"), QStringLiteral("Establishment id"), QStringLiteral("—"), m_session.establishment.id },
-        { QStringLiteral("movement_type"), QStringLiteral("Movement type"), QStringLiteral("—"), QStringLiteral("sale") },
-        { QStringLiteral("reference_type"), QStringLiteral("Reference type"), QStringLiteral("—"), QStringLiteral("sale") },
-        { QStringLiteral("quantity_in"), QStringLiteral("Quantity in"), QStringLiteral("5000"), QStringLiteral("6000") },
-        { QStringLiteral("quantity_out"), QStringLiteral("Quantity out"), QStringLiteral("—"), QStringLiteral("0") },
-        { QStringLiteral("user_id"), QStringLiteral("User id"), QStringLiteral("—"), m_session.user.id },
+        { QStringLiteral("establishment_id"), QStringLiteral("Établissement"), QStringLiteral("—"), m_session.establishment.id },
+        { QStringLiteral("movement_type"), QStringLiteral("Type de mouvement"), QStringLiteral("—"), QStringLiteral("sale") },
+        { QStringLiteral("reference_type"), QStringLiteral("Type de pièce liée"), QStringLiteral("—"), QStringLiteral("sale") },
+        { QStringLiteral("quantity_in"), QStringLiteral("Quantité entrée"), QStringLiteral("5000"), QStringLiteral("6000") },
+        { QStringLiteral("quantity_out"), QStringLiteral("Quantité sortie"), QStringLiteral("—"), QStringLiteral("0") },
+        { QStringLiteral("user_id"), QStringLiteral("Utilisateur"), QStringLiteral("—"), m_session.user.id },
         { QStringLiteral("notes"), QStringLiteral("Notes"), QStringLiteral("—"), QStringLiteral("retour") },
     };
     EXPECT_EQ(diffs, expected);
 }
 
+// Every column a conflict can name has its French label, whatever table holds it.
+TEST_F(ConflictResolverTest, EverySynchronisedColumnHasItsFrenchLabel)
+{
+    SyncApplier applier(*m_database);
+    QStringList unlabelled;
+    int tables = 0;
+    for (Table* table : m_database->allTables()) {
+        if (applier.tableFor(table->actualTableName()) != table)
+            continue;
+        ++tables;
+        for (const TableColumn& column : table->columns()) {
+            if (!columnLabel(column.name))
+                unlabelled.append(table->actualTableName() + u'.' + column.name);
+        }
+    }
+    EXPECT_GT(tables, 50);
+    EXPECT_EQ(unlabelled, QStringList());
+}
+
 TEST_F(ConflictResolverTest, LabelsAndDisplays)
 {
-    EXPECT_EQ(ConflictResolver::label(QStringLiteral("customer_id")), QStringLiteral("Customer id"));
+    EXPECT_EQ(ConflictResolver::label(QStringLiteral("customer_id")), QStringLiteral("Client"));
+    // A column no synchronised table holds reads as its name.
+    EXPECT_EQ(ConflictResolver::label(QStringLiteral("retry_count")), QStringLiteral("Retry count"));
     EXPECT_EQ(ConflictResolver::label(QStringLiteral("tax_rate_bp")), QStringLiteral("Taxe (points de base)"));
     EXPECT_EQ(ConflictResolver::entityLabel(QStringLiteral("sale_item")), QStringLiteral("Sale item"));
 
@@ -201,11 +223,13 @@ TEST_F(ConflictResolverTest, RefusedResolutionsLeaveTheDatabaseAsItWas)
           QStringLiteral("Type de fiche inconnu : résolution manuelle impossible.") },
         { "a value its column cannot take",
           insertConflict(QStringLiteral("product"), productId, { { "salePrice", 1 } }, { { "salePrice", "douze" } }),
-          QStringLiteral("Valeur invalide pour la colonne « sale_price » : \"douze\".") },
+          QStringLiteral("Valeur invalide pour la colonne « Prix de vente » : \"douze\".") },
         // The chosen values break a database rule: the update is undone with the closing.
         { "a database rule refuses the chosen values",
           insertConflict(QStringLiteral("stock_movement"), movementId, { { "quantityIn", 5000 } }, otherQuantity),
-          QStringLiteral("Un mouvement de stock est immuable.") },
+          QStringLiteral("Ce choix est refusé sur ce poste (Établissement, Entrepôt, Produit, Type de mouvement, Type de pièce "
+                         "liée, Quantité entrée, Quantité sortie, Date du mouvement, Utilisateur) : gardez l'autre version, ou "
+                         "choisissez « Vu » pour laisser la fiche telle qu'elle est.") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -225,6 +249,34 @@ TEST_F(ConflictResolverTest, RefusedResolutionsLeaveTheDatabaseAsItWas)
     // diff refuses alike.
     EXPECT_EQ(businessRefusalOf([&] { m_resolver->diff(cases[1].conflict); }),
               QStringLiteral("Type de fiche inconnu : résolution manuelle impossible."));
+}
+
+// A pulled row this computer refused (its product was not here) is written by « Comparer » once
+// what it needs has come; until then, « Comparer » says why and points to « Vu ».
+TEST_F(ConflictResolverTest, ARefusedPulledRowIsWrittenOnceItCanBe)
+{
+    const QString productId = newId();
+    const QString movementId = newId();
+    SyncApplier(*m_database).apply(
+        { change(QStringLiteral("stock_movement"), movementId, 1,
+                 movementPayload(movementId, productId, 5000, 0, QStringLiteral("2026-03-05T10:15:00.000+01:00"))) });
+    ASSERT_EQ(conflicts().size(), 1u);
+    const SyncConflict refused = conflicts().front();
+
+    const DatabaseSnapshot before = databaseSnapshot(*m_database);
+    EXPECT_EQ(businessRefusalOf([&] { m_resolver->resolve(m_session, refused, {}); }),
+              QStringLiteral("Toujours impossible à enregistrer sur ce poste : Élément lié absent ou refusé. Choisissez « Vu » "
+                             "pour écarter cette modification."));
+    EXPECT_EQ(databaseSnapshot(*m_database), before);
+
+    m_database->customStatement(QStringLiteral("INSERT INTO products (id, establishment_id, name) VALUES (?, ?, 'Riz')"),
+                                { productId, m_session.establishment.id });
+    m_resolver->resolve(m_session, refused, {});
+    EXPECT_EQ(stored(QStringLiteral("stock_movements"), movementId, QStringLiteral("quantity_in")).toLongLong(), 5000);
+    EXPECT_EQ(balance(productId), 5000);
+    EXPECT_EQ(m_database->syncConflicts().existingById(refused.id).resolutionStatus, QStringLiteral("resolved_remote"));
+    // The row came from the other computer as it is there: nothing to send back.
+    EXPECT_TRUE(queue().empty());
 }
 
 } // namespace

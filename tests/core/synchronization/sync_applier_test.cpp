@@ -172,7 +172,7 @@ TEST_F(SyncApplierTest, AChangeThatCannotBeWrittenBecomesAConflictAndThePageGoes
 
     EXPECT_EQ(report.inserted, 1);
     EXPECT_EQ(report.errors,
-              QStringList({ QStringLiteral("product %1 : Valeur invalide pour la colonne « created_at » : \"hier à midi\".").arg(badDate),
+              QStringList({ QStringLiteral("product %1 : Valeur invalide pour la colonne « Créé le » : \"hier à midi\".").arg(badDate),
                             QStringLiteral("product %1 : Valeur manquante : Nom.").arg(noName) }));
     EXPECT_EQ(stored(QStringLiteral("products"), good, QStringLiteral("name")).toString(), QStringLiteral("Sucre"));
     EXPECT_FALSE(stored(QStringLiteral("products"), badDate, QStringLiteral("id")).isValid());
@@ -184,7 +184,7 @@ TEST_F(SyncApplierTest, AChangeThatCannotBeWrittenBecomesAConflictAndThePageGoes
     EXPECT_EQ(recorded[0].resolutionStatus, QStringLiteral("open"));
     // No local row: only the failure's message.
     EXPECT_EQ(nlohmann::ordered_json::parse(recorded[0].localPayload.toStdString()),
-              nlohmann::ordered_json({ { "_error", "Valeur invalide pour la colonne « created_at » : \"hier à midi\"." } }));
+              nlohmann::ordered_json({ { "_error", "Valeur invalide pour la colonne « Créé le » : \"hier à midi\"." } }));
     EXPECT_EQ(nlohmann::ordered_json::parse(recorded[0].remotePayload.toStdString()), badDatePayload);
     EXPECT_EQ(recorded[1].entityId, noName);
 }
@@ -327,7 +327,7 @@ TEST_F(SyncApplierTest, PayloadValuesTakeTheTypeOfTheirColumn)
         { "isActive", "true", qint64(1) },
         { "isActive", "oui", qint64(0) },
         { "salePrice", 1250.9, qint64(1250) },
-        { "salePrice", "-42", qint64(-42) },
+        { "salePrice", " 42", qint64(42) },
         { "sale_price", 7, qint64(7) },
         { "SALEPRICE", 8, qint64(8) },
         { "promoPrice", nullptr, QVariant() },

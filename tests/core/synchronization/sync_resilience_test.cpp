@@ -86,7 +86,7 @@ protected:
         const SqlRows rows = m_database->customSelect(QStringLiteral("SELECT * FROM products WHERE id = ?"), { productId });
         nlohmann::ordered_json payload = rowPayload(m_database->products(), rows.front());
         payload["id"] = newProductId.toStdString();
-        payload["sku"] = ("H-" + newProductId.left(8)).toStdString();
+        payload["sku"] = ("H-" + newProductId.right(12)).toStdString();
         payload["barcode"] = nullptr;
         payload["version"] = 1;
         return payload;
@@ -228,8 +228,10 @@ TEST_F(SyncResilienceTest, PulledValuesPastTheBoundsAreConflictsAndNothingIsStor
         { "salePrice", 1'000'000'000'000'000'000LL, price },
         { "salePrice", "99999999999999999999999", price },
         { "salePrice", -1e16, price },
+        { "salePrice", -5, price },
+        { "purchasePrice", "-1", QStringLiteral("Valeur hors limites : Prix d'achat.") },
         { "minStock", std::numeric_limits<qint64>::max(), QStringLiteral("Valeur hors limites : Stock minimum.") },
-        { "createdAt", 1e300, QStringLiteral("Valeur hors limites : Created at.") },
+        { "createdAt", 1e300, QStringLiteral("Valeur hors limites : Créé le.") },
     };
     nlohmann::json changes = nlohmann::json::array();
     std::vector<QString> ids;
@@ -264,7 +266,7 @@ TEST_F(SyncResilienceTest, PulledValuesPastTheBoundsAreConflictsAndNothingIsStor
         EXPECT_EQ(reasonOf(open[i]), cases[i].reason) << cases[i].field << " " << cases[i].value.dump();
         EXPECT_FALSE(m_database->products().findById(ids[i]));
     }
-    EXPECT_EQ(reasonOf(open.back()), QStringLiteral("Valeur hors limites : Quantity in."));
+    EXPECT_EQ(reasonOf(open.back()), QStringLiteral("Valeur hors limites : Quantité entrée."));
     EXPECT_EQ(numberOf(*m_database, QStringLiteral("SELECT count(*) FROM stock_movements WHERE id = ?"), { movement }), 0);
     EXPECT_EQ(InventoryService(*m_database).balanceOf(warehouse, template_), balanceBefore);
     EXPECT_EQ(numberOf(*m_database, QStringLiteral("SELECT count(*) FROM stock_balances WHERE typeof(quantity) <> 'integer'")), 0);
@@ -369,7 +371,7 @@ TEST_F(SyncResilienceTest, AHugePageIsWrittenInSlicesAndAnEndlessHasMoreStops)
     EXPECT_EQ(setting(SyncSettingKeys::lastError), endless.errors.front());
 }
 
-TEST_F(SyncResilienceTest, TheSameTableOpenedOnBothComputersIsOneConflictMergedWhenSettled)
+TEST_F(SyncResilienceTest, TheSameTableOpenedOnBothComputersMergesIntoTheFirstOrderWithoutAConflict)
 {
     joinBoth();
     const Product dish = createProduct(QStringLiteral("Poulet DG"), 10000);
@@ -385,29 +387,20 @@ TEST_F(SyncResilienceTest, TheSameTableOpenedOnBothComputersIsOneConflictMergedW
     const RestaurantOrder orderB = onB.openOrder(m_sessionB, 3, table.id);
     onB.addItem(m_sessionB, orderB.id, dish.id);
 
-    run(service());
-    run(*m_secondSync);
-    run(service());
-    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
-        const std::vector<SyncConflict> open = openConflicts(*database);
-        ASSERT_EQ(open.size(), 2u);
-        EXPECT_EQ(open[0].entityType, QStringLiteral("restaurant_order"));
-        EXPECT_EQ(reasonOf(open[0]), QStringLiteral("Référence déjà utilisée sur ce poste : table « 5 »."));
-        EXPECT_EQ(open[1].entityType, QStringLiteral("restaurant_order_item"));
-        EXPECT_TRUE(reasonOf(open[1]).startsWith(QStringLiteral("Dépend d'une modification refusée")));
+    // The first order opened stays on both computers, with both dishes; nothing to settle.
+    const QString survivor = std::min(orderA.id, orderB.id);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(run(service()).conflicts, 0);
+        EXPECT_EQ(run(*m_secondSync).conflicts, 0);
     }
-
-    // Settled on B: A's dish joins B's order on table 5.
-    const std::vector<SyncConflict> open = openConflicts(*m_second);
-    QSet<QString> keepAll;
-    for (const FieldDiff& field : ConflictResolver(*m_second).diff(open[0]))
-        keepAll.insert(field.column);
-    ConflictResolver(*m_second).resolve(m_sessionB, open[0], keepAll);
-    EXPECT_TRUE(openConflicts(*m_second).empty());
-    EXPECT_EQ(numberOf(*m_second, QStringLiteral("SELECT count(*) FROM restaurant_order_items WHERE order_id = ?"), { orderB.id }), 2);
-    EXPECT_EQ(numberOf(*m_second, QStringLiteral("SELECT count(*) FROM restaurant_orders WHERE table_id = ? AND status = 'open'"),
-                       { table.id }),
-              1);
-    run(*m_secondSync);
-    EXPECT_EQ(run(service()).conflicts, 0);
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        EXPECT_TRUE(openConflicts(*database).empty());
+        EXPECT_EQ(database->connection()
+                      .selectValue(QStringLiteral("SELECT group_concat(id) FROM restaurant_orders WHERE table_id = ? AND status = 'open'"),
+                                   { table.id })
+                      .toString(),
+                  survivor);
+        EXPECT_EQ(numberOf(*database, QStringLiteral("SELECT count(*) FROM restaurant_order_items WHERE order_id = ?"), { survivor }),
+                  2);
+    }
 }

@@ -102,6 +102,56 @@ protected:
         return result;
     }
 
+    // A set up, linked and synchronised; B joined and signed in with A's administrator.
+    struct Sessions {
+        AppSession a;
+        AppSession b;
+    };
+    Sessions linkBoth()
+    {
+        const QString adminId = setUpComputer();
+        connectComputer();
+        cleanRun(service());
+        m_secondSync->joinAccount(QStringLiteral("Caisse 2"), accountEmail, accountPassword, m_server->origin());
+        const AppSession b =
+            AuthService(*m_second, m_registry, PasswordHasher(4)).login(QStringLiteral("awa.admin"), QStringLiteral("secret123"));
+        return { sessionFor(adminId), b };
+    }
+
+    // Runs on A then B, three times: what either wrote, and what a pull made either write in
+    // turn (a merge), is on both, and both are quiet.
+    void converge()
+    {
+        for (int round = 0; round < 3; ++round) {
+            cleanRun(service());
+            cleanRun(*m_secondSync);
+        }
+        EXPECT_EQ(service().pendingCount(), 0);
+        EXPECT_EQ(m_secondSync->pendingCount(), 0);
+    }
+
+    // Every row of the table the same on both computers, date-times read as instants.
+    void expectAlike(const QString& table)
+    {
+        const auto ids = [&](AppDatabase& database) {
+            QStringList list;
+            for (const SqlRow& row : database.customSelect(QStringLiteral("SELECT id FROM \"%1\" ORDER BY id").arg(table)))
+                list.append(row.at(0).toString());
+            return list;
+        };
+        const QStringList onA = ids(*m_database);
+        ASSERT_EQ(onA, ids(*m_second)) << table.toStdString();
+        for (const QString& id : onA)
+            EXPECT_EQ(rowOf(*m_database, table, id), rowOf(*m_second, table, id)) << table.toStdString() << " " << id.toStdString();
+    }
+
+    static QString methodOf(AppDatabase& database, const char* code)
+    {
+        return database.connection()
+            .selectValue(QStringLiteral("SELECT id FROM payment_methods WHERE code = ?"), { QString::fromLatin1(code) })
+            .toString();
+    }
+
     QTemporaryDir m_secondFolder;
     std::unique_ptr<AppDatabase> m_second;
     std::unique_ptr<SyncService> m_secondSync;

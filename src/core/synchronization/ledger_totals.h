@@ -1,0 +1,104 @@
+#pragma once
+
+// The stored totals of the schema: columns that hold the sum of other rows (their ledger). Each
+// computer keeps them up to date as it writes its own ledger rows; rows written on two computers
+// at once would each add to their own copy of the total, and the last copy sent would win. So
+// after a pulled page every total whose row or ledger the page touched is recounted from the
+// ledger, on every computer alike, exactly as stock balances follow their movements. A total is
+// never sent as truth and never offered as a conflict (ConflictResolver leaves these columns out).
+//
+// The declarations (ledger_totals.cpp), one place for every such column:
+//   cash_sessions.expected_balance  opening float + cash_transactions in − out; `difference`
+//                                   follows it once the session is counted;
+//   sales.paid_amount               sum of the money received (sale_payments above 0; a refund
+//                                   is a link below 0 and leaves what was paid);
+//   sales.balance_due, status       total − paid − what returns credited, for a sale still open
+//                                   ("paid" at 0 or less, "partially_paid" once something was
+//                                   paid, else "validated"); a cancelled sale keeps its own;
+//   invoices.status                 "paid" or "issued" as its sale still open is paid or not (the
+//                                   sale's recount updates its invoices too);
+//   purchases.paid_amount           sum of the purchase_payments (refunds below 0);
+//   pharmacy_batches.quantity       sum of pharmacy_batch_movements in − out, at least 0;
+//   pharmacy_batches.initial_quantity  sum of what receipts and assignments brought in, never
+//                                   below the quantity left.
+// Customer balances and loyalty points are not stored: they are read from their ledgers.
+// Stock balances never travel and follow their movements in the applier itself.
+//
+// A recount writes only a total that differs, without raising the row's version or queueing it:
+// every computer reaches the same figure from the same ledger.
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class AppDatabase;
+
+struct LedgerTotal {
+    struct Ledger {
+        QString table;  // the rows summed
+        QString link;   // their column naming the total's row
+    };
+    QString table;                // the table holding the total
+    QStringList columns;          // the columns the recount writes
+    std::vector<Ledger> ledgers;  // what it sums
+    // A column recounted only while its value is one of these (a sale's status while it is
+    // open); any other value was written by a person and is theirs to settle.
+    QHash<QString, QStringList> recountedBetween;
+    QStringList recount;  // statements run in order with the total's row id as ?1
+};
+
+// Every stored total of the schema.
+const std::vector<LedgerTotal>& ledgerTotals();
+
+// Whether two values of the column are only two counts of one ledger: the recount settles them,
+// so they are never offered as a conflict.
+bool isRecountedDifference(const QString& table, const QString& column, const QString& first, const QString& second);
+
+// The totals a page touched: the rows of a total table it wrote, and the rows its ledger rows name.
+class LedgerTotalsToRecount final
+{
+public:
+    // Notes a written row of `table` with its stored values (column → value).
+    template <typename Values>
+    void note(const QString& table, const QString& rowId, const Values& values);
+    bool empty() const { return m_rows.isEmpty(); }
+
+    // Recounts every noted total in the current transaction, then forgets them. A total the
+    // schema's rules refuse (it would break a bound) keeps its stored value.
+    void recount(AppDatabase& database);
+
+private:
+    void noteRow(const LedgerTotal* total, const QString& rowId);
+    QHash<const LedgerTotal*, QSet<QString>> m_rows;
+};
+
+namespace ledger_totals_detail {
+struct Use {
+    const LedgerTotal* total;
+    QString link;  // empty: the row is the total's own
+};
+// The uses of a table: as the holder of a total or as a ledger. Empty for most tables.
+const std::vector<Use>& usesOf(const QString& table);
+} // namespace ledger_totals_detail
+
+template <typename Values>
+void LedgerTotalsToRecount::note(const QString& table, const QString& rowId, const Values& values)
+{
+    const auto& uses = ledger_totals_detail::usesOf(table);
+    for (const ledger_totals_detail::Use& use : uses) {
+        if (use.link.isEmpty()) {
+            noteRow(use.total, rowId);
+            continue;
+        }
+        for (const auto& [column, value] : values) {
+            if (column == use.link) {
+                if (!value.isNull())
+                    noteRow(use.total, value.toString());
+                break;
+            }
+        }
+    }
+}

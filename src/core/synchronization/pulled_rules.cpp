@@ -1,0 +1,89 @@
+#include "core/synchronization/pulled_rules.h"
+
+#include "core/database/app_database.h"
+#include "core/database/table.h"
+#include "core/i18n/translation.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct PulledRule {
+    QString table;
+    // The columns whose change may break the rule; an update that changes none of them cannot.
+    QStringList keys;
+    // The rule holds only for a row whose `when` column holds `value` (any non-blank value when
+    // `value` is empty): no lookup for the others.
+    QString when;
+    QString value;
+    // Finds another row `o` that holds the same place as the written row ?1, looked up by the
+    // written row's key first (so that the key's index leads): its id, then the texts of the
+    // reason's "{a}" and "{b}".
+    QString holder;
+    QString reason;
+};
+
+const std::vector<PulledRule>& rules()
+{
+    static const std::vector<PulledRule> all {
+        // The reference first, then the barcode, as the catalogue checks them; each lookup by its index.
+        { QStringLiteral("products"),
+          { QStringLiteral("sku"), QStringLiteral("establishment_id"), QStringLiteral("deleted_at") },
+          QStringLiteral("sku"),
+          {},
+          QStringLiteral("SELECT o.id, 'référence', o.sku FROM products o WHERE o.sku = (SELECT sku FROM products "
+                         "WHERE id = ?1 AND deleted_at IS NULL AND trim(sku) <> '') AND o.establishment_id = (SELECT "
+                         "establishment_id FROM products WHERE id = ?1) AND o.id <> ?1 AND o.deleted_at IS NULL "
+                         "ORDER BY o.id LIMIT 1"),
+          QStringLiteral("Référence déjà utilisée sur ce poste : {a} « {b} ».") },
+        { QStringLiteral("products"),
+          { QStringLiteral("barcode"), QStringLiteral("establishment_id"), QStringLiteral("deleted_at") },
+          QStringLiteral("barcode"),
+          {},
+          QStringLiteral("SELECT o.id, 'code-barres', o.barcode FROM products o WHERE o.barcode = (SELECT barcode FROM "
+                         "products WHERE id = ?1 AND deleted_at IS NULL AND trim(barcode) <> '') AND o.establishment_id = "
+                         "(SELECT establishment_id FROM products WHERE id = ?1) AND o.id <> ?1 AND o.deleted_at IS NULL "
+                         "ORDER BY o.id LIMIT 1"),
+          QStringLiteral("Référence déjà utilisée sur ce poste : {a} « {b} ».") },
+        { QStringLiteral("cash_sessions"),
+          { QStringLiteral("cash_register_id"), QStringLiteral("user_id"), QStringLiteral("status"), QStringLiteral("deleted_at") },
+          QStringLiteral("status"),
+          QStringLiteral("open"),
+          QStringLiteral("SELECT o.id, r.name, '' FROM cash_sessions n JOIN cash_sessions o ON o.cash_register_id = "
+                         "n.cash_register_id AND o.user_id = n.user_id AND o.id <> n.id AND o.status = 'open' "
+                         "AND o.deleted_at IS NULL LEFT JOIN cash_registers r ON r.id = n.cash_register_id "
+                         "WHERE n.id = ?1 AND n.status = 'open' AND n.deleted_at IS NULL ORDER BY o.id LIMIT 1"),
+          QStringLiteral("Une autre session de ce caissier est déjà ouverte sur la caisse « {a} » : clôturez l'une des "
+                         "deux.") },
+    };
+    return all;
+}
+
+bool applies(const PulledRule& rule, const ColumnValues& written, const ColumnValues* changed)
+{
+    if (changed && std::none_of(changed->begin(), changed->end(), [&](const auto& column) { return rule.keys.contains(column.first); }))
+        return false;
+    for (const auto& [column, value] : written) {
+        if (column == rule.when)
+            return rule.value.isEmpty() ? !value.toString().trimmed().isEmpty() : value.toString() == rule.value;
+    }
+    return true;  // not sent: the stored row decides
+}
+
+} // namespace
+
+void checkPulledRules(AppDatabase& database, const Table& table, const QString& rowId, const ColumnValues& written,
+                      const ColumnValues* changed)
+{
+    const QString& name = table.actualTableName();
+    for (const PulledRule& rule : rules()) {
+        if (rule.table != name || !applies(rule, written, changed))
+            continue;
+        const SqlRows holder = database.customSelect(rule.holder, { rowId });
+        if (!holder.empty())
+            throw PulledRuleBreach(tr(rule.reason, { { QStringLiteral("a"), holder.front().at(1).toString() },
+                                                     { QStringLiteral("b"), holder.front().at(2).toString() } }),
+                                   holder.front().at(0).toString());
+    }
+}

@@ -1,0 +1,240 @@
+// Stored totals on two computers that write to one ledger at once: each total ends as the sum of
+// its ledger on both computers, and no conflict is offered between two partial counts.
+
+#include "two_computers_fixture.h"
+
+#include "features/customers/data/customer_service.h"
+#include "features/pharmacy/data/pharmacy_service.h"
+#include "features/restaurant/data/restaurant_service.h"
+
+#include "core/database/generated/pharmacy_tables.h"
+#include "core/database/generated/restaurant_tables.h"
+
+namespace {
+
+CheckoutRequest saleOf(const Product& product, qint64 amount, std::vector<PaymentInput> payments,
+                       std::optional<QString> customerId = std::nullopt)
+{
+    return { .lines = { { .productId = product.id, .name = product.name, .quantity = 1000, .unitPrice = amount,
+                          .isStockable = true, .unitCost = 100 } },
+             .customerId = std::move(customerId),
+             .payments = std::move(payments) };
+}
+
+qint64 integer(AppDatabase& database, const QString& sql, const SqlParams& params = {})
+{
+    return database.connection().selectValue(sql, params).toLongLong();
+}
+
+} // namespace
+
+class SharedTotalsTest : public TwoComputersTest
+{
+protected:
+    void SetUp() override
+    {
+        TwoComputersTest::SetUp();
+        const Sessions sessions = linkBoth();
+        m_a = sessions.a;
+        m_b = sessions.b;
+        ProductDraft soap;
+        soap.name = QStringLiteral("Savon de Marseille");
+        soap.salePrice = 500;
+        soap.purchasePrice = 100;
+        soap.initialStock = 50000;
+        m_product = CatalogService(*m_database).createProduct(m_a, soap);
+        converge();
+    }
+
+    qint64 openConflicts(AppDatabase& database)
+    {
+        return integer(database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open'"));
+    }
+
+    AppSession m_a;
+    AppSession m_b;
+    Product m_product;
+};
+
+TEST_F(SharedTotalsTest, ACashSessionUsedOnTwoTillsExpectsEveryCashSale)
+{
+    const CashSession opened = CashService(*m_database).open(m_a, 0);
+    converge();
+    ASSERT_EQ(CashService(*m_second).openSession(m_b)->id, opened.id) << "B takes up the session A opened";
+
+    const auto cash = [](AppDatabase& database, qint64 amount) {
+        return std::vector<PaymentInput> { { .paymentMethodId = methodOf(database, "cash"), .amount = amount, .affectsCash = true } };
+    };
+    SalesService(*m_database).checkout(m_a, saleOf(m_product, 500, cash(*m_database, 500)));
+    SalesService(*m_second).checkout(m_b, saleOf(m_product, 1000, cash(*m_second, 1000)));
+    converge();
+
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        EXPECT_EQ(database->cashSessions().findById(opened.id)->expectedBalance, 1500);
+        EXPECT_EQ(openConflicts(*database), 0) << "two partial counts are no conflict";
+    }
+    expectAlike(QStringLiteral("cash_sessions"));
+    expectAlike(QStringLiteral("cash_transactions"));
+}
+
+TEST_F(SharedTotalsTest, ACreditSalePaidOnBothTillsCountsBothPayments)
+{
+    const Customer customer = CustomerService(*m_database).create(m_a, { .fullName = QStringLiteral("Mme Ngo") });
+    const CheckoutResult sale =
+        SalesService(*m_database).checkout(m_a, saleOf(m_product, 1000, {}, customer.id));
+    EXPECT_EQ(sale.sale.balanceDue, 1000);
+    converge();
+
+    const auto mobile = [](AppDatabase& database, qint64 amount) {
+        return std::vector<PaymentInput> { { .paymentMethodId = methodOf(database, "mobile_money"), .amount = amount } };
+    };
+    SalesService(*m_database).paySale(m_a, sale.sale.id, mobile(*m_database, 300));
+    SalesService(*m_second).paySale(m_b, sale.sale.id, mobile(*m_second, 400));
+    converge();
+
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        const Sale paid = *database->sales().findById(sale.sale.id);
+        EXPECT_EQ(paid.paidAmount, 700);
+        EXPECT_EQ(paid.balanceDue, 300);
+        EXPECT_EQ(paid.status, QStringLiteral("partially_paid"));
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT SUM(balance_due) FROM sales WHERE customer_id = ?"), { customer.id }),
+                  300);
+        EXPECT_EQ(openConflicts(*database), 0);
+    }
+    expectAlike(QStringLiteral("sales"));
+    expectAlike(QStringLiteral("sale_payments"));
+
+    // The rest paid on B: the sale and its invoice are paid on both.
+    SalesService(*m_second).paySale(m_b, sale.sale.id, mobile(*m_second, 300));
+    converge();
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        EXPECT_EQ(database->sales().findById(sale.sale.id)->status, QStringLiteral("paid"));
+        EXPECT_EQ(database->connection()
+                      .selectValue(QStringLiteral("SELECT status FROM invoices WHERE sale_id = ?"), { sale.sale.id })
+                      .toString(),
+                  QStringLiteral("paid"));
+    }
+    expectAlike(QStringLiteral("sales"));
+    expectAlike(QStringLiteral("invoices"));
+}
+
+TEST_F(SharedTotalsTest, ALotDispensedAtTwoCountersHoldsWhatItsLedgerHolds)
+{
+    ProductDraft draft;
+    draft.name = QStringLiteral("Paracétamol 500 mg");
+    draft.salePrice = 1000;
+    draft.purchasePrice = 400;
+    const Product medicine = CatalogService(*m_database).createProduct(m_a, draft);
+    PharmacyService(*m_database).saveMedicine(m_a, medicine.id, QStringLiteral("Paracétamol"), QStringLiteral("500 mg"),
+                                              std::nullopt, true, false, false);
+    const PharmacyBatch lot = PharmacyService(*m_database).receiveBatch(
+        m_a, { .productId = medicine.id, .batchNumber = QStringLiteral("L-77"), .expiryDate = QStringLiteral("2031-12-31"),
+               .quantity = 10000 });
+    converge();
+
+    const auto dispenseOne = [&](AppDatabase& database, const AppSession& session) {
+        const CartLine line { .productId = medicine.id, .name = medicine.name, .quantity = 1000, .unitPrice = 1000,
+                              .isStockable = true, .unitCost = 400 };
+        PharmacyService(database).dispense(
+            session, { line }, { { .paymentMethodId = methodOf(database, "mobile_money"), .amount = 1000 } }, std::nullopt);
+    };
+    dispenseOne(*m_database, m_a);
+    dispenseOne(*m_second, m_b);
+    converge();
+
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        const PharmacyBatch held = *database->pharmacyBatches().findById(lot.id);
+        EXPECT_EQ(held.quantity, 8000);
+        EXPECT_EQ(held.initialQuantity, 10000);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT SUM(quantity_in - quantity_out) FROM pharmacy_batch_movements "
+                                                    "WHERE batch_id = ?"),
+                          { lot.id }),
+                  8000);
+        EXPECT_EQ(InventoryService(*database).balanceOf(warehouseOf(*database), medicine.id), 8000);
+        EXPECT_EQ(openConflicts(*database), 0);
+    }
+    expectAlike(QStringLiteral("pharmacy_batches"));
+    expectAlike(QStringLiteral("pharmacy_batch_movements"));
+}
+
+// A rule the catalogue and the till enforce when they write holds on what a pull writes too:
+// the second product with one reference, the second open session of one cashier on one register,
+// is refused with its reason and settled on the local row that holds the place.
+TEST_F(SharedTotalsTest, OneLiveProductPerReferenceAndOneOpenSessionPerCashierHoldAfterAPull)
+{
+    ProductDraft draft;
+    draft.name = QStringLiteral("Huile 1 L");
+    draft.sku = QStringLiteral("REF-77");
+    draft.salePrice = 1500;
+    const Product onA = CatalogService(*m_database).createProduct(m_a, draft);
+    draft.name = QStringLiteral("Huile de palme 1 L");
+    const Product onB = CatalogService(*m_second).createProduct(m_b, draft);
+    CashService(*m_database).open(m_a, 0);
+    CashService(*m_second).open(m_b, 5000);
+    for (int round = 0; round < 2; ++round) {
+        service().syncNow();
+        m_secondSync->syncNow();
+    }
+
+    const QString registerName =
+        m_database->connection().selectValue(QStringLiteral("SELECT name FROM cash_registers")).toString();
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM products WHERE sku = 'REF-77' AND deleted_at IS NULL")), 1);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM cash_sessions WHERE status = 'open'")), 1);
+        QStringList reasons;
+        for (const SyncConflict& conflict : database->syncConflicts().select(
+                 QStringLiteral("resolution_status = 'open' AND entity_type IN ('product', 'cash_session')"), {},
+                 QStringLiteral("entity_type DESC")))
+            reasons.append(QString::fromStdString(nlohmann::json::parse(conflict.localPayload.toStdString()).value("_error", "")));
+        EXPECT_EQ(reasons, QStringList({ QStringLiteral("Référence déjà utilisée sur ce poste : référence « REF-77 »."),
+                                         QStringLiteral("Une autre session de ce caissier est déjà ouverte sur la caisse « %1 » : "
+                                                        "clôturez l'une des deux.")
+                                             .arg(registerName) }));
+    }
+
+    // On A, the other computer's product is settled onto A's own: A's row takes the name it sent.
+    const SyncConflict product = *m_database->syncConflicts().selectOne(
+        QStringLiteral("resolution_status = 'open' AND entity_type = 'product'"));
+    EXPECT_EQ(product.entityId, onB.id);
+    ConflictResolver(*m_database).resolve(m_a, product, {});
+    EXPECT_EQ(m_database->products().findById(onA.id)->name, QStringLiteral("Huile de palme 1 L"));
+    EXPECT_FALSE(m_database->products().findById(onB.id));
+}
+
+// One table opened on two computers apart: the first order opened stays, the other is cancelled
+// as merged into it, and its lines and kitchen ticket move to it, alike on both computers.
+TEST_F(SharedTotalsTest, OneTableOpenedOnTwoComputersEndsWithOneOpenOrderHoldingEveryLine)
+{
+    const RestaurantTable table = RestaurantService(*m_database).createTable(m_a, QStringLiteral("5"), 4, std::nullopt);
+    converge();
+
+    const RestaurantOrder first = RestaurantService(*m_database).openOrder(m_a, 2, table.id);
+    RestaurantService(*m_database).addItem(m_a, first.id, m_product.id);
+    RestaurantService(*m_database).sendToKitchen(m_a, first.id);
+    const RestaurantOrder second = RestaurantService(*m_second).openOrder(m_b, 3, table.id);
+    RestaurantService(*m_second).addItem(m_b, second.id, m_product.id);
+    RestaurantService(*m_second).addItem(m_b, second.id, m_product.id);
+    RestaurantService(*m_second).sendToKitchen(m_b, second.id);
+    ASSERT_LT(first.id, second.id);
+    converge();
+
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        const std::vector<RestaurantOrder> open =
+            database->restaurantOrders().select(QStringLiteral("table_id = ? AND status = 'open'"), { table.id });
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(open.front().id, first.id);
+        const RestaurantOrder merged = *database->restaurantOrders().findById(second.id);
+        EXPECT_EQ(merged.status, QStringLiteral("cancelled"));
+        EXPECT_EQ(merged.cancelReason, QStringLiteral("Réunie à la commande %1 de la même table.").arg(first.orderNumber));
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT SUM(quantity) FROM restaurant_order_items WHERE order_id = ?"),
+                          { first.id }),
+                  3000);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM restaurant_kitchen_tickets WHERE order_id = ?"),
+                          { first.id }),
+                  2);
+        EXPECT_EQ(openConflicts(*database), 0);
+    }
+    expectAlike(QStringLiteral("restaurant_orders"));
+    expectAlike(QStringLiteral("restaurant_order_items"));
+    expectAlike(QStringLiteral("restaurant_kitchen_tickets"));
+}
