@@ -31,6 +31,10 @@ void returnFocusWhenDone(QDialog* dialog)
             // gave it to a field of its choice keeps its choice.
             if (now && now != kept->window())
                 return;
+            // The same choice made while the window was not yet active again: it is the
+            // window's own focus widget, though not yet the application's.
+            if (QWidget* chosen = kept->window()->focusWidget(); chosen && chosen != kept)
+                return;
             if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != kept->window())
                 return;
             kept->window()->activateWindow();
