@@ -273,7 +273,8 @@ TEST_F(CloudServiceTest, AnOnlineRestoreChecksTheDownloadAndLeavesNoTemporaryFil
     const Backup imported = *m_second->backups().selectOne(QStringLiteral("backup_type = 'import'"));
     QFile marker(BackupService::restoreMarker(secondDirectories()));
     ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(marker.readAll()), imported.filePath);
+    // The table names the copy by its file name, the marker by its whole path.
+    EXPECT_EQ(QString::fromUtf8(marker.readAll()), QDir(secondDirectories().backups()).filePath(imported.filePath));
     const SqlRows audit =
         m_second->customSelect(QStringLiteral("SELECT new_values FROM audit_logs WHERE action = 'backup_import'"));
     ASSERT_EQ(audit.size(), 1u);

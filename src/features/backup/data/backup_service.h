@@ -28,12 +28,15 @@
 // Two operations run at start-up, before the application's database object exists, and take only
 // the folders and the key: `applyPendingRestore` and `backupBeforeMigration`.
 
+#include "features/backup/data/import_checks.h"
+
 #include "core/database/generated/sync_tables.h"
 #include "core/security/audit_logger.h"
 #include "core/startup/app_directories.h"
 #include "core/utils/clock.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <mutex>
 #include <optional>
@@ -117,9 +120,13 @@ public:
     std::optional<QString> recoveryKey() const;
 
     // Every `backups` row, newest first; re-run after every committed change of the table. Owned
-    // by `parent`; read its rows with `rowsOf`.
+    // by `parent`; read its rows with `rowsOf`, which names each copy in this run's backups folder.
     WatchedQuery* watchBackups(QObject* parent) const;
-    static std::vector<Backup> rowsOf(const WatchedQuery& query);
+    std::vector<Backup> rowsOf(const WatchedQuery& query) const;
+
+    // The copy that `row` names, in this run's backups folder (the table keeps file names; see
+    // BackupIndex). Every row this service returns has its filePath so resolved.
+    QString fileOf(const Backup& row) const;
 
     const AppDirectories& directories() const { return m_directories; }
 
@@ -135,8 +142,14 @@ public:
 
     // Once the database is open and upgraded: finishes a restore applied at this start
     // (RestoreIdentity::finish), else brings the backups list in line with the folder
-    // (BackupIndex::settle). True when a restore was finished.
-    static bool settleAtStart(AppDatabase& database, const AppDirectories& directories);
+    // (BackupIndex::settle). Cards that could not be read are set aside, the sentence saying so
+    // kept under setAsideKey until the backups screen has shown it once.
+    struct StartSettling {
+        bool restored = false;
+        QStringList setAside;
+    };
+    static StartSettling settleAtStart(AppDatabase& database, const AppDirectories& directories);
+    static inline const QString setAsideKey = QStringLiteral("backup.cards_set_aside");
 
     // The marker's second line when the computer takes over the copy's identity.
     static QString takeOverWord() { return QStringLiteral("remplace"); }
@@ -161,15 +174,22 @@ public:
 private:
     // The file of the application's database, as its connection opened it.
     QString liveFile();
-    // Brings the private copy at `path` under this computer's key and checks it (steps of
-    // importFile); throws its refusals.
-    void adoptCopy(const QString& path, const std::optional<QString>& recoveryKey) const;
+    // The key statement's text that opens the file at `path` in place (empty for a plain file),
+    // from the recovery key typed or, without one, this computer's; throws the refusals of what
+    // the file says of itself (see importFile).
+    QString keyOpening(const QString& path, const std::optional<QString>& recoveryKey) const;
+    // Brings the private copy at `path`, opened by `sourceKey`, under this computer's key and
+    // checks it (steps of importFile); throws its refusals.
+    void adoptCopy(const QString& path, const QString& sourceKey) const;
+    // The triggers, views and indexes of this program's own database.
+    ImportChecks::SchemaObjects ownObjects() const;
     // The key statement's text of this computer's files: its key in the form its key store
     // records (empty without a key).
     QString ownKeyText() const;
     // The row of the complete copy at `path`: its digest and size read now, stamped now.
     Backup copyRow(const AppSession* session, const QString& path, const QString& kind) const;
     static BackupsCompanion companionOf(const Backup& row);
+    Backup resolved(Backup row) const;
     // Inserts the row of a copy whose card is written, with its audit entry, in one transaction;
     // when that fails, the copy and its card go.
     Backup registerAudited(const AppSession* session, const Backup& copy, const QString& action,
