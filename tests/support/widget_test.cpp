@@ -44,7 +44,9 @@ void rejectOpenDialogs()
 // event loop runs (shown, then events processed, then exec()): an answer given then is lost, as
 // exec() shows it again. So the answer waits for the dialog's loop (the thread's loop level rises
 // above the one the test was at) or, for a dialog opened without a loop of its own, for it to stay
-// on view a while; and a dialog that comes back on view after its answer is answered again.
+// on view a while, and in either case for it to be the active window (a key sent before would go
+// to a shortcut of the window under it); and a dialog that comes back on view after its answer is
+// answered again.
 // Whatever happens, every wait ends: no dialog within the deadline, or one still open long after
 // its answer, is rejected and fails the test.
 class DialogAnswer : public QObject
@@ -64,6 +66,8 @@ private:
     static constexpr int tick = 10;
     // Ticks a dialog must stay on view, out of any loop of its own, before it is answered.
     static constexpr int settledTicks = 20;
+    // Ticks a dialog may take to become the active window before it is answered all the same.
+    static constexpr int activationTicks = 200;
     // Guards, never assertions on time: a broken test ends, a slow machine never fails one.
     static constexpr qint64 appearDeadline = 20000;
     static constexpr qint64 closeDeadline = 30000;
@@ -79,6 +83,14 @@ private:
                 if (m_clock.elapsed() > appearDeadline)
                     finish("no modal dialog was shown");
                 return;
+            }
+            // Its keys go where it is the active window: before that, a shortcut of the window
+            // under it could take them.
+            if (!modal->isActiveWindow()) {
+                if (m_seen++ == 0)
+                    modal->activateWindow();
+                if (m_seen < activationTicks)
+                    return;
             }
             const bool inItsLoop = QThread::currentThread()->loopLevel() > m_level;
             if (!inItsLoop && ++m_seen < settledTicks)
@@ -97,7 +109,7 @@ private:
             return;
         }
         if (m_clock.elapsed() > m_answeredAt + closeDeadline)
-            finish("a dialog was left open after its answer");
+            finish(("a dialog was left open after its answer: " + m_dialog->objectName().toStdString()).c_str());
     }
 
     void answer(QWidget* dialog)

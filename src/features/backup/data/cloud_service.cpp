@@ -147,8 +147,14 @@ CloudBackups CloudService::list()
 
 QString CloudService::downloadFolder()
 {
-    // The program's private temporary folder: never one that another account made or links to.
-    return privateTemporaryFolder();
+    // In the program's private temporary folder (never one that another account made or links
+    // to), apart from the documents shown from there.
+    const QString base = privateTemporaryFolder();
+    const QString name = QStringLiteral("sauvegardes");
+    if (!PrivateFiles::makeOwnFolder(base, name))
+        throw FileSystemError(QStringLiteral("Impossible de créer le dossier « %1 ».").arg(QDir::toNativeSeparators(QDir(base).filePath(name))),
+                              QDir(base).filePath(name));
+    return QDir(base).filePath(name);
 }
 
 void CloudService::restore(const AppSession& session, const CloudBackupInfo& backup, const QString& recoveryKey,
