@@ -250,8 +250,10 @@ TEST_F(CloudServiceTest, AnOnlineRestoreChecksTheDownloadAndLeavesNoTemporaryFil
           QStringLiteral("Téléchargement incomplet (empreinte différente). Réessayez.") },
         { "a cut transfer", [&] { m_server->planAnswer(QStringLiteral("backup_download"), { .cutAfter = 4096 }); }, sent,
           recovery, QString() },
+        // Blanks are no key typed: the sentence asks for one.
         { "another computer's copy without its key", [] {}, sent, QStringLiteral("   "),
-          QStringLiteral("Cette clé de secours n'ouvre pas la sauvegarde.") },
+          QStringLiteral("Cette sauvegarde ne s'ouvre pas avec la clé de cet ordinateur : si elle vient d'un autre "
+                         "ordinateur, saisissez sa clé de secours.") },
     };
     for (const Case& c : cases) {
         c.plan();

@@ -93,6 +93,13 @@ TEST_F(ImportRefusalsTest, EachBadFileHasItsOwnSentenceAndLeavesNothing)
     const QString droppedTrigger = goodCopy(QStringLiteral("sans-declencheur.sqlite"));
     execIn(droppedTrigger, ownKeyText(), "DROP TRIGGER trg_expenses_immutable;");
 
+    // A copy that opens, grown (sparse) past any shop's database.
+    const QString huge = goodCopy(QStringLiteral("demesuree.sqlite"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.resize(qint64(33) << 30));
+    }
+
     const QString typed = DatabaseKeyStore::formatRecovery(QString::fromLatin1(otherKey));
     const QString extraObjects = QStringLiteral(
         "Cette sauvegarde contient des déclencheurs, vues ou index que ce programme ne crée pas : elle a été modifiée hors d'OStrel.");
@@ -107,6 +114,8 @@ TEST_F(ImportRefusalsTest, EachBadFileHasItsOwnSentenceAndLeavesNothing)
           QStringLiteral("Cette sauvegarde ne s'ouvre pas avec la clé de cet ordinateur : si elle vient d'un autre ordinateur, "
                          "saisissez sa clé de secours.") },
         { "2 GB of zeros, a key typed", sparse, typed, QStringLiteral("Cette clé de secours n'ouvre pas la sauvegarde.") },
+        { "33 GB that open", huge, std::nullopt,
+          QStringLiteral("Ce fichier est trop volumineux pour une sauvegarde OStrel (32,0 Go au plus).") },
         { "cut at a page", cut, std::nullopt,
           QStringLiteral("Sauvegarde incomplète : le fichier s'arrête avant la fin de la base (copie interrompue).") },
         { "the header, then garbage", garbage, std::nullopt,

@@ -6,6 +6,7 @@
 #include "features/backup/data/backup_files.h"
 #include "features/backup/data/backup_index.h"
 #include "features/backup/data/import_checks.h"
+#include "features/backup/domain/backup_texts.h"
 
 #include "core/database/app_database.h"
 #include "core/database/database_key_store.h"
@@ -52,11 +53,6 @@ namespace {
 
 constexpr qint64 gigabyte = qint64(1) << 30;
 
-QString gigabytes(qint64 bytes)
-{
-    return QString::number(double(bytes) / double(gigabyte), 'f', 1);
-}
-
 // The bound of a file to import: far above any shop's database, low enough that a file of some
 // other kind is refused before a copy of it fills the disk.
 constexpr qint64 largestImport = 32 * gigabyte;
@@ -84,7 +80,7 @@ Backup BackupService::importFile(const AppSession& session, const QString& sourc
     const qint64 size = QFileInfo(sourcePath).size();
     if (size > largestImport)
         throw BusinessException(tr(QStringLiteral("Ce fichier est trop volumineux pour une sauvegarde OStrel ({a} Go au plus)."),
-                                   { { QStringLiteral("a"), gigabytes(largestImport) } }));
+                                   { { QStringLiteral("a"), gibibytesText(largestImport) } }));
 
     const std::lock_guard copying(m_copying);
     const QString folder = m_directories.backups();
@@ -94,8 +90,8 @@ Backup BackupService::importFile(const AppSession& session, const QString& sourc
     if (disk.isValid() && disk.bytesAvailable() < roomNeeded(size))
         throw BusinessException(tr(QStringLiteral("Espace disque insuffisant pour importer cette sauvegarde : {a} Go nécessaires, "
                                                   "{b} Go libres."),
-                                   { { QStringLiteral("a"), gigabytes(roomNeeded(size)) },
-                                     { QStringLiteral("b"), gigabytes(disk.bytesAvailable()) } }));
+                                   { { QStringLiteral("a"), gibibytesText(roomNeeded(size)) },
+                                     { QStringLiteral("b"), gibibytesText(disk.bytesAvailable()) } }));
     const QString path = BackupFiles::freeName(folder, QStringLiteral("ostrel-import-"), m_clock.now());
     const QString partial = path + BackupFiles::partialSuffix;
 
