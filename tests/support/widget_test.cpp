@@ -55,6 +55,7 @@ public:
     explicit DialogAnswer(std::function<void(QWidget* dialog)> answer)
         : m_answer(std::move(answer))
         , m_level(QThread::currentThread()->loopLevel())
+        , m_before(m_level > 0 ? QApplication::activeModalWidget() : nullptr)
     {
         m_timer.setInterval(tick);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
@@ -78,24 +79,33 @@ private:
             return;
         if (!m_answered) {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal) {
+            // The first dialog that shows; called from inside a dialog's loop (its answer), that
+            // dialog is not it.
+            if (!m_candidate && modal && modal != m_before.data()) {
+                m_candidate = modal;
+                m_seen = 0;
+            }
+            if (!m_candidate || !m_candidate->isVisible()) {
+                m_candidate = nullptr;
                 m_seen = 0;
                 if (m_clock.elapsed() > appearDeadline)
                     finish("no modal dialog was shown");
                 return;
             }
             // Its keys go where it is the active window: before that, a shortcut of the window
-            // under it could take them.
-            if (!modal->isActiveWindow()) {
+            // under it could take them. A dialog that another one covers already (a lock) is
+            // answered as it stands.
+            const bool covered = modal != m_candidate.data();
+            if (!covered && !m_candidate->isActiveWindow()) {
                 if (m_seen++ == 0)
-                    modal->activateWindow();
+                    m_candidate->activateWindow();
                 if (m_seen < activationTicks)
                     return;
             }
             const bool inItsLoop = QThread::currentThread()->loopLevel() > m_level;
             if (!inItsLoop && ++m_seen < settledTicks)
                 return;
-            answer(modal);
+            answer(m_candidate.data());
             return;
         }
         // Closed (or gone) at a pass of the loop after the answer: answered for good.
@@ -138,6 +148,8 @@ private:
 
     std::function<void(QWidget* dialog)> m_answer;
     int m_level;
+    QPointer<QWidget> m_before;
+    QPointer<QWidget> m_candidate;
     QTimer m_timer;
     QElapsedTimer m_clock;
     QPointer<QWidget> m_dialog;
