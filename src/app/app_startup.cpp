@@ -1,5 +1,7 @@
 #include "app/app_startup.h"
 
+#include "core/errors/file_system_error.h"
+
 #include "app/app.h"
 #include "app/app_composition.h"
 #include "app/restore_sync_screen.h"
@@ -103,8 +105,12 @@ void AppStartup::start(const AppDirectories& directories, const QString& key)
     enterStep(14, QStringLiteral("ouverture de la base et données de référence"));
     ReferenceDataSeeder(*database, registry).run();
     // A restore applied above gets this computer's identity back; the backups list follows the
-    // folder's copies.
-    BackupService::settleAtStart(*database, directories);
+    // folder's copies. What the folder holds never stops the start: the list is settled again at
+    // the next one.
+    try {
+        BackupService::settleAtStart(*database, directories);
+    } catch (const FileSystemError&) {
+    }
 
     enterStep(15, QStringLiteral("langue de l'interface"));
     I18n::setCurrent(LanguageService(*database).load());

@@ -1,5 +1,6 @@
 #include "app/restore_sync_screen.h"
 
+#include "core/database/document_numbering.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "features/backup/data/restore_identity.h"
@@ -34,8 +35,13 @@ RestoreSyncScreen::RestoreSyncScreen(AppContext& context, std::function<void()> 
     m_warning->setObjectName(QStringLiteral("offlineWarning"));
     m_warning->setWordWrap(true);
     m_warning->setProperty("role", "secondary");
-    m_warning->setText(::tr(QStringLiteral("Hors ligne, cet ordinateur ne connaît pas les numéros qu'il a attribués depuis "
-                                           "la sauvegarde : des numéros de documents peuvent alors se répéter.")));
+    // A computer that took over another's numbers nothing offline; one that kept its own may repeat.
+    if (DocumentNumbering(context.database()).held())
+        m_warning->setText(::tr(QStringLiteral("Hors ligne, cet ordinateur, qui a pris la place d'un autre, n'attribuera aucun "
+                                               "numéro de document (ventes, factures…) avant sa première synchronisation.")));
+    else
+        m_warning->setText(::tr(QStringLiteral("Hors ligne, cet ordinateur ne connaît pas les numéros qu'il a attribués depuis "
+                                               "la sauvegarde : des numéros de documents peuvent alors se répéter.")));
     m_retry->setObjectName(QStringLiteral("retryButton"));
     m_retry->setProperty("variant", "filled");
     m_offline->setObjectName(QStringLiteral("offlineButton"));

@@ -97,7 +97,8 @@ const std::vector<Allowed>& allowedFrench()
           "votre réservation).*$|^régler chez .*Merci de passer nous voir ou de régler par$|Bonne journée !|"
           "^prêt chez .*Nous vous attendons !$",
           "the message templates' default texts" },
-        { "/Documents/OStrel/\\S+", "the path of a saved document" },
+        { "/Documents/OStrel/\\S+|^\\S*[^\\s/]+/[^\\s/]+\\.(pdf|xlsx|csv)$",
+          "the path of a saved document, or its end on a line of its own when the path wraps" },
         // Trade screens.
         { "^(Remise en %|Prix promotionnel|Lot \\(X achetés, Y payés\\)|Produit|Famille|Rayon|Tout le magasin)$",
           "the promotion kinds and targets" },

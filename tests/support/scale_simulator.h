@@ -12,13 +12,22 @@
 //   disconnect  unstable frames for 1.5 s, then the master side is closed;
 //   onRequest   a stable frame only after command bytes came, which it records;
 //   scripted    the steps given, in order (see Step).
+//
+// Time. While a simulator lives, the program's clock (SystemClock) is fixed and this simulator
+// moves it: by the real time that passed, a few milliseconds at a time, and only while the serial
+// side has read every byte sent. Every "after" and every silence is counted on that clock, as the
+// weighing counts its own: a busy computer that delays this thread or the reading one delays
+// their shared time with them, never a frame against a deadline. The newest simulator alive moves
+// the clock; the clock's mode of before the first is put back when the last goes.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QMutex>
 #include <QString>
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -62,6 +71,13 @@ private:
     QString m_slavePath;
     mutable QMutex m_lock;
     QByteArray m_received;
+    // Moves the program's clock on by the real time since the last move (at most a tick), unless
+    // bytes sent still wait on the serial side; the simulator's own time after it.
+    std::chrono::milliseconds advance();
+
     std::atomic<bool> m_stop { false };
+    QDateTime m_base;
+    std::chrono::milliseconds m_now { 0 };
+    std::chrono::steady_clock::time_point m_lastMove;
     std::thread m_thread;
 };

@@ -1,7 +1,10 @@
 #include "core/database/document_numbering.h"
 
 #include "core/database/app_database.h"
+#include "core/database/app_settings.h"
 #include "core/database/database_connection.h"
+#include "core/i18n/translation.h"
+#include "core/synchronization/sync_config.h"
 
 #include <QHash>
 
@@ -77,12 +80,55 @@ QString DocumentNumbering::prefixOf(const QString& documentType)
     return prefixes.value(documentType, documentType.toUpper());
 }
 
+NumberingHeld::NumberingHeld(const QString& deviceCode)
+    : BusinessException(tr(QStringLiteral("Cet ordinateur a pris la place de « {a} » : il n'attribue aucun numéro de document "
+                                          "avant sa première synchronisation, qui ramène du compte les numéros que « {a} » a "
+                                          "déjà attribués. Synchronisez-le (Synchroniser maintenant), puis recommencez."),
+                           { { QStringLiteral("a"), deviceCode } }))
+{
+}
+
 QString DocumentNumbering::next(const QDateTime& when, const QString& deviceCode, const QString& documentType,
                                 const QString& establishmentId)
 {
     // The read and the write must not interleave with another numbering: joining (or opening)
     // a transaction holds the connection for both.
-    return m_database.transaction([&] { return draw(when, deviceCode, documentType, establishmentId); });
+    return m_database.transaction([&] {
+        if (held())
+            throw NumberingHeld(deviceCode);
+        return draw(when, deviceCode, documentType, establishmentId);
+    });
+}
+
+void DocumentNumbering::holdUntilSynced()
+{
+    AppSettings settings(m_database);
+    settings.write(heldKey, settings.read(SyncSettingKeys::lastAt).value_or(QString()));
+}
+
+void DocumentNumbering::lift()
+{
+    m_database.transaction([&] {
+        const QVariant code =
+            m_database.connection().selectValue(QStringLiteral("SELECT short_code FROM devices WHERE is_current = 1"));
+        if (code.isValid())
+            catchUp(code.toString());
+        AppSettings(m_database).remove(heldKey);
+    });
+}
+
+bool DocumentNumbering::held()
+{
+    AppSettings settings(m_database);
+    const std::optional<QString> since = settings.read(heldKey);
+    if (!since)
+        return false;
+    // A run completed since the hold: what the account holds is here, the counters follow it.
+    if (settings.read(SyncSettingKeys::lastAt).value_or(QString()) != *since) {
+        lift();
+        return false;
+    }
+    return true;
 }
 
 QString DocumentNumbering::draw(const QDateTime& when, const QString& deviceCode, const QString& documentType,

@@ -9,6 +9,12 @@
 // account brings back numbers this computer issued after that copy): a number is never drawn
 // while the document's own table holds it; the counter then moves past the highest number of its
 // series that the table holds.
+//
+// A computer that took over another's identity (a restore of the other's copy) cannot know the
+// numbers that the other issued after its copy until the account brings them back: it draws no
+// number until its first synchronisation has completed (the hold, see holdUntilSynced).
+
+#include "core/errors/failures.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -16,12 +22,21 @@
 
 class AppDatabase;
 
+// The refusal to number while the hold lasts; its message says why and that a synchronisation
+// lifts it, so that a screen can offer one.
+class NumberingHeld final : public BusinessException
+{
+public:
+    explicit NumberingHeld(const QString& deviceCode);
+};
+
 class DocumentNumbering
 {
 public:
     explicit DocumentNumbering(AppDatabase& database);
 
-    // The next number of the series; only the local calendar year of `when` is used.
+    // The next number of the series; only the local calendar year of `when` is used. Throws
+    // NumberingHeld while the hold lasts (the caller's transaction then rolls back whole).
     QString next(const QDateTime& when, const QString& deviceCode, const QString& documentType,
                  const QString& establishmentId);
 
@@ -29,6 +44,16 @@ public:
     // documents' tables, for every establishment, type and year (a counter never goes back).
     // Run after a restore and after the synchronisation that follows it.
     void catchUp(const QString& deviceCode);
+
+    // Holds the numbering of this computer until a synchronisation completes after now: the
+    // setting heldKey keeps the time of the last completed run seen at this moment ("" for none),
+    // and the first draw that finds another time there catches the counters up (catchUp) and
+    // lifts the hold. Written inside the caller's transaction.
+    void holdUntilSynced();
+    // Lifts the hold now (after the run that a restore waits for, the counters caught up).
+    void lift();
+    bool held();
+    static inline const QString heldKey = QStringLiteral("numbering.held_until_sync");
 
     // "FAC" for "sale" …; a type outside the fixed list is its own name in upper case.
     static QString prefixOf(const QString& documentType);

@@ -19,8 +19,6 @@ namespace {
 // instead of after the library's own minutes.
 constexpr int silenceMs = 4000;
 
-const QString noAnswer = QStringLiteral("Network operation timed out");
-
 // How long a job that waits or prints is watched after submission for the scheduler to finish,
 // hold or drop it, and how often its state is read meanwhile. A job still printing after that is
 // taken as delivered.
@@ -44,7 +42,7 @@ public:
 
     [[noreturn]] void failUnreachable() const
     {
-        throw spoolerUnreachable(QString::fromUtf8(cupsServer()), ippPort(), noAnswer);
+        throw spoolerUnreachable(QString::fromUtf8(cupsServer()), ippPort(), networkReason(NetworkFailure::noAnswer));
     }
 
 private:

@@ -12,3 +12,10 @@ BusinessException printerRefusedJob(const QString& printerName);
 BusinessException incompleteSend(const QString& printerName);
 BusinessException printerPaused(const QString& printerName);
 BusinessException spoolerUnreachable(const QString& server, int port, const QString& reason);
+
+// Why a printer or its scheduler could not be reached over the network, in the person's words
+// (never the system's English).
+enum class NetworkFailure { noAnswer, refused, closed, hostNotFound, unreachable, other };
+QString networkReason(NetworkFailure failure);
+// The failure that the system's error number `error` (errno) tells.
+NetworkFailure networkFailureOfErrno(int error);

@@ -3,6 +3,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/platform/raw_spooler.h"
+#include "core/platform/raw_spooler_failures.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>
@@ -19,21 +20,36 @@
 #endif
 
 #include <cerrno>
-#include <cstring>
 #endif
 
 namespace {
 
-const QString timedOut = QStringLiteral("Network operation timed out");
+// What the socket's error says, in French.
+NetworkFailure failureOf(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return NetworkFailure::refused;
+    case QAbstractSocket::RemoteHostClosedError:
+        return NetworkFailure::closed;
+    case QAbstractSocket::HostNotFoundError:
+        return NetworkFailure::hostNotFound;
+    case QAbstractSocket::NetworkError:
+        return NetworkFailure::unreachable;
+    case QAbstractSocket::SocketTimeoutError:
+    case QAbstractSocket::UnknownSocketError:
+        return NetworkFailure::noAnswer;
+    default:
+        return NetworkFailure::other;
+    }
+}
 
 // The failure of a network send, read from the socket before it is closed, or `reason` when the
 // caller found it itself.
 [[noreturn]] void failUnreachable(QTcpSocket& socket, const QString& host, int port,
                                   const std::optional<QString>& reason = std::nullopt)
 {
-    const QString shown = reason ? *reason
-        : socket.error() == QAbstractSocket::UnknownSocketError ? timedOut
-                                                                : socket.errorString();
+    const QString shown = reason ? *reason : networkReason(failureOf(socket.error()));
     // The port first: its digits hold no placeholder, and the host, filled after, is never
     // searched again.
     const BusinessException failure(tr(QStringLiteral("Imprimante injoignable ({a}:{b}) : {c}"),
@@ -47,7 +63,7 @@ const QString timedOut = QStringLiteral("Network operation timed out");
 #ifndef Q_OS_WIN
 QString systemReason(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return networkReason(networkFailureOfErrno(error));
 }
 
 // The error the system recorded on the connection (a reset), cleared by reading it; 0 for none.
@@ -71,7 +87,7 @@ std::optional<QString> deliveryFailure(int descriptor, const QDeadlineTimer& dea
         if (const int error = pendingError(descriptor))
             return systemReason(error);
         if (deadline.hasExpired())
-            return timedOut;
+            return networkReason(NetworkFailure::noAnswer);
         ::poll(nullptr, 0, 2);
     }
 #endif

@@ -82,3 +82,23 @@ void SystemClock::useSystemTime()
     const std::lock_guard<std::mutex> guard(state.lock);
     state.mode = Mode::system;
 }
+
+qint64 SystemClock::steadyMSecs() const
+{
+    ClockMode& state = clockMode();
+    {
+        const std::lock_guard<std::mutex> guard(state.lock);
+        if (state.mode == Mode::fixed)
+            return state.fixedMSecsSinceEpoch;
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::optional<QDateTime> SystemClock::fixedTime()
+{
+    ClockMode& state = clockMode();
+    const std::lock_guard<std::mutex> guard(state.lock);
+    if (state.mode != Mode::fixed)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(state.fixedMSecsSinceEpoch);
+}

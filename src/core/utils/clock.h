@@ -4,6 +4,7 @@
 #include <QDateTime>
 
 #include <chrono>
+#include <optional>
 
 // The time source every service receives, and the one place the application reads the time:
 // the computer's current local time.
@@ -22,8 +23,14 @@ public:
     qint64 nowMSecsSinceEpoch() const;
     // The local calendar day of now().
     QDate today() const { return now().date(); }
+    // Milliseconds for measuring how long something takes (a deadline, a silence): in the system
+    // and shifted modes a clock that never jumps (the computer's steady clock); in the fixed mode
+    // the fixed time's milliseconds, so that durations follow the test's time alone.
+    qint64 steadyMSecs() const;
 
     static void fixAt(const QDateTime& at);
     static void shiftBy(std::chrono::milliseconds offset);
     static void useSystemTime();
+    // The time in force when the mode is fixed; nothing otherwise.
+    static std::optional<QDateTime> fixedTime();
 };

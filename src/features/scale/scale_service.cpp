@@ -4,10 +4,10 @@
 #include "core/database/app_settings.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
+#include "core/utils/clock.h"
 
 #include <QRegularExpression>
 
-#include <chrono>
 #include <optional>
 
 ScaleService::ScaleService(AppDatabase& database)
@@ -53,21 +53,25 @@ bool ScaleService::soldByTheKilogram(const Product& product)
 
 ScaleReading readScaleSync(const ScaleSettings& settings)
 {
-    using Clock = std::chrono::steady_clock;
+    // Durations on the program's clock: a test's scale and this reading share one time.
+    const SystemClock clock;
     const std::unique_ptr<SerialConnection> port = openSerial(settings.serial);
     // The connection closes when it goes out of scope, after a result as after a failure.
-    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    const qint64 deadline = clock.steadyMSecs() + 3000;
     // A scale that sent something and then nothing for this long has stopped answering: its
     // cable was pulled, or it stopped in the middle of a frame.
-    constexpr auto stalled = std::chrono::seconds(1);
+    constexpr qint64 stalled = 1000;
     QString buffer;
     // The port may open in the middle of a frame: what comes before the first end is dropped.
     bool aligned = false;
-    std::optional<Clock::time_point> lastBytes;
+    std::optional<qint64> lastBytes;
     bool sawUnstable = false;
+    // Past the deadline, what the port already holds is read once more before giving up: a
+    // worker that was kept waiting by a busy computer still takes the frame that came in time.
+    bool lastRead = false;
     while (true) {
-        const auto now = Clock::now();
-        if (now >= deadline) {
+        const qint64 now = clock.steadyMSecs();
+        if (now >= deadline && lastRead) {
             port->close();
             if (lastBytes && now - *lastBytes >= stalled)
                 throw BusinessException(tr(QStringLiteral("La balance ne répond plus sur {a}."),
@@ -77,12 +81,15 @@ ScaleReading readScaleSync(const ScaleSettings& settings)
             throw BusinessException(tr(QStringLiteral("La balance ne répond pas sur {a} : vérifiez le câble, le port et la vitesse."),
                                        { { QStringLiteral("a"), settings.serial.port } }));
         }
-        if (settings.mode == ScaleMode::request)
+        lastRead = now >= deadline;
+        if (settings.mode == ScaleMode::request && !lastRead)
             port->write(settings.commandBytes());
         const QByteArray bytes = port->read();
         if (bytes.isEmpty())
             continue;
-        lastBytes = Clock::now();
+        // A frame read on that last pass came before the deadline: it says nothing of a silence.
+        if (!lastRead)
+            lastBytes = clock.steadyMSecs();
         buffer += QString::fromLatin1(bytes);
         if (!aligned) {
             const qsizetype firstEnd = buffer.indexOf(QRegularExpression(QStringLiteral("[\\r\\n\\x03]")));

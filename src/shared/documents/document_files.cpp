@@ -3,34 +3,107 @@
 #include "core/errors/file_system_error.h"
 #include "core/platform/desktop_launcher.h"
 
+#include "core/platform/private_files.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QMutex>
+#include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
+
+#include <filesystem>
+#include <system_error>
 
 
 namespace {
 
-// Writes the file whole through a temporary sibling renamed over the target, so that an existing
-// file is replaced only by a complete document.
+[[noreturn]] void failToMake(const QString& folder)
+{
+    throw FileSystemError(QStringLiteral("Impossible de créer le dossier « %1 ».").arg(QDir::toNativeSeparators(folder)), folder);
+}
+
+// `base`/`relative`, each folder of it the user's own and private (0700), made when missing;
+// `base` must exist.
+QString ownFolder(const QString& base, const QString& relative)
+{
+    const QString folder = QDir(base).filePath(relative);
+    if (!PrivateFiles::makeOwnFolder(base, relative))
+        failToMake(folder);
+    QString path = QDir::cleanPath(base);
+    for (const QString& part : QDir::cleanPath(relative).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += QLatin1Char('/') + part;
+        // Folders of earlier versions, made readable by all, are the user's alone from now on.
+        if (!PrivateFiles::restrictToOwner(path))
+            failToMake(path);
+    }
+    return folder;
+}
+
+// Writes the file whole through a private temporary sibling (0600 from its first byte, never a
+// link followed) renamed over the target once synced, so that an existing file is replaced only
+// by a complete document and no other account ever reads one.
 QString writeDocument(const QString& folderPath, const QString& fileName, const QByteArray& bytes)
 {
-    if (!QDir().mkpath(folderPath))
-        throw FileSystemError(
-            QStringLiteral("Impossible de créer le dossier « %1 ».").arg(QDir::toNativeSeparators(folderPath)), folderPath);
     const QString path = QDir(folderPath).filePath(cleanDocumentFileName(fileName));
-    QSaveFile file(path);
-    // Without this a file held open elsewhere on Windows would be written in place, half replaced.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw FileSystemError(QStringLiteral("Impossible d'enregistrer le fichier « %1 » : %2")
-                                  .arg(QDir::toNativeSeparators(path), file.errorString()),
-                              path);
+    const auto fail = [&path](const QString& reason) {
+        throw FileSystemError(
+            QStringLiteral("Impossible d'enregistrer le fichier « %1 » : %2").arg(QDir::toNativeSeparators(path), reason), path);
+    };
+    QString temporary;
+    QFile file;
+    for (int attempt = 0; attempt < 100 && !file.isOpen(); ++attempt) {
+        temporary = path + QStringLiteral(".%1.ecriture").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        file.setFileName(temporary);
+        (void)file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    if (!file.isOpen())
+        fail(file.errorString());
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    const QString reason = file.errorString();
+    file.close();
+    if (!written || !PrivateFiles::syncToDisk(temporary)) {
+        QFile::remove(temporary);
+        fail(reason);
+    }
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()), std::filesystem::path(path.toStdU16String()), error);
+    if (error) {
+        QFile::remove(temporary);
+        fail(QString::fromLocal8Bit(error.message()));
+    }
+    (void)PrivateFiles::syncToDisk(folderPath);
     return QFileInfo(path).absoluteFilePath();
 }
 
 } // namespace
+
+QString privateTemporaryFolder()
+{
+    static QMutex guard;
+    static QString chosen;
+    const QMutexLocker locked(&guard);
+    const QString system = QDir::tempPath();
+    // Kept while it stays the user's own private folder (TMPDIR may change between calls).
+    if (!chosen.isEmpty() && chosen.startsWith(system + QLatin1Char('/')) && QFileInfo(chosen).isDir()
+        && PrivateFiles::makeOwnFolder(system, QFileInfo(chosen).fileName()))
+        return chosen;
+    // The account's own name first; a folder of that name that is not the user's own (made by
+    // another account, a link) is never used, and a new one of a unique name is made instead.
+    const QString name = QStringLiteral("ostrel-%1").arg(QDir::home().dirName());
+    if (PrivateFiles::makeOwnFolder(system, name) && PrivateFiles::restrictToOwner(QDir(system).filePath(name))) {
+        chosen = QDir(system).filePath(name);
+        return chosen;
+    }
+    QTemporaryDir unique(QDir(system).filePath(name + QStringLiteral("-XXXXXX")));
+    if (!unique.isValid())
+        failToMake(QDir(system).filePath(name));
+    unique.setAutoRemove(false);
+    chosen = unique.path();
+    return chosen;
+}
 
 QString cleanDocumentFileName(const QString& fileName)
 {
@@ -43,7 +116,9 @@ QString cleanDocumentFileName(const QString& fileName)
 QString writeToDocuments(const QString& folderName, const QString& fileName, const QByteArray& bytes)
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return writeDocument(documents + QStringLiteral("/OStrel/") + folderName, fileName, bytes);
+    if (!QFileInfo(documents).isDir() && !QDir().mkpath(documents))
+        failToMake(documents);
+    return writeDocument(ownFolder(documents, QStringLiteral("OStrel/") + folderName), fileName, bytes);
 }
 
 QString saveDocument(const QString& folderName, const QString& fileName, const QByteArray& bytes)
@@ -55,7 +130,7 @@ QString saveDocument(const QString& folderName, const QString& fileName, const Q
 
 QString openBytes(const QByteArray& bytes, const QString& fileName)
 {
-    const QString path = writeDocument(QDir::tempPath() + QStringLiteral("/ostrel"), fileName, bytes);
+    const QString path = writeDocument(privateTemporaryFolder(), fileName, bytes);
     openWithSystem(path);
     return path;
 }

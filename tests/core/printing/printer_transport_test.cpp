@@ -121,10 +121,10 @@ TEST(NetworkPrinterTransportTest, refusals_and_unreachable_printers)
         NetworkPrinterTransport(QStringLiteral(" 127.0.0.1"), port).send("x", QString());
         FAIL() << "nobody listens";
     } catch (const BusinessException& failure) {
-        // The host as stored, spaces included; then the system's reason.
-        const QString prefix = QStringLiteral("Imprimante injoignable ( 127.0.0.1:%1) : ").arg(port);
-        EXPECT_TRUE(failure.message().startsWith(prefix)) << failure.message().toStdString();
-        EXPECT_GT(failure.message().size(), prefix.size());
+        // The host as stored, spaces included; then the reason in French, never the system's words.
+        EXPECT_EQ(failure.message(), QStringLiteral("Imprimante injoignable ( 127.0.0.1:%1) : connexion refusée ; vérifiez "
+                                                    "l'adresse et le port")
+                                         .arg(port));
     }
 }
 
@@ -140,8 +140,9 @@ TEST(NetworkPrinterTransportTest, a_printer_that_never_reads_times_out_instead_o
             .send(flood, QString());
         FAIL() << "the write must time out";
     } catch (const BusinessException& failure) {
-        EXPECT_TRUE(failure.message().startsWith(QStringLiteral("Imprimante injoignable (127.0.0.1:%1) : ").arg(silent.serverPort())))
-            << failure.message().toStdString();
+        EXPECT_EQ(failure.message(), QStringLiteral("Imprimante injoignable (127.0.0.1:%1) : pas de réponse dans le délai ; "
+                                                    "vérifiez qu'elle est allumée et sur le réseau")
+                                         .arg(silent.serverPort()));
     }
 }
 
@@ -192,8 +193,9 @@ TEST(NetworkPrinterTransportTest, a_printer_that_closes_or_resets_is_a_failure_t
             NetworkPrinterTransport(QStringLiteral("127.0.0.1"), printer.port()).send(sampleReceipt(), QString());
             ADD_FAILURE() << "the receipt is not printed";
         } catch (const BusinessException& failure) {
-            EXPECT_TRUE(failure.message().startsWith(QStringLiteral("Imprimante injoignable (127.0.0.1:%1) : ").arg(printer.port())))
-                << failure.message().toStdString();
+            EXPECT_EQ(failure.message(),
+                      QStringLiteral("Imprimante injoignable (127.0.0.1:%1) : la connexion a été coupée pendant l'envoi")
+                          .arg(printer.port()));
         }
         EXPECT_LE(elapsed.elapsed(), 6000);
     }
@@ -328,8 +330,9 @@ TEST(SpoolerSilenceTest, a_scheduler_that_never_answers_or_is_gone_fails_within_
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
     cupsSetServer(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()).toUtf8().constData());
     const SpoolerFailure mute = failureOf(QStringLiteral("Caisse"));
-    EXPECT_TRUE(mute.message.startsWith(QStringLiteral("Imprimante injoignable (127.0.0.1:%1) : ").arg(silent.serverPort())))
-        << mute.message.toStdString();
+    EXPECT_EQ(mute.message, QStringLiteral("Imprimante injoignable (127.0.0.1:%1) : pas de réponse dans le délai ; vérifiez "
+                                           "qu'elle est allumée et sur le réseau")
+                                .arg(silent.serverPort()));
     EXPECT_LE(mute.milliseconds, 6000);
 
     const int port = closedPort();

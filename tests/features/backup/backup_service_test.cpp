@@ -269,7 +269,8 @@ TEST_F(BackupServiceTest, RefusalsLeaveTheDatabaseAndTheBackupsFolderAsTheyWere)
           QStringLiteral("Clé de secours invalide : 64 caractères (0-9, A-F).") },
         { "import of another computer's copy without its key",
           [&] { service().importFile(m_session, foreign, std::nullopt); },
-          QStringLiteral("Cette clé de secours n'ouvre pas la sauvegarde.") },
+          QStringLiteral("Cette sauvegarde ne s'ouvre pas avec la clé de cet ordinateur : si elle vient d'un autre ordinateur, "
+                         "saisissez sa clé de secours.") },
         { "import with a wrong key", [&] { service().importFile(m_session, foreign, QString::fromLatin1(key)); },
           QStringLiteral("Cette clé de secours n'ouvre pas la sauvegarde.") },
         { "import of another program's database", [&] { service().importFile(m_session, notOurs, std::nullopt); },
@@ -309,11 +310,11 @@ TEST_F(BackupServiceTest, TheWatchedListShowsNewCopiesFirstAtOnce)
 {
     WatchedQuery* query = service().watchBackups(nullptr);
     std::unique_ptr<WatchedQuery> owned(query);
-    EXPECT_TRUE(BackupService::rowsOf(*query).empty());
+    EXPECT_TRUE(service().rowsOf(*query).empty());
     const Backup first = service().create(&m_session);
     const Backup second = service().create(&m_session, QStringLiteral("pre_restore"));
-    EXPECT_TRUE(waitUntil([&] { return BackupService::rowsOf(*query).size() == 2; }));
-    const std::vector<Backup> rows = BackupService::rowsOf(*query);
+    EXPECT_TRUE(waitUntil([&] { return service().rowsOf(*query).size() == 2; }));
+    const std::vector<Backup> rows = service().rowsOf(*query);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows.at(0).id, second.id);
     EXPECT_EQ(rows.at(1).id, first.id);

@@ -250,8 +250,10 @@ TEST_F(CloudServiceTest, AnOnlineRestoreChecksTheDownloadAndLeavesNoTemporaryFil
           QStringLiteral("Téléchargement incomplet (empreinte différente). Réessayez.") },
         { "a cut transfer", [&] { m_server->planAnswer(QStringLiteral("backup_download"), { .cutAfter = 4096 }); }, sent,
           recovery, QString() },
+        // Blanks are no key typed: the sentence asks for one.
         { "another computer's copy without its key", [] {}, sent, QStringLiteral("   "),
-          QStringLiteral("Cette clé de secours n'ouvre pas la sauvegarde.") },
+          QStringLiteral("Cette sauvegarde ne s'ouvre pas avec la clé de cet ordinateur : si elle vient d'un autre "
+                         "ordinateur, saisissez sa clé de secours.") },
     };
     for (const Case& c : cases) {
         c.plan();
@@ -273,7 +275,8 @@ TEST_F(CloudServiceTest, AnOnlineRestoreChecksTheDownloadAndLeavesNoTemporaryFil
     const Backup imported = *m_second->backups().selectOne(QStringLiteral("backup_type = 'import'"));
     QFile marker(BackupService::restoreMarker(secondDirectories()));
     ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(marker.readAll()), imported.filePath);
+    // The table names the copy by its file name, the marker by its whole path.
+    EXPECT_EQ(QString::fromUtf8(marker.readAll()), QDir(secondDirectories().backups()).filePath(imported.filePath));
     const SqlRows audit =
         m_second->customSelect(QStringLiteral("SELECT new_values FROM audit_logs WHERE action = 'backup_import'"));
     ASSERT_EQ(audit.size(), 1u);

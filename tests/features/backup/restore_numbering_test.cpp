@@ -19,6 +19,7 @@
 #include "core/database/app_database.h"
 #include "core/database/app_settings.h"
 #include "core/database/database_key_store.h"
+#include "core/database/document_numbering.h"
 #include "core/database/open_database_connection.h"
 #include "core/database/reference_data_seeder.h"
 #include "core/security/password_hasher.h"
@@ -116,8 +117,8 @@ public:
     }
 
     // Closes the database and starts again as start-up does, then runs the first synchronisation
-    // that start-up asks for before the till.
-    void restart()
+    // that start-up asks for before the till, or works offline as the cashier may choose.
+    void restart(bool offline = false)
     {
         m_backups.reset();
         m_sync.reset();
@@ -125,8 +126,9 @@ public:
         BackupService::applyPendingRestore(m_directories, DatabaseKeyStore(m_directories).keyTextFor(m_key));
         open();
         if (RestoreIdentity::firstSyncDue(*m_database)) {
-            cleanRun();
-            RestoreIdentity::endFirstSync(*m_database, true);
+            if (!offline)
+                cleanRun();
+            RestoreIdentity::endFirstSync(*m_database, !offline);
         }
     }
 
@@ -192,7 +194,7 @@ protected:
     }
 
     // B restores the copy of A at `copy`, imported with A's recovery key.
-    void restoreOnB(const QString& copy, bool takesOver)
+    void restoreOnB(const QString& copy, bool takesOver, bool offline = false)
     {
         const AppSession session = m_b->session();
         const Backup imported = m_b->backups().importFile(session, copy, DatabaseKeyStore::formatRecovery(QString::fromLatin1(keyOfA)));
@@ -200,7 +202,7 @@ protected:
             m_a->database().connection().selectValue(QStringLiteral("SELECT device_name FROM devices WHERE is_current = 1")).toString();
         EXPECT_EQ(m_b->backups().otherComputerOf(imported), std::optional<QString>(nameOfA)) << "the restore question names A";
         m_b->backups().scheduleRestore(session, imported, takesOver);
-        m_b->restart();
+        m_b->restart(offline);
     }
 
     static constexpr char keyOfA[] = "aaaaaaaa0123456789abcdef0123456789abcdef0123456789abcdef01234567";
@@ -308,4 +310,57 @@ TEST_F(RestoreNumberingTest, AComputerThatReplacesAnotherContinuesItsNumbering)
     b.cleanRun();
     expectDistinct(b.invoiceNumbers());
     EXPECT_EQ(accountNumbers(m_server, email), b.invoiceNumbers());
+}
+
+TEST_F(RestoreNumberingTest, AComputerThatReplacesAnotherNumbersNothingBeforeItsFirstSynchronisation)
+{
+    // A issues 000001, is copied, then issues 000002 and 000003, which only the account keeps.
+    Computer& a = *m_a;
+    a.sell();
+    a.cleanRun();
+    const AppSession admin = a.session();
+    const Backup copyOfA = a.backups().create(&admin);
+    a.sell();
+    a.sell();
+    a.cleanRun();
+
+    Computer& b = joinB();
+    b.cleanRun();
+    restoreOnB(copyOfA.filePath, /*takesOver=*/true, /*offline=*/true);
+    ASSERT_EQ(b.shortCode(), QStringLiteral("P01"));
+
+    // Offline: every numbered document is refused with its reason, and nothing is written.
+    const QStringList before = b.invoiceNumbers();
+    try {
+        b.sell();
+        ADD_FAILURE() << "a sale was numbered before the first synchronisation";
+    } catch (const NumberingHeld& refusal) {
+        EXPECT_TRUE(refusal.message().contains(QStringLiteral("première synchronisation"))) << refusal.message().toStdString();
+    }
+    EXPECT_EQ(b.invoiceNumbers(), before);
+    EXPECT_EQ(b.database().connection().selectValue(QStringLiteral("SELECT COUNT(*) FROM sales")).toInt(), before.size());
+
+    // A start that works offline again keeps the hold; the first completed run lifts it, with the
+    // counters past what A issued.
+    b.restart(/*offline=*/true);
+    EXPECT_THROW(b.sell(), NumberingHeld);
+    b.cleanRun();
+    EXPECT_EQ(b.sell(), QStringLiteral("FAC-%1-P01-000004").arg(QDate::currentDate().year()));
+    b.cleanRun();
+    expectDistinct(b.invoiceNumbers());
+    EXPECT_EQ(accountNumbers(m_server, email), b.invoiceNumbers());
+}
+
+TEST_F(RestoreNumberingTest, AComputerKeepingItsOwnIdentityIsNeverHeld)
+{
+    Computer& a = *m_a;
+    a.sell();
+    a.cleanRun();
+    const AppSession admin = a.session();
+    const Backup copyOfA = a.backups().create(&admin);
+
+    Computer& b = joinB();
+    b.cleanRun();
+    restoreOnB(copyOfA.filePath, /*takesOver=*/false, /*offline=*/true);
+    EXPECT_EQ(b.sell(), QStringLiteral("FAC-%1-P02-000001").arg(QDate::currentDate().year()));
 }

@@ -108,7 +108,8 @@ TEST_F(RestoreProofTest, ALocalCopyOfAnotherComputerIsRestoredWithItsRecoveryKey
     const AppSession sessionB = seedSession(b().database(), QStringLiteral("Administrateur"), allBackupRights);
     BackupService& backupsB = b().service<BackupService>();
     EXPECT_EQ(businessRefusalOf([&] { backupsB.importFile(sessionB, copy.filePath, std::nullopt); }),
-              QStringLiteral("Cette clé de secours n'ouvre pas la sauvegarde."));
+              QStringLiteral("Cette sauvegarde ne s'ouvre pas avec la clé de cet ordinateur : si elle vient d'un autre "
+                             "ordinateur, saisissez sa clé de secours."));
     const Backup imported = backupsB.importFile(sessionB, copy.filePath, typedBack(QString::fromLatin1(keyOfA)));
     backupsB.scheduleRestore(sessionB, imported);
 

@@ -179,6 +179,7 @@ TEST_F(LoyaltyScreensTest, TheHistoryShowsTheBalanceAndAdjustsIt)
     withdrawPermission(QStringLiteral("customers.update"));
     LoyaltyHistoryDialog* reader = openHistory();
     EXPECT_EQ(reader->findChild<QPushButton*>(QStringLiteral("adjustButton")), nullptr);
+    reader->close();
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -225,6 +226,50 @@ TEST_F(ReportFilesTest, PdfShowsTitlesTablesTotalsAndFooterInOrder)
         const auto result = DocumentReaders::run(QStringLiteral("pdftoppm"), { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
                                                                                 QStringLiteral("-singlefile"), path, picture });
         EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    }
+}
+
+TEST_F(ReportFilesTest, PdfOfAnEmptyPeriodKeepsEachTablesHeadingsAndTotalsOfZero)
+{
+    SKIP_WITHOUT_READER("pdftotext");
+    // The tables of a period without sales, as the reports build them: no rows, totals at zero.
+    ReportTable sales;
+    sales.title = QStringLiteral("Ventes par produit");
+    sales.columns = { QStringLiteral("Produit"), QStringLiteral("Quantité"), QStringLiteral("Chiffre d'affaires") };
+    sales.totalRow = QList<Cell> { Cell::ofText(QStringLiteral("Total")), Cell::ofQuantity(0), Cell::ofMoney(0) };
+    ReportTable payments;
+    payments.title = QStringLiteral("Encaissements");
+    payments.columns = { QStringLiteral("Mode"), QStringLiteral("Montant") };
+    payments.totalRow = QList<Cell> { Cell::ofText(QStringLiteral("Total")), Cell::ofMoney(0) };
+    ReportTable withoutTotal;
+    withoutTotal.title = QStringLiteral("Alertes de stock");
+    withoutTotal.columns = { QStringLiteral("Article"), QStringLiteral("Stock") };
+    const ReportDocument document { QStringLiteral("Rapport d'activité"), QStringLiteral("Du 01/12/2026 au 19/12/2026"),
+                                    Currency::of(QStringLiteral("XAF")), generated, { sales, payments, withoutTotal } };
+    const QString text = pdfText(save(exportPdf(document, loadPdfAssets(std::nullopt, QStringLiteral("Boutique Awa"))),
+                                      QStringLiteral("vide.pdf")));
+
+    // Each table in order: its title, its headings on one line, then its total row of zeros.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const auto lineWith = [&](const QStringList& words, qsizetype from) -> qsizetype {
+        for (qsizetype at = from; at < lines.size(); ++at)
+            if (std::all_of(words.cbegin(), words.cend(), [&](const QString& word) { return lines[at].contains(word); }))
+                return at;
+        return -1;
+    };
+    qsizetype at = 0;
+    for (const QStringList& words : { QStringList { QStringLiteral("Ventes par produit") },
+                                      QStringList { QStringLiteral("Produit"), QStringLiteral("Quantité"), QStringLiteral("Chiffre d'affaires") },
+                                      QStringList { QStringLiteral("Total"), QStringLiteral("FCFA") },
+                                      QStringList { QStringLiteral("Encaissements") },
+                                      QStringList { QStringLiteral("Mode"), QStringLiteral("Montant") },
+                                      QStringList { QStringLiteral("Total"), QStringLiteral("FCFA") },
+                                      QStringList { QStringLiteral("Alertes de stock") },
+                                      QStringList { QStringLiteral("Article"), QStringLiteral("Stock") },
+                                      QStringList { QStringLiteral("Aucune donnée sur la période.") } }) {
+        at = lineWith(words, at);
+        ASSERT_GE(at, 0) << "missing or out of order: " << words.join(u' ').toStdString() << "\n" << text.toStdString();
+        ++at;
     }
 }
 

@@ -313,6 +313,7 @@ TEST_F(ReturnsPageTest, ACancelledSaleIsShownButCannotBeReturned)
     for (QLineEdit* field : dialog->findChildren<QLineEdit*>(QStringLiteral("returnQuantityField")))
         EXPECT_FALSE(field->isEnabled());
     EXPECT_FALSE(dialog->findChild<QPushButton*>(QStringLiteral("validateReturnButton"))->isEnabled());
+    dialog->reject();
 }
 
 TEST_F(ReturnsPageTest, TheDialogInEnglish)
@@ -329,6 +330,7 @@ TEST_F(ReturnsPageTest, TheDialogInEnglish)
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("returnDeduction"))->text(),
               QStringLiteral("incl. 1\u202F000\u00A0FCFA deducted from the balance due"));
     saveScreenshot(dialog, QStringLiteral("return-dialog-en.png"));
+    dialog->reject();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "core/database/app_settings.h"
 #include "core/devices/serial_port.h"
+#include "core/utils/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,16 @@ double secondsOf(Action&& action)
     const auto start = std::chrono::steady_clock::now();
     action();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The seconds `action` takes on the program's clock, which the simulator moves and the weighing
+// reads: a busy computer stretches them in real time, never on this clock.
+template <typename Action>
+double programSecondsOf(Action&& action)
+{
+    const qint64 start = SystemClock().steadyMSecs();
+    action();
+    return double(SystemClock().steadyMSecs() - start) / 1000.0;
 }
 
 } // namespace
@@ -90,12 +101,13 @@ TEST(SerialPortTest, ABusyPortARefusedSpeedAndAnEmptyWrite)
         EXPECT_EQ(businessRefusalOf([] { openSerial({ .port = mapped }); }),
                   u"Port COM7 indisponible : vérifiez le câble, le pilote, et qu'aucun autre logiciel ne l'utilise.");
         first->write({});
-        // Silence: a read gives nothing after about 400 ms.
+        // Silence: a read gives nothing after about 400 ms (the upper bound a guard against a read
+        // that never returns, far above what a busy computer adds).
         QByteArray read;
         const double seconds = secondsOf([&] { read = first->read(); });
         EXPECT_TRUE(read.isEmpty());
         EXPECT_GE(seconds, 0.35);
-        EXPECT_LT(seconds, 1.0);
+        EXPECT_LT(seconds, 10.0);
     }
     EXPECT_TRUE(scale.simulator.received().isEmpty());
     EXPECT_EQ(businessRefusalOf([] { openSerial({ .port = mapped, .baud = 0 }); }), u"Réglages refusés par le port COM7 (vitesse 0).");
@@ -186,9 +198,10 @@ TEST(ScaleWeighingTest, SilenceInstabilityAndADisconnectionFailWithinTheirBounds
     for (const Case& c : cases) {
         ScaleOnPty scale(c.behaviour);
         QString message;
-        const double seconds = secondsOf([&] { message = businessRefusalOf([] { ScaleService::weigh(onPort(mapped)); }); });
+        const double seconds =
+            programSecondsOf([&] { message = businessRefusalOf([] { ScaleService::weigh(onPort(mapped)); }); });
         EXPECT_EQ(message, QString::fromUtf8(c.message)) << int(c.behaviour);
-        // The 3 s deadline plus at most one read (and room for a busy machine).
+        // The 3 s deadline plus at most the read under way and the last one.
         EXPECT_GE(seconds, 2.9) << int(c.behaviour);
         EXPECT_LT(seconds, 4.5) << int(c.behaviour);
         // Closed in every case: the port opens again (a scale whose line was cut excepted).

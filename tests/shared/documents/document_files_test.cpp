@@ -9,12 +9,17 @@
 #include "support/user_folder_test.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -93,7 +98,7 @@ TEST_F(DocumentFilesTest, SavingAgainReplacesTheFile)
 TEST_F(DocumentFilesTest, OpensBytesFromTheTemporaryFolder)
 {
     const QString path = openBytes("payslip", QStringLiteral("Bulletin-Awa Diop-03/2026.pdf"));
-    EXPECT_EQ(path, pathOf(QStringLiteral("tmp/ostrel/Bulletin-Awa Diop-03_2026.pdf")));
+    EXPECT_EQ(path, pathOf(QStringLiteral("tmp/ostrel-%1/Bulletin-Awa Diop-03_2026.pdf").arg(QDir::home().dirName())));
     EXPECT_EQ(contentOf(path), QByteArray("payslip"));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened.front(), QUrl::fromLocalFile(path));
@@ -156,3 +161,99 @@ TEST_F(DocumentFilesTest, OpensOnlyWebAndMailLinks)
 }
 
 } // namespace
+
+// The usual umask for the time of a test.
+class UsualUmask
+{
+public:
+    UsualUmask()
+        : m_saved(::umask(022))
+    {
+    }
+    ~UsualUmask() { ::umask(m_saved); }
+
+private:
+    mode_t m_saved;
+};
+
+TEST_F(DocumentFilesTest, EveryDocumentIsTheUsersAloneUnderTheUsualUmask)
+{
+    const UsualUmask usual;
+    // A folder of an earlier version, readable by all.
+    ASSERT_TRUE(QDir().mkpath(documents() + QStringLiteral("/Rapports")));
+    ASSERT_EQ(::chmod(QFile::encodeName(documents()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(documents() + QStringLiteral("/Rapports")).constData(), 0755), 0);
+
+    // Reports, invoices, delivery notes, quotes, labels and exports are saved; payslips and
+    // attachments are opened from the temporary folder.
+    QStringList written;
+    for (const char* folder : { "Rapports", "Ventes", "Livraisons", "Devis", "Étiquettes", "Exports", "Pressing" })
+        written << writeToDocuments(QString::fromUtf8(folder), QStringLiteral("doc.pdf"), "%PDF-1");
+    written << openBytes("payslip", QStringLiteral("Bulletin.pdf"));
+    for (const QString& path : written) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(permissionBits(path), 0600u);
+        EXPECT_EQ(permissionBits(QFileInfo(path).absolutePath()), 0700u);
+    }
+    EXPECT_EQ(permissionBits(documents()), 0700u);
+    // Nothing of the writing is left beside the documents.
+    EXPECT_EQ(QDir(documents() + QStringLiteral("/Rapports")).entryList(QDir::Files | QDir::Hidden),
+              QStringList { QStringLiteral("doc.pdf") });
+}
+
+TEST_F(DocumentFilesTest, ATemporaryFolderThatIsNotTheUsersOwnIsNeverUsed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a folder of another account needs the administrator";
+    const UsualUmask usual;
+    const QString tmp = pathOf(QStringLiteral("tmp"));
+    const QString named = tmp + QStringLiteral("/ostrel-") + QDir::home().dirName();
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+    };
+    const std::vector<Case> cases {
+        { "made by another account, open to all",
+          [&] {
+              ASSERT_TRUE(QDir().mkpath(named));
+              ASSERT_EQ(::chmod(QFile::encodeName(named).constData(), 0777), 0);
+              ASSERT_EQ(::chown(QFile::encodeName(named).constData(), 65534, 65534), 0);
+          } },
+        { "a link to another account's folder",
+          [&] {
+              const QString theirs = pathOf(QStringLiteral("theirs"));
+              ASSERT_TRUE(QDir().mkpath(theirs));
+              ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+              ASSERT_TRUE(QFile::link(theirs, named));
+          } },
+        { "the user's own, left open to all by an earlier version",
+          [&] {
+              ASSERT_TRUE(QDir().mkpath(named));
+              ASSERT_EQ(::chmod(QFile::encodeName(named).constData(), 0777), 0);
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(tmp).removeRecursively();
+        QFile::remove(named);
+        QDir(pathOf(QStringLiteral("theirs"))).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(tmp));
+        c.plant();
+        // The folder chosen at an earlier call no longer stands.
+        qputenv("TMPDIR", QFile::encodeName(pathOf(QStringLiteral("tmp2"))));
+        QDir().mkpath(pathOf(QStringLiteral("tmp2")));
+        (void)privateTemporaryFolder();
+        qputenv("TMPDIR", QFile::encodeName(tmp));
+
+        const QString path = openBytes("payslip", QStringLiteral("Bulletin.pdf"));
+        const QString folder = QFileInfo(path).absolutePath();
+        struct stat status {};
+        ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &status), 0);
+        EXPECT_TRUE(S_ISDIR(status.st_mode));
+        EXPECT_EQ(status.st_uid, ::geteuid());
+        EXPECT_EQ(permissionBits(folder), 0700u);
+        EXPECT_EQ(permissionBits(path), 0600u);
+        EXPECT_TRUE(folder.startsWith(tmp + QLatin1Char('/'))) << folder.toStdString();
+        EXPECT_TRUE(QDir(pathOf(QStringLiteral("theirs"))).isEmpty());
+    }
+}

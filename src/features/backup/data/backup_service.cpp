@@ -5,6 +5,7 @@
 #include "features/backup/data/restore_identity.h"
 
 #include "core/database/app_database.h"
+#include "core/database/app_settings.h"
 #include "core/database/database_connection.h"
 #include "core/database/database_key_store.h"
 #include "core/database/watched_query.h"
@@ -124,7 +125,10 @@ void BackupService::applyPendingRestore(const AppDirectories& directories, const
     file.close();
     // The path, then on a line of its own the word of a copy that this computer takes over.
     const qsizetype lineEnd = content.indexOf(QLatin1Char('\n'));
-    const QString copy = lineEnd < 0 ? content : content.left(lineEnd);
+    QString copy = lineEnd < 0 ? content : content.left(lineEnd);
+    // A marker written before the folders moved names the copy in the old place.
+    if (!copy.isEmpty() && !QFileInfo(copy).isFile())
+        copy = BackupIndex::fileIn(directories.backups(), copy);
     const bool takesOver = lineEnd >= 0 && content.mid(lineEnd + 1).trimmed() == takeOverWord();
 
     if (!copy.isEmpty() && QFileInfo(copy).isFile()) {
@@ -144,12 +148,15 @@ void BackupService::applyPendingRestore(const AppDirectories& directories, const
     BackupFiles::removeIfPresent(marker);
 }
 
-bool BackupService::settleAtStart(AppDatabase& database, const AppDirectories& directories)
+BackupService::StartSettling BackupService::settleAtStart(AppDatabase& database, const AppDirectories& directories)
 {
-    if (RestoreIdentity::finish(database, directories))
-        return true;
-    BackupIndex::settle(database, directories.backups(), /*rebuild=*/false);
-    return false;
+    StartSettling outcome;
+    outcome.restored = RestoreIdentity::finish(database, directories, &outcome.setAside);
+    if (!outcome.restored)
+        outcome.setAside = BackupIndex::settle(database, directories.backups(), /*rebuild=*/false);
+    if (!outcome.setAside.isEmpty())
+        AppSettings(database).write(setAsideKey, BackupIndex::setAsideNotice(outcome.setAside));
+    return outcome;
 }
 
 std::optional<QString> BackupService::backupBeforeMigration(const AppDirectories& directories, const QString& key)
@@ -242,12 +249,13 @@ Backup BackupService::_register(const AppSession* session, const QString& path, 
 {
     const Backup row = copyRow(session, path, kind);
     BackupIndex::writeCard(row);
-    return m_database.backups().insertReturning(companionOf(row));
+    return resolved(m_database.backups().insertReturning(companionOf(row)));
 }
 
 BackupsCompanion BackupService::companionOf(const Backup& row)
 {
-    BackupsCompanion companion = BackupsCompanion::insert(row.id, row.backupType, row.filePath, row.status);
+    BackupsCompanion companion =
+        BackupsCompanion::insert(row.id, row.backupType, BackupIndex::storedName(row.filePath), row.status);
     companion.establishmentId = row.establishmentId;
     companion.deviceId = row.deviceId;
     companion.fileSize = row.fileSize;
@@ -261,7 +269,7 @@ Backup BackupService::registerAudited(const AppSession* session, const Backup& c
 {
     try {
         return m_database.transaction([&] {
-            Backup row = m_database.backups().insertReturning(companionOf(copy));
+            Backup row = resolved(m_database.backups().insertReturning(companionOf(copy)));
             if (session)
                 m_logger.log(*session, action, QStringLiteral("backup"), { .entityId = row.id, .newValues = newValues });
             return row;
@@ -274,12 +282,24 @@ Backup BackupService::registerAudited(const AppSession* session, const Backup& c
     }
 }
 
+QString BackupService::fileOf(const Backup& row) const
+{
+    return BackupIndex::fileIn(m_directories.backups(), row.filePath);
+}
+
+Backup BackupService::resolved(Backup row) const
+{
+    row.filePath = fileOf(row);
+    return row;
+}
+
 bool BackupService::verify(const Backup& row) const
 {
-    if (!row.checksum || !QFileInfo(row.filePath).isFile())
+    const QString file = fileOf(row);
+    if (!row.checksum || !QFileInfo(file).isFile())
         return false;
     try {
-        return BackupFiles::sha256Of(row.filePath) == *row.checksum;
+        return BackupFiles::sha256Of(file) == *row.checksum;
     } catch (const FileSystemError&) {
         return false;
     }
@@ -293,7 +313,7 @@ void BackupService::scheduleRestore(const AppSession& session, const Backup& row
     create(&session, QStringLiteral("pre_restore"));
 
     // Written whole beside the marker and renamed over it: never left truncated.
-    QString content = row.filePath;
+    QString content = fileOf(row);
     if (takesOver)
         content += QLatin1Char('\n') + takeOverWord();
     BackupFiles::writeWhole(restoreMarker(m_directories), content.toUtf8());
@@ -302,7 +322,7 @@ void BackupService::scheduleRestore(const AppSession& session, const Backup& row
 std::optional<QString> BackupService::otherComputerOf(const Backup& row)
 {
     try {
-        SqliteHandle copy = openEncrypted(row.filePath, ownKeyText(), /*readOnly=*/true);
+        SqliteHandle copy = openEncrypted(fileOf(row), ownKeyText(), /*readOnly=*/true);
         sqlite3_stmt* statement = nullptr;
         std::optional<std::pair<QString, QString>> origin;
         if (sqlite3_prepare_v2(copy.get(), "SELECT id, device_name FROM devices WHERE is_current = 1 LIMIT 1", -1, &statement,
@@ -342,11 +362,11 @@ WatchedQuery* BackupService::watchBackups(QObject* parent) const
                             parent);
 }
 
-std::vector<Backup> BackupService::rowsOf(const WatchedQuery& query)
+std::vector<Backup> BackupService::rowsOf(const WatchedQuery& query) const
 {
     std::vector<Backup> rows;
     rows.reserve(query.rows().size());
     for (const SqlRow& row : query.rows())
-        rows.push_back(Backup::fromRow(row));
+        rows.push_back(resolved(Backup::fromRow(row)));
     return rows;
 }

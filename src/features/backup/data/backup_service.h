@@ -28,12 +28,15 @@
 // Two operations run at start-up, before the application's database object exists, and take only
 // the folders and the key: `applyPendingRestore` and `backupBeforeMigration`.
 
+#include "features/backup/data/import_checks.h"
+
 #include "core/database/generated/sync_tables.h"
 #include "core/security/audit_logger.h"
 #include "core/startup/app_directories.h"
 #include "core/utils/clock.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <mutex>
 #include <optional>
@@ -78,23 +81,42 @@ public:
     // ignored); an encrypted one is opened with the recovery key (this computer's key when none is
     // given) and re-keyed to this computer's key. Then it must be a database of this program: a
     // schema version from 1 to Schema::currentVersion holding every table and column declared
-    // for that version, passing "PRAGMA quick_check". Registered as "import" (with its card, see
-    // BackupIndex), audited "backup_import" with {"source": the source's file name}.
-    // Refuses, leaving no copy and no row, in this order:
+    // for that version, passing "PRAGMA integrity_check" (every page, row and index entry), and
+    // holding the triggers, views and indexes of this program's own database (the same ones, as
+    // written, for a copy of the current version; none unknown for an older one). Registered as
+    // "import" (with its card, see BackupIndex), audited "backup_import" with {"source": the
+    // source's file name}.
+    // What the file says of itself is read in place first (ImportChecks::probe), then its size is
+    // held against a bound and the free space, all before anything is copied. Refuses, leaving no
+    // copy and no row, with sentences that never name the engine or a file of the program's own:
     //   - the session lacks "backup.validate": PermissionDeniedException;
-    //   - no database key: BusinessException "Base non chiffrée : import impossible.";
-    //   - no file at the source: BusinessException "Fichier introuvable.";
-    //   - an encrypted file that is not whole pages (no database at all, whatever key was typed):
-    //     BusinessException "Ce fichier n'est pas une base OStrel.";
+    //   - no database key: "Base non chiffrée : import impossible.";
+    //   - no file at the source: "Fichier introuvable.";
+    //   - an encrypted file that is not whole pages: "Ce fichier n'est pas une base OStrel.";
+    //   - a plain database's header, then what no database holds: "Ce fichier commence comme une
+    //     base de données, mais la suite est illisible.";
     //   - a recovery key that is not 64 hexadecimal digits once blanks and "-" are removed:
     //     ValidationException "Clé de secours invalide : 64 caractères (0-9, A-F).";
-    //   - the key does not open the file: BusinessException
-    //     "Cette clé de secours n'ouvre pas la sauvegarde.";
-    //   - a schema version above this program's: BusinessException
-    //     "Cette sauvegarde vient d'une version plus récente d'OStrel.";
-    //   - version 0, or a declared table or column missing: BusinessException
-    //     "Ce fichier n'est pas une base OStrel.";
-    //   - the quick check does not answer "ok": BusinessException "Sauvegarde endommagée.".
+    //   - the recovery key typed does not open the file: "Cette clé de secours n'ouvre pas la
+    //     sauvegarde."; with no key typed, this computer's key does not: "Cette sauvegarde ne
+    //     s'ouvre pas avec la clé de cet ordinateur : si elle vient d'un autre ordinateur,
+    //     saisissez sa clé de secours.";
+    //   - the first page opens but announces more pages than the file holds: "Sauvegarde
+    //     incomplète : le fichier s'arrête avant la fin de la base (copie interrompue).";
+    //   - above 32 GB: "Ce fichier est trop volumineux pour une sauvegarde OStrel (…)."; less free
+    //     space than twice its size and a margin: "Espace disque insuffisant pour importer …";
+    //   - the copy cannot be written: "Impossible de copier cette sauvegarde dans le dossier des
+    //     sauvegardes : vérifiez le fichier et l'espace disque.";
+    //   - a schema version above this program's: "Cette sauvegarde vient d'une version plus
+    //     récente d'OStrel.";
+    //   - version 0, or a declared table or column missing: "Ce fichier n'est pas une base OStrel.";
+    //   - a page, row or index entry that does not hold, or a copy that no longer converts:
+    //     "Sauvegarde endommagée.";
+    //   - a trigger, view or index that the program does not make (or one of its own missing or
+    //     changed): "Cette sauvegarde contient des déclencheurs, vues ou index que ce programme ne
+    //     crée pas : elle a été modifiée hors d'OStrel.".
+    // Leftover ".partiel" files of an import or a copy cut short go at the next import or copy and
+    // at every start (BackupIndex::settle).
     Backup importFile(const AppSession& session, const QString& sourcePath, const std::optional<QString>& recoveryKey);
 
     // Makes a "pre_restore" copy (as `create`), then writes the row's path as the content of
@@ -117,9 +139,13 @@ public:
     std::optional<QString> recoveryKey() const;
 
     // Every `backups` row, newest first; re-run after every committed change of the table. Owned
-    // by `parent`; read its rows with `rowsOf`.
+    // by `parent`; read its rows with `rowsOf`, which names each copy in this run's backups folder.
     WatchedQuery* watchBackups(QObject* parent) const;
-    static std::vector<Backup> rowsOf(const WatchedQuery& query);
+    std::vector<Backup> rowsOf(const WatchedQuery& query) const;
+
+    // The copy that `row` names, in this run's backups folder (the table keeps file names; see
+    // BackupIndex). Every row this service returns has its filePath so resolved.
+    QString fileOf(const Backup& row) const;
 
     const AppDirectories& directories() const { return m_directories; }
 
@@ -135,8 +161,14 @@ public:
 
     // Once the database is open and upgraded: finishes a restore applied at this start
     // (RestoreIdentity::finish), else brings the backups list in line with the folder
-    // (BackupIndex::settle). True when a restore was finished.
-    static bool settleAtStart(AppDatabase& database, const AppDirectories& directories);
+    // (BackupIndex::settle). Cards that could not be read are set aside, the sentence saying so
+    // kept under setAsideKey until the backups screen has shown it once.
+    struct StartSettling {
+        bool restored = false;
+        QStringList setAside;
+    };
+    static StartSettling settleAtStart(AppDatabase& database, const AppDirectories& directories);
+    static inline const QString setAsideKey = QStringLiteral("backup.cards_set_aside");
 
     // The marker's second line when the computer takes over the copy's identity.
     static QString takeOverWord() { return QStringLiteral("remplace"); }
@@ -161,15 +193,22 @@ public:
 private:
     // The file of the application's database, as its connection opened it.
     QString liveFile();
-    // Brings the private copy at `path` under this computer's key and checks it (steps of
-    // importFile); throws its refusals.
-    void adoptCopy(const QString& path, const std::optional<QString>& recoveryKey) const;
+    // The key statement's text that opens the file at `path` in place (empty for a plain file),
+    // from the recovery key typed or, without one, this computer's; throws the refusals of what
+    // the file says of itself (see importFile).
+    QString keyOpening(const QString& path, const std::optional<QString>& recoveryKey) const;
+    // Brings the private copy at `path`, opened by `sourceKey`, under this computer's key and
+    // checks it (steps of importFile); throws its refusals.
+    void adoptCopy(const QString& path, const QString& sourceKey) const;
+    // The triggers, views and indexes of this program's own database.
+    ImportChecks::SchemaObjects ownObjects() const;
     // The key statement's text of this computer's files: its key in the form its key store
     // records (empty without a key).
     QString ownKeyText() const;
     // The row of the complete copy at `path`: its digest and size read now, stamped now.
     Backup copyRow(const AppSession* session, const QString& path, const QString& kind) const;
     static BackupsCompanion companionOf(const Backup& row);
+    Backup resolved(Backup row) const;
     // Inserts the row of a copy whose card is written, with its audit entry, in one transaction;
     // when that fails, the copy and its card go.
     Backup registerAudited(const AppSession* session, const Backup& copy, const QString& action,

@@ -5,17 +5,22 @@
 
 #include "features/backup/data/backup_files.h"
 #include "features/backup/data/backup_index.h"
+#include "features/backup/data/import_checks.h"
+#include "features/backup/domain/backup_texts.h"
 
+#include "core/database/app_database.h"
 #include "core/database/database_key_store.h"
 #include "core/database/encrypted_file.h"
 #include "core/database/schema.h"
 #include "core/errors/failures.h"
+#include "core/errors/file_system_error.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStorageInfo>
 
 #include <sqlite3.h>
 
@@ -44,6 +49,22 @@ QStringList firstColumn(sqlite3* connection, const char* sql, const BusinessExce
 
 } // namespace
 
+namespace {
+
+constexpr qint64 gigabyte = qint64(1) << 30;
+
+// The bound of a file to import: far above any shop's database, low enough that a file of some
+// other kind is refused before a copy of it fills the disk.
+constexpr qint64 largestImport = 32 * gigabyte;
+
+// The copy, and the copy brought under the key beside it, with room to spare.
+qint64 roomNeeded(qint64 size)
+{
+    return 2 * size + 64 * (qint64(1) << 20);
+}
+
+} // namespace
+
 Backup BackupService::importFile(const AppSession& session, const QString& sourcePath,
                                  const std::optional<QString>& recoveryKey)
 {
@@ -53,17 +74,37 @@ Backup BackupService::importFile(const AppSession& session, const QString& sourc
     if (!QFileInfo(sourcePath).isFile())
         throw BusinessException(tr(QStringLiteral("Fichier introuvable.")));
 
+    // Everything that the file says of itself in place comes before the copy: a file that could
+    // never be imported costs neither the time nor the room of copying it.
+    const QString sourceKey = keyOpening(sourcePath, recoveryKey);
+    const qint64 size = QFileInfo(sourcePath).size();
+    if (size > largestImport)
+        throw BusinessException(tr(QStringLiteral("Ce fichier est trop volumineux pour une sauvegarde OStrel ({a} Go au plus)."),
+                                   { { QStringLiteral("a"), gibibytesText(largestImport) } }));
+
     const std::lock_guard copying(m_copying);
     const QString folder = m_directories.backups();
     BackupFiles::ensurePrivateFolder(folder);
+    BackupFiles::removeLeftovers(folder);
+    const QStorageInfo disk(folder);
+    if (disk.isValid() && disk.bytesAvailable() < roomNeeded(size))
+        throw BusinessException(tr(QStringLiteral("Espace disque insuffisant pour importer cette sauvegarde : {a} Go nécessaires, "
+                                                  "{b} Go libres."),
+                                   { { QStringLiteral("a"), gibibytesText(roomNeeded(size)) },
+                                     { QStringLiteral("b"), gibibytesText(disk.bytesAvailable()) } }));
     const QString path = BackupFiles::freeName(folder, QStringLiteral("ostrel-import-"), m_clock.now());
     const QString partial = path + BackupFiles::partialSuffix;
 
     // Until it has its row, any failure takes the copy (and what a conversion left beside it) away.
     Backup row;
     try {
-        BackupFiles::copyInto(sourcePath, partial);
-        adoptCopy(partial, recoveryKey);
+        try {
+            BackupFiles::copyInto(sourcePath, partial);
+        } catch (const FileSystemError&) {
+            throw BusinessException(tr(QStringLiteral("Impossible de copier cette sauvegarde dans le dossier des sauvegardes : vérifiez le fichier et "
+                          "l'espace disque.")));
+        }
+        adoptCopy(partial, sourceKey);
         row = copyRow(&session, partial, QStringLiteral("import"));
         row.filePath = path;
         BackupIndex::writeCard(row);
@@ -80,40 +121,79 @@ Backup BackupService::importFile(const AppSession& session, const QString& sourc
     return registerAudited(&session, row, QStringLiteral("backup_import"), values);
 }
 
-void BackupService::adoptCopy(const QString& path, const std::optional<QString>& recoveryKey) const
+QString BackupService::keyOpening(const QString& path, const std::optional<QString>& recoveryKey) const
+{
+    const auto failIf = [](ImportChecks::Opening opening) {
+        if (opening == ImportChecks::Opening::cut)
+            throw BusinessException(tr(QStringLiteral("Sauvegarde incomplète : le fichier s'arrête avant la fin de la base (copie interrompue).")));
+        if (opening == ImportChecks::Opening::unreadable)
+            throw BusinessException(tr(QStringLiteral("Ce fichier commence comme une base de données, mais la suite est illisible.")));
+    };
+    bool plain = false;
+    try {
+        plain = isPlaintext(path);
+    } catch (const DatabaseFileError&) {
+        throw BusinessException(tr(QStringLiteral("Impossible de lire ce fichier.")));
+    }
+    if (plain) {
+        // Its recovery key, if any was typed, is of no use: the copy takes this computer's key.
+        failIf(ImportChecks::probe(path, QString()));
+        return QString();
+    }
+    // An encrypted database is whole pages of a power of two from 512 bytes: anything else is
+    // no database at all, whatever key was typed.
+    const qint64 size = QFileInfo(path).size();
+    if (size < 512 || size % 512 != 0)
+        throw BusinessException(tr(QStringLiteral("Ce fichier n'est pas une base OStrel.")));
+    if (!recoveryKey) {
+        const QString own = ownKeyText();
+        const ImportChecks::Opening opening = ImportChecks::probe(path, own);
+        if (opening == ImportChecks::Opening::wrongKey)
+            throw BusinessException(tr(QStringLiteral("Cette sauvegarde ne s'ouvre pas avec la clé de cet ordinateur : si elle vient d'un autre "
+                          "ordinateur, saisissez sa clé de secours.")));
+        failIf(opening);
+        return own;
+    }
+    const std::optional<QString> parsed = DatabaseKeyStore::parseRecovery(*recoveryKey);
+    if (!parsed)
+        throw ValidationException(tr(QStringLiteral("Clé de secours invalide : 64 caractères (0-9, A-F).")));
+    // The file does not say in which form it takes its key: the raw one first, refused at once.
+    for (const KeyForm form : { KeyForm::raw, KeyForm::passphrase }) {
+        const QString key = keyText(*parsed, form);
+        const ImportChecks::Opening opening = ImportChecks::probe(path, key);
+        if (opening == ImportChecks::Opening::wrongKey)
+            continue;
+        failIf(opening);
+        return key;
+    }
+    throw BusinessException(tr(QStringLiteral("Cette clé de secours n'ouvre pas la sauvegarde.")));
+}
+
+void BackupService::adoptCopy(const QString& path, const QString& sourceKey) const
 {
     const BusinessException notOurs(tr(QStringLiteral("Ce fichier n'est pas une base OStrel.")));
+    const BusinessException damaged(tr(QStringLiteral("Sauvegarde endommagée.")));
     const QString own = ownKeyText();
-    if (isPlaintext(path)) {
-        encryptIfPlain(path, own);
-    } else {
-        // An encrypted database is whole pages of a power of two from 512 bytes: anything else is
-        // no database at all, whatever key was typed.
-        const qint64 size = QFileInfo(path).size();
-        if (size < 512 || size % 512 != 0)
-            throw notOurs;
-        std::optional<QString> parsed;
-        if (recoveryKey) {
-            parsed = DatabaseKeyStore::parseRecovery(*recoveryKey);
-            if (!parsed)
-                throw ValidationException(tr(QStringLiteral("Clé de secours invalide : 64 caractères (0-9, A-F).")));
-        }
-        try {
-            // Another computer's copy says itself in which form it takes its key.
-            const QString key = parsed ? keyText(*parsed, keyFormOpening(path, *parsed)) : own;
-            // A copy of this computer is already under its key: opening it proves that, and spares
-            // rewriting every page.
-            if (key == own)
-                openEncrypted(path, key, /*readOnly=*/true);
-            else
-                rekeyFile(path, key, own);
-        } catch (const WrongDatabaseKey&) {
-            throw BusinessException(tr(QStringLiteral("Cette clé de secours n'ouvre pas la sauvegarde.")));
-        }
+    // The engine's words and the copy's private name stay out of what people read.
+    try {
+        if (sourceKey.isEmpty())
+            encryptIfPlain(path, own);
+        else if (sourceKey != own)
+            rekeyFile(path, sourceKey, own);
+    } catch (const WrongDatabaseKey&) {
+        throw damaged;
+    } catch (const DatabaseFileError&) {
+        throw damaged;
     }
 
-    SqliteHandle copy = openEncrypted(path, own, /*readOnly=*/true);
-    const BusinessException damaged(tr(QStringLiteral("Sauvegarde endommagée.")));
+    SqliteHandle copy;
+    try {
+        copy = openEncrypted(path, own, /*readOnly=*/true);
+    } catch (const WrongDatabaseKey&) {
+        throw damaged;
+    } catch (const DatabaseFileError&) {
+        throw damaged;
+    }
     const QStringList version = firstColumn(copy.get(), "PRAGMA user_version", damaged);
     const int schemaVersion = version.isEmpty() ? 0 : version.front().toInt();
     if (schemaVersion > Schema::currentVersion)
@@ -136,7 +216,22 @@ void BackupService::adoptCopy(const QString& path, const std::optional<QString>&
             if (column.addedIn <= schemaVersion && !columns.contains(QString::fromStdString(column.name)))
                 throw notOurs;
     }
-    const QStringList check = firstColumn(copy.get(), "PRAGMA quick_check", damaged);
-    if (check.isEmpty() || check.front() != QStringLiteral("ok"))
+    // Every page, row and index entry (a quick check reads no index's contents).
+    if (!ImportChecks::wholeAndConsistent(copy.get()))
         throw damaged;
+    // A trigger, view or index that this program does not make would run or answer in its place
+    // once restored (a trigger that deletes the audit entries).
+    if (ImportChecks::disagreement(ImportChecks::objectsOf(copy.get()), ownObjects(),
+                                   schemaVersion == Schema::currentVersion))
+        throw BusinessException(tr(QStringLiteral("Cette sauvegarde contient des déclencheurs, vues ou index que ce programme ne crée pas : elle a été "
+                      "modifiée hors d'OStrel.")));
+}
+
+ImportChecks::SchemaObjects BackupService::ownObjects() const
+{
+    ImportChecks::SchemaObjects objects;
+    for (const SqlRow& row : m_database.customSelect(QStringLiteral(
+             "SELECT name, type, sql FROM sqlite_master WHERE type IN ('trigger', 'view', 'index') AND sql IS NOT NULL")))
+        objects.insert(row.at(0).toString(), { row.at(1).toString(), row.at(2).toString().simplified() });
+    return objects;
 }

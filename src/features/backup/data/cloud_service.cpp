@@ -1,5 +1,7 @@
 #include "features/backup/data/cloud_service.h"
 
+#include "shared/documents/document_files.h"
+
 #include "features/backup/data/backup_files.h"
 #include "features/backup/data/backup_service.h"
 #include "features/backup/data/file_digest.h"
@@ -145,14 +147,14 @@ CloudBackups CloudService::list()
 
 QString CloudService::downloadFolder()
 {
-    // Named after the account, so that users of one computer never share it; refused when it is
-    // a link or another user's.
-    const QString name = QStringLiteral("ostrel-%1").arg(QDir::home().dirName());
-    if (!PrivateFiles::makeOwnFolder(QDir::tempPath(), name))
-        throw FileSystemError(QStringLiteral("Impossible de créer le dossier « %1 ».")
-                                  .arg(QDir::toNativeSeparators(QDir(QDir::tempPath()).filePath(name))),
-                              QDir(QDir::tempPath()).filePath(name));
-    return QDir(QDir::tempPath()).filePath(name);
+    // In the program's private temporary folder (never one that another account made or links
+    // to), apart from the documents shown from there.
+    const QString base = privateTemporaryFolder();
+    const QString name = QStringLiteral("sauvegardes");
+    if (!PrivateFiles::makeOwnFolder(base, name))
+        throw FileSystemError(QStringLiteral("Impossible de créer le dossier « %1 ».").arg(QDir::toNativeSeparators(QDir(base).filePath(name))),
+                              QDir(base).filePath(name));
+    return QDir(base).filePath(name);
 }
 
 void CloudService::restore(const AppSession& session, const CloudBackupInfo& backup, const QString& recoveryKey,

@@ -150,7 +150,7 @@ void RestoreIdentity::capture(const AppDirectories& directories, const QString& 
     BackupFiles::writeWhole(note, QByteArray::fromStdString(identity.dump()));
 }
 
-bool RestoreIdentity::finish(AppDatabase& database, const AppDirectories& directories)
+bool RestoreIdentity::finish(AppDatabase& database, const AppDirectories& directories, QStringList* setAside)
 {
     const QString notePath = noteOf(directories);
     if (!QFileInfo::exists(notePath))
@@ -160,7 +160,9 @@ bool RestoreIdentity::finish(AppDatabase& database, const AppDirectories& direct
     const bool keepsOwn = device.is_object() && !note.value("takes_over", false);
     const nlohmann::json settings = note.value("settings", nlohmann::json::array());
 
-    BackupIndex::settle(database, directories.backups(), /*rebuild=*/true);
+    const QStringList aside = BackupIndex::settle(database, directories.backups(), /*rebuild=*/true);
+    if (setAside)
+        *setAside = aside;
     database.transaction([&] {
         if (keepsOwn) {
             const QString id = QString::fromStdString(device.value("id", std::string()));
@@ -183,10 +185,15 @@ bool RestoreIdentity::finish(AppDatabase& database, const AppDirectories& direct
         }
         values.remove(SyncSettingKeys::lastError);
         const std::optional<QString> token = values.read(SyncSettingKeys::token);
-        if (token && !token->isEmpty())
+        const bool linked = token && !token->isEmpty();
+        if (linked)
             values.write(firstSyncKey, QStringLiteral("1"));
         else
             values.remove(firstSyncKey);
+        // Taking over the copy's computer: what it issued after its copy is known to the account
+        // alone, so nothing is numbered before a run has brought it back.
+        if (linked && !keepsOwn)
+            DocumentNumbering(database).holdUntilSynced();
 
         catchUpCounters(database);
     });
@@ -203,7 +210,7 @@ void RestoreIdentity::endFirstSync(AppDatabase& database, bool synced)
 {
     database.transaction([&] {
         if (synced)
-            catchUpCounters(database);
+            DocumentNumbering(database).lift();
         AppSettings(database).remove(firstSyncKey);
     });
 }

@@ -15,12 +15,15 @@
 //   - the copy's pull position stays (so that the next run brings everything the account got
 //     since the copy), the first synchronisation is flagged due (firstSyncKey);
 //   - the backups list is rebuilt from the backups folder (see BackupIndex);
-//   - every counter of the computer's code moves past the numbers its documents hold.
+//   - every counter of the computer's code moves past the numbers its documents hold;
+//   - a computer that takes over the copy's identity and is linked to the account numbers
+//     nothing until its first completed synchronisation (DocumentNumbering::holdUntilSynced).
 // All in one transaction; the note is removed after it, so an interruption repeats `finish`.
 
 #include "core/startup/app_directories.h"
 
 #include <QString>
+#include <QStringList>
 
 class AppDatabase;
 
@@ -39,14 +42,16 @@ QString noteOf(const AppDirectories& directories);
 void capture(const AppDirectories& directories, const QString& keyText, bool takesOverCopy);
 
 // Applies the note to the restored database (see above); does nothing without a note. True when
-// a restore was finished.
-bool finish(AppDatabase& database, const AppDirectories& directories);
+// a restore was finished. The backup cards set aside while the list is rebuilt go to `setAside`.
+bool finish(AppDatabase& database, const AppDirectories& directories, QStringList* setAside = nullptr);
 
 // True while the first synchronisation after a restore is due (firstSyncKey).
 bool firstSyncDue(AppDatabase& database);
 
 // Ends that wait: after a run that succeeded (`synced`), the counters of the computer's code move
-// past the numbers it brought; either way the flag goes (working offline is the cashier's choice).
+// past the numbers it brought and the numbering's hold is lifted; either way the flag goes
+// (working offline is the cashier's choice, though a computer that took over another's still
+// numbers nothing until a run completes).
 void endFirstSync(AppDatabase& database, bool synced);
 
 } // namespace RestoreIdentity

@@ -34,3 +34,10 @@ QString cloudSizeText(qint64 bytes)
     const QString amount = QStringLiteral("%1,%2").arg(tenths / 10).arg(tenths % 10);
     return tr(QStringLiteral("{a} Mo"), { { QStringLiteral("a"), amount } });
 }
+
+QString gibibytesText(qint64 bytes)
+{
+    constexpr qint64 gibibyte = qint64(1) << 30;
+    const qint64 tenths = (bytes * 10 + gibibyte / 2) / gibibyte;
+    return QStringLiteral("%1,%2").arg(tenths / 10).arg(tenths % 10);
+}

@@ -17,3 +17,7 @@ qint64 roundedKibibytes(qint64 bytes);
 // stands); from there tr of "{a} Mo" with the mebibytes to one decimal and a decimal comma,
 // rounded halves up (1,572,864 bytes "1,5 Mo").
 QString cloudSizeText(qint64 bytes);
+
+// A size in gibibytes to one decimal with a decimal comma, rounded halves up, without its unit
+// (35,433,480,192 bytes "33,0"): the import's refusals put it in their sentences.
+QString gibibytesText(qint64 bytes);

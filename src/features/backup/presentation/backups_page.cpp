@@ -1,5 +1,7 @@
 #include "features/backup/presentation/backups_page.h"
 
+#include "core/database/app_settings.h"
+
 #include "features/backup/domain/backup_texts.h"
 #include "features/backup/presentation/line_button.h"
 #include "features/backup/presentation/cloud_backup_dialog.h"
@@ -154,7 +156,8 @@ void BackupsPage::rebuild()
     }
     m_model = new WatchedTableModel<Backup>(
         *m_query, { { ::tr(QStringLiteral("Sauvegarde")), [](const Backup& row) { return row.filePath; } } },
-        &BackupService::rowsOf, m_query);
+        [service](const WatchedQuery& query) { return service->rowsOf(query); }, m_query);
+    showSetAsideOnce(bodyLayout);
     m_list = new ListTable(AppIconKind::cloudUpload, QStringLiteral("Aucune sauvegarde pour le moment."), body);
     m_list->setObjectName(QStringLiteral("backupsList"));
     m_list->showCardLines([this](int row) { return lineFor(m_model->lineAt(row)); },
@@ -166,6 +169,19 @@ void BackupsPage::rebuild()
     connect(m_list, &ListTable::controlClicked, this, &BackupsPage::restoreRow);
     bodyLayout->addWidget(m_list);
     bodyLayout->addStretch(1);
+}
+
+void BackupsPage::showSetAsideOnce(QVBoxLayout* layout)
+{
+    AppSettings settings(m_context.database());
+    const std::optional<QString> notice = settings.read(BackupService::setAsideKey);
+    if (!notice || notice->isEmpty())
+        return;
+    auto* label = new QLabel(*notice);
+    label->setObjectName(QStringLiteral("backupsSetAside"));
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    settings.remove(BackupService::setAsideKey);
 }
 
 CardLine BackupsPage::lineFor(const Backup& row) const

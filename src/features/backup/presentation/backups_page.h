@@ -75,6 +75,8 @@ signals:
 
 private:
     void rebuild();
+    // The sentence of the backup cards that the start set aside, shown on the first opening.
+    void showSetAsideOnce(QVBoxLayout* layout);
     CardLine lineFor(const Backup& row) const;
     // What a background action shows when it ends.
     struct BusyOutcome {

@@ -262,13 +262,6 @@ QByteArray exportPdf(const ReportDocument& document, const PdfFonts& assets)
             drawText(painter, rect, tableTitle, tableTitleFont, PdfColors::body);
         });
         flow.space(6);
-        if (table.rows.isEmpty()) {
-            const QString none = tr(QStringLiteral("Aucune donnée sur la période."));
-            const QFont font = assets.font(9);
-            flow.add(textHeight(none, font, width, device),
-                     [=](QPainter& painter, const QRectF& rect) { drawText(painter, rect, none, font, PdfColors::secondary); });
-            continue;
-        }
 
         const qsizetype columns = table.columns.size();
         const bool compact = columns > widestPortraitTable;
@@ -293,8 +286,11 @@ QByteArray exportPdf(const ReportDocument& document, const PdfFonts& assets)
         if (table.totalRow)
             for (const Cell& cell : *table.totalRow)
                 totalTexts << cell.display(currency);
+        // A table of an empty period keeps its heading and its total row of zeros, as the workbook
+        // does: the kinds of its columns come from that row.
+        const QList<Cell>* sample = !table.rows.isEmpty() ? &table.rows.first() : table.totalRow ? &*table.totalRow : nullptr;
         for (qsizetype column = 0; column < columns; ++column)
-            numeric << (column < table.rows.first().size() && table.rows.first()[column].kind != CellKind::text);
+            numeric << (sample && column < sample->size() && (*sample)[column].kind != CellKind::text);
 
         // Every column but the first as wide as its widest content; the first takes the rest.
         QList<qreal> widths(columns, 0);
@@ -347,6 +343,13 @@ QByteArray exportPdf(const ReportDocument& document, const PdfFonts& assets)
             flow.add(row.height, row.paint);
         }
         flow.endTable();
+        if (table.rows.isEmpty()) {
+            const QString none = tr(QStringLiteral("Aucune donnée sur la période."));
+            const QFont font = assets.font(9);
+            flow.space(4);
+            flow.add(textHeight(none, font, width, device),
+                     [=](QPainter& painter, const QRectF& rect) { drawText(painter, rect, none, font, PdfColors::secondary); });
+        }
     }
 
     // The product's own line, the same in both languages.
