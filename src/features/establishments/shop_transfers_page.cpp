@@ -237,8 +237,26 @@ void SendTransferDialog::applySearch(const QString& text)
     m_shown->setFilterFixedString(text.trimmed());
 }
 
+void SendTransferDialog::setStock(std::vector<StockRow> stock)
+{
+    m_loading = false;
+    m_lines->setStock(std::move(stock));
+    updateCounter();
+}
+
+void SendTransferDialog::setLoading()
+{
+    m_loading = true;
+    updateCounter();
+}
+
 void SendTransferDialog::updateCounter()
 {
+    if (m_loading) {
+        m_counter->setText(::tr(QStringLiteral("Chargement…")));
+        m_send->setEnabled(false);
+        return;
+    }
     m_counter->setText(::tr(QStringLiteral("{a} article(s)"),
                             { { QStringLiteral("a"), QString::number(quantities().size()) } }));
     m_send->setEnabled(!quantities().empty());
@@ -410,16 +428,20 @@ QWidget* ShopTransfersPage::rowWidget(const ShopTransfer& transfer, QWidget* par
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = new QLabel(incoming ? ::tr(QStringLiteral("Reçu de {a}"), { { QStringLiteral("a"), transfer.fromShopName } })
-                                      : ::tr(QStringLiteral("Envoyé à {a}"), { { QStringLiteral("a"), transfer.toShopName } }),
-                             line);
-    title->setObjectName(QStringLiteral("transferTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
+    // An incoming transfer reads as received only once it is: until then it is on its way, as
+    // the sending shop's list says.
+    const QString title = !incoming ? ::tr(QStringLiteral("Envoyé à {a}"), { { QStringLiteral("a"), transfer.toShopName } })
+                          : inTransit
+                              ? ::tr(QStringLiteral("En provenance de {a}"), { { QStringLiteral("a"), transfer.fromShopName } })
+                              : ::tr(QStringLiteral("Reçu de {a}"), { { QStringLiteral("a"), transfer.fromShopName } });
+    auto* titleLabel = new QLabel(title, line);
+    titleLabel->setObjectName(QStringLiteral("transferTitle"));
+    titleLabel->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
     auto* details = new QLabel(transferDetailsLine(transfer), line);
     details->setObjectName(QStringLiteral("transferDetails"));
     details->setProperty("role", "secondary");
     details->setWordWrap(true);
-    texts->addWidget(title);
+    texts->addWidget(titleLabel);
     texts->addWidget(details);
     layout->addLayout(texts, 1);
 
@@ -450,26 +472,15 @@ void ShopTransfersPage::receive(const QString& transferId)
 
 void ShopTransfersPage::startSending()
 {
-    QPointer<ShopTransfersPage> alive(this);
     std::vector<Establishment> others;
     std::optional<AppSession> session;
-    std::optional<std::vector<StockRow>> stock = runGuarded(this, [&] {
+    const bool read = runGuarded(this, [&] {
         session = m_context.requireSession();
         for (const Establishment& shop : m_context.service<EstablishmentService>().list(session->organization.id))
             if (shop.id != session->establishment.id)
                 others.push_back(shop);
-        if (others.empty())
-            return std::vector<StockRow>();
-        // The first value of the shop's stock list, summed over all its warehouses.
-        const std::unique_ptr<WatchedQuery> query(
-            m_context.service<InventoryService>().watchStock(session->establishment.id, nullptr));
-        std::vector<StockRow> rows;
-        for (StockRow& row : InventoryService::stockRowsOf(*query))
-            if (row.quantity > 0)
-                rows.push_back(std::move(row));
-        return rows;
     });
-    if (!stock || !alive)
+    if (!read)
         return;
     if (others.empty()) {
         showNotice(this, ::tr(QStringLiteral("Créez d'abord une autre boutique (Paramètres → Boutiques).")),
@@ -477,13 +488,30 @@ void ShopTransfersPage::startSending()
         return;
     }
 
-    SendTransferDialog dialog(std::move(others), std::move(*stock), window());
+    // The dialog opens at once; the stock (every product of the shop) is read on a worker and
+    // fills it when it comes, or its failure shows over the dialog.
+    SendTransferDialog dialog(std::move(others), {}, window());
+    dialog.setLoading();
+    InventoryService& inventory = m_context.service<InventoryService>();
+    runInBackground(
+        &dialog,
+        [&inventory, shop = session->establishment.id] {
+            // The first value of the shop's stock list, summed over all its warehouses.
+            const std::unique_ptr<WatchedQuery> query(inventory.watchStock(shop, nullptr));
+            std::vector<StockRow> rows;
+            for (StockRow& row : InventoryService::stockRowsOf(*query))
+                if (row.quantity > 0)
+                    rows.push_back(std::move(row));
+            return rows;
+        },
+        [&dialog](std::vector<StockRow> rows) { dialog.setStock(std::move(rows)); });
     // A refusal shows over the dialog, which stays open with what was typed.
     dialog.setSubmit([&] {
         const QString to = dialog.destination();
         const TransferQuantities quantities = dialog.quantities();
         return runGuarded(&dialog, [&] { m_context.service<ShopTransferService>().send(*session, quantities, to); });
     });
+    QPointer<ShopTransfersPage> alive(this);
     if (dialog.exec() != QDialog::Accepted || !alive)
         return;
     showNotice(this, ::tr(QStringLiteral("Transfert envoyé : la marchandise est en route.")));

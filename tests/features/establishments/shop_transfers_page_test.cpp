@@ -1,6 +1,6 @@
 // The transfers screen over a real installation with two shops: the history with its incoming
-// and outgoing rows, receiving from a row, sending through the dialog, and the dialog's capping
-// of quantities at the stock, in both languages.
+// and outgoing rows, receiving from a row, sending through the dialog (a quantity above the stock
+// sent as typed or refused over the dialog, never lowered), in both languages.
 
 #include "support/fixtures/onboarding_ui_test.h"
 
@@ -98,7 +98,8 @@ TEST_P(ShopTransfersPageTest, ListsBothDirectionsAndReceivesAnIncomingTransfer)
     const QList<QLabel*> titles = page->findChildren<QLabel*>(QStringLiteral("transferTitle"));
     ASSERT_EQ(titles.size(), 2);
     const bool english = GetParam() == AppLanguage::en;
-    EXPECT_EQ(titles[0]->text(), (english ? QStringLiteral("Received from ") : QStringLiteral("Reçu de ")) + m_north.name);
+    // An incoming transfer still on its way does not read as received.
+    EXPECT_EQ(titles[0]->text(), (english ? QStringLiteral("Coming from ") : QStringLiteral("En provenance de ")) + m_north.name);
     EXPECT_EQ(titles[1]->text(), (english ? QStringLiteral("Sent to ") : QStringLiteral("Envoyé à ")) + m_north.name);
     // Only the incoming transfer in transit can be received here.
     ASSERT_TRUE(page->receiveButton(incoming));
@@ -117,9 +118,14 @@ TEST_P(ShopTransfersPageTest, ListsBothDirectionsAndReceivesAnIncomingTransfer)
             chips << chip->text();
     EXPECT_EQ(chips, english ? QStringList({ QStringLiteral("Received"), QStringLiteral("On the way") })
                              : QStringList({ QStringLiteral("Réceptionné"), QStringLiteral("En route") }));
+    QStringList shownTitles;
+    for (QLabel* title : page->findChildren<QLabel*>(QStringLiteral("transferTitle")))
+        if (!title->isHidden())
+            shownTitles << title->text();
+    EXPECT_EQ(shownTitles.value(0), (english ? QStringLiteral("Received from ") : QStringLiteral("Reçu de ")) + m_north.name);
 }
 
-TEST_P(ShopTransfersPageTest, TheSendDialogCapsQuantitiesAtTheStock)
+TEST_P(ShopTransfersPageTest, TheSendDialogKeepsQuantitiesAsTyped)
 {
     I18n::setCurrent(GetParam());
     const std::unique_ptr<WatchedQuery> query(context().service<InventoryService>().watchStock(m_main.establishment.id, nullptr));
@@ -139,10 +145,10 @@ TEST_P(ShopTransfersPageTest, TheSendDialogCapsQuantitiesAtTheStock)
         std::map<QString, qint64> expected;
     };
     const std::vector<Typed> steps = {
-        { m_oil, "12", { { m_oil, 3500 } } },             // above the 3.5 in stock: capped
-        { m_rice, "2,5", { { m_rice, 2500 }, { m_oil, 3500 } } },
-        { m_rice, "abc", { { m_oil, 3500 } } },           // unreadable: removed
-        { m_rice, " 1.25 ", { { m_rice, 1250 }, { m_oil, 3500 } } },
+        { m_oil, "12", { { m_oil, 12000 } } },            // above the 3.5 in stock: kept, the service decides
+        { m_rice, "2,5", { { m_rice, 2500 }, { m_oil, 12000 } } },
+        { m_rice, "abc", { { m_oil, 12000 } } },          // unreadable: removed
+        { m_rice, " 1.25 ", { { m_rice, 1250 }, { m_oil, 12000 } } },
         { m_oil, "0", { { m_rice, 1250 } } },
         { m_oil, "-2", { { m_rice, 1250 } } },
     };
@@ -189,17 +195,30 @@ TEST_F(ShopTransfersScreenTest, SendingThroughTheDialogPutsTheGoodsOnTheWay)
 {
     ShopTransfersPage* page = showPage();
     EXPECT_TRUE(page->transfers().empty());
-    // The dialog offers the products with stock only, and a quantity above the stock is capped.
-    answerNextDialog([this](QWidget* widget) {
+    // The dialog offers the products with stock only; a quantity above the stock is refused over
+    // the dialog with its sentence, nothing sent and the typing kept, until it is mended.
+    bool refused = false;
+    answerNextDialog([this, &refused](QWidget* widget) {
         auto* dialog = qobject_cast<SendTransferDialog*>(widget);
         ASSERT_TRUE(dialog);
+        ASSERT_TRUE(waitUntil([dialog] { return dialog->view()->model()->rowCount() > 0; }));
         EXPECT_TRUE(dialog->quantityField(m_rice));
         EXPECT_EQ(dialog->view()->model()->rowCount(), 2);
         EXPECT_TRUE(dialog->findChildren<QLineEdit*>(QStringLiteral("quantityField")).size() <= 1) << "one editor at most";
         QTest::keyClicks(dialog->quantityField(m_rice), QStringLiteral("40"));
         dialog->sendButton()->click();
+        EXPECT_EQ(noticeText(), QStringLiteral("Stock insuffisant pour « Riz parfumé 5 kg » : 10 disponible(s)."));
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->quantityText(m_rice), QStringLiteral("40"));
+        EXPECT_EQ(database().stockTransfers().select(QStringLiteral("1 = 1"), {}, QStringLiteral("rowid")).size(), 0u);
+        refused = true;
+        QLineEdit* rice = dialog->quantityField(m_rice);
+        rice->clear();
+        QTest::keyClicks(rice, QStringLiteral("10"));
+        dialog->sendButton()->click();
     });
     page->sendButton()->click();
+    EXPECT_TRUE(refused);
     EXPECT_EQ(noticeText(), QStringLiteral("Transfert envoyé : la marchandise est en route."));
     ASSERT_TRUE(waitUntil([page] { return !page->isLoading() && page->transfers().size() == 1; }));
     EXPECT_EQ(page->transfers()[0].lines.at(0).quantity, 10000);
