@@ -4,6 +4,7 @@
 #include "features/reports/data/sales_position.h"
 
 #include "core/database/app_database.h"
+#include "core/database/statement_row.h"
 #include "core/database/wide_page_cache.h"
 #include "core/security/app_session.h"
 #include "core/utils/calendar_day.h"
@@ -11,6 +12,9 @@
 #include "core/utils/money.h"
 
 #include <QHash>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -132,6 +136,127 @@ MarginReading readMargin(DatabaseConnection& db, const SqlParams& bounds)
     return reading;
 }
 
+struct SoldProduct {
+    QString id;
+    QString name;  // the greatest of its lines' names, as the engine's MAX orders texts
+    qint64 quantity = 0;
+    qint64 revenue = 0;
+    qint64 tax = 0;
+};
+
+// The lines of the period's counted sales (`saleCount` of them) summed per product, the largest
+// revenue first (ties by product id). The lines are added up here as they are read rather than
+// sorted by product in the engine. A period of many sales reads them in one pass over the lines
+// table, each line's sale looked up among the period's (a set the engine builds first), rather
+// than one seek per sale that reads its lines' pages in no order; a period of few sales keeps the
+// seeks, and one without sales has no lines to read. Sums too large for 64 bits take the engine's
+// grouped statement, which reports them as it always did.
+std::vector<SoldProduct> soldProducts(DatabaseConnection& db, const SqlParams& bounds, qint64 saleCount)
+{
+    std::vector<SoldProduct> products;
+    if (saleCount <= 0)
+        return products;
+    // Every sale has a line or more: past a quarter of the lines table, the pass reads less.
+    const qint64 lineRows = exactFigure(db.selectValue(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM sale_items")));
+    const QString periodSales = QStringLiteral("%1i.sale_id IN (SELECT id FROM sales WHERE establishment_id = ?1 AND "
+                                               "status IN %2 AND sale_date >= ?2 AND sale_date < ?3)")
+                                    .arg(saleCount * 4 > lineRows ? QStringLiteral("+") : QString(), countedSaleStatuses);
+    QHash<QString, std::size_t> lineOf;
+    bool overflow = false;
+    db.each(QStringLiteral("SELECT i.product_id, i.product_name_snapshot, i.quantity, i.line_total, i.tax_amount FROM "
+                           "sale_items i WHERE ") + periodSales,
+            bounds, [&](const StatementRow& row) {
+                if (overflow)
+                    return;
+                const QString id = row.sharedText(0);
+                auto found = lineOf.constFind(id);
+                if (found == lineOf.constEnd()) {
+                    found = lineOf.insert(id, products.size());
+                    products.push_back({ .id = id, .name = row.isNull(1) ? QString() : row.text(1) });
+                } else if (!row.isNull(1)) {
+                    const QString name = row.sharedText(1);
+                    QString& greatest = products[*found].name;
+                    if (name != greatest && (greatest.isNull() || name.toUtf8() > greatest.toUtf8()))
+                        greatest = name;
+                }
+                SoldProduct& product = products[*found];
+                overflow = __builtin_add_overflow(product.quantity, row.integer(2), &product.quantity)
+                           || __builtin_add_overflow(product.revenue, row.integer(3), &product.revenue)
+                           || __builtin_add_overflow(product.tax, row.integer(4), &product.tax);
+            });
+    if (overflow) {
+        products.clear();
+        for (const SqlRow& row : db.select(QStringLiteral(
+                 "SELECT i.product_id AS pid, MAX(i.product_name_snapshot) AS name, SUM(i.quantity) AS qty, "
+                 "SUM(i.line_total) AS revenue, SUM(i.tax_amount) AS tax FROM sale_items i WHERE %1 "
+                 "GROUP BY i.product_id ORDER BY revenue DESC").arg(periodSales), bounds))
+            products.push_back({ text(row, QStringLiteral("pid")), text(row, QStringLiteral("name")),
+                                 integer(row, QStringLiteral("qty")), integer(row, QStringLiteral("revenue")),
+                                 integer(row, QStringLiteral("tax")) });
+        return products;
+    }
+    std::sort(products.begin(), products.end(), [](const SoldProduct& a, const SoldProduct& b) {
+        return a.revenue != b.revenue ? a.revenue > b.revenue : a.id < b.id;
+    });
+    return products;
+}
+
+// The period's movements of the establishment summed by type, the most frequent type first (ties
+// by type code). The movements are read in one walk of the index led by the establishment and the
+// date, which holds every column summed, and added up here: grouping them in the engine sorted
+// every movement of the period by its type first. Figures too large for a 64-bit sum take the
+// engine's grouped statement, which reports them as it always did.
+QList<MovementSummary> movementsByType(DatabaseConnection& db, const SqlParams& bounds)
+{
+    struct Sums {
+        QString type;
+        qint64 count = 0, quantityIn = 0, quantityOut = 0, valueIn = 0, valueOut = 0;
+    };
+    std::vector<Sums> sums;
+    bool overflow = false;
+    db.each(QStringLiteral("SELECT movement_type, quantity_in, quantity_out, unit_cost FROM stock_movements WHERE "
+                           "establishment_id = ?1 AND movement_date >= ?2 AND movement_date < ?3"),
+            bounds, [&](const StatementRow& row) {
+                if (overflow)
+                    return;
+                const QString type = row.sharedText(0);
+                auto found = std::find_if(sums.begin(), sums.end(), [&](const Sums& s) { return s.type == type; });
+                if (found == sums.end())
+                    found = sums.insert(sums.end(), Sums { type });
+                const qint64 in = row.integer(1);
+                const qint64 out = row.integer(2);
+                const qint64 cost = row.integer(3);
+                qint64 valueIn = 0;
+                qint64 valueOut = 0;
+                overflow = __builtin_mul_overflow(in, cost, &valueIn) || __builtin_mul_overflow(out, cost, &valueOut)
+                           || __builtin_add_overflow(found->quantityIn, in, &found->quantityIn)
+                           || __builtin_add_overflow(found->quantityOut, out, &found->quantityOut)
+                           || __builtin_add_overflow(found->valueIn, valueIn, &found->valueIn)
+                           || __builtin_add_overflow(found->valueOut, valueOut, &found->valueOut);
+                ++found->count;
+            });
+    QList<MovementSummary> summaries;
+    if (overflow) {
+        for (const SqlRow& row : db.select(QStringLiteral(
+                 "SELECT movement_type AS t, COUNT(*) AS n, SUM(quantity_in) AS qin, SUM(quantity_out) AS qout, "
+                 "SUM(quantity_in * unit_cost) AS vin, SUM(quantity_out * unit_cost) AS vout FROM stock_movements WHERE "
+                 "establishment_id = ?1 AND movement_date >= ?2 AND movement_date < ?3 GROUP BY movement_type ORDER BY "
+                 "COUNT(*) DESC"), bounds))
+            summaries << MovementSummary { movementTypeLabel(text(row, QStringLiteral("t"))), integer(row, QStringLiteral("n")),
+                                           integer(row, QStringLiteral("qin")), integer(row, QStringLiteral("qout")),
+                                           fromThousandths(integer(row, QStringLiteral("vin"))),
+                                           fromThousandths(integer(row, QStringLiteral("vout"))) };
+        return summaries;
+    }
+    std::sort(sums.begin(), sums.end(), [](const Sums& a, const Sums& b) {
+        return a.count != b.count ? a.count > b.count : a.type < b.type;
+    });
+    for (const Sums& type : sums)
+        summaries << MovementSummary { movementTypeLabel(type.type), type.count, type.quantityIn, type.quantityOut,
+                                       fromThousandths(type.valueIn), fromThousandths(type.valueOut) };
+    return summaries;
+}
+
 } // namespace
 
 ReportService::ReportService(AppDatabase& database, SystemClock clock)
@@ -174,11 +299,7 @@ PeriodReport ReportService::single(const AppSession& session, const ReportPeriod
     report.sales.cancelledTotal = integer(cancelled, QStringLiteral("total"));
 
     // 5. Sales per product.
-    const SqlRows products = db.select(QStringLiteral(
-        "SELECT i.product_id AS pid, MAX(i.product_name_snapshot) AS name, SUM(i.quantity) AS qty, "
-        "SUM(i.line_total) AS revenue, SUM(i.tax_amount) AS tax FROM sale_items i WHERE i.sale_id IN (SELECT id FROM "
-        "sales WHERE establishment_id = ?1 AND status IN %1 AND sale_date >= ?2 "
-        "AND sale_date < ?3) GROUP BY i.product_id ORDER BY revenue DESC").arg(countedSaleStatuses), bounds);
+    const std::vector<SoldProduct> products = soldProducts(db, bounds, report.sales.count);
 
     // 6. Sales per user.
     for (const SqlRow& row : db.select(QStringLiteral(
@@ -254,13 +375,11 @@ PeriodReport ReportService::single(const AppSession& session, const ReportPeriod
                                                       fromThousandths(integer(row, QStringLiteral("v"))) };
 
     QSet<QString> sold;
-    for (const SqlRow& row : products) {
-        const QString id = text(row, QStringLiteral("pid"));
-        sold.insert(id);
-        const ReturnedProduct back = returned.value(id);
-        report.salesByProduct << ProductLine { text(row, QStringLiteral("name")), integer(row, QStringLiteral("qty")) - back.quantity,
-                                               integer(row, QStringLiteral("revenue")) - back.amount,
-                                               integer(row, QStringLiteral("tax")) - back.tax, cost.value(id, 0) };
+    for (const SoldProduct& product : products) {
+        sold.insert(product.id);
+        const ReturnedProduct back = returned.value(product.id);
+        report.salesByProduct << ProductLine { product.name, product.quantity - back.quantity, product.revenue - back.amount,
+                                               product.tax - back.tax, cost.value(product.id, 0) };
     }
     for (const QString& id : returnedOrder) {
         if (sold.contains(id))
@@ -297,19 +416,25 @@ StockReport ReportService::stock(const AppSession& session, const ReportPeriod& 
 
     StockReport report;
     report.period = period;
+    // The movements since the period's start, summed per product in one walk of the index that
+    // holds their product, date, quantities and type (idx_stock_mov_product_period), in product
+    // order, so that no movement row is read and none twice: what moved since the start and since
+    // the end (the opening and closing are the current stock less these), what came in and went out
+    // within the period, and what the period's sales took net of their cancellations.
     for (const SqlRow& row : db.select(QStringLiteral(
              "SELECT p.id AS id, p.name AS name, p.sku AS sku, c.name AS category, p.min_stock AS min_stock, "
              "p.purchase_price AS cost, p.is_active AS active, COALESCE((SELECT SUM(b.quantity) FROM stock_balances b "
-             "WHERE b.product_id = p.id), 0) AS qty, (SELECT COALESCE(SUM(m.quantity_in - m.quantity_out), 0) FROM "
-             "stock_movements m WHERE m.product_id = p.id AND m.movement_date >= ?2) AS since_from, (SELECT "
-             "COALESCE(SUM(m.quantity_in - m.quantity_out), 0) FROM stock_movements m WHERE m.product_id = p.id AND "
-             "m.movement_date >= ?3) AS since_to, COALESCE((SELECT SUM(m.quantity_in) FROM stock_movements m WHERE "
-             "m.product_id = p.id AND m.movement_date >= ?2 AND m.movement_date < ?3), 0) AS qin, COALESCE((SELECT "
-             "SUM(m.quantity_out) FROM stock_movements m WHERE m.product_id = p.id AND m.movement_date >= ?2 AND "
-             "m.movement_date < ?3), 0) AS qout, COALESCE((SELECT SUM(CASE WHEN m.movement_type = 'sale' THEN "
-             "m.quantity_out WHEN m.movement_type = 'sale_cancel' THEN -m.quantity_in ELSE 0 END) FROM stock_movements "
-             "m WHERE m.product_id = p.id AND m.movement_date >= ?2 AND m.movement_date < ?3), 0) AS sold FROM "
-             "products p LEFT JOIN categories c ON c.id = p.category_id WHERE p.establishment_id = ?1 AND p.deleted_at "
+             "WHERE b.product_id = p.id), 0) AS qty, COALESCE(m.since_from, 0) AS since_from, COALESCE(m.since_to, 0) "
+             "AS since_to, COALESCE(m.qin, 0) AS qin, COALESCE(m.qout, 0) AS qout, COALESCE(m.sold, 0) AS sold FROM "
+             "products p LEFT JOIN categories c ON c.id = p.category_id LEFT JOIN (SELECT product_id, "
+             "SUM(CASE WHEN movement_date >= ?2 THEN quantity_in - quantity_out ELSE 0 END) AS since_from, "
+             "SUM(CASE WHEN movement_date >= ?3 THEN quantity_in - quantity_out ELSE 0 END) AS since_to, "
+             "SUM(CASE WHEN movement_date >= ?2 AND movement_date < ?3 THEN quantity_in ELSE 0 END) AS qin, "
+             "SUM(CASE WHEN movement_date >= ?2 AND movement_date < ?3 THEN quantity_out ELSE 0 END) AS qout, "
+             "SUM(CASE WHEN movement_date < ?2 OR movement_date >= ?3 THEN 0 WHEN movement_type = 'sale' THEN "
+             "quantity_out WHEN movement_type = 'sale_cancel' THEN -quantity_in ELSE 0 END) AS sold "
+             "FROM stock_movements WHERE movement_date >= MIN(?2, ?3) "
+             "GROUP BY product_id) m ON m.product_id = p.id WHERE p.establishment_id = ?1 AND p.deleted_at "
              "IS NULL AND p.is_stockable = 1 AND p.product_type <> 'service' ORDER BY p.name COLLATE NOCASE"), bounds)) {
         const qint64 qty = integer(row, QStringLiteral("qty"));
         const qint64 qin = integer(row, QStringLiteral("qin"));
@@ -332,15 +457,7 @@ StockReport ReportService::stock(const AppSession& session, const ReportPeriod& 
         };
     }
 
-    for (const SqlRow& row : db.select(QStringLiteral(
-             "SELECT movement_type AS t, COUNT(*) AS n, SUM(quantity_in) AS qin, SUM(quantity_out) AS qout, "
-             "SUM(quantity_in * unit_cost) AS vin, SUM(quantity_out * unit_cost) AS vout FROM stock_movements WHERE "
-             "establishment_id = ?1 AND movement_date >= ?2 AND movement_date < ?3 GROUP BY movement_type ORDER BY "
-             "COUNT(*) DESC"), bounds))
-        report.movements << MovementSummary { movementTypeLabel(text(row, QStringLiteral("t"))), integer(row, QStringLiteral("n")),
-                                              integer(row, QStringLiteral("qin")), integer(row, QStringLiteral("qout")),
-                                              fromThousandths(integer(row, QStringLiteral("vin"))),
-                                              fromThousandths(integer(row, QStringLiteral("vout"))) };
+    report.movements = movementsByType(db, bounds);
 
     for (const SqlRow& row : db.select(QStringLiteral(
              "SELECT w.name AS name, COUNT(DISTINCT CASE WHEN b.quantity > 0 THEN b.product_id END) AS n, "
