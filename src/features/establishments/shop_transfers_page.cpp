@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -188,6 +189,44 @@ SendTransferDialog::SendTransferDialog(std::vector<Establishment> shops, std::ve
     connect(findChild<QPushButton*>(QStringLiteral("cancelButton")), &QPushButton::clicked, this, &QDialog::reject);
     connect(m_send, &QPushButton::clicked, this, &StandardDialog::submit);
     updateCounter();
+    // The dialog chooses its first field: the search, where a product is found by typing.
+    m_search->installEventFilter(this);
+    m_search->setFocus(Qt::OtherFocusReason);
+}
+
+bool SendTransferDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        QModelIndex target;
+        if (watched == m_search && key == Qt::Key_Down) {
+            target = m_shown->index(0, TransferLinesModel::quantityColumn);
+        } else if (qobject_cast<QLineEdit*>(watched) && watched != m_search) {
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                // The view would keep Enter for its editor: the typed quantity is already the
+                // model's (every change reaches it), so Enter sends as it does in any field.
+                if (m_send->isEnabled())
+                    m_send->click();
+                return true;
+            }
+            if (key == Qt::Key_Down || key == Qt::Key_Up) {
+                const QModelIndex current = m_view->currentIndex();
+                target = current.siblingAtRow(current.row() + (key == Qt::Key_Down ? 1 : -1));
+            }
+        }
+        if (target.isValid()) {
+            m_view->scrollTo(target);
+            m_view->setCurrentIndex(target);  // opens its editor: every change of line edits
+            if (!m_view->indexWidget(target))
+                m_view->edit(target);
+            if (QWidget* editor = m_view->indexWidget(target)) {
+                editor->installEventFilter(this);
+                editor->setFocus(Qt::TabFocusReason);
+            }
+            return true;
+        }
+    }
+    return StandardDialog::eventFilter(watched, event);
 }
 
 SendTransferDialog::~SendTransferDialog()
@@ -306,6 +345,8 @@ ShopTransfersPage::ShopTransfersPage(AppContext& context, QWidget* parent)
     auto* scroll = new QScrollArea(body);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from the page's buttons to the rows' « Réceptionner », not to the list's frame.
+    scroll->setFocusPolicy(Qt::NoFocus);
     m_content = new QWidget;
     m_contentLayout = new QVBoxLayout(m_content);
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
@@ -466,8 +507,13 @@ void ShopTransfersPage::receive(const QString& transferId)
     const bool done = runGuarded(
         this, [&] { m_context.service<ShopTransferService>().receive(m_context.requireSession(), transferId); },
         ::tr(QStringLiteral("Marchandise entrée en stock.")));
-    if (done)
-        reload();
+    if (!done)
+        return;
+    // The row's button goes with the list read again: the keyboard goes to the page's main action
+    // rather than nowhere.
+    if (QWidget* action = m_sendButton ? m_sendButton : m_stockButton)
+        action->setFocus(Qt::OtherFocusReason);
+    reload();
 }
 
 void ShopTransfersPage::startSending()
@@ -515,5 +561,7 @@ void ShopTransfersPage::startSending()
     if (dialog.exec() != QDialog::Accepted || !alive)
         return;
     showNotice(this, ::tr(QStringLiteral("Transfert envoyé : la marchandise est en route.")));
+    if (m_sendButton)
+        m_sendButton->setFocus(Qt::OtherFocusReason);
     reload();
 }

@@ -38,6 +38,10 @@ class TransferLinesModel;
 // never checks the stock: the service refuses a quantity the default warehouse cannot give, with
 // its sentence over the dialog. The rows may come after it opened (setStock), read meanwhile on
 // a worker: it says « Chargement… » until they do.
+//
+// By keyboard: it opens in the search; Down there opens the quantity of the first line shown,
+// Down and Up in a quantity move to the next or previous line's, and Enter in a quantity sends
+// (the dialog's main button), so that a transfer is typed without the mouse.
 class SendTransferDialog final : public StandardDialog
 {
     Q_OBJECT
@@ -68,6 +72,10 @@ public:
     bool isListed(const QString& productId) const;
     QLabel* counter() const { return m_counter; }
     QPushButton* sendButton() const { return m_send; }
+
+protected:
+    // The keys of the search and of the quantities (see above).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applySearch(const QString& text);

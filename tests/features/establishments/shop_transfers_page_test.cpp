@@ -236,6 +236,68 @@ TEST_F(ShopTransfersScreenTest, SendingThroughTheDialogPutsTheGoodsOnTheWay)
     EXPECT_FALSE(readOnly->receiveButton(incoming));
 }
 
+// A transfer day without the mouse: « Envoyer » by the keyboard, the product found by typing, its
+// quantity reached with Down, a refusal mended in place, Enter to send; then the goods of another
+// shop received with Tab and Space. After each dialog and each receipt the keyboard is on the
+// page's main action, ready for the next one.
+TEST_F(ShopTransfersScreenTest, ADayOfTransfersByKeyboard)
+{
+    ShopTransfersPage* page = showPage();
+    QPushButton* send = page->sendButton();
+    ASSERT_TRUE(send);
+    send->setFocus();
+    bool typed = false;
+    answerNextDialog([this, &typed](QWidget* widget) {
+        auto* dialog = qobject_cast<SendTransferDialog*>(widget);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->focusWidget(), dialog->searchField()) << "the dialog opens in its search";
+        ASSERT_TRUE(waitUntil([dialog] { return dialog->view()->model()->rowCount() > 0; }));
+        EXPECT_EQ(dialog->focusWidget(), dialog->searchField()) << "the stock coming in keeps the typing where it was";
+        QTest::keyClicks(dialog->searchField(), QStringLiteral("riz"));
+        QTest::keyClick(dialog->searchField(), Qt::Key_Down);
+        auto* quantity = qobject_cast<QLineEdit*>(dialog->focusWidget());
+        ASSERT_TRUE(quantity);
+        EXPECT_EQ(quantity->objectName(), QStringLiteral("quantityField"));
+        QTest::keyClicks(quantity, QStringLiteral("11"));
+        QTest::keyClick(quantity, Qt::Key_Return);
+        // Refused over the dialog: still open, the typing kept and the keyboard in the quantity.
+        EXPECT_EQ(noticeText(), QStringLiteral("Stock insuffisant pour « Riz parfumé 5 kg » : 10 disponible(s)."));
+        ASSERT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->quantityText(m_rice), QStringLiteral("11"));
+        quantity = qobject_cast<QLineEdit*>(dialog->focusWidget());
+        ASSERT_TRUE(quantity);
+        QTest::keyClick(quantity, Qt::Key_Backspace);
+        QTest::keyClick(quantity, Qt::Key_Backspace);
+        QTest::keyClicks(quantity, QStringLiteral("4"));
+        typed = true;
+        QTest::keyClick(quantity, Qt::Key_Return);
+    });
+    QTest::keyClick(send, Qt::Key_Space);
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(noticeText(), QStringLiteral("Transfert envoyé : la marchandise est en route."));
+    ASSERT_TRUE(waitUntil([page] { return !page->isLoading() && page->transfers().size() == 1; }));
+    EXPECT_EQ(page->transfers()[0].lines, (std::vector<ShopTransferLine> { { m_rice, QStringLiteral("Riz parfumé 5 kg"), 4000 } }));
+    EXPECT_EQ(page->focusWidget(), send);
+
+    // Goods coming from the other shop: Tab from the main action reaches their « Réceptionner ».
+    const QString incoming = context().service<ShopTransferService>().send(
+        m_northSession, { { addProduct(m_northSession, QStringLiteral("Mil"), 1000), 1000 } }, m_main.establishment.id);
+    page->reload();
+    ASSERT_TRUE(waitUntil([page] { return !page->isLoading(); }));
+    QPushButton* receive = page->receiveButton(incoming);
+    ASSERT_TRUE(receive);
+    send->setFocus();
+    ASSERT_TRUE(waitUntil([receive] { return receive->isVisible(); }));
+    for (int step = 0; step < 20 && page->focusWidget() != receive; ++step)
+        QTest::keyClick(page->focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(page->focusWidget(), receive);
+    QTest::keyClick(receive, Qt::Key_Space);
+    EXPECT_EQ(noticeText(), QStringLiteral("Marchandise entrée en stock."));
+    ASSERT_TRUE(waitUntil([page] { return !page->isLoading(); }));
+    EXPECT_EQ(page->transfers()[0].status, TransferStatus::received);
+    EXPECT_EQ(page->focusWidget(), send);
+}
+
 TEST_F(ShopTransfersScreenTest, WithASingleShopSendingOnlyExplains)
 {
     database().customStatement(QStringLiteral("UPDATE establishments SET deleted_at = '2026-01-01T00:00:00.000Z' WHERE id = ?"),
