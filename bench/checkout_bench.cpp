@@ -24,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -284,33 +285,53 @@ BENCHMARK(checkoutTenLinesInCash<SharedShopWithNormalSync>)
 BENCHMARK(rawCheckoutTenLinesInCash<SharedShop>)->Name("rawCheckoutTenLinesInCashOnSharedDatabase")->Iterations(500)->Unit(benchmark::kMillisecond);
 
 // A sale every two seconds, the event loop turning between them as in the program (the idle
-// checkpoint runs there, on its own connection): the till's pace on a busy day.
+// checkpoint runs there, on its own connection): the till's pace on a busy day, for 120 sales.
+// The raw writer sells at the same pace on a second shop of its own, each of its sales a second
+// after the engine's, so that both sides meet the same load on the machine in the same run; the
+// counters give both sides' median, 99th percentile and worst sale, and "wal_mib" the engine's
+// log after the last sale (how far the bound is).
 template <typename AnyShop>
 void checkoutEveryTwoSeconds(benchmark::State& state)
 {
     AnyShop shop;
+    AnyShop rawShop;
+    rawShop.close();
+    RawCheckout raw(rawShop.path());
     SalesService sales(shop.db());
     const CheckoutRequest request = cashCheckoutOf(shop);
     std::vector<double> milliseconds;
+    std::vector<double> rawMilliseconds;
+    const auto turnUntil = [](std::chrono::steady_clock::time_point until) {
+        while (std::chrono::steady_clock::now() < until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(sales.checkout(shop.session, request));
         milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
-        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        turnUntil(start + std::chrono::seconds(1));
+        rawMilliseconds.push_back(millisecondsOf([&] { raw.checkout(rawShop); }));
+        turnUntil(start + std::chrono::seconds(2));
         state.ResumeTiming();
     }
     // The first sale prepares the statements and reads the pages cold: reported alone, it would be
-    // the 99th percentile of 60 sales by itself.
+    // the 99th percentile by itself.
     state.counters["first_ms"] = milliseconds.front();
+    state.counters["raw_first_ms"] = rawMilliseconds.front();
     milliseconds.erase(milliseconds.begin());
+    rawMilliseconds.erase(rawMilliseconds.begin());
     reportLatency(state, milliseconds);
+    reportLatency(state, rawMilliseconds, "raw_");
+    state.counters["worst_ms"] = milliseconds.back();
+    state.counters["raw_worst_ms"] = rawMilliseconds.back();
+    state.counters["p50_over_raw"] = state.counters["p50_ms"] / state.counters["raw_p50_ms"];
+    state.counters["wal_mib"] = double(QFileInfo(shop.path() + QStringLiteral("-wal")).size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(checkoutEveryTwoSeconds<Shop>)->Name("checkoutTenLinesInCashEveryTwoSeconds")->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(checkoutEveryTwoSeconds<Shop>)->Name("checkoutTenLinesInCashEveryTwoSeconds")->Iterations(121)->Unit(benchmark::kMillisecond);
 BENCHMARK(checkoutEveryTwoSeconds<SharedShop>)
     ->Name("checkoutTenLinesInCashOnSharedDatabaseEveryTwoSeconds")
-    ->Iterations(60)
+    ->Iterations(121)
     ->Unit(benchmark::kMillisecond);
 
 // Growth: the same sale as the catalogue grows (no sales generated, 20 movements per product).

@@ -11,7 +11,9 @@
 #include "bench/support/paint_clock.h"
 #include "bench/support/raw_statements.h"
 
+#include "app/app.h"
 #include "app/app_composition.h"
+#include "core/router/app_router.h"
 #include "core/database/database_connection.h"
 #include "core/database/watched_query.h"
 #include "core/providers/app_context.h"
@@ -162,6 +164,63 @@ void customersPageOpens(benchmark::State& state)
     state.counters["widgets"] = widgets;
 }
 BENCHMARK(customersPageOpens)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// From the menu's « Clients » to the first paint of the page's lines, through the program's own
+// root view: the router leaves the expenses page, the shell puts the customers page in place and
+// the page reads and paints its first lines. Going back to the expenses page is outside the time.
+void customersPageFromMenu(benchmark::State& state)
+{
+    CustomersShop& shop = CustomersShop::shared();
+    // The generated shop has only its mandatory modules: the two pages' own are switched on.
+    for (const char* module : { "customers", "expenses" })
+        shop.context->database().connection().execute(
+            QStringLiteral("INSERT OR IGNORE INTO establishment_modules (id, created_at, updated_at, establishment_id, "
+                           "module_id, is_enabled, activated_at) SELECT ?1, datetime('now'), datetime('now'), ?2, id, 1, "
+                           "datetime('now') FROM modules WHERE code = ?3"),
+            { newId(), shop.shop, QString::fromLatin1(module) });
+    OstrelApp app(*shop.context);
+    app.resize(1366, 800);
+    app.show();
+    const auto settle = [] {
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    std::vector<double> milliseconds;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        app.router().go(QStringLiteral("/expenses"));
+        settle();
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        app.router().go(QStringLiteral("/customers"));
+        if (app.router().location() != QStringLiteral("/customers")) {
+            state.SkipWithError(("the router went to " + app.router().location().toStdString()).c_str());
+            break;
+        }
+        CustomersPage* page = nullptr;
+        while (!(page = app.findChild<CustomersPage*>()))
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        PaintClock paints(clock);
+        page->list()->view()->viewport()->installEventFilter(&paints);
+        while (page->rows().empty())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        // A paint of the lines is due: asked again in case it came in the same turn as the rows.
+        const qint64 answered = clock.nsecsElapsed();
+        page->list()->view()->viewport()->update();
+        waitForPaintAfter(paints, answered);
+        milliseconds.push_back(double(paints.lastPaint) / 1e6);
+        rows = page->rows().size();
+        page->list()->view()->viewport()->removeEventFilter(&paints);
+    }
+    if (milliseconds.empty())
+        return;
+    reportLatency(state, milliseconds);
+    state.counters["rows_read"] = double(rows);
+}
+BENCHMARK(customersPageFromMenu)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // What the page reads: its first page of customers with their balances, and the total owed.
 void rawCustomersPageReads(benchmark::State& state)

@@ -191,7 +191,7 @@ void rawCounterSearch(benchmark::State& state, const QString& text)
         "FROM pharmacy_products r CROSS JOIN products p ON p.id = r.product_id "
         "WHERE r.deleted_at IS NULL AND ?2 = 1 AND p.sale_price > 0 AND p.establishment_id = ?1 "
         "AND p.deleted_at IS NULL AND p.is_active = 1 AND (p.sku IS NULL OR p.sku NOT LIKE 'NUIT-%') "
-        "AND (?3 = '' OR lower(p.name) LIKE ?4 OR lower(COALESCE(r.dci, '')) LIKE ?4 OR p.barcode = ?3 OR p.sku = ?3) "
+        "AND (?3 = '' OR fold(p.name) LIKE ?4 OR fold(COALESCE(r.dci, '')) LIKE ?4 OR p.barcode = ?3 OR p.sku = ?3) "
         "ORDER BY (r.id IS NULL), p.name, p.id LIMIT 300";
     const QString trimmed = text.trimmed();
     std::vector<double> milliseconds;

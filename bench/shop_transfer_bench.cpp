@@ -1,8 +1,11 @@
 // The dialog that sends goods to another shop, over the stock of the shared generated database
 // (50,000 products in stock): from its construction to the first paint of its lines, the memory it
-// takes, and a keystroke of its search (the text typed to the lines shown again, painted). The
-// raw side reads the same stock rows with a prepared statement, the floor under the opening.
+// takes, and a keystroke of its search (the text typed to the lines shown again, painted); and as
+// the person sees it, from the click on « Envoyer » of the transfers screen to the first paint of
+// the lines, the stock read included. The raw side reads the same stock rows with a prepared
+// statement, the floor under the opening.
 
+#include "bench/support/bench_application.h"
 #include "bench/support/bench_database.h"
 #include "bench/support/latency.h"
 #include "bench/support/paint_clock.h"
@@ -10,6 +13,8 @@
 #include "bench/support/resident_memory.h"
 
 #include "core/database/watched_query.h"
+#include "core/providers/app_context.h"
+#include "features/establishments/establishment_service.h"
 #include "features/establishments/shop_transfers_page.h"
 #include "features/inventory/data/inventory_service.h"
 
@@ -17,7 +22,10 @@
 #include <QEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -92,6 +100,79 @@ void transferDialogKeystroke(benchmark::State& state)
     });
 }
 BENCHMARK(transferDialogKeystroke)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// The transfers screen of the shared database's shop, a second shop beside it.
+struct TransfersScreen {
+    BenchDatabase database;
+    QTemporaryDir folder;
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<ShopTransfersPage> page;
+
+    TransfersScreen()
+    {
+        const AppSession session = database.session();
+        context = composeBenchApplication(database, folder.path(), session);
+        context->service<EstablishmentService>().create(session, QStringLiteral("Boutique Nord"), QString(), QString(), false);
+        page = std::make_unique<ShopTransfersPage>(*context);
+        page->resize(1200, 800);
+        page->show();
+        while (page->isLoading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+};
+
+// From the click to the first paint of the dialog's lines once its stock is read ("p50_ms"), to
+// the first paint of the dialog itself ("open_"), and the peak memory above what the process
+// held before the click.
+void transferDialogFromTheClick(benchmark::State& state)
+{
+    static TransfersScreen screen;
+    double peakAbove = 0;
+    std::vector<double> opened;
+    std::vector<double> filled;
+    for (auto _ : state) {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        resetPeakResident();
+        const double before = residentMiB("VmRSS:");
+        QElapsedTimer clock;
+        PaintClock paints(clock);
+        SendTransferDialog* seen = nullptr;
+        qint64 filledAt = -1;
+        qint64 firstPaint = -1;
+        QTimer watch;
+        watch.setInterval(1);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<SendTransferDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (!seen) {
+                seen = dialog;
+                dialog->view()->viewport()->installEventFilter(&paints);
+                QObject::connect(dialog->view()->model(), &QAbstractItemModel::modelReset, &watch,
+                                 [&] { filledAt = clock.nsecsElapsed(); });
+                if (dialog->view()->model()->rowCount() > 0)
+                    filledAt = clock.nsecsElapsed();
+            }
+            if (firstPaint < 0 && paints.lastPaint >= 0)
+                firstPaint = paints.lastPaint;
+            if (filledAt >= 0 && paints.lastPaint >= filledAt) {
+                watch.stop();
+                dialog->reject();
+            }
+        });
+        clock.start();
+        watch.start();
+        screen.page->sendButton()->click();  // returns once the dialog is closed
+        opened.push_back(double(firstPaint) / 1e6);
+        filled.push_back(double(paints.lastPaint) / 1e6);
+        peakAbove = std::max(peakAbove, residentMiB("VmHWM:") - before);
+        state.SetIterationTime(double(paints.lastPaint) / 1e9);
+    }
+    reportLatency(state, filled);
+    reportLatency(state, opened, "open_");
+    state.counters["peak_above_before_mib"] = peakAbove;
+}
+BENCHMARK(transferDialogFromTheClick)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void rawTransferStockRead(benchmark::State& state)
 {

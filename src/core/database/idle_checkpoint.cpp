@@ -4,13 +4,16 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
-IdleCheckpoint::IdleCheckpoint(std::function<void()> checkpoint)
+IdleCheckpoint::IdleCheckpoint(std::function<void()> checkpoint, int idleDelay)
     : m_checkpoint(std::move(checkpoint))
     , m_idle(new QTimer(this))
+    , m_paced(new QTimer(this))
 {
     m_idle->setSingleShot(true);
-    m_idle->setInterval(idleDelayMs);
+    m_idle->setInterval(idleDelay);
     connect(m_idle, &QTimer::timeout, this, &IdleCheckpoint::startOnWorker);
+    m_paced->setSingleShot(true);
+    connect(m_paced, &QTimer::timeout, this, &IdleCheckpoint::startOnWorker);
 }
 
 IdleCheckpoint::~IdleCheckpoint()
@@ -26,8 +29,19 @@ void IdleCheckpoint::committed(int walPages)
         return;
     {
         std::lock_guard guard(m_runningLock);
-        if (m_lastStart && std::chrono::steady_clock::now() - *m_lastStart < std::chrono::milliseconds(boundedIntervalMs))
-            return;  // a later commit past the bound, or the idle run, takes the log
+        const auto sinceLast = m_lastStart ? std::chrono::steady_clock::now() - *m_lastStart
+                                           : std::chrono::steady_clock::duration::max();
+        if (sinceLast < std::chrono::milliseconds(boundedIntervalMs)) {
+            // Too soon after the last one: the log is taken once the second is over, by the next
+            // commit past the bound or, when none comes, by this timer.
+            const auto left = std::chrono::milliseconds(boundedIntervalMs)
+                              - std::chrono::duration_cast<std::chrono::milliseconds>(sinceLast);
+            QMetaObject::invokeMethod(m_paced, [timer = m_paced, left] {
+                if (!timer->isActive())
+                    timer->start(int(left.count()) + 1);
+            }, Qt::AutoConnection);
+            return;
+        }
     }
     startOnWorker();
 }

@@ -348,6 +348,7 @@ const std::vector<StatementListOrder>& statementListOrder()
             "idx_products_numeric_sku",
             "idx_stock_mov_est_date",
             "idx_stock_balances_product",
+            "idx_stock_mov_product_period",
             "idx_pharma_batches_stock_expiry",
             "idx_pharma_batches_status",
             "idx_pharma_batches_product_stock",

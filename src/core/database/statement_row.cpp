@@ -37,6 +37,13 @@ QString StatementRow::sharedText(int index) const
     return text ? m_texts[index].take(text, sqlite3_value_bytes(m_values[index])) : QString();
 }
 
+std::string_view StatementRow::utf8(int index) const
+{
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(m_values[index]));
+    return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(m_values[index])))
+                : std::string_view();
+}
+
 QByteArray StatementRow::blob(int index) const
 {
     const void* bytes = sqlite3_value_blob(m_values[index]);

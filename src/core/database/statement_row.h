@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 class ColumnTexts;
 struct sqlite3_value;
@@ -44,6 +45,9 @@ public:
     // a column of distinct values (ids, names) text() costs less.
     QString sharedText(int index) const;
     QByteArray blob(int index) const;
+    // The text's UTF-8 bytes in place (empty for null), valid only during the call: for a reader
+    // that compares or looks up millions of texts without making a string of each.
+    std::string_view utf8(int index) const;
     std::optional<qint64> optionalInteger(int index) const;
     std::optional<QString> optionalText(int index) const;
     // The value as `DatabaseConnection::select` gives it (texts shared).

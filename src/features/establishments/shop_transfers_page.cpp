@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -188,6 +189,44 @@ SendTransferDialog::SendTransferDialog(std::vector<Establishment> shops, std::ve
     connect(findChild<QPushButton*>(QStringLiteral("cancelButton")), &QPushButton::clicked, this, &QDialog::reject);
     connect(m_send, &QPushButton::clicked, this, &StandardDialog::submit);
     updateCounter();
+    // The dialog chooses its first field: the search, where a product is found by typing.
+    m_search->installEventFilter(this);
+    m_search->setFocus(Qt::OtherFocusReason);
+}
+
+bool SendTransferDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        QModelIndex target;
+        if (watched == m_search && key == Qt::Key_Down) {
+            target = m_shown->index(0, TransferLinesModel::quantityColumn);
+        } else if (qobject_cast<QLineEdit*>(watched) && watched != m_search) {
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                // The view would keep Enter for its editor: the typed quantity is already the
+                // model's (every change reaches it), so Enter sends as it does in any field.
+                if (m_send->isEnabled())
+                    m_send->click();
+                return true;
+            }
+            if (key == Qt::Key_Down || key == Qt::Key_Up) {
+                const QModelIndex current = m_view->currentIndex();
+                target = current.siblingAtRow(current.row() + (key == Qt::Key_Down ? 1 : -1));
+            }
+        }
+        if (target.isValid()) {
+            m_view->scrollTo(target);
+            m_view->setCurrentIndex(target);  // opens its editor: every change of line edits
+            if (!m_view->indexWidget(target))
+                m_view->edit(target);
+            if (QWidget* editor = m_view->indexWidget(target)) {
+                editor->installEventFilter(this);
+                editor->setFocus(Qt::TabFocusReason);
+            }
+            return true;
+        }
+    }
+    return StandardDialog::eventFilter(watched, event);
 }
 
 SendTransferDialog::~SendTransferDialog()
@@ -237,8 +276,26 @@ void SendTransferDialog::applySearch(const QString& text)
     m_shown->setFilterFixedString(text.trimmed());
 }
 
+void SendTransferDialog::setStock(std::vector<StockRow> stock)
+{
+    m_loading = false;
+    m_lines->setStock(std::move(stock));
+    updateCounter();
+}
+
+void SendTransferDialog::setLoading()
+{
+    m_loading = true;
+    updateCounter();
+}
+
 void SendTransferDialog::updateCounter()
 {
+    if (m_loading) {
+        m_counter->setText(::tr(QStringLiteral("Chargement…")));
+        m_send->setEnabled(false);
+        return;
+    }
     m_counter->setText(::tr(QStringLiteral("{a} article(s)"),
                             { { QStringLiteral("a"), QString::number(quantities().size()) } }));
     m_send->setEnabled(!quantities().empty());
@@ -288,6 +345,8 @@ ShopTransfersPage::ShopTransfersPage(AppContext& context, QWidget* parent)
     auto* scroll = new QScrollArea(body);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from the page's buttons to the rows' « Réceptionner », not to the list's frame.
+    scroll->setFocusPolicy(Qt::NoFocus);
     m_content = new QWidget;
     m_contentLayout = new QVBoxLayout(m_content);
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
@@ -410,16 +469,20 @@ QWidget* ShopTransfersPage::rowWidget(const ShopTransfer& transfer, QWidget* par
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = new QLabel(incoming ? ::tr(QStringLiteral("Reçu de {a}"), { { QStringLiteral("a"), transfer.fromShopName } })
-                                      : ::tr(QStringLiteral("Envoyé à {a}"), { { QStringLiteral("a"), transfer.toShopName } }),
-                             line);
-    title->setObjectName(QStringLiteral("transferTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
+    // An incoming transfer reads as received only once it is: until then it is on its way, as
+    // the sending shop's list says.
+    const QString title = !incoming ? ::tr(QStringLiteral("Envoyé à {a}"), { { QStringLiteral("a"), transfer.toShopName } })
+                          : inTransit
+                              ? ::tr(QStringLiteral("En provenance de {a}"), { { QStringLiteral("a"), transfer.fromShopName } })
+                              : ::tr(QStringLiteral("Reçu de {a}"), { { QStringLiteral("a"), transfer.fromShopName } });
+    auto* titleLabel = new QLabel(title, line);
+    titleLabel->setObjectName(QStringLiteral("transferTitle"));
+    titleLabel->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
     auto* details = new QLabel(transferDetailsLine(transfer), line);
     details->setObjectName(QStringLiteral("transferDetails"));
     details->setProperty("role", "secondary");
     details->setWordWrap(true);
-    texts->addWidget(title);
+    texts->addWidget(titleLabel);
     texts->addWidget(details);
     layout->addLayout(texts, 1);
 
@@ -444,32 +507,26 @@ void ShopTransfersPage::receive(const QString& transferId)
     const bool done = runGuarded(
         this, [&] { m_context.service<ShopTransferService>().receive(m_context.requireSession(), transferId); },
         ::tr(QStringLiteral("Marchandise entrée en stock.")));
-    if (done)
-        reload();
+    if (!done)
+        return;
+    // The row's button goes with the list read again: the keyboard goes to the page's main action
+    // rather than nowhere.
+    if (QWidget* action = m_sendButton ? m_sendButton : m_stockButton)
+        action->setFocus(Qt::OtherFocusReason);
+    reload();
 }
 
 void ShopTransfersPage::startSending()
 {
-    QPointer<ShopTransfersPage> alive(this);
     std::vector<Establishment> others;
     std::optional<AppSession> session;
-    std::optional<std::vector<StockRow>> stock = runGuarded(this, [&] {
+    const bool read = runGuarded(this, [&] {
         session = m_context.requireSession();
         for (const Establishment& shop : m_context.service<EstablishmentService>().list(session->organization.id))
             if (shop.id != session->establishment.id)
                 others.push_back(shop);
-        if (others.empty())
-            return std::vector<StockRow>();
-        // The first value of the shop's stock list, summed over all its warehouses.
-        const std::unique_ptr<WatchedQuery> query(
-            m_context.service<InventoryService>().watchStock(session->establishment.id, nullptr));
-        std::vector<StockRow> rows;
-        for (StockRow& row : InventoryService::stockRowsOf(*query))
-            if (row.quantity > 0)
-                rows.push_back(std::move(row));
-        return rows;
     });
-    if (!stock || !alive)
+    if (!read)
         return;
     if (others.empty()) {
         showNotice(this, ::tr(QStringLiteral("Créez d'abord une autre boutique (Paramètres → Boutiques).")),
@@ -477,15 +534,34 @@ void ShopTransfersPage::startSending()
         return;
     }
 
-    SendTransferDialog dialog(std::move(others), std::move(*stock), window());
+    // The dialog opens at once; the stock (every product of the shop) is read on a worker and
+    // fills it when it comes, or its failure shows over the dialog.
+    SendTransferDialog dialog(std::move(others), {}, window());
+    dialog.setLoading();
+    InventoryService& inventory = m_context.service<InventoryService>();
+    runInBackground(
+        &dialog,
+        [&inventory, shop = session->establishment.id] {
+            // The first value of the shop's stock list, summed over all its warehouses.
+            const std::unique_ptr<WatchedQuery> query(inventory.watchStock(shop, nullptr));
+            std::vector<StockRow> rows;
+            for (StockRow& row : InventoryService::stockRowsOf(*query))
+                if (row.quantity > 0)
+                    rows.push_back(std::move(row));
+            return rows;
+        },
+        [&dialog](std::vector<StockRow> rows) { dialog.setStock(std::move(rows)); });
     // A refusal shows over the dialog, which stays open with what was typed.
     dialog.setSubmit([&] {
         const QString to = dialog.destination();
         const TransferQuantities quantities = dialog.quantities();
         return runGuarded(&dialog, [&] { m_context.service<ShopTransferService>().send(*session, quantities, to); });
     });
+    QPointer<ShopTransfersPage> alive(this);
     if (dialog.exec() != QDialog::Accepted || !alive)
         return;
     showNotice(this, ::tr(QStringLiteral("Transfert envoyé : la marchandise est en route.")));
+    if (m_sendButton)
+        m_sendButton->setFocus(Qt::OtherFocusReason);
     reload();
 }

@@ -33,9 +33,15 @@ class TransferLinesModel;
 
 // Chooses the receiving shop and the quantities to send. Offers the stock rows it is given, in
 // their order, in a table whose quantity column is edited in place (TransferLinesModel: no widget
-// per product, however many are in stock); a typed quantity is read as a quantity and capped at
-// the row's stock (the text is kept as typed), and zero, less or an unreadable text removes the
-// product. It never checks the default warehouse's stock: the service does.
+// per product, however many are in stock); a typed quantity is read as a quantity and sent as
+// typed, above the row's stock too, and zero, less or an unreadable text removes the product. It
+// never checks the stock: the service refuses a quantity the default warehouse cannot give, with
+// its sentence over the dialog. The rows may come after it opened (setStock), read meanwhile on
+// a worker: it says « Chargement… » until they do.
+//
+// By keyboard: it opens in the search; Down there opens the quantity of the first line shown,
+// Down and Up in a quantity move to the next or previous line's, and Enter in a quantity sends
+// (the dialog's main button), so that a transfer is typed without the mouse.
 class SendTransferDialog final : public StandardDialog
 {
     Q_OBJECT
@@ -48,6 +54,10 @@ public:
     const QString& destination() const { return m_to; }
     // Product id → quantity in thousandths, only above zero.
     const TransferQuantities& quantities() const;
+    // Offers `stock` (read once the dialog opened) in place of what it offered.
+    void setStock(std::vector<StockRow> stock);
+    // Says the stock is still being read (the counter reads « Chargement… » and sending waits).
+    void setLoading();
 
     QComboBox* destinationField() const { return m_destination; }
     QLineEdit* searchField() const { return m_search; }
@@ -62,6 +72,10 @@ public:
     bool isListed(const QString& productId) const;
     QLabel* counter() const { return m_counter; }
     QPushButton* sendButton() const { return m_send; }
+
+protected:
+    // The keys of the search and of the quantities (see above).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applySearch(const QString& text);
@@ -78,6 +92,7 @@ private:
     TransferLinesModel* m_lines;
     QSortFilterProxyModel* m_shown;
     QTableView* m_view;
+    bool m_loading = false;
 };
 
 class ShopTransfersPage final : public QWidget

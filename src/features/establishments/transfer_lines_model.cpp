@@ -7,11 +7,24 @@
 
 TransferLinesModel::TransferLinesModel(std::vector<StockRow> stock, QObject* parent)
     : QAbstractTableModel(parent)
-    , m_stock(std::move(stock))
 {
+    setStock(std::move(stock));
+}
+
+void TransferLinesModel::setStock(std::vector<StockRow> stock)
+{
+    beginResetModel();
+    m_stock = std::move(stock);
+    m_lines.clear();
     m_lines.reserve(static_cast<qsizetype>(m_stock.size()));
     for (std::size_t i = 0; i < m_stock.size(); ++i)
         m_lines.insert(m_stock[i].product.id, static_cast<int>(i));
+    m_typed.clear();
+    const bool hadQuantities = !m_quantities.empty();
+    m_quantities.clear();
+    endResetModel();
+    if (hadQuantities)
+        emit quantitiesChanged();
 }
 
 int TransferLinesModel::rowCount(const QModelIndex& parent) const
@@ -60,7 +73,7 @@ bool TransferLinesModel::setData(const QModelIndex& index, const QVariant& value
     if (!quantity || *quantity <= 0)
         m_quantities.erase(row.product.id);
     else
-        m_quantities[row.product.id] = std::min(*quantity, row.quantity);
+        m_quantities[row.product.id] = *quantity;  // as typed: the service refuses what the stock cannot give
     emit dataChanged(index, index);
     emit quantitiesChanged();
     return true;

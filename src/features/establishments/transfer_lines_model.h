@@ -4,9 +4,9 @@
 // with the product's name, its stock ("En stock : …") and the quantity to send, the one column
 // that can be edited.
 //
-//   1. The quantity's text is kept as typed (EditRole and DisplayRole give it back); the
-//      quantity read from it is capped at the row's stock, and a text that reads as zero, less or
-//      nothing removes the product from quantities().
+//   1. The quantity's text is kept as typed (EditRole and DisplayRole give it back), and so is
+//      the quantity read from it, above the row's stock too: lowering it would send what was not
+//      asked. A text that reads as zero, less or nothing removes the product from quantities().
 //   2. A view paints the lines it shows only: no widget per line; a quantity being typed has the
 //      one editor the view opens for it.
 
@@ -31,6 +31,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Offers `stock` in place of the lines offered so far, forgetting what was typed.
+    void setStock(std::vector<StockRow> stock);
 
     // The line of a product; -1 when it is not offered.
     int lineOf(const QString& productId) const { return m_lines.value(productId, -1); }

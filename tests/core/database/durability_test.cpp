@@ -61,9 +61,17 @@ TEST_F(DurabilityTest, commits_are_synchronised_in_full_and_never_checkpointed_i
     const qint64 before = fileSize();
     writeKilobytes(200);  // about 50 pages: below the bound
     EXPECT_EQ(fileSize(), before) << "no checkpoint ran inside the commit";
+}
 
-    // Idle: the worker's checkpoint copies the pages into the file.
-    EXPECT_TRUE(waitUntil([&] { return fileSize() > before; }, std::chrono::seconds(10)));
+TEST(IdleCheckpointPace, a_commit_below_the_bound_is_checkpointed_only_once_the_program_is_idle)
+{
+    std::atomic<int> runs { 0 };
+    IdleCheckpoint checkpoints([&] { ++runs; }, 100);
+    checkpoints.committed(50);
+    checkpoints.waitForRunning();
+    EXPECT_EQ(runs.load(), 0) << "below the bound, nothing runs before the event loop is idle";
+    EXPECT_TRUE(waitUntil([&] { return runs.load() == 1; }, std::chrono::seconds(10)));
+    checkpoints.waitForRunning();
 }
 
 TEST_F(DurabilityTest, a_log_past_its_bound_is_checkpointed_at_once_from_the_worker)
@@ -85,7 +93,7 @@ TEST_F(DurabilityTest, the_checkpoint_runs_on_a_connection_of_its_own_while_this
     // The application's connection stays taken (a long job on this thread) from before the commit
     // until the file has grown: a checkpoint that needed its lock could not run meanwhile.
     std::lock_guard held(connection().lock());
-    writeKilobytes(IdleCheckpoint::boundedPages * 2);
+    writeKilobytes(IdleCheckpoint::boundedPages * 5);  // past the bound (pages of 4 KiB)
     EXPECT_TRUE(waitUntil([&] { return fileSize() > before; }, std::chrono::seconds(10)));
     connection().waitForCheckpoint();
 }

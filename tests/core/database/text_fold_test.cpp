@@ -67,6 +67,17 @@ TEST_F(TextFoldTest, TheProgramAndTheDatabaseFoldAlike)
         }
         EXPECT_EQ(foldedInSql(text).toString(), folded);
     }
+    // Every letter from U+00C0 to U+00FF, between capitals and small letters and beside a
+    // combining mark or a character of another block: the database's fold is the program's.
+    for (char16_t letter = 0xC0; letter <= 0xFF; ++letter) {
+        for (const QString& text : { QStringLiteral("Mol") + QChar(letter) + QStringLiteral("cule 12"),
+                                     QString(QChar(letter)) + QChar(letter),
+                                     QString(QChar(letter)) + QChar(0x0301) + QStringLiteral("A"),
+                                     QStringLiteral("\u00B5") + QChar(letter) }) {
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_EQ(foldedInSql(text).toString(), foldedText(text));
+        }
+    }
     EXPECT_TRUE(foldedInSql(QVariant()).isNull());
     EXPECT_EQ(foldedInSql(qint64(42)).toString(), QStringLiteral("42"));
 }

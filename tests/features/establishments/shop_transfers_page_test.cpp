@@ -1,6 +1,6 @@
 // The transfers screen over a real installation with two shops: the history with its incoming
-// and outgoing rows, receiving from a row, sending through the dialog, and the dialog's capping
-// of quantities at the stock, in both languages.
+// and outgoing rows, receiving from a row, sending through the dialog (a quantity above the stock
+// sent as typed or refused over the dialog, never lowered), in both languages.
 
 #include "support/fixtures/onboarding_ui_test.h"
 
@@ -98,7 +98,8 @@ TEST_P(ShopTransfersPageTest, ListsBothDirectionsAndReceivesAnIncomingTransfer)
     const QList<QLabel*> titles = page->findChildren<QLabel*>(QStringLiteral("transferTitle"));
     ASSERT_EQ(titles.size(), 2);
     const bool english = GetParam() == AppLanguage::en;
-    EXPECT_EQ(titles[0]->text(), (english ? QStringLiteral("Received from ") : QStringLiteral("Reçu de ")) + m_north.name);
+    // An incoming transfer still on its way does not read as received.
+    EXPECT_EQ(titles[0]->text(), (english ? QStringLiteral("Coming from ") : QStringLiteral("En provenance de ")) + m_north.name);
     EXPECT_EQ(titles[1]->text(), (english ? QStringLiteral("Sent to ") : QStringLiteral("Envoyé à ")) + m_north.name);
     // Only the incoming transfer in transit can be received here.
     ASSERT_TRUE(page->receiveButton(incoming));
@@ -117,9 +118,14 @@ TEST_P(ShopTransfersPageTest, ListsBothDirectionsAndReceivesAnIncomingTransfer)
             chips << chip->text();
     EXPECT_EQ(chips, english ? QStringList({ QStringLiteral("Received"), QStringLiteral("On the way") })
                              : QStringList({ QStringLiteral("Réceptionné"), QStringLiteral("En route") }));
+    QStringList shownTitles;
+    for (QLabel* title : page->findChildren<QLabel*>(QStringLiteral("transferTitle")))
+        if (!title->isHidden())
+            shownTitles << title->text();
+    EXPECT_EQ(shownTitles.value(0), (english ? QStringLiteral("Received from ") : QStringLiteral("Reçu de ")) + m_north.name);
 }
 
-TEST_P(ShopTransfersPageTest, TheSendDialogCapsQuantitiesAtTheStock)
+TEST_P(ShopTransfersPageTest, TheSendDialogKeepsQuantitiesAsTyped)
 {
     I18n::setCurrent(GetParam());
     const std::unique_ptr<WatchedQuery> query(context().service<InventoryService>().watchStock(m_main.establishment.id, nullptr));
@@ -139,10 +145,10 @@ TEST_P(ShopTransfersPageTest, TheSendDialogCapsQuantitiesAtTheStock)
         std::map<QString, qint64> expected;
     };
     const std::vector<Typed> steps = {
-        { m_oil, "12", { { m_oil, 3500 } } },             // above the 3.5 in stock: capped
-        { m_rice, "2,5", { { m_rice, 2500 }, { m_oil, 3500 } } },
-        { m_rice, "abc", { { m_oil, 3500 } } },           // unreadable: removed
-        { m_rice, " 1.25 ", { { m_rice, 1250 }, { m_oil, 3500 } } },
+        { m_oil, "12", { { m_oil, 12000 } } },            // above the 3.5 in stock: kept, the service decides
+        { m_rice, "2,5", { { m_rice, 2500 }, { m_oil, 12000 } } },
+        { m_rice, "abc", { { m_oil, 12000 } } },          // unreadable: removed
+        { m_rice, " 1.25 ", { { m_rice, 1250 }, { m_oil, 12000 } } },
         { m_oil, "0", { { m_rice, 1250 } } },
         { m_oil, "-2", { { m_rice, 1250 } } },
     };
@@ -189,17 +195,30 @@ TEST_F(ShopTransfersScreenTest, SendingThroughTheDialogPutsTheGoodsOnTheWay)
 {
     ShopTransfersPage* page = showPage();
     EXPECT_TRUE(page->transfers().empty());
-    // The dialog offers the products with stock only, and a quantity above the stock is capped.
-    answerNextDialog([this](QWidget* widget) {
+    // The dialog offers the products with stock only; a quantity above the stock is refused over
+    // the dialog with its sentence, nothing sent and the typing kept, until it is mended.
+    bool refused = false;
+    answerNextDialog([this, &refused](QWidget* widget) {
         auto* dialog = qobject_cast<SendTransferDialog*>(widget);
         ASSERT_TRUE(dialog);
+        ASSERT_TRUE(waitUntil([dialog] { return dialog->view()->model()->rowCount() > 0; }));
         EXPECT_TRUE(dialog->quantityField(m_rice));
         EXPECT_EQ(dialog->view()->model()->rowCount(), 2);
         EXPECT_TRUE(dialog->findChildren<QLineEdit*>(QStringLiteral("quantityField")).size() <= 1) << "one editor at most";
         QTest::keyClicks(dialog->quantityField(m_rice), QStringLiteral("40"));
         dialog->sendButton()->click();
+        EXPECT_EQ(noticeText(), QStringLiteral("Stock insuffisant pour « Riz parfumé 5 kg » : 10 disponible(s)."));
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->quantityText(m_rice), QStringLiteral("40"));
+        EXPECT_EQ(database().stockTransfers().select(QStringLiteral("1 = 1"), {}, QStringLiteral("rowid")).size(), 0u);
+        refused = true;
+        QLineEdit* rice = dialog->quantityField(m_rice);
+        rice->clear();
+        QTest::keyClicks(rice, QStringLiteral("10"));
+        dialog->sendButton()->click();
     });
     page->sendButton()->click();
+    EXPECT_TRUE(refused);
     EXPECT_EQ(noticeText(), QStringLiteral("Transfert envoyé : la marchandise est en route."));
     ASSERT_TRUE(waitUntil([page] { return !page->isLoading() && page->transfers().size() == 1; }));
     EXPECT_EQ(page->transfers()[0].lines.at(0).quantity, 10000);
@@ -215,6 +234,68 @@ TEST_F(ShopTransfersScreenTest, SendingThroughTheDialogPutsTheGoodsOnTheWay)
     EXPECT_EQ(readOnly->transfers().size(), 2u);
     EXPECT_FALSE(readOnly->sendButton());
     EXPECT_FALSE(readOnly->receiveButton(incoming));
+}
+
+// A transfer day without the mouse: « Envoyer » by the keyboard, the product found by typing, its
+// quantity reached with Down, a refusal mended in place, Enter to send; then the goods of another
+// shop received with Tab and Space. After each dialog and each receipt the keyboard is on the
+// page's main action, ready for the next one.
+TEST_F(ShopTransfersScreenTest, ADayOfTransfersByKeyboard)
+{
+    ShopTransfersPage* page = showPage();
+    QPushButton* send = page->sendButton();
+    ASSERT_TRUE(send);
+    send->setFocus();
+    bool typed = false;
+    answerNextDialog([this, &typed](QWidget* widget) {
+        auto* dialog = qobject_cast<SendTransferDialog*>(widget);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->focusWidget(), dialog->searchField()) << "the dialog opens in its search";
+        ASSERT_TRUE(waitUntil([dialog] { return dialog->view()->model()->rowCount() > 0; }));
+        EXPECT_EQ(dialog->focusWidget(), dialog->searchField()) << "the stock coming in keeps the typing where it was";
+        QTest::keyClicks(dialog->searchField(), QStringLiteral("riz"));
+        QTest::keyClick(dialog->searchField(), Qt::Key_Down);
+        auto* quantity = qobject_cast<QLineEdit*>(dialog->focusWidget());
+        ASSERT_TRUE(quantity);
+        EXPECT_EQ(quantity->objectName(), QStringLiteral("quantityField"));
+        QTest::keyClicks(quantity, QStringLiteral("11"));
+        QTest::keyClick(quantity, Qt::Key_Return);
+        // Refused over the dialog: still open, the typing kept and the keyboard in the quantity.
+        EXPECT_EQ(noticeText(), QStringLiteral("Stock insuffisant pour « Riz parfumé 5 kg » : 10 disponible(s)."));
+        ASSERT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->quantityText(m_rice), QStringLiteral("11"));
+        quantity = qobject_cast<QLineEdit*>(dialog->focusWidget());
+        ASSERT_TRUE(quantity);
+        QTest::keyClick(quantity, Qt::Key_Backspace);
+        QTest::keyClick(quantity, Qt::Key_Backspace);
+        QTest::keyClicks(quantity, QStringLiteral("4"));
+        typed = true;
+        QTest::keyClick(quantity, Qt::Key_Return);
+    });
+    QTest::keyClick(send, Qt::Key_Space);
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(noticeText(), QStringLiteral("Transfert envoyé : la marchandise est en route."));
+    ASSERT_TRUE(waitUntil([page] { return !page->isLoading() && page->transfers().size() == 1; }));
+    EXPECT_EQ(page->transfers()[0].lines, (std::vector<ShopTransferLine> { { m_rice, QStringLiteral("Riz parfumé 5 kg"), 4000 } }));
+    EXPECT_EQ(page->focusWidget(), send);
+
+    // Goods coming from the other shop: Tab from the main action reaches their « Réceptionner ».
+    const QString incoming = context().service<ShopTransferService>().send(
+        m_northSession, { { addProduct(m_northSession, QStringLiteral("Mil"), 1000), 1000 } }, m_main.establishment.id);
+    page->reload();
+    ASSERT_TRUE(waitUntil([page] { return !page->isLoading(); }));
+    QPushButton* receive = page->receiveButton(incoming);
+    ASSERT_TRUE(receive);
+    send->setFocus();
+    ASSERT_TRUE(waitUntil([receive] { return receive->isVisible(); }));
+    for (int step = 0; step < 20 && page->focusWidget() != receive; ++step)
+        QTest::keyClick(page->focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(page->focusWidget(), receive);
+    QTest::keyClick(receive, Qt::Key_Space);
+    EXPECT_EQ(noticeText(), QStringLiteral("Marchandise entrée en stock."));
+    ASSERT_TRUE(waitUntil([page] { return !page->isLoading(); }));
+    EXPECT_EQ(page->transfers()[0].status, TransferStatus::received);
+    EXPECT_EQ(page->focusWidget(), send);
 }
 
 TEST_F(ShopTransfersScreenTest, WithASingleShopSendingOnlyExplains)

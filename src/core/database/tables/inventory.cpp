@@ -126,6 +126,13 @@ TableGroup inventoryTables()
         .sql = "CREATE INDEX IF NOT EXISTS idx_stock_mov_est_date ON stock_movements (establishment_id, movement_date, "
                "movement_type, quantity_in, quantity_out, unit_cost);",
     });
+    // A product's movements of a period with their quantities and type, from this index alone: the
+    // stock report reads every product's year through it without touching the movements' rows.
+    group.statements.push_back({
+        .name = "idx_stock_mov_product_period",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_stock_mov_product_period ON stock_movements (product_id, movement_date, "
+               "quantity_in, quantity_out, movement_type);",
+    });
     // A product's stock summed over its warehouses and variants, from this index alone.
     group.statements.push_back({
         .name = "idx_stock_balances_product",

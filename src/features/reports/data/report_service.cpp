@@ -4,6 +4,7 @@
 #include "features/reports/data/sales_position.h"
 
 #include "core/database/app_database.h"
+#include "core/database/statement_row.h"
 #include "core/database/wide_page_cache.h"
 #include "core/security/app_session.h"
 #include "core/utils/calendar_day.h"
@@ -11,6 +12,14 @@
 #include "core/utils/money.h"
 
 #include <QHash>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -132,6 +141,294 @@ MarginReading readMargin(DatabaseConnection& db, const SqlParams& bounds)
     return reading;
 }
 
+struct SoldProduct {
+    QString id;
+    QString name;  // the greatest of its lines' names, as the engine's MAX orders texts
+    qint64 quantity = 0;
+    qint64 revenue = 0;
+    qint64 tax = 0;
+};
+
+// Texts looked up by their bytes in place, without a string made of each row's value.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
+};
+template<typename Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
+// Sums kept per key (a user, a payment method) in the order the keys first come, for a handful of
+// keys over many rows.
+template<typename Sums>
+struct KeyedSums {
+    TextMap<std::size_t> indexOf;
+    std::vector<std::pair<std::string, Sums>> sums;
+
+    Sums& operator[](std::string_view key)
+    {
+        auto found = indexOf.find(key);
+        if (found == indexOf.end()) {
+            found = indexOf.emplace(std::string(key), sums.size()).first;
+            sums.emplace_back(std::string(key), Sums {});
+        }
+        return sums[found->second].second;
+    }
+};
+
+// The period's counted sales read in one walk: their ids, for the pass over their lines, and
+// their count and total per user (a sale without a user left out).
+struct CountedSales {
+    struct UserSums {
+        qint64 count = 0, total = 0;
+    };
+    TextSet ids;
+    KeyedSums<UserSums> users;
+    bool overflow = false;  // a user's total past 64 bits
+};
+
+CountedSales readCountedSales(DatabaseConnection& db, const SqlParams& bounds, qint64 saleCount)
+{
+    CountedSales sales;
+    sales.ids.reserve(static_cast<std::size_t>(std::max<qint64>(saleCount, 0)));
+    db.each(QStringLiteral("SELECT id, user_id, total_amount FROM sales WHERE establishment_id = ?1 AND status IN %1 "
+                           "AND sale_date >= ?2 AND sale_date < ?3").arg(countedSaleStatuses),
+            bounds, [&](const StatementRow& row) {
+                sales.ids.emplace(row.utf8(0));
+                if (sales.overflow || row.isNull(1))
+                    return;
+                CountedSales::UserSums& user = sales.users[row.utf8(1)];
+                ++user.count;
+                sales.overflow = __builtin_add_overflow(user.total, row.integer(2), &user.total);
+            });
+    return sales;
+}
+
+// The lines of the period's counted sales (`saleCount` of them) summed per product, the largest
+// revenue first (ties by product id). The lines are added up here as they are read rather than
+// sorted by product in the engine, each keyed by its product id's bytes. A period of many sales
+// reads the lines table in one pass and keeps the lines whose sale is among `periodSales`, rather
+// than one seek per sale that reads its lines' pages in no order; a period of few sales keeps the
+// seeks, and one without sales has no lines to read. Sums too large for 64 bits take the engine's
+// grouped statement, which reports them as it always did.
+std::vector<SoldProduct> soldProducts(DatabaseConnection& db, const SqlParams& bounds, qint64 saleCount,
+                                      const TextSet& periodSales)
+{
+    std::vector<SoldProduct> products;
+    if (saleCount <= 0)
+        return products;
+    const QString periodSaleIds = QStringLiteral("SELECT id FROM sales WHERE establishment_id = ?1 AND status IN %1 AND "
+                                                 "sale_date >= ?2 AND sale_date < ?3").arg(countedSaleStatuses);
+
+    struct Sums {
+        std::string id;
+        std::optional<std::string> name;  // the greatest of its lines' names, as the engine's MAX orders texts
+        qint64 quantity = 0;
+        qint64 revenue = 0;
+        qint64 tax = 0;
+    };
+    std::vector<Sums> sums;
+    TextMap<std::size_t> lineOf;
+    bool overflow = false;
+    // The line's product, name and figures from column `first` on.
+    const auto add = [&](const StatementRow& row, int first) {
+        const std::string_view id = row.utf8(first);
+        auto found = lineOf.find(id);
+        if (found == lineOf.end()) {
+            found = lineOf.emplace(std::string(id), sums.size()).first;
+            sums.push_back({ .id = std::string(id) });
+        }
+        Sums& product = sums[found->second];
+        if (!row.isNull(first + 1)) {
+            const std::string_view name = row.utf8(first + 1);
+            if (!product.name || name > *product.name)
+                product.name = std::string(name);
+        }
+        overflow = __builtin_add_overflow(product.quantity, row.integer(first + 2), &product.quantity)
+                   || __builtin_add_overflow(product.revenue, row.integer(first + 3), &product.revenue)
+                   || __builtin_add_overflow(product.tax, row.integer(first + 4), &product.tax);
+    };
+
+    // Every sale has a line or more: past a quarter of the lines table, the pass reads less.
+    const qint64 lineRows = exactFigure(db.selectValue(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM sale_items")));
+    if (saleCount * 4 > lineRows) {
+        db.each(QStringLiteral("SELECT sale_id, product_id, product_name_snapshot, quantity, line_total, tax_amount "
+                               "FROM sale_items"),
+                {}, [&](const StatementRow& row) {
+                    if (!overflow && !row.isNull(0) && periodSales.find(row.utf8(0)) != periodSales.end())
+                        add(row, 1);
+                });
+    } else {
+        db.each(QStringLiteral("SELECT i.product_id, i.product_name_snapshot, i.quantity, i.line_total, i.tax_amount "
+                               "FROM sale_items i WHERE i.sale_id IN (%1)").arg(periodSaleIds),
+                bounds, [&](const StatementRow& row) {
+                    if (!overflow)
+                        add(row, 0);
+                });
+    }
+    if (overflow) {
+        for (const SqlRow& row : db.select(QStringLiteral(
+                 "SELECT i.product_id AS pid, MAX(i.product_name_snapshot) AS name, SUM(i.quantity) AS qty, "
+                 "SUM(i.line_total) AS revenue, SUM(i.tax_amount) AS tax FROM sale_items i WHERE i.sale_id IN (%1) "
+                 "GROUP BY i.product_id ORDER BY revenue DESC").arg(periodSaleIds), bounds))
+            products.push_back({ text(row, QStringLiteral("pid")), text(row, QStringLiteral("name")),
+                                 integer(row, QStringLiteral("qty")), integer(row, QStringLiteral("revenue")),
+                                 integer(row, QStringLiteral("tax")) });
+        return products;
+    }
+    products.reserve(sums.size());
+    for (const Sums& product : sums)
+        products.push_back({ .id = QString::fromStdString(product.id),
+                             .name = product.name ? QString::fromStdString(*product.name) : QString(),
+                             .quantity = product.quantity, .revenue = product.revenue, .tax = product.tax });
+    std::sort(products.begin(), products.end(), [](const SoldProduct& a, const SoldProduct& b) {
+        return a.revenue != b.revenue ? a.revenue > b.revenue : a.id < b.id;
+    });
+    return products;
+}
+
+// The period's counted sales per user, the largest total first (ties by user id), a sale of a
+// user no longer known left out. The sales are summed as they are read (CountedSales): grouping
+// them in the engine sorted every sale of the period by its user first. Sums too large for 64
+// bits take the engine's grouped statement, which reports them as it always did.
+QList<UserLine> salesByUser(DatabaseConnection& db, const SqlParams& bounds, CountedSales& counted)
+{
+    KeyedSums<CountedSales::UserSums>& users = counted.users;
+    QList<UserLine> lines;
+    if (counted.overflow) {
+        for (const SqlRow& row : db.select(QStringLiteral(
+                 "SELECT u.full_name AS name, COUNT(*) AS n, SUM(s.total_amount) AS total FROM sales s JOIN users u ON "
+                 "u.id = s.user_id WHERE s.establishment_id = ?1 AND s.status IN %1 "
+                 "AND s.sale_date >= ?2 AND s.sale_date < ?3 GROUP BY s.user_id ORDER BY total DESC").arg(countedSaleStatuses),
+                 bounds))
+            lines << UserLine { text(row, QStringLiteral("name")), integer(row, QStringLiteral("n")),
+                                integer(row, QStringLiteral("total")) };
+        return lines;
+    }
+    std::sort(users.sums.begin(), users.sums.end(), [](const auto& a, const auto& b) {
+        return a.second.total != b.second.total ? a.second.total > b.second.total : a.first < b.first;
+    });
+    for (const auto& [id, user] : users.sums) {
+        // A null name reads as an empty text, as the grouped statement gave it.
+        const QVariant name = db.selectValue(QStringLiteral("SELECT COALESCE(full_name, '') FROM users WHERE id = ?1"),
+                                             { QString::fromStdString(id) });
+        if (name.isValid())
+            lines << UserLine { name.toString(), user.count, user.total };
+    }
+    return lines;
+}
+
+// The period's validated payments per method, the largest incoming first (ties by method id), a
+// payment of a method no longer known left out; `supplierPayments` gets what went out to
+// suppliers. Summed here as they are read, as the sales per user; sums too large for 64 bits take
+// the engine's grouped statement.
+QList<MethodLine> paymentsByMethod(DatabaseConnection& db, const SqlParams& bounds, qint64& supplierPayments)
+{
+    struct Sums {
+        qint64 incoming = 0, outgoing = 0, supplier = 0;
+    };
+    KeyedSums<Sums> methods;
+    bool overflow = false;
+    db.each(QStringLiteral("SELECT payment_method_id, direction, party_type, amount FROM payments WHERE establishment_id "
+                           "= ?1 AND status = 'validated' AND payment_date >= ?2 AND payment_date < ?3"),
+            bounds, [&](const StatementRow& row) {
+                if (overflow || row.isNull(0))
+                    return;
+                Sums& method = methods[row.utf8(0)];
+                const std::string_view direction = row.utf8(1);
+                const qint64 amount = row.integer(3);
+                if (direction == "in")
+                    overflow = __builtin_add_overflow(method.incoming, amount, &method.incoming);
+                else if (direction == "out")
+                    overflow = __builtin_add_overflow(method.outgoing, amount, &method.outgoing)
+                               || (!row.isNull(2) && row.utf8(2) == "supplier"
+                                   && __builtin_add_overflow(method.supplier, amount, &method.supplier));
+            });
+    QList<MethodLine> lines;
+    if (overflow) {
+        for (const SqlRow& row : db.select(QStringLiteral(
+                 "SELECT m.name AS name, COALESCE(SUM(CASE WHEN p.direction = 'in' THEN p.amount ELSE 0 END),0) AS incoming, "
+                 "COALESCE(SUM(CASE WHEN p.direction = 'out' THEN p.amount ELSE 0 END),0) AS outgoing, COALESCE(SUM(CASE "
+                 "WHEN p.direction = 'out' AND p.party_type = 'supplier' THEN p.amount ELSE 0 END),0) AS supplier FROM "
+                 "payments p JOIN payment_methods m ON m.id = p.payment_method_id WHERE p.establishment_id = ?1 AND "
+                 "p.status = 'validated' AND p.payment_date >= ?2 AND p.payment_date < ?3 GROUP BY m.id ORDER BY "
+                 "incoming DESC"), bounds)) {
+            lines << MethodLine { text(row, QStringLiteral("name")), integer(row, QStringLiteral("incoming")),
+                                  integer(row, QStringLiteral("outgoing")) };
+            supplierPayments += integer(row, QStringLiteral("supplier"));
+        }
+        return lines;
+    }
+    std::sort(methods.sums.begin(), methods.sums.end(), [](const auto& a, const auto& b) {
+        return a.second.incoming != b.second.incoming ? a.second.incoming > b.second.incoming : a.first < b.first;
+    });
+    for (const auto& [id, method] : methods.sums) {
+        const QVariant name = db.selectValue(QStringLiteral("SELECT COALESCE(name, '') FROM payment_methods WHERE id = ?1"),
+                                             { QString::fromStdString(id) });
+        if (!name.isValid())
+            continue;
+        lines << MethodLine { name.toString(), method.incoming, method.outgoing };
+        supplierPayments += method.supplier;
+    }
+    return lines;
+}
+
+// The period's movements of the establishment summed by type, the most frequent type first (ties
+// by type code). The movements are read in one walk of the index led by the establishment and the
+// date, which holds every column summed, and added up here: grouping them in the engine sorted
+// every movement of the period by its type first. Figures too large for a 64-bit sum take the
+// engine's grouped statement, which reports them as it always did.
+QList<MovementSummary> movementsByType(DatabaseConnection& db, const SqlParams& bounds)
+{
+    struct Sums {
+        QString type;
+        qint64 count = 0, quantityIn = 0, quantityOut = 0, valueIn = 0, valueOut = 0;
+    };
+    std::vector<Sums> sums;
+    bool overflow = false;
+    db.each(QStringLiteral("SELECT movement_type, quantity_in, quantity_out, unit_cost FROM stock_movements WHERE "
+                           "establishment_id = ?1 AND movement_date >= ?2 AND movement_date < ?3"),
+            bounds, [&](const StatementRow& row) {
+                if (overflow)
+                    return;
+                const QString type = row.sharedText(0);
+                auto found = std::find_if(sums.begin(), sums.end(), [&](const Sums& s) { return s.type == type; });
+                if (found == sums.end())
+                    found = sums.insert(sums.end(), Sums { type });
+                const qint64 in = row.integer(1);
+                const qint64 out = row.integer(2);
+                const qint64 cost = row.integer(3);
+                qint64 valueIn = 0;
+                qint64 valueOut = 0;
+                overflow = __builtin_mul_overflow(in, cost, &valueIn) || __builtin_mul_overflow(out, cost, &valueOut)
+                           || __builtin_add_overflow(found->quantityIn, in, &found->quantityIn)
+                           || __builtin_add_overflow(found->quantityOut, out, &found->quantityOut)
+                           || __builtin_add_overflow(found->valueIn, valueIn, &found->valueIn)
+                           || __builtin_add_overflow(found->valueOut, valueOut, &found->valueOut);
+                ++found->count;
+            });
+    QList<MovementSummary> summaries;
+    if (overflow) {
+        for (const SqlRow& row : db.select(QStringLiteral(
+                 "SELECT movement_type AS t, COUNT(*) AS n, SUM(quantity_in) AS qin, SUM(quantity_out) AS qout, "
+                 "SUM(quantity_in * unit_cost) AS vin, SUM(quantity_out * unit_cost) AS vout FROM stock_movements WHERE "
+                 "establishment_id = ?1 AND movement_date >= ?2 AND movement_date < ?3 GROUP BY movement_type ORDER BY "
+                 "COUNT(*) DESC"), bounds))
+            summaries << MovementSummary { movementTypeLabel(text(row, QStringLiteral("t"))), integer(row, QStringLiteral("n")),
+                                           integer(row, QStringLiteral("qin")), integer(row, QStringLiteral("qout")),
+                                           fromThousandths(integer(row, QStringLiteral("vin"))),
+                                           fromThousandths(integer(row, QStringLiteral("vout"))) };
+        return summaries;
+    }
+    std::sort(sums.begin(), sums.end(), [](const Sums& a, const Sums& b) {
+        return a.count != b.count ? a.count > b.count : a.type < b.type;
+    });
+    for (const Sums& type : sums)
+        summaries << MovementSummary { movementTypeLabel(type.type), type.count, type.quantityIn, type.quantityOut,
+                                       fromThousandths(type.valueIn), fromThousandths(type.valueOut) };
+    return summaries;
+}
+
 } // namespace
 
 ReportService::ReportService(AppDatabase& database, SystemClock clock)
@@ -174,19 +471,11 @@ PeriodReport ReportService::single(const AppSession& session, const ReportPeriod
     report.sales.cancelledTotal = integer(cancelled, QStringLiteral("total"));
 
     // 5. Sales per product.
-    const SqlRows products = db.select(QStringLiteral(
-        "SELECT i.product_id AS pid, MAX(i.product_name_snapshot) AS name, SUM(i.quantity) AS qty, "
-        "SUM(i.line_total) AS revenue, SUM(i.tax_amount) AS tax FROM sale_items i WHERE i.sale_id IN (SELECT id FROM "
-        "sales WHERE establishment_id = ?1 AND status IN %1 AND sale_date >= ?2 "
-        "AND sale_date < ?3) GROUP BY i.product_id ORDER BY revenue DESC").arg(countedSaleStatuses), bounds);
+    CountedSales counted = readCountedSales(db, bounds, report.sales.count);
+    const std::vector<SoldProduct> products = soldProducts(db, bounds, report.sales.count, counted.ids);
 
     // 6. Sales per user.
-    for (const SqlRow& row : db.select(QStringLiteral(
-             "SELECT u.full_name AS name, COUNT(*) AS n, SUM(s.total_amount) AS total FROM sales s JOIN users u ON "
-             "u.id = s.user_id WHERE s.establishment_id = ?1 AND s.status IN %1 "
-             "AND s.sale_date >= ?2 AND s.sale_date < ?3 GROUP BY s.user_id ORDER BY total DESC").arg(countedSaleStatuses), bounds))
-        report.salesByUser << UserLine { text(row, QStringLiteral("name")), integer(row, QStringLiteral("n")),
-                                         integer(row, QStringLiteral("total")) };
+    report.salesByUser = salesByUser(db, bounds, counted);
 
     // 7. Expenses per category; "Sans catégorie" is a stored label, never translated.
     for (const SqlRow& row : db.select(QStringLiteral(
@@ -209,17 +498,7 @@ PeriodReport ReportService::single(const AppSession& session, const ReportPeriod
     report.purchasesReceived = fromThousandths(integer(stockFlows, QStringLiteral("received")));
 
     // 9. Payments per method.
-    for (const SqlRow& row : db.select(QStringLiteral(
-             "SELECT m.name AS name, COALESCE(SUM(CASE WHEN p.direction = 'in' THEN p.amount ELSE 0 END),0) AS incoming, "
-             "COALESCE(SUM(CASE WHEN p.direction = 'out' THEN p.amount ELSE 0 END),0) AS outgoing, COALESCE(SUM(CASE "
-             "WHEN p.direction = 'out' AND p.party_type = 'supplier' THEN p.amount ELSE 0 END),0) AS supplier FROM "
-             "payments p JOIN payment_methods m ON m.id = p.payment_method_id WHERE p.establishment_id = ?1 AND "
-             "p.status = 'validated' AND p.payment_date >= ?2 AND p.payment_date < ?3 GROUP BY m.id ORDER BY "
-             "incoming DESC"), bounds)) {
-        report.paymentsByMethod << MethodLine { text(row, QStringLiteral("name")), integer(row, QStringLiteral("incoming")),
-                                                integer(row, QStringLiteral("outgoing")) };
-        report.supplierPayments += integer(row, QStringLiteral("supplier"));
-    }
+    report.paymentsByMethod = paymentsByMethod(db, bounds, report.supplierPayments);
 
     // 10 and 11. Sales and expenses per day, keyed by the local calendar day at the head of the
     // stored text: SQLite's date() would apply the stored offset and give the UTC day, moving the
@@ -254,13 +533,11 @@ PeriodReport ReportService::single(const AppSession& session, const ReportPeriod
                                                       fromThousandths(integer(row, QStringLiteral("v"))) };
 
     QSet<QString> sold;
-    for (const SqlRow& row : products) {
-        const QString id = text(row, QStringLiteral("pid"));
-        sold.insert(id);
-        const ReturnedProduct back = returned.value(id);
-        report.salesByProduct << ProductLine { text(row, QStringLiteral("name")), integer(row, QStringLiteral("qty")) - back.quantity,
-                                               integer(row, QStringLiteral("revenue")) - back.amount,
-                                               integer(row, QStringLiteral("tax")) - back.tax, cost.value(id, 0) };
+    for (const SoldProduct& product : products) {
+        sold.insert(product.id);
+        const ReturnedProduct back = returned.value(product.id);
+        report.salesByProduct << ProductLine { product.name, product.quantity - back.quantity, product.revenue - back.amount,
+                                               product.tax - back.tax, cost.value(product.id, 0) };
     }
     for (const QString& id : returnedOrder) {
         if (sold.contains(id))
@@ -297,19 +574,25 @@ StockReport ReportService::stock(const AppSession& session, const ReportPeriod& 
 
     StockReport report;
     report.period = period;
+    // The movements since the period's start, summed per product in one walk of the index that
+    // holds their product, date, quantities and type (idx_stock_mov_product_period), in product
+    // order, so that no movement row is read and none twice: what moved since the start and since
+    // the end (the opening and closing are the current stock less these), what came in and went out
+    // within the period, and what the period's sales took net of their cancellations.
     for (const SqlRow& row : db.select(QStringLiteral(
              "SELECT p.id AS id, p.name AS name, p.sku AS sku, c.name AS category, p.min_stock AS min_stock, "
              "p.purchase_price AS cost, p.is_active AS active, COALESCE((SELECT SUM(b.quantity) FROM stock_balances b "
-             "WHERE b.product_id = p.id), 0) AS qty, (SELECT COALESCE(SUM(m.quantity_in - m.quantity_out), 0) FROM "
-             "stock_movements m WHERE m.product_id = p.id AND m.movement_date >= ?2) AS since_from, (SELECT "
-             "COALESCE(SUM(m.quantity_in - m.quantity_out), 0) FROM stock_movements m WHERE m.product_id = p.id AND "
-             "m.movement_date >= ?3) AS since_to, COALESCE((SELECT SUM(m.quantity_in) FROM stock_movements m WHERE "
-             "m.product_id = p.id AND m.movement_date >= ?2 AND m.movement_date < ?3), 0) AS qin, COALESCE((SELECT "
-             "SUM(m.quantity_out) FROM stock_movements m WHERE m.product_id = p.id AND m.movement_date >= ?2 AND "
-             "m.movement_date < ?3), 0) AS qout, COALESCE((SELECT SUM(CASE WHEN m.movement_type = 'sale' THEN "
-             "m.quantity_out WHEN m.movement_type = 'sale_cancel' THEN -m.quantity_in ELSE 0 END) FROM stock_movements "
-             "m WHERE m.product_id = p.id AND m.movement_date >= ?2 AND m.movement_date < ?3), 0) AS sold FROM "
-             "products p LEFT JOIN categories c ON c.id = p.category_id WHERE p.establishment_id = ?1 AND p.deleted_at "
+             "WHERE b.product_id = p.id), 0) AS qty, COALESCE(m.since_from, 0) AS since_from, COALESCE(m.since_to, 0) "
+             "AS since_to, COALESCE(m.qin, 0) AS qin, COALESCE(m.qout, 0) AS qout, COALESCE(m.sold, 0) AS sold FROM "
+             "products p LEFT JOIN categories c ON c.id = p.category_id LEFT JOIN (SELECT product_id, "
+             "SUM(CASE WHEN movement_date >= ?2 THEN quantity_in - quantity_out ELSE 0 END) AS since_from, "
+             "SUM(CASE WHEN movement_date >= ?3 THEN quantity_in - quantity_out ELSE 0 END) AS since_to, "
+             "SUM(CASE WHEN movement_date >= ?2 AND movement_date < ?3 THEN quantity_in ELSE 0 END) AS qin, "
+             "SUM(CASE WHEN movement_date >= ?2 AND movement_date < ?3 THEN quantity_out ELSE 0 END) AS qout, "
+             "SUM(CASE WHEN movement_date < ?2 OR movement_date >= ?3 THEN 0 WHEN movement_type = 'sale' THEN "
+             "quantity_out WHEN movement_type = 'sale_cancel' THEN -quantity_in ELSE 0 END) AS sold "
+             "FROM stock_movements WHERE movement_date >= MIN(?2, ?3) "
+             "GROUP BY product_id) m ON m.product_id = p.id WHERE p.establishment_id = ?1 AND p.deleted_at "
              "IS NULL AND p.is_stockable = 1 AND p.product_type <> 'service' ORDER BY p.name COLLATE NOCASE"), bounds)) {
         const qint64 qty = integer(row, QStringLiteral("qty"));
         const qint64 qin = integer(row, QStringLiteral("qin"));
@@ -332,15 +615,7 @@ StockReport ReportService::stock(const AppSession& session, const ReportPeriod& 
         };
     }
 
-    for (const SqlRow& row : db.select(QStringLiteral(
-             "SELECT movement_type AS t, COUNT(*) AS n, SUM(quantity_in) AS qin, SUM(quantity_out) AS qout, "
-             "SUM(quantity_in * unit_cost) AS vin, SUM(quantity_out * unit_cost) AS vout FROM stock_movements WHERE "
-             "establishment_id = ?1 AND movement_date >= ?2 AND movement_date < ?3 GROUP BY movement_type ORDER BY "
-             "COUNT(*) DESC"), bounds))
-        report.movements << MovementSummary { movementTypeLabel(text(row, QStringLiteral("t"))), integer(row, QStringLiteral("n")),
-                                              integer(row, QStringLiteral("qin")), integer(row, QStringLiteral("qout")),
-                                              fromThousandths(integer(row, QStringLiteral("vin"))),
-                                              fromThousandths(integer(row, QStringLiteral("vout"))) };
+    report.movements = movementsByType(db, bounds);
 
     for (const SqlRow& row : db.select(QStringLiteral(
              "SELECT w.name AS name, COUNT(DISTINCT CASE WHEN b.quantity > 0 THEN b.product_id END) AS n, "
