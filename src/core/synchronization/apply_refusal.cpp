@@ -169,6 +169,33 @@ QString checkedColumn(const Table& table, const QString& message)
     return {};
 }
 
+// What a pulled row refused by one of the schema's rules (a trigger) reads as: the sentence of
+// the synchronisation, saying what was not taken from the other computer, never the rule's own
+// wording, which speaks to the person who typed the change on this computer.
+QString triggerReason(const QString& sentence)
+{
+    struct Reason {
+        const char* rule;  // the trigger's sentence, or the word its sentences share
+        const char* reason;
+    };
+    static const Reason reasons[] = {
+        { "Ligne déjà encaissée.", "Ligne de commande déjà encaissée ou envoyée en cuisine sur ce poste : la modification de "
+                                   "l'autre poste n'y est pas reprise." },
+        { "Ligne déjà envoyée en cuisine", "Ligne de commande déjà encaissée ou envoyée en cuisine sur ce poste : la "
+                                           "modification de l'autre poste n'y est pas reprise." },
+        { "Quantité de lot invalide.", "Le lot n'en contient pas tant sur ce poste : ce mouvement de lot n'est pas repris." },
+        { "Quantité retournée supérieure", "Article déjà retourné sur ce poste : ce retour n'est enregistré ni avec son "
+                                           "remboursement ni avec son stock." },
+        { "immuable", "Fiche déjà validée sur ce poste, qui ne change plus : la modification de l'autre poste n'y est pas "
+                      "reprise." },
+    };
+    for (const Reason& known : reasons) {
+        if (sentence.contains(QString::fromUtf8(known.rule)))
+            return tr(QString::fromUtf8(known.reason));
+    }
+    return tr(QStringLiteral("Modification contraire à une règle de ce poste : elle n'y est pas reprise."));
+}
+
 } // namespace
 
 bool isMissingLink(const std::exception& failure)
@@ -209,8 +236,7 @@ ApplyRefusal refusalOf(AppDatabase& database, const Table& table, const ColumnVa
                        checkedColumn(table, error->message())),
                  {}, {} };
     case triggerFailed:
-        // The schema's rules speak French already.
-        return { error->message(), {}, {} };
+        return { triggerReason(error->message()), {}, {} };
     default:
         return { tr(QStringLiteral("Modification refusée par la base de données de ce poste.")), {}, {} };
     }

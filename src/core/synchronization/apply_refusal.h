@@ -10,8 +10,9 @@
 //   bounds, type    the conversion's own sentence ("Valeur hors limites : Prix de vente.");
 //   missing value   "Valeur manquante : {champ}.";
 //   a service rule  its own sentence (pulled_rules.h), with the local row it meets (holderId);
-//   a rule          the trigger's own French sentence, or "Valeur hors limites : {champ}." for a
-//                   CHECK.
+//   a rule          the synchronisation's own sentence for the trigger (one table in
+//                   apply_refusal.cpp), never the rule's own wording; "Valeur hors limites :
+//                   {champ}." for a CHECK.
 // The engine's English text never reaches the screen.
 
 #include "core/database/sql_value.h"

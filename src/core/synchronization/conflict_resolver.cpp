@@ -182,7 +182,23 @@ void ConflictResolver::_writeRefused(const SyncConflict& conflict)
     qint64 version = 0;
     if (const auto it = payload.find("version"); it != payload.end())
         version = jsonInteger(*it).value_or(0);
-    m_applier.apply({ RemoteChange { conflict.entityType, conflict.entityId, version, payload } }, /*force=*/true);
+    std::vector<RemoteChange> page { RemoteChange { conflict.entityType, conflict.entityId, version, payload } };
+    // The other rows of a document refused whole (they share its reason) come with it, so that the
+    // document is written whole or refused whole again.
+    const QString reason = jsonText(decodedObject(conflict.localPayload), "_error").value_or(QString());
+    const std::string marker = nlohmann::ordered_json(conflict.id.toStdString()).dump();
+    for (const SyncConflict& member : m_database.syncConflicts().select(
+             QStringLiteral("resolution_status = 'open' AND local_payload LIKE ?"),
+             { QStringLiteral("%\"_depends_on\":") + QString::fromStdString(marker) + u'%' }, QStringLiteral("created_at, rowid"))) {
+        if (jsonText(decodedObject(member.localPayload), "_error").value_or(QString()) != reason)
+            continue;
+        const nlohmann::ordered_json memberPayload = _remote(member);
+        qint64 memberVersion = 0;
+        if (const auto it = memberPayload.find("version"); it != memberPayload.end())
+            memberVersion = jsonInteger(*it).value_or(0);
+        page.push_back(RemoteChange { member.entityType, member.entityId, memberVersion, memberPayload });
+    }
+    m_applier.apply(page, /*force=*/true);
     const Table& table = _table(conflict);
     if (!m_database.customSelect(QStringLiteral("SELECT 1 FROM \"%1\" WHERE id = ?").arg(table.actualTableName()),
                                  { conflict.entityId })
@@ -193,11 +209,11 @@ void ConflictResolver::_writeRefused(const SyncConflict& conflict)
         QStringLiteral("SELECT local_payload FROM sync_conflicts WHERE entity_type = ? AND entity_id = ? "
                        "ORDER BY (id = ?) DESC, rowid DESC LIMIT 1"),
         { conflict.entityType, conflict.entityId, conflict.id });
-    const QString reason =
+    const QString again =
         latest.empty() ? QString() : jsonText(decodedObject(latest.front().at(0).toString()), "_error").value_or(QString());
     throw BusinessException(tr(QStringLiteral("Toujours impossible à enregistrer sur ce poste : {a} Choisissez « Vu » pour "
                                               "écarter cette modification."),
-                               { { QStringLiteral("a"), reason } }));
+                               { { QStringLiteral("a"), again } }));
 }
 
 QString ConflictResolver::holderOf(const SyncConflict& conflict)

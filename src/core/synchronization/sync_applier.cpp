@@ -11,6 +11,7 @@
 #include "core/synchronization/apply_refusal.h"
 #include "core/synchronization/conflict_resolver.h"
 #include "core/synchronization/json_integer.h"
+#include "core/synchronization/pulled_documents.h"
 #include "core/synchronization/pulled_rules.h"
 #include "core/synchronization/row_json.h"
 #include "core/utils/json_fields.h"
@@ -274,9 +275,29 @@ ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool fo
             report.errors.append(change.entityType + u' ' + change.entityId + QStringLiteral(" : ") + message);
             _recordConflict(nullptr, change, ApplyRefusal { message, {}, {} });
         }
+        // A document that breaks a rule here is refused whole before any of its rows is written.
+        std::vector<bool> refused(changes.size(), false);
+        for (const RefusedDocument& document : refusedDocuments(m_database, *this, changes)) {
+            const RemoteChange& lead = changes[document.lead];
+            refused[document.lead] = true;
+            if (_recordConflict(tableFor(lead.entityType), lead, ApplyRefusal { document.reason, {}, {} }))
+                report.errors.append(lead.entityType + u' ' + lead.entityId + QStringLiteral(" : ") + document.reason);
+            const SqlRows conflict = m_database.customSelect(
+                QStringLiteral("SELECT id FROM sync_conflicts WHERE entity_type = ? AND entity_id = ? AND resolution_status = "
+                               "'open' ORDER BY rowid DESC LIMIT 1"),
+                { lead.entityType, lead.entityId });
+            const QString leadConflict = conflict.empty() ? QString() : conflict.front().at(0).toString();
+            for (const size_t member : document.members) {
+                refused[member] = true;
+                _recordConflict(tableFor(changes[member].entityType), changes[member],
+                                ApplyRefusal { document.reason, {}, leadConflict });
+            }
+        }
         std::vector<const RemoteChange*> waiting;
-        for (const RemoteChange& change : changes)
-            _applyChange(change, force, /*lastTry=*/false, report, waiting);
+        for (size_t i = 0; i < changes.size(); ++i) {
+            if (!refused[i])
+                _applyChange(changes[i], force, /*lastTry=*/false, report, waiting);
+        }
         // Changes whose linked row was still to come: again while some of them get written.
         while (!waiting.empty()) {
             std::vector<const RemoteChange*> still;

@@ -7,7 +7,8 @@
 //                             --other status------> conflict  "Modifié en parallèle sur un autre poste."
 //                             --batch refused 422-> failed    retries + 1, the refusal's message
 //                             --no verdict--------> failed    retries + 1, "Sans réponse du serveur."
-//   failed with 20 retries or more: never selected again (still counted as waiting).
+//   failed for the 20th time -------------------> conflict  given up: a conflict the person sees,
+//                                                            "Envoi refusé 20 fois par le compte : …"
 //   A run sends each waiting row at most once (the passes go on after the last row sent), so
 //   the retry count counts runs. A "conflict" whose server row is exactly what was pushed is the
 //   echo of a push applied whose answer was lost: it counts as applied.
@@ -242,6 +243,28 @@ void SyncService::_markBatch(const std::vector<QString>& queueIds, const QString
             QStringLiteral("UPDATE sync_queue SET status = 'failed', retry_count = retry_count + 1, last_error = ?, "
                            "processed_at = ? WHERE id = ?"),
             { message, atText, id });
+    // A row refused run after run is given up: a conflict the person sees, with the last refusal,
+    // and nothing left waiting for ever. The row stays here as it is.
+    const QString reason = tr(QStringLiteral("Envoi refusé {a} fois par le compte : {b} La fiche reste sur ce poste ; "
+                                             "choisissez « Vu » une fois la cause vue."),
+                              { { QStringLiteral("a"), QString::number(maxRetries) }, { QStringLiteral("b"), message } });
+    for (const QString& id : queueIds) {
+        const SqlRows given = m_database.customSelect(
+            QStringLiteral("SELECT entity_type, entity_id, payload FROM sync_queue WHERE id = ? AND retry_count >= ?"),
+            { id, maxRetries });
+        if (given.empty())
+            continue;
+        nlohmann::ordered_json local = nlohmann::ordered_json::parse(given.front().at(2).toString().toStdString(), nullptr, false);
+        if (!local.is_object())
+            local = nlohmann::ordered_json::object();
+        const QString remoteText = QString::fromStdString(local.dump());
+        local["_error"] = reason.toStdString();
+        SyncConflictsCompanion conflict = SyncConflictsCompanion::insert(
+            newId(), given.front().at(0).toString(), given.front().at(1).toString(), QString::fromStdString(local.dump()), remoteText);
+        conflict.createdAt = at;
+        m_database.syncConflicts().insert(conflict);
+        m_database.customStatement(QStringLiteral("UPDATE sync_queue SET status = 'conflict' WHERE id = ?"), { id });
+    }
 }
 
 void SyncService::_markRowSynced(const QString& entityType, const QString& entityId, std::optional<qint64> pushedVersion)

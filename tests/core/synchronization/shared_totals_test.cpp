@@ -1,11 +1,14 @@
 // Stored totals on two computers that write to one ledger at once: each total ends as the sum of
-// its ledger on both computers, and no conflict is offered between two partial counts.
+// its ledger on both computers, and no conflict is offered between two partial counts. A
+// document that would break a rule here (a unit returned on both computers) comes whole or not.
 
 #include "two_computers_fixture.h"
 
 #include "features/customers/data/customer_service.h"
 #include "features/pharmacy/data/pharmacy_service.h"
 #include "features/restaurant/data/restaurant_service.h"
+#include "features/retail/data/return_service.h"
+#include "features/sync/data/sync_lists.h"
 
 #include "core/database/generated/pharmacy_tables.h"
 #include "core/database/generated/restaurant_tables.h"
@@ -237,4 +240,70 @@ TEST_F(SharedTotalsTest, OneTableOpenedOnTwoComputersEndsWithOneOpenOrderHolding
     expectAlike(QStringLiteral("restaurant_orders"));
     expectAlike(QStringLiteral("restaurant_order_items"));
     expectAlike(QStringLiteral("restaurant_kitchen_tickets"));
+}
+
+TEST_F(SharedTotalsTest, AUnitReturnedOnBothComputersIsRefundedOnceAndRestockedOnce)
+{
+    const auto mobile = [](AppDatabase& database, qint64 amount) {
+        return std::vector<PaymentInput> { { .paymentMethodId = methodOf(database, "mobile_money"), .amount = amount } };
+    };
+    const CheckoutResult sale = SalesService(*m_database).checkout(m_a, saleOf(m_product, 500, mobile(*m_database, 500)));
+    converge();
+    const QString line = sale.items.front().id;
+
+    // The same unit handed back at both counters, each paying it back by mobile money.
+    const SaleReturn onA = ReturnService(*m_database).createReturn(m_a, { { .saleItemId = line, .quantity = 1000 } },
+                                                                   QStringLiteral("Abîmé"), methodOf(*m_database, "mobile_money"),
+                                                                   sale.sale.id);
+    const SaleReturn onB = ReturnService(*m_second).createReturn(m_b, { { .saleItemId = line, .quantity = 1000 } },
+                                                                 QStringLiteral("Abîmé"), methodOf(*m_second, "mobile_money"),
+                                                                 sale.sale.id);
+    for (int round = 0; round < 3; ++round) {
+        service().syncNow();
+        m_secondSync->syncNow();
+    }
+
+    const std::pair<AppDatabase*, QString> kept[] = { { m_database.get(), onA.id }, { m_second.get(), onB.id } };
+    for (const auto& [database, own] : kept) {
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sale_returns WHERE sale_id = ?"), { sale.sale.id }), 1);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT id = ? FROM sale_returns WHERE sale_id = ?"), { own, sale.sale.id }), 1)
+            << "each keeps the return it made";
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT -SUM(amount) FROM sale_payments WHERE sale_id = ? AND amount < 0"),
+                          { sale.sale.id }),
+                  500)
+            << "one refund";
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE direction = 'out'")), 1);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { m_product.id }),
+                  50000)
+            << "the unit is back once";
+        EXPECT_EQ(integer(*database,
+                          QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE reference_type = 'sale_return'")),
+                  1);
+        // The other's return is one conflict the person sees, in French, its rows depending on it.
+        const std::vector<SyncConflict> leads = database->syncConflicts().select(
+            QStringLiteral("resolution_status = 'open' AND entity_type = 'sale_return'"));
+        ASSERT_EQ(leads.size(), 1u);
+        EXPECT_NE(leads.front().entityId, own);
+        EXPECT_TRUE(leads.front().localPayload.contains(QStringLiteral("Article déjà retourné sur ce poste")))
+            << leads.front().localPayload.toStdString();
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open' "
+                                                    "AND json_extract(local_payload, '$._depends_on') IS NULL")),
+                  1)
+            << "no row of the return refused on its own";
+
+        // Written again through « Comparer », the return is refused whole once more, in French.
+        ConflictResolver resolver(*database);
+        try {
+            resolver.resolve(database == m_database.get() ? m_a : m_b, leads.front(), {});
+            ADD_FAILURE() << "a return beyond the sale is never written";
+        } catch (const BusinessException& refusal) {
+            EXPECT_TRUE(refusal.message().contains(QStringLiteral("Article déjà retourné"))) << refusal.message().toStdString();
+        }
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE direction = 'out'")), 1);
+
+        // « Vu » closes the return with its rows.
+        SyncLists::markSeen(*database, leads.front().id, {}, QDateTime::currentDateTimeUtc());
+        EXPECT_EQ(openConflicts(*database), 0);
+    }
+    expectAlike(QStringLiteral("sales"));
 }

@@ -201,14 +201,14 @@ TEST_F(SyncApplierTest, AConflictOfAnExistingRowKeepsTheRowAsStored)
 
     const ApplyReport report = m_applier->apply({ change(QStringLiteral("stock_movement"), movementId, 2, edited) });
 
-    EXPECT_EQ(report.errors, QStringList { QStringLiteral("stock_movement %1 : Un mouvement de stock est immuable.").arg(movementId) });
+    EXPECT_EQ(report.errors, QStringList { QStringLiteral("stock_movement %1 : Fiche déjà validée sur ce poste, qui ne change plus : la modification de l'autre poste n'y est pas reprise.").arg(movementId) });
     const std::vector<SyncConflict> recorded = conflicts();
     ASSERT_EQ(recorded.size(), 1u);
     const nlohmann::ordered_json local = nlohmann::ordered_json::parse(recorded[0].localPayload.toStdString());
     EXPECT_EQ(local["id"], movementId.toStdString());
     EXPECT_EQ(local["quantity_in"], 5000);
     EXPECT_EQ(local["version"], 1);
-    EXPECT_EQ(local["_error"], "Un mouvement de stock est immuable.");
+    EXPECT_EQ(local["_error"], "Fiche déjà validée sur ce poste, qui ne change plus : la modification de l'autre poste n'y est pas reprise.") << "the synchronisation's sentence, not the rule's";
     EXPECT_EQ(balance(productId), 5000);
 }
 

@@ -4,6 +4,8 @@
 #include "sync_engine_test.h"
 
 #include "core/database/generated/catalog_tables.h"
+#include "core/database/generated/sync_tables.h"
+#include "core/synchronization/conflict_resolver.h"
 #include "core/database/tracked_writes.h"
 #include "core/utils/ids.h"
 
@@ -142,13 +144,21 @@ TEST_F(SyncPushTest, ABatchRefusedWith422IsTriedOnceARunForTwentyRuns)
     EXPECT_EQ(queueOf(ids.first()), (std::vector<QueueRow> { { QStringLiteral("failed"), 1, QStringLiteral("Prix négatif.") } }));
     for (int run = 1; run < SyncService::maxRetries; ++run)
         EXPECT_EQ(service().syncNow().failed, 10);
-    EXPECT_EQ(queueOf(ids.first()), (std::vector<QueueRow> { { QStringLiteral("failed"), 20, QStringLiteral("Prix négatif.") } }));
-    EXPECT_EQ(queueOf(ids.last()).front().status, QStringLiteral("failed"));
+    EXPECT_EQ(queueOf(ids.first()), (std::vector<QueueRow> { { QStringLiteral("conflict"), 20, QStringLiteral("Prix négatif.") } }));
+    EXPECT_EQ(queueOf(ids.last()).front().status, QStringLiteral("conflict"));
     EXPECT_EQ(setting(SyncSettingKeys::lastError), QStringLiteral("Prix négatif."));
 
-    // Rows that failed 20 times are never sent again, yet they still count as waiting.
+    // Rows that failed 20 times are given up: never sent again, nothing waiting, and each is a
+    // conflict the person sees with the refusal, which « Comparer » offers nothing to choose in.
     EXPECT_EQ(service().syncNow().failed, 0);
-    EXPECT_EQ(service().pendingCount(), 10);
+    EXPECT_EQ(service().pendingCount(), 0);
+    const std::vector<SyncConflict> given = m_database->syncConflicts().select(QStringLiteral("resolution_status = 'open'"));
+    ASSERT_EQ(given.size(), 10u);
+    EXPECT_TRUE(given.front().localPayload.contains(QStringLiteral("Envoi refusé 20 fois par le compte : Prix négatif.")))
+        << given.front().localPayload.toStdString();
+    EXPECT_TRUE(ConflictResolver(*m_database).diff(given.front()).empty());
+    for (const QString& id : ids)
+        EXPECT_TRUE(m_database->products().findById(id).has_value()) << "the row stays here";
 }
 
 TEST_F(SyncPushTest, AChangeMadeWhileTheBatchTravelsStaysPending)

@@ -58,6 +58,13 @@ void markSeen(AppDatabase& database, const QString& conflictId, const QString& u
         QStringLiteral("UPDATE sync_conflicts SET resolution_status = 'resolved_remote', resolved_by = ?, resolved_at = ? "
                        "WHERE id = ? AND resolution_status = 'open'"),
         { userId, DateTimeCodec::toSql(at), conflictId });
+    // The other rows of a document refused whole go with it: alone they could never be written.
+    database.customStatement(
+        QStringLiteral("UPDATE sync_conflicts SET resolution_status = 'resolved_remote', resolved_by = ?, resolved_at = ? "
+                       "WHERE resolution_status = 'open' AND json_extract(local_payload, '$._depends_on') = ?3 "
+                       "AND json_extract(local_payload, '$._error') = (SELECT json_extract(local_payload, '$._error') "
+                       "FROM sync_conflicts WHERE id = ?3)"),
+        { userId, DateTimeCodec::toSql(at), conflictId });
 }
 
 } // namespace SyncLists

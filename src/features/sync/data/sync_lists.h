@@ -31,7 +31,8 @@ WatchedQuery* watchOpenConflicts(AppDatabase& database, QObject* parent);
 std::vector<SyncConflict> conflictRows(const WatchedQuery& query);
 
 // Closes the open conflict `conflictId` as "resolved_remote" by `userId` ("" when nobody is
-// signed in) at `at`; a conflict already closed stays as it is.
+// signed in) at `at`; a conflict already closed stays as it is. The other rows of a document
+// refused whole (conflicts depending on it with its reason) are closed with it.
 void markSeen(AppDatabase& database, const QString& conflictId, const QString& userId, const QDateTime& at);
 
 } // namespace SyncLists

@@ -1,0 +1,30 @@
+#pragma once
+
+// A document that travels as several rows is written whole or refused whole:
+//   a return   the return, its lines, its refund payment and that payment's link to the sale,
+//              its cash transaction and its stock movements (the links in pulled_documents.cpp).
+// A pulled return line beyond what is left of its sale line here (the same unit returned on two
+// computers) refuses its whole return: neither its refund nor its stock comes in, so the unit is
+// paid back once. The document becomes one conflict with its reason (on its return); every other
+// row of it a conflict depending on that one with the same reason, written again with it when it
+// is settled and closed with it by « Vu ».
+
+#include "core/synchronization/remote_change.h"
+
+#include <QString>
+
+#include <vector>
+
+class AppDatabase;
+class SyncApplier;
+
+struct RefusedDocument {
+    size_t lead = 0;              // the document's own row in the page
+    std::vector<size_t> members;  // its other rows in the page
+    QString reason;
+};
+
+// The documents of the page that break a rule here; empty, after a glance at the entity names,
+// for a page without return lines.
+std::vector<RefusedDocument> refusedDocuments(AppDatabase& database, SyncApplier& applier,
+                                              const std::vector<RemoteChange>& changes);
