@@ -30,7 +30,8 @@ public:
             || (reason == Qt::ActiveWindowFocusReason && !first))
             return false;
         // After the field's own handling, which may place the cursor.
-        QTimer::singleShot(0, m_field, [field = m_field] {
+        auto* field = static_cast<QLineEdit*>(m_field);
+        QTimer::singleShot(0, field, [field = QPointer<QLineEdit>(field)] {
             if (field && field->hasFocus() && !field->isReadOnly() && !field->text().isEmpty())
                 field->selectAll();
         });
@@ -38,7 +39,9 @@ public:
     }
 
 private:
-    QPointer<QLineEdit> m_field;
+    // Compared, never cast, while the field is alive as a line: its focus is also cleared while
+    // it is being destroyed, when it is only a QWidget any more.
+    QObject* m_field;
     bool m_focusedBefore = false;
 };
 
