@@ -3,7 +3,6 @@
 #include "features/production/data/production_service.h"
 #include "features/production/export/production_order_document.h"
 #include "features/production/presentation/widgets/production_chip.h"
-#include "features/production/presentation/widgets/select_on_focus.h"
 
 #include "core/database/watched_query.h"
 #include "core/errors/failure_text.h"
@@ -22,6 +21,7 @@
 #include "shared/inputs/typed_figures.h"
 #include "shared/widgets/day_field.h"
 #include "shared/widgets/notices.h"
+#include "shared/widgets/prefilled_field.h"
 #include "shared/widgets/prompt_text.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
@@ -125,7 +125,7 @@ ProductionOrderDialog::ProductionOrderDialog(AppContext& context, QWidget* paren
     m_create = addButton(::tr(QStringLiteral("Créer l'ordre")), "filled", QStringLiteral("orderCreate"));
     setMainButton(m_create);
     connect(m_create, &QPushButton::clicked, this, &ProductionOrderDialog::create);
-    selectOnFocus(m_quantity);
+    selectWhenFocused(m_quantity);
 
     try {
         m_query = m_context.service<ProductionService>().watchBoms(m_context.requireSession().establishment.id, this);
