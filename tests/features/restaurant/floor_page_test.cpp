@@ -47,16 +47,6 @@ protected:
         return nullptr;
     }
 
-    void tap(QWidget* widget)
-    {
-        static QPointingDevice* screen = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
-        static int finger = 0;
-        const int id = ++finger;
-        const QPoint centre = widget->rect().center();
-        QTest::touchEvent(widget, screen).press(id, centre, widget);
-        QTest::touchEvent(widget, screen).release(id, centre, widget);
-    }
-
     // T1 busy with one ready and one pending line; a booking of T2 tonight at 21:30.
     RestaurantOrder eveningFloor()
     {

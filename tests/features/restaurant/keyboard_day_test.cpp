@@ -47,26 +47,6 @@ protected:
         RestaurantUiTest::TearDown();
     }
 
-    static void tap(QWidget* widget, int holdMs = 0)
-    {
-        static QPointingDevice* screen = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
-        static int finger = 0;
-        const int id = ++finger;
-        const QPoint centre = widget->rect().center();
-        QTest::touchEvent(widget, screen).press(id, centre, widget);
-        if (holdMs > 0)
-            QTest::qWait(holdMs);
-        QTest::touchEvent(widget, screen).release(id, centre, widget);
-    }
-
-    // A button pressed from the keyboard: focused, then the space bar.
-    static void press(QPushButton* button)
-    {
-        ASSERT_NE(button, nullptr);
-        button->setFocus();
-        QTest::keyClick(button, Qt::Key_Space);
-    }
-
     static MenuTile* tile(OrderPage* page, const QString& name)
     {
         for (MenuTile* shown : page->tiles())

@@ -59,32 +59,6 @@ protected:
         RestaurantUiTest::TearDown();
     }
 
-    static QPointingDevice* touchScreen()
-    {
-        static QPointingDevice* screen = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
-        return screen;
-    }
-
-    static void tap(QWidget* widget, int holdMs = 0)
-    {
-        // A new touch point for every tap, as successive fingers are.
-        static int finger = 0;
-        const int id = ++finger;
-        const QPoint centre = widget->rect().center();
-        QTest::touchEvent(widget, touchScreen()).press(id, centre, widget);
-        if (holdMs > 0)
-            QTest::qWait(holdMs);
-        QTest::touchEvent(widget, touchScreen()).release(id, centre, widget);
-    }
-
-    // A button pressed from the keyboard: focused, then the space bar.
-    static void press(QAbstractButton* button)
-    {
-        ASSERT_NE(button, nullptr);
-        button->setFocus();
-        QTest::keyClick(button, Qt::Key_Space);
-    }
-
     MenuTile* tile(OrderPage* page, const QString& name)
     {
         for (MenuTile* shown : page->tiles())

@@ -19,8 +19,10 @@
 #include "core/utils/ids.h"
 #include "shared/widgets/notice_view.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QTest>
 #include <QUrl>
 
 class RestaurantUiTest : public AccountsUiTest
@@ -98,6 +100,28 @@ protected:
         return db().hotelStays()
             .insertReturning(HotelStaysCompanion::insert(newId(), m_shop, reservationId, m_now.addDays(-1), session().user.id))
             .id;
+    }
+
+    // A touch on `widget`'s centre, held `holdMs` (a long press) or not; a new touch point for
+    // every tap, as successive fingers are.
+    static void tap(QWidget* widget, int holdMs = 0)
+    {
+        static QPointingDevice* screen = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+        static int finger = 0;
+        const int id = ++finger;
+        const QPoint centre = widget->rect().center();
+        QTest::touchEvent(widget, screen).press(id, centre, widget);
+        if (holdMs > 0)
+            QTest::qWait(holdMs);
+        QTest::touchEvent(widget, screen).release(id, centre, widget);
+    }
+
+    // A button pressed from the keyboard: focused, then the space bar.
+    static void press(QAbstractButton* button)
+    {
+        ASSERT_NE(button, nullptr);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
     }
 
     // The message of the notice on view, or "" when none.
