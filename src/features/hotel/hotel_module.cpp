@@ -3,7 +3,6 @@
 
 #include "features/hotel/hotel_module.h"
 
-#include "features/hotel/application/hotel_till_hooks.h"
 #include "features/hotel/presentation/pages/planning_page.h"
 #include "features/hotel/presentation/pages/reception_page.h"
 #include "features/hotel/presentation/pages/reservation_page.h"
@@ -52,6 +51,5 @@ ModulePointer hotelModule()
                 };
             },
         },
-        .contributions = { addHotelTillHooks },
     });
 }

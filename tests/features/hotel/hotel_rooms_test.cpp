@@ -4,7 +4,7 @@
 #include "hotel_test.h"
 
 #include "core/database/app_settings.h"
-#include "features/hotel/data/hotel_products.h"
+#include "features/catalog/data/product_offer_sql.h"
 
 #include "core/database/watched_query.h"
 
@@ -19,7 +19,8 @@ TEST_F(HotelRooms, ANightIsInvoicedWithTheShopsTaxAndIsTheHotelsOwn)
     AppSettings(*m_database).write(QStringLiteral("default_tax_rate_bp"), QStringLiteral("1925"), m_shop);
     const Product night = m_database->transaction([&] { return m_service->nightProduct(m_session, QStringLiteral("Standard")); });
     EXPECT_EQ(night.taxRateBp, 1925);
-    EXPECT_TRUE(isHotelProduct(night));
+    // The night is billed by the stay alone: the shop's till does not offer it.
+    EXPECT_FALSE(productOffered(*m_database, ProductList::shopTill, night.id));
 }
 
 TEST_F(HotelRooms, CreateRefusesBadValuesInOrderAndStoresTrimmedValues)

@@ -4,7 +4,6 @@
 
 #include "features/hotel/data/hotel_service.h"
 #include "features/hotel/data/hotel_entities.h"
-#include "features/hotel/data/hotel_products.h"
 
 #include "features/restaurant/data/restaurant_service.h"
 #include "features/sales/domain/sale_calculator.h"
@@ -71,11 +70,6 @@ QString HotelService::skuPart(const QString& roomType)
     if (part.isEmpty())
         part = QStringLiteral("chambre");
     return part.toUpper();
-}
-
-bool isHotelProduct(const Product& product)
-{
-    return product.sku && (product.sku->startsWith(nightSkuPrefix) || *product.sku == touristTaxSku);
 }
 
 std::optional<Product> HotelService::findProduct(const QString& establishmentId, const QString& sku)

@@ -1,6 +1,5 @@
 #include "features/sales/application/till_hooks.h"
 
-#include <algorithm>
 #include <utility>
 
 TillHooks::TillHooks()
@@ -46,15 +45,4 @@ void TillHooks::setCounter(std::shared_ptr<TillCounter> counter)
 void TillHooks::setCustomerChooser(std::shared_ptr<TillCustomerChooser> chooser)
 {
     m_customerChooser = std::move(chooser);
-}
-
-void TillHooks::addTechnicalProducts(std::function<bool(const Product& product)> technical)
-{
-    m_technical.push_back(std::move(technical));
-}
-
-bool TillHooks::offeredAtTill(const Product& product) const
-{
-    return std::none_of(m_technical.begin(), m_technical.end(),
-                        [&](const std::function<bool(const Product&)>& technical) { return technical(product); });
 }

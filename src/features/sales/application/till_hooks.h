@@ -27,8 +27,6 @@
 //     by its right, its module and its own condition on the sale;
 //   - TillCounter: the counter's records kept beside the cart (held tickets, favourites) and the
 //     customer return (F8); one counter per application, the last one set;
-//   - technical products: the products another area keeps for its own documents (a hotel's
-//     nights and its tourist tax) are not offered by the till's tiles, search or codes;
 //   - TillCustomerChooser: F4 and "Changer (F4)", the choice of the sale's customer; one per
 //     application, the last one set; without one the till offers its own list of customers.
 //
@@ -255,8 +253,6 @@ public:
     void addSaleAction(SaleAction action);
     void setCounter(std::shared_ptr<TillCounter> counter);
     void setCustomerChooser(std::shared_ptr<TillCustomerChooser> chooser);
-    // `technical` answers true for a product of the area's own that the till must not offer.
-    void addTechnicalProducts(std::function<bool(const Product& product)> technical);
 
     const std::vector<std::shared_ptr<ScanResolver>>& scanResolvers() const { return m_scanResolvers; }
     const std::vector<std::shared_ptr<CartPricer>>& cartPricers() const { return m_cartPricers; }
@@ -269,8 +265,6 @@ public:
     TillCounter& counter() const { return *m_counter; }
     // The chooser set, or null.
     TillCustomerChooser* customerChooser() const { return m_customerChooser.get(); }
-    // False for a product one of the areas keeps for itself (addTechnicalProducts).
-    bool offeredAtTill(const Product& product) const;
 
 private:
     std::vector<std::shared_ptr<ScanResolver>> m_scanResolvers;
@@ -281,5 +275,4 @@ private:
     std::vector<SaleAction> m_saleActions;
     std::shared_ptr<TillCounter> m_counter;
     std::shared_ptr<TillCustomerChooser> m_customerChooser;
-    std::vector<std::function<bool(const Product&)>> m_technical;
 };

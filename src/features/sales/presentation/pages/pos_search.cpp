@@ -93,7 +93,6 @@ void PosPage::runSearch(const QString& text)
             --m_searchesRunning;
             if (sequence != m_searchSequence)
                 return;
-            std::erase_if(found, [this](const Product& product) { return !hooks().offeredAtTill(product); });
             m_results = std::move(found);
             showResults();
         },
@@ -118,8 +117,6 @@ void PosPage::submitSearch()
     } catch (...) {
         product.reset();
     }
-    if (product && !hooks().offeredAtTill(*product))
-        product.reset();
     if (!product) {
         const TillContext till = tillContext(*current);
         QPointer<PosPage> self(this);
