@@ -2,7 +2,7 @@
 // 5,000 of its products given medicine records and three batches each:
 //   - the counter's search for a name fragment and for a scanned barcode (the medicine list with
 //     its figures and the two reads by ids), beside the same three statements prepared once on
-//     a raw connection;
+//     a raw connection, the two timed in alternation (see SearchPair);
 //   - one dispensing of a three-line cart of batch-tracked, prescription-only medicines with a
 //     prescription, paid cash, beside the rows it writes by raw statements in one transaction.
 // Each iteration is timed alone; the counters report the median and the 99th percentile.
@@ -74,23 +74,6 @@ Pharmacy& pharmacy()
 // The texts searched: a name fragment that matches a hundred medicines, and the barcode of one.
 const QString nameFragment = QStringLiteral("produit 0012");
 const QString barcode = QStringLiteral("2000000000777");
-
-void counterSearch(benchmark::State& state, const QString& text)
-{
-    PharmacyService service = pharmacy().service();
-    const QString shop = pharmacy().session.establishment.id;
-    std::vector<double> milliseconds;
-    for (auto _ : state) {
-        std::vector<MedicineRow> rows;
-        milliseconds.push_back(millisecondsOf([&] { rows = service.medicines(shop, true, text); }));
-        if (rows.empty())
-            state.SkipWithError("the search found nothing");
-        benchmark::DoNotOptimize(rows);
-    }
-    reportLatency(state, milliseconds);
-}
-BENCHMARK_CAPTURE(counterSearch, name, nameFragment)->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(counterSearch, barcode, barcode)->Iterations(500)->Unit(benchmark::kMillisecond);
 
 // A statement cache on a raw connection, with each row read as its columns' values.
 struct Raw {
@@ -175,46 +158,144 @@ std::string markers(std::size_t count)
     return text;
 }
 
-void rawCounterSearch(benchmark::State& state, const QString& text)
+// The service's own statement for the counter, run by hand on a raw connection with the rows
+// read by their ids, the figures combined as the service combines them.
+class RawCounterSearch
 {
-    // The service's own statement for the counter, prepared once and run by hand.
-    PharmacyService service = pharmacy().service();
-    const QString shop = pharmacy().session.establishment.id;
-    Raw raw(pharmacy().bench.path());
-    const std::string sql =
+public:
+    explicit RawCounterSearch(const QString& text)
+        : m_raw(pharmacy().bench.path())
+        , m_shop(pharmacy().session.establishment.id)
+        , m_trimmed(text.trimmed())
+        , m_today(pharmacy().service().today())
+    {
+    }
+
+    // The products found, each with what the counter can deliver.
+    std::vector<std::pair<nlohmann::ordered_json, qint64>> run()
+    {
+        const auto ids = m_raw.rows(sql, { m_shop, 1, m_trimmed,
+                                           QStringLiteral("%") + m_trimmed.toLower() + QStringLiteral("%"), m_today });
+        std::vector<Raw::Value> values;
+        for (const auto& row : ids)
+            values.emplace_back(row["id"].get<std::string>());
+        std::map<std::string, nlohmann::ordered_json> products;
+        for (auto& product : m_raw.rows("SELECT * FROM products WHERE id IN (" + markers(values.size()) + ")", values))
+            products.emplace(product["id"].get<std::string>(), std::move(product));
+        m_raw.rows("SELECT * FROM pharmacy_products WHERE product_id IN (" + markers(values.size()) + ") AND deleted_at IS NULL",
+                   values);
+        std::vector<std::pair<nlohmann::ordered_json, qint64>> found;
+        for (const auto& row : ids) {
+            const auto product = products.find(row["id"].get<std::string>());
+            if (product == products.end())
+                continue;
+            const qint64 unbatched = row["stock"].get<qint64>() - row["batched"].get<qint64>();
+            found.emplace_back(std::move(product->second), std::max<qint64>(unbatched, 0) + row["usable"].get<qint64>());
+        }
+        return found;
+    }
+
+private:
+    static constexpr const char* sql =
         "SELECT p.id AS id, "
         "(SELECT COALESCE(SUM(sb.quantity), 0) FROM stock_balances sb WHERE sb.product_id = p.id) AS stock, "
         "(SELECT COALESCE(SUM(b.quantity), 0) FROM pharmacy_batches b WHERE b.product_id = p.id AND b.deleted_at IS NULL) "
         "AS batched, "
         "(SELECT MIN(b.expiry_date) FROM pharmacy_batches b WHERE b.product_id = p.id AND b.deleted_at IS NULL "
-        "AND b.quantity > 0 AND b.status = 'active' AND b.expiry_date >= ?5) AS next_expiry "
+        "AND b.quantity > 0 AND b.status = 'active' AND b.expiry_date >= ?5) AS next_expiry, "
+        "(SELECT COALESCE(SUM(b.quantity), 0) FROM pharmacy_batches b WHERE b.product_id = p.id AND b.deleted_at IS NULL "
+        "AND b.quantity > 0 AND b.status = 'active' AND b.expiry_date >= ?5) AS usable "
         "FROM pharmacy_products r CROSS JOIN products p ON p.id = r.product_id "
         "WHERE r.deleted_at IS NULL AND ?2 = 1 AND p.sale_price > 0 AND p.establishment_id = ?1 "
         "AND p.deleted_at IS NULL AND p.is_active = 1 AND (p.sku IS NULL OR p.sku NOT LIKE 'NUIT-%') "
         "AND (?3 = '' OR fold(p.name) LIKE ?4 OR fold(COALESCE(r.dci, '')) LIKE ?4 OR p.barcode = ?3 OR p.sku = ?3) "
         "ORDER BY (r.id IS NULL), p.name, p.id LIMIT 300";
-    const QString trimmed = text.trimmed();
-    std::vector<double> milliseconds;
-    for (auto _ : state) {
-        std::size_t found = 0;
-        milliseconds.push_back(millisecondsOf([&] {
-            const auto ids = raw.rows(sql, { shop, 1, trimmed, QStringLiteral("%") + trimmed.toLower() + QStringLiteral("%"),
-                                             service.today() });
-            std::vector<Raw::Value> values;
-            for (const auto& row : ids)
-                values.emplace_back(row["id"].get<std::string>());
-            found = raw.rows("SELECT * FROM products WHERE id IN (" + markers(values.size()) + ")", values).size();
-            raw.rows("SELECT * FROM pharmacy_products WHERE product_id IN (" + markers(values.size())
-                         + ") AND deleted_at IS NULL",
-                     values);
-        }));
-        if (found == 0)
-            state.SkipWithError("the raw search found nothing");
+
+    Raw m_raw;
+    QString m_shop;
+    QString m_trimmed;
+    QString m_today;
+};
+
+// The milliseconds of the service's search and of its raw counterpart, timed in alternation over
+// the same seconds. The machine is shared with builds whose load changes from one second to the
+// next: the same statement was seen to take 3 ms for a few seconds, then 6 ms, so two series
+// timed one after the other could stand 0.5 to 2 times apart for the same work. Measured once for
+// both benchmarks of the text (the first of them to run measures it); the answers are compared.
+struct SearchPair {
+    std::vector<double> service;
+    std::vector<double> raw;
+    std::string failure;
+};
+
+const SearchPair& searchPair(const QString& text, int iterations)
+{
+    static std::map<QString, SearchPair> measured;
+    if (const auto found = measured.find(text); found != measured.end())
+        return found->second;
+    SearchPair& pair = measured[text];
+    PharmacyService service = pharmacy().service();
+    const QString shop = pharmacy().session.establishment.id;
+    RawCounterSearch raw(text);
+    for (int i = 0; i < iterations; ++i) {
+        std::vector<MedicineRow> rows;
+        std::vector<std::pair<nlohmann::ordered_json, qint64>> rawRows;
+        // Each goes first every other time, so that neither always finds the other's pages warm.
+        const auto serviceRun = [&] { pair.service.push_back(millisecondsOf([&] { rows = service.medicines(shop, true, text); })); };
+        const auto rawRun = [&] { pair.raw.push_back(millisecondsOf([&] { rawRows = raw.run(); })); };
+        if (i % 2 == 0) {
+            serviceRun();
+            rawRun();
+        } else {
+            rawRun();
+            serviceRun();
+        }
+        if (rows.empty())
+            pair.failure = "the search found nothing";
+        else if (rows.size() != rawRows.size())
+            pair.failure = "the raw search found another number of rows";
+        else
+            for (std::size_t r = 0; r < rows.size(); ++r)
+                if (rows[r].product.id.toStdString() != rawRows[r].first["id"].get<std::string>()
+                    || rows[r].deliverable != rawRows[r].second)
+                    pair.failure = "the raw search gave another answer";
     }
-    reportLatency(state, milliseconds);
+    return pair;
 }
-BENCHMARK_CAPTURE(rawCounterSearch, name, nameFragment)->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(rawCounterSearch, barcode, barcode)->Iterations(500)->Unit(benchmark::kMillisecond);
+
+// Reports one side of the pair: each iteration's time is one of its runs.
+void reportSide(benchmark::State& state, const SearchPair& pair, std::vector<double> milliseconds,
+                const std::vector<double>& other, const char* otherName)
+{
+    if (!pair.failure.empty()) {
+        state.SkipWithError(pair.failure.c_str());
+        return;
+    }
+    std::size_t next = 0;
+    for (auto _ : state)
+        state.SetIterationTime(milliseconds[next++ % milliseconds.size()] / 1000.0);
+    reportLatency(state, milliseconds);
+    std::vector<double> sorted = other;
+    reportLatency(state, sorted, otherName);
+    state.counters["ratio_p50"] = state.counters["p50_ms"] / state.counters[std::string(otherName) + "p50_ms"];
+}
+
+void counterSearch(benchmark::State& state, const QString& text)
+{
+    const SearchPair& pair = searchPair(text, int(state.max_iterations));
+    reportSide(state, pair, pair.service, pair.raw, "raw_");
+}
+BENCHMARK_CAPTURE(counterSearch, name, nameFragment)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(counterSearch, barcode, barcode)->Iterations(500)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void rawCounterSearch(benchmark::State& state, const QString& text)
+{
+    const SearchPair& pair = searchPair(text, int(state.max_iterations));
+    reportSide(state, pair, pair.raw, pair.service, "service_");
+}
+BENCHMARK_CAPTURE(rawCounterSearch, name, nameFragment)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rawCounterSearch, barcode, barcode)->Iterations(500)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 
 // ---- Dispensing ----
 

@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -202,7 +204,35 @@ TEST_F(MedicineRecordsTest, FiguresAndNextExpiry)
     EXPECT_EQ(rows[0].stock, 7000);
     EXPECT_EQ(rows[0].batched, 4500);  // expired 1000, blocked 2000, empty 0, active 1500; deleted left out
     EXPECT_EQ(rows[0].unbatched(), 2500);
+    EXPECT_EQ(rows[0].deliverable, 4000);  // the 2500 in no lot and the active lot's 1500
     EXPECT_EQ(rows[0].subtitle(), QStringLiteral("Amoxicilline · 1 g"));
+}
+
+TEST_F(MedicineRecordsTest, TheListsDeliverableStockIsTheLedgers)
+{
+    // A lot expiring today still serves; lots holding more than the stock leave nothing in no lot.
+    const QString expiringToday = addProduct({ .name = QStringLiteral("Clamoxyl") });
+    addRecord(expiringToday, { .dci = QStringLiteral("Amoxicilline") });
+    plantBatch(expiringToday, QStringLiteral("TOD"), QStringLiteral("2026-03-10"), 800);
+    plantBatch(expiringToday, QStringLiteral("BLK"), QStringLiteral("2026-06-01"), 300, QStringLiteral("blocked"));
+    const QString overLots = addProduct({ .name = QStringLiteral("Dafalgan") });
+    addRecord(overLots, { .dci = QStringLiteral("Paracétamol") });
+    plantBatch(overLots, QStringLiteral("D1"), QStringLiteral("2026-09-01"), 2000);
+    m_database->customStatement(QStringLiteral("UPDATE stock_balances SET quantity = quantity - 1500 WHERE product_id = ?"),
+                                { overLots });
+    const QString free = addProduct({ .name = QStringLiteral("Eau oxygénée") });
+    addRecord(free, { .dci = QStringLiteral("Peroxyde") });
+    addFreeStock(free, 600);
+
+    const std::map<QString, qint64> expected { { expiringToday, 800 }, { overLots, 2000 }, { free, 600 } };
+    BatchLedger ledger(*m_database);
+    const std::vector<MedicineRow> rows = m_service->medicines(m_shop, false, QString());
+    ASSERT_EQ(rows.size(), expected.size());
+    for (const MedicineRow& row : rows) {
+        SCOPED_TRACE(row.product.name.toStdString());
+        EXPECT_EQ(row.deliverable, expected.at(row.product.id));
+        EXPECT_EQ(row.deliverable, ledger.deliverable(row.product.id));
+    }
 }
 
 TEST_F(MedicineRecordsTest, ListIsCappedAndFollowsChanges)

@@ -136,11 +136,16 @@ bool BatchLedger::usable(const PharmacyBatch& lot, const QString& today)
 qint64 BatchLedger::deliverable(const QString& productId)
 {
     const QString today = CalendarDay::of(m_clock.today());
-    qint64 total = std::max<qint64>(unbatched(productId), 0);
+    qint64 inUsableLots = 0;
     for (const PharmacyBatch& lot : batches(productId))
         if (usable(lot, today))
-            total += lot.quantity;
-    return total;
+            inUsableLots += lot.quantity;
+    return deliverable(unbatched(productId), inUsableLots);
+}
+
+qint64 BatchLedger::deliverable(qint64 unbatched, qint64 inUsableLots)
+{
+    return std::max<qint64>(unbatched, 0) + inUsableLots;
 }
 
 SqlRows BatchLedger::consumedBy(const StockMovement& movement)

@@ -52,6 +52,9 @@ public:
     // expiry today or later), then the stock attached to no lot when there is some. Recalled,
     // blocked and expired lots are not counted.
     qint64 deliverable(const QString& productId);
+    // The same from the product's figures, for a list that reads them for many products at once:
+    // its stock held in no lot (`unbatched`) and the quantity of its usable lots.
+    static qint64 deliverable(qint64 unbatched, qint64 inUsableLots);
     // A lot a sale takes from: active and not yet expired on `today` (a day text).
     static bool usable(const PharmacyBatch& lot, const QString& today);
     // True when a live pharmacy product row marks the product as followed lot by lot.

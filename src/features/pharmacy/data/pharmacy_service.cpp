@@ -123,10 +123,12 @@ PharmacyProduct PharmacyService::saveMedicine(const AppSession& session, const Q
 
 QString PharmacyService::medicinesSql(bool counter) const
 {
-    // One statement: the three figures as correlated sub-queries, the records joined; the rows
-    // themselves are read afterwards by lists of ids. The counter lists only products with a
-    // record, so it walks the records (a few thousand) rather than the whole catalogue; CROSS
-    // JOIN keeps SQLite from turning that order round.
+    // One statement: the figures as correlated sub-queries, the records joined; the rows
+    // themselves are read afterwards by lists of ids. The lots a sale takes from (active, expiry
+    // today or later: BatchLedger::usable) give the next expiry and, with the stock held in no
+    // lot, what the counter can deliver (BatchLedger::deliverable), with no read per row. The
+    // counter lists only products with a record, so it walks the records (a few thousand) rather
+    // than the whole catalogue; CROSS JOIN keeps SQLite from turning that order round.
     const QString from = counter
         ? QStringLiteral("FROM pharmacy_products r CROSS JOIN products p ON p.id = r.product_id "
                          "WHERE r.deleted_at IS NULL AND ?2 = 1 AND p.sale_price > 0 AND ")
@@ -139,7 +141,9 @@ QString PharmacyService::medicinesSql(bool counter) const
                "(SELECT COALESCE(SUM(b.quantity), 0) FROM pharmacy_batches b "
                "  WHERE b.product_id = p.id AND b.deleted_at IS NULL) AS batched, "
                "(SELECT MIN(b.expiry_date) FROM pharmacy_batches b WHERE b.product_id = p.id AND b.deleted_at IS NULL "
-               "  AND b.quantity > 0 AND b.status = 'active' AND b.expiry_date >= ?5) AS next_expiry ")
+               "  AND b.quantity > 0 AND b.status = 'active' AND b.expiry_date >= ?5) AS next_expiry, "
+               "(SELECT COALESCE(SUM(b.quantity), 0) FROM pharmacy_batches b WHERE b.product_id = p.id "
+               "  AND b.deleted_at IS NULL AND b.quantity > 0 AND b.status = 'active' AND b.expiry_date >= ?5) AS usable ")
         + from
         + QStringLiteral(
                "p.establishment_id = ?1 AND p.deleted_at IS NULL AND p.is_active = 1 "
@@ -194,11 +198,13 @@ std::vector<MedicineRow> PharmacyService::medicineRows(const SqlRows& rows)
             continue;  // gone between the two reads
         const QVariant next = row.value(QStringLiteral("next_expiry"));
         const auto record = records.constFind(id);
+        const qint64 stock = row.value(QStringLiteral("stock")).toLongLong();
+        const qint64 batched = row.value(QStringLiteral("batched")).toLongLong();
         result.push_back({ .product = *product,
                            .record = record == records.constEnd() ? std::nullopt : std::optional<PharmacyProduct>(*record),
-                           .stock = row.value(QStringLiteral("stock")).toLongLong(),
-                           .deliverable = m_ledger.deliverable(id),
-                           .batched = row.value(QStringLiteral("batched")).toLongLong(),
+                           .stock = stock,
+                           .deliverable = BatchLedger::deliverable(stock - batched, row.value(QStringLiteral("usable")).toLongLong()),
+                           .batched = batched,
                            .nextExpiry = next.isNull() ? std::nullopt : std::optional<QString>(next.toString()) });
     }
     return result;
