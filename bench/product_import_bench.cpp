@@ -6,6 +6,7 @@
 
 #include "features/auth/data/auth_service.h"
 #include "features/catalog/data/product_import_service.h"
+#include "features/catalog/domain/barcode_rule.h"
 #include "features/onboarding/data/setup_service.h"
 #include "features/onboarding/domain/setup_request.h"
 
@@ -30,7 +31,8 @@
 namespace {
 
 
-// Every column filled, a category per 50 rows, an opening stock on the physical products.
+// Every column filled (EAN-13 barcodes with their check digit), a category per 50 rows, an opening
+// stock on the physical products.
 QByteArray fullWorkbook(int rows)
 {
     XlsxSheet sheet;
@@ -39,9 +41,10 @@ QByteArray fullWorkbook(int rows)
                                     "Prix d'achat", "Prix promo", "TVA (%)", "Stock initial", "Stock minimum", "Description" };
     for (int i = 1; i <= rows; ++i) {
         const bool service = i % 10 == 0;
+        const QString barcode = QStringLiteral("615%1").arg(i, 9, 10, QChar(u'0'));
         sheet.rows << QList<QVariant> { QStringLiteral("Article %1").arg(i), QStringLiteral("Famille %1").arg(i / 50),
                                         service ? "Service" : "Produit", QStringLiteral("REF-%1").arg(i),
-                                        QStringLiteral("615%1").arg(i, 10, 10, QChar(u'0')), service ? QVariant() : "pce",
+                                        barcode + QString::number(eanCheckDigit(barcode)), service ? QVariant() : "pce",
                                         1000 + i, 800 + i, QVariant(), 19.25, service ? 0 : 12, 2,
                                         QStringLiteral("Description de l'article %1").arg(i) };
     }
