@@ -3,6 +3,9 @@
 #include "core/database/app_database.h"
 #include "core/database/database_error.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace {
 
 QString quoted(const QString& name)
@@ -146,6 +149,29 @@ QString Table::insertSql(const ColumnValues& values, bool returning) const
                      [&] { return buildInsertSql(values, returning); });
 }
 
+QString Table::insertRowsSql(const ColumnValues& values, int rows) const
+{
+    std::string key = statementKey(Statement::InsertRows, values);
+    key.append(reinterpret_cast<const char*>(&rows), sizeof rows);
+    {
+        const std::lock_guard guard(m_statementsLock);
+        if (const auto it = m_statements.find(key); it != m_statements.end())
+            return it->second;
+    }
+    QStringList names;
+    for (const auto& [name, value] : values)
+        names.append(quoted(name));
+    const QString row = u'(' + boundMarkers(qsizetype(values.size())) + u')';
+    QStringList all;
+    all.reserve(rows);
+    for (int i = 0; i < rows; ++i)
+        all.append(row);
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                      .arg(quoted(m_name), names.join(QStringLiteral(", ")), all.join(QStringLiteral(", ")));
+    const std::lock_guard guard(m_statementsLock);
+    return m_statements.try_emplace(std::move(key), std::move(sql)).first->second;
+}
+
 QString Table::buildInsertSql(const ColumnValues& values, bool returning) const
 {
     QStringList names;
@@ -230,6 +256,40 @@ SqlParams valuesOf(const ColumnValues& values)
     for (const auto& [name, value] : values)
         params.append(value);
     return params;
+}
+
+void insertRows(const Table& table, const std::vector<ColumnValues>& rows)
+{
+    if (rows.empty())
+        return;
+    const ColumnValues& first = rows.front();
+    for (const ColumnValues& row : rows) {
+        const bool sameColumns = row.size() == first.size()
+            && std::equal(row.begin(), row.end(), first.begin(), [](const auto& a, const auto& b) { return a.first == b.first; });
+        if (!sameColumns)
+            throw std::logic_error("insertRows: every row names the same columns");
+    }
+    // Statements of 2^k rows, the largest first, so that a table has a few statement texts
+    // whatever the number of rows, each within the engine's default bound-value limit.
+    constexpr qsizetype maxBound = 32766;
+    constexpr qsizetype maxRows = 512;
+    const qsizetype columns = std::max<qsizetype>(qsizetype(first.size()), 1);
+    qsizetype chunk = 1;
+    while (chunk * 2 <= maxRows && chunk * 2 * columns <= maxBound)
+        chunk *= 2;
+    std::size_t next = 0;
+    while (next < rows.size()) {
+        while (std::size_t(chunk) > rows.size() - next)
+            chunk /= 2;
+        SqlParams params;
+        params.reserve(chunk * columns);
+        for (qsizetype i = 0; i < chunk; ++i) {
+            for (const auto& [name, value] : rows[next + std::size_t(i)])
+                params.append(value);
+        }
+        execute(table, table.insertRowsSql(first, int(chunk)), params);
+        next += std::size_t(chunk);
+    }
 }
 
 } // namespace table_io

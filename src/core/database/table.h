@@ -60,6 +60,9 @@ public:
     // Statement texts over this table. Each text depends only on which columns `values` carries
     // (in its order) and is built once per such set, then served from a cache.
     QString insertSql(const ColumnValues& values, bool returning) const;
+    // The insert of `rows` rows (1 or more) of the columns `values` names, their values bound row
+    // after row.
+    QString insertRowsSql(const ColumnValues& values, int rows) const;
     QString updateSql(const ColumnValues& values, const QString& where) const;
     // The change of one synchronised row by id, in one statement returning it as stored:
     // version + 1, updated_at (the first parameter), sync_status "pending", then the values (a
@@ -73,7 +76,7 @@ public:
 private:
     [[noreturn]] void throwIntegrityFailure(const QMap<QString, QString>& failures, const QString& companionText) const;
 
-    enum class Statement : char { Insert, InsertReturning, Upsert, Update, TrackedUpdate };
+    enum class Statement : char { Insert, InsertReturning, Upsert, Update, TrackedUpdate, InsertRows };
     // The key of the texts for the columns `values` names: the column positions, or the names
     // themselves for a name this table does not declare (rowid).
     std::string statementKey(Statement kind, const ColumnValues& values) const;
@@ -111,6 +114,11 @@ public:
     Row insertReturning(const Companion& companion) const;
     // Inserts and returns the new rowid.
     qint64 insert(const Companion& companion) const;
+    // Inserts every companion, all naming the same columns, in as few statements as the engine's
+    // bound-value limit allows: a bulk write then pays the per-statement work (triggers' statement
+    // journal, the full-text index's flush) once per statement instead of once per row. Each
+    // companion is checked before anything is written; nothing is read back.
+    void insertAll(const std::vector<Companion>& companions) const;
     // Insert-or-update on the primary key with the companion's present values.
     void upsert(const Companion& companion) const;
     // Assigns the companion's present values (and only those) to the rows matching `where`;
@@ -135,6 +143,8 @@ int execute(const Table& table, const QString& sql, const SqlParams& params);
 SqlRows select(const Table& table, const QString& sql, const SqlParams& params);
 qint64 lastInsertRowId(const Table& table);
 SqlParams valuesOf(const ColumnValues& values);
+// Runs `insertRowsSql` over `rows` (each one companion's values, all naming the same columns).
+void insertRows(const Table& table, const std::vector<ColumnValues>& rows);
 }
 
 template <typename R, typename C>
@@ -153,6 +163,18 @@ qint64 TypedTable<R, C>::insert(const C& companion) const
     requireIntegrity(values, true, [&] { return companion.toString(); });
     table_io::execute(*this, insertSql(values, false), table_io::valuesOf(values));
     return table_io::lastInsertRowId(*this);
+}
+
+template <typename R, typename C>
+void TypedTable<R, C>::insertAll(const std::vector<C>& companions) const
+{
+    std::vector<ColumnValues> rows;
+    rows.reserve(companions.size());
+    for (const C& companion : companions) {
+        rows.push_back(companion.toColumns(false));
+        requireIntegrity(rows.back(), true, [&] { return companion.toString(); });
+    }
+    table_io::insertRows(*this, rows);
 }
 
 template <typename R, typename C>

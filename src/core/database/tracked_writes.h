@@ -6,6 +6,11 @@
 // transaction (no transaction of its own), so that a failed operation leaves neither the row
 // nor its queued change:
 //   insert  the returning insert, then the queue row ("create") with the row as stored;
+//   insertAll  rows the caller has built whole: their bookkeeping set here (version 1, sync
+//           status "pending", not deleted, created and updated now), the rows inserted in as
+//           few statements as the table allows, then one queue row each with the row as given.
+//           Nothing is read back and no column default applies: a field left at its C++
+//           default is stored so. Outside a transaction it runs in one of its own;
 //   update  one statement: version + 1, updated_at now, sync_status "pending" and the
 //           companion's present values, with the row read back; then the queue row. A refused
 //           statement changes nothing, so the version never moves alone. Outside a transaction
@@ -20,6 +25,7 @@
 
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 class TrackedWrites
 {
@@ -39,6 +45,34 @@ public:
         const typename TableT::Row row = table.insertReturning(values);
         m_queue.enqueueRow(deviceId, entityType, row, row.id, SyncOperation::create);
         return row;
+    }
+
+    // Inserts the rows and queues each, in their order; returns them with their bookkeeping as
+    // stored.
+    template <typename TableT>
+    std::vector<typename TableT::Row> insertAll(const TableT& table, std::vector<typename TableT::Row> rows,
+                                                const QString& deviceId, const QString& entityType)
+    {
+        DatabaseConnection& connection = m_database.connection();
+        const std::lock_guard guard(connection.lock());
+        if (!connection.inTransaction())
+            return connection.transaction([&] { return insertAll(table, std::move(rows), deviceId, entityType); });
+
+        const QDateTime now = m_clock.now();
+        std::vector<typename TableT::Companion> companions;
+        companions.reserve(rows.size());
+        for (typename TableT::Row& row : rows) {
+            row.createdAt = now;
+            row.updatedAt = now;
+            row.deletedAt = std::nullopt;
+            row.version = 1;
+            row.syncStatus = QStringLiteral("pending");
+            companions.push_back(row.toCompanion());
+        }
+        table.insertAll(companions);
+        for (const typename TableT::Row& row : rows)
+            m_queue.enqueueRow(deviceId, entityType, row, row.id, SyncOperation::create);
+        return rows;
     }
 
     // Changes the row `id` and queues it; returns the row as stored after the change.

@@ -207,6 +207,59 @@ TEST_F(CatalogServiceTest, APhysicalProductGetsItsOpeningStockMovement)
     EXPECT_EQ(m_database->stockMovements().select(QStringLiteral("1"), {}).size(), 1u);
 }
 
+TEST_F(CatalogServiceTest, ProductsCreatedInOnePassAreStoredAsReturnedOrNoneIs)
+{
+    addProduct(m_shop, QStringLiteral("Huile"), QStringLiteral("HUI-1"), QStringLiteral("111"));
+    ProductDraft rice = draft(QStringLiteral("  Riz "));
+    rice.sku = QStringLiteral(" RIZ-1 ");
+    rice.initialStock = 4000;
+    rice.promoPrice = 900;
+    ProductDraft delivery = draft(QStringLiteral("Livraison"));
+    delivery.productType = QStringLiteral("service");
+    delivery.barcode = QStringLiteral("222");
+    ProductDraft salt = draft(QStringLiteral("Sel"));
+    salt.description = QStringLiteral("   ");
+
+    // A key taken by the shop or by an earlier draft refuses the whole batch with its sentence.
+    const std::pair<ProductDraft, QString> refused[] = {
+        { [&] { ProductDraft d = salt; d.sku = QStringLiteral("HUI-1"); return d; }(), QStringLiteral("référence") },
+        { [&] { ProductDraft d = salt; d.barcode = QStringLiteral(" 222"); return d; }(), QStringLiteral("code-barres") },
+        { [&] { ProductDraft d = salt; d.sku = QStringLiteral("RIZ-1"); return d; }(), QStringLiteral("référence") },
+    };
+    const DatabaseSnapshot before = databaseSnapshot(*m_database);
+    for (const auto& [last, label] : refused) {
+        SCOPED_TRACE(label.toStdString());
+        EXPECT_EQ(businessRefusalOf<ValidationException>([&] { m_service->createProducts(m_session, { rice, delivery, last }); }),
+                  QStringLiteral("Cette %1 est déjà utilisée par un autre produit.").arg(label));
+        EXPECT_EQ(databaseSnapshot(*m_database), before);
+    }
+
+    const std::vector<Product> created = m_service->createProducts(m_session, { rice, delivery, salt });
+    ASSERT_EQ(created.size(), 3u);
+    // Nothing is read back, yet each row returned is the row stored and the change queued.
+    for (const Product& product : created) {
+        SCOPED_TRACE(product.name.toStdString());
+        EXPECT_EQ(m_database->products().findById(product.id), product);
+        const QString payload = m_database->connection()
+                                    .selectValue(QStringLiteral("SELECT payload FROM sync_queue WHERE entity_id = ? "
+                                                                "AND entity_type = 'product' AND operation = 'create'"),
+                                                 { product.id })
+                                    .toString();
+        EXPECT_EQ(payload.toStdString(), m_database->products().findById(product.id)->toJson(DateTimeJson::IsoText).dump());
+    }
+    EXPECT_EQ(created[0].name, QStringLiteral("Riz"));
+    EXPECT_EQ(created[0].sku, QStringLiteral("RIZ-1"));
+    EXPECT_EQ(created[0].version, 1);
+    EXPECT_EQ(created[0].syncStatus, QStringLiteral("pending"));
+    EXPECT_FALSE(created[1].isStockable);
+    EXPECT_EQ(created[2].description, std::nullopt);
+    EXPECT_EQ(m_database->stockMovements().select(QStringLiteral("product_id = ?"), { created[0].id }).size(), 1u);
+    EXPECT_EQ(m_database->connection()
+                  .selectValue(QStringLiteral("SELECT count(*) FROM audit_logs WHERE action = 'create' AND entity_type = 'product'"))
+                  .toInt(),
+              3);
+}
+
 TEST_F(CatalogServiceTest, AnOpeningStockWithoutAnActiveWarehouseCreatesNothing)
 {
     m_database->customStatement(QStringLiteral("UPDATE warehouses SET is_active = 0"), {});

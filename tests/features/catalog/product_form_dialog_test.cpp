@@ -4,11 +4,14 @@
 #include "catalog_ui_test.h"
 
 #include "support/database_snapshot.h"
+#include "support/fixed_clock.h"
 #include "support/screenshots.h"
 
+#include "features/catalog/data/product_import_service.h"
 #include "features/catalog/presentation/widgets/product_form_dialog.h"
 
 #include "core/database/generated/inventory_tables.h"
+#include "core/utils/xlsx_writer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +20,9 @@
 #include <QTest>
 
 #include <map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -297,6 +303,87 @@ TEST_F(ProductFormDialogTest, Screenshots)
         dialog.save();
         saveScreenshot(&dialog, QStringLiteral("product_form_new_%1.png").arg(language == AppLanguage::fr ? "fr" : "en"));
     }
+}
+
+TEST_F(ProductFormDialogTest, AnImportedRowIsWrittenAsTheFormWritesTheSameProduct)
+{
+    // One time for both, so that every date compares too.
+    const FixedClock clock(QDateTime(QDate(2026, 3, 5), QTime(10, 15)));
+    addCategory(QStringLiteral("Épicerie"));
+    const Outcome typed = saveNew(QStringLiteral("Riz parfumé"),
+                                  { { QStringLiteral("skuField"), QStringLiteral("RIZ-5") },
+                                    { QStringLiteral("barcodeField"), QStringLiteral("6151100000019") },
+                                    { QStringLiteral("purchaseField"), QStringLiteral("380") },
+                                    { QStringLiteral("promoField"), QStringLiteral("450") },
+                                    { QStringLiteral("taxField"), QStringLiteral("19,25") },
+                                    { QStringLiteral("minStockField"), QStringLiteral("2,5") },
+                                    { QStringLiteral("initialStockField"), QStringLiteral("40") },
+                                    { QStringLiteral("descriptionField"), QStringLiteral("Sac de 5 kg") } },
+                                  [](ProductFormDialog& dialog) {
+                                      ASSERT_TRUE(waitUntil([&] { return dialog.categoryField()->count() == 2; }));
+                                      dialog.categoryField()->setCurrentIndex(1);
+                                  });
+    ASSERT_TRUE(typed.closed) << typed.errorLine.toStdString();
+    ASSERT_TRUE(typed.product);
+
+    XlsxSheet sheet;
+    sheet.name = QStringLiteral("Produits");
+    sheet.rows << QList<QVariant> { "Nom", "Catégorie", "Référence", "Code-barres", "Prix de vente", "Prix d'achat",
+                                    "Prix promo", "TVA (%)", "Stock initial", "Stock minimum", "Description" };
+    sheet.rows << QList<QVariant> { "Riz long", "épicerie", "RIZ-6", "6151100000026", "500", "380",
+                                    "450", "19,25", "40", "2,5", "Sac de 5 kg" };
+    const AppSession& session = context().requireSession();
+    ProductImportService service(database());
+    ASSERT_EQ(service.import(session, service.analyze(session, buildXlsx({ sheet }))).products, 1);
+    const std::vector<Product> imported = database().products().select(QStringLiteral("name = ?"), { QStringLiteral("Riz long") });
+    ASSERT_EQ(imported.size(), 1u);
+    EXPECT_EQ(imported.front().sku, QStringLiteral("RIZ-6"));
+    EXPECT_EQ(imported.front().barcode, QStringLiteral("6151100000026"));
+
+    // Every row a product leaves behind, column by column, without the ids and the three keys
+    // that tell the two products apart (in the JSON texts too).
+    const QStringList apart { "id", "entity_id", "product_id", "reference_id", "name", "sku", "barcode",
+                              "productId", "referenceId" };
+    const auto withoutApart = [&](const QString& text) {
+        nlohmann::ordered_json json = nlohmann::ordered_json::parse(text.toStdString());
+        for (const QString& key : apart)
+            json.erase(key.toStdString());
+        return QString::fromStdString(json.dump());
+    };
+    const auto written = [&](const QString& productId) {
+        const std::pair<const char*, const char*> tables[] = {
+            { "products", "id = ?1" },
+            { "stock_movements", "product_id = ?1" },
+            { "stock_balances", "product_id = ?1" },
+            { "sync_queue", "entity_id = ?1 OR entity_id IN (SELECT id FROM stock_movements WHERE product_id = ?1)" },
+            { "audit_logs", "entity_id = ?1" },
+        };
+        std::map<QString, std::vector<std::map<QString, QString>>> rows;
+        for (const auto& [table, where] : tables) {
+            const SqlRows found = database().connection().select(
+                QStringLiteral("SELECT * FROM \"%1\" WHERE %2 ORDER BY rowid").arg(QLatin1String(table), QLatin1String(where)),
+                { productId });
+            for (const SqlRow& row : found) {
+                std::map<QString, QString> values;
+                for (int i = 0; i < row.size(); ++i) {
+                    const QString& column = row.columnNames().at(i);
+                    if (apart.contains(column))
+                        continue;
+                    const QString text = row.at(i).isNull() ? QStringLiteral("NULL") : row.at(i).toString();
+                    values[column] = text.startsWith(u'{') ? withoutApart(text) : text;
+                }
+                rows[QLatin1String(table)].push_back(std::move(values));
+            }
+        }
+        return rows;
+    };
+    const auto formRows = written(typed.product->id);
+    // The form wrote what is compared: the product, its opening movement and balance, both their
+    // queued changes and its audit entry.
+    ASSERT_EQ(formRows.size(), 5u);
+    EXPECT_EQ(formRows.at(QStringLiteral("sync_queue")).size(), 2u);
+    EXPECT_EQ(formRows.at(QStringLiteral("stock_movements")).front().at(QStringLiteral("quantity_in")), QStringLiteral("40000"));
+    EXPECT_EQ(written(imported.front().id), formRows);
 }
 
 } // namespace

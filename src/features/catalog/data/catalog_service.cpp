@@ -69,6 +69,53 @@ void applyDraft(ProductsCompanion& values, const ProductDraft& draft)
     values.isActive = draft.isActive;
 }
 
+// Refuses the draft when its reference or barcode is already used, the reference first; then
+// counts both as used, for the drafts after it. The labels stay French in every language.
+void requireUnique(const ProductDraft& draft, QSet<QString>& skus, QSet<QString>& barcodes)
+{
+    const std::optional<QString> sku = trimmedOrAbsent(draft.sku);
+    const std::optional<QString> barcode = trimmedOrAbsent(draft.barcode);
+    const auto refuse = [](const QString& label) {
+        throw ValidationException(tr(QStringLiteral("Cette {a} est déjà utilisée par un autre produit."),
+                                     { { QStringLiteral("a"), label } }));
+    };
+    if (sku && skus.contains(*sku))
+        refuse(QStringLiteral("référence"));
+    if (barcode && barcodes.contains(*barcode))
+        refuse(QStringLiteral("code-barres"));
+    if (sku)
+        skus.insert(*sku);
+    if (barcode)
+        barcodes.insert(*barcode);
+}
+
+// The row a draft creates, every column set: nothing is read back after the insert, so no
+// column default of the table applies (the bookkeeping columns are the tracked write's).
+Product newProduct(const QString& establishmentId, const ProductDraft& draft)
+{
+    // The draft's columns as an update sets them, so that both read a draft by one rule.
+    ProductsCompanion values = ProductsCompanion::insert(newId(), establishmentId, draft.name.trimmed());
+    applyDraft(values, draft);
+    Product product;
+    product.id = values.id.value();
+    product.establishmentId = establishmentId;
+    product.categoryId = values.categoryId.value();
+    product.unitId = values.unitId.value();
+    product.sku = values.sku.value();
+    product.barcode = values.barcode.value();
+    product.name = values.name.value();
+    product.description = values.description.value();
+    product.productType = draft.productType;
+    product.purchasePrice = values.purchasePrice.value();
+    product.salePrice = values.salePrice.value();
+    product.promoPrice = values.promoPrice.value();
+    product.taxRateBp = values.taxRateBp.value();
+    product.minStock = values.minStock.value();
+    product.isStockable = draft.isStockable();
+    product.isActive = values.isActive.value();
+    return product;
+}
+
 } // namespace
 
 CatalogService::CatalogService(AppDatabase& database, SystemClock clock)
@@ -80,61 +127,72 @@ CatalogService::CatalogService(AppDatabase& database, SystemClock clock)
 {
 }
 
-void CatalogService::checkUnique(const QString& establishmentId, const ProductDraft& draft,
-                                 const std::optional<QString>& excludedId)
+CatalogService::UsedKeys CatalogService::usedKeys(const QString& establishmentId, const std::vector<ProductDraft>& drafts,
+                                                  const std::optional<QString>& excludedId)
 {
-    struct Key {
-        QString label;
-        QString column;
-        std::optional<QString> value;
+    UsedKeys used;
+    // One look-up per column for all the drafts, each value found through the column's index
+    // (named, so that the shop's own index never makes it walk the whole catalogue).
+    const auto lookUp = [&](const QString& column, std::optional<QString> ProductDraft::*key, QSet<QString>& found) {
+        nlohmann::ordered_json values = nlohmann::ordered_json::array();
+        for (const ProductDraft& draft : drafts) {
+            if (const std::optional<QString> value = trimmedOrAbsent(draft.*key))
+                values.push_back(value->toStdString());
+        }
+        if (values.empty())
+            return;
+        const SqlRows rows = m_database.connection().select(
+            QStringLiteral("SELECT %1 FROM products INDEXED BY idx_products_%1 "
+                           "WHERE %1 IN (SELECT value FROM json_each(?)) "
+                           "AND establishment_id = ? AND deleted_at IS NULL AND id <> ?")
+                .arg(column),
+            { QString::fromStdString(values.dump()), establishmentId, excludedId.value_or(QString()) });
+        for (const SqlRow& row : rows)
+            found.insert(row.at(0).toString());
     };
-    // The reference first, then the barcode; the labels stay French in every language.
-    const Key keys[] = { { QStringLiteral("référence"), QStringLiteral("sku"), trimmedOrAbsent(draft.sku) },
-                         { QStringLiteral("code-barres"), QStringLiteral("barcode"), trimmedOrAbsent(draft.barcode) } };
-    for (const Key& key : keys) {
-        if (!key.value)
-            continue;
-        const bool taken = m_database.connection()
-                               .selectValue(QStringLiteral("SELECT 1 FROM products WHERE establishment_id = ? "
-                                                           "AND deleted_at IS NULL AND %1 = ? AND id <> ? LIMIT 1")
-                                                .arg(key.column),
-                                            { establishmentId, *key.value, excludedId.value_or(QString()) })
-                               .isValid();
-        if (taken)
-            throw ValidationException(tr(QStringLiteral("Cette {a} est déjà utilisée par un autre produit."),
-                                         { { QStringLiteral("a"), key.label } }));
-    }
+    lookUp(QStringLiteral("sku"), &ProductDraft::sku, used.skus);
+    lookUp(QStringLiteral("barcode"), &ProductDraft::barcode, used.barcodes);
+    return used;
 }
 
 Product CatalogService::createProduct(const AppSession& session, const ProductDraft& draft)
 {
+    return createProducts(session, { draft }).front();
+}
+
+std::vector<Product> CatalogService::createProducts(const AppSession& session, const std::vector<ProductDraft>& drafts)
+{
     session.require(QStringLiteral("catalog.create"));
-    validate(draft);
+    for (const ProductDraft& draft : drafts)
+        validate(draft);
 
     return m_database.transaction([&] {
-        checkUnique(session.establishment.id, draft, std::nullopt);
-        const QDateTime now = m_clock.now();
-        ProductsCompanion values =
-            ProductsCompanion::insert(newId(), session.establishment.id, draft.name.trimmed());
-        applyDraft(values, draft);
-        values.productType = draft.productType;
-        values.isStockable = draft.isStockable();
-        values.createdAt = now;
-        values.updatedAt = now;
-        const Product product =
-            m_writes.insert(m_database.products(), values, session.deviceId, QStringLiteral("product"));
-
-        if (draft.productType == physical && draft.initialStock > 0) {
-            const Warehouse warehouse = m_inventory.defaultWarehouse(session.establishment.id);
-            m_inventory.applyMovement(session, { .warehouseId = warehouse.id, .productId = product.id,
-                                                 .movementType = MovementType::initial,
-                                                 .referenceType = ReferenceType::product, .referenceId = product.id,
-                                                 .quantityIn = draft.initialStock,
-                                                 .unitCost = draft.purchasePrice });
+        UsedKeys used = usedKeys(session.establishment.id, drafts, std::nullopt);
+        std::vector<Product> products;
+        products.reserve(drafts.size());
+        for (const ProductDraft& draft : drafts) {
+            requireUnique(draft, used.skus, used.barcodes);
+            products.push_back(newProduct(session.establishment.id, draft));
         }
-        m_logger.log(session, QStringLiteral("create"), QStringLiteral("product"),
-                     { .entityId = product.id, .newValues = product.toJson() });
-        return product;
+        products = m_writes.insertAll(m_database.products(), std::move(products), session.deviceId, QStringLiteral("product"));
+
+        std::optional<Warehouse> warehouse;
+        for (std::size_t i = 0; i < drafts.size(); ++i) {
+            const ProductDraft& draft = drafts[i];
+            if (draft.productType != physical || draft.initialStock <= 0)
+                continue;
+            if (!warehouse)
+                warehouse = m_inventory.defaultWarehouse(session.establishment.id);
+            const QString& productId = products[i].id;
+            m_inventory.applyMovement(session, { .warehouseId = warehouse->id, .productId = productId,
+                                                 .movementType = MovementType::initial,
+                                                 .referenceType = ReferenceType::product, .referenceId = productId,
+                                                 .quantityIn = draft.initialStock, .unitCost = draft.purchasePrice });
+        }
+        for (const Product& product : products)
+            m_logger.log(session, QStringLiteral("create"), QStringLiteral("product"),
+                         { .entityId = product.id, .newValues = product.toJson() });
+        return products;
     });
 }
 
@@ -147,7 +205,8 @@ Product CatalogService::updateProduct(const AppSession& session, const QString& 
     return m_database.transaction([&] {
         // Another establishment's product is not this session's to change, nor to know about.
         const Product before = ownProduct(m_database, session.establishment.id, productId);
-        checkUnique(session.establishment.id, draft, productId);
+        UsedKeys used = usedKeys(session.establishment.id, { draft }, productId);
+        requireUnique(draft, used.skus, used.barcodes);
 
         ProductsCompanion changes;
         applyDraft(changes, draft);

@@ -19,6 +19,7 @@
 #include "core/security/audit_logger.h"
 #include "core/utils/clock.h"
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -62,8 +63,18 @@ public:
     explicit CatalogService(AppDatabase& database, SystemClock clock = {});
 
     // Permission "catalog.create"; a physical product with an opening stock gets its "initial"
-    // movement into the default warehouse in the same transaction.
+    // movement into the default warehouse in the same transaction. Refuses a draft that breaks a
+    // rule of the catalogue with its sentence, and a reference or barcode that a live product of
+    // the establishment uses with "Cette {a} est déjà utilisée par un autre produit."
     Product createProduct(const AppSession& session, const ProductDraft& draft);
+    // Permission "catalog.create"; the products of `drafts`, in their order and in one
+    // transaction, each checked and written as createProduct checks and writes it (the row, its
+    // queued change, its opening movement, its audit entry "create"), a reference or barcode
+    // taken by an earlier draft counting as used. Every draft is checked before anything is
+    // written: the first refused one refuses them all with createProduct's sentence. Written in
+    // one pass (a few statements for all the rows, none read back), for bulk work such as an
+    // import.
+    std::vector<Product> createProducts(const AppSession& session, const std::vector<ProductDraft>& drafts);
     // Permission "catalog.update"; a product that is not the session's establishment's is
     // refused as not found ("Produit introuvable.").
     Product updateProduct(const AppSession& session, const QString& productId, const ProductDraft& draft);
@@ -105,8 +116,14 @@ public:
     std::vector<Unit> units();
 
 private:
-    void checkUnique(const QString& establishmentId, const ProductDraft& draft,
-                     const std::optional<QString>& excludedId);
+    // The references and barcodes (trimmed) of the drafts that a live product of the
+    // establishment, other than `excludedId`, already uses.
+    struct UsedKeys {
+        QSet<QString> skus;
+        QSet<QString> barcodes;
+    };
+    UsedKeys usedKeys(const QString& establishmentId, const std::vector<ProductDraft>& drafts,
+                      const std::optional<QString>& excludedId);
 
     AppDatabase& m_database;
     SystemClock m_clock;

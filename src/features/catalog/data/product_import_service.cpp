@@ -647,8 +647,11 @@ ImportResult ProductImportService::import(const AppSession& session, const Impor
             categories.insert(row.value(QStringLiteral("name")).toString().trimmed().toLower(),
                               row.value(QStringLiteral("id")).toString());
         ImportResult result;
+        // The categories first, each when a row first names it; then every product in one pass.
+        std::vector<ProductDraft> drafts;
+        drafts.reserve(rows.size());
         for (const ImportRow& row : rows) {
-            ProductDraft draft = *row.draft;
+            ProductDraft& draft = drafts.emplace_back(*row.draft);
             draft.categoryId = std::nullopt;
             if (row.category) {
                 const QString trimmed = row.category->trimmed();
@@ -661,9 +664,8 @@ ImportResult ProductImportService::import(const AppSession& session, const Impor
                 }
                 draft.categoryId = *found;
             }
-            m_catalog.createProduct(session, draft);
-            ++result.products;
         }
+        result.products = int(m_catalog.createProducts(session, drafts).size());
         nlohmann::ordered_json values;
         values["products"] = result.products;
         values["categories"] = result.categories;

@@ -11,6 +11,8 @@
 //     is an error of that row, never an update.
 //   - A failure anywhere in `import` rolls the whole import back (products, categories, stock
 //     movements and audit entries): either every valid row is created or none is.
+//   - The import writes its products in one pass through the catalogue (CatalogService::
+//     createProducts): the same checks and rows as one product created at a time.
 //   - Row messages are French and shown as they are; whole-file refusals are translated.
 //   - An analysis costs a fixed number of queries whatever the number of rows.
 
