@@ -1,6 +1,6 @@
 // Two or three computers of one shop through the stand-in account server, driven by a seeded
 // random day: cash, mobile-money and credit sales, payments of what is due, returns, lots
-// dispensed at every counter, dishes taken at one dining table, prices changed on several computers, computers offline and back,
+// dispensed at every counter, one lot number received and one reference made on several, dishes taken at one dining table, prices changed on several computers, computers offline and back,
 // push answers cut after the server applied them, pulls cut during their page. After the
 // conflicts are settled (some through the resolver, some dismissed with « Vu »), every
 // synchronised table is the same on every computer row for row, every stored figure is its
@@ -155,7 +155,7 @@ protected:
         };
         const auto method = [&](const char* code) { return methodOf(database, code); };
         try {
-            switch (pick(11)) {
+            switch (pick(13)) {
             case 0:
             case 1: {
                 const qint64 price = 100 * (1 + pick(20));
@@ -223,6 +223,31 @@ protected:
                 restaurant.addItem(session, order, m_product);
                 if (pick(2) == 0)
                     restaurant.sendToKitchen(session, order);
+                break;
+            }
+            case 11:
+                // Lot L-88 received here: a new lot, or more of the one this computer knows.
+                PharmacyService(database).receiveBatch(session, { .productId = m_medicine, .batchNumber = QStringLiteral("L-88"),
+                                                                  .expiryDate = QStringLiteral("2032-06-30"),
+                                                                  .quantity = 1000 * (1 + pick(5)) });
+                break;
+            case 12: {
+                // Oil of reference REF-77 made here unless this computer knows one, and one sold.
+                ProductDraft oil;
+                oil.name = QStringLiteral("Huile 1 L");
+                oil.sku = QStringLiteral("REF-77");
+                oil.barcode = QStringLiteral("3017620422003");
+                oil.salePrice = 1500;
+                oil.initialStock = 100'000;
+                try {
+                    CatalogService(database).createProduct(session, oil);
+                } catch (const BusinessException&) {
+                }
+                const SqlRows oils = database.customSelect(
+                    QStringLiteral("SELECT id FROM products WHERE sku LIKE 'REF-77%' AND deleted_at IS NULL ORDER BY id"));
+                SalesService(database).checkout(
+                    session, { .lines = { line(oils[size_t(pick(int(oils.size())))].at(0).toString(), 1500) },
+                               .payments = { { .paymentMethodId = method("mobile_money"), .amount = 1500 } } });
                 break;
             }
             default:
@@ -375,6 +400,19 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
                   integer(database, QStringLiteral("SELECT SUM(quantity_in - quantity_out) FROM pharmacy_batch_movements "
                                                    "WHERE batch_id = ?"),
                           { m_lot }));
+        // Lot L-88 received on several computers is one lot holding every receipt; the others
+        // merged into it hold nothing. One live product keeps reference REF-77.
+        EXPECT_EQ(integer(database, QStringLiteral(
+                                        "SELECT COUNT(*) FROM pharmacy_batches b WHERE b.quantity <> (SELECT COALESCE(SUM("
+                                        "m.quantity_in - m.quantity_out), 0) FROM pharmacy_batch_movements m WHERE m.batch_id = b.id)")),
+                  0);
+        EXPECT_LE(integer(database, QStringLiteral("SELECT COUNT(*) FROM pharmacy_batches WHERE batch_number = 'L-88' "
+                                                   "AND merged_into IS NULL")),
+                  1);
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM pharmacy_batches WHERE merged_into IS NOT NULL "
+                                                   "AND (deleted_at IS NULL OR quantity <> 0)")),
+                  0);
+        EXPECT_LE(integer(database, QStringLiteral("SELECT COUNT(*) FROM products WHERE sku = 'REF-77' AND deleted_at IS NULL")), 1);
         // Every stored total is its ledger's count: recounting them all changes nothing.
         const auto before = digestOf(database);
         database.transaction([&] {

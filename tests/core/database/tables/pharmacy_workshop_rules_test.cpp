@@ -350,7 +350,7 @@ TEST_F(PharmacyWorkshopRulesTest, IndexesCoverTheirColumnsInOrderWithoutConditio
         { "idx_pharma_batch_mov_ref", "pharmacy_batch_movements", { "reference_type", "reference_id" }, false },
         { "idx_pharma_presc_est_date", "pharmacy_prescriptions", { "establishment_id", "prescription_date" }, false },
         { "idx_pharma_disp_presc", "pharmacy_dispensing_items", { "prescription_id" }, false },
-        { "uq_pharma_batch_number", "pharmacy_batches", { "establishment_id", "product_id", "batch_number" }, true },
+        { "uq_pharma_batch_live_number", "pharmacy_batches", { "establishment_id", "product_id", "batch_number" }, true },
         { "idx_workshop_assets_customer", "workshop_assets", { "customer_id" }, false },
         { "idx_work_orders_est_status", "work_orders", { "establishment_id", "status" }, false },
         { "idx_work_orders_asset", "work_orders", { "asset_id" }, false },
