@@ -46,19 +46,22 @@ KeyMerges::KeyMerges(AppDatabase& database)
 {
 }
 
-KeyMerges::Step KeyMerges::beforeWrite(const Table& table, const QString& rowId, ColumnValues& values)
+KeyMerges::Step KeyMerges::beforeWrite(const Table& table, const QString& rowId, ColumnValues& values, const SqlRow* stored)
 {
     Step step;
     const QString& name = table.actualTableName();
     if (name == lots) {
-        _lot(rowId, values, step);
+        // A live lot here holds its number alone (the unique key); a merged one yields again.
+        if (!stored || !isNull(stored->value(QStringLiteral("merged_into"))))
+            _lot(rowId, values, step);
     } else if (name == lotLedger) {
-        _ledgerRow(values);
+        _ledgerRow(values, stored);
     } else if (name == records) {
-        _record(rowId, values, step);
+        if (!stored)
+            _record(rowId, values, step);
     } else if (name == products && isNull(valueIn(values, QStringLiteral("deleted_at")))) {
-        _productKey(QStringLiteral("sku"), rowId, values);
-        _productKey(QStringLiteral("barcode"), rowId, values);
+        _productKey(QStringLiteral("sku"), rowId, values, stored);
+        _productKey(QStringLiteral("barcode"), rowId, values, stored);
     }
     return step;
 }
@@ -97,10 +100,10 @@ void KeyMerges::_lot(const QString& rowId, ColumnValues& values, Step& step)
     step.survivor = rowId;
 }
 
-void KeyMerges::_ledgerRow(ColumnValues& values)
+void KeyMerges::_ledgerRow(ColumnValues& values, const SqlRow* stored)
 {
     const QVariant lot = valueIn(values, QStringLiteral("batch_id"));
-    if (isNull(lot))
+    if (isNull(lot) || (stored && stored->value(QStringLiteral("batch_id")).toString() == lot.toString()))
         return;
     const QVariant survivor =
         m_database.connection().selectValue(QStringLiteral("SELECT merged_into FROM pharmacy_batches WHERE id = ?"), { lot });
@@ -124,11 +127,14 @@ void KeyMerges::_record(const QString& rowId, const ColumnValues& values, Step& 
         m_database.customStatement(QStringLiteral("DELETE FROM pharmacy_products WHERE id = ?"), { localId });
 }
 
-void KeyMerges::_productKey(const QString& column, const QString& rowId, ColumnValues& values)
+void KeyMerges::_productKey(const QString& column, const QString& rowId, ColumnValues& values, const SqlRow* stored)
 {
     const QString key = valueIn(values, column).toString();
     const QVariant establishment = valueIn(values, QStringLiteral("establishment_id"));
     if (key.trimmed().isEmpty() || isNull(establishment))
+        return;
+    // A key the row already holds here is its own (a product that yielded holds its new key).
+    if (stored && stored->value(column).toString() == key && isNull(stored->value(QStringLiteral("deleted_at"))))
         return;
     const SqlRows other = m_database.customSelect(
         QStringLiteral("SELECT id FROM products WHERE \"%1\" = ? AND establishment_id = ? AND id <> ? AND deleted_at IS NULL "

@@ -40,16 +40,17 @@ public:
 
     // Before the pulled row `rowId` of `table` is written with `values` (stored forms): rewrites
     // the values of a row that yields, ends the local row that yields to it, and points a ledger
-    // row at the lot that stays.
-    Step beforeWrite(const Table& table, const QString& rowId, ColumnValues& values);
+    // row at the lot that stays. `stored`: the row as it is here, for an update (a key it already
+    // holds here is not looked up again).
+    Step beforeWrite(const Table& table, const QString& rowId, ColumnValues& values, const SqlRow* stored = nullptr);
     // After the pulled row is written: the ledger of the local lot that yielded moves to it.
     void afterWrite(const Step& step, LedgerTotalsToRecount& totals);
 
 private:
     void _lot(const QString& rowId, ColumnValues& values, Step& step);
-    void _ledgerRow(ColumnValues& values);
+    void _ledgerRow(ColumnValues& values, const SqlRow* stored);
     void _record(const QString& rowId, const ColumnValues& values, Step& step);
-    void _productKey(const QString& column, const QString& rowId, ColumnValues& values);
+    void _productKey(const QString& column, const QString& rowId, ColumnValues& values, const SqlRow* stored);
 
     AppDatabase& m_database;
 };

@@ -30,25 +30,6 @@ struct PulledRule {
 const std::vector<PulledRule>& rules()
 {
     static const std::vector<PulledRule> all {
-        // The reference first, then the barcode, as the catalogue checks them; each lookup by its index.
-        { QStringLiteral("products"),
-          { QStringLiteral("sku"), QStringLiteral("establishment_id"), QStringLiteral("deleted_at") },
-          QStringLiteral("sku"),
-          {},
-          QStringLiteral("SELECT o.id, 'référence', o.sku FROM products o WHERE o.sku = (SELECT sku FROM products "
-                         "WHERE id = ?1 AND deleted_at IS NULL AND trim(sku) <> '') AND o.establishment_id = (SELECT "
-                         "establishment_id FROM products WHERE id = ?1) AND o.id <> ?1 AND o.deleted_at IS NULL "
-                         "ORDER BY o.id LIMIT 1"),
-          QStringLiteral("Référence déjà utilisée sur ce poste : {a} « {b} ».") },
-        { QStringLiteral("products"),
-          { QStringLiteral("barcode"), QStringLiteral("establishment_id"), QStringLiteral("deleted_at") },
-          QStringLiteral("barcode"),
-          {},
-          QStringLiteral("SELECT o.id, 'code-barres', o.barcode FROM products o WHERE o.barcode = (SELECT barcode FROM "
-                         "products WHERE id = ?1 AND deleted_at IS NULL AND trim(barcode) <> '') AND o.establishment_id = "
-                         "(SELECT establishment_id FROM products WHERE id = ?1) AND o.id <> ?1 AND o.deleted_at IS NULL "
-                         "ORDER BY o.id LIMIT 1"),
-          QStringLiteral("Référence déjà utilisée sur ce poste : {a} « {b} ».") },
         { QStringLiteral("cash_sessions"),
           { QStringLiteral("cash_register_id"), QStringLiteral("user_id"), QStringLiteral("status"), QStringLiteral("deleted_at") },
           QStringLiteral("status"),

@@ -3,15 +3,12 @@
 // The rules that services enforce when they write a row and that no index of the schema holds,
 // checked again on every row a pull writes: a computer writes what it knows, and two computers
 // apart can each write a row that the other's rule would have refused.
-//   products        one live product per reference (sku) and per barcode in a shop (two such
-//                   products made apart are first told apart by key_merges.h: the rule then
-//                   meets only what that cannot settle);
 //   cash_sessions   one open session per cashier and register.
-// (A table's open order, a lot number and a medicine's pharmacy record are unique keys of the
-// schema itself, merged by open_order_merge.h and key_merges.h.)
-// A pulled product that would break its rule is not written: it becomes a conflict naming the
-// local row that holds the place (the holder), which the synchronisation screen settles on that
-// row, the rows that needed the refused one then following the holder.
+// (A table's open order, a lot number, a medicine's pharmacy record and a product's reference and
+// barcode are merged by open_order_merge.h and key_merges.h.)
+// A rule may refuse the pulled row: it then becomes a conflict naming the local row that holds the
+// place (the holder), which the synchronisation screen settles on that row, the rows that needed
+// the refused one then following the holder.
 // A second open session is written all the same, since both hold money taken at a till, and
 // becomes a conflict that the person settles by closing one of the two sessions at the till, on
 // any computer: once the sessions no longer meet, the conflict closes itself on every computer

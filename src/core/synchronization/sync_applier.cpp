@@ -406,7 +406,7 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
     if (!force && change.version > 0 && localVersion >= change.version)
         return Outcome::skipped;
     const QString yielded = m_orders.beforeWrite(table, change.entityId, values);
-    const KeyMerges::Step merge = m_keys.beforeWrite(table, change.entityId, values);
+    const KeyMerges::Step merge = m_keys.beforeWrite(table, change.entityId, values, &row);
     if (!merge.write)
         return Outcome::skipped;
 

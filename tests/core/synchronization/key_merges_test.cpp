@@ -81,11 +81,11 @@ TEST_F(KeyMergesTest, OneLotReceivedOnTwoComputersBecomesTheFirstLotHoldingBothL
     dispenseOne(*m_second, m_b);
     converge();
 
-    const auto expectLot = [&](qint64 held) {
+    const auto expectLot = [&](qint64 held, qint64 received) {
         for (AppDatabase* database : { m_database.get(), m_second.get() }) {
             const PharmacyBatch kept = *database->pharmacyBatches().findById(first.id);
             EXPECT_EQ(kept.quantity, held);
-            EXPECT_EQ(kept.initialQuantity, 15'000);
+            EXPECT_EQ(kept.initialQuantity, received);
             EXPECT_FALSE(kept.deletedAt);
             EXPECT_EQ(integer(*database, QStringLiteral("SELECT SUM(quantity_in - quantity_out) FROM pharmacy_batch_movements "
                                                         "WHERE batch_id = ?"),
@@ -104,7 +104,7 @@ TEST_F(KeyMergesTest, OneLotReceivedOnTwoComputersBecomesTheFirstLotHoldingBothL
         expectAlike(QStringLiteral("pharmacy_batches"));
         expectAlike(QStringLiteral("pharmacy_batch_movements"));
     };
-    expectLot(14'000);
+    expectLot(14'000, 15'000);
 
     // Afterwards both counters dispense from the one lot, and a receipt of the number adds to it.
     dispenseOne(*m_database, m_a);
@@ -113,9 +113,7 @@ TEST_F(KeyMergesTest, OneLotReceivedOnTwoComputersBecomesTheFirstLotHoldingBothL
     again.quantity = 1'000;
     EXPECT_EQ(PharmacyService(*m_second).receiveBatch(m_b, again).id, first.id);
     converge();
-    for (AppDatabase* database : { m_database.get(), m_second.get() })
-        EXPECT_EQ(database->pharmacyBatches().findById(first.id)->initialQuantity, 16'000);
-    expectLot(13'000);
+    expectLot(14'000 - 2'000 + 1'000, 16'000);
     expectQuiet();
 }
 

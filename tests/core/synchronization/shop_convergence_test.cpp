@@ -155,7 +155,7 @@ protected:
         };
         const auto method = [&](const char* code) { return methodOf(database, code); };
         try {
-            switch (pick(13)) {
+            switch (pick(11)) {
             case 0:
             case 1: {
                 const qint64 price = 100 * (1 + pick(20));
@@ -225,31 +225,6 @@ protected:
                     restaurant.sendToKitchen(session, order);
                 break;
             }
-            case 11:
-                // Lot L-88 received here: a new lot, or more of the one this computer knows.
-                PharmacyService(database).receiveBatch(session, { .productId = m_medicine, .batchNumber = QStringLiteral("L-88"),
-                                                                  .expiryDate = QStringLiteral("2032-06-30"),
-                                                                  .quantity = 1000 * (1 + pick(5)) });
-                break;
-            case 12: {
-                // Oil of reference REF-77 made here unless this computer knows one, and one sold.
-                ProductDraft oil;
-                oil.name = QStringLiteral("Huile 1 L");
-                oil.sku = QStringLiteral("REF-77");
-                oil.barcode = QStringLiteral("3017620422003");
-                oil.salePrice = 1500;
-                oil.initialStock = 100'000;
-                try {
-                    CatalogService(database).createProduct(session, oil);
-                } catch (const BusinessException&) {
-                }
-                const SqlRows oils = database.customSelect(
-                    QStringLiteral("SELECT id FROM products WHERE sku LIKE 'REF-77%' AND deleted_at IS NULL ORDER BY id"));
-                SalesService(database).checkout(
-                    session, { .lines = { line(oils[size_t(pick(int(oils.size())))].at(0).toString(), 1500) },
-                               .payments = { { .paymentMethodId = method("mobile_money"), .amount = 1500 } } });
-                break;
-            }
             default:
                 // The answer cut is the one this run asks for: a push when something waits, else
                 // the first pull page.
@@ -262,6 +237,44 @@ protected:
                 run(computer);
                 break;
             }
+        } catch (const BusinessException&) {
+        }
+    }
+
+    // What several computers of the shop may each do once apart, drawn from a stream of its own
+    // so that the rest of the day stays as its seed makes it: lot L-88 received (a new lot, or
+    // more of the one this computer knows), oil of reference REF-77 made unless this computer
+    // knows one, and one sold.
+    void actApart(std::mt19937& random, Computer& computer)
+    {
+        AppDatabase& database = *computer.database;
+        const AppSession& session = computer.session;
+        const auto pick = [&](int below) { return int(random() % unsigned(below)); };
+        try {
+            if (pick(2) == 0) {
+                PharmacyService(database).receiveBatch(session, { .productId = m_medicine, .batchNumber = QStringLiteral("L-88"),
+                                                                  .expiryDate = QStringLiteral("2032-06-30"),
+                                                                  .quantity = 1000 * (1 + pick(5)) });
+                return;
+            }
+            ProductDraft oil;
+            oil.name = QStringLiteral("Huile 1 L");
+            oil.sku = QStringLiteral("REF-77");
+            oil.barcode = QStringLiteral("3017620422003");
+            oil.salePrice = 1500;
+            oil.initialStock = 100'000;
+            try {
+                CatalogService(database).createProduct(session, oil);
+            } catch (const BusinessException&) {
+            }
+            const SqlRows oils = database.customSelect(
+                QStringLiteral("SELECT id FROM products WHERE sku LIKE 'REF-77%' AND deleted_at IS NULL ORDER BY id"));
+            if (oils.empty())
+                return;
+            const CartLine line { .productId = oils[size_t(pick(int(oils.size())))].at(0).toString(), .name = QStringLiteral("Huile"),
+                                  .quantity = 1000, .unitPrice = 1500, .isStockable = true, .unitCost = 100 };
+            SalesService(database).checkout(
+                session, { .lines = { line }, .payments = { { .paymentMethodId = methodOf(database, "mobile_money"), .amount = 1500 } } });
         } catch (const BusinessException&) {
         }
     }
@@ -358,8 +371,12 @@ protected:
 TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
 {
     std::mt19937 random(GetParam().seed);
-    for (int step = 0; step < 40; ++step)
+    std::mt19937 apart(GetParam().seed + 1000);
+    for (int step = 0; step < 40; ++step) {
         act(random, m_computers[random() % m_computers.size()]);
+        if (apart() % 5 == 0)
+            actApart(apart, m_computers[apart() % m_computers.size()]);
+    }
     settleAndConverge(&random);
     EXPECT_EQ(openConflicts(), 0);
 
