@@ -17,6 +17,8 @@
 //     change that needs a refused row becomes a conflict naming it ("_depends_on"), which the
 //     resolution of that row writes again. Only a failure of the file itself (busy, full,
 //     corrupt…) ends the page, rolled back whole.
+//   - A rule whose breach keeps the row (a second open session of one cashier, pulled_rules.h)
+//     writes the change and records the conflict beside it; it closes itself once settled.
 //   - Values meet the bounds of typed ones before they are converted: integers within the
 //     amount bound (quantities within the quantity bound), texts within their declared length,
 //     numbers of any size read without an undefined conversion, prices, costs and quantities

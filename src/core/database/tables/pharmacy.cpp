@@ -194,7 +194,7 @@ TableGroup pharmacyTables()
         .sql = "CREATE TRIGGER trg_pharma_batch_mov_fixed BEFORE UPDATE OF batch_id, quantity_in, quantity_out, "
                "movement_type, reference_id ON pharmacy_batch_movements "
                "WHEN NOT (NEW.batch_id IS NOT OLD.batch_id "
-               "AND NEW.batch_id = (SELECT merged_into FROM pharmacy_batches WHERE id = OLD.batch_id) "
+               "AND NEW.batch_id IS (SELECT merged_into FROM pharmacy_batches WHERE id = OLD.batch_id) "
                "AND NEW.quantity_in IS OLD.quantity_in AND NEW.quantity_out IS OLD.quantity_out "
                "AND NEW.movement_type IS OLD.movement_type AND NEW.reference_id IS OLD.reference_id) "
                "BEGIN SELECT RAISE(ABORT, 'Un mouvement de lot est immuable.'); END;",
