@@ -395,6 +395,14 @@ const std::vector<StatementListOrder>& statementListOrder()
             "idx_laundry_orders_customer",
             "idx_laundry_orders_est_day",
         } },
+        // A lot number received on two computers apart: the lots merge, so the number is unique
+        // among the lots not merged, and a lot movement may follow its lot into the other.
+        { "v14Statements", 14, {
+            "idx_drop_uq_pharma_batch_number",
+            "uq_pharma_batch_live_number",
+            "trg_drop_pharma_batch_mov_immutable",
+            "trg_pharma_batch_mov_fixed",
+        } },
     };
     return order;
 }

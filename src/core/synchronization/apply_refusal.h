@@ -28,6 +28,7 @@ struct ApplyRefusal {
     QString message;
     QString holderId;   // unique key: the id of the local row holding it
     QString dependsOn;  // missing link: the id of the open conflict of the row it needs
+    bool rowKept = false;  // a rule's breach recorded beside the written row (pulled_rules.h)
 };
 
 // `values` are the change's converted values (empty when the conversion itself failed).

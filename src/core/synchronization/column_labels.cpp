@@ -145,6 +145,7 @@ std::optional<QString> columnLabel(const QString& column)
         { QStringLiteral("logo_path"), QStringLiteral("Logo") },
         { QStringLiteral("manufacturing_date"), QStringLiteral("Date de fabrication") },
         { QStringLiteral("material_cost"), QStringLiteral("Coût des matières") },
+        { QStringLiteral("merged_into"), QStringLiteral("Réuni au lot") },
         { QStringLiteral("mileage"), QStringLiteral("Kilométrage") },
         { QStringLiteral("min_quantity"), QStringLiteral("Quantité minimale") },
         { QStringLiteral("min_stock"), QStringLiteral("Stock minimum") },

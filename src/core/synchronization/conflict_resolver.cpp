@@ -13,6 +13,7 @@
 #include "core/synchronization/column_labels.h"
 #include "core/synchronization/json_integer.h"
 #include "core/synchronization/ledger_totals.h"
+#include "core/synchronization/pulled_rules.h"
 #include "core/synchronization/row_json.h"
 #include "core/utils/json_fields.h"
 
@@ -100,6 +101,11 @@ std::vector<FieldDiff> ConflictResolver::diff(const SyncConflict& conflict)
 
 void ConflictResolver::resolve(const AppSession& session, const SyncConflict& conflict, const QSet<QString>& keepLocal)
 {
+    // Both rows are kept here and elsewhere: what settles the breach is a change of one of them.
+    if (decodedObject(conflict.localPayload).contains(keptRowKey))
+        throw BusinessException(tr(QStringLiteral("Les deux sessions sont gardées sur chaque poste, avec l'argent de chacune : "
+                                                  "clôturez l'une d'elles à la caisse et ce conflit se règle de lui-même. "
+                                                  "« Vu » le retire de la liste.")));
     Table& table = _table(conflict);
     const std::vector<FieldDiff> diffs = diff(conflict);
     const ColumnValues local = m_applier.sqlValues(table, _local(conflict));

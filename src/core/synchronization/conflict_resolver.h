@@ -59,6 +59,8 @@ public:
     //   3. the conflict closed as "resolved_remote" (keepLocal empty), "resolved_local" (every
     //      differing column kept) or "resolved_merged", by the session's user, now.
     // Two identical versions only close the conflict. The refusals of diff apply too.
+    // A rule's breach whose rows are both kept (two open sessions of one cashier) is settled by
+    // closing one session, never here: BusinessException saying so, and that « Vu » dismisses it.
     // A change refused for a unique key is settled on the local row that holds the key. The
     // open conflicts of the changes that needed the refused row are then written again (their
     // link to it led to the key's holder) and closed; one that still cannot be written becomes

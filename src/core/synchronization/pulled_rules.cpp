@@ -1,6 +1,7 @@
 #include "core/synchronization/pulled_rules.h"
 
 #include "core/database/app_database.h"
+#include "core/database/row_codec.h"
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
 
@@ -22,30 +23,13 @@ struct PulledRule {
     // reason's "{a}" and "{b}".
     QString holder;
     QString reason;
+    // Whether the pulled row is written all the same, the breach becoming a conflict beside it.
+    bool keepsRow = false;
 };
 
 const std::vector<PulledRule>& rules()
 {
     static const std::vector<PulledRule> all {
-        // The reference first, then the barcode, as the catalogue checks them; each lookup by its index.
-        { QStringLiteral("products"),
-          { QStringLiteral("sku"), QStringLiteral("establishment_id"), QStringLiteral("deleted_at") },
-          QStringLiteral("sku"),
-          {},
-          QStringLiteral("SELECT o.id, 'référence', o.sku FROM products o WHERE o.sku = (SELECT sku FROM products "
-                         "WHERE id = ?1 AND deleted_at IS NULL AND trim(sku) <> '') AND o.establishment_id = (SELECT "
-                         "establishment_id FROM products WHERE id = ?1) AND o.id <> ?1 AND o.deleted_at IS NULL "
-                         "ORDER BY o.id LIMIT 1"),
-          QStringLiteral("Référence déjà utilisée sur ce poste : {a} « {b} ».") },
-        { QStringLiteral("products"),
-          { QStringLiteral("barcode"), QStringLiteral("establishment_id"), QStringLiteral("deleted_at") },
-          QStringLiteral("barcode"),
-          {},
-          QStringLiteral("SELECT o.id, 'code-barres', o.barcode FROM products o WHERE o.barcode = (SELECT barcode FROM "
-                         "products WHERE id = ?1 AND deleted_at IS NULL AND trim(barcode) <> '') AND o.establishment_id = "
-                         "(SELECT establishment_id FROM products WHERE id = ?1) AND o.id <> ?1 AND o.deleted_at IS NULL "
-                         "ORDER BY o.id LIMIT 1"),
-          QStringLiteral("Référence déjà utilisée sur ce poste : {a} « {b} ».") },
         { QStringLiteral("cash_sessions"),
           { QStringLiteral("cash_register_id"), QStringLiteral("user_id"), QStringLiteral("status"), QStringLiteral("deleted_at") },
           QStringLiteral("status"),
@@ -55,7 +39,8 @@ const std::vector<PulledRule>& rules()
                          "AND o.deleted_at IS NULL LEFT JOIN cash_registers r ON r.id = n.cash_register_id "
                          "WHERE n.id = ?1 AND n.status = 'open' AND n.deleted_at IS NULL ORDER BY o.id LIMIT 1"),
           QStringLiteral("Une autre session de ce caissier est déjà ouverte sur la caisse « {a} » : clôturez l'une des "
-                         "deux.") },
+                         "deux."),
+          true },
     };
     return all;
 }
@@ -73,17 +58,44 @@ bool applies(const PulledRule& rule, const ColumnValues& written, const ColumnVa
 
 } // namespace
 
-void checkPulledRules(AppDatabase& database, const Table& table, const QString& rowId, const ColumnValues& written,
-                      const ColumnValues* changed)
+std::optional<PulledRuleBreach> checkPulledRules(AppDatabase& database, const Table& table, const QString& rowId,
+                                                 const ColumnValues& written, const ColumnValues* changed)
 {
     const QString& name = table.actualTableName();
     for (const PulledRule& rule : rules()) {
         if (rule.table != name || !applies(rule, written, changed))
             continue;
         const SqlRows holder = database.customSelect(rule.holder, { rowId });
-        if (!holder.empty())
-            throw PulledRuleBreach(tr(rule.reason, { { QStringLiteral("a"), holder.front().at(1).toString() },
-                                                     { QStringLiteral("b"), holder.front().at(2).toString() } }),
-                                   holder.front().at(0).toString());
+        if (holder.empty())
+            continue;
+        PulledRuleBreach breach(tr(rule.reason, { { QStringLiteral("a"), holder.front().at(1).toString() },
+                                                  { QStringLiteral("b"), holder.front().at(2).toString() } }),
+                                holder.front().at(0).toString());
+        if (!rule.keepsRow)
+            throw breach;
+        return breach;
     }
+    return std::nullopt;
+}
+
+int settleEndedBreaches(AppDatabase& database, const QDateTime& now)
+{
+    const SqlRows open = database.customSelect(
+        QStringLiteral("SELECT id, entity_type, entity_id FROM sync_conflicts WHERE resolution_status = 'open' "
+                       "AND local_payload LIKE ?"),
+        { QStringLiteral("%\"%1\":true%").arg(QLatin1String(keptRowKey)) });
+    int settled = 0;
+    for (const SqlRow& conflict : open) {
+        const QString table = conflict.at(1).toString() + u's';
+        const bool holds = std::any_of(rules().begin(), rules().end(), [&](const PulledRule& rule) {
+            return rule.keepsRow && rule.table == table && !database.customSelect(rule.holder, { conflict.at(2) }).empty();
+        });
+        if (holds)
+            continue;
+        database.customStatement(
+            QStringLiteral("UPDATE sync_conflicts SET resolution_status = 'resolved_remote', resolved_at = ? WHERE id = ?"),
+            { row_codec::toSql(now), conflict.at(0) });
+        ++settled;
+    }
+    return settled;
 }

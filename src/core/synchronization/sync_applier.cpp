@@ -257,6 +257,7 @@ SyncApplier::SyncApplier(AppDatabase& database, SystemClock clock)
     : m_database(database)
     , m_clock(clock)
     , m_orders(database, clock)
+    , m_keys(database)
 {
 }
 
@@ -327,7 +328,16 @@ void SyncApplier::_applyChange(const RemoteChange& change, bool force, bool last
     }
     try {
         // Its own savepoint: a refused change leaves nothing of itself behind.
+        m_kept.reset();
         const Outcome outcome = m_database.transaction([&] { return _applyOne(*table, change, force); });
+        if (m_kept) {
+            // Written, and a conflict beside it until the person settles the breach.
+            ApplyRefusal refusal { m_kept->message(), m_kept->holderId(), {} };
+            refusal.rowKept = true;
+            m_kept.reset();
+            if (_recordConflict(table, change, refusal))
+                report.errors.append(change.entityType + u' ' + change.entityId + QStringLiteral(" : ") + refusal.message);
+        }
         switch (outcome) {
         case Outcome::inserted:
             ++report.inserted;
@@ -371,17 +381,22 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
     if (local.empty()) {
         // Two open orders of one table merge into the first opened, alike on every computer.
         const QString yielded = m_orders.beforeWrite(table, change.entityId, values);
+        // Two rows of one key (a lot number, a medicine's record, a product's reference) merge.
+        const KeyMerges::Step merge = m_keys.beforeWrite(table, change.entityId, values);
+        if (!merge.write)
+            return Outcome::skipped;
         SqlParams params;
         params.reserve(static_cast<qsizetype>(values.size()));
         for (const auto& [name, value] : values)
             params.append(variableFor(value));
         // The movement and its balance together, or neither: both in the change's savepoint.
         m_database.customStatement(table.insertSql(values, false), params);
-        checkPulledRules(m_database, table, change.entityId, values);
+        m_kept = checkPulledRules(m_database, table, change.entityId, values);
         if (table.actualTableName() == stockMovements)
             _applyStock(values);
         if (!yielded.isEmpty())
             m_orders.merged(yielded, change.entityId);
+        m_keys.afterWrite(merge, m_totals);
         m_totals.note(table.actualTableName(), change.entityId, values);
         return Outcome::inserted;
     }
@@ -391,6 +406,9 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
     if (!force && change.version > 0 && localVersion >= change.version)
         return Outcome::skipped;
     const QString yielded = m_orders.beforeWrite(table, change.entityId, values);
+    const KeyMerges::Step merge = m_keys.beforeWrite(table, change.entityId, values, &row);
+    if (!merge.write)
+        return Outcome::skipped;
 
     ColumnValues changed;
     for (const auto& [name, value] : values) {
@@ -408,9 +426,10 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
         params.append(variableFor(value));
     params.append(change.entityId);
     m_database.customStatement(table.updateSql(changed, QStringLiteral("\"id\" = ?")), params);
-    checkPulledRules(m_database, table, change.entityId, values, &changed);
+    m_kept = checkPulledRules(m_database, table, change.entityId, values, &changed);
     if (!yielded.isEmpty())
         m_orders.merged(yielded, change.entityId);
+    m_keys.afterWrite(merge, m_totals);
     m_totals.note(table.actualTableName(), change.entityId, values);
     return Outcome::updated;
 }
@@ -472,6 +491,8 @@ bool SyncApplier::_recordConflict(Table* table, const RemoteChange& change, cons
         local["_holder_id"] = refusal.holderId.toStdString();
     if (!refusal.dependsOn.isEmpty())
         local["_depends_on"] = refusal.dependsOn.toStdString();
+    if (refusal.rowKept)
+        local[keptRowKey] = true;
     const QString localText = QString::fromStdString(local.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
     const QString remoteText =
         QString::fromStdString(change.payload.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));

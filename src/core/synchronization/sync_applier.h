@@ -17,6 +17,8 @@
 //     change that needs a refused row becomes a conflict naming it ("_depends_on"), which the
 //     resolution of that row writes again. Only a failure of the file itself (busy, full,
 //     corrupt…) ends the page, rolled back whole.
+//   - A rule whose breach keeps the row (a second open session of one cashier, pulled_rules.h)
+//     writes the change and records the conflict beside it; it closes itself once settled.
 //   - Values meet the bounds of typed ones before they are converted: integers within the
 //     amount bound (quantities within the quantity bound), texts within their declared length,
 //     numbers of any size read without an undefined conversion, prices, costs and quantities
@@ -28,7 +30,9 @@
 //     echoed stock movement never touches its immutable columns.
 //   - Stock balances never travel: a stock movement inserted here adds its quantity to its
 //     balance row once (_applyStock); an update of a known movement never does.
-//   - Two open orders of one dining table merge into the first opened (open_order_merge.h).
+//   - Two open orders of one dining table merge into the first opened (open_order_merge.h); two
+//     lots of one number, two records of one medicine, two products of one reference or barcode
+//     merge by the rules of key_merges.h.
 //   - Every other stored total (ledger_totals.h) is recounted from its ledger at the end of the
 //     page, for each row the page wrote or whose ledger it wrote, whatever figure was sent.
 //   - Watched queries re-run once, after the commit: the connection announces every table the
@@ -39,8 +43,10 @@
 
 #include "core/database/sql_value.h"
 #include "core/synchronization/apply_report.h"
+#include "core/synchronization/key_merges.h"
 #include "core/synchronization/ledger_totals.h"
 #include "core/synchronization/open_order_merge.h"
+#include "core/synchronization/pulled_rules.h"
 #include "core/synchronization/remote_change.h"
 #include "core/utils/clock.h"
 
@@ -113,6 +119,8 @@ private:
     SystemClock m_clock;
     LedgerTotalsToRecount m_totals;  // of the page being applied
     OpenOrderMerge m_orders;
+    KeyMerges m_keys;
+    std::optional<PulledRuleBreach> m_kept;  // of the change being applied: written, to be a conflict
     bool m_tablesBuilt = false;
     QHash<QString, Table*> m_tables;        // SQL name → table, every table of the database
     QHash<QString, Table*> m_byEntityName;  // entity name → its table (nullptr: none), as found

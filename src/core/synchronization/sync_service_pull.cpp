@@ -9,6 +9,7 @@
 #include "core/synchronization/sync_service.h"
 
 #include "core/synchronization/json_integer.h"
+#include "core/synchronization/pulled_rules.h"
 #include "core/synchronization/remote_change.h"
 #include "core/synchronization/sync_api_exception.h"
 #include "core/synchronization/sync_applier.h"
@@ -80,8 +81,11 @@ bool SyncService::_pullAll(SyncResult& result, int pageLimit)
         }
 
         const auto more = answer.find("has_more");
-        if (more == answer.end() || !more->is_boolean() || !more->get<bool>())
+        if (more == answer.end() || !more->is_boolean() || !more->get<bool>()) {
+            // A breach settled here (a session closed at this till) closes its conflict here too.
+            m_database.transaction([&] { settleEndedBreaches(m_database, m_clock.now()); });
             return true;
+        }
         if (answered <= cursor) {
             // More announced from where it already was: asking again would bring the same page.
             result.errors << tr(QStringLiteral("Réception arrêtée : le serveur renvoie toujours les mêmes modifications. "

@@ -161,17 +161,17 @@ TEST_F(SharedTotalsTest, ALotDispensedAtTwoCountersHoldsWhatItsLedgerHolds)
 }
 
 // A rule the catalogue and the till enforce when they write holds on what a pull writes too:
-// the second product with one reference, the second open session of one cashier on one register,
-// is refused with its reason and settled on the local row that holds the place.
+// the second product with one reference takes another (key_merges_test.cpp); the second open
+// session of one cashier on one register is kept, with its money, as a conflict with its reason.
 TEST_F(SharedTotalsTest, OneLiveProductPerReferenceAndOneOpenSessionPerCashierHoldAfterAPull)
 {
     ProductDraft draft;
     draft.name = QStringLiteral("Huile 1 L");
     draft.sku = QStringLiteral("REF-77");
     draft.salePrice = 1500;
-    const Product onA = CatalogService(*m_database).createProduct(m_a, draft);
+    CatalogService(*m_database).createProduct(m_a, draft);
     draft.name = QStringLiteral("Huile de palme 1 L");
-    const Product onB = CatalogService(*m_second).createProduct(m_b, draft);
+    CatalogService(*m_second).createProduct(m_b, draft);
     CashService(*m_database).open(m_a, 0);
     CashService(*m_second).open(m_b, 5000);
     for (int round = 0; round < 2; ++round) {
@@ -183,25 +183,16 @@ TEST_F(SharedTotalsTest, OneLiveProductPerReferenceAndOneOpenSessionPerCashierHo
         m_database->connection().selectValue(QStringLiteral("SELECT name FROM cash_registers")).toString();
     for (AppDatabase* database : { m_database.get(), m_second.get() }) {
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM products WHERE sku = 'REF-77' AND deleted_at IS NULL")), 1);
-        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM cash_sessions WHERE status = 'open'")), 1);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM cash_sessions WHERE status = 'open'")), 2);
         QStringList reasons;
         for (const SyncConflict& conflict : database->syncConflicts().select(
                  QStringLiteral("resolution_status = 'open' AND entity_type IN ('product', 'cash_session')"), {},
                  QStringLiteral("entity_type DESC")))
             reasons.append(QString::fromStdString(nlohmann::json::parse(conflict.localPayload.toStdString()).value("_error", "")));
-        EXPECT_EQ(reasons, QStringList({ QStringLiteral("Référence déjà utilisée sur ce poste : référence « REF-77 »."),
-                                         QStringLiteral("Une autre session de ce caissier est déjà ouverte sur la caisse « %1 » : "
+        EXPECT_EQ(reasons, QStringList({ QStringLiteral("Une autre session de ce caissier est déjà ouverte sur la caisse « %1 » : "
                                                         "clôturez l'une des deux.")
                                              .arg(registerName) }));
     }
-
-    // On A, the other computer's product is settled onto A's own: A's row takes the name it sent.
-    const SyncConflict product = *m_database->syncConflicts().selectOne(
-        QStringLiteral("resolution_status = 'open' AND entity_type = 'product'"));
-    EXPECT_EQ(product.entityId, onB.id);
-    ConflictResolver(*m_database).resolve(m_a, product, {});
-    EXPECT_EQ(m_database->products().findById(onA.id)->name, QStringLiteral("Huile de palme 1 L"));
-    EXPECT_FALSE(m_database->products().findById(onB.id));
 }
 
 // One table opened on two computers apart: the first order opened stays, the other is cancelled

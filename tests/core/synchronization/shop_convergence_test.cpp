@@ -1,6 +1,6 @@
 // Two or three computers of one shop through the stand-in account server, driven by a seeded
 // random day: cash, mobile-money and credit sales, payments of what is due, returns, lots
-// dispensed at every counter, dishes taken at one dining table, prices changed on several computers, computers offline and back,
+// dispensed at every counter, one lot number received and one reference made on several, dishes taken at one dining table, prices changed on several computers, computers offline and back,
 // push answers cut after the server applied them, pulls cut during their page. After the
 // conflicts are settled (some through the resolver, some dismissed with « Vu »), every
 // synchronised table is the same on every computer row for row, every stored figure is its
@@ -241,6 +241,44 @@ protected:
         }
     }
 
+    // What several computers of the shop may each do once apart, drawn from a stream of its own
+    // so that the rest of the day stays as its seed makes it: lot L-88 received (a new lot, or
+    // more of the one this computer knows), oil of reference REF-77 made unless this computer
+    // knows one, and one sold.
+    void actApart(std::mt19937& random, Computer& computer)
+    {
+        AppDatabase& database = *computer.database;
+        const AppSession& session = computer.session;
+        const auto pick = [&](int below) { return int(random() % unsigned(below)); };
+        try {
+            if (pick(2) == 0) {
+                PharmacyService(database).receiveBatch(session, { .productId = m_medicine, .batchNumber = QStringLiteral("L-88"),
+                                                                  .expiryDate = QStringLiteral("2032-06-30"),
+                                                                  .quantity = 1000 * (1 + pick(5)) });
+                return;
+            }
+            ProductDraft oil;
+            oil.name = QStringLiteral("Huile 1 L");
+            oil.sku = QStringLiteral("REF-77");
+            oil.barcode = QStringLiteral("3017620422003");
+            oil.salePrice = 1500;
+            oil.initialStock = 100'000;
+            try {
+                CatalogService(database).createProduct(session, oil);
+            } catch (const BusinessException&) {
+            }
+            const SqlRows oils = database.customSelect(
+                QStringLiteral("SELECT id FROM products WHERE sku LIKE 'REF-77%' AND deleted_at IS NULL ORDER BY id"));
+            if (oils.empty())
+                return;
+            const CartLine line { .productId = oils[size_t(pick(int(oils.size())))].at(0).toString(), .name = QStringLiteral("Huile"),
+                                  .quantity = 1000, .unitPrice = 1500, .isStockable = true, .unitCost = 100 };
+            SalesService(database).checkout(
+                session, { .lines = { line }, .payments = { { .paymentMethodId = methodOf(database, "mobile_money"), .amount = 1500 } } });
+        } catch (const BusinessException&) {
+        }
+    }
+
     // Every open conflict settled as a person would: through the resolver, keeping either side,
     // or dismissed with « Vu » (also when the resolver refuses, saying why).
     void settle(std::mt19937& random)
@@ -333,8 +371,12 @@ protected:
 TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
 {
     std::mt19937 random(GetParam().seed);
-    for (int step = 0; step < 40; ++step)
+    std::mt19937 apart(GetParam().seed + 1000);
+    for (int step = 0; step < 40; ++step) {
         act(random, m_computers[random() % m_computers.size()]);
+        if (apart() % 5 == 0)
+            actApart(apart, m_computers[apart() % m_computers.size()]);
+    }
     settleAndConverge(&random);
     EXPECT_EQ(openConflicts(), 0);
 
@@ -375,6 +417,19 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
                   integer(database, QStringLiteral("SELECT SUM(quantity_in - quantity_out) FROM pharmacy_batch_movements "
                                                    "WHERE batch_id = ?"),
                           { m_lot }));
+        // Lot L-88 received on several computers is one lot holding every receipt; the others
+        // merged into it hold nothing. One live product keeps reference REF-77.
+        EXPECT_EQ(integer(database, QStringLiteral(
+                                        "SELECT COUNT(*) FROM pharmacy_batches b WHERE b.quantity <> (SELECT COALESCE(SUM("
+                                        "m.quantity_in - m.quantity_out), 0) FROM pharmacy_batch_movements m WHERE m.batch_id = b.id)")),
+                  0);
+        EXPECT_LE(integer(database, QStringLiteral("SELECT COUNT(*) FROM pharmacy_batches WHERE batch_number = 'L-88' "
+                                                   "AND merged_into IS NULL")),
+                  1);
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM pharmacy_batches WHERE merged_into IS NOT NULL "
+                                                   "AND (deleted_at IS NULL OR quantity <> 0)")),
+                  0);
+        EXPECT_LE(integer(database, QStringLiteral("SELECT COUNT(*) FROM products WHERE sku = 'REF-77' AND deleted_at IS NULL")), 1);
         // Every stored total is its ledger's count: recounting them all changes nothing.
         const auto before = digestOf(database);
         database.transaction([&] {

@@ -50,10 +50,6 @@ int logCount(const nlohmann::json& log, const QString& entityId)
     return found;
 }
 
-#define ADD_FAILURE_IF_NOT_TWO(size, conflict) \
-    if ((size) != 2u)                           \
-        ADD_FAILURE() << (conflict).entityType.toStdString() << " " << reasonOf(conflict).toStdString();
-
 } // namespace
 
 class SyncResilienceTest : public TwoComputersTest
@@ -112,7 +108,7 @@ protected:
     AppSession m_sessionB;
 };
 
-TEST_F(SyncResilienceTest, TheSameLotReceivedOnBothComputersIsOneConflictAndTheRunsGoOn)
+TEST_F(SyncResilienceTest, TheSameLotReceivedOnBothComputersMergesAndTheRunsGoOn)
 {
     joinBoth();
     const Product medicine = createProduct(QStringLiteral("Paracétamol 500 mg"));
@@ -131,55 +127,34 @@ TEST_F(SyncResilienceTest, TheSameLotReceivedOnBothComputersIsOneConflictAndTheR
     onB.quantity = 500'000;
     const PharmacyBatch batchA = PharmacyService(*m_database).receiveBatch(m_sessionA, onA);
     const PharmacyBatch batchB = PharmacyService(*m_second).receiveBatch(m_sessionB, onB);
+    ASSERT_LT(batchA.id, batchB.id);
 
-    run(service());
-    const SyncResult onSecond = run(*m_secondSync);
-    const SyncResult onFirst = run(service());
-
-    // On each computer: the other's lot refused with its reason, its ledger entry depending on it.
-    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
-        const std::vector<SyncConflict> open = openConflicts(*database);
-        for (const SyncConflict& conflict : open)
-            ADD_FAILURE_IF_NOT_TWO(open.size(), conflict);
-        ASSERT_EQ(open.size(), 2u);
-        EXPECT_EQ(open[0].entityType, QStringLiteral("pharmacy_batch"));
-        EXPECT_EQ(reasonOf(open[0]), QStringLiteral("Référence déjà utilisée sur ce poste : lot « L-77 »."));
-        EXPECT_EQ(open[1].entityType, QStringLiteral("pharmacy_batch_movement"));
-        EXPECT_TRUE(reasonOf(open[1]).startsWith(QStringLiteral("Dépend d'une modification refusée")))
-            << reasonOf(open[1]).toStdString();
-        EXPECT_EQ(nlohmann::json::parse(open[1].localPayload.toStdString()).value("_depends_on", std::string()),
-                  open[0].id.toStdString());
-    }
-    EXPECT_EQ(onSecond.conflicts, 2);
-    EXPECT_EQ(onFirst.conflicts, 2);
-    // The product's stock moved on both: 1 + 1,000 + 500 units.
-    EXPECT_EQ(InventoryService(*m_database).balanceOf(warehouseOf(*m_database), medicine.id), 1'501'000);
-    EXPECT_EQ(InventoryService(*m_second).balanceOf(warehouseOf(*m_second), medicine.id), 1'501'000);
-    // The cursor moved past the refused rows: later changes still arrive.
-    CatalogService(*m_database).updateProduct(m_sessionA, medicine.id, draftOf(*m_database->products().findById(medicine.id), 750));
-    run(service());
-    EXPECT_EQ(run(*m_secondSync).conflicts, 0);
-    EXPECT_EQ(m_second->products().findById(medicine.id)->salePrice, 750);
-
-    // Settled on B as one lot: the refused lot's ledger entry is written onto B's own lot.
-    std::vector<SyncConflict> open = openConflicts(*m_second);
-    QSet<QString> keepAll;
-    for (const FieldDiff& field : ConflictResolver(*m_second).diff(open[0]))
-        keepAll.insert(field.column);
-    ConflictResolver(*m_second).resolve(m_sessionB, open[0], keepAll);
-    EXPECT_TRUE(openConflicts(*m_second).empty());
-    EXPECT_EQ(numberOf(*m_second,
-                    QStringLiteral("SELECT sum(quantity_in - quantity_out) FROM pharmacy_batch_movements WHERE batch_id = ?"),
-                    { batchB.id }),
-              1'500'000);
-    // The merged lot holds what its ledger says, so none of its boxes is sold outside the lot.
-    EXPECT_EQ(m_second->pharmacyBatches().findById(batchB.id)->quantity, 1'500'000);
-    EXPECT_EQ(m_second->pharmacyBatches().findById(batchB.id)->initialQuantity, 1'500'000);
-    EXPECT_EQ(BatchLedger(*m_second).unbatched(medicine.id), 0);
-    EXPECT_FALSE(m_second->pharmacyBatches().findById(batchA.id));
-    // Synchronisation goes on afterwards, without a new conflict.
+    EXPECT_EQ(run(service()).conflicts, 0);
     EXPECT_EQ(run(*m_secondSync).conflicts, 0);
     EXPECT_EQ(run(service()).conflicts, 0);
+
+    // On each computer: one lot, the first received, holding both receipts; the product's stock
+    // moved on both: 1 + 1,000 + 500 units, none of them outside a lot.
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        EXPECT_TRUE(openConflicts(*database).empty());
+        EXPECT_EQ(database->pharmacyBatches().findById(batchA.id)->quantity, 1'500'000);
+        EXPECT_EQ(database->pharmacyBatches().findById(batchA.id)->initialQuantity, 1'500'000);
+        EXPECT_EQ(database->pharmacyBatches().findById(batchB.id)->mergedInto, std::optional<QString>(batchA.id));
+        EXPECT_EQ(numberOf(*database,
+                           QStringLiteral("SELECT sum(quantity_in - quantity_out) FROM pharmacy_batch_movements WHERE batch_id = ?"),
+                           { batchA.id }),
+                  1'500'000);
+        EXPECT_EQ(InventoryService(*database).balanceOf(warehouseOf(*database), medicine.id), 1'501'000);
+        EXPECT_EQ(BatchLedger(*database).unbatched(medicine.id), 0);
+    }
+    // Later changes still arrive, and no conflict comes back.
+    CatalogService(*m_database).updateProduct(m_sessionA, medicine.id, draftOf(*m_database->products().findById(medicine.id), 750));
+    EXPECT_EQ(run(service()).conflicts, 0);
+    EXPECT_EQ(run(*m_secondSync).conflicts, 0);
+    EXPECT_EQ(m_second->products().findById(medicine.id)->salePrice, 750);
+    EXPECT_EQ(run(service()).conflicts, 0);
+    expectAlike(QStringLiteral("pharmacy_batches"));
+    expectAlike(QStringLiteral("pharmacy_batch_movements"));
 }
 
 TEST_F(SyncResilienceTest, AnUnreadableChangeInThePageIsAConflictAndTheRestArrives)

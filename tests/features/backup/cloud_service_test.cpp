@@ -9,6 +9,7 @@
 
 #include "core/attachments/attachment_service.h"
 #include "core/database/database_key_store.h"
+#include "core/database/schema.h"
 #include "core/database/generated/attachment_tables.h"
 #include "core/security/audit_logger.h"
 
@@ -167,7 +168,7 @@ TEST_F(CloudServiceTest, AnUploadIsListedWithTheStorageUsed)
     const auto upload = std::find_if(requests.begin(), requests.end(),
                                      [](const AccountServerRequest& r) { return r.path.endsWith(QStringLiteral("/backups")) && r.method == QStringLiteral("POST"); });
     ASSERT_NE(upload, requests.end());
-    EXPECT_EQ(upload->query.value("schema_version", ""), "13");
+    EXPECT_EQ(upload->query.value("schema_version", ""), std::to_string(Schema::currentVersion));
     EXPECT_EQ(upload->query.value("sha256", ""), local.checksum->toStdString());
 }
 

@@ -49,6 +49,9 @@ TableGroup pharmacyTables()
             // "active", or "blocked" while the lot may be neither sold nor dispensed.
             { .name = "status", .type = ColumnType::Text, .defaultValue = defaultText("active") },
             { .name = "block_reason", .type = ColumnType::Text, .nullable = true },
+            // The lot this one was merged into when one number of one product was received on two
+            // computers apart: it then holds nothing, and its ledger rows name the other lot.
+            { .name = "merged_into", .type = ColumnType::Text, .nullable = true, .addedIn = 14 },
         }),
         .createdIn = 6,
         .entityName = "pharmacy_batch",
@@ -169,6 +172,32 @@ TableGroup pharmacyTables()
         .name = "uq_pharma_batch_number",
         .sql = "CREATE UNIQUE INDEX uq_pharma_batch_number ON pharmacy_batches "
                "(establishment_id, product_id, batch_number);",
+    });
+    // One number per product among the lots not merged into another (which keep their number);
+    // it also finds a lot by its number at receipt.
+    group.statements.push_back({
+        .name = "idx_drop_uq_pharma_batch_number",
+        .sql = "DROP INDEX IF EXISTS uq_pharma_batch_number;",
+    });
+    group.statements.push_back({
+        .name = "uq_pharma_batch_live_number",
+        .sql = "CREATE UNIQUE INDEX uq_pharma_batch_live_number ON pharmacy_batches "
+               "(establishment_id, product_id, batch_number) WHERE merged_into IS NULL;",
+    });
+    // A lot movement never changes, save for following its lot into the lot it was merged into.
+    group.statements.push_back({
+        .name = "trg_drop_pharma_batch_mov_immutable",
+        .sql = "DROP TRIGGER IF EXISTS trg_pharma_batch_mov_immutable;",
+    });
+    group.statements.push_back({
+        .name = "trg_pharma_batch_mov_fixed",
+        .sql = "CREATE TRIGGER trg_pharma_batch_mov_fixed BEFORE UPDATE OF batch_id, quantity_in, quantity_out, "
+               "movement_type, reference_id ON pharmacy_batch_movements "
+               "WHEN NOT (NEW.batch_id IS NOT OLD.batch_id "
+               "AND NEW.batch_id IS (SELECT merged_into FROM pharmacy_batches WHERE id = OLD.batch_id) "
+               "AND NEW.quantity_in IS OLD.quantity_in AND NEW.quantity_out IS OLD.quantity_out "
+               "AND NEW.movement_type IS OLD.movement_type AND NEW.reference_id IS OLD.reference_id) "
+               "BEGIN SELECT RAISE(ABORT, 'Un mouvement de lot est immuable.'); END;",
     });
     // The days are "YYYY-MM-DD" texts, so the text comparison compares the days.
     group.statements.push_back({

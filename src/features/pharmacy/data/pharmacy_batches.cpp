@@ -56,7 +56,7 @@ PharmacyService::UpsertedBatch PharmacyService::upsertBatch(const AppSession& se
 {
     const QString number = normalised(draft.batchNumber);
     const std::optional<PharmacyBatch> existing = m_database.pharmacyBatches().selectOne(
-        QStringLiteral("establishment_id = ? AND product_id = ? AND batch_number = ?"),
+        QStringLiteral("establishment_id = ? AND product_id = ? AND batch_number = ? AND merged_into IS NULL"),
         { session.establishment.id, product.id, number });
     if (existing) {
         if (existing->expiryDate != draft.expiryDate)

@@ -257,7 +257,7 @@ TEST_F(PharmacyWorkshopRulesTest, TablesHoldTheirColumnsInOrderBehindTheSynchron
           { "product_id", "dci", "dosage", "galenic_form", "requires_prescription", "is_batch_tracked", "is_narcotic" } },
         { "pharmacy_batches",
           { "establishment_id", "product_id", "batch_number", "manufacturing_date", "expiry_date", "initial_quantity",
-            "quantity", "unit_cost", "supplier_id", "purchase_id", "status", "block_reason" } },
+            "quantity", "unit_cost", "supplier_id", "purchase_id", "status", "block_reason", "merged_into" } },
         { "pharmacy_batch_movements",
           { "batch_id", "stock_movement_id", "movement_type", "quantity_in", "quantity_out", "reference_type",
             "reference_id", "user_id", "movement_date", "notes" } },
@@ -343,6 +343,7 @@ TEST_F(PharmacyWorkshopRulesTest, IndexesCoverTheirColumnsInOrderWithoutConditio
         const char* table;
         QStringList columns;
         bool unique;
+        bool partial = false;  // over the rows its condition names only
     } cases[] = {
         { "idx_pharma_batches_product", "pharmacy_batches", { "product_id", "status", "expiry_date" }, false },
         { "idx_pharma_batches_est_expiry", "pharmacy_batches", { "establishment_id", "expiry_date" }, false },
@@ -350,7 +351,7 @@ TEST_F(PharmacyWorkshopRulesTest, IndexesCoverTheirColumnsInOrderWithoutConditio
         { "idx_pharma_batch_mov_ref", "pharmacy_batch_movements", { "reference_type", "reference_id" }, false },
         { "idx_pharma_presc_est_date", "pharmacy_prescriptions", { "establishment_id", "prescription_date" }, false },
         { "idx_pharma_disp_presc", "pharmacy_dispensing_items", { "prescription_id" }, false },
-        { "uq_pharma_batch_number", "pharmacy_batches", { "establishment_id", "product_id", "batch_number" }, true },
+        { "uq_pharma_batch_live_number", "pharmacy_batches", { "establishment_id", "product_id", "batch_number" }, true, true },
         { "idx_workshop_assets_customer", "workshop_assets", { "customer_id" }, false },
         { "idx_work_orders_est_status", "work_orders", { "establishment_id", "status" }, false },
         { "idx_work_orders_asset", "work_orders", { "asset_id" }, false },
@@ -369,7 +370,7 @@ TEST_F(PharmacyWorkshopRulesTest, IndexesCoverTheirColumnsInOrderWithoutConditio
                 continue;
             found = true;
             EXPECT_EQ(row.value(QStringLiteral("unique")).toInt() == 1, c.unique);
-            EXPECT_EQ(row.value(QStringLiteral("partial")).toInt(), 0);
+            EXPECT_EQ(row.value(QStringLiteral("partial")).toInt() == 1, c.partial);
         }
         ASSERT_TRUE(found) << "not an index of " << c.table;
         QStringList columns;
@@ -710,6 +711,36 @@ TEST_F(PharmacyWorkshopRulesTest, LotMovementFreezesItsLotQuantitiesTypeAndRefer
     EXPECT_EQ(changed.movementDate, someTime.addDays(1));
     EXPECT_EQ(changed.syncStatus, QStringLiteral("synced"));
     EXPECT_EQ(changed.quantityOut, 1000);
+}
+
+// A lot merged into another (one number received on two computers): its movements follow it
+// into that lot, and only there, changing nothing else.
+TEST_F(PharmacyWorkshopRulesTest, LotMovementFollowsItsLotIntoTheLotItWasMergedInto)
+{
+    const PharmacyBatch kept = insertBatch(5000, 5000);
+    const PharmacyBatch merged = insertBatch(5000, 5000);
+    const PharmacyBatch third = insertBatch(5000, 5000);
+    const PharmacyBatchMovement stored = m_database->pharmacyBatchMovements().insertReturning(movement(merged.id, 0, 1000));
+    m_database->customStatement(QStringLiteral("UPDATE pharmacy_batches SET merged_into = ? WHERE id = ?"), { kept.id, merged.id });
+    const struct {
+        QString assignment;
+        SqlParams params;
+    } refused[] = {
+        { QStringLiteral("batch_id = ?"), { third.id } },
+        { QStringLiteral("batch_id = ?, quantity_out = 2000"), { kept.id } },
+        { QStringLiteral("batch_id = ?, reference_id = 'autre'"), { kept.id } },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.assignment.toStdString());
+        expectRefused(m_database->pharmacyBatchMovements(),
+                      QStringLiteral("UPDATE pharmacy_batch_movements SET %1 WHERE id = ?").arg(c.assignment),
+                      c.params + SqlParams { stored.id }, movementImmutableMessage);
+    }
+    EXPECT_EQ(m_database->customStatement(QStringLiteral("UPDATE pharmacy_batch_movements SET batch_id = ? WHERE id = ?"),
+                                          { kept.id, stored.id }),
+              1);
+    EXPECT_EQ(m_database->pharmacyBatchMovements().findById(stored.id)->batchId, kept.id);
+    EXPECT_EQ(m_database->pharmacyBatchMovements().findById(stored.id)->quantityOut, 1000);
 }
 
 // ---------------------------------------------------------------------------------------------

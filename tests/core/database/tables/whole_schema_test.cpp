@@ -111,7 +111,8 @@ TEST_F(WholeSchemaTest, NewFileHasTheWholeSchema)
     // With the products' index vocabulary, the three other search indexes (six statements each)
     // the two reading indexes of the laundry's search, the thirteen of the document numbers, the
     // purchase lines by product, the conflicts by row and the movements by product and period.
-    EXPECT_EQ(statements, 195u + 12u + 1u + 3u * 6u + 2u + 13u + 1u + 1u + 1u);
+    // The four of the lots merged across computers: an index and a rule, each replacing an older one.
+    EXPECT_EQ(statements, 195u + 12u + 1u + 3u * 6u + 2u + 13u + 1u + 1u + 1u + 4u);
 }
 
 // A file already at the current version that lacks the reading indexes gets them when it is next

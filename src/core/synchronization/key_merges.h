@@ -1,0 +1,56 @@
+#pragma once
+
+// Rows made on two computers apart that meet one key, merged by rules that every computer applies
+// alike to the same rows, so that they all end with the same rows without a conflict to settle:
+//   lots               one lot number of one medicine received on two computers: the lot with the
+//                      smaller id stays; the other ends (deleted as of its creation, quantity 0,
+//                      `merged_into` naming the one that stays) and its ledger rows (lot
+//                      movements) move to the one that stays, those that come later too. The lot
+//                      that stays then holds what both ledgers hold;
+//   medicine records   two pharmacy records of one product: the one with the smaller id stays;
+//                      the other is not kept (no row names a record, and the key holds over
+//                      deleted records too), wherever it was made;
+//   product keys       two live products of one shop with one reference or one barcode: the one
+//                      with the smaller id keeps it; the other keeps its sales and its stock and
+//                      takes the reference (or barcode) followed by "-" and the last four
+//                      characters of its id, which a person can then merge or rename.
+// Nothing is queued and no version changes: each computer derives the same values from the same
+// rows, whichever order they come in, and a later version of a yielding row sent with its old
+// values yields again as it is written.
+
+#include "core/database/sql_value.h"
+
+#include <QString>
+
+class AppDatabase;
+class LedgerTotalsToRecount;
+class Table;
+
+class KeyMerges final
+{
+public:
+    explicit KeyMerges(AppDatabase& database);
+
+    // What follows the write of one pulled row.
+    struct Step {
+        bool write = true;       // false: the pulled row yields and is not kept here
+        QString movedFrom;       // a local lot that yielded to the written one: its ledger follows
+        QString survivor;
+    };
+
+    // Before the pulled row `rowId` of `table` is written with `values` (stored forms): rewrites
+    // the values of a row that yields, ends the local row that yields to it, and points a ledger
+    // row at the lot that stays. `stored`: the row as it is here, for an update (a key it already
+    // holds here is not looked up again).
+    Step beforeWrite(const Table& table, const QString& rowId, ColumnValues& values, const SqlRow* stored = nullptr);
+    // After the pulled row is written: the ledger of the local lot that yielded moves to it.
+    void afterWrite(const Step& step, LedgerTotalsToRecount& totals);
+
+private:
+    void _lot(const QString& rowId, ColumnValues& values, Step& step);
+    void _ledgerRow(ColumnValues& values, const SqlRow* stored);
+    void _record(const QString& rowId, const ColumnValues& values, Step& step);
+    void _productKey(const QString& column, const QString& rowId, ColumnValues& values, const SqlRow* stored);
+
+    AppDatabase& m_database;
+};
