@@ -18,6 +18,7 @@
 
 #include "core/database/generated/pharmacy_tables.h"
 #include "core/database/generated/restaurant_tables.h"
+#include "core/database/database_error.h"
 #include "core/synchronization/ledger_totals.h"
 #include "core/synchronization/sync_api_exception.h"
 
@@ -516,13 +517,20 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
         // Every declared stored total is its ledger's count: recounting each changes nothing.
         for (const LedgerTotal& total : ledgerTotals()) {
             const auto before = digestOf(database);
-            database.transaction([&] {
-                LedgerTotalsToRecount all;
-                for (const SqlRow& row : database.customSelect(
-                         QStringLiteral("SELECT id, \"%1\" FROM \"%2\"").arg(total.key, total.table)))
-                    all.note(total.table, row.at(0).toString(), ColumnValues { { total.key, row.at(1) } });
-                all.recount(database);
-            });
+            // Run here without the recount's tolerance of a refused figure: a ledger that breaks a
+            // bound of the schema is a fault of the day too.
+            for (const SqlRow& row :
+                 database.customSelect(QStringLiteral("SELECT DISTINCT \"%1\" FROM \"%2\"").arg(total.key, total.table))) {
+                try {
+                    database.transaction([&] {
+                        for (const QString& statement : total.recount)
+                            database.customStatement(statement, { row.at(0) });
+                    });
+                } catch (const DatabaseError& refused) {
+                    ADD_FAILURE() << total.table.toStdString() << " " << row.at(0).toString().toStdString()
+                                  << ": its ledger's figure is refused: " << refused.what();
+                }
+            }
             const auto after = digestOf(database);
             for (const auto& [table, digest] : before)
                 EXPECT_EQ(after.at(table), digest) << table.toStdString() << " differs from its ledger "
