@@ -82,8 +82,10 @@ std::vector<LedgerTotal> declarations()
     };
 
     // A line received or returned on two computers at once counts both: its quantities are what
-    // the purchase's movements of its product brought in and sent back. Two lines of one product,
-    // or a product without stock, have no movement of their own and keep what was written.
+    // the purchase's movements of its product brought in and sent back, within what was ordered
+    // (the last part received on both computers at once is in stock twice, the line received in
+    // full). Two lines of one product, or a product without stock, have no movement of their own
+    // and keep what was written.
     totals.push_back({
         .table = QStringLiteral("purchase_items"),
         .columns = { QStringLiteral("quantity_received"), QStringLiteral("quantity_returned") },
@@ -91,7 +93,8 @@ std::vector<LedgerTotal> declarations()
         .ledgers = { movementsOf("purchase") },
         .recount = { QStringLiteral(
             "UPDATE purchase_items SET quantity_received = t.received, quantity_returned = t.returned "
-            "FROM (SELECT i.id, "
+            "FROM (SELECT id, MIN(received, ordered) AS received, MIN(returned, received, ordered) AS returned FROM ("
+            "SELECT i.id, i.quantity_ordered AS ordered, "
             "(SELECT COALESCE(SUM(m.quantity_in), 0) FROM stock_movements m WHERE m.reference_type = 'purchase' "
             "AND m.reference_id = ?1 AND m.product_id = i.product_id AND m.movement_type = 'purchase') AS received, "
             "(SELECT COALESCE(SUM(m.quantity_out), 0) FROM stock_movements m WHERE m.reference_type = 'purchase' "
@@ -99,7 +102,7 @@ std::vector<LedgerTotal> declarations()
             "FROM purchase_items i JOIN products p ON p.id = i.product_id "
             "WHERE i.purchase_id = ?1 AND p.is_stockable "
             "AND NOT EXISTS (SELECT 1 FROM purchase_items o WHERE o.purchase_id = ?1 AND o.product_id = i.product_id "
-            "AND o.id <> i.id)) AS t "
+            "AND o.id <> i.id))) AS t "
             "WHERE purchase_items.id = t.id AND (purchase_items.quantity_received IS NOT t.received "
             "OR purchase_items.quantity_returned IS NOT t.returned)") },
     });
@@ -137,7 +140,8 @@ std::vector<LedgerTotal> declarations()
         },
     });
 
-    // A part issued for a line is taken out under the line's id (given back with the reason after it).
+    // A part issued for a line is taken out under the line's id (given back with the reason after
+    // it); the line holds what is out, within its quantity.
     totals.push_back({
         .table = QStringLiteral("work_order_items"),
         .columns = { QStringLiteral("issued_quantity") },
@@ -145,9 +149,9 @@ std::vector<LedgerTotal> declarations()
         .ledgers = { movementsOf("work_order") },
         .recount = { QStringLiteral(
             "UPDATE work_order_items SET issued_quantity = t.issued "
-            "FROM (SELECT i.id, MAX((SELECT COALESCE(SUM(m.quantity_out - m.quantity_in), 0) FROM stock_movements m "
+            "FROM (SELECT i.id, MAX(MIN((SELECT COALESCE(SUM(m.quantity_out - m.quantity_in), 0) FROM stock_movements m "
             "WHERE m.reference_type = 'work_order' AND m.reference_id = ?1 AND m.product_id = i.product_id "
-            "AND (m.notes = i.id OR m.notes LIKE i.id || ' — %')), 0) AS issued "
+            "AND (m.notes = i.id OR m.notes LIKE i.id || ' — %')), i.quantity), 0) AS issued "
             "FROM work_order_items i WHERE i.work_order_id = ?1 AND i.is_stockable) AS t "
             "WHERE work_order_items.id = t.id AND work_order_items.issued_quantity IS NOT t.issued") },
     });

@@ -20,14 +20,15 @@
 //   purchases.paid_amount           sum of the purchase_payments (refunds below 0);
 //   purchase_items.quantity_received, quantity_returned
 //                                   the purchase's stock movements of the line's product
-//                                   (received in, returned to the supplier out), for a stockable
-//                                   product on one line of its purchase;
+//                                   (received in, returned to the supplier out), within what was
+//                                   ordered, for a stockable product on one line of its purchase;
 //   purchases.received_amount, returned_amount, status
 //                                   its lines' quantities at their cost, each line rounded once;
 //                                   "received" once every line is, "partially_received" once one
 //                                   is; an ordered or cancelled purchase without receipt keeps its own;
 //   work_order_items.issued_quantity  the work order's stock movements named after the line (parts
-//                                   issued out, given back in), for a stockable line;
+//                                   issued out, given back in), within its quantity, for a
+//                                   stockable line;
 //   production_order_items.consumed_quantity
 //                                   the production order's movements of the material out, for a
 //                                   material on one line of its order;

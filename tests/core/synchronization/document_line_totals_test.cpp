@@ -34,6 +34,7 @@ struct PartsCase {
     qint64 returned;
     qint64 paid;
     const char* status;
+    qint64 beyondOrdered = 0;  // in stock beyond what the line says received
 };
 
 } // namespace
@@ -88,6 +89,8 @@ TEST_F(DocumentLineTotalsTest, APurchaseHandledInPartsOnTwoComputersCountsEveryP
               service.returnItems(session, purchase, { { line, 1000 } }, QStringLiteral("Sacs percés"));
           }, 7000, 1000, 0, "partially_received" },
         { "paid in parts", true, pay(40000), pay(50000), 10000, 0, 90000, "received" },
+        // The rest received on both at once: in stock twice, the line received in full on both.
+        { "the rest received on both", false, receive(10000), receive(4000), 10000, 0, 0, "received", 4000 },
     };
     for (const PartsCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,7 +119,7 @@ TEST_F(DocumentLineTotalsTest, APurchaseHandledInPartsOnTwoComputersCountsEveryP
             EXPECT_EQ(purchase.status, QString::fromLatin1(c.status));
             // The stock moved by every part, exactly once.
             EXPECT_EQ(InventoryService(*database).balanceOf(warehouseOf(*database), m_product) - stockBefore,
-                      (c.receivedFirst ? 0 : c.received) - c.returned);
+                      (c.receivedFirst ? 0 : c.received + c.beyondOrdered) - c.returned);
             EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open'")),
                       0)
                 << "two partial counts are no conflict";

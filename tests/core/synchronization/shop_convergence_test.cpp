@@ -9,6 +9,7 @@
 #include "two_computers_fixture.h"
 
 #include "features/customers/data/customer_service.h"
+#include "features/expenses/data/expense_service.h"
 #include "features/pharmacy/data/pharmacy_service.h"
 #include "features/purchases/data/purchase_service.h"
 #include "features/restaurant/data/restaurant_service.h"
@@ -164,8 +165,12 @@ protected:
         };
         const auto method = [&](const char* code) { return methodOf(database, code); };
         try {
-            if (pick(6) == 0) {
+            if (pick(4) == 0) {
                 stockAndPurchases(random, computer);
+                return;
+            }
+            if (pick(8) == 0) {
+                cashAndExpenses(random, computer);
                 return;
             }
             switch (pick(11)) {
@@ -267,11 +272,12 @@ protected:
                            "i.quantity_returned, p.total_amount - p.paid_amount FROM purchases p JOIN purchase_items i "
                            "ON i.purchase_id = p.id WHERE p.status <> 'cancelled' ORDER BY p.id"));
         const SqlRow* purchase = open.empty() ? nullptr : &open[size_t(pick(int(open.size())))];
-        switch (pick(6)) {
+        switch (open.empty() ? 0 : pick(8)) {
         case 0:
             purchases.createOrder(session, { { m_product, 1000 * (2 + pick(8)), 100 } }, QString(), m_supplier);
             break;
         case 1:
+        case 6:
             if (purchase && purchase->at(2).toLongLong() > 0)
                 purchases.receive(session, purchase->at(0).toString(),
                                   { { purchase->at(1).toString(), std::min<qint64>(purchase->at(2).toLongLong(), 1000 * (1 + pick(3))) } });
@@ -282,6 +288,7 @@ protected:
                                       QStringLiteral("Abîmé"));
             break;
         case 3:
+        case 7:
             if (purchase && purchase->at(4).toLongLong() > 0)
                 purchases.pay(session, purchase->at(0).toString(), std::min<qint64>(purchase->at(4).toLongLong(), 100 * (1 + pick(5))),
                               methodOf(database, "mobile_money"), QString());
@@ -293,6 +300,27 @@ protected:
             InventoryService(database).adjustToCount(
                 session, InventoryService(database).balanceOf(warehouseOf(database), m_product) + 1000 * (pick(5) - 2),
                 m_product, QStringLiteral("Inventaire"));
+            break;
+        }
+    }
+
+    // Money that leaves or enters the shared cash session outside sales, on every till at once.
+    void cashAndExpenses(std::mt19937& random, Computer& computer)
+    {
+        AppDatabase& database = *computer.database;
+        const auto pick = [&](int below) { return int(random() % unsigned(below)); };
+        const qint64 amount = 100 * (1 + pick(10));
+        switch (pick(3)) {
+        case 0:
+            ExpenseService(database).create(computer.session, { .amount = amount, .description = QStringLiteral("Transport"),
+                                                                .paymentMethodId = methodOf(database, "cash") });
+            break;
+        case 1:
+            ExpenseService(database).create(computer.session, { .amount = amount, .description = QStringLiteral("Crédit téléphone"),
+                                                                .paymentMethodId = methodOf(database, "mobile_money") });
+            break;
+        default:
+            CashService(database).manualMovement(computer.session, amount, QStringLiteral("Fond de caisse"), pick(2) == 0);
             break;
         }
     }
