@@ -341,11 +341,12 @@ protected:
         QProcess child;
         child.start(QStringLiteral(SYNC_RUN_CHILD), { m_secondFolder.path(), QString::fromLatin1(two_computers::secondKey) });
         EXPECT_TRUE(child.waitForStarted());
-        // Killed after one to three pages were asked for, or when the run ends by itself.
+        // Killed after one to three pages were asked for (at the latest after three seconds),
+        // unless the run ends by itself first.
         const size_t pages = 1 + random() % 3;
         QElapsedTimer waited;
         waited.start();
-        while (pulls() < pullsBefore + pages && child.state() == QProcess::Running && waited.elapsed() < 30000)
+        while (pulls() < pullsBefore + pages && child.state() == QProcess::Running && waited.elapsed() < 3000)
             QThread::msleep(2);
         QThread::msleep(random() % 25);
         if (child.state() == QProcess::Running)
