@@ -74,14 +74,117 @@ std::vector<LedgerTotal> declarations()
             "WHERE invoices.id = ?1 AND t.open AND invoices.status IN ('issued', 'paid') AND invoices.status IS NOT t.state") },
     });
 
+    // The stock movements of one document (a purchase, a work order, a production order).
+    const auto movementsOf = [](const char* referenceType) {
+        return LedgerTotal::Ledger { .table = QStringLiteral("stock_movements"), .link = QStringLiteral("reference_id"),
+                                     .whenColumn = QStringLiteral("reference_type"),
+                                     .whenValue = QString::fromLatin1(referenceType) };
+    };
+
+    // A line received or returned on two computers at once counts both: its quantities are what
+    // the purchase's movements of its product brought in and sent back, within what was ordered
+    // (the last part received on both computers at once is in stock twice, the line received in
+    // full). Two lines of one product, or a product without stock, have no movement of their own
+    // and keep what was written.
+    totals.push_back({
+        .table = QStringLiteral("purchase_items"),
+        .columns = { QStringLiteral("quantity_received"), QStringLiteral("quantity_returned") },
+        .key = QStringLiteral("purchase_id"),
+        .ledgers = { movementsOf("purchase") },
+        .recount = { QStringLiteral(
+            "UPDATE purchase_items SET quantity_received = t.received, quantity_returned = t.returned "
+            "FROM (SELECT id, MIN(received, ordered) AS received, MIN(returned, received, ordered) AS returned FROM ("
+            "SELECT i.id, i.quantity_ordered AS ordered, "
+            "(SELECT COALESCE(SUM(m.quantity_in), 0) FROM stock_movements m WHERE m.reference_type = 'purchase' "
+            "AND m.reference_id = ?1 AND m.product_id = i.product_id AND m.movement_type = 'purchase') AS received, "
+            "(SELECT COALESCE(SUM(m.quantity_out), 0) FROM stock_movements m WHERE m.reference_type = 'purchase' "
+            "AND m.reference_id = ?1 AND m.product_id = i.product_id AND m.movement_type = 'return_out') AS returned "
+            "FROM purchase_items i JOIN products p ON p.id = i.product_id "
+            "WHERE i.purchase_id = ?1 AND p.is_stockable "
+            "AND NOT EXISTS (SELECT 1 FROM purchase_items o WHERE o.purchase_id = ?1 AND o.product_id = i.product_id "
+            "AND o.id <> i.id))) AS t "
+            "WHERE purchase_items.id = t.id AND (purchase_items.quantity_received IS NOT t.received "
+            "OR purchase_items.quantity_returned IS NOT t.returned)") },
+    });
+
+    // After its lines (declared above, so recounted first).
     totals.push_back({
         .table = QStringLiteral("purchases"),
-        .columns = { QStringLiteral("paid_amount") },
-        .ledgers = { { QStringLiteral("purchase_payments"), QStringLiteral("purchase_id") } },
+        .columns = { QStringLiteral("paid_amount"), QStringLiteral("received_amount"), QStringLiteral("returned_amount"),
+                     QStringLiteral("status") },
+        .ledgers = { { QStringLiteral("purchase_payments"), QStringLiteral("purchase_id") },
+                     { QStringLiteral("purchase_items"), QStringLiteral("purchase_id") },
+                     movementsOf("purchase") },
+        .recountedBetween = { { QStringLiteral("status"),
+                                { QStringLiteral("ordered"), QStringLiteral("partially_received"), QStringLiteral("received") } } },
+        .recount = {
+            QStringLiteral(
+                "UPDATE purchases SET paid_amount = t.paid "
+                "FROM (SELECT COALESCE(SUM(amount), 0) AS paid FROM purchase_payments WHERE purchase_id = ?1) AS t "
+                "WHERE purchases.id = ?1 AND purchases.paid_amount IS NOT t.paid"),
+            // Each line valued on its cumulative quantity, rounded half up to the unit.
+            QStringLiteral(
+                "UPDATE purchases SET received_amount = t.received, returned_amount = t.returned, "
+                "status = CASE WHEN purchases.status NOT IN ('ordered', 'partially_received', 'received') "
+                "THEN purchases.status WHEN t.pending = 0 THEN 'received' WHEN t.any_received THEN 'partially_received' "
+                "ELSE purchases.status END "
+                "FROM (SELECT SUM((quantity_received * unit_cost + 500) / 1000) AS received, "
+                "SUM((quantity_returned * unit_cost + 500) / 1000) AS returned, "
+                "SUM(quantity_received <> quantity_ordered) AS pending, MAX(quantity_received > 0) AS any_received "
+                "FROM purchase_items WHERE purchase_id = ?1 HAVING COUNT(*) > 0) AS t "
+                "WHERE purchases.id = ?1 AND (purchases.received_amount IS NOT t.received "
+                "OR purchases.returned_amount IS NOT t.returned OR purchases.status IS NOT CASE "
+                "WHEN purchases.status NOT IN ('ordered', 'partially_received', 'received') THEN purchases.status "
+                "WHEN t.pending = 0 THEN 'received' WHEN t.any_received THEN 'partially_received' "
+                "ELSE purchases.status END)"),
+        },
+    });
+
+    // A part issued for a line is taken out under the line's id (given back with the reason after
+    // it); the line holds what is out, within its quantity.
+    totals.push_back({
+        .table = QStringLiteral("work_order_items"),
+        .columns = { QStringLiteral("issued_quantity") },
+        .key = QStringLiteral("work_order_id"),
+        .ledgers = { movementsOf("work_order") },
         .recount = { QStringLiteral(
-            "UPDATE purchases SET paid_amount = t.paid "
-            "FROM (SELECT COALESCE(SUM(amount), 0) AS paid FROM purchase_payments WHERE purchase_id = ?1) AS t "
-            "WHERE purchases.id = ?1 AND purchases.paid_amount IS NOT t.paid") },
+            "UPDATE work_order_items SET issued_quantity = t.issued "
+            "FROM (SELECT i.id, MAX(MIN((SELECT COALESCE(SUM(m.quantity_out - m.quantity_in), 0) FROM stock_movements m "
+            "WHERE m.reference_type = 'work_order' AND m.reference_id = ?1 AND m.product_id = i.product_id "
+            "AND (m.notes = i.id OR m.notes LIKE i.id || ' — %')), i.quantity), 0) AS issued "
+            "FROM work_order_items i WHERE i.work_order_id = ?1 AND i.is_stockable) AS t "
+            "WHERE work_order_items.id = t.id AND work_order_items.issued_quantity IS NOT t.issued") },
+    });
+
+    // A material on one line of its order consumed what the order's movements took out of it.
+    totals.push_back({
+        .table = QStringLiteral("production_order_items"),
+        .columns = { QStringLiteral("consumed_quantity") },
+        .key = QStringLiteral("order_id"),
+        .ledgers = { movementsOf("production_order") },
+        .recount = { QStringLiteral(
+            "UPDATE production_order_items SET consumed_quantity = t.consumed "
+            "FROM (SELECT i.id, (SELECT COALESCE(SUM(m.quantity_out), 0) FROM stock_movements m "
+            "WHERE m.reference_type = 'production_order' AND m.reference_id = ?1 AND m.product_id = i.component_id "
+            "AND m.movement_type = 'production_out') AS consumed "
+            "FROM production_order_items i WHERE i.order_id = ?1 AND i.deleted_at IS NULL "
+            "AND NOT EXISTS (SELECT 1 FROM production_order_items o WHERE o.order_id = ?1 AND o.deleted_at IS NULL "
+            "AND o.component_id = i.component_id AND o.id <> i.id) "
+            "AND EXISTS (SELECT 1 FROM stock_movements m WHERE m.reference_type = 'production_order' "
+            "AND m.reference_id = ?1)) AS t "
+            "WHERE production_order_items.id = t.id AND production_order_items.consumed_quantity IS NOT t.consumed") },
+    });
+
+    totals.push_back({
+        .table = QStringLiteral("production_orders"),
+        .columns = { QStringLiteral("produced_quantity") },
+        .ledgers = { movementsOf("production_order") },
+        .recount = { QStringLiteral(
+            "UPDATE production_orders SET produced_quantity = t.produced "
+            "FROM (SELECT SUM(m.quantity_in) AS produced FROM stock_movements m JOIN production_orders o ON o.id = ?1 "
+            "WHERE m.reference_type = 'production_order' AND m.reference_id = ?1 AND m.product_id = o.product_id "
+            "AND m.movement_type = 'production_in' HAVING COUNT(*) > 0) AS t "
+            "WHERE production_orders.id = ?1 AND production_orders.produced_quantity IS NOT t.produced") },
     });
 
     // A lot holds what its ledger holds; what receipts and assignments brought in is all it
@@ -127,9 +230,9 @@ const std::vector<ledger_totals_detail::Use>& ledger_totals_detail::usesOf(const
     static const QHash<QString, std::vector<Use>> uses = [] {
         QHash<QString, std::vector<Use>> byTable;
         for (const LedgerTotal& total : ledgerTotals()) {
-            byTable[total.table].push_back({ &total, {} });
+            byTable[total.table].push_back({ &total, nullptr });
             for (const LedgerTotal::Ledger& ledger : total.ledgers)
-                byTable[ledger.table].push_back({ &total, ledger.link });
+                byTable[ledger.table].push_back({ &total, &ledger });
         }
         return byTable;
     }();

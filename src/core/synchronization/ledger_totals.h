@@ -18,10 +18,30 @@
 //   invoices.status                 "paid" or "issued" as its sale still open is paid or not (the
 //                                   sale's recount updates its invoices too);
 //   purchases.paid_amount           sum of the purchase_payments (refunds below 0);
+//   purchase_items.quantity_received, quantity_returned
+//                                   the purchase's stock movements of the line's product
+//                                   (received in, returned to the supplier out), within what was
+//                                   ordered, for a stockable product on one line of its purchase;
+//   purchases.received_amount, returned_amount, status
+//                                   its lines' quantities at their cost, each line rounded once;
+//                                   "received" once every line is, "partially_received" once one
+//                                   is; an ordered or cancelled purchase without receipt keeps its own;
+//   work_order_items.issued_quantity  the work order's stock movements named after the line (parts
+//                                   issued out, given back in), within its quantity, for a
+//                                   stockable line;
+//   production_order_items.consumed_quantity
+//                                   the production order's movements of the material out, for a
+//                                   material on one line of its order;
+//   production_orders.produced_quantity  the order's movements of its product in, once there are any
+//                                   (a completed order's figures are frozen by the schema: a second
+//                                   completion elsewhere leaves the first);
 //   pharmacy_batches.quantity       sum of pharmacy_batch_movements in − out, at least 0;
 //   pharmacy_batches.initial_quantity  sum of what receipts and assignments brought in, never
 //                                   below the quantity left.
-// Customer balances and loyalty points are not stored: they are read from their ledgers.
+// Customer and supplier balances and loyalty points are not stored: they are read from their
+// ledgers. The totals of a work order, a quote or a laundry deposit are prices of their own lines
+// worked out by the sale calculator (discounts, taxes), written with the lines they price; a
+// cash register, a stay or a table's order store no total.
 // Stock balances never travel and follow their movements in the applier itself.
 //
 // A recount writes only a total that differs, without raising the row's version or queueing it:
@@ -31,6 +51,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <vector>
 
@@ -39,15 +60,21 @@ class AppDatabase;
 struct LedgerTotal {
     struct Ledger {
         QString table;  // the rows summed
-        QString link;   // their column naming the total's row
+        QString link;   // their column naming the total's row (its key)
+        // Only the ledger rows whose `whenColumn` holds `whenValue` (a stock movement of a purchase).
+        QString whenColumn = {};
+        QString whenValue = {};
     };
     QString table;                // the table holding the total
     QStringList columns;          // the columns the recount writes
+    // The column of the total's rows their ledgers name: the row's id, or the document that
+    // holds the lines a recount writes together (a purchase's lines are counted per purchase).
+    QString key = QStringLiteral("id");
     std::vector<Ledger> ledgers;  // what it sums
     // A column recounted only while its value is one of these (a sale's status while it is
     // open); any other value was written by a person and is theirs to settle.
     QHash<QString, QStringList> recountedBetween;
-    QStringList recount;  // statements run in order with the total's row id as ?1
+    QStringList recount;  // statements run in order with the total's key as ?1
 };
 
 // Every stored total of the schema.
@@ -78,8 +105,17 @@ private:
 namespace ledger_totals_detail {
 struct Use {
     const LedgerTotal* total;
-    QString link;  // empty: the row is the total's own
+    const LedgerTotal::Ledger* ledger;  // null: the row is the total's own
 };
+
+template <typename Values>
+const QVariant* valueOf(const Values& values, const QString& column)
+{
+    for (const auto& [name, value] : values)
+        if (name == column)
+            return &value;
+    return nullptr;
+}
 // The uses of a table: as the holder of a total or as a ledger. Empty for most tables.
 const std::vector<Use>& usesOf(const QString& table);
 } // namespace ledger_totals_detail
@@ -87,18 +123,23 @@ const std::vector<Use>& usesOf(const QString& table);
 template <typename Values>
 void LedgerTotalsToRecount::note(const QString& table, const QString& rowId, const Values& values)
 {
+    using ledger_totals_detail::valueOf;
     const auto& uses = ledger_totals_detail::usesOf(table);
     for (const ledger_totals_detail::Use& use : uses) {
-        if (use.link.isEmpty()) {
-            noteRow(use.total, rowId);
+        if (!use.ledger) {
+            if (use.total->key == u"id") {
+                noteRow(use.total, rowId);
+            } else if (const QVariant* key = valueOf(values, use.total->key); key && !key->isNull()) {
+                noteRow(use.total, key->toString());
+            }
             continue;
         }
-        for (const auto& [column, value] : values) {
-            if (column == use.link) {
-                if (!value.isNull())
-                    noteRow(use.total, value.toString());
-                break;
-            }
+        if (!use.ledger->whenColumn.isEmpty()) {
+            const QVariant* when = valueOf(values, use.ledger->whenColumn);
+            if (!when || when->toString() != use.ledger->whenValue)
+                continue;
         }
+        if (const QVariant* link = valueOf(values, use.ledger->link); link && !link->isNull())
+            noteRow(use.total, link->toString());
     }
 }

@@ -9,17 +9,26 @@
 #include "two_computers_fixture.h"
 
 #include "features/customers/data/customer_service.h"
+#include "features/expenses/data/expense_service.h"
 #include "features/pharmacy/data/pharmacy_service.h"
+#include "features/purchases/data/purchase_service.h"
 #include "features/restaurant/data/restaurant_service.h"
 #include "features/retail/data/return_service.h"
+#include "features/suppliers/data/supplier_service.h"
 #include "features/sync/data/sync_lists.h"
 
 #include "core/database/generated/pharmacy_tables.h"
 #include "core/database/generated/restaurant_tables.h"
+#include "core/database/database_error.h"
 #include "core/synchronization/ledger_totals.h"
 #include "core/synchronization/sync_api_exception.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <signal.h>
 
 #include <random>
 
@@ -110,6 +119,7 @@ protected:
         m_customer = CustomerService(*m_database).create(a, { .fullName = QStringLiteral("Mme Ngo") }).id;
         m_table = RestaurantService(*m_database).createTable(a, QStringLiteral("5"), 4, std::nullopt).id;
         CashService(*m_database).open(a, 10'000);
+        m_supplier = SupplierService(*m_database).create(a, { .name = QStringLiteral("Grossiste du Port") }).id;
         settleAndConverge();
     }
 
@@ -155,6 +165,14 @@ protected:
         };
         const auto method = [&](const char* code) { return methodOf(database, code); };
         try {
+            if (pick(4) == 0) {
+                stockAndPurchases(random, computer);
+                return;
+            }
+            if (pick(8) == 0) {
+                cashAndExpenses(random, computer);
+                return;
+            }
             switch (pick(11)) {
             case 0:
             case 1: {
@@ -279,6 +297,146 @@ protected:
         }
     }
 
+    // The goods side of the day: purchases ordered, received and returned in parts and paid in
+    // parts on every computer at once, losses and stock counts.
+    void stockAndPurchases(std::mt19937& random, Computer& computer)
+    {
+        AppDatabase& database = *computer.database;
+        const AppSession& session = computer.session;
+        const auto pick = [&](int below) { return int(random() % unsigned(below)); };
+        PurchaseService purchases(database);
+        const SqlRows open = database.customSelect(
+            QStringLiteral("SELECT p.id, i.id, i.quantity_ordered - i.quantity_received, i.quantity_received - "
+                           "i.quantity_returned, p.total_amount - p.paid_amount FROM purchases p JOIN purchase_items i "
+                           "ON i.purchase_id = p.id WHERE p.status <> 'cancelled' ORDER BY p.id"));
+        const SqlRow* purchase = open.empty() ? nullptr : &open[size_t(pick(int(open.size())))];
+        switch (open.empty() ? 0 : pick(8)) {
+        case 0:
+            purchases.createOrder(session, { { m_product, 1000 * (2 + pick(8)), 100 } }, QString(), m_supplier);
+            break;
+        case 1:
+        case 6:
+            if (purchase && purchase->at(2).toLongLong() > 0)
+                purchases.receive(session, purchase->at(0).toString(),
+                                  { { purchase->at(1).toString(), std::min<qint64>(purchase->at(2).toLongLong(), 1000 * (1 + pick(3))) } });
+            break;
+        case 2:
+            if (purchase && purchase->at(3).toLongLong() > 0)
+                purchases.returnItems(session, purchase->at(0).toString(), { { purchase->at(1).toString(), 1000 } },
+                                      QStringLiteral("Abîmé"));
+            break;
+        case 3:
+        case 7:
+            if (purchase && purchase->at(4).toLongLong() > 0)
+                purchases.pay(session, purchase->at(0).toString(), std::min<qint64>(purchase->at(4).toLongLong(), 100 * (1 + pick(5))),
+                              methodOf(database, "mobile_money"), QString());
+            break;
+        case 4:
+            InventoryService(database).recordLoss(session, m_product, 1000 * (1 + pick(3)), QStringLiteral("Casse"));
+            break;
+        default:
+            InventoryService(database).adjustToCount(
+                session, InventoryService(database).balanceOf(warehouseOf(database), m_product) + 1000 * (pick(5) - 2),
+                m_product, QStringLiteral("Inventaire"));
+            break;
+        }
+    }
+
+    // Money that leaves or enters the shared cash session outside sales, on every till at once.
+    void cashAndExpenses(std::mt19937& random, Computer& computer)
+    {
+        AppDatabase& database = *computer.database;
+        const auto pick = [&](int below) { return int(random() % unsigned(below)); };
+        const qint64 amount = 100 * (1 + pick(10));
+        switch (pick(3)) {
+        case 0:
+            ExpenseService(database).create(computer.session, { .amount = amount, .description = QStringLiteral("Transport"),
+                                                                .paymentMethodId = methodOf(database, "cash") });
+            break;
+        case 1:
+            ExpenseService(database).create(computer.session, { .amount = amount, .description = QStringLiteral("Crédit téléphone"),
+                                                                .paymentMethodId = methodOf(database, "mobile_money") });
+            break;
+        default:
+            CashService(database).manualMovement(computer.session, amount, QStringLiteral("Fond de caisse"), pick(2) == 0);
+            break;
+        }
+    }
+
+    // The second computer's run done by a program of its own, killed while it pulls its pages
+    // (a page of a few changes at a time, so that some are written and one is cut in the middle);
+    // the computer then opens its database again and goes on. What the kill cut is pulled again.
+    void killDuringARun(std::mt19937& random)
+    {
+        Computer& computer = m_computers[1];
+        if (!computer.online)
+            return;
+        m_secondSync.reset();
+        m_second.reset();
+        // Pages of three changes, each a little late; what the kill leaves of them serves later runs.
+        m_server->planAnswer(QStringLiteral("pull"), { .delayMs = 20, .times = 4, .limit = 3 });
+        const size_t pullsBefore = pulls();
+        QProcess child;
+        child.start(QStringLiteral(SYNC_RUN_CHILD), { m_secondFolder.path(), QString::fromLatin1(two_computers::secondKey) });
+        EXPECT_TRUE(child.waitForStarted());
+        // Killed after one to three pages were asked for (at the latest after three seconds),
+        // unless the run ends by itself first.
+        const size_t pages = 1 + random() % 3;
+        QElapsedTimer waited;
+        waited.start();
+        while (pulls() < pullsBefore + pages && child.state() == QProcess::Running && waited.elapsed() < 3000)
+            QThread::msleep(2);
+        QThread::msleep(random() % 25);
+        if (child.state() == QProcess::Running)
+            ::kill(pid_t(child.processId()), SIGKILL);
+        EXPECT_TRUE(child.waitForFinished(30000));
+
+        const AppDirectories directories(m_secondFolder.path());
+        m_second = std::make_unique<AppDatabase>(openDatabaseConnection(directories, QString::fromLatin1(two_computers::secondKey)));
+        EXPECT_EQ(m_second->customSelect(QStringLiteral("PRAGMA integrity_check")).front().at(0).toString(), QStringLiteral("ok"));
+        m_secondSync = std::make_unique<SyncService>(*m_second);
+        computer.database = m_second.get();
+        computer.engine = m_secondSync.get();
+    }
+
+    size_t pulls()
+    {
+        size_t count = 0;
+        for (const AccountServerRequest& request : m_server->requests())
+            count += request.path.contains(QStringLiteral("sync/pull")) ? 1 : 0;
+        return count;
+    }
+
+    // The rules every computer's books keep at the end of the day, beside the stored totals.
+    static void expectTheBooksHold(AppDatabase& database)
+    {
+        // A sale's total is its lines less its discount; what it was paid is what its payments say.
+        EXPECT_EQ(integer(database, QStringLiteral(
+                                        "SELECT COUNT(*) FROM sales s WHERE s.subtotal <> (SELECT COALESCE(SUM(line_total), 0) "
+                                        "FROM sale_items i WHERE i.sale_id = s.id) OR s.total_amount <> s.subtotal - "
+                                        "s.discount_amount OR s.paid_amount <> (SELECT COALESCE(SUM(amount), 0) FROM "
+                                        "sale_payments p WHERE p.sale_id = s.id AND p.amount > 0)")),
+                  0);
+        // No document number twice in the organisation.
+        const char* numbers[][2] = { { "sales", "invoice_number" },         { "invoices", "invoice_number" },
+                                     { "sale_returns", "return_number" },   { "purchases", "purchase_number" },
+                                     { "expenses", "expense_number" },      { "restaurant_orders", "order_number" } };
+        for (const auto& [table, column] : numbers)
+            EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM (SELECT \"%2\" FROM \"%1\" WHERE \"%2\" IS NOT NULL "
+                                                       "GROUP BY \"%2\" HAVING COUNT(*) > 1)")
+                                            .arg(QString::fromLatin1(table), QString::fromLatin1(column))),
+                      0)
+                << table << "." << column;
+        // A purchase line never returns more than it received, nor receives more than it ordered.
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM purchase_items WHERE quantity_returned > "
+                                                   "quantity_received OR quantity_received > quantity_ordered")),
+                  0);
+        // No conflict left open; nothing waits to be sent.
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open'")), 0);
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sync_queue WHERE status NOT IN ('synced', 'conflict')")),
+                  0);
+    }
+
     // Every open conflict settled as a person would: through the resolver, keeping either side,
     // or dismissed with « Vu » (also when the resolver refuses, saying why).
     void settle(std::mt19937& random)
@@ -291,6 +449,10 @@ protected:
                 if (computer.database->syncConflicts().findById(conflict.id)->resolutionStatus != u"open")
                     continue;
                 EXPECT_FALSE(conflict.localPayload.contains(QStringLiteral("constraint failed"))) << conflict.localPayload.toStdString();
+                // Open with a reason: a French refusal, or fields the person can choose between.
+                EXPECT_TRUE(conflict.localPayload.contains(QStringLiteral("\"_error\""))
+                            || !ConflictResolver(*computer.database).diff(conflict).empty())
+                    << conflict.entityType.toStdString() << " " << conflict.localPayload.toStdString();
                 const int choice = int(random() % 3);
                 if (choice < 2) {
                     try {
@@ -366,13 +528,18 @@ protected:
     QString m_lot;
     QString m_customer;
     QString m_table;
+    QString m_supplier;
 };
 
 TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
 {
     std::mt19937 random(GetParam().seed);
     std::mt19937 apart(GetParam().seed + 1000);
+    // Some day, once, the second computer is killed during a run.
+    const int killedAt = int(random() % 40);
     for (int step = 0; step < 40; ++step) {
+        if (step == killedAt && GetParam().seed % 3 == 0)
+            killDuringARun(random);
         act(random, m_computers[random() % m_computers.size()]);
         if (apart() % 5 == 0)
             actApart(apart, m_computers[apart() % m_computers.size()]);
@@ -430,16 +597,28 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
                                                    "AND (deleted_at IS NULL OR quantity <> 0)")),
                   0);
         EXPECT_LE(integer(database, QStringLiteral("SELECT COUNT(*) FROM products WHERE sku = 'REF-77' AND deleted_at IS NULL")), 1);
-        // Every stored total is its ledger's count: recounting them all changes nothing.
-        const auto before = digestOf(database);
-        database.transaction([&] {
-            LedgerTotalsToRecount all;
-            for (const LedgerTotal& total : ledgerTotals())
-                for (const SqlRow& row : database.customSelect(QStringLiteral("SELECT id FROM \"%1\"").arg(total.table)))
-                    all.note(total.table, row.at(0).toString(), ColumnValues {});
-            all.recount(database);
-        });
-        EXPECT_EQ(digestOf(database), before) << "a stored total differs from its ledger";
+        // Every declared stored total is its ledger's count: recounting each changes nothing.
+        for (const LedgerTotal& total : ledgerTotals()) {
+            const auto before = digestOf(database);
+            // Run here without the recount's tolerance of a refused figure: a ledger that breaks a
+            // bound of the schema is a fault of the day too.
+            for (const SqlRow& row :
+                 database.customSelect(QStringLiteral("SELECT DISTINCT \"%1\" FROM \"%2\"").arg(total.key, total.table))) {
+                try {
+                    database.transaction([&] {
+                        for (const QString& statement : total.recount)
+                            database.customStatement(statement, { row.at(0) });
+                    });
+                } catch (const DatabaseError& refused) {
+                    ADD_FAILURE() << total.table.toStdString() << " " << row.at(0).toString().toStdString()
+                                  << ": its ledger's figure is refused: " << refused.what();
+                }
+            }
+            const auto after = digestOf(database);
+            for (const auto& [table, digest] : before)
+                EXPECT_EQ(after.at(table), digest) << table.toStdString() << " differs from its ledger "
+                                                   << total.table.toStdString() << "." << total.columns.join(u',').toStdString();
+        }
         // A sale's balance is its total less what was paid and credited; no number twice.
         EXPECT_EQ(integer(database, QStringLiteral(
                                         "SELECT COUNT(*) FROM sales s WHERE s.status IN ('validated', 'partially_paid', 'paid') "
@@ -453,6 +632,7 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
         EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM (SELECT return_number FROM sale_returns GROUP BY "
                                                    "return_number HAVING COUNT(*) > 1)")),
                   0);
+        expectTheBooksHold(database);
     }
     // Table 5 holds one open order at most, the same on every computer.
     for (const Computer& computer : m_computers)
