@@ -34,7 +34,7 @@
 namespace {
 
 // Raise when the generated contents change, so that cached files of the old form are rebuilt.
-constexpr int generatorFormat = 5;
+constexpr int generatorFormat = 6;
 constexpr int categoryCount = 50;
 constexpr qint64 unit = 1000;  // one unit in thousandths
 

@@ -141,6 +141,27 @@ TEST_F(ReportServiceTest, TheMonthAndThePreviousMonthMatchTheShop)
     EXPECT_EQ(PeriodReport::evolution(report.result(), april.result()), -796); // −84 600 against −47 100
 }
 
+TEST_F(ReportServiceTest, AFewDaysOfTheMonthSumTheirOwnSalesOnly)
+{
+    // Two counted sales among the shop's many lines: their lines are sought sale by sale, and
+    // the period's walk of the sales gives their sums per seller and per day.
+    const PeriodReport report = ReportService(*m_database).single(m_session, ReportPeriod::custom(QDate(2024, 5, 10),
+                                                                                                   QDate(2024, 5, 15)));
+    EXPECT_EQ(report.sales, (SalesSummary { .count = 2, .total = 11000, .tax = 300, .discount = 0, .balanceDue = 3000,
+                                            .returnsCount = 2, .returnsTotal = 3500, .returnsTax = 200 }));
+    ASSERT_EQ(report.salesByProduct.size(), 4);
+    EXPECT_EQ(report.salesByProduct.mid(0, 2), (QList<ProductLine> { { QStringLiteral("Réparation"), 1000, 8000, 0, 0 },
+                                                                     { QStringLiteral("Savon"), 10000, 3000, 300, 3300 } }));
+    // The returns of goods sold earlier come after, each on its own line.
+    EXPECT_TRUE(report.salesByProduct.contains((ProductLine { QStringLiteral("Riz"), -1000, -2000, -200, -1000 })));
+    EXPECT_TRUE(report.salesByProduct.contains((ProductLine { QStringLiteral("Huile"), -500, -1500, 0, -400 })));
+    EXPECT_EQ(report.salesByUser, (QList<UserLine> { { QStringLiteral("Awa Diallo"), 2, 11000 } }));
+    ASSERT_EQ(report.daily.size(), 6);
+    EXPECT_EQ(report.daily.front(), (DayLine { at(5, 10, 0, 0), 3000, 0 }));
+    EXPECT_EQ(report.daily.back(), (DayLine { at(5, 15, 0, 0), 8000, 0 }));
+    EXPECT_EQ(report.stockValue, 17742);
+}
+
 TEST_F(ReportServiceTest, TheDashboardShowsTheReportsGrossMarginOfTheMonth)
 {
     // On the month's last evening the dashboard's month so far is the report's month: the same

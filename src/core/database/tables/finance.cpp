@@ -145,6 +145,12 @@ TableGroup financeTables()
         .name = "idx_payments_est_date",
         .sql = "CREATE INDEX idx_payments_est_date ON payments (establishment_id, payment_date);",
     });
+    // A period's payments summed per method and direction, from this index alone.
+    group.statements.push_back({
+        .name = "idx_payments_est_date_method",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_payments_est_date_method ON payments (establishment_id, payment_date, "
+               "status, payment_method_id, direction, party_type, amount);",
+    });
     group.statements.push_back({
         .name = "trg_payments_no_delete",
         .sql = "CREATE TRIGGER trg_payments_no_delete BEFORE DELETE ON payments "

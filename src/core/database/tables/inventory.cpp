@@ -126,6 +126,14 @@ TableGroup inventoryTables()
         .sql = "CREATE INDEX IF NOT EXISTS idx_stock_mov_est_date ON stock_movements (establishment_id, movement_date, "
                "movement_type, quantity_in, quantity_out, unit_cost);",
     });
+    // The period's losses and receipts from suppliers, from this index alone: only the movements of
+    // those types, a small share of all (a sale's exit is not among them).
+    group.statements.push_back({
+        .name = "idx_stock_mov_est_flows",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_stock_mov_est_flows ON stock_movements (establishment_id, movement_date, "
+               "movement_type, quantity_in, quantity_out, unit_cost) WHERE movement_type IN ('loss', 'purchase', "
+               "'return_out');",
+    });
     // A product's movements of a period with their quantities and type, from this index alone: the
     // stock report reads every product's year through it without touching the movements' rows.
     group.statements.push_back({

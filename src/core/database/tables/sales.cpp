@@ -134,12 +134,13 @@ TableGroup salesTables()
         .name = "idx_sales_est_date",
         .sql = "CREATE INDEX idx_sales_est_date ON sales (establishment_id, sale_date);",
     });
-    // The figures of the home screen and the reports read the counted sales of a period, and their
-    // ids for the lines and movements, from this index alone, without visiting the rows.
+    // The figures of the home screen and the reports read the counted sales of a period, their
+    // sums per seller and per day, and their ids for the lines and movements, from this index
+    // alone, without visiting the rows.
     group.statements.push_back({
         .name = "idx_sales_est_status_date",
         .sql = "CREATE INDEX IF NOT EXISTS idx_sales_est_status_date ON sales (establishment_id, status, sale_date, "
-               "total_amount, tax_amount, discount_amount, balance_due, id);",
+               "total_amount, tax_amount, discount_amount, balance_due, user_id, id);",
     });
     // The totals of the sales history over a period, from this index alone (counted statuses, then
     // the period's range), without visiting the rows.
@@ -170,6 +171,13 @@ TableGroup salesTables()
     group.statements.push_back({
         .name = "idx_sale_items_sale",
         .sql = "CREATE INDEX idx_sale_items_sale ON sale_items (sale_id);",
+    });
+    // The lines of many sales with what the reports sum of them, in sale order, from this index
+    // alone: a period's lines are read in one walk of it, or one seek per sale for a short period.
+    group.statements.push_back({
+        .name = "idx_sale_items_sale_figures",
+        .sql = "CREATE INDEX IF NOT EXISTS idx_sale_items_sale_figures ON sale_items (sale_id, product_id, quantity, "
+               "line_total, tax_amount, product_name_snapshot);",
     });
     group.statements.push_back({
         .name = "trg_sales_no_delete",

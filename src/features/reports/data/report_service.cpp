@@ -1,6 +1,7 @@
 #include "features/reports/data/report_service.h"
 
 #include "features/inventory/domain/stock_movement_types.h"
+#include "features/reports/data/keyed_sums.h"
 #include "features/reports/data/sales_position.h"
 
 #include "core/database/app_database.h"
@@ -17,8 +18,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -68,10 +67,29 @@ struct MarginReading {
     qint64 costOfGoodsSold = 0;
 };
 
-MarginReading readMargin(DatabaseConnection& db, const SqlParams& bounds)
+// 1. The period's counted sales, summed by the engine.
+SalesSummary readSalesSummary(DatabaseConnection& db, const SqlParams& bounds)
+{
+    const SqlRow summary = db.select(QStringLiteral(
+        "SELECT COUNT(*) AS n, COALESCE(SUM(total_amount),0) AS total, COALESCE(SUM(tax_amount),0) AS tax, "
+        "COALESCE(SUM(discount_amount),0) AS disc, COALESCE(SUM(balance_due),0) AS due FROM sales "
+        "WHERE establishment_id = ?1 AND status IN %1 AND sale_date >= ?2 "
+        "AND sale_date < ?3").arg(countedSaleStatuses), bounds).front();
+    SalesSummary sales;
+    sales.count = integer(summary, QStringLiteral("n"));
+    sales.total = integer(summary, QStringLiteral("total"));
+    sales.tax = integer(summary, QStringLiteral("tax"));
+    sales.discount = integer(summary, QStringLiteral("disc"));
+    sales.balanceDue = integer(summary, QStringLiteral("due"));
+    return sales;
+}
+
+// The margin of the period whose counted sales are `counted` (readSalesSummary).
+MarginReading readMargin(DatabaseConnection& db, const SqlParams& bounds, const SalesSummary& counted)
 {
     MarginReading reading;
     SalesSummary& sales = reading.sales;
+    sales = counted;
     QHash<QString, qint64>& cost = reading.cost;
     QList<QString>& returnedOrder = reading.returnedOrder;
     QHash<QString, ReturnedProduct>& returned = reading.returned;
@@ -80,18 +98,6 @@ MarginReading readMargin(DatabaseConnection& db, const SqlParams& bounds)
     const QString countedSalesOfPeriod =
         QStringLiteral("SELECT id FROM sales WHERE establishment_id = ?1 AND status IN %1 AND sale_date >= ?2 "
                        "AND sale_date < ?3").arg(countedSaleStatuses);
-
-    // 1. Counted sales.
-    const SqlRow summary = db.select(QStringLiteral(
-        "SELECT COUNT(*) AS n, COALESCE(SUM(total_amount),0) AS total, COALESCE(SUM(tax_amount),0) AS tax, "
-        "COALESCE(SUM(discount_amount),0) AS disc, COALESCE(SUM(balance_due),0) AS due FROM sales "
-        "WHERE establishment_id = ?1 AND status IN %1 AND sale_date >= ?2 "
-        "AND sale_date < ?3").arg(countedSaleStatuses), bounds).front();
-    sales.count = integer(summary, QStringLiteral("n"));
-    sales.total = integer(summary, QStringLiteral("total"));
-    sales.tax = integer(summary, QStringLiteral("tax"));
-    sales.discount = integer(summary, QStringLiteral("disc"));
-    sales.balanceDue = integer(summary, QStringLiteral("due"));
 
     // 3. Cost of the goods that left stock for the counted sales, charged to the sold line's
     //    product (components and ingredients included).
@@ -149,113 +155,113 @@ struct SoldProduct {
     qint64 tax = 0;
 };
 
-// Texts looked up by their bytes in place, without a string made of each row's value.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
-};
-template<typename Value>
-using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
-using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+// Adds `value` to `sum`; false once past 64 bits.
+bool added(qint64& sum, qint64 value)
+{
+    return !__builtin_add_overflow(sum, value, &sum);
+}
 
-// Sums kept per key (a user, a payment method) in the order the keys first come, for a handful of
-// keys over many rows.
-template<typename Sums>
-struct KeyedSums {
-    TextMap<std::size_t> indexOf;
-    std::vector<std::pair<std::string, Sums>> sums;
-
-    Sums& operator[](std::string_view key)
-    {
-        auto found = indexOf.find(key);
-        if (found == indexOf.end()) {
-            found = indexOf.emplace(std::string(key), sums.size()).first;
-            sums.emplace_back(std::string(key), Sums {});
-        }
-        return sums[found->second].second;
-    }
-};
-
-// The period's counted sales read in one walk: their ids, for the pass over their lines, and
-// their count and total per user (a sale without a user left out).
+// The period's counted sales read in one walk of the index that holds them with their figures
+// (idx_sales_est_status_date): their summary, their ids in the order of their bytes for the pass
+// over their lines, their count and total per user (a sale without a user left out) and their
+// total per local calendar day (the head of the stored text).
 struct CountedSales {
     struct UserSums {
         qint64 count = 0, total = 0;
     };
-    TextSet ids;
+    SalesSummary summary;
+    std::string idBytes;
+    std::vector<std::string_view> ids;  // into idBytes, sorted as the engine orders texts
     KeyedSums<UserSums> users;
-    bool overflow = false;  // a user's total past 64 bits
+    KeyedSums<qint64> days;
+    // Sums past 64 bits: the summary, the users' and the days' figures are then taken from the
+    // engine's statements, which report them as they always did.
+    bool summaryOverflow = false;
+    bool usersOverflow = false;
+    bool daysOverflow = false;
 };
 
-CountedSales readCountedSales(DatabaseConnection& db, const SqlParams& bounds, qint64 saleCount)
+CountedSales readCountedSales(DatabaseConnection& db, const SqlParams& bounds)
 {
     CountedSales sales;
-    sales.ids.reserve(static_cast<std::size_t>(std::max<qint64>(saleCount, 0)));
-    db.each(QStringLiteral("SELECT id, user_id, total_amount FROM sales WHERE establishment_id = ?1 AND status IN %1 "
-                           "AND sale_date >= ?2 AND sale_date < ?3").arg(countedSaleStatuses),
+    std::vector<std::pair<std::size_t, std::size_t>> idSpans;
+    db.each(QStringLiteral("SELECT id, user_id, sale_date, total_amount, tax_amount, discount_amount, balance_due FROM sales "
+                           "WHERE establishment_id = ?1 AND status IN %1 AND sale_date >= ?2 AND sale_date < ?3")
+                .arg(countedSaleStatuses),
             bounds, [&](const StatementRow& row) {
-                sales.ids.emplace(row.utf8(0));
-                if (sales.overflow || row.isNull(1))
+                const std::string_view id = row.utf8(0);
+                idSpans.emplace_back(sales.idBytes.size(), id.size());
+                sales.idBytes.append(id);
+                const qint64 total = row.integer(3);
+                SalesSummary& summary = sales.summary;
+                ++summary.count;
+                sales.summaryOverflow = sales.summaryOverflow || !added(summary.total, total)
+                                        || !added(summary.tax, row.integer(4)) || !added(summary.discount, row.integer(5))
+                                        || !added(summary.balanceDue, row.integer(6));
+                if (!sales.daysOverflow)
+                    sales.daysOverflow = !added(sales.days[row.utf8(2).substr(0, 10)], total);
+                if (sales.usersOverflow || row.isNull(1))
                     return;
                 CountedSales::UserSums& user = sales.users[row.utf8(1)];
                 ++user.count;
-                sales.overflow = __builtin_add_overflow(user.total, row.integer(2), &user.total);
+                sales.usersOverflow = !added(user.total, total);
             });
+    sales.ids.reserve(idSpans.size());
+    for (const auto& [offset, size] : idSpans)
+        sales.ids.emplace_back(sales.idBytes.data() + offset, size);
+    std::sort(sales.ids.begin(), sales.ids.end());
     return sales;
 }
 
-// The lines of the period's counted sales (`saleCount` of them) summed per product, the largest
-// revenue first (ties by product id). The lines are added up here as they are read rather than
-// sorted by product in the engine, each keyed by its product id's bytes. A period of many sales
-// reads the lines table in one pass and keeps the lines whose sale is among `periodSales`, rather
-// than one seek per sale that reads its lines' pages in no order; a period of few sales keeps the
-// seeks, and one without sales has no lines to read. Sums too large for 64 bits take the engine's
-// grouped statement, which reports them as it always did.
-std::vector<SoldProduct> soldProducts(DatabaseConnection& db, const SqlParams& bounds, qint64 saleCount,
-                                      const TextSet& periodSales)
+// The lines of the period's counted sales summed per product, the largest revenue first (ties by
+// product id). The lines are read from the index that holds them with their figures in sale order
+// (idx_sale_items_sale_figures), never from their rows, and added up here as they are read, each
+// keyed by its product id's bytes. A period of many sales walks that whole index once beside its
+// sales' ids in the same order, keeping a line when its sale is the period's next: no lookup per
+// line, no sort. A period of few sales seeks each sale's lines instead. Sums too large for 64 bits
+// take the engine's grouped statement, which reports them as it always did.
+std::vector<SoldProduct> soldProducts(DatabaseConnection& db, const SqlParams& bounds, const CountedSales& counted)
 {
     std::vector<SoldProduct> products;
-    if (saleCount <= 0)
+    const std::vector<std::string_view>& periodSales = counted.ids;
+    if (periodSales.empty())
         return products;
     const QString periodSaleIds = QStringLiteral("SELECT id FROM sales WHERE establishment_id = ?1 AND status IN %1 AND "
                                                  "sale_date >= ?2 AND sale_date < ?3").arg(countedSaleStatuses);
 
     struct Sums {
-        std::string id;
         std::optional<std::string> name;  // the greatest of its lines' names, as the engine's MAX orders texts
         qint64 quantity = 0;
         qint64 revenue = 0;
         qint64 tax = 0;
     };
-    std::vector<Sums> sums;
-    TextMap<std::size_t> lineOf;
+    KeyedSums<Sums> sums;
     bool overflow = false;
     // The line's product, name and figures from column `first` on.
     const auto add = [&](const StatementRow& row, int first) {
-        const std::string_view id = row.utf8(first);
-        auto found = lineOf.find(id);
-        if (found == lineOf.end()) {
-            found = lineOf.emplace(std::string(id), sums.size()).first;
-            sums.push_back({ .id = std::string(id) });
-        }
-        Sums& product = sums[found->second];
+        Sums& product = sums[row.utf8(first)];
         if (!row.isNull(first + 1)) {
             const std::string_view name = row.utf8(first + 1);
             if (!product.name || name > *product.name)
                 product.name = std::string(name);
         }
-        overflow = __builtin_add_overflow(product.quantity, row.integer(first + 2), &product.quantity)
-                   || __builtin_add_overflow(product.revenue, row.integer(first + 3), &product.revenue)
-                   || __builtin_add_overflow(product.tax, row.integer(first + 4), &product.tax);
+        overflow = !added(product.quantity, row.integer(first + 2)) || !added(product.revenue, row.integer(first + 3))
+                   || !added(product.tax, row.integer(first + 4));
     };
 
-    // Every sale has a line or more: past a quarter of the lines table, the pass reads less.
+    // Every sale has a line or more: past a quarter of the lines table, the walk reads less.
     const qint64 lineRows = exactFigure(db.selectValue(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM sale_items")));
-    if (saleCount * 4 > lineRows) {
+    if (static_cast<qint64>(periodSales.size()) * 4 > lineRows) {
+        std::size_t next = 0;
         db.each(QStringLiteral("SELECT sale_id, product_id, product_name_snapshot, quantity, line_total, tax_amount "
-                               "FROM sale_items"),
+                               "FROM sale_items ORDER BY sale_id"),
                 {}, [&](const StatementRow& row) {
-                    if (!overflow && !row.isNull(0) && periodSales.find(row.utf8(0)) != periodSales.end())
+                    if (overflow || row.isNull(0))
+                        return;
+                    const std::string_view sale = row.utf8(0);
+                    while (next < periodSales.size() && periodSales[next] < sale)
+                        ++next;
+                    if (next < periodSales.size() && periodSales[next] == sale)
                         add(row, 1);
                 });
     } else {
@@ -276,9 +282,10 @@ std::vector<SoldProduct> soldProducts(DatabaseConnection& db, const SqlParams& b
                                  integer(row, QStringLiteral("tax")) });
         return products;
     }
-    products.reserve(sums.size());
-    for (const Sums& product : sums)
-        products.push_back({ .id = QString::fromStdString(product.id),
+    std::vector<std::pair<std::string, Sums>> entries = sums.take();
+    products.reserve(entries.size());
+    for (const auto& [id, product] : entries)
+        products.push_back({ .id = QString::fromStdString(id),
                              .name = product.name ? QString::fromStdString(*product.name) : QString(),
                              .quantity = product.quantity, .revenue = product.revenue, .tax = product.tax });
     std::sort(products.begin(), products.end(), [](const SoldProduct& a, const SoldProduct& b) {
@@ -287,41 +294,56 @@ std::vector<SoldProduct> soldProducts(DatabaseConnection& db, const SqlParams& b
     return products;
 }
 
-// The period's counted sales per user, the largest total first (ties by user id), a sale of a
-// user no longer known left out. The sales are summed as they are read (CountedSales): grouping
-// them in the engine sorted every sale of the period by its user first. Sums too large for 64
-// bits take the engine's grouped statement, which reports them as it always did.
-QList<UserLine> salesByUser(DatabaseConnection& db, const SqlParams& bounds, CountedSales& counted)
+// Sums kept per key as the rows were read, listed as the report shows them: the largest `rank`
+// first (ties by key), each key named by `nameStatement` (?1 the key; a null name reads as an
+// empty text, as a grouped statement gave it) and a key no longer known left out; `line` makes a
+// listed line of a name and its sums. When a sum went past 64 bits, `grouped` (the engine's
+// grouped statement, which reports it as it always did) gives the lines instead.
+template<typename Sums, typename Rank, typename Line, typename Grouped>
+auto rankedByName(DatabaseConnection& db, KeyedSums<Sums>& sums, bool overflow, Rank rank, const QString& nameStatement,
+                  Line line, Grouped grouped) -> decltype(grouped())
 {
-    KeyedSums<CountedSales::UserSums>& users = counted.users;
-    QList<UserLine> lines;
-    if (counted.overflow) {
-        for (const SqlRow& row : db.select(QStringLiteral(
-                 "SELECT u.full_name AS name, COUNT(*) AS n, SUM(s.total_amount) AS total FROM sales s JOIN users u ON "
-                 "u.id = s.user_id WHERE s.establishment_id = ?1 AND s.status IN %1 "
-                 "AND s.sale_date >= ?2 AND s.sale_date < ?3 GROUP BY s.user_id ORDER BY total DESC").arg(countedSaleStatuses),
-                 bounds))
-            lines << UserLine { text(row, QStringLiteral("name")), integer(row, QStringLiteral("n")),
-                                integer(row, QStringLiteral("total")) };
-        return lines;
-    }
-    std::sort(users.sums.begin(), users.sums.end(), [](const auto& a, const auto& b) {
-        return a.second.total != b.second.total ? a.second.total > b.second.total : a.first < b.first;
+    if (overflow)
+        return grouped();
+    std::vector<std::pair<std::string, Sums>> entries = sums.take();
+    std::sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
+        const qint64 left = rank(a.second);
+        const qint64 right = rank(b.second);
+        return left != right ? left > right : a.first < b.first;
     });
-    for (const auto& [id, user] : users.sums) {
-        // A null name reads as an empty text, as the grouped statement gave it.
-        const QVariant name = db.selectValue(QStringLiteral("SELECT COALESCE(full_name, '') FROM users WHERE id = ?1"),
-                                             { QString::fromStdString(id) });
+    decltype(grouped()) lines;
+    for (const auto& [id, keySums] : entries) {
+        const QVariant name = db.selectValue(nameStatement, { QString::fromStdString(id) });
         if (name.isValid())
-            lines << UserLine { name.toString(), user.count, user.total };
+            lines << line(name.toString(), keySums);
     }
     return lines;
 }
 
-// The period's validated payments per method, the largest incoming first (ties by method id), a
-// payment of a method no longer known left out; `supplierPayments` gets what went out to
-// suppliers. Summed here as they are read, as the sales per user; sums too large for 64 bits take
-// the engine's grouped statement.
+// The period's counted sales per user, the largest total first, summed in the walk of the sales.
+QList<UserLine> salesByUser(DatabaseConnection& db, const SqlParams& bounds, CountedSales& counted)
+{
+    using Sums = CountedSales::UserSums;
+    return rankedByName(
+        db, counted.users, counted.usersOverflow, [](const Sums& user) { return user.total; },
+        QStringLiteral("SELECT COALESCE(full_name, '') FROM users WHERE id = ?1"),
+        [](const QString& name, const Sums& user) { return UserLine { name, user.count, user.total }; },
+        [&] {
+            QList<UserLine> lines;
+            for (const SqlRow& row : db.select(QStringLiteral(
+                     "SELECT u.full_name AS name, COUNT(*) AS n, SUM(s.total_amount) AS total FROM sales s JOIN users u ON "
+                     "u.id = s.user_id WHERE s.establishment_id = ?1 AND s.status IN %1 AND s.sale_date >= ?2 AND "
+                     "s.sale_date < ?3 GROUP BY s.user_id ORDER BY total DESC").arg(countedSaleStatuses),
+                     bounds))
+                lines << UserLine { text(row, QStringLiteral("name")), integer(row, QStringLiteral("n")),
+                                    integer(row, QStringLiteral("total")) };
+            return lines;
+        });
+}
+
+// The period's validated payments per method, the largest incoming first; `supplierPayments` gets
+// what went out to suppliers by the listed methods. Summed as they are read from the index that
+// holds them with their figures (idx_payments_est_date_method).
 QList<MethodLine> paymentsByMethod(DatabaseConnection& db, const SqlParams& bounds, qint64& supplierPayments)
 {
     struct Sums {
@@ -338,39 +360,33 @@ QList<MethodLine> paymentsByMethod(DatabaseConnection& db, const SqlParams& boun
                 const std::string_view direction = row.utf8(1);
                 const qint64 amount = row.integer(3);
                 if (direction == "in")
-                    overflow = __builtin_add_overflow(method.incoming, amount, &method.incoming);
+                    overflow = !added(method.incoming, amount);
                 else if (direction == "out")
-                    overflow = __builtin_add_overflow(method.outgoing, amount, &method.outgoing)
-                               || (!row.isNull(2) && row.utf8(2) == "supplier"
-                                   && __builtin_add_overflow(method.supplier, amount, &method.supplier));
+                    overflow = !added(method.outgoing, amount)
+                               || (!row.isNull(2) && row.utf8(2) == "supplier" && !added(method.supplier, amount));
             });
-    QList<MethodLine> lines;
-    if (overflow) {
-        for (const SqlRow& row : db.select(QStringLiteral(
-                 "SELECT m.name AS name, COALESCE(SUM(CASE WHEN p.direction = 'in' THEN p.amount ELSE 0 END),0) AS incoming, "
-                 "COALESCE(SUM(CASE WHEN p.direction = 'out' THEN p.amount ELSE 0 END),0) AS outgoing, COALESCE(SUM(CASE "
-                 "WHEN p.direction = 'out' AND p.party_type = 'supplier' THEN p.amount ELSE 0 END),0) AS supplier FROM "
-                 "payments p JOIN payment_methods m ON m.id = p.payment_method_id WHERE p.establishment_id = ?1 AND "
-                 "p.status = 'validated' AND p.payment_date >= ?2 AND p.payment_date < ?3 GROUP BY m.id ORDER BY "
-                 "incoming DESC"), bounds)) {
-            lines << MethodLine { text(row, QStringLiteral("name")), integer(row, QStringLiteral("incoming")),
-                                  integer(row, QStringLiteral("outgoing")) };
-            supplierPayments += integer(row, QStringLiteral("supplier"));
-        }
-        return lines;
-    }
-    std::sort(methods.sums.begin(), methods.sums.end(), [](const auto& a, const auto& b) {
-        return a.second.incoming != b.second.incoming ? a.second.incoming > b.second.incoming : a.first < b.first;
-    });
-    for (const auto& [id, method] : methods.sums) {
-        const QVariant name = db.selectValue(QStringLiteral("SELECT COALESCE(name, '') FROM payment_methods WHERE id = ?1"),
-                                             { QString::fromStdString(id) });
-        if (!name.isValid())
-            continue;
-        lines << MethodLine { name.toString(), method.incoming, method.outgoing };
-        supplierPayments += method.supplier;
-    }
-    return lines;
+    return rankedByName(
+        db, methods, overflow, [](const Sums& method) { return method.incoming; },
+        QStringLiteral("SELECT COALESCE(name, '') FROM payment_methods WHERE id = ?1"),
+        [&](const QString& name, const Sums& method) {
+            supplierPayments += method.supplier;
+            return MethodLine { name, method.incoming, method.outgoing };
+        },
+        [&] {
+            QList<MethodLine> lines;
+            for (const SqlRow& row : db.select(QStringLiteral(
+                     "SELECT m.name AS name, COALESCE(SUM(CASE WHEN p.direction = 'in' THEN p.amount ELSE 0 END),0) AS "
+                     "incoming, COALESCE(SUM(CASE WHEN p.direction = 'out' THEN p.amount ELSE 0 END),0) AS outgoing, "
+                     "COALESCE(SUM(CASE WHEN p.direction = 'out' AND p.party_type = 'supplier' THEN p.amount ELSE 0 END),0) "
+                     "AS supplier FROM payments p JOIN payment_methods m ON m.id = p.payment_method_id WHERE "
+                     "p.establishment_id = ?1 AND p.status = 'validated' AND p.payment_date >= ?2 AND p.payment_date < ?3 "
+                     "GROUP BY m.id ORDER BY incoming DESC"), bounds)) {
+                lines << MethodLine { text(row, QStringLiteral("name")), integer(row, QStringLiteral("incoming")),
+                                      integer(row, QStringLiteral("outgoing")) };
+                supplierPayments += integer(row, QStringLiteral("supplier"));
+            }
+            return lines;
+        });
 }
 
 // The period's movements of the establishment summed by type, the most frequent type first (ties
@@ -429,6 +445,26 @@ QList<MovementSummary> movementsByType(DatabaseConnection& db, const SqlParams& 
     return summaries;
 }
 
+// 12 to 15. The establishment's position now, whatever the period.
+void readPosition(DatabaseConnection& db, const QString& establishmentId, PeriodReport& report)
+{
+    const SqlParams shop { establishmentId };
+    report.stockValue = fromThousandths(exactFigure(db.selectValue(QStringLiteral(
+        "SELECT COALESCE(SUM(b.quantity * p.purchase_price), 0) AS v FROM stock_balances b JOIN products p ON p.id = "
+        "b.product_id WHERE p.establishment_id = ?1 AND b.quantity > 0"), shop)));
+    report.receivables = receivablesNow(db, establishmentId);
+    report.supplierDebts = supplierDebtsNow(db, establishmentId);
+    for (const SqlRow& row : db.select(QStringLiteral(
+             "SELECT w.reference AS ref, c.full_name AS customer, w.status AS status, SUM(m.quantity_out * m.unit_cost) "
+             "- SUM(m.quantity_in * m.unit_cost) AS v FROM stock_movements m JOIN work_orders w ON w.id = "
+             "m.reference_id JOIN customers c ON c.id = w.customer_id LEFT JOIN sales s ON s.id = w.sale_id WHERE "
+             "m.reference_type = 'work_order' AND w.establishment_id = ?1 AND w.status <> 'cancelled' AND (w.sale_id "
+             "IS NULL OR s.status = 'cancelled') GROUP BY w.id HAVING v <> 0 ORDER BY w.reference"), shop))
+        report.workInProgress << WorkInProgressLine { text(row, QStringLiteral("ref")), text(row, QStringLiteral("customer")),
+                                                      text(row, QStringLiteral("status")),
+                                                      fromThousandths(integer(row, QStringLiteral("v"))) };
+}
+
 } // namespace
 
 ReportService::ReportService(AppDatabase& database, SystemClock clock)
@@ -439,24 +475,41 @@ ReportService::ReportService(AppDatabase& database, SystemClock clock)
 
 PeriodReport ReportService::build(const AppSession& session, const ReportPeriod& period) const
 {
+    session.require(viewRight);
     // The two periods read much of the sales: each page is decrypted once for the run.
     const WidePageCache cache(m_database.connection());
-    const PeriodReport current = single(session, period);
-    return current.withPrevious(single(session, period.previous()));
+    PeriodReport current = periodFigures(session, period);
+    PeriodReport earlier = periodFigures(session, period.previous());
+    // The position is the establishment's now, the same for both periods: read once.
+    readPosition(m_database.connection(), session.establishment.id, current);
+    earlier.stockValue = current.stockValue;
+    earlier.receivables = current.receivables;
+    earlier.supplierDebts = current.supplierDebts;
+    earlier.workInProgress = current.workInProgress;
+    return current.withPrevious(earlier);
 }
 
 PeriodReport ReportService::single(const AppSession& session, const ReportPeriod& period) const
 {
     session.require(viewRight);
+    PeriodReport report = periodFigures(session, period);
+    readPosition(m_database.connection(), session.establishment.id, report);
+    return report;
+}
+
+PeriodReport ReportService::periodFigures(const AppSession& session, const ReportPeriod& period) const
+{
     DatabaseConnection& db = m_database.connection();
     const SqlParams bounds { session.establishment.id, period.start(), period.end() };
-    const SqlParams shop { session.establishment.id };
 
     PeriodReport report;
     report.period = period;
 
-    // 1, 3, 4 and 16, 17: the counted sales, the cost of the goods sold and the returns.
-    MarginReading margin = readMargin(db, bounds);
+    // 1 (with 5, 6, 10): the counted sales in one walk; 3, 4 and 16, 17: the cost of the goods
+    // sold and the returns.
+    CountedSales counted = readCountedSales(db, bounds);
+    MarginReading margin =
+        readMargin(db, bounds, counted.summaryOverflow ? readSalesSummary(db, bounds) : counted.summary);
     report.sales = margin.sales;
     report.costOfGoodsSold = margin.costOfGoodsSold;
     const QHash<QString, qint64>& cost = margin.cost;
@@ -471,8 +524,7 @@ PeriodReport ReportService::single(const AppSession& session, const ReportPeriod
     report.sales.cancelledTotal = integer(cancelled, QStringLiteral("total"));
 
     // 5. Sales per product.
-    CountedSales counted = readCountedSales(db, bounds, report.sales.count);
-    const std::vector<SoldProduct> products = soldProducts(db, bounds, report.sales.count, counted.ids);
+    const std::vector<SoldProduct> products = soldProducts(db, bounds, counted);
 
     // 6. Sales per user.
     report.salesByUser = salesByUser(db, bounds, counted);
@@ -488,12 +540,14 @@ PeriodReport ReportService::single(const AppSession& session, const ReportPeriod
         report.expensesTotal += report.expensesByCategory.back().total;
     }
 
-    // 8. Losses and receipts from suppliers.
+    // 8. Losses and receipts from suppliers, from the index of the movements of those types
+    //    (idx_stock_mov_est_flows, whose condition this statement repeats word for word).
     const SqlRow stockFlows = db.select(QStringLiteral(
         "SELECT COALESCE(SUM(CASE WHEN movement_type = 'loss' THEN quantity_out * unit_cost ELSE 0 END),0) AS loss, "
         "COALESCE(SUM(CASE WHEN movement_type = 'purchase' THEN quantity_in * unit_cost WHEN movement_type = "
         "'return_out' THEN -quantity_out * unit_cost ELSE 0 END),0) AS received FROM stock_movements WHERE "
-        "establishment_id = ?1 AND movement_date >= ?2 AND movement_date < ?3"), bounds).front();
+        "establishment_id = ?1 AND movement_type IN ('loss', 'purchase', 'return_out') AND movement_date >= ?2 AND "
+        "movement_date < ?3"), bounds).front();
     report.losses = fromThousandths(integer(stockFlows, QStringLiteral("loss")));
     report.purchasesReceived = fromThousandths(integer(stockFlows, QStringLiteral("received")));
 
@@ -504,33 +558,22 @@ PeriodReport ReportService::single(const AppSession& session, const ReportPeriod
     // stored text: SQLite's date() would apply the stored offset and give the UTC day, moving the
     // first hours of a day in a zone ahead of UTC onto the day before.
     QHash<QString, qint64> salesByDay;
-    for (const SqlRow& row : db.select(QStringLiteral(
-             "SELECT substr(sale_date, 1, 10) AS d, SUM(total_amount) AS total FROM sales WHERE establishment_id = ?1 "
-             "AND status IN %1 AND sale_date >= ?2 AND sale_date < ?3 GROUP BY d").arg(countedSaleStatuses),
-             bounds))
-        salesByDay.insert(text(row, QStringLiteral("d")), integer(row, QStringLiteral("total")));
+    if (counted.daysOverflow) {
+        for (const SqlRow& row : db.select(QStringLiteral(
+                 "SELECT substr(sale_date, 1, 10) AS d, SUM(total_amount) AS total FROM sales WHERE establishment_id = ?1 "
+                 "AND status IN %1 AND sale_date >= ?2 AND sale_date < ?3 GROUP BY d").arg(countedSaleStatuses),
+                 bounds))
+            salesByDay.insert(text(row, QStringLiteral("d")), integer(row, QStringLiteral("total")));
+    } else {
+        for (const auto& [day, total] : counted.days.take())
+            salesByDay.insert(QString::fromStdString(day), total);
+    }
     QHash<QString, qint64> expensesByDay;
     for (const SqlRow& row : db.select(QStringLiteral(
              "SELECT substr(expense_date, 1, 10) AS d, SUM(amount) AS total FROM expenses WHERE establishment_id = ?1 "
              "AND status = 'validated' AND deleted_at IS NULL AND expense_date >= ?2 AND expense_date < ?3 GROUP BY d"),
              bounds))
         expensesByDay.insert(text(row, QStringLiteral("d")), integer(row, QStringLiteral("total")));
-
-    // 12 to 15. The establishment's position now, whatever the period.
-    report.stockValue = fromThousandths(exactFigure(db.selectValue(QStringLiteral(
-        "SELECT COALESCE(SUM(b.quantity * p.purchase_price), 0) AS v FROM stock_balances b JOIN products p ON p.id = "
-        "b.product_id WHERE p.establishment_id = ?1 AND b.quantity > 0"), shop)));
-    report.receivables = receivablesNow(db, session.establishment.id);
-    report.supplierDebts = supplierDebtsNow(db, session.establishment.id);
-    for (const SqlRow& row : db.select(QStringLiteral(
-             "SELECT w.reference AS ref, c.full_name AS customer, w.status AS status, SUM(m.quantity_out * m.unit_cost) "
-             "- SUM(m.quantity_in * m.unit_cost) AS v FROM stock_movements m JOIN work_orders w ON w.id = "
-             "m.reference_id JOIN customers c ON c.id = w.customer_id LEFT JOIN sales s ON s.id = w.sale_id WHERE "
-             "m.reference_type = 'work_order' AND w.establishment_id = ?1 AND w.status <> 'cancelled' AND (w.sale_id "
-             "IS NULL OR s.status = 'cancelled') GROUP BY w.id HAVING v <> 0 ORDER BY w.reference"), shop))
-        report.workInProgress << WorkInProgressLine { text(row, QStringLiteral("ref")), text(row, QStringLiteral("customer")),
-                                                      text(row, QStringLiteral("status")),
-                                                      fromThousandths(integer(row, QStringLiteral("v"))) };
 
     QSet<QString> sold;
     for (const SoldProduct& product : products) {
@@ -559,8 +602,9 @@ PeriodReport ReportService::single(const AppSession& session, const ReportPeriod
 
 qint64 ReportService::grossMargin(const QString& establishmentId, const ReportPeriod& period) const
 {
+    DatabaseConnection& db = m_database.connection();
     const SqlParams bounds { establishmentId, period.start(), period.end() };
-    const MarginReading margin = readMargin(m_database.connection(), bounds);
+    const MarginReading margin = readMargin(db, bounds, readSalesSummary(db, bounds));
     return margin.sales.netRevenueExcludingTax() - margin.costOfGoodsSold;
 }
 

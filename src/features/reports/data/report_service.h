@@ -36,6 +36,10 @@ public:
     StockReport stock(const AppSession& session, const ReportPeriod& period) const;
 
 private:
+    // The figures of `period` without the position (stock value, what is owed, work in progress),
+    // which is the establishment's now, whatever the period.
+    PeriodReport periodFigures(const AppSession& session, const ReportPeriod& period) const;
+
     AppDatabase& m_database;
     SystemClock m_clock;
 };

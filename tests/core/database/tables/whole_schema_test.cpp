@@ -89,8 +89,8 @@ TEST_F(WholeSchemaTest, NewFileHasTheWholeSchema)
     // with the five tables that hold it and its vocabulary.
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE '%\\_search%' ESCAPE '\\'"), 103);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE '%\\_search%' ESCAPE '\\'"), 4 * 7);
-    // 80 declared with the tables, the eighteen reading indexes and the thirteen of the document numbers.
-    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), 111);
+    // 80 declared with the tables, the twenty-one reading indexes and the thirteen of the document numbers.
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), 114);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql LIKE 'CREATE UNIQUE INDEX%'"), 11);
     // The declared rules, and the three that keep each search index in step.
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), 109 + 4 * 3);
@@ -110,9 +110,10 @@ TEST_F(WholeSchemaTest, NewFileHasTheWholeSchema)
     }
     // With the products' index vocabulary, the three other search indexes (six statements each)
     // the two reading indexes of the laundry's search, the thirteen of the document numbers, the
-    // purchase lines by product, the conflicts by row and the movements by product and period.
-    // The four of the lots merged across computers: an index and a rule, each replacing an older one.
-    EXPECT_EQ(statements, 195u + 12u + 1u + 3u * 6u + 2u + 13u + 1u + 1u + 1u + 4u);
+    // purchase lines by product, the conflicts by row, the movements by product and period, and the
+    // reports' sale lines, payments and supplier flows. The four of the lots merged across
+    // computers: an index and a rule, each replacing an older one.
+    EXPECT_EQ(statements, 195u + 12u + 1u + 3u * 6u + 2u + 13u + 1u + 1u + 1u + 3u + 4u);
 }
 
 // A file already at the current version that lacks the reading indexes gets them when it is next
