@@ -1,8 +1,9 @@
 // The customers of a shop with 20,000 customers over the shared generated database's 200,000
 // sales (each sale given to a customer, one in ten still owing a quarter of its total): the
 // customer picker's search at a keystroke, every balance read whole (the till's own list without
-// the customers area), and the customers screen opened for real to the first paint of its lines;
-// each beside the same answer read with raw prepared statements on a connection of their own.
+// the customers area), and the customers screen opened for real to the first paint of its lines,
+// alone and from the program's sidebar (another page's entry beside it); each beside the same
+// answer read with raw prepared statements on a connection of their own.
 // Each iteration is timed alone; the counters give the median and the 99th percentile.
 
 #include "bench/support/bench_application.h"
@@ -14,6 +15,7 @@
 #include "app/app.h"
 #include "app/app_composition.h"
 #include "core/router/app_router.h"
+#include "core/router/router_view.h"
 #include "core/database/database_connection.h"
 #include "core/database/watched_query.h"
 #include "core/providers/app_context.h"
@@ -22,17 +24,20 @@
 #include "core/utils/ids.h"
 #include "features/customers/data/customer_service.h"
 #include "features/customers/presentation/pages/customers_page.h"
+#include "features/expenses/presentation/pages/expenses_page.h"
 #include "modules/modules.h"
 #include "shared/widgets/list_table.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -165,62 +170,125 @@ void customersPageOpens(benchmark::State& state)
 }
 BENCHMARK(customersPageOpens)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// From the menu's « Clients » to the first paint of the page's lines, through the program's own
-// root view: the router leaves the expenses page, the shell puts the customers page in place and
-// the page reads and paints its first lines. Going back to the expenses page is outside the time.
-void customersPageFromMenu(benchmark::State& state)
-{
-    CustomersShop& shop = CustomersShop::shared();
-    // The generated shop has only its mandatory modules: the two pages' own are switched on.
-    for (const char* module : { "customers", "expenses" })
-        shop.context->database().connection().execute(
-            QStringLiteral("INSERT OR IGNORE INTO establishment_modules (id, created_at, updated_at, establishment_id, "
-                           "module_id, is_enabled, activated_at) SELECT ?1, datetime('now'), datetime('now'), ?2, id, 1, "
-                           "datetime('now') FROM modules WHERE code = ?3"),
-            { newId(), shop.shop, QString::fromLatin1(module) });
-    OstrelApp app(*shop.context);
-    app.resize(1366, 800);
-    app.show();
-    const auto settle = [] {
+// The program's own root view over the shop, with the two pages' modules switched on (the
+// generated shop has only its mandatory ones), and the way from one page to another by a click on
+// the sidebar's entry, as the person goes.
+struct ShopWindow {
+    OstrelApp app;
+
+    explicit ShopWindow(CustomersShop& shop)
+        : app(enabled(shop))
+    {
+        app.resize(1366, 800);
+        app.show();
+    }
+
+    static AppContext& enabled(CustomersShop& shop)
+    {
+        for (const char* module : { "customers", "finance" })
+            shop.context->database().connection().execute(
+                QStringLiteral("INSERT OR IGNORE INTO establishment_modules (id, created_at, updated_at, establishment_id, "
+                               "module_id, is_enabled, activated_at) SELECT ?1, datetime('now'), datetime('now'), ?2, id, 1, "
+                               "datetime('now') FROM modules WHERE code = ?3"),
+                { newId(), shop.shop, QString::fromLatin1(module) });
+        return *shop.context;
+    }
+
+    // Turns the event loop until nothing is left to do, and deletes what was left.
+    static void settle()
+    {
         for (int i = 0; i < 20; ++i)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    };
+    }
+
+    // Clicks the sidebar's entry of `path`; false when there is none or the router went elsewhere.
+    bool choose(const QString& path)
+    {
+        for (QPushButton* tile : app.findChildren<QPushButton*>(QStringLiteral("navTile")))
+            if (tile->property("path").toString() == path) {
+                tile->click();
+                return app.router().location() == path;
+            }
+        return false;
+    }
+};
+
+// From the click on the sidebar's entry `to` (the page `from` shown, settled for `fromSettled`,
+// or just opened) to the first paint of what `painted` watches on the new page once `ready`
+// holds for it; each iteration timed alone. Going back to `from` is outside the time.
+template <typename Page>
+void pageFromMenu(benchmark::State& state, const QString& from, bool fromSettled, const QString& to,
+                  const std::function<bool(Page&)>& ready, const std::function<QWidget*(Page&)>& painted)
+{
+    CustomersShop& shop = CustomersShop::shared();
+    ShopWindow window(shop);
     std::vector<double> milliseconds;
-    std::size_t rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        app.router().go(QStringLiteral("/expenses"));
-        settle();
+        window.settle();
+        if (!window.choose(from)) {
+            state.SkipWithError(("no way to " + from.toStdString()).c_str());
+            break;
+        }
+        if (fromSettled)
+            window.settle();
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
-        app.router().go(QStringLiteral("/customers"));
-        if (app.router().location() != QStringLiteral("/customers")) {
-            state.SkipWithError(("the router went to " + app.router().location().toStdString()).c_str());
+        if (!window.choose(to)) {
+            state.SkipWithError(("the router went to " + window.app.router().location().toStdString()).c_str());
             break;
         }
-        CustomersPage* page = nullptr;
-        while (!(page = app.findChild<CustomersPage*>()))
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        // The page on view: the one left a moment ago may still wait for its deletion.
+        auto* page = qobject_cast<Page*>(window.app.content()->currentPage());
+        if (!page) {
+            state.SkipWithError("the new page is not on view");
+            break;
+        }
         PaintClock paints(clock);
-        page->list()->view()->viewport()->installEventFilter(&paints);
-        while (page->rows().empty())
+        QWidget* watched = painted(*page);
+        watched->installEventFilter(&paints);
+        while (!ready(*page))
             QApplication::processEvents(QEventLoop::AllEvents, 5);
-        // A paint of the lines is due: asked again in case it came in the same turn as the rows.
+        // A paint is due: asked again in case it came in the same turn as what it shows.
         const qint64 answered = clock.nsecsElapsed();
-        page->list()->view()->viewport()->update();
+        watched->update();
         waitForPaintAfter(paints, answered);
         milliseconds.push_back(double(paints.lastPaint) / 1e6);
-        rows = page->rows().size();
-        page->list()->view()->viewport()->removeEventFilter(&paints);
+        watched->removeEventFilter(&paints);
     }
-    if (milliseconds.empty())
-        return;
-    reportLatency(state, milliseconds);
-    state.counters["rows_read"] = double(rows);
+    if (!milliseconds.empty())
+        reportLatency(state, milliseconds);
+}
+
+bool customerLinesRead(CustomersPage& page) { return !page.rows().empty(); }
+QWidget* customerLines(CustomersPage& page) { return page.list()->view()->viewport(); }
+
+// From the expenses page's menu entry « Clients » to the first paint of the customers' lines.
+void customersPageFromMenu(benchmark::State& state)
+{
+    pageFromMenu<CustomersPage>(state, QStringLiteral("/expenses"), true, QStringLiteral("/customers"), customerLinesRead,
+                                customerLines);
 }
 BENCHMARK(customersPageFromMenu)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The same from the home page just opened, its figures still being read on a worker, as after a
+// sign-in.
+void customersPageFromHome(benchmark::State& state)
+{
+    pageFromMenu<CustomersPage>(state, QStringLiteral("/"), false, QStringLiteral("/customers"), customerLinesRead,
+                                customerLines);
+}
+BENCHMARK(customersPageFromHome)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// Another page the same way: the expenses page's first paint, from the home page just opened.
+void expensesPageFromHome(benchmark::State& state)
+{
+    pageFromMenu<ExpensesPage>(state, QStringLiteral("/"), false, QStringLiteral("/expenses"),
+                               [](ExpensesPage&) { return true; }, [](ExpensesPage& page) -> QWidget* { return &page; });
+}
+BENCHMARK(expensesPageFromHome)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // What the page reads: its first page of customers with their balances, and the total owed.
 void rawCustomersPageReads(benchmark::State& state)

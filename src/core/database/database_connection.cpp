@@ -7,6 +7,7 @@
 #include "core/database/idle_checkpoint.h"
 #include "core/database/column_texts.h"
 #include "core/database/statement_row.h"
+#include "core/database/statement_stop.h"
 #include "core/database/text_fold_function.h"
 #include "core/i18n/translation.h"
 #include "core/platform/lock_holder.h"
@@ -175,6 +176,14 @@ void DatabaseConnection::open()
     m_opening = false;
     sqlite3_update_hook(m_db, &DatabaseConnection::onUpdate, this);
     sqlite3_wal_hook(m_db, &DatabaseConnection::onWalCommit, this);
+    sqlite3_progress_handler(m_db, stopCheckSteps, &DatabaseConnection::onProgress, this);
+}
+
+int DatabaseConnection::onProgress(void* self)
+{
+    // Called on the thread that runs the statement, under the lock. Inside a transaction the
+    // statement goes on: its writes (or its rollback) are never cut half-way.
+    return static_cast<DatabaseConnection*>(self)->m_depth == 0 && StatementStop::requested() ? 1 : 0;
 }
 
 int DatabaseConnection::onWalCommit(void* self, sqlite3*, const char*, int pages)

@@ -25,6 +25,8 @@
 //   - Durability: WAL with synchronous FULL, so a committed sale survives a power cut. The
 //     engine's automatic checkpoint is off; IdleCheckpoint runs a PASSIVE one on a worker when
 //     the program is idle or the log has grown past a bound, never inside a commit.
+//   - A reading on a worker that nobody waits for any more stops at its current statement
+//     (statement_stop.h), so that the screen that comes next does not wait for it.
 //   - The busy time-out is set before the key statement, so an opening while another process
 //     holds the lock waits up to `busyTimeoutMs` like any statement.
 
@@ -145,6 +147,11 @@ private:
     static int onAuthorize(void* self, int action, const char* table, const char*, const char*, const char*);
     static void onUpdate(void* self, int operation, const char* database, const char* table, long long rowid);
     static int onWalCommit(void* self, sqlite3* db, const char* database, int pages);
+    // Interrupts a statement a stopped reading runs (statement_stop.h).
+    static int onProgress(void* self);
+    // Engine steps between two looks at the stop: a look costs a few nanoseconds, a thousand
+    // steps a few microseconds.
+    static constexpr int stopCheckSteps = 1000;
 
     std::function<QString()> m_path;
     QString m_key;

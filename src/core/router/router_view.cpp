@@ -76,6 +76,8 @@ void RouterView::render()
     if (!m_shell) {
         m_shell = m_shellBuilder(this);
         replaceTop(m_shell);
+    } else {
+        m_shell->leavingPage();
     }
     m_page = route->build(match, m_shell);
     m_shell->showPage(match.location, m_page);

@@ -11,6 +11,8 @@ class ShellFrame : public QWidget
 public:
     using QWidget::QWidget;
 
+    // Called before the next location's page is built: the page shown is being left.
+    virtual void leavingPage() {}
     // Shows `page` (taken over) for `matchedLocation`, replacing the page shown before.
     virtual void showPage(const QString& matchedLocation, QWidget* page) = 0;
 };

@@ -2,6 +2,7 @@
 // language switch, over a real installation set up in a temporary folder.
 
 #include "support/database_test.h"
+#include "support/endless_reading.h"
 #include "support/installation.h"
 #include "support/screenshots.h"
 #include "support/sessions.h"
@@ -10,6 +11,7 @@
 
 #include "app/app.h"
 #include "app/app_composition.h"
+#include "core/database/database_connection.h"
 #include "core/database/reference_data_seeder.h"
 #include "core/i18n/app_language.h"
 #include "core/i18n/language_notifier.h"
@@ -31,6 +33,7 @@
 #include "features/users/presentation/users_page.h"
 #include "modules/modules.h"
 #include "shared/widgets/password_field.h"
+#include "shared/widgets/run_in_background.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -39,6 +42,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -134,6 +141,49 @@ TEST_F(ShellTest, TheSidebarListsThePermittedEntriesOfTheEnabledModulesInTheirSe
     QTest::mouseClick(till, Qt::LeftButton);
     EXPECT_EQ(m_app->router().location(), QStringLiteral("/sales"));
     EXPECT_FALSE(till->hasFocus());
+}
+
+TEST_F(ShellTest, LeavingAPageStopsWhatItStillReadsInTheBackground)
+{
+    startSignedIn();
+    QWidget* home = shell()->page();
+    ASSERT_TRUE(home);
+    // A reading the page left started for itself, that would otherwise keep the connection.
+    std::atomic<bool> started = false;
+    std::atomic<bool> ended = false;
+    std::atomic<bool> interrupted = false;
+    bool calledBack = false;
+    DatabaseConnection& connection = m_context->database().connection();
+    readInBackground(
+        home,
+        [&] {
+            started = true;
+            interrupted = readUntilStopped(connection);
+            ended = true;
+            return 0;
+        },
+        [&calledBack](int) { calledBack = true; }, [&calledBack](const QString&) { calledBack = true; });
+    ASSERT_TRUE(waitUntil([&] { return started.load(); }));
+
+    QPushButton* users = nullptr;
+    for (auto* tile : shell()->sidebar()->findChildren<QPushButton*>(QStringLiteral("navTile")))
+        if (tile->property("path") == QStringLiteral("/users"))
+            users = tile;
+    ASSERT_TRUE(users);
+    const QPointer<QWidget> left(home);
+    QTest::mouseClick(users, Qt::LeftButton);
+    EXPECT_TRUE(qobject_cast<UsersPage*>(shell()->page()));
+    // Without turning the event loop: the reading stops with the leaving itself, while the page
+    // left still waits for its deletion.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ended && std::chrono::steady_clock::now() < guard)
+        std::this_thread::yield();
+    EXPECT_TRUE(left);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(interrupted);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_FALSE(calledBack);
 }
 
 class ShellLockTest : public ShellTest, public ::testing::WithParamInterface<AppLanguage>

@@ -1,8 +1,11 @@
 // runInBackground: where the work and the callbacks run, how failures are shown (as runGuarded
 // shows them), and what becomes of the outcome when its owner goes away.
 
+#include "support/endless_reading.h"
+#include "support/wait.h"
 #include "support/widget_test.h"
 
+#include "core/database/database_connection.h"
 #include "core/database/database_error.h"
 #include "core/errors/failures.h"
 #include "shared/widgets/notice_view.h"
@@ -12,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -50,6 +54,10 @@ private:
 
 class RunInBackgroundTest : public WidgetTest
 {
+protected:
+    QTemporaryDir m_folder;
+    DatabaseConnection m_connection { [this] { return m_folder.filePath(QStringLiteral("lecture.db")); },
+                                      QStringLiteral("clef") };
 };
 
 TEST_F(RunInBackgroundTest, WorkRunsOnAWorkerAndTheResultArrivesOnTheInterfaceThread)
@@ -170,6 +178,67 @@ TEST_F(RunInBackgroundTest, ACallbackMayDeleteItsOwner)
     ASSERT_TRUE(QTest::qWaitFor([&] { return called; }, waitLimitMs));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(owner.isNull());
+}
+
+TEST_F(RunInBackgroundTest, AReadingStopsWhenItsScreenIsLeftOrGoneAndCallsNothingBack)
+{
+    struct Case {
+        const char* name;
+        bool ownerDeleted;
+    };
+    for (const Case c : { Case { "screen left", false }, Case { "owner destroyed", true } }) {
+        SCOPED_TRACE(c.name);
+        clearNotices();
+        auto* owner = new QWidget(new QWidget(window()));
+        std::atomic<bool> started = false;
+        std::atomic<bool> ended = false;
+        std::atomic<bool> interrupted = false;
+        bool calledBack = false;
+        readInBackground(
+            owner,
+            [&] {
+                started = true;
+                interrupted = readUntilStopped(m_connection);
+                ended = true;
+                return 1;
+            },
+            [&calledBack](int) { calledBack = true; }, [&calledBack](const QString&) { calledBack = true; });
+        ASSERT_TRUE(waitUntil([&] { return started.load(); }));
+        if (c.ownerDeleted)
+            delete owner;
+        else
+            stopBackgroundReadings(owner->parent());
+        ASSERT_TRUE(waitUntil([&] { return ended.load(); }));
+        EXPECT_TRUE(interrupted);
+        // The interface thread has the connection again at once.
+        EXPECT_EQ(m_connection.selectValue(QStringLiteral("SELECT 1")).toInt(), 1);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(calledBack);
+        EXPECT_EQ(shownNotice(), std::nullopt);
+        if (!c.ownerDeleted)
+            delete owner->parent();
+    }
+}
+
+TEST_F(RunInBackgroundTest, OtherWorkRunsOnWhenItsScreenIsLeft)
+{
+    std::latch left(1);
+    std::optional<int> result;
+    runInBackground(
+        window(),
+        [&] {
+            left.wait();
+            return m_connection
+                .selectValue(QStringLiteral(
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) SELECT count(*) FROM n"))
+                .toInt();
+        },
+        [&result](int value) { result = value; });
+    stopBackgroundReadings(window());
+    left.count_down();
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(*result, 5000);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "shared/widgets/initial_avatar.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/password_field.h"
+#include "shared/widgets/run_in_background.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -164,6 +165,12 @@ AppShell::~AppShell()
         else
             covered->close();
     }
+}
+
+void AppShell::leavingPage()
+{
+    if (m_page)
+        stopBackgroundReadings(m_page);
 }
 
 void AppShell::showPage(const QString& matchedLocation, QWidget* page)

@@ -31,6 +31,9 @@ public:
     AppShell(AppContext& context, AppRouter& router, std::chrono::milliseconds idleTimeout, QWidget* parent = nullptr);
     ~AppShell() override;
 
+    // What the page being left still reads for itself in the background stops: the next page
+    // is built and read without waiting for it.
+    void leavingPage() override;
     void showPage(const QString& matchedLocation, QWidget* page) override;
 
     Sidebar* sidebar() const noexcept { return m_sidebar; }

@@ -147,7 +147,8 @@ void DashboardPage::refresh()
     const int generation = ++m_generation;
     const QString establishmentId = m_context.requireSession().establishment.id;
     DashboardService* service = &m_context.service<DashboardService>();
-    runInBackground(
+    // A reading: a page opened from here does not wait for figures nobody will see.
+    readInBackground(
         this, [service, establishmentId] { return service->load(establishmentId); },
         [this, generation](const DashboardData& data) {
             if (generation == m_generation)
