@@ -11,6 +11,7 @@
 
 #include "core/synchronization/remote_change.h"
 
+#include <QSet>
 #include <QString>
 
 #include <vector>
@@ -25,6 +26,7 @@ struct RefusedDocument {
 };
 
 // The documents of the page that break a rule here; empty, after a glance at the entity names,
-// for a page without return lines.
+// for a page without return lines. The returns of `settled` are already decided (taken back by
+// the rule of return_take_back.h) and stored as they end, never refused.
 std::vector<RefusedDocument> refusedDocuments(AppDatabase& database, SyncApplier& applier,
-                                              const std::vector<RemoteChange>& changes);
+                                              const std::vector<RemoteChange>& changes, const QSet<QString>& settled = {});

@@ -29,6 +29,7 @@
 //   - Stock balances never travel: a stock movement inserted here adds its quantity to its
 //     balance row once (_applyStock); an update of a known movement never does.
 //   - Two open orders of one dining table merge into the first opened (open_order_merge.h).
+//   - Two returns of one unit made apart: the first stands, the other is taken back (return_take_back.h).
 //   - Every other stored total (ledger_totals.h) is recounted from its ledger at the end of the
 //     page, for each row the page wrote or whose ledger it wrote, whatever figure was sent.
 //   - Watched queries re-run once, after the commit: the connection announces every table the
@@ -42,6 +43,7 @@
 #include "core/synchronization/ledger_totals.h"
 #include "core/synchronization/open_order_merge.h"
 #include "core/synchronization/remote_change.h"
+#include "core/synchronization/return_take_back.h"
 #include "core/utils/clock.h"
 
 #include <QHash>
@@ -113,6 +115,7 @@ private:
     SystemClock m_clock;
     LedgerTotalsToRecount m_totals;  // of the page being applied
     OpenOrderMerge m_orders;
+    ReturnTakeBack m_returns;
     bool m_tablesBuilt = false;
     QHash<QString, Table*> m_tables;        // SQL name → table, every table of the database
     QHash<QString, Table*> m_byEntityName;  // entity name → its table (nullptr: none), as found
