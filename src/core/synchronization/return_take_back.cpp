@@ -12,6 +12,7 @@
 #include "core/utils/money.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -44,6 +45,7 @@ QStringList ReturnTakeBack::prepare(SyncApplier& applier, const std::vector<Remo
 {
     m_ended.clear();
     m_endedRows.clear();
+    m_pageSold.clear();
     const bool any = std::any_of(changes.begin(), changes.end(),
                                  [](const RemoteChange& change) { return change.entityType == returnLine; });
     if (!any)
@@ -81,6 +83,8 @@ QStringList ReturnTakeBack::prepare(SyncApplier& applier, const std::vector<Remo
                                              textIn(values, QStringLiteral("sale_id")) });
         } else if (change.entityType == u"sale_payment") {
             linksOfPayment[textIn(valuesOf(change), QStringLiteral("payment_id"))].append(change.entityId);
+        } else if (change.entityType == u"sale_item") {
+            m_pageSold.insert(change.entityId, valueIn(valuesOf(change), QStringLiteral("quantity")).toLongLong());
         }
     }
 
@@ -110,9 +114,10 @@ QStringList ReturnTakeBack::prepare(SyncApplier& applier, const std::vector<Remo
         const qint64 quantity = valueIn(values, QStringLiteral("quantity")).toLongLong();
         if (item.isEmpty() || returnId.isEmpty() || m_ended.contains(returnId))
             continue;
-        if (m_database.customSelect(QStringLiteral("SELECT 1 FROM sale_items WHERE id = ?"), { item }).empty())
-            continue;  // a sale line not here sets no limit (it may come in the page)
-        qint64 left = leftOf(item, pageStanding);
+        const std::optional<qint64> sold = soldOf(item);
+        if (!sold)
+            continue;  // a sale line neither here nor in the page sets no limit
+        qint64 left = *sold - returnedOf(item, pageStanding);
         if (quantity > left) {
             // The returns with a larger id yield, the largest first, until this one fits.
             std::vector<Competitor> others = localReturnsOf(item);
@@ -166,17 +171,25 @@ void ReturnTakeBack::adjust(const Table&, const QString& id, ColumnValues& value
     values.emplace_back(QStringLiteral("deleted_at"), found.value());
 }
 
-qint64 ReturnTakeBack::leftOf(const QString& saleItemId, const QHash<QString, std::vector<Competitor>>& pageStanding)
+std::optional<qint64> ReturnTakeBack::soldOf(const QString& saleItemId)
 {
     const SqlRows sold = m_database.customSelect(QStringLiteral("SELECT quantity FROM sale_items WHERE id = ?"), { saleItemId });
-    qint64 left = sold.empty() ? 0 : sold.front().at(0).toLongLong();
+    if (!sold.empty())
+        return sold.front().at(0).toLongLong();
+    const auto inPage = m_pageSold.constFind(saleItemId);
+    return inPage == m_pageSold.constEnd() ? std::nullopt : std::optional<qint64>(inPage.value());
+}
+
+qint64 ReturnTakeBack::returnedOf(const QString& saleItemId, const QHash<QString, std::vector<Competitor>>& pageStanding)
+{
+    qint64 returned = 0;
     for (const Competitor& here : localReturnsOf(saleItemId))
-        left -= here.quantity;
+        returned += here.quantity;
     for (const Competitor& standing : pageStanding.value(saleItemId)) {
         if (!m_ended.contains(standing.returnId))
-            left -= standing.quantity;
+            returned += standing.quantity;
     }
-    return left;
+    return returned;
 }
 
 std::vector<ReturnTakeBack::Competitor> ReturnTakeBack::localReturnsOf(const QString& saleItemId)

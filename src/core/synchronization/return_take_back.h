@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class AppDatabase;
@@ -49,7 +50,10 @@ private:
         QString returnId;
         qint64 quantity = 0;
     };
-    qint64 leftOf(const QString& saleItemId, const QHash<QString, std::vector<Competitor>>& pageStanding);
+    // What the sale line sold, here or in the page; none for a line found in neither.
+    std::optional<qint64> soldOf(const QString& saleItemId);
+    // What the returns that stand hand back of the line: those here and the page's earlier ones.
+    qint64 returnedOf(const QString& saleItemId, const QHash<QString, std::vector<Competitor>>& pageStanding);
     std::vector<Competitor> localReturnsOf(const QString& saleItemId);
     // This computer's return, taken back as a queued local change, with its notice.
     void takeBack(const QString& returnId, const QString& standingNumber);
@@ -61,6 +65,7 @@ private:
     SystemClock m_clock;
     QSet<QString> m_ended;              // returns taken back in this page (here or pulled)
     QHash<QString, QVariant> m_endedRows;  // pulled row id → the deleted_at it is stored with
+    QHash<QString, qint64> m_pageSold;     // the page's sale lines → their quantity
     QString m_device;
     QString m_deviceCode;
 };
