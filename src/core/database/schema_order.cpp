@@ -268,7 +268,6 @@ const std::vector<StatementListOrder>& statementListOrder()
             "trg_sale_returns_immutable",
             "trg_sale_return_items_no_delete",
             "trg_sale_return_items_immutable",
-            "trg_sale_return_items_qty",
             "trg_promotions_values",
         } },
         { "v10Statements", 10, {
@@ -365,6 +364,7 @@ const std::vector<StatementListOrder>& statementListOrder()
             "idx_work_orders_reference",
             "idx_work_orders_quote_number",
             "idx_sale_returns_return_number",
+            "trg_sale_return_items_qty",
             "idx_beauty_appointments_reference",
             "idx_laundry_orders_reference",
             "idx_service_quotes_quote_number",

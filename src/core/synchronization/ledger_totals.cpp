@@ -48,7 +48,7 @@ std::vector<LedgerTotal> declarations()
                 "FROM (SELECT s.status, s.total_amount, s.balance_due, "
                 "s.status IN ('validated', 'partially_paid', 'paid') AS open, "
                 "(SELECT COALESCE(SUM(p.amount), 0) FROM sale_payments p WHERE p.sale_id = s.id AND p.amount > 0) AS paid, "
-                "(SELECT COALESCE(SUM(r.credited_amount), 0) FROM sale_returns r WHERE r.sale_id = s.id) AS credited "
+                "(SELECT COALESCE(SUM(r.credited_amount), 0) FROM sale_returns r WHERE r.sale_id = s.id AND r.deleted_at IS NULL) AS credited "
                 "FROM sales s WHERE s.id = ?1))) AS t "
                 "WHERE sales.id = ?1 AND (sales.paid_amount IS NOT t.paid OR sales.balance_due IS NOT t.due "
                 "OR sales.status IS NOT t.state)"),

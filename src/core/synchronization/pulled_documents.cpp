@@ -91,7 +91,8 @@ bool isHere(AppDatabase& database, const char* table, const QString& id)
 
 // Return id → reason, for each pulled return with a line beyond what is left of its sale line:
 // sold here, less what is returned here and what the page's earlier lines return.
-QHash<QString, QString> refusedReturns(AppDatabase& database, const std::vector<RemoteChange>& changes, PageValues& page)
+QHash<QString, QString> refusedReturns(AppDatabase& database, const std::vector<RemoteChange>& changes, PageValues& page,
+                                       const QSet<QString>& settled)
 {
     QHash<QString, std::optional<qint64>> left;
     QHash<QString, QString> refused;
@@ -101,13 +102,14 @@ QHash<QString, QString> refusedReturns(AppDatabase& database, const std::vector<
         const ColumnValues& values = page.at(i);
         const QString item = textOf(values, QStringLiteral("sale_item_id"));
         const QString returnId = textOf(values, QStringLiteral("return_id"));
-        if (item.isEmpty() || returnId.isEmpty())
+        if (item.isEmpty() || returnId.isEmpty() || settled.contains(returnId))
             continue;
         auto it = left.find(item);
         if (it == left.end()) {
             const SqlRows rows = database.customSelect(
                 QStringLiteral("SELECT i.quantity - (SELECT COALESCE(SUM(r.quantity), 0) FROM sale_return_items r "
-                               "WHERE r.sale_item_id = i.id) FROM sale_items i WHERE i.id = ?"),
+                               "JOIN sale_returns d ON d.id = r.return_id WHERE r.sale_item_id = i.id AND d.deleted_at IS NULL) "
+                               "FROM sale_items i WHERE i.id = ?"),
                 { item });
             it = left.insert(item, rows.empty() ? std::nullopt : std::optional<qint64>(rows.front().at(0).toLongLong()));
         }
@@ -193,7 +195,7 @@ void addDocuments(const QHash<QString, QString>& refused, const std::vector<Link
 } // namespace
 
 std::vector<RefusedDocument> refusedDocuments(AppDatabase& database, SyncApplier& applier,
-                                              const std::vector<RemoteChange>& changes)
+                                              const std::vector<RemoteChange>& changes, const QSet<QString>& settled)
 {
     // Most pages hold no return lines: nothing more is read for them.
     const bool any = std::any_of(changes.begin(), changes.end(),
@@ -202,7 +204,7 @@ std::vector<RefusedDocument> refusedDocuments(AppDatabase& database, SyncApplier
         return {};
     PageValues page(applier, changes);
     std::vector<RefusedDocument> documents;
-    addDocuments(refusedReturns(database, changes, page), returnLinks(), changes, page,
+    addDocuments(refusedReturns(database, changes, page, settled), returnLinks(), changes, page,
                  [&](const QString&, size_t lead) {
                      const QString number = changes[lead].entityType == QLatin1String("sale_return")
                          ? textOf(page.at(lead), QStringLiteral("return_number"))

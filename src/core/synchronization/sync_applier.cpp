@@ -258,6 +258,7 @@ SyncApplier::SyncApplier(AppDatabase& database, SystemClock clock)
     , m_clock(clock)
     , m_orders(database, clock)
     , m_keys(database)
+    , m_returns(database, clock)
 {
 }
 
@@ -276,9 +277,12 @@ ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool fo
             report.errors.append(change.entityType + u' ' + change.entityId + QStringLiteral(" : ") + message);
             _recordConflict(nullptr, change, ApplyRefusal { message, {}, {} });
         }
+        // One unit returned on two computers: the return that yields is taken back before any row is written.
+        for (const QString& sale : m_returns.prepare(*this, changes))
+            m_totals.note(QStringLiteral("sales"), sale, ColumnValues());
         // A document that breaks a rule here is refused whole before any of its rows is written.
         std::vector<bool> refused(changes.size(), false);
-        for (const RefusedDocument& document : refusedDocuments(m_database, *this, changes)) {
+        for (const RefusedDocument& document : refusedDocuments(m_database, *this, changes, m_returns.ended())) {
             const RemoteChange& lead = changes[document.lead];
             refused[document.lead] = true;
             if (_recordConflict(tableFor(lead.entityType), lead, ApplyRefusal { document.reason, {}, {} }))
@@ -375,6 +379,7 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
     ColumnValues values = sqlValues(table, change.payload);
     assign(values, table, QStringLiteral("id"), change.entityId);
     assign(values, table, QStringLiteral("sync_status"), QStringLiteral("synced"));
+    m_returns.adjust(table, change.entityId, values);
 
     const SqlRows local = m_database.customSelect(
         QStringLiteral("SELECT * FROM \"%1\" WHERE \"id\" = ?").arg(table.actualTableName()), { change.entityId });

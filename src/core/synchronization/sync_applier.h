@@ -33,6 +33,7 @@
 //   - Two open orders of one dining table merge into the first opened (open_order_merge.h); two
 //     lots of one number, two records of one medicine, two products of one reference or barcode
 //     merge by the rules of key_merges.h.
+//   - Two returns of one unit made apart: the first stands, the other is taken back (return_take_back.h).
 //   - Every other stored total (ledger_totals.h) is recounted from its ledger at the end of the
 //     page, for each row the page wrote or whose ledger it wrote, whatever figure was sent.
 //   - Watched queries re-run once, after the commit: the connection announces every table the
@@ -48,6 +49,7 @@
 #include "core/synchronization/open_order_merge.h"
 #include "core/synchronization/pulled_rules.h"
 #include "core/synchronization/remote_change.h"
+#include "core/synchronization/return_take_back.h"
 #include "core/utils/clock.h"
 
 #include <QHash>
@@ -121,6 +123,7 @@ private:
     OpenOrderMerge m_orders;
     KeyMerges m_keys;
     std::optional<PulledRuleBreach> m_kept;  // of the change being applied: written, to be a conflict
+    ReturnTakeBack m_returns;
     bool m_tablesBuilt = false;
     QHash<QString, Table*> m_tables;        // SQL name → table, every table of the database
     QHash<QString, Table*> m_byEntityName;  // entity name → its table (nullptr: none), as found

@@ -1,6 +1,6 @@
 // Stored totals on two computers that write to one ledger at once: each total ends as the sum of
 // its ledger on both computers, and no conflict is offered between two partial counts. A
-// document that would break a rule here (a unit returned on both computers) comes whole or not.
+// unit returned on both computers is refunded once: the first return stands on both.
 
 #include "two_computers_fixture.h"
 
@@ -53,6 +53,8 @@ protected:
     {
         return integer(database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open'"));
     }
+
+    void returnOnBoth(const char* method, bool affectsCash);
 
     AppSession m_a;
     AppSession m_b;
@@ -233,68 +235,87 @@ TEST_F(SharedTotalsTest, OneTableOpenedOnTwoComputersEndsWithOneOpenOrderHolding
     expectAlike(QStringLiteral("restaurant_kitchen_tickets"));
 }
 
-TEST_F(SharedTotalsTest, AUnitReturnedOnBothComputersIsRefundedOnceAndRestockedOnce)
+// The same unit handed back at both counters, each paying it back by `method`: the return with
+// the smaller id stands on both computers; the other is taken back by the computer that made it,
+// which tells its user so.
+void SharedTotalsTest::returnOnBoth(const char* method, bool affectsCash)
 {
-    const auto mobile = [](AppDatabase& database, qint64 amount) {
-        return std::vector<PaymentInput> { { .paymentMethodId = methodOf(database, "mobile_money"), .amount = amount } };
+    const auto paid = [&](AppDatabase& database, qint64 amount) {
+        return std::vector<PaymentInput> { { .paymentMethodId = methodOf(database, method), .amount = amount,
+                                             .affectsCash = affectsCash } };
     };
-    const CheckoutResult sale = SalesService(*m_database).checkout(m_a, saleOf(m_product, 500, mobile(*m_database, 500)));
+    const CheckoutResult sale = SalesService(*m_database).checkout(m_a, saleOf(m_product, 500, paid(*m_database, 500)));
     converge();
     const QString line = sale.items.front().id;
 
-    // The same unit handed back at both counters, each paying it back by mobile money.
     const SaleReturn onA = ReturnService(*m_database).createReturn(m_a, { { .saleItemId = line, .quantity = 1000 } },
-                                                                   QStringLiteral("Abîmé"), methodOf(*m_database, "mobile_money"),
+                                                                   QStringLiteral("Abîmé"), methodOf(*m_database, method),
                                                                    sale.sale.id);
     const SaleReturn onB = ReturnService(*m_second).createReturn(m_b, { { .saleItemId = line, .quantity = 1000 } },
-                                                                 QStringLiteral("Abîmé"), methodOf(*m_second, "mobile_money"),
+                                                                 QStringLiteral("Abîmé"), methodOf(*m_second, method),
                                                                  sale.sale.id);
-    for (int round = 0; round < 3; ++round) {
-        service().syncNow();
-        m_secondSync->syncNow();
-    }
+    converge();
 
-    const std::pair<AppDatabase*, QString> kept[] = { { m_database.get(), onA.id }, { m_second.get(), onB.id } };
-    for (const auto& [database, own] : kept) {
-        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sale_returns WHERE sale_id = ?"), { sale.sale.id }), 1);
-        EXPECT_EQ(integer(*database, QStringLiteral("SELECT id = ? FROM sale_returns WHERE sale_id = ?"), { own, sale.sale.id }), 1)
-            << "each keeps the return it made";
-        EXPECT_EQ(integer(*database, QStringLiteral("SELECT -SUM(amount) FROM sale_payments WHERE sale_id = ? AND amount < 0"),
+    const QString standing = std::min(onA.id, onB.id);
+    AppDatabase* owner = onA.id < onB.id ? m_second.get() : m_database.get();
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sale_returns WHERE sale_id = ?"), { sale.sale.id }), 2);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT id = ? FROM sale_returns WHERE sale_id = ? AND deleted_at IS NULL"),
+                          { standing, sale.sale.id }),
+                  1)
+            << "the return with the smaller id stands, alone";
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT -SUM(amount) FROM sale_payments WHERE sale_id = ? AND amount < 0 "
+                                                    "AND deleted_at IS NULL"),
                           { sale.sale.id }),
                   500)
             << "one refund";
-        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE direction = 'out'")), 1);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE direction = 'out' AND deleted_at IS NULL")), 1);
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { m_product.id }),
                   50000)
             << "the unit is back once";
-        EXPECT_EQ(integer(*database,
-                          QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE reference_type = 'sale_return'")),
-                  1);
-        // The other's return is one conflict the person sees, in French, its rows depending on it.
-        const std::vector<SyncConflict> leads = database->syncConflicts().select(
-            QStringLiteral("resolution_status = 'open' AND entity_type = 'sale_return'"));
-        ASSERT_EQ(leads.size(), 1u);
-        EXPECT_NE(leads.front().entityId, own);
-        EXPECT_TRUE(leads.front().localPayload.contains(QStringLiteral("Article déjà retourné sur ce poste")))
-            << leads.front().localPayload.toStdString();
-        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open' "
-                                                    "AND json_extract(local_payload, '$._depends_on') IS NULL")),
-                  1)
-            << "no row of the return refused on its own";
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT SUM(quantity_in - quantity_out) FROM stock_movements WHERE product_id = ?"),
+                          { m_product.id }),
+                  50000);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT SUM(quantity_in - quantity_out) FROM stock_movements "
+                                                    "WHERE reference_type = 'sale_return'")),
+                  1000);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT paid_amount FROM sales WHERE id = ?"), { sale.sale.id }), 500);
 
-        // Written again through « Comparer », the return is refused whole once more, in French.
-        ConflictResolver resolver(*database);
-        try {
-            resolver.resolve(database == m_database.get() ? m_a : m_b, leads.front(), {});
-            ADD_FAILURE() << "a return beyond the sale is never written";
-        } catch (const BusinessException& refusal) {
-            EXPECT_TRUE(refusal.message().contains(QStringLiteral("Article déjà retourné"))) << refusal.message().toStdString();
-        }
-        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE direction = 'out'")), 1);
-
-        // « Vu » closes the return with its rows.
-        SyncLists::markSeen(*database, leads.front().id, {}, QDateTime::currentDateTimeUtc());
+        // Only the computer that made the yielding return tells its user, in French, until « Vu ».
+        const std::vector<SyncConflict> notices =
+            database->syncConflicts().select(QStringLiteral("resolution_status = 'open'"));
+        ASSERT_EQ(notices.size(), database == owner ? 1u : 0u);
+        if (notices.empty())
+            continue;
+        EXPECT_EQ(notices.front().entityType, QStringLiteral("sale_return"));
+        EXPECT_NE(notices.front().entityId, standing);
+        const QString text = notices.front().localPayload;
+        EXPECT_TRUE(text.contains(QStringLiteral("repris : le même article a déjà été retourné sur un autre poste")))
+            << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("les espèces versées restent sorties de la caisse")), affectsCash)
+            << text.toStdString();
+        EXPECT_TRUE(ConflictResolver(*database).diff(notices.front()).empty()) << "nothing to choose, only to see";
+        SyncLists::markSeen(*database, notices.front().id, {}, QDateTime::currentDateTimeUtc());
         EXPECT_EQ(openConflicts(*database), 0);
     }
-    expectAlike(QStringLiteral("sales"));
+    converge();
+    for (const char* table : { "sales", "sale_returns", "sale_return_items", "payments", "sale_payments", "stock_movements",
+                               "cash_transactions", "cash_sessions" })
+        expectAlike(QString::fromLatin1(table));
+}
+
+TEST_F(SharedTotalsTest, AUnitReturnedOnBothComputersIsRefundedOnceAndRestockedOnce)
+{
+    returnOnBoth("mobile_money", false);
+}
+
+TEST_F(SharedTotalsTest, ACashRefundTakenBackStaysOutOfTheDrawerUntilSettled)
+{
+    const CashSession opened = CashService(*m_database).open(m_a, 0);
+    converge();
+    ASSERT_EQ(CashService(*m_second).openSession(m_b)->id, opened.id);
+    returnOnBoth("cash", true);
+    // 500 in, paid back at both counters: the drawer really holds 500 less than it took.
+    for (AppDatabase* database : { m_database.get(), m_second.get() })
+        EXPECT_EQ(database->cashSessions().findById(opened.id)->expectedBalance, -500);
 }

@@ -205,18 +205,34 @@ protected:
                 break;
             }
             case 5: {
-                // A sale of this computer returned once, here: its own till takes it back.
+                // A unit handed back here, whichever computer sold it, among the first lines sold (so
+                // that another computer often takes the same unit back before they meet): only one
+                // of the two returns stands.
                 const SqlRows sold = database.customSelect(
                     QStringLiteral("SELECT i.id, i.sale_id FROM sale_items i JOIN sales s ON s.id = i.sale_id "
-                                   "WHERE s.status IN ('validated', 'partially_paid', 'paid') AND s.invoice_number LIKE ? "
-                                   "AND NOT EXISTS (SELECT 1 FROM sale_returns r WHERE r.sale_id = s.id) ORDER BY i.id"),
-                    { QStringLiteral("%-") + session.deviceShortCode + QStringLiteral("-%") });
+                                   "WHERE s.status IN ('validated', 'partially_paid', 'paid') AND i.product_id = ? "
+                                   "AND i.quantity > (SELECT COALESCE(SUM(ri.quantity), 0) FROM sale_return_items ri "
+                                   "JOIN sale_returns r ON r.id = ri.return_id WHERE ri.sale_item_id = i.id "
+                                   "AND r.deleted_at IS NULL) ORDER BY s.sale_date, i.id LIMIT 2"),
+                    { m_product });
                 if (sold.empty())
                     break;
-                const SqlRow& item = sold[size_t(pick(int(sold.size())))];
+                const size_t chosen = size_t(pick(int(sold.size())));
+                const SqlRow& item = sold[chosen];
                 ReturnService(database).createReturn(session, { { .saleItemId = item.at(0).toString(), .quantity = 1000 } },
                                                      QStringLiteral("Défaut"), method("mobile_money"),
                                                      item.at(1).toString());
+                // The first line sold is also handed back at another counter, before the two
+                // computers meet (refused there when that computer already knows of the return).
+                // Decided without a draw, so that the day's draws stay those of its seed.
+                if (chosen == 0) {
+                    Computer& other = m_computers[(size_t(&computer - m_computers.data()) + 1) % m_computers.size()];
+                    if (!other.database->saleItems().findById(item.at(0).toString()))
+                        break;
+                    ReturnService(*other.database)
+                        .createReturn(other.session, { { .saleItemId = item.at(0).toString(), .quantity = 1000 } },
+                                      QStringLiteral("Défaut"), methodOf(*other.database, "mobile_money"), item.at(1).toString());
+                }
                 break;
             }
             case 6:
@@ -624,7 +640,17 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
                                         "SELECT COUNT(*) FROM sales s WHERE s.status IN ('validated', 'partially_paid', 'paid') "
                                         "AND s.balance_due <> s.total_amount - (SELECT COALESCE(SUM(amount), 0) FROM "
                                         "sale_payments p WHERE p.sale_id = s.id AND p.amount > 0) - (SELECT COALESCE(SUM("
-                                        "credited_amount), 0) FROM sale_returns r WHERE r.sale_id = s.id)")),
+                                        "credited_amount), 0) FROM sale_returns r WHERE r.sale_id = s.id AND r.deleted_at IS NULL)")),
+                  0);
+        // A unit is handed back once: the returns that stand never pass what was sold, and a return
+        // taken back leaves no refund in its sale.
+        EXPECT_EQ(integer(database, QStringLiteral(
+                                        "SELECT COUNT(*) FROM sale_items i WHERE i.quantity < (SELECT COALESCE(SUM("
+                                        "ri.quantity), 0) FROM sale_return_items ri JOIN sale_returns r ON r.id = ri.return_id "
+                                        "WHERE ri.sale_item_id = i.id AND r.deleted_at IS NULL)")),
+                  0);
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sale_returns r JOIN sale_payments p ON p.payment_id = "
+                                                   "r.refund_payment_id WHERE r.deleted_at IS NOT NULL AND p.deleted_at IS NULL")),
                   0);
         EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM (SELECT invoice_number FROM sales GROUP BY "
                                                    "invoice_number HAVING COUNT(*) > 1)")),

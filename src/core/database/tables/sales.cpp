@@ -235,15 +235,18 @@ TableGroup salesTables()
                "ON sale_return_items "
                "BEGIN SELECT RAISE(ABORT, 'Une ligne de retour est immuable.'); END;",
     });
-    // Every return line of a sale line counts, whatever its return; a sale line that cannot be
-    // found sets no limit.
+    // Every return line of a sale line counts, whatever its return, except those of a return taken
+    // back (deleted: the same unit was returned first on another computer), whose own lines are
+    // then not held to the limit either; a sale line that cannot be found sets no limit. Ensured,
+    // so that a file already at its version receives this definition when it is next opened.
     group.statements.push_back({
         .name = "trg_sale_return_items_qty",
-        .sql = "CREATE TRIGGER trg_sale_return_items_qty BEFORE INSERT ON sale_return_items "
+        .sql = "CREATE TRIGGER IF NOT EXISTS trg_sale_return_items_qty BEFORE INSERT ON sale_return_items "
                "WHEN NEW.quantity <= 0 "
-               "OR NEW.quantity + (SELECT COALESCE(SUM(quantity), 0) FROM sale_return_items "
-               "WHERE sale_item_id = NEW.sale_item_id) "
-               "> (SELECT quantity FROM sale_items WHERE id = NEW.sale_item_id) "
+               "OR ((SELECT deleted_at FROM sale_returns WHERE id = NEW.return_id) IS NULL "
+               "AND NEW.quantity + (SELECT COALESCE(SUM(i.quantity), 0) FROM sale_return_items i "
+               "JOIN sale_returns r ON r.id = i.return_id WHERE i.sale_item_id = NEW.sale_item_id AND r.deleted_at IS NULL) "
+               "> (SELECT quantity FROM sale_items WHERE id = NEW.sale_item_id)) "
                "BEGIN SELECT RAISE(ABORT, 'Quantité retournée supérieure à la quantité vendue.'); END;",
     });
 

@@ -865,6 +865,9 @@ TEST_F(SalesFinanceRulesTest, ReturnsNeverExceedWhatWasSold)
         std::vector<qint64> earlier;  // lines of earlier returns of the same sale line
         qint64 quantity;
         bool accepted;
+        // Taken back (deleted): the earlier returns, or the new one.
+        bool earlierTakenBack = false;
+        bool newTakenBack = false;
     } cases[] = {
         { "the whole line at once", {}, 3000, true },
         { "one thousandth more than sold", {}, 3001, false },
@@ -876,14 +879,27 @@ TEST_F(SalesFinanceRulesTest, ReturnsNeverExceedWhatWasSold)
         { "nothing", {}, 0, false },
         { "a negative quantity", {}, -1000, false },
         { "a negative quantity bringing the sum back within the sale", { 3000 }, -1000, false },
+        { "the whole line again once the earlier return is taken back", { 3000 }, 3000, true, true },
+        { "one more than sold, an earlier return taken back", { 3000 }, 3001, false, true },
+        { "a line of a return taken back, beyond what stands", { 3000 }, 3000, true, false, true },
+        { "a negative quantity in a return taken back", {}, -1000, false, false, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const QString saleId = addSale(QStringLiteral("paid"));
         const QString itemId = addSaleItem(saleId, 3000, 1000);
-        for (qint64 earlier : c.earlier)
-            addReturnItem(addReturn(saleId), itemId, earlier);
+        const auto takeBack = [&](const QString& id) {
+            m_database->customStatement(QStringLiteral("UPDATE sale_returns SET deleted_at = updated_at WHERE id = ?"), { id });
+        };
+        for (qint64 earlier : c.earlier) {
+            const QString earlierId = addReturn(saleId);
+            addReturnItem(earlierId, itemId, earlier);
+            if (c.earlierTakenBack)
+                takeBack(earlierId);
+        }
         const QString returnId = addReturn(saleId);
+        if (c.newTakenBack)
+            takeBack(returnId);
         const int before = count(QStringLiteral("sale_return_items"));
         try {
             addReturnItem(returnId, itemId, c.quantity);
@@ -1097,7 +1113,7 @@ TEST_F(SalesFinanceUpgradeTest, EachStepBringsItsTablesColumnsAndRules)
         int step;
     } statements[] = {
         { "idx_sales_est_date", 1 }, { "trg_sale_items_frozen", 1 }, { "trg_payments_immutable", 1 }, { "idx_expenses_est_date", 3 },
-        { "trg_expenses_immutable", 3 }, { "trg_expenses_amount", 3 }, { "idx_held_tickets_est", 9 }, { "trg_sale_return_items_qty", 9 },
+        { "trg_expenses_immutable", 3 }, { "trg_expenses_amount", 3 }, { "idx_held_tickets_est", 9 }, { "trg_sale_return_items_qty", 13 },
         { "trg_promotions_values", 9 }, { "idx_promotions_est", 9 }, { "idx_loyalty_customer", 12 }, { "idx_loyalty_sale", 12 },
     };
     for (int version : { 1, 2, 3, 8, 9, 11, 12 }) {

@@ -1,0 +1,335 @@
+#include "core/synchronization/return_take_back.h"
+
+#include "core/database/app_database.h"
+#include "core/database/generated/sync_tables.h"
+#include "core/database/row_codec.h"
+#include "core/database/table.h"
+#include "core/i18n/translation.h"
+#include "core/synchronization/row_json.h"
+#include "core/synchronization/sync_applier.h"
+#include "core/synchronization/sync_queue_writer.h"
+#include "core/utils/ids.h"
+#include "core/utils/money.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+const QString returnLine = QStringLiteral("sale_return_item");
+
+QVariant valueIn(const ColumnValues& values, const QString& name)
+{
+    for (const auto& [column, value] : values) {
+        if (column == name)
+            return value;
+    }
+    return {};
+}
+
+QString textIn(const ColumnValues& values, const QString& name)
+{
+    const QVariant value = valueIn(values, name);
+    return value.isNull() ? QString() : value.toString();
+}
+
+} // namespace
+
+ReturnTakeBack::ReturnTakeBack(AppDatabase& database, SystemClock clock)
+    : m_database(database)
+    , m_clock(clock)
+{
+}
+
+QStringList ReturnTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>& changes)
+{
+    m_ended.clear();
+    m_endedRows.clear();
+    m_pageSold.clear();
+    const bool any = std::any_of(changes.begin(), changes.end(),
+                                 [](const RemoteChange& change) { return change.entityType == returnLine; });
+    if (!any)
+        return {};
+    const SqlRows device =
+        m_database.customSelect(QStringLiteral("SELECT id, short_code FROM devices WHERE is_current = 1 LIMIT 1"));
+    m_device = device.empty() ? QString() : device.front().at(0).toString();
+    m_deviceCode = device.empty() ? QString() : device.front().at(1).toString();
+
+    const auto valuesOf = [&](const RemoteChange& change) {
+        if (const Table* table = applier.tableFor(change.entityType)) {
+            try {
+                return applier.sqlValues(*table, change.payload);
+            } catch (const std::exception&) {
+                // Its own refusal says why, when it is written.
+            }
+        }
+        return ColumnValues();
+    };
+    // The page's returns and refund links, read once.
+    struct Pulled {
+        QString number;
+        QString payment;
+        QVariant date;
+        QString sale;
+    };
+    QHash<QString, Pulled> pulled;
+    QHash<QString, QStringList> linksOfPayment;
+    for (const RemoteChange& change : changes) {
+        if (change.entityType == u"sale_return") {
+            const ColumnValues values = valuesOf(change);
+            pulled.insert(change.entityId, { textIn(values, QStringLiteral("return_number")),
+                                             textIn(values, QStringLiteral("refund_payment_id")),
+                                             valueIn(values, QStringLiteral("return_date")),
+                                             textIn(values, QStringLiteral("sale_id")) });
+        } else if (change.entityType == u"sale_payment") {
+            linksOfPayment[textIn(valuesOf(change), QStringLiteral("payment_id"))].append(change.entityId);
+        } else if (change.entityType == u"sale_item") {
+            m_pageSold.insert(change.entityId, valueIn(valuesOf(change), QStringLiteral("quantity")).toLongLong());
+        }
+    }
+
+    QStringList sales;
+    // A pulled return that yields is stored as it ends, with its refund and the refund's links.
+    const auto endPulled = [&](const QString& returnId) {
+        m_ended.insert(returnId);
+        const auto found = pulled.constFind(returnId);
+        if (found == pulled.constEnd())
+            return;
+        m_endedRows.insert(returnId, found->date);
+        if (!found->payment.isEmpty()) {
+            m_endedRows.insert(found->payment, found->date);
+            for (const QString& link : linksOfPayment.value(found->payment))
+                m_endedRows.insert(link, found->date);
+        }
+    };
+    QHash<QString, std::vector<Competitor>> pageStanding;  // sale line → the page's returns that stand
+    for (const RemoteChange& change : changes) {
+        if (change.entityType != returnLine)
+            continue;
+        if (!m_database.customSelect(QStringLiteral("SELECT 1 FROM sale_return_items WHERE id = ?"), { change.entityId }).empty())
+            continue;  // a known line is an update, which never changes its quantity
+        const ColumnValues values = valuesOf(change);
+        const QString item = textIn(values, QStringLiteral("sale_item_id"));
+        const QString returnId = textIn(values, QStringLiteral("return_id"));
+        const qint64 quantity = valueIn(values, QStringLiteral("quantity")).toLongLong();
+        if (item.isEmpty() || returnId.isEmpty() || m_ended.contains(returnId))
+            continue;
+        const std::optional<qint64> sold = soldOf(item);
+        if (!sold)
+            continue;  // a sale line neither here nor in the page sets no limit
+        qint64 left = *sold - returnedOf(item, pageStanding);
+        if (quantity > left) {
+            // The returns with a larger id yield, the largest first, until this one fits.
+            std::vector<Competitor> others = localReturnsOf(item);
+            for (const Competitor& standing : pageStanding.value(item)) {
+                if (!m_ended.contains(standing.returnId))
+                    others.push_back(standing);
+            }
+            std::sort(others.begin(), others.end(),
+                      [](const Competitor& a, const Competitor& b) { return a.returnId > b.returnId; });
+            const QString standingNumber = pulled.value(returnId).number;
+            for (const Competitor& other : others) {
+                if (quantity <= left || other.returnId <= returnId)
+                    break;
+                const SqlRows here = m_database.customSelect(
+                    QStringLiteral("SELECT return_number, sale_id FROM sale_returns WHERE id = ?"), { other.returnId });
+                if (here.empty()) {
+                    endPulled(other.returnId);
+                } else {
+                    m_ended.insert(other.returnId);
+                    const QString number = here.front().at(0).toString();
+                    if (!m_deviceCode.isEmpty() && number.contains(u'-' + m_deviceCode + u'-'))
+                        takeBack(other.returnId, standingNumber);
+                    else
+                        storeEnded(other.returnId);
+                    sales.append(here.front().at(1).toString());
+                }
+                left += other.quantity;
+            }
+            if (quantity > left) {
+                endPulled(returnId);
+                continue;
+            }
+        }
+        pageStanding[item].push_back({ returnId, quantity });
+    }
+    return sales;
+}
+
+void ReturnTakeBack::adjust(const Table&, const QString& id, ColumnValues& values) const
+{
+    const auto found = m_endedRows.constFind(id);
+    if (found == m_endedRows.constEnd())
+        return;
+    for (auto& [column, value] : values) {
+        if (column == u"deleted_at") {
+            if (value.isNull())
+                value = found.value();
+            return;
+        }
+    }
+    values.emplace_back(QStringLiteral("deleted_at"), found.value());
+}
+
+std::optional<qint64> ReturnTakeBack::soldOf(const QString& saleItemId)
+{
+    const SqlRows sold = m_database.customSelect(QStringLiteral("SELECT quantity FROM sale_items WHERE id = ?"), { saleItemId });
+    if (!sold.empty())
+        return sold.front().at(0).toLongLong();
+    const auto inPage = m_pageSold.constFind(saleItemId);
+    return inPage == m_pageSold.constEnd() ? std::nullopt : std::optional<qint64>(inPage.value());
+}
+
+qint64 ReturnTakeBack::returnedOf(const QString& saleItemId, const QHash<QString, std::vector<Competitor>>& pageStanding)
+{
+    qint64 returned = 0;
+    for (const Competitor& here : localReturnsOf(saleItemId))
+        returned += here.quantity;
+    for (const Competitor& standing : pageStanding.value(saleItemId)) {
+        if (!m_ended.contains(standing.returnId))
+            returned += standing.quantity;
+    }
+    return returned;
+}
+
+std::vector<ReturnTakeBack::Competitor> ReturnTakeBack::localReturnsOf(const QString& saleItemId)
+{
+    std::vector<Competitor> returns;
+    const SqlRows rows = m_database.customSelect(
+        QStringLiteral("SELECT i.return_id, SUM(i.quantity) FROM sale_return_items i JOIN sale_returns r ON r.id = i.return_id "
+                       "WHERE i.sale_item_id = ? AND r.deleted_at IS NULL GROUP BY i.return_id"),
+        { saleItemId });
+    for (const SqlRow& row : rows) {
+        const QString id = row.at(0).toString();
+        if (!m_ended.contains(id))
+            returns.push_back({ id, row.at(1).toLongLong() });
+    }
+    return returns;
+}
+
+void ReturnTakeBack::takeBack(const QString& returnId, const QString& standingNumber)
+{
+    const QVariant now = row_codec::toSql(m_clock.now());
+    const auto end = [&](const QString& table, const QString& entity, const QString& id) {
+        m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET deleted_at = ?1, updated_at = ?1, version = version + 1, "
+                                                  "sync_status = 'pending' WHERE id = ?2")
+                                       .arg(table),
+                                   { now, id });
+        queueRow(table, entity, id, false);
+    };
+    const SqlRows saleReturn = m_database.customSelect(
+        QStringLiteral("SELECT r.return_number, r.refund_payment_id, r.refunded_amount, COALESCE(p.currency_code, s.currency_code) "
+                       "FROM sale_returns r JOIN sales s ON s.id = r.sale_id LEFT JOIN payments p ON p.id = r.refund_payment_id "
+                       "WHERE r.id = ?"),
+        { returnId });
+    if (saleReturn.empty())
+        return;
+    const QString number = saleReturn.front().at(0).toString();
+    const QString payment = saleReturn.front().at(1).toString();
+    const qint64 refunded = saleReturn.front().at(2).toLongLong();
+    const Currency currency = Currency::of(saleReturn.front().at(3).toString());
+
+    end(QStringLiteral("sale_returns"), QStringLiteral("sale_return"), returnId);
+    if (!payment.isEmpty()) {
+        end(QStringLiteral("payments"), QStringLiteral("payment"), payment);
+        for (const SqlRow& link : m_database.customSelect(
+                 QStringLiteral("SELECT id FROM sale_payments WHERE payment_id = ? AND deleted_at IS NULL ORDER BY id"), { payment }))
+            end(QStringLiteral("sale_payments"), QStringLiteral("sale_payment"), link.at(0).toString());
+    }
+    // Each restocked unit leaves stock again, by a movement of the return.
+    const SqlRows movements = m_database.customSelect(
+        QStringLiteral("SELECT establishment_id, warehouse_id, product_id, variant_id, quantity_in, unit_cost, user_id, notes "
+                       "FROM stock_movements WHERE reference_type = 'sale_return' AND reference_id = ? AND quantity_in > 0 "
+                       "ORDER BY id"),
+        { returnId });
+    for (const SqlRow& movement : movements) {
+        const QString id = newId();
+        m_database.customStatement(
+            QStringLiteral("INSERT INTO stock_movements (id, created_at, updated_at, version, sync_status, establishment_id, "
+                           "warehouse_id, product_id, variant_id, movement_type, reference_type, reference_id, quantity_in, "
+                           "quantity_out, unit_cost, movement_date, user_id, notes) VALUES (?1, ?2, ?2, 1, 'pending', ?3, ?4, ?5, "
+                           "?6, 'adjustment', 'sale_return', ?7, 0, ?8, ?9, ?2, ?10, ?11)"),
+            { id, now, movement.at(0), movement.at(1), movement.at(2), movement.at(3), returnId, movement.at(4), movement.at(5),
+              movement.at(6), movement.at(7) });
+        // Keyed as the applier keys a pulled movement's balance: no variant is the empty one.
+        m_database.customStatement(
+            QStringLiteral("INSERT INTO stock_balances (id, warehouse_id, product_id, variant_id, quantity, updated_at) "
+                           "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (warehouse_id, product_id, variant_id) DO UPDATE SET "
+                           "quantity = quantity + excluded.quantity, updated_at = excluded.updated_at"),
+            { newId(), movement.at(1), movement.at(2), movement.at(3).isNull() ? QStringLiteral("") : movement.at(3).toString(),
+              -movement.at(4).toLongLong(), now });
+        queueRow(QStringLiteral("stock_movements"), QStringLiteral("stock_movement"), id, true);
+    }
+
+    // The notice the person sees on this computer, settled by « Vu ».
+    const bool inCash = !m_database
+                             .customSelect(QStringLiteral("SELECT 1 FROM cash_transactions WHERE reference_id = ? LIMIT 1"),
+                                           { returnId })
+                             .empty();
+    const TranslationArguments arguments { { QStringLiteral("a"), number },
+                                    { QStringLiteral("b"), standingNumber },
+                                    { QStringLiteral("c"), currency.format(refunded) } };
+    QString reason;
+    if (refunded <= 0)
+        reason = tr(QStringLiteral("Retour « {a} » repris : le même article a déjà été retourné sur un autre poste (retour "
+                                   "« {b} »). L'article ressort du stock."),
+                    arguments);
+    else if (inCash)
+        reason = tr(QStringLiteral("Retour « {a} » repris : le même article a déjà été retourné sur un autre poste (retour "
+                                   "« {b} »). Son remboursement de {c} est annulé dans la vente et l'article ressort du stock, "
+                                   "mais les espèces versées restent sorties de la caisse : récupérez-les auprès du client ou "
+                                   "justifiez l'écart à la clôture."),
+                    arguments);
+    else
+        reason = tr(QStringLiteral("Retour « {a} » repris : le même article a déjà été retourné sur un autre poste (retour "
+                                   "« {b} »). Son remboursement de {c} est annulé dans la vente et l'article ressort du stock ; "
+                                   "si le client a été remboursé deux fois, récupérez la somme."),
+                    arguments);
+    const SqlRows row = m_database.customSelect(QStringLiteral("SELECT * FROM sale_returns WHERE id = ?"), { returnId });
+    nlohmann::ordered_json local = storedRowJson(row.front());
+    const nlohmann::ordered_json remote = local;
+    local["_error"] = reason.toStdString();
+    const auto text = [](const nlohmann::ordered_json& json) {
+        return QString::fromStdString(json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    };
+    SyncConflictsCompanion notice =
+        SyncConflictsCompanion::insert(newId(), QStringLiteral("sale_return"), returnId, text(local), text(remote));
+    notice.createdAt = m_clock.now();
+    m_database.syncConflicts().insert(notice);
+}
+
+void ReturnTakeBack::storeEnded(const QString& returnId)
+{
+    const SqlRows rows =
+        m_database.customSelect(QStringLiteral("SELECT return_date, refund_payment_id FROM sale_returns WHERE id = ?"), { returnId });
+    if (rows.empty())
+        return;
+    const QVariant date = rows.front().at(0);
+    const QString payment = rows.front().at(1).toString();
+    const auto end = [&](const QString& table, const QString& column, const QString& id) {
+        m_database.customStatement(
+            QStringLiteral("UPDATE \"%1\" SET deleted_at = ? WHERE %2 = ? AND deleted_at IS NULL").arg(table, column), { date, id });
+    };
+    end(QStringLiteral("sale_returns"), QStringLiteral("id"), returnId);
+    m_endedRows.insert(returnId, date);
+    if (!payment.isEmpty()) {
+        end(QStringLiteral("payments"), QStringLiteral("id"), payment);
+        end(QStringLiteral("sale_payments"), QStringLiteral("payment_id"), payment);
+        m_endedRows.insert(payment, date);
+    }
+}
+
+void ReturnTakeBack::queueRow(const QString& table, const QString& entityName, const QString& id, bool created)
+{
+    const Table* declared = nullptr;
+    for (const Table* candidate : m_database.allTables()) {
+        if (candidate->actualTableName() == table)
+            declared = candidate;
+    }
+    const SqlRows rows = m_database.customSelect(QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?").arg(table), { id });
+    if (!declared || rows.empty())
+        return;
+    SyncQueueWriter(m_database, m_clock)
+        .enqueue(m_device, id, entityName, created ? SyncOperation::create : SyncOperation::update,
+                 rowPayload(*declared, rows.front()));
+}

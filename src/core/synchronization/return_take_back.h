@@ -1,0 +1,71 @@
+#pragma once
+
+// One unit of a sale handed back on two computers apart: each computer recorded a return that
+// fits what it knew, and together they return more than was sold. Every computer applies one
+// rule alike: the return with the smaller id stands, the other is taken back.
+//   - The computer that made the yielding return takes it back itself, as a local change queued
+//     for every computer: the return, its refund payment and that payment's link to the sale are
+//     marked deleted (so neither the sale nor its credit counts them), each restocked unit leaves
+//     stock again by an "adjustment" movement of the return, and a notice in French says what was
+//     taken back. A refund paid in cash keeps its cash movement: the money really left the drawer,
+//     so the session's expected balance still counts it and the notice asks to settle it.
+//   - Any other computer stores the yielding return as it ends (marked deleted as of its date,
+//     nothing queued) and receives the take-back, with its movements, from the computer that made it.
+// So after the runs every computer holds the same returns, payments and movements, with one refund.
+
+#include "core/database/sql_value.h"
+#include "core/synchronization/remote_change.h"
+#include "core/utils/clock.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class AppDatabase;
+class SyncApplier;
+class Table;
+
+class ReturnTakeBack final
+{
+public:
+    ReturnTakeBack(AppDatabase& database, SystemClock clock);
+
+    // Before any row of the page is written: settles each pulled return line beyond what is left
+    // of its sale line (the returns here and the page's earlier returns counted). Takes back this
+    // computer's yielding returns at once, stores other computers' here as they end, and notes the
+    // page's yielding returns for adjust(). Returns the sales whose returns changed. Reads nothing
+    // more for a page without return lines.
+    QStringList prepare(SyncApplier& applier, const std::vector<RemoteChange>& changes);
+    // Before a pulled row is written: a row of a yielding return (the return, its refund payment,
+    // the payment's link) is stored as it ends.
+    void adjust(const Table& table, const QString& id, ColumnValues& values) const;
+    // The returns the last prepare() took back or stored as they end.
+    const QSet<QString>& ended() const { return m_ended; }
+
+private:
+    struct Competitor {
+        QString returnId;
+        qint64 quantity = 0;
+    };
+    // What the sale line sold, here or in the page; none for a line found in neither.
+    std::optional<qint64> soldOf(const QString& saleItemId);
+    // What the returns that stand hand back of the line: those here and the page's earlier ones.
+    qint64 returnedOf(const QString& saleItemId, const QHash<QString, std::vector<Competitor>>& pageStanding);
+    std::vector<Competitor> localReturnsOf(const QString& saleItemId);
+    // This computer's return, taken back as a queued local change, with its notice.
+    void takeBack(const QString& returnId, const QString& standingNumber);
+    // Another computer's return stored here as it ends, waiting for its take-back.
+    void storeEnded(const QString& returnId);
+    void queueRow(const QString& table, const QString& entityName, const QString& id, bool created);
+
+    AppDatabase& m_database;
+    SystemClock m_clock;
+    QSet<QString> m_ended;              // returns taken back in this page (here or pulled)
+    QHash<QString, QVariant> m_endedRows;  // pulled row id → the deleted_at it is stored with
+    QHash<QString, qint64> m_pageSold;     // the page's sale lines → their quantity
+    QString m_device;
+    QString m_deviceCode;
+};
