@@ -66,6 +66,11 @@ KeyMerges::Step KeyMerges::beforeWrite(const Table& table, const QString& rowId,
     return step;
 }
 
+// What a merged lot is said to have received: its receipts now count in the lot that stays, and
+// what it held when it yielded differs from computer to computer (each saw a different version
+// of it), so it holds one figure everywhere, the least the schema allows.
+constexpr int mergedLotReceived = 1;
+
 void KeyMerges::_lot(const QString& rowId, ColumnValues& values, Step& step)
 {
     const QVariant establishment = valueIn(values, QStringLiteral("establishment_id"));
@@ -85,6 +90,7 @@ void KeyMerges::_lot(const QString& rowId, ColumnValues& values, Step& step)
         set(values, QStringLiteral("merged_into"), localId);
         set(values, QStringLiteral("deleted_at"), valueIn(values, QStringLiteral("created_at")));
         set(values, QStringLiteral("quantity"), qint64(0));
+        set(values, QStringLiteral("initial_quantity"), qint64(mergedLotReceived));
         step.movedFrom = rowId;
         step.survivor = localId;
         return;
@@ -92,8 +98,8 @@ void KeyMerges::_lot(const QString& rowId, ColumnValues& values, Step& step)
     // The local lot yields to the pulled one, and so do the lots that had yielded to it.
     set(values, QStringLiteral("merged_into"), QVariant());
     m_database.customStatement(QStringLiteral("UPDATE pharmacy_batches SET merged_into = ?1, deleted_at = created_at, "
-                                              "quantity = 0 WHERE id = ?2"),
-                               { rowId, localId });
+                                              "quantity = 0, initial_quantity = ?3 WHERE id = ?2"),
+                               { rowId, localId, qint64(mergedLotReceived) });
     m_database.customStatement(QStringLiteral("UPDATE pharmacy_batches SET merged_into = ?1 WHERE merged_into = ?2"),
                                { rowId, localId });
     step.movedFrom = localId;

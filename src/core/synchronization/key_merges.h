@@ -3,7 +3,7 @@
 // Rows made on two computers apart that meet one key, merged by rules that every computer applies
 // alike to the same rows, so that they all end with the same rows without a conflict to settle:
 //   lots               one lot number of one medicine received on two computers: the lot with the
-//                      smaller id stays; the other ends (deleted as of its creation, quantity 0,
+//                      smaller id stays; the other ends (deleted as of its creation, quantity 0, received 1,
 //                      `merged_into` naming the one that stays) and its ledger rows (lot
 //                      movements) move to the one that stays, those that come later too. The lot
 //                      that stays then holds what both ledgers hold;

@@ -94,6 +94,7 @@ TEST_F(KeyMergesTest, OneLotReceivedOnTwoComputersBecomesTheFirstLotHoldingBothL
             const PharmacyBatch merged = *database->pharmacyBatches().findById(second.id);
             EXPECT_EQ(merged.mergedInto, std::optional<QString>(first.id));
             EXPECT_EQ(merged.quantity, 0);
+            EXPECT_EQ(merged.initialQuantity, 1) << "one figure everywhere, whichever version of it each computer saw";
             EXPECT_TRUE(merged.deletedAt);
             EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM pharmacy_batch_movements WHERE batch_id = ?"),
                               { second.id }),
