@@ -155,7 +155,7 @@ protected:
         };
         const auto method = [&](const char* code) { return methodOf(database, code); };
         try {
-            switch (pick(11)) {
+            switch (pick(13)) {
             case 0:
             case 1: {
                 const qint64 price = 100 * (1 + pick(20));
@@ -236,22 +236,27 @@ protected:
                 }
                 run(computer);
                 break;
+            case 11:
+                actOnKey(random, computer, /*lot=*/true);
+                break;
+            case 12:
+                actOnKey(random, computer, /*lot=*/false);
+                break;
             }
         } catch (const BusinessException&) {
         }
     }
 
-    // What several computers of the shop may each do once apart, drawn from a stream of its own
-    // so that the rest of the day stays as its seed makes it: lot L-88 received (a new lot, or
-    // more of the one this computer knows), oil of reference REF-77 made unless this computer
-    // knows one, and one sold.
-    void actApart(std::mt19937& random, Computer& computer)
+    // What several computers of the shop may each do once apart: lot L-88 received (a new lot,
+    // or more of the one this computer knows), or oil of reference REF-77 made unless this
+    // computer knows one, and one sold.
+    void actOnKey(std::mt19937& random, Computer& computer, bool lot)
     {
         AppDatabase& database = *computer.database;
         const AppSession& session = computer.session;
         const auto pick = [&](int below) { return int(random() % unsigned(below)); };
         try {
-            if (pick(2) == 0) {
+            if (lot) {
                 PharmacyService(database).receiveBatch(session, { .productId = m_medicine, .batchNumber = QStringLiteral("L-88"),
                                                                   .expiryDate = QStringLiteral("2032-06-30"),
                                                                   .quantity = 1000 * (1 + pick(5)) });
@@ -371,12 +376,8 @@ protected:
 TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
 {
     std::mt19937 random(GetParam().seed);
-    std::mt19937 apart(GetParam().seed + 1000);
-    for (int step = 0; step < 40; ++step) {
+    for (int step = 0; step < 40; ++step)
         act(random, m_computers[random() % m_computers.size()]);
-        if (apart() % 5 == 0)
-            actApart(apart, m_computers[apart() % m_computers.size()]);
-    }
     settleAndConverge(&random);
     EXPECT_EQ(openConflicts(), 0);
 
