@@ -38,6 +38,18 @@ QString mergedReason(const QString& survivorNumber)
 
 } // namespace
 
+const OpenOrderMerge::Follower OpenOrderMerge::followers[] = { { "restaurant_kitchen_tickets", "restaurant_kitchen_ticket" },
+                                                               { "restaurant_order_items", "restaurant_order_item" } };
+
+const OpenOrderMerge::Follower* OpenOrderMerge::followerOf(const QString& table)
+{
+    for (const Follower& follower : followers) {
+        if (table == QLatin1String(follower.table))
+            return &follower;
+    }
+    return nullptr;
+}
+
 OpenOrderMerge::OpenOrderMerge(AppDatabase& database, SystemClock clock)
     : m_database(database)
     , m_clock(clock)
@@ -66,8 +78,16 @@ QString OpenOrderMerge::beforeWrite(const Table& orders, const QString& orderId,
             set(values, QStringLiteral("closed_at"), valueIn(values, QStringLiteral("opened_at")));
         return {};
     }
-    // This computer's order yields to the pulled one, which opened first.
+    // The local order yields to the pulled one, which opened first. Only the computer that opened
+    // it writes its cancellation and the moves of its lines, queued; another that holds it stores
+    // it cancelled until the owner's rows come, so that no two computers write one row apart.
     const QString number = valueIn(values, QStringLiteral("order_number")).toString();
+    if (!ownedHere(localId)) {
+        m_database.customStatement(
+            QStringLiteral("UPDATE restaurant_orders SET status = 'cancelled', cancel_reason = ?, closed_at = ? WHERE id = ?"),
+            { mergedReason(number), row_codec::toSql(m_clock.now()), localId });
+        return {};
+    }
     m_database.customStatement(
         QStringLiteral("UPDATE restaurant_orders SET status = 'cancelled', cancel_reason = ?, closed_at = ?, "
                        "version = version + 1, updated_at = ?, sync_status = 'pending' WHERE id = ?"),
@@ -76,25 +96,53 @@ QString OpenOrderMerge::beforeWrite(const Table& orders, const QString& orderId,
     return localId;
 }
 
-void OpenOrderMerge::merged(const QString& yielded, const QString& survivor)
+void OpenOrderMerge::afterWrite(const Table& table, const QString& rowId, const ColumnValues& values)
 {
-    struct Follower {
-        const char* table;
-        const char* entity;
-    };
-    for (const Follower& follower : { Follower { "restaurant_kitchen_tickets", "restaurant_kitchen_ticket" },
-                                      Follower { "restaurant_order_items", "restaurant_order_item" } }) {
-        const QString table = QLatin1String(follower.table);
-        const SqlRows ids = m_database.customSelect(
-            QStringLiteral("SELECT id FROM \"%1\" WHERE order_id = ? ORDER BY id").arg(table), { yielded });
-        for (const SqlRow& row : ids) {
-            m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET order_id = ?, version = version + 1, updated_at = ?, "
-                                                      "sync_status = 'pending' WHERE id = ?")
-                                           .arg(table),
-                                       { survivor, row_codec::toSql(m_clock.now()), row.at(0) });
-            queueRow(table, QLatin1String(follower.entity), row.at(0).toString());
+    const Follower* follower = followerOf(table.actualTableName());
+    if (!follower)
+        return;
+    const QString orderId = valueIn(values, QStringLiteral("order_id")).toString();
+    const SqlRows order = m_database.customSelect(
+        QStringLiteral("SELECT table_id, cancel_reason FROM restaurant_orders WHERE id = ? AND status = 'cancelled'"), { orderId });
+    if (order.empty() || order.front().at(1).isNull() || !ownedHere(orderId))
+        return;
+    // A line pulled into an order that this computer merged away follows it to the order it joined.
+    for (const SqlRow& candidate :
+         m_database.customSelect(QStringLiteral("SELECT id, order_number FROM restaurant_orders WHERE table_id = ? AND id < ?"),
+                                 { order.front().at(0), orderId })) {
+        if (mergedReason(candidate.at(1).toString()) == order.front().at(1).toString()) {
+            move(*follower, rowId, candidate.at(0).toString());
+            return;
         }
     }
+}
+
+void OpenOrderMerge::merged(const QString& yielded, const QString& survivor)
+{
+    for (const Follower& follower : followers) {
+        const SqlRows ids = m_database.customSelect(
+            QStringLiteral("SELECT id FROM \"%1\" WHERE order_id = ? ORDER BY id").arg(QLatin1String(follower.table)), { yielded });
+        for (const SqlRow& row : ids)
+            move(follower, row.at(0).toString(), survivor);
+    }
+}
+
+void OpenOrderMerge::move(const Follower& follower, const QString& rowId, const QString& survivor)
+{
+    const QString table = QLatin1String(follower.table);
+    m_database.customStatement(
+        QStringLiteral("UPDATE \"%1\" SET order_id = ?, version = version + 1, updated_at = ?, sync_status = 'pending' WHERE id = ?")
+            .arg(table),
+        { survivor, row_codec::toSql(m_clock.now()), rowId });
+    queueRow(table, QLatin1String(follower.entity), rowId);
+}
+
+bool OpenOrderMerge::ownedHere(const QString& orderId) const
+{
+    // The computer that opened an order queued its creation; the queue keeps every row it sent.
+    return !m_database.customSelect(
+                          QStringLiteral("SELECT 1 FROM sync_queue WHERE entity_id = ? AND operation = 'create' LIMIT 1"), { orderId })
+                .empty();
 }
 
 void OpenOrderMerge::queueRow(const QString& table, const QString& entityName, const QString& id)

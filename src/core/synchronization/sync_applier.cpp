@@ -401,6 +401,7 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
             _applyStock(values);
         if (!yielded.isEmpty())
             m_orders.merged(yielded, change.entityId);
+        m_orders.afterWrite(table, change.entityId, values);
         m_keys.afterWrite(merge, m_totals);
         m_totals.note(table.actualTableName(), change.entityId, values);
         return Outcome::inserted;
@@ -434,6 +435,7 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
     m_kept = checkPulledRules(m_database, table, change.entityId, values, &changed);
     if (!yielded.isEmpty())
         m_orders.merged(yielded, change.entityId);
+    m_orders.afterWrite(table, change.entityId, values);
     m_keys.afterWrite(merge, m_totals);
     m_totals.note(table.actualTableName(), change.entityId, values);
     return Outcome::updated;

@@ -173,7 +173,7 @@ protected:
                 cashAndExpenses(random, computer);
                 return;
             }
-            switch (pick(11)) {
+            switch (pick(13)) {
             case 0:
             case 1: {
                 const qint64 price = 100 * (1 + pick(20));
@@ -270,22 +270,27 @@ protected:
                 }
                 run(computer);
                 break;
+            case 11:
+                actOnKey(random, computer, /*lot=*/true);
+                break;
+            case 12:
+                actOnKey(random, computer, /*lot=*/false);
+                break;
             }
         } catch (const BusinessException&) {
         }
     }
 
-    // What several computers of the shop may each do once apart, drawn from a stream of its own
-    // so that the rest of the day stays as its seed makes it: lot L-88 received (a new lot, or
-    // more of the one this computer knows), oil of reference REF-77 made unless this computer
-    // knows one, and one sold.
-    void actApart(std::mt19937& random, Computer& computer)
+    // What several computers of the shop may each do once apart: lot L-88 received (a new lot,
+    // or more of the one this computer knows), or oil of reference REF-77 made unless this
+    // computer knows one, and one sold.
+    void actOnKey(std::mt19937& random, Computer& computer, bool lot)
     {
         AppDatabase& database = *computer.database;
         const AppSession& session = computer.session;
         const auto pick = [&](int below) { return int(random() % unsigned(below)); };
         try {
-            if (pick(2) == 0) {
+            if (lot) {
                 PharmacyService(database).receiveBatch(session, { .productId = m_medicine, .batchNumber = QStringLiteral("L-88"),
                                                                   .expiryDate = QStringLiteral("2032-06-30"),
                                                                   .quantity = 1000 * (1 + pick(5)) });
@@ -550,15 +555,12 @@ protected:
 TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
 {
     std::mt19937 random(GetParam().seed);
-    std::mt19937 apart(GetParam().seed + 1000);
     // Some day, once, the second computer is killed during a run.
     const int killedAt = int(random() % 40);
     for (int step = 0; step < 40; ++step) {
         if (step == killedAt && GetParam().seed % 3 == 0)
             killDuringARun(random);
         act(random, m_computers[random() % m_computers.size()]);
-        if (apart() % 5 == 0)
-            actApart(apart, m_computers[apart() % m_computers.size()]);
     }
     settleAndConverge(&random);
     EXPECT_EQ(openConflicts(), 0);
@@ -666,6 +668,14 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
                                                              "AND status = 'open'"),
                           { m_table }),
                   1);
+    // An order merged into another keeps none of its lines or kitchen tickets.
+    for (const Computer& computer : m_computers)
+        EXPECT_EQ(integer(*computer.database, QStringLiteral("SELECT (SELECT COUNT(*) FROM restaurant_order_items i JOIN "
+                                                             "restaurant_orders o ON o.id = i.order_id WHERE o.status = "
+                                                             "'cancelled') + (SELECT COUNT(*) FROM restaurant_kitchen_tickets t "
+                                                             "JOIN restaurant_orders o ON o.id = t.order_id WHERE o.status = "
+                                                             "'cancelled')")),
+                  0);
     // The cash session expects its float and every cash movement of every till.
     EXPECT_EQ(integer(*m_database, QStringLiteral("SELECT expected_balance FROM cash_sessions")),
               10'000 + integer(*m_database, QStringLiteral("SELECT COALESCE(SUM(CASE WHEN transaction_type = 'in' THEN amount "
@@ -689,3 +699,59 @@ std::vector<Shape> shapes()
 INSTANTIATE_TEST_SUITE_P(Days, ShopConvergenceTest, ::testing::ValuesIn(shapes()), [](const auto& info) {
     return std::to_string(info.param.computers) + "Computers_Seed" + std::to_string(info.param.seed);
 });
+
+// One table opened on two computers apart while a third holds the order that will yield and adds
+// a line to it: only the computer that opened that order moves its lines (then edits one of
+// them), also the third's line that it receives after the merge, so every line ends in the order
+// that stays and no conflict ever arises.
+class ThreeTillsOneTableTest : public ShopConvergenceTest
+{
+};
+
+TEST_P(ThreeTillsOneTableTest, EveryLineEndsInTheOrderThatStaysWithNoConflict)
+{
+    Computer& a = m_computers[0];
+    Computer& b = m_computers[1];
+    Computer& c = m_computers[2];
+    QString stays = RestaurantService(*a.database).openOrder(a.session, 2, m_table).id;
+    QString yields = RestaurantService(*b.database).openOrder(b.session, 2, m_table).id;
+    Computer* first = &a;
+    Computer* owner = &b;
+    if (yields < stays) {
+        std::swap(first, owner);
+        std::swap(stays, yields);
+    }
+    RestaurantService(*first->database).addItem(first->session, stays, m_product);
+    RestaurantService(*owner->database).addItem(owner->session, yields, m_product);
+    RestaurantService(*owner->database).sendToKitchen(owner->session, yields);
+    const QString pending = RestaurantService(*owner->database).addItem(owner->session, yields, m_product, QStringLiteral("sans sel")).id;
+    run(*owner);
+    // The third holds the yielding order open and adds a line to it, offline.
+    run(c);
+    RestaurantService(*c.database).addItem(c.session, yields, m_product);
+    run(*first);
+    run(*owner);
+    RestaurantService(*owner->database).setPendingQuantity(owner->session, pending, 2000);
+    run(*owner);
+    run(c);
+    settleAndConverge();
+
+    const auto reference = digestOf(*a.database);
+    for (const Computer& computer : m_computers) {
+        AppDatabase& database = *computer.database;
+        EXPECT_EQ(digestOf(database), reference);
+        EXPECT_EQ(computer.engine->pendingCount(), 0);
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts")), 0);
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM restaurant_orders WHERE table_id = ? AND status = 'open'"),
+                          { m_table }),
+                  1);
+        EXPECT_EQ(database.connection().selectValue(QStringLiteral("SELECT status FROM restaurant_orders WHERE id = ?"), { stays }),
+                  QStringLiteral("open"));
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT SUM(quantity) FROM restaurant_order_items WHERE order_id = ?"), { stays }),
+                  5000);
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM restaurant_kitchen_tickets WHERE order_id = ?"), { stays }),
+                  1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ThreeTillsOneTableTest, ::testing::Values(Shape { 3, 0 }));
