@@ -53,6 +53,10 @@ std::vector<RefusedDocument> refusedCompletions(AppDatabase& database, SyncAppli
     for (size_t i = 0; i < changes.size(); ++i) {
         if (changes[i].entityType != movementEntity)
             continue;
+        // Most movements are sales and receipts: their type, read straight from the payload, ends it.
+        const auto type = changes[i].payload.find("movement_type");
+        if (type != changes[i].payload.end() && type->is_string() && type->get<std::string>() != "production_in")
+            continue;
         values[i] = valuesOf(applier, changes[i]);
         if (textOf(values[i], QStringLiteral("reference_type")) != orderEntity
             || textOf(values[i], QStringLiteral("movement_type")) != QLatin1String("production_in"))
@@ -71,6 +75,10 @@ std::vector<RefusedDocument> refusedCompletions(AppDatabase& database, SyncAppli
     if (refused.isEmpty())
         return {};
 
+    for (size_t i = 0; i < changes.size(); ++i) {
+        if (changes[i].entityType == movementEntity && values[i].empty())
+            values[i] = valuesOf(applier, changes[i]);
+    }
     QStringList orders(refused.cbegin(), refused.cend());
     orders.sort();
     std::vector<RefusedDocument> documents;
