@@ -47,14 +47,18 @@ std::vector<RefusedDocument> refusedCompletions(AppDatabase& database, SyncAppli
     if (!any)
         return {};
     std::vector<ColumnValues> values(changes.size());
-    // The orders whose product comes in by a movement not here yet, while the order is done here:
-    // that movement is a second completion.
+    // The orders whose product comes in by a movement not here yet, while the order is done here
+    // with its product already in: that movement is a second completion. (An order done here by a
+    // pulled row whose movements come in a later page has no output here yet.)
     QSet<QString> refused;
     for (size_t i = 0; i < changes.size(); ++i) {
         if (changes[i].entityType != movementEntity)
             continue;
         // Most movements are sales and receipts: their type, read straight from the payload, ends it.
-        const auto type = changes[i].payload.find("movement_type");
+        // (its key in either spelling a payload may use).
+        auto type = changes[i].payload.find("movement_type");
+        if (type == changes[i].payload.end())
+            type = changes[i].payload.find("movementType");
         if (type != changes[i].payload.end() && type->is_string() && type->get<std::string>() != "production_in")
             continue;
         values[i] = valuesOf(applier, changes[i]);
@@ -65,8 +69,11 @@ std::vector<RefusedDocument> refusedCompletions(AppDatabase& database, SyncAppli
         if (order.isEmpty() || refused.contains(order))
             continue;
         const bool doneHere = !database
-                                   .customSelect(QStringLiteral("SELECT 1 FROM production_orders WHERE id = ? AND status = 'done' "
-                                                                "AND NOT EXISTS (SELECT 1 FROM stock_movements WHERE id = ?)"),
+                                   .customSelect(QStringLiteral("SELECT 1 FROM production_orders o WHERE o.id = ?1 AND o.status = 'done' "
+                                                                "AND NOT EXISTS (SELECT 1 FROM stock_movements WHERE id = ?2) "
+                                                                "AND EXISTS (SELECT 1 FROM stock_movements m WHERE m.reference_type = "
+                                                                "'production_order' AND m.reference_id = ?1 "
+                                                                "AND m.movement_type = 'production_in')"),
                                                  { order, changes[i].entityId })
                                    .empty();
         if (doneHere)
