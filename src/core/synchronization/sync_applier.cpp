@@ -11,6 +11,7 @@
 #include "core/synchronization/apply_refusal.h"
 #include "core/synchronization/conflict_resolver.h"
 #include "core/synchronization/json_integer.h"
+#include "core/synchronization/pulled_completions.h"
 #include "core/synchronization/pulled_documents.h"
 #include "core/synchronization/pulled_rules.h"
 #include "core/synchronization/row_json.h"
@@ -282,7 +283,7 @@ ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool fo
             m_totals.note(QStringLiteral("sales"), sale, ColumnValues());
         // A document that breaks a rule here is refused whole before any of its rows is written.
         std::vector<bool> refused(changes.size(), false);
-        for (const RefusedDocument& document : refusedDocuments(m_database, *this, changes, m_returns.ended())) {
+        for (const RefusedDocument& document : refusedPageDocuments(m_database, *this, changes, m_returns.ended())) {
             const RemoteChange& lead = changes[document.lead];
             refused[document.lead] = true;
             if (_recordConflict(tableFor(lead.entityType), lead, ApplyRefusal { document.reason, {}, {} }))
