@@ -6,6 +6,7 @@
 // Each repetition works on a fresh copy of the cached database.
 
 #include "bench/support/bench_database.h"
+#include "bench/support/latency.h"
 
 #include "features/inventory/data/inventory_service.h"
 #include "features/inventory/domain/stock_movement_types.h"
@@ -184,6 +185,76 @@ void saleExitRaw(benchmark::State& state)
     sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr);
 }
 BENCHMARK(saleExitRaw)->Iterations(5000)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+
+// The stock exit through the service and its raw counterpart timed in alternation, block by block
+// over the same seconds, each going first every other block: the machine's load changes from one
+// second to the next, so two series timed one after the other could stand far apart for the same
+// work. Each iteration is one block of exits of each side; the times reported are per exit.
+void saleExitInAlternation(benchmark::State& state)
+{
+    constexpr int exitsPerBlock = 100;
+    BenchDatabase serviceBench;
+    BenchDatabase rawBench;
+    InventoryService inventory(serviceBench.database());
+    const std::vector<QString>& products = serviceBench.productIds();
+    const AppSession session = rawBench.session();
+    const std::string warehouse = rawBench.warehouseId().toStdString();
+    std::vector<std::string> rawProducts;
+    for (const QString& id : rawBench.productIds())
+        rawProducts.push_back(id.toStdString());
+    rawBench.closeDatabase();
+    RawLedger raw(rawBench.path());
+    const QString sale = newId();
+    std::size_t next = 0;
+    std::size_t rawNext = 0;
+    std::vector<double> service;
+    std::vector<double> rawTimes;
+    DatabaseConnection::TransactionScope transaction(serviceBench.database().connection());
+    sqlite3_exec(raw.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    const auto serviceBlock = [&] {
+        service.push_back(millisecondsOf([&] {
+                              for (int i = 0; i < exitsPerBlock; ++i)
+                                  inventory.applyMovement(serviceBench.session(),
+                                                          { .warehouseId = serviceBench.warehouseId(),
+                                                            .productId = products[next++ % products.size()],
+                                                            .movementType = MovementType::sale, .referenceType = ReferenceType::sale,
+                                                            .referenceId = sale, .quantityOut = soldQuantity, .unitCost = saleCost,
+                                                            .notes = QStringLiteral("item") });
+                          })
+                          * 1000.0 / exitsPerBlock);
+    };
+    const auto rawBlock = [&] {
+        rawTimes.push_back(millisecondsOf([&] {
+                               for (int i = 0; i < exitsPerBlock; ++i)
+                                   raw.sell(session, warehouse, rawProducts[rawNext++ % rawProducts.size()]);
+                           })
+                           * 1000.0 / exitsPerBlock);
+    };
+    bool serviceFirst = true;
+    for (auto _ : state) {
+        if (serviceFirst) {
+            serviceBlock();
+            rawBlock();
+        } else {
+            rawBlock();
+            serviceBlock();
+        }
+        serviceFirst = !serviceFirst;
+    }
+    sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr);
+    transaction.commit();
+    // Microseconds per exit: reportLatency names its figures "ms", so they are renamed here.
+    reportLatency(state, service, "service_");
+    reportLatency(state, rawTimes, "raw_");
+    for (const char* side : { "service_", "raw_" })
+        for (const char* figure : { "p50", "p99" }) {
+            const std::string from = std::string(side) + figure + "_ms";
+            state.counters[std::string(side) + figure + "_us"] = state.counters[from];
+            state.counters.erase(from);
+        }
+    state.counters["ratio_p50"] = state.counters["service_p50_us"] / state.counters["raw_p50_us"];
+}
+BENCHMARK(saleExitInAlternation)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 void watchStockFirstEmission(benchmark::State& state)
 {
