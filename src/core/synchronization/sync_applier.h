@@ -30,6 +30,7 @@
 //     balance row once (_applyStock); an update of a known movement never does.
 //   - Two open orders of one dining table merge into the first opened (open_order_merge.h).
 //   - Two returns of one unit made apart: the first stands, the other is taken back (return_take_back.h).
+//   - One order's lines billed on two computers apart: the first bill stands, the other is taken back (bill_take_back.h).
 //   - Every other stored total (ledger_totals.h) is recounted from its ledger at the end of the
 //     page, for each row the page wrote or whose ledger it wrote, whatever figure was sent.
 //   - Watched queries re-run once, after the commit: the connection announces every table the
@@ -40,6 +41,7 @@
 
 #include "core/database/sql_value.h"
 #include "core/synchronization/apply_report.h"
+#include "core/synchronization/bill_take_back.h"
 #include "core/synchronization/ledger_totals.h"
 #include "core/synchronization/open_order_merge.h"
 #include "core/synchronization/remote_change.h"
@@ -116,6 +118,7 @@ private:
     LedgerTotalsToRecount m_totals;  // of the page being applied
     OpenOrderMerge m_orders;
     ReturnTakeBack m_returns;
+    BillTakeBack m_bills;
     bool m_tablesBuilt = false;
     QHash<QString, Table*> m_tables;        // SQL name → table, every table of the database
     QHash<QString, Table*> m_byEntityName;  // entity name → its table (nullptr: none), as found
