@@ -260,6 +260,7 @@ SyncApplier::SyncApplier(AppDatabase& database, SystemClock clock)
     , m_orders(database, clock)
     , m_keys(database)
     , m_returns(database, clock)
+    , m_bills(database, clock)
 {
 }
 
@@ -281,6 +282,8 @@ ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool fo
         // One unit returned on two computers: the return that yields is taken back before any row is written.
         for (const QString& sale : m_returns.prepare(*this, changes))
             m_totals.note(QStringLiteral("sales"), sale, ColumnValues());
+        // One order's lines billed on two computers: the bill that yields is taken back before any row is written.
+        m_bills.prepare(*this, changes);
         // A document that breaks a rule here is refused whole before any of its rows is written.
         std::vector<bool> refused(changes.size(), false);
         for (const RefusedDocument& document : refusedPageDocuments(m_database, *this, changes, m_returns.ended())) {
@@ -317,6 +320,7 @@ ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool fo
             }
             waiting = std::move(still);
         }
+        m_bills.finish();
         m_totals.recount(m_database);
     });
     // The connection announces every table the page wrote once the commit is done.
@@ -381,6 +385,7 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
     assign(values, table, QStringLiteral("id"), change.entityId);
     assign(values, table, QStringLiteral("sync_status"), QStringLiteral("synced"));
     m_returns.adjust(table, change.entityId, values);
+    m_bills.adjust(table, change.entityId, values);
 
     const SqlRows local = m_database.customSelect(
         QStringLiteral("SELECT * FROM \"%1\" WHERE \"id\" = ?").arg(table.actualTableName()), { change.entityId });

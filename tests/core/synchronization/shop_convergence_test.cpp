@@ -257,6 +257,28 @@ protected:
                 restaurant.addItem(session, order, m_product);
                 if (pick(2) == 0)
                     restaurant.sendToKitchen(session, order);
+                // An order of three dishes is billed here, and at another counter that knows it too,
+                // before the two computers meet: only one of the two bills stands. Decided without
+                // a draw, so that the day's draws stay those of its seed.
+                const auto billOn = [&](AppDatabase& on, const AppSession& as) {
+                    const qint64 due = integer(on, QStringLiteral("SELECT COALESCE(SUM(quantity * unit_price / 1000), 0) FROM "
+                                                                  "restaurant_order_items WHERE order_id = ? AND sale_id IS NULL "
+                                                                  "AND hotel_charge_id IS NULL AND preparation_status <> 'cancelled'"),
+                                               { order });
+                    if (due > 0)
+                        RestaurantService(on).bill(as, order, std::nullopt,
+                                                   { { .paymentMethodId = methodOf(on, "mobile_money"), .amount = due } });
+                };
+                if (integer(database, QStringLiteral("SELECT COUNT(*) FROM restaurant_order_items WHERE order_id = ? "
+                                                     "AND preparation_status <> 'cancelled'"),
+                            { order })
+                    >= 3) {
+                    billOn(database, session);
+                    Computer& other = m_computers[(size_t(&computer - m_computers.data()) + 1) % m_computers.size()];
+                    const std::optional<RestaurantOrder> known = other.database->restaurantOrders().findById(order);
+                    if (known && known->status == QStringLiteral("open"))
+                        billOn(*other.database, other.session);
+                }
                 break;
             }
             default:
@@ -510,8 +532,14 @@ protected:
             for (int pass = 0; pass < 2; ++pass)
                 for (Computer& computer : m_computers)
                     run(computer);
-            if (openConflicts() == 0)
-                break;
+            if (openConflicts() == 0) {
+                // A last run, in which a rule applied on one computer may still tell a person
+                // on another (a bill taken back), to be settled in turn.
+                for (Computer& computer : m_computers)
+                    run(computer);
+                if (openConflicts() == 0)
+                    return;
+            }
             std::mt19937 fallback(round);
             settle(random ? *random : fallback);
         }
@@ -654,6 +682,19 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
         EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sale_returns r JOIN sale_payments p ON p.payment_id = "
                                                    "r.refund_payment_id WHERE r.deleted_at IS NOT NULL AND p.deleted_at IS NULL")),
                   0);
+        // An order line is billed once: by a sale that stands, and one sale of its order at most.
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM restaurant_order_items l JOIN sales s ON s.id = l.sale_id "
+                                                   "WHERE s.deleted_at IS NOT NULL")),
+                  0);
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM (SELECT l.order_id FROM restaurant_order_items l "
+                                                   "JOIN sales s ON s.id = l.sale_id GROUP BY l.order_id "
+                                                   "HAVING COUNT(DISTINCT s.id) > 1)")),
+                  0);
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sales s WHERE s.deleted_at IS NULL AND s.notes LIKE "
+                                                   "'Table %' AND NOT EXISTS (SELECT 1 FROM restaurant_order_items l "
+                                                   "WHERE l.sale_id = s.id)")),
+                  0)
+            << "a bill that stands holds its lines";
         EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM (SELECT invoice_number FROM sales GROUP BY "
                                                    "invoice_number HAVING COUNT(*) > 1)")),
                   0);

@@ -118,11 +118,11 @@ protected:
         return { sessionFor(adminId), b };
     }
 
-    // Runs on A then B, three times: what either wrote, and what a pull made either write in
-    // turn (a merge), is on both, and both are quiet.
-    void converge()
+    // Runs on A then B, three times (or `rounds`): what either wrote, and what a pull made either
+    // write in turn (a merge), is on both, and both are quiet.
+    void converge(int rounds = 3)
     {
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             cleanRun(service());
             cleanRun(*m_secondSync);
         }

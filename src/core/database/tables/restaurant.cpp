@@ -203,12 +203,14 @@ TableGroup restaurantTables()
                "WHEN OLD.preparation_status <> 'pending' OR OLD.sale_id IS NOT NULL "
                "BEGIN SELECT RAISE(ABORT, 'Ligne déjà envoyée en cuisine : annulez-la plutôt que de la modifier.'); END;",
     });
-    // A billed line keeps its sale (a null counts as another sale) and cannot be cancelled.
+    // A billed line keeps its sale (a null counts as another sale) and cannot be cancelled, unless
+    // that sale was taken back (deleted: the same lines were billed first on another computer).
+    // Ensured, so that a file already at its version receives this definition when it is next opened.
     group.statements.push_back({
         .name = "trg_rest_items_billed",
-        .sql = "CREATE TRIGGER trg_rest_items_billed BEFORE UPDATE OF sale_id, preparation_status "
+        .sql = "CREATE TRIGGER IF NOT EXISTS trg_rest_items_billed BEFORE UPDATE OF sale_id, preparation_status "
                "ON restaurant_order_items "
-               "WHEN OLD.sale_id IS NOT NULL "
+               "WHEN OLD.sale_id IS NOT NULL AND (SELECT deleted_at FROM sales WHERE id = OLD.sale_id) IS NULL "
                "AND (NEW.sale_id IS NOT OLD.sale_id OR NEW.preparation_status = 'cancelled') "
                "BEGIN SELECT RAISE(ABORT, 'Ligne déjà encaissée.'); END;",
     });

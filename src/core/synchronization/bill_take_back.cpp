@@ -1,0 +1,370 @@
+#include "core/synchronization/bill_take_back.h"
+
+#include "core/database/app_database.h"
+#include "core/database/generated/sync_tables.h"
+#include "core/database/row_codec.h"
+#include "core/database/table.h"
+#include "core/i18n/translation.h"
+#include "core/synchronization/row_json.h"
+#include "core/synchronization/sync_applier.h"
+#include "core/synchronization/sync_queue_writer.h"
+#include "core/utils/ids.h"
+#include "core/utils/money.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString orderLine = QStringLiteral("restaurant_order_item");
+
+QVariant valueIn(const ColumnValues& values, const QString& name)
+{
+    for (const auto& [column, value] : values) {
+        if (column == name)
+            return value;
+    }
+    return {};
+}
+
+QString textIn(const ColumnValues& values, const QString& name)
+{
+    const QVariant value = valueIn(values, name);
+    return value.isNull() ? QString() : value.toString();
+}
+
+void setIn(ColumnValues& values, const QString& name, const QVariant& to)
+{
+    for (auto& [column, value] : values) {
+        if (column == name) {
+            value = to;
+            return;
+        }
+    }
+    values.emplace_back(name, to);
+}
+
+} // namespace
+
+BillTakeBack::BillTakeBack(AppDatabase& database, SystemClock clock)
+    : m_database(database)
+    , m_clock(clock)
+{
+}
+
+void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>& changes)
+{
+    m_endedRows.clear();
+    m_standingOf.clear();
+    m_keptLines.clear();
+    m_relinks.clear();
+    m_awaited.clear();
+    m_orders.clear();
+    m_resent.clear();
+    if (std::none_of(changes.begin(), changes.end(), [](const RemoteChange& change) { return change.entityType == orderLine; }))
+        return;
+    const SqlRows device =
+        m_database.customSelect(QStringLiteral("SELECT id, short_code FROM devices WHERE is_current = 1 LIMIT 1"));
+    m_device = device.empty() ? QString() : device.front().at(0).toString();
+    const QString deviceCode = device.empty() ? QString() : device.front().at(1).toString();
+
+    const auto valuesOf = [&](const RemoteChange& change) {
+        if (const Table* table = applier.tableFor(change.entityType)) {
+            try {
+                return applier.sqlValues(*table, change.payload);
+            } catch (const std::exception&) {
+                // Its own refusal says why, when it is written.
+            }
+        }
+        return ColumnValues();
+    };
+    // The page's lines as billed elsewhere, and the page's sales with their payment links.
+    QHash<QString, Link> pulledLines;
+    QHash<QString, QVariant> pulledSales;  // sale → its date
+    QHash<QString, QString> pulledNumbers; // sale → its number
+    QHash<QString, QStringList> linksOfSale;
+    QHash<QString, QString> paymentOfLink;
+    for (const RemoteChange& change : changes) {
+        if (change.entityType == orderLine) {
+            const ColumnValues values = valuesOf(change);
+            if (const QString sale = textIn(values, QStringLiteral("sale_id")); !sale.isEmpty())
+                pulledLines.insert(change.entityId, { sale, textIn(values, QStringLiteral("sale_item_id")) });
+        } else if (change.entityType == u"sale") {
+            const ColumnValues values = valuesOf(change);
+            pulledSales.insert(change.entityId, valueIn(values, QStringLiteral("sale_date")));
+            pulledNumbers.insert(change.entityId, textIn(values, QStringLiteral("invoice_number")));
+        } else if (change.entityType == u"sale_payment") {
+            const ColumnValues values = valuesOf(change);
+            linksOfSale[textIn(values, QStringLiteral("sale_id"))].append(change.entityId);
+            paymentOfLink.insert(change.entityId, textIn(values, QStringLiteral("payment_id")));
+        }
+    }
+
+    for (auto line = pulledLines.cbegin(); line != pulledLines.cend(); ++line) {
+        const SqlRows here = m_database.customSelect(
+            QStringLiteral("SELECT i.sale_id, i.sale_item_id FROM restaurant_order_items i JOIN sales s ON s.id = i.sale_id "
+                           "WHERE i.id = ? AND s.deleted_at IS NULL"),
+            { line.key() });
+        if (here.empty())
+            continue;
+        const Link local { here.front().at(0).toString(), here.front().at(1).toString() };
+        const QString pulled = line->sale;
+        if (local.sale == pulled || m_standingOf.contains(local.sale) || m_standingOf.contains(pulled))
+            continue;
+        const SqlRows known = m_database.customSelect(QStringLiteral("SELECT invoice_number FROM sales WHERE id = ?"), { pulled });
+        if (!pulledSales.contains(pulled) && known.empty()) {
+            // A bill not here yet (a row sent back by the account alone): the line keeps its bill
+            // until the pull brings the other, and the rule is applied then.
+            m_keptLines.insert(line.key(), local);
+            m_awaited.insert(pulled, local.sale);
+            continue;
+        }
+        m_orders.insert(m_database.connection()
+                            .selectValue(QStringLiteral("SELECT order_id FROM restaurant_order_items WHERE id = ?"), { line.key() })
+                            .toString());
+        if (pulled < local.sale) {
+            // The line's bill here yields to the one pulled.
+            m_standingOf.insert(local.sale, pulled);
+            const SqlRows sale =
+                m_database.customSelect(QStringLiteral("SELECT invoice_number FROM sales WHERE id = ?"), { local.sale });
+            const bool madeHere = !sale.empty() && !deviceCode.isEmpty()
+                                  && sale.front().at(0).toString().contains(u'-' + deviceCode + u'-');
+            if (madeHere) {
+                takeBack(local.sale, pulled, known.empty() ? pulledNumbers.value(pulled) : known.front().at(0).toString());
+            } else {
+                storeEnded(local.sale);
+                m_relinks.push_back({ local.sale, pulled, false });
+            }
+            continue;
+        }
+        // The pulled bill yields: the lines keep their bill here, and the pulled one ends.
+        m_standingOf.insert(pulled, local.sale);
+        if (!m_database.customSelect(QStringLiteral("SELECT 1 FROM sales WHERE id = ?"), { pulled }).empty()) {
+            storeEnded(pulled);
+            continue;
+        }
+        const QVariant date = pulledSales.value(pulled);
+        m_endedRows.insert(pulled, date);
+        for (const QString& link : linksOfSale.value(pulled)) {
+            m_endedRows.insert(link, date);
+            m_endedRows.insert(paymentOfLink.value(link), date);
+        }
+    }
+    for (auto line = pulledLines.cbegin(); line != pulledLines.cend(); ++line) {
+        const auto standing = m_standingOf.constFind(line->sale);
+        if (standing == m_standingOf.constEnd())
+            continue;
+        const SqlRows here = m_database.customSelect(
+            QStringLiteral("SELECT sale_item_id FROM restaurant_order_items WHERE id = ? AND sale_id = ?"),
+            { line.key(), standing.value() });
+        if (!here.empty()) {
+            m_keptLines.insert(line.key(), { standing.value(), here.front().at(0).toString() });
+            m_resent.insert(line.key());
+        }
+    }
+}
+
+void BillTakeBack::finish()
+{
+    for (const Relink& relinked : m_relinks) {
+        if (!m_database.customSelect(QStringLiteral("SELECT 1 FROM sales WHERE id = ?"), { relinked.standing }).empty())
+            relink(relinked.sale, relinked.standing, relinked.queued);
+    }
+    m_relinks.clear();
+    // A line kept on the bill that stands here goes out again, so that the computer whose bill
+    // yields learns of the link it missed (its own was refused when both were sent).
+    for (const QString& line : std::as_const(m_resent)) {
+        m_database.customStatement(QStringLiteral("UPDATE restaurant_order_items SET version = version + 1, updated_at = ?1, "
+                                                  "sync_status = 'pending' WHERE id = ?2"),
+                                   { row_codec::toSql(m_clock.now()), line });
+        queueRow(QStringLiteral("restaurant_order_items"), orderLine, line);
+    }
+    m_resent.clear();
+    // What each computer offered to settle about these lines before the rule was applied is settled by it.
+    const QVariant now = row_codec::toSql(m_clock.now());
+    for (const QString& order : std::as_const(m_orders))
+        m_database.customStatement(
+            QStringLiteral("UPDATE sync_conflicts SET resolution_status = 'resolved_remote', resolved_at = ?1 "
+                           "WHERE resolution_status = 'open' AND ((entity_type = 'restaurant_order' AND entity_id = ?2) "
+                           "OR (entity_type = 'restaurant_order_item' AND entity_id IN "
+                           "(SELECT id FROM restaurant_order_items WHERE order_id = ?2)))"),
+            { now, order });
+    m_orders.clear();
+}
+
+void BillTakeBack::adjust(const Table& table, const QString& id, ColumnValues& values) const
+{
+    if (m_standingOf.isEmpty() && m_awaited.isEmpty())
+        return;
+    if (const auto ended = m_endedRows.constFind(id); ended != m_endedRows.constEnd()) {
+        if (valueIn(values, QStringLiteral("deleted_at")).isNull())
+            setIn(values, QStringLiteral("deleted_at"), ended.value());
+        return;
+    }
+    if (table.actualTableName() == u"restaurant_order_items") {
+        if (const auto kept = m_keptLines.constFind(id); kept != m_keptLines.constEnd()) {
+            setIn(values, QStringLiteral("sale_id"), kept->sale);
+            setIn(values, QStringLiteral("sale_item_id"), kept->saleItem);
+        }
+    } else if (table.actualTableName() == u"restaurant_orders") {
+        const QString sale = textIn(values, QStringLiteral("sale_id"));
+        if (const auto standing = m_standingOf.constFind(sale); standing != m_standingOf.constEnd())
+            setIn(values, QStringLiteral("sale_id"), standing.value());
+        else if (const auto kept = m_awaited.constFind(sale); kept != m_awaited.constEnd())
+            setIn(values, QStringLiteral("sale_id"), kept.value());
+    }
+}
+
+void BillTakeBack::takeBack(const QString& saleId, const QString& standing, const QString& standingNumber)
+{
+    const QVariant now = row_codec::toSql(m_clock.now());
+    const auto end = [&](const QString& table, const QString& entity, const QString& id) {
+        m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET deleted_at = ?1, updated_at = ?1, version = version + 1, "
+                                                  "sync_status = 'pending' WHERE id = ?2")
+                                       .arg(table),
+                                   { now, id });
+        queueRow(table, entity, id);
+    };
+    const SqlRows sale = m_database.customSelect(
+        QStringLiteral("SELECT invoice_number, paid_amount, currency_code FROM sales WHERE id = ?"), { saleId });
+    if (sale.empty())
+        return;
+    const QString number = sale.front().at(0).toString();
+    const qint64 paid = sale.front().at(1).toLongLong();
+    const Currency currency = Currency::of(sale.front().at(2).toString());
+
+    end(QStringLiteral("sales"), QStringLiteral("sale"), saleId);
+    for (const SqlRow& link : m_database.customSelect(
+             QStringLiteral("SELECT id, payment_id FROM sale_payments WHERE sale_id = ? AND deleted_at IS NULL ORDER BY id"), { saleId })) {
+        end(QStringLiteral("sale_payments"), QStringLiteral("sale_payment"), link.at(0).toString());
+        end(QStringLiteral("payments"), QStringLiteral("payment"), link.at(1).toString());
+    }
+    m_relinks.push_back({ saleId, standing, true });
+
+    // Each unit that left stock comes back, by a movement of the sale.
+    const SqlRows movements = m_database.customSelect(
+        QStringLiteral("SELECT establishment_id, warehouse_id, product_id, variant_id, quantity_out, unit_cost, user_id, notes "
+                       "FROM stock_movements WHERE reference_type = 'sale' AND reference_id = ? AND quantity_out > 0 ORDER BY id"),
+        { saleId });
+    for (const SqlRow& movement : movements) {
+        const QString id = newId();
+        m_database.customStatement(
+            QStringLiteral("INSERT INTO stock_movements (id, created_at, updated_at, version, sync_status, establishment_id, "
+                           "warehouse_id, product_id, variant_id, movement_type, reference_type, reference_id, quantity_in, "
+                           "quantity_out, unit_cost, movement_date, user_id, notes) VALUES (?1, ?2, ?2, 1, 'pending', ?3, ?4, ?5, "
+                           "?6, 'adjustment', 'sale', ?7, ?8, 0, ?9, ?2, ?10, ?11)"),
+            { id, now, movement.at(0), movement.at(1), movement.at(2), movement.at(3), saleId, movement.at(4), movement.at(5),
+              movement.at(6), movement.at(7) });
+        // Keyed as the applier keys a pulled movement's balance: no variant is the empty one.
+        m_database.customStatement(
+            QStringLiteral("INSERT INTO stock_balances (id, warehouse_id, product_id, variant_id, quantity, updated_at) "
+                           "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (warehouse_id, product_id, variant_id) DO UPDATE SET "
+                           "quantity = quantity + excluded.quantity, updated_at = excluded.updated_at"),
+            { newId(), movement.at(1), movement.at(2), movement.at(3).isNull() ? QStringLiteral("") : movement.at(3).toString(),
+              movement.at(4).toLongLong(), now });
+        queueRow(QStringLiteral("stock_movements"), QStringLiteral("stock_movement"), id, true);
+    }
+
+    // The notice the person sees on this computer, settled by « Vu ».
+    const bool inCash = !m_database
+                             .customSelect(QStringLiteral("SELECT 1 FROM cash_transactions WHERE reference_id = ? LIMIT 1"), { saleId })
+                             .empty();
+    const TranslationArguments arguments { { QStringLiteral("a"), number },
+                                           { QStringLiteral("b"), standingNumber },
+                                           { QStringLiteral("c"), currency.format(paid) } };
+    const QString reason =
+        inCash ? tr(QStringLiteral("Vente « {a} » reprise : ses lignes ont déjà été encaissées sur un autre poste (vente "
+                                   "« {b} »). Elle est annulée et ses articles reviennent en stock, mais les espèces reçues "
+                                   "restent dans la caisse : rendez les {c} au client ou justifiez l'écart à la clôture."),
+                    arguments)
+               : tr(QStringLiteral("Vente « {a} » reprise : ses lignes ont déjà été encaissées sur un autre poste (vente "
+                                   "« {b} »). Elle est annulée et ses articles reviennent en stock ; si le client a payé deux "
+                                   "fois, rendez-lui {c}."),
+                    arguments);
+    const SqlRows row = m_database.customSelect(QStringLiteral("SELECT * FROM sales WHERE id = ?"), { saleId });
+    nlohmann::ordered_json local = storedRowJson(row.front());
+    const nlohmann::ordered_json remote = local;
+    local["_error"] = reason.toStdString();
+    const auto text = [](const nlohmann::ordered_json& json) {
+        return QString::fromStdString(json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    };
+    SyncConflictsCompanion notice = SyncConflictsCompanion::insert(newId(), QStringLiteral("sale"), saleId, text(local), text(remote));
+    notice.createdAt = m_clock.now();
+    m_database.syncConflicts().insert(notice);
+}
+
+void BillTakeBack::storeEnded(const QString& saleId)
+{
+    const SqlRows rows = m_database.customSelect(QStringLiteral("SELECT sale_date FROM sales WHERE id = ?"), { saleId });
+    if (rows.empty())
+        return;
+    const QVariant date = rows.front().at(0);
+    m_database.customStatement(QStringLiteral("UPDATE sales SET deleted_at = ?1 WHERE id = ?2 AND deleted_at IS NULL"), { date, saleId });
+    m_endedRows.insert(saleId, date);
+    for (const SqlRow& link : m_database.customSelect(QStringLiteral("SELECT id, payment_id FROM sale_payments WHERE sale_id = ?"),
+                                                      { saleId })) {
+        m_database.customStatement(QStringLiteral("UPDATE sale_payments SET deleted_at = ?1 WHERE id = ?2 AND deleted_at IS NULL"),
+                                   { date, link.at(0) });
+        m_database.customStatement(QStringLiteral("UPDATE payments SET deleted_at = ?1 WHERE id = ?2 AND deleted_at IS NULL"),
+                                   { date, link.at(1) });
+        m_endedRows.insert(link.at(0).toString(), date);
+        m_endedRows.insert(link.at(1).toString(), date);
+    }
+}
+
+// The order and the lines billed by the yielding sale name the sale that stands: each line its
+// line of the same product and quantity (the same rank among them); a line the standing bill
+// does not hold is left to bill again.
+void BillTakeBack::relink(const QString& saleId, const QString& standing, bool queued)
+{
+    const QVariant now = row_codec::toSql(m_clock.now());
+    const QString versioned = queued ? QStringLiteral(", updated_at = ?3, version = version + 1, sync_status = 'pending'")
+                                     : QStringLiteral(", updated_at = COALESCE(?3, updated_at)");
+    // Each line of the yielding bill → the standing bill's line of the same product and quantity, by rank.
+    const auto itemsOf = [&](const QString& sale) {
+        QHash<QString, QStringList> items;
+        for (const SqlRow& item : m_database.customSelect(
+                 QStringLiteral("SELECT id, product_id, quantity FROM sale_items WHERE sale_id = ? ORDER BY id"), { sale }))
+            items[item.at(1).toString() + u'/' + item.at(2).toString()].append(item.at(0).toString());
+        return items;
+    };
+    const QHash<QString, QStringList> yielding = itemsOf(saleId);
+    const QHash<QString, QStringList> standingItems = itemsOf(standing);
+    const SqlRows lines = m_database.customSelect(
+        QStringLiteral("SELECT l.id, l.order_id, l.sale_item_id, y.product_id || '/' || y.quantity FROM restaurant_order_items l "
+                       "JOIN sale_items y ON y.id = l.sale_item_id WHERE l.sale_id = ? ORDER BY l.id"),
+        { saleId });
+    for (const SqlRow& line : lines) {
+        const QString id = line.at(0).toString();
+        const QString key = line.at(3).toString();
+        const qsizetype rank = yielding.value(key).indexOf(line.at(2).toString());
+        const QStringList candidates = standingItems.value(key);
+        const QVariant item = rank >= 0 && rank < candidates.size() ? QVariant(candidates.at(rank)) : QVariant();
+        m_database.customStatement(
+            QStringLiteral("UPDATE restaurant_order_items SET sale_id = ?1, sale_item_id = ?2%1 WHERE id = ?4").arg(versioned),
+            { item.isNull() ? QVariant() : QVariant(standing), item, queued ? now : QVariant(), id });
+        m_orders.insert(line.at(1).toString());
+        if (queued)
+            queueRow(QStringLiteral("restaurant_order_items"), orderLine, id);
+    }
+    for (const SqlRow& order :
+         m_database.customSelect(QStringLiteral("SELECT id FROM restaurant_orders WHERE sale_id = ? ORDER BY id"), { saleId })) {
+        m_database.customStatement(QStringLiteral("UPDATE restaurant_orders SET sale_id = COALESCE(?2, ?1)%1 WHERE id = ?4").arg(versioned),
+                                   { standing, QVariant(), queued ? now : QVariant(), order.at(0) });
+        m_orders.insert(order.at(0).toString());
+        if (queued)
+            queueRow(QStringLiteral("restaurant_orders"), QStringLiteral("restaurant_order"), order.at(0).toString());
+    }
+}
+
+void BillTakeBack::queueRow(const QString& table, const QString& entityName, const QString& id, bool created)
+{
+    const Table* declared = nullptr;
+    for (const Table* candidate : m_database.allTables()) {
+        if (candidate->actualTableName() == table)
+            declared = candidate;
+    }
+    const SqlRows rows = m_database.customSelect(QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?").arg(table), { id });
+    if (!declared || rows.empty())
+        return;
+    SyncQueueWriter(m_database, m_clock).enqueue(m_device, id, entityName, created ? SyncOperation::create : SyncOperation::update, rowPayload(*declared, rows.front()));
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// The same order lines billed on two computers apart: each computer made a sale of them, and
+// each refuses the other's link from the lines, so two sales stand for one bill. Every computer
+// applies one rule alike, known from the lines' links: the bill with the smaller id stands, the
+// other is taken back.
+//   - The computer that made the yielding bill takes it back itself, as a local change queued for
+//     every computer: the sale, its payments and their links are marked deleted, each unit that
+//     left stock comes back by an "adjustment" movement of the sale, the order and its lines point
+//     to the bill that stands, and a notice in French says so. Money taken in cash keeps its cash
+//     movement: it is really in the drawer, and the notice asks to hand it back or explain it.
+//   - Any other computer stores the yielding bill as it ends (marked deleted as of its date, its
+//     lines kept on the bill that stands) and receives the take-back from the computer that made it.
+
+#include "core/database/sql_value.h"
+#include "core/synchronization/remote_change.h"
+#include "core/utils/clock.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <vector>
+
+class AppDatabase;
+class SyncApplier;
+class Table;
+
+class BillTakeBack final
+{
+public:
+    BillTakeBack(AppDatabase& database, SystemClock clock);
+
+    // Before any row of the page is written: settles each pulled order line billed here by
+    // another sale. Reads nothing more for a page without order lines.
+    void prepare(SyncApplier& applier, const std::vector<RemoteChange>& changes);
+    // Before a pulled row is written: a row of a yielding bill is stored as it ends, and a line or
+    // order that names a yielding bill names the bill that stands.
+    void adjust(const Table& table, const QString& id, ColumnValues& values) const;
+    // Once the page's rows are written (the bill that stands among them): the order and lines of
+    // a yielding bill here name the bill that stands.
+    void finish();
+
+private:
+    struct Link {
+        QString sale;
+        QString saleItem;
+    };
+    struct Relink {
+        QString sale;
+        QString standing;
+        bool queued = false;
+    };
+    // This computer's bill, taken back as a queued local change, with its notice.
+    void takeBack(const QString& saleId, const QString& standing, const QString& standingNumber);
+    // Another computer's bill stored here as it ends.
+    void storeEnded(const QString& saleId);
+    void relink(const QString& saleId, const QString& standing, bool queued);
+    void queueRow(const QString& table, const QString& entityName, const QString& id, bool created = false);
+
+    AppDatabase& m_database;
+    SystemClock m_clock;
+    QHash<QString, QVariant> m_endedRows;  // pulled row id → the deleted_at it is stored with
+    QHash<QString, QString> m_standingOf;  // yielding sale → the sale that stands
+    QHash<QString, Link> m_keptLines;      // order line → the standing link it keeps here
+    QHash<QString, QString> m_awaited;     // pulled sale not here yet → the bill its lines keep here
+    QSet<QString> m_resent;                // lines kept on the bill here, sent again
+    QSet<QString> m_orders;                // orders whose lines the rule settled in this page
+    std::vector<Relink> m_relinks;
+    QString m_device;
+};
