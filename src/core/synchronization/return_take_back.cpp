@@ -236,6 +236,14 @@ void ReturnTakeBack::takeBack(const QString& returnId, const QString& standingNu
                  QStringLiteral("SELECT id FROM sale_payments WHERE payment_id = ? AND deleted_at IS NULL ORDER BY id"), { payment }))
             end(QStringLiteral("sale_payments"), QStringLiteral("sale_payment"), link.at(0).toString());
     }
+    // The points the return took from the customer come back with it: its "reverse" row of the
+    // loyalty ledger, named after the return, ends too.
+    for (const SqlRow& points : m_database.customSelect(
+             QStringLiteral("SELECT l.id FROM loyalty_transactions l JOIN sale_returns r ON r.sale_id = l.sale_id "
+                            "WHERE r.id = ? AND l.type = 'reverse' AND l.notes = 'Retour ' || r.return_number "
+                            "AND l.deleted_at IS NULL ORDER BY l.id"),
+             { returnId }))
+        end(QStringLiteral("loyalty_transactions"), QStringLiteral("loyalty_transaction"), points.at(0).toString());
     // Each restocked unit leaves stock again, by a movement of the return.
     const SqlRows movements = m_database.customSelect(
         QStringLiteral("SELECT establishment_id, warehouse_id, product_id, variant_id, quantity_in, unit_cost, user_id, notes "

@@ -5,8 +5,9 @@
 // rule alike: the return with the smaller id stands, the other is taken back.
 //   - The computer that made the yielding return takes it back itself, as a local change queued
 //     for every computer: the return, its refund payment and that payment's link to the sale are
-//     marked deleted (so neither the sale nor its credit counts them), each restocked unit leaves
-//     stock again by an "adjustment" movement of the return, and a notice in French says what was
+//     marked deleted (so neither the sale nor its credit counts them), so are the loyalty points it
+//     took from the customer, each restocked unit leaves stock again by an "adjustment" movement of
+//     the return, and a notice in French says what was
 //     taken back. A refund paid in cash keeps its cash movement: the money really left the drawer,
 //     so the session's expected balance still counts it and the notice asks to settle it.
 //   - Any other computer stores the yielding return as it ends (marked deleted as of its date,

@@ -5,6 +5,7 @@
 #include "two_computers_fixture.h"
 
 #include "features/customers/data/customer_service.h"
+#include "features/loyalty/loyalty_service.h"
 #include "features/pharmacy/data/pharmacy_service.h"
 #include "features/restaurant/data/restaurant_service.h"
 #include "features/retail/data/return_service.h"
@@ -307,6 +308,29 @@ void SharedTotalsTest::returnOnBoth(const char* method, bool affectsCash)
 TEST_F(SharedTotalsTest, AUnitReturnedOnBothComputersIsRefundedOnceAndRestockedOnce)
 {
     returnOnBoth("mobile_money", false);
+}
+
+// A customer's return taken back gives back the points it took: the customer earned 5 points on
+// the sale and lost them once, for the return that stands.
+TEST_F(SharedTotalsTest, ATakenBackReturnGivesBackThePointsItTook)
+{
+    for (const auto& [database, session] : { std::pair { m_database.get(), &m_a }, std::pair { m_second.get(), &m_b } })
+        LoyaltyService(*database).saveSettings(*session, { .enabled = true });
+    const Customer customer = CustomerService(*m_database).create(m_a, { .fullName = QStringLiteral("Mme Ngo") });
+    const CheckoutResult sale = SalesService(*m_database).checkout(
+        m_a, saleOf(m_product, 5000, { { .paymentMethodId = methodOf(*m_database, "mobile_money"), .amount = 5000 } }, customer.id));
+    converge();
+    ASSERT_EQ(LoyaltyService(*m_second).balance(customer.id), 5);
+
+    const QString line = sale.items.front().id;
+    for (const auto& [database, session] : { std::pair { m_database.get(), &m_a }, std::pair { m_second.get(), &m_b } })
+        ReturnService(*database).createReturn(*session, { { .saleItemId = line, .quantity = 1000 } }, QStringLiteral("Abîmé"),
+                                              methodOf(*database, "mobile_money"), sale.sale.id);
+    converge();
+
+    for (AppDatabase* database : { m_database.get(), m_second.get() })
+        EXPECT_EQ(LoyaltyService(*database).balance(customer.id), 0) << "the points of one return taken once";
+    expectAlike(QStringLiteral("loyalty_transactions"));
 }
 
 TEST_F(SharedTotalsTest, ACashRefundTakenBackStaysOutOfTheDrawerUntilSettled)
