@@ -126,7 +126,9 @@ struct TransfersScreen {
 // held before the click.
 void transferDialogFromTheClick(benchmark::State& state)
 {
-    static TransfersScreen screen;
+    // Kept to the end of the process, never destroyed: the application object is gone by the time
+    // statics are, and a widget destroyed after it crashes the run on its way out.
+    static TransfersScreen& screen = *new TransfersScreen;
     double peakAbove = 0;
     std::vector<double> opened;
     std::vector<double> filled;
