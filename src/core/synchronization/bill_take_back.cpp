@@ -358,13 +358,6 @@ void BillTakeBack::relink(const QString& saleId, const QString& standing, bool q
 
 void BillTakeBack::queueRow(const QString& table, const QString& entityName, const QString& id, bool created)
 {
-    const Table* declared = nullptr;
-    for (const Table* candidate : m_database.allTables()) {
-        if (candidate->actualTableName() == table)
-            declared = candidate;
-    }
-    const SqlRows rows = m_database.customSelect(QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?").arg(table), { id });
-    if (!declared || rows.empty())
-        return;
-    SyncQueueWriter(m_database, m_clock).enqueue(m_device, id, entityName, created ? SyncOperation::create : SyncOperation::update, rowPayload(*declared, rows.front()));
+    SyncQueueWriter(m_database, m_clock)
+        .enqueueStored(m_device, table, entityName, id, created ? SyncOperation::create : SyncOperation::update);
 }

@@ -147,15 +147,7 @@ bool OpenOrderMerge::ownedHere(const QString& orderId) const
 
 void OpenOrderMerge::queueRow(const QString& table, const QString& entityName, const QString& id)
 {
-    const Table* declared = nullptr;
-    for (const Table* candidate : m_database.allTables()) {
-        if (candidate->actualTableName() == table)
-            declared = candidate;
-    }
-    const SqlRows rows = m_database.customSelect(QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?").arg(table), { id });
     const QString device =
         m_database.connection().selectValue(QStringLiteral("SELECT id FROM devices WHERE is_current = 1 LIMIT 1")).toString();
-    if (!declared || rows.empty())
-        return;
-    SyncQueueWriter(m_database, m_clock).enqueue(device, id, entityName, SyncOperation::update, rowPayload(*declared, rows.front()));
+    SyncQueueWriter(m_database, m_clock).enqueueStored(device, table, entityName, id, SyncOperation::update);
 }

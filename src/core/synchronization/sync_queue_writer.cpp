@@ -2,6 +2,8 @@
 
 #include "core/database/app_database.h"
 #include "core/database/generated/sync_tables.h"
+#include "core/database/table.h"
+#include "core/synchronization/row_json.h"
 #include "core/utils/ids.h"
 
 QString syncOperationName(SyncOperation operation)
@@ -35,4 +37,19 @@ void SyncQueueWriter::enqueue(const QString& deviceId, const QString& entityId, 
     row.payload = QString::fromStdString(payload.dump());
     row.createdAt = m_clock.now();
     m_database.syncQueue().insert(row);
+}
+
+void SyncQueueWriter::enqueueStored(const QString& deviceId, const QString& table, const QString& entityName,
+                                    const QString& id, SyncOperation operation)
+{
+    const Table* declared = nullptr;
+    for (const Table* candidate : m_database.allTables()) {
+        if (candidate->actualTableName() == table)
+            declared = candidate;
+    }
+    if (!declared)
+        return;
+    const SqlRows rows = m_database.customSelect(QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?").arg(table), { id });
+    if (!rows.empty())
+        enqueue(deviceId, id, entityName, operation, rowPayload(*declared, rows.front()));
 }

@@ -28,6 +28,11 @@ public:
     void enqueue(const QString& deviceId, const QString& entityId, const QString& entityName, SyncOperation operation,
                  const nlohmann::ordered_json& payload);
 
+    // Queues the row `id` of `table` as it is stored now, read back with its table's declared
+    // columns; nothing for a table or a row not found.
+    void enqueueStored(const QString& deviceId, const QString& table, const QString& entityName, const QString& id,
+                       SyncOperation operation);
+
     // Queues a row object with its date-times as ISO-8601 text.
     template <typename Row>
     void enqueueRow(const QString& deviceId, const QString& entityName, const Row& row, const QString& entityId,
