@@ -25,3 +25,29 @@ QString boundMarkers(qsizetype count)
 {
     return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", "));
 }
+
+QVariant valueIn(const ColumnValues& values, const QString& name)
+{
+    for (const auto& [column, value] : values) {
+        if (column == name)
+            return value;
+    }
+    return {};
+}
+
+QString textIn(const ColumnValues& values, const QString& name)
+{
+    const QVariant value = valueIn(values, name);
+    return value.isNull() ? QString() : value.toString();
+}
+
+void setIn(ColumnValues& values, const QString& name, const QVariant& value)
+{
+    for (auto& [column, current] : values) {
+        if (column == name) {
+            current = value;
+            return;
+        }
+    }
+    values.emplace_back(name, value);
+}

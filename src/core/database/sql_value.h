@@ -25,6 +25,13 @@ QString boundMarkers(qsizetype count);
 // Column values of a write, in column order: SQL column name and value.
 using ColumnValues = std::vector<std::pair<QString, QVariant>>;
 
+// The value of `name` among `values`; null when it is not there.
+QVariant valueIn(const ColumnValues& values, const QString& name);
+// The same as text; empty for null.
+QString textIn(const ColumnValues& values, const QString& name);
+// Sets `name` to `value`, added at the end when it is not there yet.
+void setIn(ColumnValues& values, const QString& name, const QVariant& value);
+
 // One result row: values by position, looked up by column name.
 class SqlRow
 {

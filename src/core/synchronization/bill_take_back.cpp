@@ -17,32 +17,6 @@ namespace {
 
 const QString orderLine = QStringLiteral("restaurant_order_item");
 
-QVariant valueIn(const ColumnValues& values, const QString& name)
-{
-    for (const auto& [column, value] : values) {
-        if (column == name)
-            return value;
-    }
-    return {};
-}
-
-QString textIn(const ColumnValues& values, const QString& name)
-{
-    const QVariant value = valueIn(values, name);
-    return value.isNull() ? QString() : value.toString();
-}
-
-void setIn(ColumnValues& values, const QString& name, const QVariant& to)
-{
-    for (auto& [column, value] : values) {
-        if (column == name) {
-            value = to;
-            return;
-        }
-    }
-    values.emplace_back(name, to);
-}
-
 } // namespace
 
 BillTakeBack::BillTakeBack(AppDatabase& database, SystemClock clock)

@@ -13,26 +13,6 @@ const QString products = QStringLiteral("products");
 
 bool isNull(const QVariant& value) { return !value.isValid() || value.isNull(); }
 
-QVariant valueIn(const ColumnValues& values, const QString& name)
-{
-    for (const auto& [column, value] : values) {
-        if (column == name)
-            return value;
-    }
-    return {};
-}
-
-void set(ColumnValues& values, const QString& name, const QVariant& value)
-{
-    for (auto& [column, current] : values) {
-        if (column == name) {
-            current = value;
-            return;
-        }
-    }
-    values.emplace_back(name, value);
-}
-
 // The key a product yields: the same on every computer, since it comes from the row alone.
 QString yieldedKey(const QString& key, const QString& rowId)
 {
@@ -87,16 +67,16 @@ void KeyMerges::_lot(const QString& rowId, ColumnValues& values, Step& step)
     const QString localId = other.front().at(0).toString();
     if (localId < rowId) {
         // The pulled lot yields: ended as of its creation, its ledger led to the one that stays.
-        set(values, QStringLiteral("merged_into"), localId);
-        set(values, QStringLiteral("deleted_at"), valueIn(values, QStringLiteral("created_at")));
-        set(values, QStringLiteral("quantity"), qint64(0));
-        set(values, QStringLiteral("initial_quantity"), qint64(mergedLotReceived));
+        setIn(values, QStringLiteral("merged_into"), localId);
+        setIn(values, QStringLiteral("deleted_at"), valueIn(values, QStringLiteral("created_at")));
+        setIn(values, QStringLiteral("quantity"), qint64(0));
+        setIn(values, QStringLiteral("initial_quantity"), qint64(mergedLotReceived));
         step.movedFrom = rowId;
         step.survivor = localId;
         return;
     }
     // The local lot yields to the pulled one, and so do the lots that had yielded to it.
-    set(values, QStringLiteral("merged_into"), QVariant());
+    setIn(values, QStringLiteral("merged_into"), QVariant());
     m_database.customStatement(QStringLiteral("UPDATE pharmacy_batches SET merged_into = ?1, deleted_at = created_at, "
                                               "quantity = 0, initial_quantity = ?3 WHERE id = ?2"),
                                { rowId, localId, qint64(mergedLotReceived) });
@@ -114,7 +94,7 @@ void KeyMerges::_ledgerRow(ColumnValues& values, const SqlRow* stored)
     const QVariant survivor =
         m_database.connection().selectValue(QStringLiteral("SELECT merged_into FROM pharmacy_batches WHERE id = ?"), { lot });
     if (!isNull(survivor))
-        set(values, QStringLiteral("batch_id"), survivor.toString());
+        setIn(values, QStringLiteral("batch_id"), survivor.toString());
 }
 
 void KeyMerges::_record(const QString& rowId, const ColumnValues& values, Step& step)
@@ -151,7 +131,7 @@ void KeyMerges::_productKey(const QString& column, const QString& rowId, ColumnV
         return;
     const QString localId = other.front().at(0).toString();
     if (localId < rowId)
-        set(values, column, yieldedKey(key, rowId));
+        setIn(values, column, yieldedKey(key, rowId));
     else
         m_database.customStatement(QStringLiteral("UPDATE products SET \"%1\" = ? WHERE id = ?").arg(column),
                                    { yieldedKey(key, localId), localId });

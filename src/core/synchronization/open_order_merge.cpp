@@ -11,26 +11,6 @@ namespace {
 
 const QString ordersTable = QStringLiteral("restaurant_orders");
 
-QVariant valueIn(const ColumnValues& values, const QString& name)
-{
-    for (const auto& [column, value] : values) {
-        if (column == name)
-            return value;
-    }
-    return {};
-}
-
-void set(ColumnValues& values, const QString& name, const QVariant& value)
-{
-    for (auto& [column, current] : values) {
-        if (column == name) {
-            current = value;
-            return;
-        }
-    }
-    values.emplace_back(name, value);
-}
-
 QString mergedReason(const QString& survivorNumber)
 {
     return tr(QStringLiteral("Réunie à la commande {a} de la même table."), { { QStringLiteral("a"), survivorNumber } });
@@ -72,10 +52,10 @@ QString OpenOrderMerge::beforeWrite(const Table& orders, const QString& orderId,
     const QString localId = other.front().at(0).toString();
     if (localId < orderId) {
         // The pulled order yields: stored cancelled at once; its owner moves its lines.
-        set(values, QStringLiteral("status"), QStringLiteral("cancelled"));
-        set(values, QStringLiteral("cancel_reason"), mergedReason(other.front().at(1).toString()));
+        setIn(values, QStringLiteral("status"), QStringLiteral("cancelled"));
+        setIn(values, QStringLiteral("cancel_reason"), mergedReason(other.front().at(1).toString()));
         if (valueIn(values, QStringLiteral("closed_at")).isNull())
-            set(values, QStringLiteral("closed_at"), valueIn(values, QStringLiteral("opened_at")));
+            setIn(values, QStringLiteral("closed_at"), valueIn(values, QStringLiteral("opened_at")));
         return {};
     }
     // The local order yields to the pulled one, which opened first. Only the computer that opened

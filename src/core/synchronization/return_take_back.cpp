@@ -18,21 +18,6 @@ namespace {
 
 const QString returnLine = QStringLiteral("sale_return_item");
 
-QVariant valueIn(const ColumnValues& values, const QString& name)
-{
-    for (const auto& [column, value] : values) {
-        if (column == name)
-            return value;
-    }
-    return {};
-}
-
-QString textIn(const ColumnValues& values, const QString& name)
-{
-    const QVariant value = valueIn(values, name);
-    return value.isNull() ? QString() : value.toString();
-}
-
 } // namespace
 
 ReturnTakeBack::ReturnTakeBack(AppDatabase& database, SystemClock clock)
