@@ -18,11 +18,6 @@
 
 namespace {
 
-qint64 integer(AppDatabase& database, const QString& sql, const SqlParams& params = {})
-{
-    return database.connection().selectValue(sql, params).toLongLong();
-}
-
 // What each computer does to the purchase at once, after it was ordered (and maybe received) on A.
 struct PartsCase {
     const char* name;

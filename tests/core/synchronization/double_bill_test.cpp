@@ -9,15 +9,6 @@
 
 #include "core/database/generated/restaurant_tables.h"
 
-namespace {
-
-qint64 integer(AppDatabase& database, const QString& sql, const SqlParams& params = {})
-{
-    return database.connection().selectValue(sql, params).toLongLong();
-}
-
-} // namespace
-
 class DoubleBillTest : public TwoComputersTest
 {
 protected:

@@ -12,15 +12,6 @@
 
 #include <algorithm>
 
-namespace {
-
-qint64 integer(AppDatabase& database, const QString& sql, const SqlParams& params = {})
-{
-    return database.connection().selectValue(sql, params).toLongLong();
-}
-
-} // namespace
-
 class KeyMergesTest : public TwoComputersTest
 {
 protected:

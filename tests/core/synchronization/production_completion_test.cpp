@@ -9,15 +9,6 @@
 
 #include "core/database/generated/trade_tables.h"
 
-namespace {
-
-qint64 integer(AppDatabase& database, const QString& sql, const SqlParams& params = {})
-{
-    return database.connection().selectValue(sql, params).toLongLong();
-}
-
-} // namespace
-
 class ProductionCompletionTest : public TwoComputersTest
 {
 protected:

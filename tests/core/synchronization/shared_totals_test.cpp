@@ -25,11 +25,6 @@ CheckoutRequest saleOf(const Product& product, qint64 amount, std::vector<Paymen
              .payments = std::move(payments) };
 }
 
-qint64 integer(AppDatabase& database, const QString& sql, const SqlParams& params = {})
-{
-    return database.connection().selectValue(sql, params).toLongLong();
-}
-
 } // namespace
 
 class SharedTotalsTest : public TwoComputersTest

@@ -77,11 +77,6 @@ std::map<QString, std::pair<qint64, QByteArray>> digestOf(AppDatabase& database)
     return digests;
 }
 
-qint64 integer(AppDatabase& database, const QString& sql, const SqlParams& params = {})
-{
-    return database.connection().selectValue(sql, params).toLongLong();
-}
-
 } // namespace
 
 class ShopConvergenceTest : public TwoComputersTest, public ::testing::WithParamInterface<Shape>

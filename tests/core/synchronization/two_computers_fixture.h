@@ -70,9 +70,16 @@ inline ProductDraft draftOf(const Product& product, qint64 salePrice)
     return draft;
 }
 
+// One whole number read by `sql` on `database`.
+inline qint64 integer(AppDatabase& database, const QString& sql, const SqlParams& params = {})
+{
+    return database.connection().selectValue(sql, params).toLongLong();
+}
+
 } // namespace two_computers
 
 using two_computers::draftOf;
+using two_computers::integer;
 using two_computers::rowOf;
 
 class TwoComputersTest : public SyncEngineTest
