@@ -30,6 +30,7 @@ void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>
     m_endedRows.clear();
     m_standingOf.clear();
     m_keptLines.clear();
+    m_pulledLinks.clear();
     m_relinks.clear();
     m_awaited.clear();
     m_orders.clear();
@@ -51,8 +52,10 @@ void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>
         }
         return ColumnValues();
     };
-    // The page's lines as billed elsewhere, and the page's sales with their payment links.
-    QHash<QString, Link> pulledLines;
+    // The page's lines as billed elsewhere (each line's links in page order: an echo of this
+    // computer's link may follow the other's), and the page's sales with their payment links.
+    QHash<QString, QList<Link>> pulledLines;
+    QStringList lineOrder;
     QHash<QString, QVariant> pulledSales;  // sale → its date
     QHash<QString, QString> pulledNumbers; // sale → its number
     QHash<QString, QStringList> linksOfSale;
@@ -60,8 +63,13 @@ void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>
     for (const RemoteChange& change : changes) {
         if (change.entityType == orderLine) {
             const ColumnValues values = valuesOf(change);
-            if (const QString sale = textIn(values, QStringLiteral("sale_id")); !sale.isEmpty())
-                pulledLines.insert(change.entityId, { sale, textIn(values, QStringLiteral("sale_item_id")) });
+            if (const QString sale = textIn(values, QStringLiteral("sale_id")); !sale.isEmpty()) {
+                QList<Link>& links = pulledLines[change.entityId];
+                if (links.isEmpty())
+                    lineOrder.append(change.entityId);
+                links.append({ sale, textIn(values, QStringLiteral("sale_item_id")) });
+                m_pulledLinks.insert(change.entityId, links.back());
+            }
         } else if (change.entityType == u"sale") {
             const ColumnValues values = valuesOf(change);
             pulledSales.insert(change.entityId, valueIn(values, QStringLiteral("sale_date")));
@@ -72,67 +80,82 @@ void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>
             paymentOfLink.insert(change.entityId, textIn(values, QStringLiteral("payment_id")));
         }
     }
+    const auto orderOf = [&](const QString& line) {
+        return m_database.connection()
+            .selectValue(QStringLiteral("SELECT order_id FROM restaurant_order_items WHERE id = ?"), { line })
+            .toString();
+    };
 
-    for (auto line = pulledLines.cbegin(); line != pulledLines.cend(); ++line) {
+    for (const QString& lineId : std::as_const(lineOrder)) {
         const SqlRows here = m_database.customSelect(
             QStringLiteral("SELECT i.sale_id, i.sale_item_id FROM restaurant_order_items i JOIN sales s ON s.id = i.sale_id "
                            "WHERE i.id = ? AND s.deleted_at IS NULL"),
-            { line.key() });
+            { lineId });
         if (here.empty())
             continue;
         const Link local { here.front().at(0).toString(), here.front().at(1).toString() };
-        const QString pulled = line->sale;
-        if (local.sale == pulled || m_standingOf.contains(local.sale) || m_standingOf.contains(pulled))
-            continue;
-        const SqlRows known = m_database.customSelect(QStringLiteral("SELECT invoice_number FROM sales WHERE id = ?"), { pulled });
-        if (!pulledSales.contains(pulled) && known.empty()) {
-            // A bill not here yet (a row sent back by the account alone): the line keeps its bill
-            // until the pull brings the other, and the rule is applied then.
-            m_keptLines.insert(line.key(), local);
-            m_awaited.insert(pulled, local.sale);
-            continue;
-        }
-        m_orders.insert(m_database.connection()
-                            .selectValue(QStringLiteral("SELECT order_id FROM restaurant_order_items WHERE id = ?"), { line.key() })
-                            .toString());
-        if (pulled < local.sale) {
-            // The line's bill here yields to the one pulled.
-            m_standingOf.insert(local.sale, pulled);
-            const SqlRows sale =
-                m_database.customSelect(QStringLiteral("SELECT invoice_number FROM sales WHERE id = ?"), { local.sale });
-            const bool madeHere = !sale.empty() && !deviceCode.isEmpty()
-                                  && sale.front().at(0).toString().contains(u'-' + deviceCode + u'-');
-            if (madeHere) {
-                takeBack(local.sale, pulled, known.empty() ? pulledNumbers.value(pulled) : known.front().at(0).toString());
-            } else {
-                storeEnded(local.sale);
-                m_relinks.push_back({ local.sale, pulled, false });
+        for (const Link& link : pulledLines.value(lineId)) {
+            const QString pulled = link.sale;
+            if (local.sale == pulled || m_standingOf.contains(local.sale) || m_standingOf.contains(pulled))
+                continue;
+            const SqlRows known = m_database.customSelect(QStringLiteral("SELECT invoice_number FROM sales WHERE id = ?"), { pulled });
+            if (!pulledSales.contains(pulled) && known.empty()) {
+                // A bill not here yet (the account's copy of a line whose push it refused, or a
+                // row of a later page): the line keeps its bill until the pull brings the other,
+                // and the rule is applied then.
+                m_keptLines.insert(lineId, local);
+                m_awaited.insert(pulled, local.sale);
+                if (local.sale < pulled) {
+                    // The bill here stands whatever the other holds: its link goes out again at
+                    // once, and what this refusal offered to settle is settled.
+                    m_resent.insert(lineId);
+                    m_orders.insert(orderOf(lineId));
+                }
+                continue;
             }
-            continue;
-        }
-        // The pulled bill yields: the lines keep their bill here, and the pulled one ends.
-        m_standingOf.insert(pulled, local.sale);
-        if (!m_database.customSelect(QStringLiteral("SELECT 1 FROM sales WHERE id = ?"), { pulled }).empty()) {
-            storeEnded(pulled);
-            continue;
-        }
-        const QVariant date = pulledSales.value(pulled);
-        m_endedRows.insert(pulled, date);
-        for (const QString& link : linksOfSale.value(pulled)) {
-            m_endedRows.insert(link, date);
-            m_endedRows.insert(paymentOfLink.value(link), date);
+            m_orders.insert(orderOf(lineId));
+            if (pulled < local.sale) {
+                // The line's bill here yields to the one pulled.
+                m_standingOf.insert(local.sale, pulled);
+                const SqlRows sale =
+                    m_database.customSelect(QStringLiteral("SELECT invoice_number FROM sales WHERE id = ?"), { local.sale });
+                const bool madeHere = !sale.empty() && !deviceCode.isEmpty()
+                                      && sale.front().at(0).toString().contains(u'-' + deviceCode + u'-');
+                if (madeHere) {
+                    takeBack(local.sale, pulled, known.empty() ? pulledNumbers.value(pulled) : known.front().at(0).toString());
+                } else {
+                    storeEnded(local.sale);
+                    m_relinks.push_back({ local.sale, pulled, false, {}, {} });
+                }
+                continue;
+            }
+            // The pulled bill yields: the lines keep their bill here, and the pulled one ends.
+            m_standingOf.insert(pulled, local.sale);
+            if (!m_database.customSelect(QStringLiteral("SELECT 1 FROM sales WHERE id = ?"), { pulled }).empty()) {
+                storeEnded(pulled);
+                continue;
+            }
+            const QVariant date = pulledSales.value(pulled);
+            m_endedRows.insert(pulled, date);
+            for (const QString& paymentLink : linksOfSale.value(pulled)) {
+                m_endedRows.insert(paymentLink, date);
+                m_endedRows.insert(paymentOfLink.value(paymentLink), date);
+            }
         }
     }
-    for (auto line = pulledLines.cbegin(); line != pulledLines.cend(); ++line) {
-        const auto standing = m_standingOf.constFind(line->sale);
+    // A line whose latest pulled link names a yielding bill while it is on the bill that stands
+    // here keeps that link, and goes out again.
+    for (const QString& lineId : std::as_const(lineOrder)) {
+        const Link& last = pulledLines.value(lineId).back();
+        const auto standing = m_standingOf.constFind(last.sale);
         if (standing == m_standingOf.constEnd())
             continue;
         const SqlRows here = m_database.customSelect(
             QStringLiteral("SELECT sale_item_id FROM restaurant_order_items WHERE id = ? AND sale_id = ?"),
-            { line.key(), standing.value() });
+            { lineId, standing.value() });
         if (!here.empty()) {
-            m_keptLines.insert(line.key(), { standing.value(), here.front().at(0).toString() });
-            m_resent.insert(line.key());
+            m_keptLines.insert(lineId, { standing.value(), here.front().at(0).toString() });
+            m_resent.insert(lineId);
         }
     }
 }
@@ -141,7 +164,7 @@ void BillTakeBack::finish()
 {
     for (const Relink& relinked : m_relinks) {
         if (!m_database.customSelect(QStringLiteral("SELECT 1 FROM sales WHERE id = ?"), { relinked.standing }).empty())
-            relink(relinked.sale, relinked.standing, relinked.queued);
+            relink(relinked);
     }
     m_relinks.clear();
     // A line kept on the bill that stands here goes out again, so that the computer whose bill
@@ -212,7 +235,13 @@ void BillTakeBack::takeBack(const QString& saleId, const QString& standing, cons
         end(QStringLiteral("sale_payments"), QStringLiteral("sale_payment"), link.at(0).toString());
         end(QStringLiteral("payments"), QStringLiteral("payment"), link.at(1).toString());
     }
-    m_relinks.push_back({ saleId, standing, true });
+    // The orders its lines are on now, before the page moves any of them to the bill that stands.
+    QStringList orders;
+    for (const SqlRow& order : m_database.customSelect(
+             QStringLiteral("SELECT order_id FROM restaurant_order_items WHERE sale_id = ?1 UNION "
+                            "SELECT id FROM restaurant_orders WHERE sale_id = ?1 ORDER BY 1"),
+             { saleId }))
+        orders.append(order.at(0).toString());
 
     // Each unit that left stock comes back, by a movement of the sale.
     const SqlRows movements = m_database.customSelect(
@@ -264,6 +293,7 @@ void BillTakeBack::takeBack(const QString& saleId, const QString& standing, cons
     SyncConflictsCompanion notice = SyncConflictsCompanion::insert(newId(), QStringLiteral("sale"), saleId, text(local), text(remote));
     notice.createdAt = m_clock.now();
     m_database.syncConflicts().insert(notice);
+    m_relinks.push_back({ saleId, standing, true, notice.id.value(), orders });
 }
 
 void BillTakeBack::storeEnded(const QString& saleId)
@@ -285,34 +315,54 @@ void BillTakeBack::storeEnded(const QString& saleId)
     }
 }
 
-// The order and the lines billed by the yielding sale name the sale that stands: each line its
-// line of the same product and quantity (the same rank among them); a line the standing bill
-// does not hold is left to bill again.
-void BillTakeBack::relink(const QString& saleId, const QString& standing, bool queued)
+// The order and the lines billed by the yielding sale name the sale that stands: each line the
+// standing bill's line the page links it to, else the first of its lines of the same product and
+// quantity held by no line, taken in the order of the yielding bill's lines; a line the standing
+// bill does not hold is left to bill again.
+void BillTakeBack::relink(const Relink& relinked)
 {
+    const QString& saleId = relinked.sale;
+    const QString& standing = relinked.standing;
+    const bool queued = relinked.queued;
     const QVariant now = row_codec::toSql(m_clock.now());
     const QString versioned = queued ? QStringLiteral(", updated_at = ?3, version = version + 1, sync_status = 'pending'")
                                      : QStringLiteral(", updated_at = COALESCE(?3, updated_at)");
-    // Each line of the yielding bill → the standing bill's line of the same product and quantity, by rank.
+    // The standing bill's lines no order line holds yet, by product and quantity.
     const auto itemsOf = [&](const QString& sale) {
         QHash<QString, QStringList> items;
         for (const SqlRow& item : m_database.customSelect(
-                 QStringLiteral("SELECT id, product_id, quantity FROM sale_items WHERE sale_id = ? ORDER BY id"), { sale }))
+                 QStringLiteral("SELECT id, product_id, quantity FROM sale_items i WHERE sale_id = ?1 AND NOT EXISTS "
+                                "(SELECT 1 FROM restaurant_order_items l WHERE l.sale_item_id = i.id AND l.sale_id = ?1) "
+                                "ORDER BY id"),
+                 { sale }))
             items[item.at(1).toString() + u'/' + item.at(2).toString()].append(item.at(0).toString());
         return items;
     };
-    const QHash<QString, QStringList> yielding = itemsOf(saleId);
-    const QHash<QString, QStringList> standingItems = itemsOf(standing);
+    QHash<QString, QStringList> standingItems = itemsOf(standing);
     const SqlRows lines = m_database.customSelect(
-        QStringLiteral("SELECT l.id, l.order_id, l.sale_item_id, y.product_id || '/' || y.quantity FROM restaurant_order_items l "
-                       "JOIN sale_items y ON y.id = l.sale_item_id WHERE l.sale_id = ? ORDER BY l.id"),
+        QStringLiteral("SELECT l.id, l.order_id, l.sale_item_id, y.product_id || '/' || y.quantity, l.product_name_snapshot "
+                       "FROM restaurant_order_items l JOIN sale_items y ON y.id = l.sale_item_id WHERE l.sale_id = ? ORDER BY y.id"),
         { saleId });
+    QHash<QString, QVariant> itemOf;
+    for (const SqlRow& line : lines) {
+        // The link the page holds for the line comes first: its line of the bill that stands.
+        const auto pulled = m_pulledLinks.constFind(line.at(0).toString());
+        if (pulled != m_pulledLinks.constEnd() && pulled->sale == standing && !pulled->saleItem.isEmpty()) {
+            itemOf.insert(line.at(0).toString(), pulled->saleItem);
+            standingItems[line.at(3).toString()].removeOne(pulled->saleItem);
+        }
+    }
+    QStringList left;
     for (const SqlRow& line : lines) {
         const QString id = line.at(0).toString();
-        const QString key = line.at(3).toString();
-        const qsizetype rank = yielding.value(key).indexOf(line.at(2).toString());
-        const QStringList candidates = standingItems.value(key);
-        const QVariant item = rank >= 0 && rank < candidates.size() ? QVariant(candidates.at(rank)) : QVariant();
+        QVariant item = itemOf.value(id);
+        if (item.isNull()) {
+            QStringList& candidates = standingItems[line.at(3).toString()];
+            if (!candidates.isEmpty())
+                item = candidates.takeFirst();
+        }
+        if (item.isNull())
+            left.append(line.at(4).toString());
         m_database.customStatement(
             QStringLiteral("UPDATE restaurant_order_items SET sale_id = ?1, sale_item_id = ?2%1 WHERE id = ?4").arg(versioned),
             { item.isNull() ? QVariant() : QVariant(standing), item, queued ? now : QVariant(), id });
@@ -328,6 +378,93 @@ void BillTakeBack::relink(const QString& saleId, const QString& standing, bool q
         if (queued)
             queueRow(QStringLiteral("restaurant_orders"), QStringLiteral("restaurant_order"), order.at(0).toString());
     }
+    if (!queued)
+        return;
+    // Only the computer that takes its bill back settles its orders, queued: every other one
+    // receives them as they end.
+    QStringList onOrders;
+    for (const QString& order : relinked.orders) {
+        const QString number = settleOrder(order);
+        if (!number.isEmpty() && !onOrders.contains(number))
+            onOrders.append(number);
+    }
+    if (!left.isEmpty() && !onOrders.isEmpty())
+        appendToNotice(relinked.notice,
+                       tr(QStringLiteral("La vente « {a} » ne contient pas ces lignes, de nouveau à encaisser sur la "
+                                         "commande « {b} » : {c}."),
+                          { { QStringLiteral("a"),
+                              m_database.connection()
+                                  .selectValue(QStringLiteral("SELECT invoice_number FROM sales WHERE id = ?"), { standing })
+                                  .toString() },
+                            { QStringLiteral("b"), onOrders.join(QStringLiteral(", ")) },
+                            { QStringLiteral("c"), left.join(QStringLiteral(", ")) } }));
+}
+
+QString BillTakeBack::settleOrder(const QString& orderId)
+{
+    const SqlRows rows = m_database.customSelect(
+        QStringLiteral("SELECT status, table_id, order_number FROM restaurant_orders WHERE id = ?"), { orderId });
+    if (rows.empty())
+        return {};
+    const QString status = rows.front().at(0).toString();
+    if (status != u"open" && status != u"billed")
+        return {};
+    const QVariant now = row_codec::toSql(m_clock.now());
+    const QString bumped = QStringLiteral("updated_at = ?1, version = version + 1, sync_status = 'pending'");
+    const SqlRows billable = m_database.customSelect(
+        QStringLiteral("SELECT id FROM restaurant_order_items WHERE order_id = ? AND preparation_status <> 'cancelled' "
+                       "AND sale_id IS NULL AND hotel_charge_id IS NULL ORDER BY id"),
+        { orderId });
+    const auto queueOrder = [&](const QString& id) {
+        queueRow(QStringLiteral("restaurant_orders"), QStringLiteral("restaurant_order"), id);
+    };
+    if (billable.empty()) {
+        // Its bill that stands holds every line left: the order is settled.
+        if (status == u"open") {
+            m_database.customStatement(
+                QStringLiteral("UPDATE restaurant_orders SET status = 'billed', closed_at = ?1, %1 WHERE id = ?2").arg(bumped),
+                { now, orderId });
+            queueOrder(orderId);
+        }
+        return {};
+    }
+    if (status == u"open")
+        return rows.front().at(2).toString();
+    // A line left to bill on an order closed by the bill taken back: the order opens again, or,
+    // when its table holds another open order here (one open order per table), the line joins it.
+    const QVariant table = rows.front().at(1);
+    const SqlRows other =
+        table.isNull() ? SqlRows()
+                       : m_database.customSelect(QStringLiteral("SELECT id, order_number FROM restaurant_orders WHERE table_id = ? "
+                                                                "AND status = 'open' AND id <> ? ORDER BY id LIMIT 1"),
+                                                 { table, orderId });
+    if (other.empty()) {
+        m_database.customStatement(
+            QStringLiteral("UPDATE restaurant_orders SET status = 'open', closed_at = NULL, %1 WHERE id = ?2").arg(bumped),
+            { now, orderId });
+        queueOrder(orderId);
+        return rows.front().at(2).toString();
+    }
+    for (const SqlRow& line : billable) {
+        m_database.customStatement(QStringLiteral("UPDATE restaurant_order_items SET order_id = ?2, %1 WHERE id = ?3").arg(bumped),
+                                   { now, other.front().at(0), line.at(0) });
+        queueRow(QStringLiteral("restaurant_order_items"), orderLine, line.at(0).toString());
+    }
+    return other.front().at(1).toString();
+}
+
+void BillTakeBack::appendToNotice(const QString& notice, const QString& sentence)
+{
+    const SqlRows rows = m_database.customSelect(QStringLiteral("SELECT local_payload FROM sync_conflicts WHERE id = ?"), { notice });
+    if (rows.empty())
+        return;
+    nlohmann::ordered_json local = nlohmann::ordered_json::parse(rows.front().at(0).toString().toStdString(), nullptr, false);
+    if (!local.is_object())
+        return;
+    local["_error"] = local.value("_error", std::string()) + ' ' + sentence.toStdString();
+    m_database.customStatement(
+        QStringLiteral("UPDATE sync_conflicts SET local_payload = ? WHERE id = ?"),
+        { QString::fromStdString(local.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)), notice });
 }
 
 void BillTakeBack::queueRow(const QString& table, const QString& entityName, const QString& id, bool created)

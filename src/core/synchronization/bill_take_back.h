@@ -9,6 +9,12 @@
 //     left stock comes back by an "adjustment" movement of the sale, the order and its lines point
 //     to the bill that stands, and a notice in French says so. Money taken in cash keeps its cash
 //     movement: it is really in the drawer, and the notice asks to hand it back or explain it.
+//     A line the standing bill lacks (the two bills chose different lines) is to bill again: its
+//     order is open again (or, when its table holds another open order here, the line joins that
+//     one), an order left with nothing to bill is billed, and the notice names those lines.
+//   - The computer whose bill stands learns of the other's link as soon as its own is refused by
+//     the account (a push answered by the other's version): the line goes out again in the same
+//     run, so that the computer whose bill yields takes it back at its next run.
 //   - Any other computer stores the yielding bill as it ends (marked deleted as of its date, its
 //     lines kept on the bill that stands) and receives the take-back from the computer that made it.
 
@@ -18,6 +24,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 #include <QString>
 
 #include <vector>
@@ -50,12 +57,18 @@ private:
         QString sale;
         QString standing;
         bool queued = false;
+        QString notice;       // the notice of this computer's bill taken back
+        QStringList orders;   // the orders its lines belonged to when it was taken back
     };
     // This computer's bill, taken back as a queued local change, with its notice.
     void takeBack(const QString& saleId, const QString& standing, const QString& standingNumber);
     // Another computer's bill stored here as it ends.
     void storeEnded(const QString& saleId);
-    void relink(const QString& saleId, const QString& standing, bool queued);
+    void relink(const Relink& relinked);
+    // An order of a bill taken back here: open while a line is left to bill, billed once none is.
+    // Returns the number of the order its lines left to bill are on, empty when there are none.
+    QString settleOrder(const QString& orderId);
+    void appendToNotice(const QString& notice, const QString& sentence);
     void queueRow(const QString& table, const QString& entityName, const QString& id, bool created = false);
 
     AppDatabase& m_database;
@@ -63,6 +76,7 @@ private:
     QHash<QString, QVariant> m_endedRows;  // pulled row id → the deleted_at it is stored with
     QHash<QString, QString> m_standingOf;  // yielding sale → the sale that stands
     QHash<QString, Link> m_keptLines;      // order line → the standing link it keeps here
+    QHash<QString, Link> m_pulledLinks;    // order line → the page's last link of it
     QHash<QString, QString> m_awaited;     // pulled sale not here yet → the bill its lines keep here
     QSet<QString> m_resent;                // lines kept on the bill here, sent again
     QSet<QString> m_orders;                // orders whose lines the rule settled in this page

@@ -1,6 +1,8 @@
 // One table's lines billed on two computers apart: each computer made a sale of the same lines.
 // The bill with the smaller id stands on both; the other is taken back by the computer that made
-// it, which tells its user so, and both end with one sale per bill, the stock out once.
+// it, which tells its user so, and both end with one sale per bill, the stock out once, quiet
+// within three runs whichever computer made the bill that stands. A line only the yielding bill
+// held is billed again from its order, open again.
 
 #include "two_computers_fixture.h"
 
@@ -30,26 +32,59 @@ protected:
         drink.purchasePrice = 300;
         drink.initialStock = 10000;
         m_drink = CatalogService(*m_database).createProduct(m_a, drink);
+        ProductDraft dessert;
+        dessert.name = QStringLiteral("Beignets");
+        dessert.salePrice = 500;
+        dessert.purchasePrice = 100;
+        dessert.initialStock = 10000;
+        m_dessert = CatalogService(*m_database).createProduct(m_a, dessert);
     }
 
     void billOnBoth(const char* method, bool affectsCash, bool secondFirst = false);
+
+    // Table 7's order of two dishes and a drink, with `dessert` a dessert too, known on both.
+    QString orderOnBoth(bool dessert = false);
+    QString lineOf(const QString& order, const Product& product)
+    {
+        return m_database->connection()
+            .selectValue(QStringLiteral("SELECT id FROM restaurant_order_items WHERE order_id = ? AND product_id = ?"),
+                         { order, product.id })
+            .toString();
+    }
+    // One round after three moves nothing: neither computer sends or receives a row.
+    void expectQuiet()
+    {
+        for (SyncService* engine : { &service(), m_secondSync.get() }) {
+            const SyncResult result = cleanRun(*engine);
+            EXPECT_EQ(result.sent + result.received, 0) << "still moving after three runs";
+        }
+    }
 
     AppSession m_a;
     AppSession m_b;
     Product m_product;
     Product m_drink;
+    Product m_dessert;
 };
 
-// Both computers bill the whole order of one table by `method` while apart, A first unless
-// `secondFirst`.
-void DoubleBillTest::billOnBoth(const char* method, bool affectsCash, bool secondFirst)
+QString DoubleBillTest::orderOnBoth(bool dessert)
 {
     const RestaurantTable table = RestaurantService(*m_database).createTable(m_a, QStringLiteral("7"), 4, std::nullopt);
     const RestaurantOrder order = RestaurantService(*m_database).openOrder(m_a, 2, table.id);
     RestaurantService(*m_database).addItem(m_a, order.id, m_product.id);
     RestaurantService(*m_database).addItem(m_a, order.id, m_product.id);
     RestaurantService(*m_database).addItem(m_a, order.id, m_drink.id);
+    if (dessert)
+        RestaurantService(*m_database).addItem(m_a, order.id, m_dessert.id);
     converge();
+    return order.id;
+}
+
+// Both computers bill the whole order of one table by `method` while apart, A first unless
+// `secondFirst`.
+void DoubleBillTest::billOnBoth(const char* method, bool affectsCash, bool secondFirst)
+{
+    const RestaurantOrder order = *m_database->restaurantOrders().findById(orderOnBoth());
 
     const auto paid = [&](AppDatabase& database) {
         return std::vector<PaymentInput> { { .paymentMethodId = methodOf(database, method), .amount = 7000,
@@ -64,8 +99,8 @@ void DoubleBillTest::billOnBoth(const char* method, bool affectsCash, bool secon
     const CheckoutResult onA = billOn(*m_database, m_a);
     if (!secondFirst)
         onB = billOn(*m_second, m_b);
-    // Billed on B first, A learns of B's link to the lines only when B sends it again: a round more.
-    converge(secondFirst ? 4 : 3);
+    converge(3);
+    expectQuiet();
 
     const QString standing = std::min(onA.sale.id, onB->sale.id);
     AppDatabase* owner = onA.sale.id < onB->sale.id ? m_second.get() : m_database.get();
@@ -106,9 +141,7 @@ void DoubleBillTest::billOnBoth(const char* method, bool affectsCash, bool secon
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open'")), 0);
     }
     converge();
-    for (const char* name : { "sales", "sale_items", "payments", "sale_payments", "stock_movements",
-                              "cash_transactions", "cash_sessions", "restaurant_orders", "restaurant_order_items" })
-        expectAlike(QString::fromLatin1(name));
+    expectEveryTableAlike();
 }
 
 TEST_F(DoubleBillTest, ATableBilledOnBothComputersEndsWithOneSaleAndTheStockOutOnce)
@@ -127,3 +160,113 @@ TEST_F(DoubleBillTest, ACashBillTakenBackKeepsItsMoneyInTheDrawerUntilSettled)
     for (AppDatabase* database : { m_database.get(), m_second.get() })
         EXPECT_EQ(database->cashSessions().findById(opened.id)->expectedBalance, 14000);
 }
+
+// Each computer bills its own choice of the order's lines while apart: one all three lines (two
+// dishes, a drink, a dessert), the other the dishes and the drink; A first unless `bFirst`.
+struct Choice {
+    const char* name;
+    bool aBillsAll;  // else B does
+    bool bFirst;     // B's bill made first: its id is the smaller, it stands
+};
+
+class DoubleBillChoiceTest : public DoubleBillTest, public testing::WithParamInterface<Choice>
+{
+};
+
+TEST_P(DoubleBillChoiceTest, ALineTheStandingBillLacksIsBilledAgainFromItsOrder)
+{
+    const Choice choice = GetParam();
+    const QString order = orderOnBoth(/*dessert=*/true);
+    const QString dishes = lineOf(order, m_product);
+    const QString drink = lineOf(order, m_drink);
+    const QString dessert = lineOf(order, m_dessert);
+    const QSet<QString> all { dishes, drink, dessert };
+    const QSet<QString> two { dishes, drink };
+
+    const auto billOn = [&](AppDatabase& database, const AppSession& session, const QSet<QString>& lines) {
+        return RestaurantService(database).bill(
+            session, order, lines,
+            { { .paymentMethodId = methodOf(database, "mobile_money"), .amount = lines.contains(dessert) ? 7500 : 7000 } });
+    };
+    const QSet<QString>& onA = choice.aBillsAll ? all : two;
+    const QSet<QString>& onB = choice.aBillsAll ? two : all;
+    std::optional<CheckoutResult> billB;
+    if (choice.bFirst)
+        billB = billOn(*m_second, m_b, onB);
+    const CheckoutResult billA = billOn(*m_database, m_a, onA);
+    if (!choice.bFirst)
+        billB = billOn(*m_second, m_b, onB);
+    converge(3);
+    expectQuiet();
+
+    const bool aStands = billA.sale.id < billB->sale.id;
+    ASSERT_EQ(aStands, !choice.bFirst);
+    const QString standing = aStands ? billA.sale.id : billB->sale.id;
+    const bool dessertLeft = !(aStands ? onA : onB).contains(dessert);
+    AppDatabase& owner = aStands ? *m_second : *m_database;
+    const AppSession& ownerSession = aStands ? m_b : m_a;
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        SCOPED_TRACE(database == &owner ? "the computer whose bill yields" : "the computer whose bill stands");
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sales WHERE deleted_at IS NULL")), 1);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM restaurant_order_items WHERE sale_id = ?"), { standing }),
+                  dessertLeft ? 2 : 3);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT sale_id IS NULL FROM restaurant_order_items WHERE id = ?"), { dessert }),
+                  dessertLeft ? 1 : 0);
+        // The dessert is billable at the till while its order is open; an order with nothing left closes.
+        EXPECT_EQ(database->restaurantOrders().findById(order)->status, dessertLeft ? QStringLiteral("open") : QStringLiteral("billed"));
+        EXPECT_EQ(database->restaurantOrders().findById(order)->closedAt.has_value(), !dessertLeft);
+        EXPECT_EQ(database->restaurantOrders().findById(order)->saleId, std::optional<QString>(standing));
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { m_dessert.id }),
+                  dessertLeft ? 10000 : 9000);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM payments WHERE direction = 'in' "
+                                                    "AND deleted_at IS NULL")),
+                  dessertLeft ? 7000 : 7500);
+
+        const std::vector<SyncConflict> notices = database->syncConflicts().select(QStringLiteral("resolution_status = 'open'"));
+        ASSERT_EQ(notices.size(), database == &owner ? 1u : 0u);
+        if (notices.empty())
+            continue;
+        const QString text = notices.front().localPayload;
+        EXPECT_TRUE(text.contains(QStringLiteral("ont déjà été encaissées sur un autre poste"))) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("de nouveau à encaisser sur la commande « %1 » : Beignets.")
+                                    .arg(database->restaurantOrders().findById(order)->orderNumber)),
+                  dessertLeft)
+            << text.toStdString();
+        SyncLists::markSeen(*database, notices.front().id, {}, QDateTime::currentDateTimeUtc());
+    }
+
+    if (dessertLeft) {
+        // The person who read the notice bills the dessert again at the till.
+        const CheckoutResult again = RestaurantService(owner).bill(
+            ownerSession, order, std::nullopt, { { .paymentMethodId = methodOf(owner, "mobile_money"), .amount = 500 } });
+        EXPECT_EQ(again.sale.totalAmount, 500);
+        converge(3);
+        expectQuiet();
+    } else {
+        converge();
+    }
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        // One sale that stands per line, each of its lines held by one order line.
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM restaurant_order_items l LEFT JOIN sales s ON s.id = "
+                                                    "l.sale_id WHERE s.id IS NULL OR s.deleted_at IS NOT NULL")),
+                  0);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sale_items i JOIN sales s ON s.id = i.sale_id "
+                                                    "WHERE s.deleted_at IS NULL")),
+                  3);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sale_items i JOIN sales s ON s.id = i.sale_id WHERE "
+                                                    "s.deleted_at IS NULL AND (SELECT COUNT(*) FROM restaurant_order_items l "
+                                                    "WHERE l.sale_item_id = i.id) <> 1")),
+                  0);
+        EXPECT_EQ(database->restaurantOrders().findById(order)->status, QStringLiteral("billed"));
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { m_dessert.id }), 9000);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { m_product.id }), 8000);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open'")), 0);
+    }
+    expectEveryTableAlike();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EitherComputerFirst, DoubleBillChoiceTest,
+    testing::Values(Choice { "AllOnAStandsOverTwoOnB", true, false }, Choice { "TwoOnBStandOverAllOnA", true, true },
+                    Choice { "TwoOnAStandOverAllOnB", false, false }, Choice { "AllOnBStandsOverTwoOnA", false, true }),
+    [](const testing::TestParamInfo<Choice>& info) { return std::string(info.param.name); });

@@ -30,11 +30,11 @@ namespace two_computers {
 inline constexpr char secondKey[] = "fedcba9876543210fedcba9876543210fedcba9876543210fedcba9876543210";
 
 // The row `id` of `table`, column by column; date-times as instants, so that one moment written
-// at two offsets reads the same.
+// at two offsets reads the same. The sign-in on this computer is stamped without being sent.
 inline std::map<QString, QVariant> rowOf(AppDatabase& database, const QString& table, const QString& id)
 {
     SyncApplier applier(database);
-    const Table* declared = applier.tableFor(table.chopped(1));
+    const Table* declared = applier.tableFor(table);
     EXPECT_NE(declared, nullptr) << table.toStdString();
     const SqlRows rows =
         database.customSelect(QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?").arg(table), { id });
@@ -43,6 +43,8 @@ inline std::map<QString, QVariant> rowOf(AppDatabase& database, const QString& t
     if (!declared || rows.empty())
         return values;
     for (const TableColumn& column : declared->columns()) {
+        if (column.name == u"last_login_at")
+            continue;
         QVariant value = rows.front().value(column.name);
         if (column.type == ColumnType::DateTime && !value.isNull())
             value = DateTimeCodec::fromSql(value.toString()).toUTC();
@@ -150,6 +152,16 @@ protected:
         ASSERT_EQ(onA, ids(*m_second)) << table.toStdString();
         for (const QString& id : onA)
             EXPECT_EQ(rowOf(*m_database, table, id), rowOf(*m_second, table, id)) << table.toStdString() << " " << id.toStdString();
+    }
+
+    // Every synchronised table the same on both computers, row for row.
+    void expectEveryTableAlike()
+    {
+        SyncApplier applier(*m_database);
+        for (Table* table : m_database->allTables()) {
+            if (applier.tableFor(table->actualTableName()) == table)
+                expectAlike(table->actualTableName());
+        }
     }
 
     static QString methodOf(AppDatabase& database, const char* code)
