@@ -80,6 +80,11 @@ void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>
             paymentOfLink.insert(change.entityId, textIn(values, QStringLiteral("payment_id")));
         }
     }
+    // Whether this computer made the sale: its number carries this computer's code.
+    const auto madeHere = [&](const QString& sale) {
+        const SqlRows rows = m_database.customSelect(QStringLiteral("SELECT invoice_number FROM sales WHERE id = ?"), { sale });
+        return !rows.empty() && !deviceCode.isEmpty() && rows.front().at(0).toString().contains(u'-' + deviceCode + u'-');
+    };
     const auto orderOf = [&](const QString& line) {
         return m_database.connection()
             .selectValue(QStringLiteral("SELECT order_id FROM restaurant_order_items WHERE id = ?"), { line })
@@ -105,9 +110,9 @@ void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>
                 // and the rule is applied then.
                 m_keptLines.insert(lineId, local);
                 m_awaited.insert(pulled, local.sale);
-                if (local.sale < pulled) {
-                    // The bill here stands whatever the other holds: its link goes out again at
-                    // once, and what this refusal offered to settle is settled.
+                if (local.sale < pulled && madeHere(local.sale)) {
+                    // This computer's bill stands whatever the other holds: its link goes out
+                    // again at once, and what this refusal offered to settle is settled.
                     m_resent.insert(lineId);
                     m_orders.insert(orderOf(lineId));
                 }
@@ -117,11 +122,7 @@ void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>
             if (pulled < local.sale) {
                 // The line's bill here yields to the one pulled.
                 m_standingOf.insert(local.sale, pulled);
-                const SqlRows sale =
-                    m_database.customSelect(QStringLiteral("SELECT invoice_number FROM sales WHERE id = ?"), { local.sale });
-                const bool madeHere = !sale.empty() && !deviceCode.isEmpty()
-                                      && sale.front().at(0).toString().contains(u'-' + deviceCode + u'-');
-                if (madeHere) {
+                if (madeHere(local.sale)) {
                     takeBack(local.sale, pulled, known.empty() ? pulledNumbers.value(pulled) : known.front().at(0).toString());
                 } else {
                     storeEnded(local.sale);

@@ -169,6 +169,11 @@ struct Choice {
     bool bFirst;     // B's bill made first: its id is the smaller, it stands
 };
 
+void PrintTo(const Choice& choice, std::ostream* out)
+{
+    *out << choice.name;
+}
+
 class DoubleBillChoiceTest : public DoubleBillTest, public testing::WithParamInterface<Choice>
 {
 };
@@ -270,3 +275,51 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Choice { "AllOnAStandsOverTwoOnB", true, false }, Choice { "TwoOnBStandOverAllOnA", true, true },
                     Choice { "TwoOnAStandOverAllOnB", false, false }, Choice { "AllOnBStandsOverTwoOnA", false, true }),
     [](const testing::TestParamInfo<Choice>& info) { return std::string(info.param.name); });
+
+// The table was served again before the computers met: its new order is open on the computer
+// whose bill yields, and the dessert only that bill held joins it, to be billed with it.
+TEST_F(DoubleBillTest, ALineLeftToBillJoinsTheOpenOrderOfItsTable)
+{
+    const QString order = orderOnBoth(/*dessert=*/true);
+    const QString dessert = lineOf(order, m_dessert);
+    const QString tableId = m_database->restaurantOrders().findById(order)->tableId.value();
+    const CheckoutResult onB = RestaurantService(*m_second).bill(
+        m_b, order, QSet<QString> { lineOf(order, m_product), lineOf(order, m_drink) },
+        { { .paymentMethodId = methodOf(*m_second, "mobile_money"), .amount = 7000 } });
+    RestaurantService(*m_database)
+        .bill(m_a, order, std::nullopt, { { .paymentMethodId = methodOf(*m_database, "mobile_money"), .amount = 7500 } });
+    const RestaurantOrder next = RestaurantService(*m_database).openOrder(m_a, 2, tableId);
+    RestaurantService(*m_database).addItem(m_a, next.id, m_drink.id);
+    converge(3);
+    expectQuiet();
+
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        EXPECT_EQ(database->restaurantOrders().findById(order)->status, QStringLiteral("billed"));
+        EXPECT_EQ(database->restaurantOrders().findById(order)->saleId, std::optional<QString>(onB.sale.id));
+        EXPECT_EQ(database->restaurantOrders().findById(next.id)->status, QStringLiteral("open"));
+        const std::optional<RestaurantOrderItem> line = database->restaurantOrderItems().findById(dessert);
+        EXPECT_EQ(line->orderId, next.id);
+        EXPECT_FALSE(line->saleId.has_value());
+    }
+    const std::vector<SyncConflict> notices = m_database->syncConflicts().select(QStringLiteral("resolution_status = 'open'"));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices.front().localPayload.contains(
+        QStringLiteral("de nouveau à encaisser sur la commande « %1 » : Beignets.").arg(next.orderNumber)))
+        << notices.front().localPayload.toStdString();
+    SyncLists::markSeen(*m_database, notices.front().id, {}, QDateTime::currentDateTimeUtc());
+
+    const CheckoutResult again = RestaurantService(*m_database)
+                                     .bill(m_a, next.id, std::nullopt,
+                                           { { .paymentMethodId = methodOf(*m_database, "mobile_money"), .amount = 1500 } });
+    EXPECT_EQ(again.sale.totalAmount, 1500);
+    converge(3);
+    expectQuiet();
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        EXPECT_EQ(database->restaurantOrders().findById(next.id)->status, QStringLiteral("billed"));
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { m_dessert.id }), 9000);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM payments WHERE direction = 'in' "
+                                                    "AND deleted_at IS NULL")),
+                  8500);
+    }
+    expectEveryTableAlike();
+}
