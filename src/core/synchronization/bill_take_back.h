@@ -12,9 +12,11 @@
 //     A line the standing bill lacks (the two bills chose different lines) is to bill again: its
 //     order is open again (or, when its table holds another open order here, the line joins that
 //     one), an order left with nothing to bill is billed, and the notice names those lines.
-//   - The computer whose bill stands learns of the other's link as soon as its own is refused by
-//     the account (a push answered by the other's version): the line goes out again in the same
-//     run, so that the computer whose bill yields takes it back at its next run.
+//   - A pulled sale does not say which lines it bills: the computer whose bill yields learns of
+//     the other only from a line that names it. So the computer whose bill stands sends its link
+//     again as soon as the account refuses its own (a push answered by the other's version), in
+//     the same run, and the other takes its bill back at its next run: quiet within three runs
+//     whichever computer synchronises first.
 //   - Any other computer stores the yielding bill as it ends (marked deleted as of its date, its
 //     lines kept on the bill that stands) and receives the take-back from the computer that made it.
 
@@ -24,8 +26,8 @@
 
 #include <QHash>
 #include <QSet>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
