@@ -162,11 +162,13 @@ TEST_F(DoubleBillTest, ACashBillTakenBackKeepsItsMoneyInTheDrawerUntilSettled)
 }
 
 // Each computer bills its own choice of the order's lines while apart: one all three lines (two
-// dishes, a drink, a dessert), the other the dishes and the drink; A first unless `bFirst`.
+// dishes, a drink, a dessert), the other the dishes and the drink; A first unless `bFirst`. The
+// computers then synchronise A first, or B first with `bSyncsFirst`.
 struct Choice {
     const char* name;
-    bool aBillsAll;  // else B does
-    bool bFirst;     // B's bill made first: its id is the smaller, it stands
+    bool aBillsAll;    // else B does
+    bool bFirst;       // B's bill made first: its id is the smaller, it stands
+    bool bSyncsFirst;
 };
 
 void PrintTo(const Choice& choice, std::ostream* out)
@@ -201,7 +203,7 @@ TEST_P(DoubleBillChoiceTest, ALineTheStandingBillLacksIsBilledAgainFromItsOrder)
     const CheckoutResult billA = billOn(*m_database, m_a, onA);
     if (!choice.bFirst)
         billB = billOn(*m_second, m_b, onB);
-    converge(3);
+    converge(3, choice.bSyncsFirst);
     expectQuiet();
 
     const bool aStands = billA.sale.id < billB->sale.id;
@@ -245,7 +247,7 @@ TEST_P(DoubleBillChoiceTest, ALineTheStandingBillLacksIsBilledAgainFromItsOrder)
         const CheckoutResult again = RestaurantService(owner).bill(
             ownerSession, order, std::nullopt, { { .paymentMethodId = methodOf(owner, "mobile_money"), .amount = 500 } });
         EXPECT_EQ(again.sale.totalAmount, 500);
-        converge(3);
+        converge(3, choice.bSyncsFirst);
         expectQuiet();
     } else {
         converge();
@@ -272,8 +274,12 @@ TEST_P(DoubleBillChoiceTest, ALineTheStandingBillLacksIsBilledAgainFromItsOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     EitherComputerFirst, DoubleBillChoiceTest,
-    testing::Values(Choice { "AllOnAStandsOverTwoOnB", true, false }, Choice { "TwoOnBStandOverAllOnA", true, true },
-                    Choice { "TwoOnAStandOverAllOnB", false, false }, Choice { "AllOnBStandsOverTwoOnA", false, true }),
+    testing::Values(Choice { "AllOnAStandsOverTwoOnB", true, false, false }, Choice { "TwoOnBStandOverAllOnA", true, true, false },
+                    Choice { "TwoOnAStandOverAllOnB", false, false, false }, Choice { "AllOnBStandsOverTwoOnA", false, true, false },
+                    Choice { "AllOnAStandsOverTwoOnB_BSyncsFirst", true, false, true },
+                    Choice { "TwoOnBStandOverAllOnA_BSyncsFirst", true, true, true },
+                    Choice { "TwoOnAStandOverAllOnB_BSyncsFirst", false, false, true },
+                    Choice { "AllOnBStandsOverTwoOnA_BSyncsFirst", false, true, true }),
     [](const testing::TestParamInfo<Choice>& info) { return std::string(info.param.name); });
 
 // The table was served again before the computers met: its new order is open on the computer

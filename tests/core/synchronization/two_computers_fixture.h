@@ -127,13 +127,13 @@ protected:
         return { sessionFor(adminId), b };
     }
 
-    // Runs on A then B, three times (or `rounds`): what either wrote, and what a pull made either
-    // write in turn (a merge), is on both, and both are quiet.
-    void converge(int rounds = 3)
+    // Runs on A then B (B then A with `bFirst`), three times (or `rounds`): what either wrote, and
+    // what a pull made either write in turn (a merge), is on both, and both are quiet.
+    void converge(int rounds = 3, bool bFirst = false)
     {
         for (int round = 0; round < rounds; ++round) {
-            cleanRun(service());
-            cleanRun(*m_secondSync);
+            cleanRun(bFirst ? *m_secondSync : service());
+            cleanRun(bFirst ? service() : *m_secondSync);
         }
         EXPECT_EQ(service().pendingCount(), 0);
         EXPECT_EQ(m_secondSync->pendingCount(), 0);
