@@ -49,18 +49,19 @@ protected:
 
     // Every synchronised table the same on both computers, row for row (but the sign-in stamp,
     // which is never sent).
-    void expectEveryTableAlike()
+    void expectEveryTableAlike() { expectEveryTableAlike(*m_database, *m_second); }
+    void expectEveryTableAlike(AppDatabase& first, AppDatabase& other)
     {
-        SyncApplier applier(*m_database);
-        for (Table* table : m_database->allTables()) {
+        SyncApplier applier(first);
+        for (Table* table : first.allTables()) {
             const QString name = table->actualTableName();
             if (applier.tableFor(name) != table)
                 continue;
             const QString ids = QStringLiteral("SELECT group_concat(id) FROM (SELECT id FROM \"%1\" ORDER BY id)").arg(name);
-            ASSERT_EQ(m_database->connection().selectValue(ids), m_second->connection().selectValue(ids)) << name.toStdString();
-            for (const SqlRow& row : m_database->customSelect(QStringLiteral("SELECT id FROM \"%1\"").arg(name))) {
-                auto onA = rowOf(*m_database, name, row.at(0).toString());
-                auto onB = rowOf(*m_second, name, row.at(0).toString());
+            ASSERT_EQ(first.connection().selectValue(ids), other.connection().selectValue(ids)) << name.toStdString();
+            for (const SqlRow& row : first.customSelect(QStringLiteral("SELECT id FROM \"%1\"").arg(name))) {
+                auto onA = rowOf(first, name, row.at(0).toString());
+                auto onB = rowOf(other, name, row.at(0).toString());
                 onA.erase(QStringLiteral("last_login_at"));
                 onB.erase(QStringLiteral("last_login_at"));
                 EXPECT_EQ(onA, onB) << name.toStdString();
@@ -165,6 +166,39 @@ TEST_F(ProductionCompletionTest, AnOrderCompletedOnBothComputersEndsWithTheFirst
             EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open'")), 0);
         expectEveryTableAlike();
     }
+}
+
+// A third computer first given the completion that yields ends like the two others.
+TEST_F(ProductionCompletionTest, AThirdComputerHoldingTheYieldingCompletionTakesTheStandingOne)
+{
+    JoinedComputer third = joinComputer(QStringLiteral("Caisse 3"));
+    cleanRun(*third.engine);
+    ProductionService(*m_second).complete(m_b, m_order, { { m_line, 2500 } }, 300, 0, 3500);
+    QThread::msleep(2);
+    ProductionService(*m_database).complete(m_a, m_order, { { m_line, 2000 } }, 100, 0, 4000);
+    cleanRun(service());
+    cleanRun(*third.engine);
+    ASSERT_EQ(third.database->productionOrders().findById(m_order)->producedQuantity, 4000) << "the yielding one came first";
+    for (int round = 0; round < 3; ++round) {
+        cleanRun(*m_secondSync);
+        cleanRun(service());
+        cleanRun(*third.engine);
+    }
+    const ProductionOrder expected = *m_second->productionOrders().findById(m_order);
+    for (AppDatabase* database : { m_database.get(), m_second.get(), third.database.get() }) {
+        const ProductionOrder order = *database->productionOrders().findById(m_order);
+        EXPECT_EQ(order.producedQuantity, 3500);
+        EXPECT_EQ(order.laborCost, 300);
+        EXPECT_EQ(order.unitCost, expected.unitCost);
+        EXPECT_EQ(balance(*database, m_juice), 3500);
+        EXPECT_EQ(balance(*database, m_flowers), 10000 - 2500);
+        EXPECT_EQ(database->productionOrderItems().findById(m_line)->consumedQuantity, 2500);
+    }
+    EXPECT_EQ(integer(*third.database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open'")), 0)
+        << "nothing to see on a computer that completed nothing";
+    EXPECT_EQ(third.engine->pendingCount(), 0);
+    expectEveryTableAlike(*m_database, *third.database);
+    expectEveryTableAlike();
 }
 
 TEST_F(ProductionCompletionTest, ACompletionPulledBeforeTheOrderIsDoneHereComesInWhole)

@@ -148,20 +148,11 @@ protected:
 
     void addComputer()
     {
-        auto folder = std::make_unique<QTemporaryDir>();
-        const AppDirectories directories(folder->path());
-        directories.ensureCreated();
-        auto database = std::make_unique<AppDatabase>(openDatabaseConnection(directories, QString::fromLatin1(two_computers::secondKey)));
-        ReferenceDataSeeder(*database, m_registry).run();
-        auto engine = std::make_unique<SyncService>(*database);
-        engine->joinAccount(QStringLiteral("Caisse %1").arg(m_computers.size() + 1), accountEmail, accountPassword,
-                            m_server->origin());
-        const AppSession session =
-            AuthService(*database, m_registry, PasswordHasher(4)).login(QStringLiteral("awa.admin"), QStringLiteral("secret123"));
-        m_computers.push_back({ database.get(), engine.get(), session });
-        m_extraFolders.push_back(std::move(folder));
-        m_extraDatabases.push_back(std::move(database));
-        m_extraEngines.push_back(std::move(engine));
+        JoinedComputer joined = joinComputer(QStringLiteral("Caisse %1").arg(m_computers.size() + 1));
+        m_computers.push_back({ joined.database.get(), joined.engine.get(), joined.session });
+        m_extraFolders.push_back(std::move(joined.folder));
+        m_extraDatabases.push_back(std::move(joined.database));
+        m_extraEngines.push_back(std::move(joined.engine));
     }
 
     // A run that may fail (a cut answer): what it did is kept, what it did not is done later.
