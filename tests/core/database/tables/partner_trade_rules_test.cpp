@@ -1051,6 +1051,23 @@ TEST_F(ProductionOrderRulesTest, TheCostsOfADoneOrderAreFrozen)
     EXPECT_EQ(refusalOf(first, { twice }), QString());
     EXPECT_EQ(m_database->productionOrders().findById(twice)->laborCost, 100);
 
+    // A file made before that rule, at the current version, receives it at its next opening.
+    m_seeder.reset();
+    m_database->customStatement(QStringLiteral("DROP TRIGGER trg_production_orders_costs_frozen"));
+    m_database->customStatement(QStringLiteral(
+        "CREATE TRIGGER trg_production_orders_costs_frozen BEFORE UPDATE OF material_cost, labor_cost, overhead_cost, "
+        "unit_cost, produced_quantity ON production_orders WHEN OLD.status = 'done' "
+        "BEGIN SELECT RAISE(ABORT, 'Les coûts d''un ordre terminé sont figés.'); END"));
+    EXPECT_EQ(refusalOf(first, { twice }), frozenMessage);
+    EXPECT_EQ(SchemaMigration::changedEnsuredDefinitions(m_database->connection(), Schema::currentVersion),
+              std::vector<std::string> { "trg_production_orders_costs_frozen" });
+    m_database = openDatabase();
+    EXPECT_TRUE(SchemaMigration::changedEnsuredDefinitions(m_database->connection(), Schema::currentVersion).empty());
+    EXPECT_EQ(refusalOf(first, { twice }), QString());
+    m_seeder = std::make_unique<RowSeeder>(m_database->connection(), Schema::currentVersion);
+    m_seeder->establishmentId = m_establishmentId;
+    m_seeder->organizationId = m_database->establishments().findById(m_establishmentId)->organizationId;
+
     // Through the generated layer: the update that completes the order writes its costs, and
     // rewriting one afterwards, unchanged, is refused.
     const QString orderId = order("in_progress");
