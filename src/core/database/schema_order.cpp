@@ -320,7 +320,6 @@ const std::vector<StatementListOrder>& statementListOrder()
             "trg_production_orders_no_delete",
             "trg_production_orders_final",
             "trg_production_orders_done",
-            "trg_production_orders_costs_frozen",
             "trg_production_order_items_no_delete",
         } },
         { "v12Statements", 12, {
@@ -371,6 +370,7 @@ const std::vector<StatementListOrder>& statementListOrder()
             "idx_service_contracts_reference",
             "idx_delivery_notes_reference",
             "idx_production_orders_reference",
+            "trg_production_orders_costs_frozen",
             "idx_products_search",
             "idx_products_search_terms",
             "idx_products_search_fill",

@@ -156,7 +156,8 @@ std::vector<LedgerTotal> declarations()
             "WHERE work_order_items.id = t.id AND work_order_items.issued_quantity IS NOT t.issued") },
     });
 
-    // A material on one line of its order consumed what the order's movements took out of it.
+    // A material on one line of its order consumed what the order's movements took out of it,
+    // less what a completion taken back put back in.
     totals.push_back({
         .table = QStringLiteral("production_order_items"),
         .columns = { QStringLiteral("consumed_quantity") },
@@ -164,9 +165,10 @@ std::vector<LedgerTotal> declarations()
         .ledgers = { movementsOf("production_order") },
         .recount = { QStringLiteral(
             "UPDATE production_order_items SET consumed_quantity = t.consumed "
-            "FROM (SELECT i.id, (SELECT COALESCE(SUM(m.quantity_out), 0) FROM stock_movements m "
+            "FROM (SELECT i.id, (SELECT COALESCE(SUM(CASE WHEN m.movement_type = 'production_out' THEN m.quantity_out "
+            "ELSE -m.quantity_in END), 0) FROM stock_movements m "
             "WHERE m.reference_type = 'production_order' AND m.reference_id = ?1 AND m.product_id = i.component_id "
-            "AND m.movement_type = 'production_out') AS consumed "
+            "AND m.movement_type IN ('production_out', 'adjustment')) AS consumed "
             "FROM production_order_items i WHERE i.order_id = ?1 AND i.deleted_at IS NULL "
             "AND NOT EXISTS (SELECT 1 FROM production_order_items o WHERE o.order_id = ?1 AND o.deleted_at IS NULL "
             "AND o.component_id = i.component_id AND o.id <> i.id) "
@@ -175,15 +177,18 @@ std::vector<LedgerTotal> declarations()
             "WHERE production_order_items.id = t.id AND production_order_items.consumed_quantity IS NOT t.consumed") },
     });
 
+    // What the order's movements brought in of its product, less what a completion taken back
+    // took out again.
     totals.push_back({
         .table = QStringLiteral("production_orders"),
         .columns = { QStringLiteral("produced_quantity") },
         .ledgers = { movementsOf("production_order") },
         .recount = { QStringLiteral(
             "UPDATE production_orders SET produced_quantity = t.produced "
-            "FROM (SELECT SUM(m.quantity_in) AS produced FROM stock_movements m JOIN production_orders o ON o.id = ?1 "
+            "FROM (SELECT SUM(CASE WHEN m.movement_type = 'production_in' THEN m.quantity_in ELSE -m.quantity_out END) "
+            "AS produced FROM stock_movements m JOIN production_orders o ON o.id = ?1 "
             "WHERE m.reference_type = 'production_order' AND m.reference_id = ?1 AND m.product_id = o.product_id "
-            "AND m.movement_type = 'production_in' HAVING COUNT(*) > 0) AS t "
+            "AND m.movement_type IN ('production_in', 'adjustment') HAVING SUM(m.movement_type = 'production_in') > 0) AS t "
             "WHERE production_orders.id = ?1 AND production_orders.produced_quantity IS NOT t.produced") },
     });
 

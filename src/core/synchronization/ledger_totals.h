@@ -30,11 +30,13 @@
 //                                   issued out, given back in), within its quantity, for a
 //                                   stockable line;
 //   production_order_items.consumed_quantity
-//                                   the production order's movements of the material out, for a
-//                                   material on one line of its order;
-//   production_orders.produced_quantity  the order's movements of its product in, once there are any
-//                                   (a completed order's figures are frozen by the schema: a second
-//                                   completion elsewhere leaves the first);
+//                                   the production order's movements of the material out, less the
+//                                   "adjustment" movements of a completion taken back that put it
+//                                   back, for a material on one line of its order;
+//   production_orders.produced_quantity  the order's movements of its product in, less those of a
+//                                   completion taken back, once there are any (the schema lets a
+//                                   done order's figures change only to its standing completion's:
+//                                   completion_take_back.h);
 //   pharmacy_batches.quantity       sum of pharmacy_batch_movements in − out, at least 0;
 //   pharmacy_batches.initial_quantity  sum of what receipts and assignments brought in, never
 //                                   below the quantity left.

@@ -11,7 +11,6 @@
 #include "core/synchronization/apply_refusal.h"
 #include "core/synchronization/conflict_resolver.h"
 #include "core/synchronization/json_integer.h"
-#include "core/synchronization/pulled_completions.h"
 #include "core/synchronization/pulled_documents.h"
 #include "core/synchronization/pulled_rules.h"
 #include "core/synchronization/row_json.h"
@@ -261,6 +260,7 @@ SyncApplier::SyncApplier(AppDatabase& database, SystemClock clock)
     , m_keys(database)
     , m_returns(database, clock)
     , m_bills(database, clock)
+    , m_completions(database, clock)
 {
 }
 
@@ -284,9 +284,11 @@ ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool fo
             m_totals.note(QStringLiteral("sales"), sale, ColumnValues());
         // One order's lines billed on two computers: the bill that yields is taken back before any row is written.
         m_bills.prepare(*this, changes);
+        // One production order completed on two computers: the completion that yields is taken back once the page is written.
+        m_completions.prepare(*this, changes);
         // A document that breaks a rule here is refused whole before any of its rows is written.
         std::vector<bool> refused(changes.size(), false);
-        for (const RefusedDocument& document : refusedPageDocuments(m_database, *this, changes, m_returns.ended())) {
+        for (const RefusedDocument& document : refusedDocuments(m_database, *this, changes, m_returns.ended())) {
             const RemoteChange& lead = changes[document.lead];
             refused[document.lead] = true;
             if (_recordConflict(tableFor(lead.entityType), lead, ApplyRefusal { document.reason, {}, {} }))
@@ -321,6 +323,7 @@ ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool fo
             waiting = std::move(still);
         }
         m_bills.finish();
+        m_completions.finish(m_totals);
         m_totals.recount(m_database);
     });
     // The connection announces every table the page wrote once the commit is done.
@@ -416,6 +419,8 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
     const SqlRow& row = local.front();
     const qint64 localVersion = row.value(QStringLiteral("version")).toLongLong();
     if (!force && change.version > 0 && localVersion >= change.version)
+        return Outcome::skipped;
+    if (force && m_completions.keepsOwn(table, row, values, change.version))
         return Outcome::skipped;
     const QString yielded = m_orders.beforeWrite(table, change.entityId, values);
     const KeyMerges::Step merge = m_keys.beforeWrite(table, change.entityId, values, &row);

@@ -35,6 +35,7 @@
 //     merge by the rules of key_merges.h.
 //   - Two returns of one unit made apart: the first stands, the other is taken back (return_take_back.h).
 //   - One order's lines billed on two computers apart: the first bill stands, the other is taken back (bill_take_back.h).
+//   - One production order completed on two computers apart: the first completion stands, the other is taken back (completion_take_back.h).
 //   - Every other stored total (ledger_totals.h) is recounted from its ledger at the end of the
 //     page, for each row the page wrote or whose ledger it wrote, whatever figure was sent.
 //   - Watched queries re-run once, after the commit: the connection announces every table the
@@ -46,6 +47,7 @@
 #include "core/database/sql_value.h"
 #include "core/synchronization/apply_report.h"
 #include "core/synchronization/bill_take_back.h"
+#include "core/synchronization/completion_take_back.h"
 #include "core/synchronization/key_merges.h"
 #include "core/synchronization/ledger_totals.h"
 #include "core/synchronization/open_order_merge.h"
@@ -127,6 +129,7 @@ private:
     std::optional<PulledRuleBreach> m_kept;  // of the change being applied: written, to be a conflict
     ReturnTakeBack m_returns;
     BillTakeBack m_bills;
+    CompletionTakeBack m_completions;
     bool m_tablesBuilt = false;
     QHash<QString, Table*> m_tables;        // SQL name → table, every table of the database
     QHash<QString, Table*> m_byEntityName;  // entity name → its table (nullptr: none), as found

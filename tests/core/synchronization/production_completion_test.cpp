@@ -1,6 +1,8 @@
-// A production order completed on two computers at once: the stock of each gets one output and
-// one consumption, the other computer's completion becomes one French conflict, refused whole
-// when written again and closed with its rows by « Vu ».
+// A production order completed on two computers at once: the completion whose output movement
+// has the smaller id stands on both. The computer that made the other takes it back (its output
+// out of stock again, its materials back in, a notice to see), the one that made the standing
+// completion sends its figures again, and both end alike row for row with one output and one
+// consumption in stock.
 
 #include "two_computers_fixture.h"
 
@@ -8,6 +10,8 @@
 #include "features/sync/data/sync_lists.h"
 
 #include "core/database/generated/trade_tables.h"
+
+#include <QThread>
 
 class ProductionCompletionTest : public TwoComputersTest
 {
@@ -33,6 +37,9 @@ protected:
         production.saveBom(m_a, { .productId = m_juice, .outputQuantity = 1000, .lines = { { m_flowers, 500 } } });
         m_order = production.createOrder(m_a, QString(), QStringLiteral("2026-03-10"), m_juice, 4000).id;
         converge();
+        m_line = m_database->connection()
+                     .selectValue(QStringLiteral("SELECT id FROM production_order_items WHERE order_id = ?"), { m_order })
+                     .toString();
     }
 
     qint64 balance(AppDatabase& database, const QString& product)
@@ -40,64 +47,158 @@ protected:
         return integer(database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { product });
     }
 
+    // Every synchronised table the same on both computers, row for row (but the sign-in stamp,
+    // which is never sent).
+    void expectEveryTableAlike() { expectEveryTableAlike(*m_database, *m_second); }
+    void expectEveryTableAlike(AppDatabase& first, AppDatabase& other)
+    {
+        SyncApplier applier(first);
+        for (Table* table : first.allTables()) {
+            const QString name = table->actualTableName();
+            if (applier.tableFor(name) != table)
+                continue;
+            const QString ids = QStringLiteral("SELECT group_concat(id) FROM (SELECT id FROM \"%1\" ORDER BY id)").arg(name);
+            ASSERT_EQ(first.connection().selectValue(ids), other.connection().selectValue(ids)) << name.toStdString();
+            for (const SqlRow& row : first.customSelect(QStringLiteral("SELECT id FROM \"%1\"").arg(name))) {
+                auto onA = rowOf(first, name, row.at(0).toString());
+                auto onB = rowOf(other, name, row.at(0).toString());
+                onA.erase(QStringLiteral("last_login_at"));
+                onB.erase(QStringLiteral("last_login_at"));
+                EXPECT_EQ(onA, onB) << name.toStdString();
+            }
+        }
+    }
+
     AppSession m_a;
     AppSession m_b;
     QString m_flowers;
     QString m_juice;
     QString m_order;
+    QString m_line;
 };
 
-TEST_F(ProductionCompletionTest, AnOrderCompletedOnBothComputersProducesAndConsumesOnce)
+// Each computer completes the order with its own figures while apart; which completes first and
+// which synchronises first both matter: the second to send finds the other's order row on the
+// account, and the standing completion's own row may never have reached it.
+TEST_F(ProductionCompletionTest, AnOrderCompletedOnBothComputersEndsWithTheFirstCompletionEverywhere)
 {
-    ProductionService(*m_database).complete(m_a, m_order, {}, 0, 0, 4000);
-    ProductionService(*m_second).complete(m_b, m_order, {}, 0, 0, 3500);
+    struct Case {
+        const char* name;
+        bool secondCompletesFirst;
+        bool secondSyncsFirst;
+    };
+    const Case cases[] = {
+        { "A completes first, A sends first", false, false },
+        { "B completes first, A sends first", true, false },
+        { "A completes first, B sends first", false, true },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        // Every case starts from a new order of its own.
+        if (&test != cases) {
+            m_order = ProductionService(*m_database).createOrder(m_a, QString(), QStringLiteral("2026-03-11"), m_juice, 4000).id;
+            converge();
+            m_line = m_database->connection()
+                         .selectValue(QStringLiteral("SELECT id FROM production_order_items WHERE order_id = ?"), { m_order })
+                         .toString();
+        }
+        const qint64 juiceBefore = balance(*m_database, m_juice);
+        const qint64 flowersBefore = balance(*m_database, m_flowers);
+        struct Completion {
+            AppDatabase* database;
+            const AppSession* session;
+            qint64 consumed;
+            qint64 labor;
+            qint64 produced;
+        };
+        Completion onA { m_database.get(), &m_a, 2000, 100, 4000 };
+        Completion onB { m_second.get(), &m_b, 2500, 300, 3500 };
+        const Completion& standing = test.secondCompletesFirst ? onB : onA;
+        const Completion& yielding = test.secondCompletesFirst ? onA : onB;
+        for (const Completion* completion : { &standing, &yielding }) {
+            ProductionService(*completion->database)
+                .complete(*completion->session, m_order, { { m_line, completion->consumed } }, completion->labor, 0,
+                          completion->produced);
+            // Ids made in one millisecond have no order: the second completion comes a moment later.
+            QThread::msleep(2);
+        }
+        const ProductionOrder expected = *standing.database->productionOrders().findById(m_order);
+        const qint64 expectedPrice = standing.database->products().findById(m_juice)->purchasePrice;
+
+        SyncService& first = test.secondSyncsFirst ? *m_secondSync : service();
+        SyncService& second = test.secondSyncsFirst ? service() : *m_secondSync;
+        for (int round = 0; round < 3; ++round) {
+            cleanRun(first);
+            cleanRun(second);
+        }
+
+        for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+            SCOPED_TRACE(database == m_database.get() ? "on A" : "on B");
+            EXPECT_EQ(balance(*database, m_juice), juiceBefore + standing.produced) << "one output";
+            EXPECT_EQ(balance(*database, m_flowers), flowersBefore - standing.consumed) << "one consumption";
+            EXPECT_EQ(integer(*database, QStringLiteral("SELECT SUM(quantity_in - quantity_out) FROM stock_movements WHERE product_id = ?"),
+                              { m_juice }),
+                      juiceBefore + standing.produced);
+            const ProductionOrder order = *database->productionOrders().findById(m_order);
+            EXPECT_EQ(order.status, QStringLiteral("done"));
+            EXPECT_EQ(order.producedQuantity, expected.producedQuantity);
+            EXPECT_EQ(order.laborCost, expected.laborCost);
+            EXPECT_EQ(order.materialCost, expected.materialCost);
+            EXPECT_EQ(order.unitCost, expected.unitCost);
+            EXPECT_EQ(order.completedAt, expected.completedAt);
+            EXPECT_EQ(database->productionOrderItems().findById(m_line)->consumedQuantity, standing.consumed);
+            EXPECT_EQ(database->products().findById(m_juice)->purchasePrice, expectedPrice);
+
+            // Only the computer whose completion yields tells its user, in French, until « Vu ».
+            const std::vector<SyncConflict> open = database->syncConflicts().select(QStringLiteral("resolution_status = 'open'"));
+            ASSERT_EQ(open.size(), database == yielding.database ? 1u : 0u);
+            if (open.empty())
+                continue;
+            EXPECT_EQ(open.front().entityType, QStringLiteral("production_order"));
+            EXPECT_EQ(open.front().entityId, m_order);
+            EXPECT_TRUE(open.front().localPayload.contains(QStringLiteral("terminé sur un autre poste")))
+                << open.front().localPayload.toStdString();
+            EXPECT_TRUE(ConflictResolver(*database).diff(open.front()).empty()) << "nothing to choose, only to see";
+            SyncLists::markSeen(*database, open.front().id, {}, QDateTime::currentDateTimeUtc());
+        }
+        converge();
+        for (AppDatabase* database : { m_database.get(), m_second.get() })
+            EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open'")), 0);
+        expectEveryTableAlike();
+    }
+}
+
+// A third computer first given the completion that yields ends like the two others.
+TEST_F(ProductionCompletionTest, AThirdComputerHoldingTheYieldingCompletionTakesTheStandingOne)
+{
+    JoinedComputer third = joinComputer(QStringLiteral("Caisse 3"));
+    cleanRun(*third.engine);
+    ProductionService(*m_second).complete(m_b, m_order, { { m_line, 2500 } }, 300, 0, 3500);
+    QThread::msleep(2);
+    ProductionService(*m_database).complete(m_a, m_order, { { m_line, 2000 } }, 100, 0, 4000);
+    cleanRun(service());
+    cleanRun(*third.engine);
+    ASSERT_EQ(third.database->productionOrders().findById(m_order)->producedQuantity, 4000) << "the yielding one came first";
     for (int round = 0; round < 3; ++round) {
-        service().syncNow();
-        m_secondSync->syncNow();
+        cleanRun(*m_secondSync);
+        cleanRun(service());
+        cleanRun(*third.engine);
     }
-
-    const std::pair<AppDatabase*, qint64> kept[] = { { m_database.get(), 4000 }, { m_second.get(), 3500 } };
-    for (const auto& [database, produced] : kept) {
-        SCOPED_TRACE(database == m_database.get() ? "A" : "B");
-        EXPECT_EQ(balance(*database, m_juice), produced) << "one output";
-        EXPECT_EQ(balance(*database, m_flowers), 10000 - 2000) << "one consumption";
-        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE reference_id = ?"), { m_order }), 2);
+    const ProductionOrder expected = *m_second->productionOrders().findById(m_order);
+    for (AppDatabase* database : { m_database.get(), m_second.get(), third.database.get() }) {
         const ProductionOrder order = *database->productionOrders().findById(m_order);
-        EXPECT_EQ(order.producedQuantity, produced) << "the order keeps the figures it was completed with here";
-        EXPECT_EQ(order.status, QStringLiteral("done"));
-
-        // The other's completion is one conflict, in French, led by its first row this computer
-        // was given (the order's own row when it came with its movements), its rows depending on it.
-        const std::vector<SyncConflict> leads = database->syncConflicts().select(
-            QStringLiteral("resolution_status = 'open' AND json_extract(local_payload, '$._error') LIKE ? "
-                           "AND json_extract(local_payload, '$._depends_on') IS NULL"),
-            { QStringLiteral("%déjà terminé sur ce poste%") });
-        ASSERT_EQ(leads.size(), 1u);
-        EXPECT_TRUE(leads.front().entityType == QStringLiteral("production_order")
-                    || leads.front().entityType == QStringLiteral("stock_movement"))
-            << leads.front().entityType.toStdString();
-        EXPECT_TRUE(leads.front().localPayload.contains(QStringLiteral("« OF-")))
-            << leads.front().localPayload.toStdString();
-        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open' "
-                                                    "AND entity_type = 'stock_movement' "
-                                                    "AND json_extract(local_payload, '$._error') LIKE ?"),
-                          { QStringLiteral("%déjà terminé sur ce poste%") }),
-                  2)
-            << "both of its movements wait with it";
-
-        // Written again through « Comparer », it is refused whole once more.
-        ConflictResolver resolver(*database);
-        EXPECT_THROW(resolver.resolve(database == m_database.get() ? m_a : m_b, leads.front(), {}), BusinessException);
-        EXPECT_EQ(balance(*database, m_juice), produced);
-        EXPECT_EQ(database->productionOrders().findById(m_order)->producedQuantity, produced);
-
-        // « Vu » closes it with its rows.
-        SyncLists::markSeen(*database, leads.front().id, {}, QDateTime::currentDateTimeUtc());
-        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open' "
-                                                    "AND json_extract(local_payload, '$._error') LIKE ?"),
-                          { QStringLiteral("%déjà terminé sur ce poste%") }),
-                  0);
+        EXPECT_EQ(order.producedQuantity, 3500);
+        EXPECT_EQ(order.laborCost, 300);
+        EXPECT_EQ(order.unitCost, expected.unitCost);
+        EXPECT_EQ(balance(*database, m_juice), 3500);
+        EXPECT_EQ(balance(*database, m_flowers), 10000 - 2500);
+        EXPECT_EQ(database->productionOrderItems().findById(m_line)->consumedQuantity, 2500);
     }
+    EXPECT_EQ(integer(*third.database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open'")), 0)
+        << "nothing to see on a computer that completed nothing";
+    EXPECT_EQ(third.engine->pendingCount(), 0);
+    expectEveryTableAlike(*m_database, *third.database);
+    expectEveryTableAlike();
 }
 
 TEST_F(ProductionCompletionTest, ACompletionPulledBeforeTheOrderIsDoneHereComesInWhole)
@@ -112,4 +213,26 @@ TEST_F(ProductionCompletionTest, ACompletionPulledBeforeTheOrderIsDoneHereComesI
     }
     for (const char* table : { "production_orders", "production_order_items", "stock_movements" })
         expectAlike(QString::fromLatin1(table));
+}
+
+// The other computer's output came in a page without the order's own row: the order is already
+// completed, and completing it here too is refused.
+TEST_F(ProductionCompletionTest, AnOrderWhoseOutputIsHereAlreadyCannotBeCompletedAgain)
+{
+    ProductionService(*m_database).complete(m_a, m_order, {}, 0, 0, 4000);
+    cleanRun(service());
+    // The order's row comes last in A's change; B is given all but it.
+    std::vector<RemoteChange> changes;
+    for (const auto& element : m_server->log(accountEmail)) {
+        const RemoteChange change = RemoteChange::fromJson(nlohmann::ordered_json::parse(element.dump()));
+        if (change.entityType == u"stock_movement" && QString::fromStdString(change.payload.dump()).contains(m_order))
+            changes.push_back(change);
+    }
+    ASSERT_EQ(changes.size(), 2u);
+    SyncApplier(*m_second).apply(changes);
+    ASSERT_EQ(m_second->productionOrders().findById(m_order)->status, QStringLiteral("planned"));
+    EXPECT_THROW(ProductionService(*m_second).complete(m_b, m_order, {}, 0, 0, 3500), BusinessException);
+    EXPECT_EQ(balance(*m_second, m_juice), 4000);
+    converge();
+    expectEveryTableAlike();
 }

@@ -11,6 +11,7 @@
 #include "features/customers/data/customer_service.h"
 #include "features/expenses/data/expense_service.h"
 #include "features/pharmacy/data/pharmacy_service.h"
+#include "features/production/data/production_service.h"
 #include "features/purchases/data/purchase_service.h"
 #include "features/restaurant/data/restaurant_service.h"
 #include "features/retail/data/return_service.h"
@@ -115,25 +116,43 @@ protected:
         m_table = RestaurantService(*m_database).createTable(a, QStringLiteral("5"), 4, std::nullopt).id;
         CashService(*m_database).open(a, 10'000);
         m_supplier = SupplierService(*m_database).create(a, { .name = QStringLiteral("Grossiste du Port") }).id;
+        // A production order, to be completed on two computers apart during the day.
+        ProductDraft flowers;
+        flowers.name = QStringLiteral("Fleurs d'hibiscus");
+        flowers.purchasePrice = 2000;
+        flowers.initialStock = 100'000;
+        ProductDraft juice;
+        juice.name = QStringLiteral("Jus de bissap 1 l");
+        juice.salePrice = 1500;
+        const QString juiceId = CatalogService(*m_database).createProduct(a, juice).id;
+        ProductionService production(*m_database);
+        production.saveBom(a, { .productId = juiceId, .outputQuantity = 1000,
+                                .lines = { { CatalogService(*m_database).createProduct(a, flowers).id, 500 } } });
+        m_production = production.createOrder(a, QString(), QStringLiteral("2026-03-10"), juiceId, 4000).id;
         settleAndConverge();
+    }
+
+    // The production order completed here and at the next counter, each with its own figures,
+    // wherever it is still open and its output not come in yet.
+    void completeOnTwo(Computer& computer)
+    {
+        Computer& other = m_computers[(size_t(&computer - m_computers.data()) + 1) % m_computers.size()];
+        for (Computer* on : { &computer, &other }) {
+            try {
+                ProductionService(*on->database)
+                    .complete(on->session, m_production, {}, 100 * (on == &computer ? 1 : 2), 0, on == &computer ? 4000 : 3500);
+            } catch (const BusinessException&) {
+            }
+        }
     }
 
     void addComputer()
     {
-        auto folder = std::make_unique<QTemporaryDir>();
-        const AppDirectories directories(folder->path());
-        directories.ensureCreated();
-        auto database = std::make_unique<AppDatabase>(openDatabaseConnection(directories, QString::fromLatin1(two_computers::secondKey)));
-        ReferenceDataSeeder(*database, m_registry).run();
-        auto engine = std::make_unique<SyncService>(*database);
-        engine->joinAccount(QStringLiteral("Caisse %1").arg(m_computers.size() + 1), accountEmail, accountPassword,
-                            m_server->origin());
-        const AppSession session =
-            AuthService(*database, m_registry, PasswordHasher(4)).login(QStringLiteral("awa.admin"), QStringLiteral("secret123"));
-        m_computers.push_back({ database.get(), engine.get(), session });
-        m_extraFolders.push_back(std::move(folder));
-        m_extraDatabases.push_back(std::move(database));
-        m_extraEngines.push_back(std::move(engine));
+        JoinedComputer joined = joinComputer(QStringLiteral("Caisse %1").arg(m_computers.size() + 1));
+        m_computers.push_back({ joined.database.get(), joined.engine.get(), joined.session });
+        m_extraFolders.push_back(std::move(joined.folder));
+        m_extraDatabases.push_back(std::move(joined.database));
+        m_extraEngines.push_back(std::move(joined.engine));
     }
 
     // A run that may fail (a cut answer): what it did is kept, what it did not is done later.
@@ -573,6 +592,7 @@ protected:
     QString m_customer;
     QString m_table;
     QString m_supplier;
+    QString m_production;
 };
 
 TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
@@ -583,7 +603,11 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
     for (int step = 0; step < 40; ++step) {
         if (step == killedAt && GetParam().seed % 3 == 0)
             killDuringARun(random);
-        act(random, m_computers[random() % m_computers.size()]);
+        Computer& computer = m_computers[random() % m_computers.size()];
+        act(random, computer);
+        // Decided without a draw, so that the day's draws stay those of its seed.
+        if (step == 15)
+            completeOnTwo(computer);
     }
     settleAndConverge(&random);
     EXPECT_EQ(openConflicts(), 0);
@@ -696,6 +720,20 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
         EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM (SELECT return_number FROM sale_returns GROUP BY "
                                                    "return_number HAVING COUNT(*) > 1)")),
                   0);
+        // One production completion stands: the order holds its output, once in stock.
+        EXPECT_EQ(integer(database, QStringLiteral(
+                                        "SELECT COUNT(*) FROM production_orders o WHERE o.status = 'done' AND (o.produced_quantity <> "
+                                        "(SELECT SUM(CASE WHEN m.movement_type = 'production_in' THEN m.quantity_in ELSE -m.quantity_out "
+                                        "END) FROM stock_movements m WHERE m.reference_type = 'production_order' AND m.reference_id = o.id "
+                                        "AND m.product_id = o.product_id) OR o.produced_quantity <> (SELECT m.quantity_in FROM "
+                                        "stock_movements m WHERE m.reference_type = 'production_order' AND m.reference_id = o.id "
+                                        "AND m.movement_type = 'production_in' ORDER BY m.id LIMIT 1))")),
+                  0);
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE reference_id = ? "
+                                                   "AND movement_type = 'production_in'"),
+                          { m_production }),
+                  2)
+            << "both completions are held, one taken back";
         expectTheBooksHold(database);
     }
     // Table 5 holds one open order at most, the same on every computer.

@@ -139,6 +139,30 @@ protected:
         EXPECT_EQ(m_secondSync->pendingCount(), 0);
     }
 
+    // One more computer of the business: its own folder, database and engine, joined to the
+    // account and signed in with A's administrator.
+    struct JoinedComputer {
+        std::unique_ptr<QTemporaryDir> folder;
+        std::unique_ptr<AppDatabase> database;
+        std::unique_ptr<SyncService> engine;
+        AppSession session;
+    };
+    JoinedComputer joinComputer(const QString& name)
+    {
+        JoinedComputer computer;
+        computer.folder = std::make_unique<QTemporaryDir>();
+        const AppDirectories directories(computer.folder->path());
+        directories.ensureCreated();
+        computer.database =
+            std::make_unique<AppDatabase>(openDatabaseConnection(directories, QString::fromLatin1(two_computers::secondKey)));
+        ReferenceDataSeeder(*computer.database, m_registry).run();
+        computer.engine = std::make_unique<SyncService>(*computer.database);
+        computer.engine->joinAccount(name, accountEmail, accountPassword, m_server->origin());
+        computer.session = AuthService(*computer.database, m_registry, PasswordHasher(4))
+                               .login(QStringLiteral("awa.admin"), QStringLiteral("secret123"));
+        return computer;
+    }
+
     // Every row of the table the same on both computers, date-times read as instants.
     void expectAlike(const QString& table)
     {

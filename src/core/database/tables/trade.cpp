@@ -322,11 +322,20 @@ TableGroup tradeTables()
                "BEGIN SELECT RAISE(ABORT, 'Quantité produite invalide.'); END;",
     });
     // The stored status decides, so the update that completes an order may still write its costs.
+    // An order completed on two computers apart holds two outputs: the first (the smaller id)
+    // stands, and the order's figures may then change to its quantity and unit cost, never to
+    // others (the other completion is taken back). Ensured, so that a file already at its
+    // version receives this definition when it is next opened.
     group.statements.push_back({
         .name = "trg_production_orders_costs_frozen",
-        .sql = "CREATE TRIGGER trg_production_orders_costs_frozen BEFORE UPDATE OF material_cost, labor_cost, "
+        .sql = "CREATE TRIGGER IF NOT EXISTS trg_production_orders_costs_frozen BEFORE UPDATE OF material_cost, labor_cost, "
                "overhead_cost, unit_cost, produced_quantity ON production_orders "
-               "WHEN OLD.status = 'done' "
+               "WHEN OLD.status = 'done' AND NOT EXISTS (SELECT 1 FROM stock_movements m WHERE m.id = "
+               "(SELECT MIN(f.id) FROM stock_movements f WHERE f.reference_type = 'production_order' "
+               "AND f.reference_id = OLD.id AND f.movement_type = 'production_in') "
+               "AND m.quantity_in = NEW.produced_quantity AND m.unit_cost = NEW.unit_cost "
+               "AND (SELECT COUNT(*) FROM stock_movements s WHERE s.reference_type = 'production_order' "
+               "AND s.reference_id = OLD.id AND s.movement_type = 'production_in') > 1) "
                "BEGIN SELECT RAISE(ABORT, 'Les coûts d''un ordre terminé sont figés.'); END;",
     });
     group.statements.push_back({

@@ -312,6 +312,13 @@ ProductionOrder ProductionService::complete(const AppSession& session, const QSt
         const ProductionOrder current = order(session, orderId);
         if (!ProductionStatus::isOpen(current.status))
             throw BusinessException(tr(QStringLiteral("Cet ordre est clôturé.")));
+        // Another computer's output already came in, its order's row still to come: it is done.
+        if (!m_database
+                 .customSelect(QStringLiteral("SELECT 1 FROM stock_movements WHERE reference_type = ? AND reference_id = ? "
+                                              "AND movement_type = ? LIMIT 1"),
+                               { ReferenceType::productionOrder, orderId, MovementType::productionIn })
+                 .empty())
+            throw BusinessException(tr(QStringLiteral("Cet ordre a déjà été terminé sur un autre poste.")));
         const std::vector<ProductionOrderItem> items = m_database.productionOrderItems().select(
             QStringLiteral("order_id = ? AND deleted_at IS NULL"), { orderId }, QStringLiteral("rowid"));
 

@@ -1028,6 +1028,46 @@ TEST_F(ProductionOrderRulesTest, TheCostsOfADoneOrderAreFrozen)
         }
     }
 
+    // Completed on two computers apart, the order holds two outputs: its figures may then become
+    // those of the first output (the smaller id), and no others.
+    const QString twice = order("done", 3000);
+    const auto output = [&](const char* id, qint64 quantity, qint64 unitCost) {
+        seed("stock_movements", { { "id", QString::fromLatin1(id) }, { "movement_type", QStringLiteral("production_in") },
+                                  { "reference_type", QStringLiteral("production_order") }, { "reference_id", twice },
+                                  { "quantity_in", quantity }, { "quantity_out", 0 }, { "unit_cost", unitCost } });
+    };
+    const QString first = QStringLiteral("UPDATE production_orders SET produced_quantity = 2000, unit_cost = 700, "
+                                         "labor_cost = 100 WHERE id = ?");
+    output("01a2c000-0000-7000-8000-000000000001", 2000, 700);
+    EXPECT_EQ(refusalOf(first, { twice }), frozenMessage) << "one output: nothing to take";
+    output("01a2c000-0000-7000-8000-000000000002", 3000, 500);
+    EXPECT_EQ(refusalOf(QStringLiteral("UPDATE production_orders SET produced_quantity = 3000, unit_cost = 500, labor_cost = 0 "
+                                       "WHERE id = ?"),
+                        { twice }),
+              frozenMessage)
+        << "the second output's figures";
+    EXPECT_EQ(refusalOf(QStringLiteral("UPDATE production_orders SET produced_quantity = 2000 WHERE id = ?"), { twice }), frozenMessage)
+        << "the first output's quantity at another unit cost";
+    EXPECT_EQ(refusalOf(first, { twice }), QString());
+    EXPECT_EQ(m_database->productionOrders().findById(twice)->laborCost, 100);
+
+    // A file made before that rule, at the current version, receives it at its next opening.
+    m_seeder.reset();
+    m_database->customStatement(QStringLiteral("DROP TRIGGER trg_production_orders_costs_frozen"));
+    m_database->customStatement(QStringLiteral(
+        "CREATE TRIGGER trg_production_orders_costs_frozen BEFORE UPDATE OF material_cost, labor_cost, overhead_cost, "
+        "unit_cost, produced_quantity ON production_orders WHEN OLD.status = 'done' "
+        "BEGIN SELECT RAISE(ABORT, 'Les coûts d''un ordre terminé sont figés.'); END"));
+    EXPECT_EQ(refusalOf(first, { twice }), frozenMessage);
+    EXPECT_EQ(SchemaMigration::changedEnsuredDefinitions(m_database->connection(), Schema::currentVersion),
+              std::vector<std::string> { "trg_production_orders_costs_frozen" });
+    m_database = openDatabase();
+    EXPECT_TRUE(SchemaMigration::changedEnsuredDefinitions(m_database->connection(), Schema::currentVersion).empty());
+    EXPECT_EQ(refusalOf(first, { twice }), QString());
+    m_seeder = std::make_unique<RowSeeder>(m_database->connection(), Schema::currentVersion);
+    m_seeder->establishmentId = m_establishmentId;
+    m_seeder->organizationId = m_database->establishments().findById(m_establishmentId)->organizationId;
+
     // Through the generated layer: the update that completes the order writes its costs, and
     // rewriting one afterwards, unchanged, is refused.
     const QString orderId = order("in_progress");

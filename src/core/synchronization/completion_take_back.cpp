@@ -1,0 +1,285 @@
+#include "core/synchronization/completion_take_back.h"
+
+#include "core/database/app_database.h"
+#include "core/database/generated/sync_tables.h"
+#include "core/database/row_codec.h"
+#include "core/database/sql_value.h"
+#include "core/database/table.h"
+#include "core/i18n/translation.h"
+#include "core/synchronization/conflict_resolver.h"
+#include "core/synchronization/ledger_totals.h"
+#include "core/synchronization/row_json.h"
+#include "core/synchronization/sync_applier.h"
+#include "core/synchronization/sync_queue_writer.h"
+#include "core/utils/ids.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+const QString movementEntity = QStringLiteral("stock_movement");
+const QString orderEntity = QStringLiteral("production_order");
+const QString orderItemEntity = QStringLiteral("production_order_item");
+
+// The movement that reverses `movementId`: one id for it on every computer, so that it is
+// written once whatever runs again.
+QString reversalOf(const QString& movementId)
+{
+    return stableId(QStringLiteral("production_take_back"), movementId);
+}
+
+} // namespace
+
+CompletionTakeBack::CompletionTakeBack(AppDatabase& database, SystemClock clock)
+    : m_database(database)
+    , m_clock(clock)
+{
+}
+
+void CompletionTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>& changes)
+{
+    m_orders.clear();
+    m_pageVersions.clear();
+    for (const RemoteChange& change : changes) {
+        if (change.entityType != movementEntity)
+            continue;
+        // Most movements are sales and receipts: their type, read straight from the payload (in
+        // either spelling a payload may use), ends it.
+        auto type = change.payload.find("movement_type");
+        if (type == change.payload.end())
+            type = change.payload.find("movementType");
+        if (type != change.payload.end() && type->is_string() && type->get<std::string>() != "production_in")
+            continue;
+        ColumnValues values;
+        if (const Table* table = applier.tableFor(change.entityType)) {
+            try {
+                values = applier.sqlValues(*table, change.payload);
+            } catch (const std::exception&) {
+                continue;  // its own refusal says why when it is written
+            }
+        }
+        if (textIn(values, QStringLiteral("reference_type")) != orderEntity
+            || textIn(values, QStringLiteral("movement_type")) != QLatin1String("production_in"))
+            continue;
+        const QString order = textIn(values, QStringLiteral("reference_id"));
+        if (!order.isEmpty()
+            && m_database.customSelect(QStringLiteral("SELECT 1 FROM stock_movements WHERE id = ?"), { change.entityId }).empty())
+            m_orders.insert(order);
+    }
+    if (m_orders.isEmpty())
+        return;
+    for (const RemoteChange& change : changes) {
+        if (change.entityType == orderEntity || change.entityType == orderItemEntity || change.entityType == u"product") {
+            qint64& version = m_pageVersions[change.entityId];
+            version = std::max(version, change.version);
+        }
+    }
+}
+
+void CompletionTakeBack::finish(LedgerTotalsToRecount& totals)
+{
+    if (m_orders.isEmpty())
+        return;
+    m_device = m_database.connection().selectValue(QStringLiteral("SELECT id FROM devices WHERE is_current = 1 LIMIT 1")).toString();
+    QStringList orders(m_orders.cbegin(), m_orders.cend());
+    orders.sort();
+    m_orders.clear();
+    for (const QString& order : orders) {
+        std::vector<Output> outputs;
+        for (const SqlRow& row : m_database.customSelect(
+                 QStringLiteral("SELECT id, quantity_in, unit_cost FROM stock_movements WHERE reference_type = 'production_order' "
+                                "AND reference_id = ? AND movement_type = 'production_in' ORDER BY id"),
+                 { order }))
+            outputs.push_back({ row.at(0).toString(), row.at(1).toLongLong(), row.at(2).toLongLong() });
+        if (outputs.size() < 2)
+            continue;
+        const bool completedHere = !m_database
+                                        .customSelect(QStringLiteral("SELECT 1 FROM audit_logs WHERE entity_type = 'production_order' "
+                                                                     "AND entity_id = ? AND action = 'production_completed' "
+                                                                     "AND device_id = ? LIMIT 1"),
+                                                      { order, m_device })
+                                        .empty();
+        if (!completedHere)
+            continue;  // another computer's completions: stored as they come, the rest follows from their makers
+        QSet<QString> own;
+        for (const SqlRow& row : m_database.customSelect(
+                 QStringLiteral("SELECT q.entity_id FROM sync_queue q WHERE q.entity_type = 'stock_movement' AND q.operation = 'create' "
+                                "AND q.entity_id IN (SELECT id FROM stock_movements WHERE reference_type = 'production_order' "
+                                "AND reference_id = ? AND movement_type IN ('production_in', 'production_out'))"),
+                 { order }))
+            own.insert(row.at(0).toString());
+        const bool standsHere = own.contains(outputs.front().id);
+        const bool yieldsHere = std::any_of(outputs.begin() + 1, outputs.end(), [&](const Output& output) { return own.contains(output.id); });
+        if (!standsHere && !yieldsHere)
+            continue;
+        const QString product =
+            m_database.connection().selectValue(QStringLiteral("SELECT product_id FROM production_orders WHERE id = ?"), { order }).toString();
+        settleOffers(order, product);
+        if (standsHere)
+            sendAgain(order, outputs.front(), outputs, own);
+        else
+            takeBack(order, own, totals);
+    }
+}
+
+bool CompletionTakeBack::keepsOwn(const Table& table, const SqlRow& local, const ColumnValues& values, qint64 version)
+{
+    if (table.actualTableName() != u"production_orders" || local.value(QStringLiteral("status")).toString() != u"done"
+        || version <= 0 || version > local.value(QStringLiteral("version")).toLongLong())
+        return false;
+    for (const char* figure : { "produced_quantity", "unit_cost", "material_cost", "labor_cost", "overhead_cost" }) {
+        const QString column = QString::fromLatin1(figure);
+        const QVariant sent = valueIn(values, column);
+        if (!sent.isNull() && sent.toLongLong() != local.value(column).toLongLong())
+            return true;
+    }
+    return false;
+}
+
+void CompletionTakeBack::takeBack(const QString& orderId, const QSet<QString>& own, LedgerTotalsToRecount& totals)
+{
+    const QVariant now = row_codec::toSql(m_clock.now());
+    const SqlRows movements = m_database.customSelect(
+        QStringLiteral("SELECT id, establishment_id, warehouse_id, product_id, variant_id, quantity_in, quantity_out, unit_cost, "
+                       "user_id, notes FROM stock_movements WHERE reference_type = 'production_order' AND reference_id = ? "
+                       "AND movement_type IN ('production_in', 'production_out') ORDER BY id"),
+        { orderId });
+    bool reversed = false;
+    for (const SqlRow& movement : movements) {
+        if (!own.contains(movement.at(0).toString()))
+            continue;
+        const QString id = reversalOf(movement.at(0).toString());
+        if (!m_database.customSelect(QStringLiteral("SELECT 1 FROM stock_movements WHERE id = ?"), { id }).empty())
+            continue;
+        const qint64 in = movement.at(5).toLongLong();
+        const qint64 out = movement.at(6).toLongLong();
+        m_database.customStatement(
+            QStringLiteral("INSERT INTO stock_movements (id, created_at, updated_at, version, sync_status, establishment_id, "
+                           "warehouse_id, product_id, variant_id, movement_type, reference_type, reference_id, quantity_in, "
+                           "quantity_out, unit_cost, movement_date, user_id, notes) VALUES (?1, ?2, ?2, 1, 'pending', ?3, ?4, ?5, "
+                           "?6, 'adjustment', 'production_order', ?7, ?8, ?9, ?10, ?2, ?11, ?12)"),
+            { id, now, movement.at(1), movement.at(2), movement.at(3), movement.at(4), orderId, out, in, movement.at(7),
+              movement.at(8), movement.at(9) });
+        // Keyed as the applier keys a pulled movement's balance: no variant is the empty one.
+        m_database.customStatement(
+            QStringLiteral("INSERT INTO stock_balances (id, warehouse_id, product_id, variant_id, quantity, updated_at) "
+                           "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (warehouse_id, product_id, variant_id) DO UPDATE SET "
+                           "quantity = quantity + excluded.quantity, updated_at = excluded.updated_at"),
+            { newId(), movement.at(2), movement.at(3), movement.at(4).isNull() ? QStringLiteral("") : movement.at(4).toString(),
+              out - in, now });
+        queueRow(QStringLiteral("stock_movements"), movementEntity, id, true);
+        totals.note(QStringLiteral("stock_movements"), id,
+                    ColumnValues { { QStringLiteral("reference_type"), orderEntity }, { QStringLiteral("reference_id"), orderId } });
+        reversed = true;
+    }
+    if (!reversed)
+        return;
+
+    // The notice the person sees on this computer, settled by « Vu ».
+    const SqlRows row = m_database.customSelect(QStringLiteral("SELECT * FROM production_orders WHERE id = ?"), { orderId });
+    if (row.empty())
+        return;
+    const QString reason =
+        tr(QStringLiteral("Fin de fabrication de l'ordre « {a} » reprise : cet ordre a aussi été terminé sur un autre poste, dont "
+                          "la fin de fabrication est retenue. La production enregistrée ici ressort du stock et ses matières y "
+                          "reviennent ; l'ordre prend les quantités et les coûts de l'autre poste."),
+           { { QStringLiteral("a"), row.front().value(QStringLiteral("reference")).toString() } });
+    nlohmann::ordered_json local = storedRowJson(row.front());
+    const nlohmann::ordered_json remote = local;
+    local["_error"] = reason.toStdString();
+    const auto text = [](const nlohmann::ordered_json& json) {
+        return QString::fromStdString(json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    };
+    SyncConflictsCompanion notice = SyncConflictsCompanion::insert(newId(), orderEntity, orderId, text(local), text(remote));
+    notice.createdAt = m_clock.now();
+    m_database.syncConflicts().insert(notice);
+}
+
+void CompletionTakeBack::sendAgain(const QString& orderId, const Output& standing, const std::vector<Output>& outputs,
+                                   const QSet<QString>& own)
+{
+    const QVariant now = row_codec::toSql(m_clock.now());
+    m_database.customStatement(
+        QStringLiteral("UPDATE production_orders SET produced_quantity = ?1, unit_cost = ?2, version = ?3, updated_at = ?4, "
+                       "sync_status = 'pending' WHERE id = ?5"),
+        { standing.quantity, standing.unitCost, versionAbove(QStringLiteral("production_orders"), orderId), now, orderId });
+    queueRow(QStringLiteral("production_orders"), orderEntity, orderId, false);
+
+    // Each line at the price its material was taken out at here.
+    QHash<QString, qint64> costOf;
+    for (const SqlRow& movement : m_database.customSelect(
+             QStringLiteral("SELECT id, product_id, unit_cost FROM stock_movements WHERE reference_type = 'production_order' "
+                            "AND reference_id = ? AND movement_type = 'production_out' ORDER BY id"),
+             { orderId })) {
+        if (own.contains(movement.at(0).toString()))
+            costOf.insert(movement.at(1).toString(), movement.at(2).toLongLong());
+    }
+    for (const SqlRow& line : m_database.customSelect(
+             QStringLiteral("SELECT id, component_id, unit_cost FROM production_order_items WHERE order_id = ? ORDER BY id"), { orderId })) {
+        const QString id = line.at(0).toString();
+        m_database.customStatement(
+            QStringLiteral("UPDATE production_order_items SET unit_cost = ?1, version = ?2, updated_at = ?3, sync_status = 'pending' "
+                           "WHERE id = ?4"),
+            { costOf.value(line.at(1).toString(), line.at(2).toLongLong()),
+              versionAbove(QStringLiteral("production_order_items"), id), now, id });
+        queueRow(QStringLiteral("production_order_items"), orderItemEntity, id, false);
+    }
+
+    // The product's price, unless it was changed since by other than a completion of this order.
+    const SqlRows product = m_database.customSelect(
+        QStringLiteral("SELECT p.id, p.purchase_price FROM products p JOIN production_orders o ON o.product_id = p.id WHERE o.id = ?"),
+        { orderId });
+    if (product.empty())
+        return;
+    const qint64 price = product.front().at(1).toLongLong();
+    if (std::none_of(outputs.begin(), outputs.end(), [&](const Output& output) { return output.unitCost == price; }))
+        return;
+    const QString productId = product.front().at(0).toString();
+    m_database.customStatement(
+        QStringLiteral("UPDATE products SET purchase_price = ?1, version = ?2, updated_at = ?3, sync_status = 'pending' WHERE id = ?4"),
+        { standing.unitCost, versionAbove(QStringLiteral("products"), productId), now, productId });
+    queueRow(QStringLiteral("products"), QStringLiteral("product"), productId, false);
+}
+
+void CompletionTakeBack::settleOffers(const QString& orderId, const QString& productId)
+{
+    const QVariant now = row_codec::toSql(m_clock.now());
+    m_database.customStatement(
+        QStringLiteral("UPDATE sync_conflicts SET resolution_status = 'resolved_remote', resolved_at = ?1 "
+                       "WHERE resolution_status = 'open' AND ((entity_type = 'production_order' AND entity_id = ?2) "
+                       "OR (entity_type = 'production_order_item' AND entity_id IN "
+                       "(SELECT id FROM production_order_items WHERE order_id = ?2)))"),
+        { now, orderId });
+    // The product's parallel change, when its price is all that differs.
+    ConflictResolver resolver(m_database, m_clock);
+    for (const SyncConflict& conflict : m_database.syncConflicts().select(
+             QStringLiteral("resolution_status = 'open' AND entity_type = 'product' AND entity_id = ?"), { productId })) {
+        try {
+            const std::vector<FieldDiff> differences = resolver.diff(conflict);
+            if (differences.empty()
+                || std::any_of(differences.begin(), differences.end(),
+                               [](const FieldDiff& difference) { return difference.column != u"purchase_price"; }))
+                continue;
+        } catch (const std::exception&) {
+            continue;
+        }
+        m_database.customStatement(
+            QStringLiteral("UPDATE sync_conflicts SET resolution_status = 'resolved_remote', resolved_at = ? WHERE id = ?"),
+            { now, conflict.id });
+    }
+}
+
+qint64 CompletionTakeBack::versionAbove(const QString& table, const QString& id) const
+{
+    const qint64 local =
+        m_database.connection().selectValue(QStringLiteral("SELECT version FROM \"%1\" WHERE id = ?").arg(table), { id }).toLongLong();
+    return std::max(local, m_pageVersions.value(id)) + 1;
+}
+
+void CompletionTakeBack::queueRow(const QString& table, const QString& entityName, const QString& id, bool created)
+{
+    SyncQueueWriter(m_database, m_clock)
+        .enqueueStored(m_device, table, entityName, id, created ? SyncOperation::create : SyncOperation::update);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+// A production order completed on two computers apart: each computer made its own completion
+// (materials out, product in, the order's and its lines' figures, the product's price). Every
+// computer stores every completion it is given, and applies one rule alike, known from the
+// completions' output movements: the completion whose "production_in" movement has the smaller
+// id stands, every other is taken back.
+//   - The computer that made a yielding completion takes it back itself, as a local change queued
+//     for every computer: each movement of that completion is reversed by an "adjustment"
+//     movement of the order (its output leaves stock again, its materials come back), and a
+//     notice in French says so, closed by « Vu ».
+//   - The computer that made the standing completion sends the order's row, its lines and the
+//     product's price again, with its figures and a version above every one it has seen, so that
+//     every computer takes them (the schema lets a done order's figures change to those of its
+//     standing completion only). It alone surely holds them: when the other completion reached
+//     the account first, the account refused this one's rows as changed in parallel.
+//   - Any other computer stores both completions and receives the rest from those two.
+// What either computer was offered to settle about the order before the rule was applied is
+// settled by it. The recount of the order's figures (ledger_totals.h) counts the take-back's
+// movements, so the produced and consumed quantities are the standing completion's everywhere.
+// Which computer made a completion: the audit journal says this one completed the order, and
+// the movements it made are those its queue sent as created here.
+
+#include "core/database/sql_value.h"
+#include "core/synchronization/remote_change.h"
+#include "core/utils/clock.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <vector>
+
+class AppDatabase;
+class LedgerTotalsToRecount;
+class SyncApplier;
+class Table;
+
+class CompletionTakeBack final
+{
+public:
+    CompletionTakeBack(AppDatabase& database, SystemClock clock);
+
+    // Before any row of the page is written: notes the orders whose output comes in by a movement
+    // not here yet, and the versions the page brings of production rows. Reads nothing more for
+    // a page without an output movement.
+    void prepare(SyncApplier& applier, const std::vector<RemoteChange>& changes);
+    // Once the page's rows are written: applies the rule to each order noted that now holds two
+    // completions or more; the totals to recount learn of the movements written.
+    void finish(LedgerTotalsToRecount& totals);
+    // Whether the account's copy of a row, forced after a push conflict, is left unwritten: the
+    // row of an order done here, at a version not above this one's and with other figures, is
+    // another completion's, which the rule settles (the schema would refuse it).
+    static bool keepsOwn(const Table& table, const SqlRow& local, const ColumnValues& values, qint64 version);
+
+private:
+    struct Output {
+        QString id;
+        qint64 quantity = 0;
+        qint64 unitCost = 0;
+    };
+    // This computer's completion yields: its movements are reversed, with a notice.
+    void takeBack(const QString& orderId, const QSet<QString>& own, LedgerTotalsToRecount& totals);
+    // This computer's completion stands: its figures go out again above every version seen.
+    void sendAgain(const QString& orderId, const Output& standing, const std::vector<Output>& outputs, const QSet<QString>& own);
+    // Closes what this computer was offered to settle about the order, its lines and its
+    // product's price before the rule.
+    void settleOffers(const QString& orderId, const QString& productId);
+    qint64 versionAbove(const QString& table, const QString& id) const;
+    void queueRow(const QString& table, const QString& entityName, const QString& id, bool created);
+
+    AppDatabase& m_database;
+    SystemClock m_clock;
+    QSet<QString> m_orders;                 // orders given a new output by the page
+    QHash<QString, qint64> m_pageVersions;  // production row or product id → the highest version the page brought
+    QString m_device;
+};
