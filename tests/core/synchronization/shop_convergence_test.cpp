@@ -1,6 +1,7 @@
 // Two or three computers of one shop through the stand-in account server, driven by a seeded
 // random day: cash, mobile-money and credit sales, payments of what is due, returns, lots
-// dispensed at every counter, one lot number received and one reference made on several, dishes taken at one dining table, prices changed on several computers, computers offline and back,
+// dispensed at every counter, one lot number received and one reference made on several, dishes taken at one dining table
+// and changed at the other counters, prices changed on several computers, computers offline and back,
 // push answers cut after the server applied them, pulls cut during their page. After the
 // conflicts are settled (some through the resolver, some dismissed with « Vu »), every
 // synchronised table is the same on every computer row for row, every stored figure is its
@@ -253,6 +254,7 @@ protected:
                 restaurant.addItem(session, order, m_product);
                 if (pick(2) == 0)
                     restaurant.sendToKitchen(session, order);
+                changeLinesElsewhere(computer);
                 // An order of three dishes is billed here, and at another counter that knows it too,
                 // before the two computers meet: only one of the two bills stands. Decided without
                 // a draw, so that the day's draws stay those of its seed.
@@ -287,6 +289,7 @@ protected:
                         m_server->planAnswer(QStringLiteral("pull"), { .cutAfter = 40 });
                 }
                 run(computer);
+                changeLinesElsewhere(computer);
                 break;
             case 11:
                 actOnKey(random, computer, /*lot=*/true);
@@ -296,6 +299,30 @@ protected:
                 break;
             }
         } catch (const BusinessException&) {
+        }
+    }
+
+    // Every other counter changes the portions of a waiting line of the table's open order it
+    // holds, maybe one that yields to another whose owner moves it meanwhile. Decided without a
+    // draw, so that the day's draws stay those of its seed.
+    void changeLinesElsewhere(const Computer& computer)
+    {
+        for (Computer& other : m_computers) {
+            if (&other == &computer)
+                continue;
+            try {
+                const SqlRows waiting = other.database->customSelect(
+                    QStringLiteral("SELECT l.id, l.quantity, l.order_id FROM restaurant_order_items l JOIN restaurant_orders o "
+                                   "ON o.id = l.order_id WHERE o.table_id = ? AND o.status = 'open' AND "
+                                   "l.preparation_status = 'pending' AND l.sale_id IS NULL ORDER BY l.id LIMIT 1"),
+                    { m_table });
+                if (waiting.empty())
+                    continue;
+                const qint64 portions = waiting.front().at(1).toLongLong();
+                RestaurantService(*other.database)
+                    .setPendingQuantity(other.session, waiting.front().at(0).toString(), portions < 3000 ? portions + 1000 : 1000);
+            } catch (const BusinessException&) {
+            }
         }
     }
 
@@ -698,6 +725,13 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
                                                    "return_number HAVING COUNT(*) > 1)")),
                   0);
         expectTheBooksHold(database);
+        // A line (or ticket) moved by the merge of two open orders while another computer changed
+        // it is never offered as a conflict between its two orders.
+        for (const SyncConflict& conflict : database.syncConflicts().select(
+                 QStringLiteral("entity_type IN ('restaurant_order_item', 'restaurant_kitchen_ticket')"), {}, QStringLiteral("rowid"))) {
+            for (const FieldDiff& field : ConflictResolver(database).diff(conflict))
+                EXPECT_NE(field.column, QStringLiteral("order_id")) << conflict.localPayload.toStdString();
+        }
     }
     // Table 5 holds one open order at most, the same on every computer.
     for (const Computer& computer : m_computers)
