@@ -9,6 +9,8 @@
 #include "core/synchronization/sync_applier.h"
 #include "core/synchronization/sync_queue_writer.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString ordersTable = QStringLiteral("restaurant_orders");
@@ -103,11 +105,13 @@ bool OpenOrderMerge::settledByApplying(SyncApplier& applier, const QString& enti
                                        const nlohmann::ordered_json& server) const
 {
     const Table* table = applier.tableFor(entityType);
-    if (!table || !followerOf(table->actualTableName()) || !server.is_object() || server.value("deleted", false))
+    if (!table || !followerOf(table->actualTableName()) || !server.is_object())
         return false;
     const auto payload = server.find("payload");
     const auto version = server.find("version");
-    if (payload == server.end() || !payload->is_object() || version == server.end())
+    const auto deleted = server.find("deleted");
+    if (payload == server.end() || !payload->is_object() || version == server.end()
+        || (deleted != server.end() && deleted->is_boolean() && deleted->get<bool>()))
         return false;
     try {
         const ColumnValues mine = applier.sqlValues(*table, pushed);
