@@ -4,8 +4,12 @@
 #include "core/database/row_codec.h"
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
+#include "core/synchronization/json_integer.h"
 #include "core/synchronization/row_json.h"
+#include "core/synchronization/sync_applier.h"
 #include "core/synchronization/sync_queue_writer.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -95,6 +99,67 @@ void OpenOrderMerge::afterWrite(const Table& table, const QString& rowId, const 
             return;
         }
     }
+}
+
+bool OpenOrderMerge::settledByApplying(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+                                       const nlohmann::ordered_json& server) const
+{
+    const Table* table = applier.tableFor(entityType);
+    if (!table || !followerOf(table->actualTableName()) || !server.is_object())
+        return false;
+    const auto payload = server.find("payload");
+    const auto version = server.find("version");
+    const auto deleted = server.find("deleted");
+    if (payload == server.end() || !payload->is_object() || version == server.end()
+        || (deleted != server.end() && deleted->is_boolean() && deleted->get<bool>()))
+        return false;
+    try {
+        const ColumnValues mine = applier.sqlValues(*table, pushed);
+        const ColumnValues theirs = applier.sqlValues(*table, *payload);
+        return !changedIn(textIn(mine, QStringLiteral("order_id")), valueIn(mine, QStringLiteral("version")).toLongLong(),
+                          textIn(theirs, QStringLiteral("order_id")), jsonInteger(*version).value_or(0))
+                    .isEmpty();
+    } catch (const std::exception&) {
+        return false;  // a version that cannot be read is an ordinary conflict
+    }
+}
+
+bool OpenOrderMerge::keepsLocalChange(const Table& table, const SqlRow& local, const ColumnValues& values)
+{
+    const Follower* follower = followerOf(table.actualTableName());
+    if (!follower)
+        return false;
+    const QString localOrder = local.value(QStringLiteral("order_id")).toString();
+    const qint64 localVersion = local.value(QStringLiteral("version")).toLongLong();
+    if (localOrder != changedIn(localOrder, localVersion, textIn(values, QStringLiteral("order_id")),
+                                valueIn(values, QStringLiteral("version")).toLongLong()))
+        return false;
+    // This computer's version carries the change: sent again above the server's, still in the
+    // order that yields, where its owner moves it as any line it pulls there.
+    const QString rowId = local.value(QStringLiteral("id")).toString();
+    m_database.customStatement(
+        QStringLiteral("UPDATE \"%1\" SET version = ?, updated_at = ?, sync_status = 'pending' WHERE id = ?").arg(table.actualTableName()),
+        { localVersion + 1, row_codec::toSql(m_clock.now()), rowId });
+    queueRow(table.actualTableName(), QLatin1String(follower->entity), rowId);
+    return true;
+}
+
+QString OpenOrderMerge::changedIn(const QString& orderA, qint64 versionA, const QString& orderB, qint64 versionB) const
+{
+    if (versionA != versionB || versionA <= 0 || orderA.isEmpty() || orderB.isEmpty() || orderA == orderB)
+        return {};
+    // Only this merge moves a line, and always to the smaller id of one table: the other order yields.
+    const QString& yielding = std::max(orderA, orderB);
+    const QString& survivor = std::min(orderA, orderB);
+    const QVariant table = m_database.connection().selectValue(
+        QStringLiteral("SELECT table_id FROM restaurant_orders WHERE id = ?"), { yielding });
+    if (table.isNull() || table.toString().isEmpty())
+        return {};
+    // The order that stays may not have come here yet; when it has, it is of the same table.
+    const SqlRows stays = m_database.customSelect(QStringLiteral("SELECT table_id FROM restaurant_orders WHERE id = ?"), { survivor });
+    if (!stays.empty() && stays.front().at(0).toString() != table.toString())
+        return {};
+    return yielding;
 }
 
 void OpenOrderMerge::merged(const QString& yielded, const QString& survivor)

@@ -9,13 +9,25 @@
 // also of a line it pulls into it later; any other computer stores the yielding order cancelled
 // at once and receives the moved lines from its owner. So no two computers write one row apart,
 // and after the runs every computer holds the same rows, with no conflict to settle.
+//
+// A line (or ticket) of the yielding order changed on another computer while its owner moves it:
+// both bump the row from one version, so the second to reach the account is refused. That is no
+// conflict to offer: a row changes order only by this merge, so the version in the order that
+// yields carries the change and the other only the move. The change wins every field and the
+// owner moves it again, as any line it pulls into that order: the refused computer sends its
+// change anew (beside the server's version), or, being the owner, takes the server's change and
+// moves it. Every computer ends with the line in the order that stays, carrying the change.
 
 #include "core/database/sql_value.h"
 #include "core/utils/clock.h"
 
 #include <QString>
 
+#include <nlohmann/json.hpp>
+
 class AppDatabase;
+class SqlRow;
+class SyncApplier;
 class Table;
 
 class OpenOrderMerge final
@@ -34,6 +46,16 @@ public:
     // merged away moves on to the order it joined, queued.
     void afterWrite(const Table& table, const QString& rowId, const ColumnValues& values);
 
+    // A push refused by the account (`server`: its answer's "server" object): whether it is the
+    // move of such a line meeting a change of it from one version, so that applying the server's
+    // copy settles it and no conflict is recorded.
+    bool settledByApplying(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+                           const nlohmann::ordered_json& server) const;
+    // Before the server's copy `values` overwrites the local row after such a refusal: when the
+    // local version is the one that carries the change, it is kept and queued again above the
+    // server's version (true: nothing else to write); the owner moves it when it comes.
+    bool keepsLocalChange(const Table& table, const SqlRow& local, const ColumnValues& values);
+
 private:
     struct Follower {
         const char* table;
@@ -43,6 +65,9 @@ private:
     static const Follower* followerOf(const QString& table);
 
     void move(const Follower& follower, const QString& rowId, const QString& survivor);
+    // Whether the line's two versions, at one version, are a move from one order to the other
+    // and a change in the order moved from; that order (the yielding one) or empty.
+    QString changedIn(const QString& orderA, qint64 versionA, const QString& orderB, qint64 versionB) const;
     bool ownedHere(const QString& orderId) const;
     void queueRow(const QString& table, const QString& entityName, const QString& id);
 

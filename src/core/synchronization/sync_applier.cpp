@@ -422,6 +422,9 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
         return Outcome::skipped;
     if (force && m_completions.keepsOwn(table, row, values, change.version))
         return Outcome::skipped;
+    // A line this computer changed while its order's owner moved it: the change is sent again.
+    if (force && m_orders.keepsLocalChange(table, row, values))
+        return Outcome::updated;
     const QString yielded = m_orders.beforeWrite(table, change.entityId, values);
     const KeyMerges::Step merge = m_keys.beforeWrite(table, change.entityId, values, &row);
     if (!merge.write)

@@ -20,6 +20,8 @@
 //   (3) A conflict on which the two versions differ only in stored totals (ledger_totals.h), or
 //       not at all on what a person could choose, is no conflict: the row takes the server's
 //       copy, whose totals the applier recounts from the ledger here.
+//       So is an order line moved by a merge of two open orders while another computer
+//       changed it (open_order_merge.h): applying the server's copy keeps both.
 //   (4) The server's copy of a conflicting row is applied after the verdicts have committed, in
 //       a transaction of its own; what it cannot apply becomes a conflict of its own.
 
@@ -167,8 +169,11 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
 
                 const bool hasServer = server != entry.end() && server->is_object();
                 const QString serverText = hasServer ? QString::fromStdString(server->dump()) : QStringLiteral("{}");
-                if (hasServer && nothingToSettle(change.entityType, change.entityId, change.payloadText, serverText)) {
-                    // Only counts of a ledger differ: the server's copy is taken and recounted.
+                if (hasServer
+                    && (nothingToSettle(change.entityType, change.entityId, change.payloadText, serverText)
+                        || OpenOrderMerge(m_database, m_clock).settledByApplying(*m_applier, change.entityType, change.payload, *server))) {
+                    // Only counts of a ledger differ, or a merge's move met a change of the line:
+                    // the server's copy is taken (and recounted, or the change kept and moved).
                     m_database.customStatement(
                         QStringLiteral("UPDATE sync_queue SET status = 'synced', last_error = NULL, processed_at = ? "
                                        "WHERE id = ?"),

@@ -1,6 +1,7 @@
 // Two or three computers of one shop through the stand-in account server, driven by a seeded
 // random day: cash, mobile-money and credit sales, payments of what is due, returns, lots
-// dispensed at every counter, one lot number received and one reference made on several, dishes taken at one dining table, prices changed on several computers, computers offline and back,
+// dispensed at every counter, one lot number received and one reference made on several, dishes taken at one dining table
+// and changed at the other counters, prices changed on several computers, computers offline and back,
 // push answers cut after the server applied them, pulls cut during their page. After the
 // conflicts are settled (some through the resolver, some dismissed with « Vu »), every
 // synchronised table is the same on every computer row for row, every stored figure is its
@@ -31,6 +32,7 @@
 
 #include <signal.h>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -271,6 +273,7 @@ protected:
                 restaurant.addItem(session, order, m_product);
                 if (pick(2) == 0)
                     restaurant.sendToKitchen(session, order);
+                changeLinesElsewhere(computer);
                 // An order of three dishes is billed here, and at another counter that knows it too,
                 // before the two computers meet: only one of the two bills stands. Decided without
                 // a draw, so that the day's draws stay those of its seed.
@@ -305,6 +308,7 @@ protected:
                         m_server->planAnswer(QStringLiteral("pull"), { .cutAfter = 40 });
                 }
                 run(computer);
+                changeLinesElsewhere(computer);
                 break;
             case 11:
                 actOnKey(random, computer, /*lot=*/true);
@@ -314,6 +318,30 @@ protected:
                 break;
             }
         } catch (const BusinessException&) {
+        }
+    }
+
+    // Every other counter changes the portions of a waiting line of the table's open order it
+    // holds, maybe one that yields to another whose owner moves it meanwhile. Decided without a
+    // draw, so that the day's draws stay those of its seed.
+    void changeLinesElsewhere(const Computer& computer)
+    {
+        for (Computer& other : m_computers) {
+            if (&other == &computer)
+                continue;
+            try {
+                const SqlRows waiting = other.database->customSelect(
+                    QStringLiteral("SELECT l.id, l.quantity, l.order_id FROM restaurant_order_items l JOIN restaurant_orders o "
+                                   "ON o.id = l.order_id WHERE o.table_id = ? AND o.status = 'open' AND "
+                                   "l.preparation_status = 'pending' AND l.sale_id IS NULL ORDER BY l.id LIMIT 1"),
+                    { m_table });
+                if (waiting.empty())
+                    continue;
+                const qint64 portions = waiting.front().at(1).toLongLong();
+                RestaurantService(*other.database)
+                    .setPendingQuantity(other.session, waiting.front().at(0).toString(), portions < 3000 ? portions + 1000 : 1000);
+            } catch (const BusinessException&) {
+            }
         }
     }
 
@@ -735,6 +763,13 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
                   2)
             << "both completions are held, one taken back";
         expectTheBooksHold(database);
+        // A line (or ticket) moved by the merge of two open orders while another computer changed
+        // it is never offered as a conflict between its two orders.
+        for (const SyncConflict& conflict : database.syncConflicts().select(
+                 QStringLiteral("entity_type IN ('restaurant_order_item', 'restaurant_kitchen_ticket')"), {}, QStringLiteral("rowid"))) {
+            for (const FieldDiff& field : ConflictResolver(database).diff(conflict))
+                EXPECT_NE(field.column, QStringLiteral("order_id")) << conflict.localPayload.toStdString();
+        }
     }
     // Table 5 holds one open order at most, the same on every computer.
     for (const Computer& computer : m_computers)
@@ -829,3 +864,162 @@ TEST_P(ThreeTillsOneTableTest, EveryLineEndsInTheOrderThatStaysWithNoConflict)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ThreeTillsOneTableTest, ::testing::Values(Shape { 3, 0 }));
+
+// A line of the order that yields, changed on a third computer while the computer that opened
+// that order moves it into the order that stays: the change and the move meet on one version of
+// the line, whichever reaches the account first. Both hold (the line in the order that stays,
+// carrying the change), alike on every computer, with no conflict to settle.
+namespace {
+
+using LineEdit = std::function<void(RestaurantService&, const AppSession&, const QString& order, const QString& line)>;
+
+struct MovedLineEdit {
+    std::string name;
+    bool sentFirst;  // the line went to the kitchen on its owner before the third computer changed it
+    bool editFirst;  // the change reaches the account before the move
+    LineEdit edit;   // made on the third computer, on the line of the order that yields
+    QString holds;   // of the line (:line) and the order that stays (:stays), on every computer at the end
+};
+
+std::vector<MovedLineEdit> movedLineEdits()
+{
+    struct Kind {
+        const char* name;
+        bool sentFirst;
+        LineEdit edit;
+        const char* holds;
+    };
+    const Kind kinds[] = {
+        { "Quantity", false, [](RestaurantService& s, const AppSession& as, const QString&, const QString& line) {
+              s.setPendingQuantity(as, line, 3000);
+          },
+          "quantity = 3000 AND preparation_status = 'pending'" },
+        { "Cancelled", false, [](RestaurantService& s, const AppSession& as, const QString&, const QString& line) {
+              s.cancelItem(as, line, QStringLiteral("Client parti"));
+          },
+          "preparation_status = 'cancelled'" },
+        { "SentToTheKitchen", false, [](RestaurantService& s, const AppSession& as, const QString& order, const QString&) {
+              s.sendToKitchen(as, order);
+          },
+          "preparation_status = 'sent' AND ticket_id IN (SELECT id FROM restaurant_kitchen_tickets WHERE order_id = :stays)" },
+        { "Ready", true, [](RestaurantService& s, const AppSession& as, const QString&, const QString& line) {
+              s.markReady(as, { line });
+          },
+          "preparation_status = 'ready' AND ready_at IS NOT NULL" },
+        { "CancelledAfterTheKitchen", true, [](RestaurantService& s, const AppSession& as, const QString&, const QString& line) {
+              s.cancelItem(as, line, QStringLiteral("Client parti"));
+          },
+          "preparation_status = 'cancelled' AND cancel_reason = 'Client parti'" },
+        // The same dish taken again adds a portion to its pending line.
+        { "SameDishAgain", false, [](RestaurantService& s, const AppSession& as, const QString& order, const QString& line) {
+              s.addItem(as, order, s.orderDetail(order)->items.front().productId);
+              Q_UNUSED(line);
+          },
+          "quantity = 2000" },
+        { "AnotherDish", false, [](RestaurantService& s, const AppSession& as, const QString& order, const QString&) {
+              s.addItem(as, order, s.orderDetail(order)->items.front().productId, QStringLiteral("bien cuit"));
+          },
+          "(SELECT COUNT(*) FROM restaurant_order_items WHERE order_id = :stays) = 2" },
+    };
+    std::vector<MovedLineEdit> all;
+    for (const Kind& kind : kinds) {
+        for (const bool editFirst : { false, true })
+            all.push_back({ std::string(kind.name) + (editFirst ? "_ChangeFirst" : "_MoveFirst"), kind.sentFirst, editFirst,
+                            kind.edit, QString::fromLatin1(kind.holds) });
+    }
+    return all;
+}
+
+} // namespace
+
+// The case is the shape's seed: an index into movedLineEdits().
+class MovedLineEditTest : public ShopConvergenceTest
+{
+protected:
+    const MovedLineEdit& edit() const
+    {
+        static const std::vector<MovedLineEdit> cases = movedLineEdits();
+        return cases.at(GetParam().seed);
+    }
+};
+
+TEST_P(MovedLineEditTest, TheLineMovesAndKeepsTheOtherComputersChange)
+{
+    Computer& a = m_computers[0];
+    Computer& b = m_computers[1];
+    Computer& c = m_computers[2];
+    QString stays = RestaurantService(*a.database).openOrder(a.session, 2, m_table).id;
+    QString yields = RestaurantService(*b.database).openOrder(b.session, 2, m_table).id;
+    Computer* first = &a;
+    Computer* owner = &b;
+    if (yields < stays) {
+        std::swap(first, owner);
+        std::swap(stays, yields);
+    }
+    const QString line = RestaurantService(*owner->database).addItem(owner->session, yields, m_product).id;
+    if (edit().sentFirst)
+        RestaurantService(*owner->database).sendToKitchen(owner->session, yields);
+    run(*owner);
+    // The third computer knows the order that yields, open, before it learns of the other.
+    run(c);
+    run(*first);
+    RestaurantService cashier(*c.database);
+    edit().edit(cashier, c.session, yields, line);
+    if (edit().editFirst)
+        run(c);
+    // The owner learns of the order that stays and moves its lines, then sends the moves.
+    run(*owner);
+    run(*owner);
+    for (int round = 0; round < 3; ++round)
+        for (Computer& computer : m_computers)
+            run(computer);
+
+    EXPECT_EQ(openConflicts(), 0);
+    SyncResult last;
+    for (int round = 0; round < 3; ++round) {
+        last = {};
+        for (Computer& computer : m_computers) {
+            const SyncResult result = computer.engine->syncNow();
+            EXPECT_EQ(result.errors, QStringList());
+            last.sent += result.sent;
+            last.received += result.received;
+        }
+    }
+    EXPECT_EQ(last.sent + last.received, 0) << "still moving after three runs";
+
+    const auto reference = digestOf(*a.database);
+    QString holds = QStringLiteral("SELECT COUNT(*) FROM restaurant_order_items WHERE id = :line AND order_id = :stays AND ")
+        + edit().holds;
+    holds.replace(QStringLiteral(":line"), u'\'' + line + u'\'').replace(QStringLiteral(":stays"), u'\'' + stays + u'\'');
+    for (size_t i = 0; i < m_computers.size(); ++i) {
+        AppDatabase& database = *m_computers[i].database;
+        SCOPED_TRACE(QStringLiteral("computer %1").arg(i + 1).toStdString());
+        for (const auto& [table, digest] : digestOf(database))
+            EXPECT_EQ(digest, reference.at(table)) << table.toStdString() << " differs: " << differences(table, database).toStdString();
+        EXPECT_EQ(m_computers[i].engine->pendingCount(), 0);
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts")), 0);
+        EXPECT_EQ(integer(database, holds), 1) << holds.toStdString();
+        // Nothing is left in the order that yields.
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT (SELECT COUNT(*) FROM restaurant_order_items WHERE order_id = ?) + "
+                                                   "(SELECT COUNT(*) FROM restaurant_kitchen_tickets WHERE order_id = ?)"),
+                          { yields, yields }),
+                  0);
+        EXPECT_EQ(database.connection().selectValue(QStringLiteral("SELECT status FROM restaurant_orders WHERE id = ?"), { stays }),
+                  QStringLiteral("open"));
+    }
+}
+
+namespace {
+
+std::vector<Shape> movedLineShapes()
+{
+    std::vector<Shape> all;
+    for (unsigned index = 0; index < movedLineEdits().size(); ++index)
+        all.push_back({ 3, index });
+    return all;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Lines, MovedLineEditTest, ::testing::ValuesIn(movedLineShapes()),
+                         [](const auto& info) { return movedLineEdits().at(info.param.seed).name; });
