@@ -8,6 +8,7 @@
 #include "core/synchronization/row_json.h"
 #include "core/synchronization/sync_applier.h"
 #include "core/synchronization/sync_queue_writer.h"
+#include "core/synchronization/take_back_rows.h"
 #include "core/utils/ids.h"
 #include "core/utils/money.h"
 
@@ -251,20 +252,11 @@ void BillTakeBack::takeBack(const QString& saleId, const QString& standing, cons
         { saleId });
     for (const SqlRow& movement : movements) {
         const QString id = newId();
-        m_database.customStatement(
-            QStringLiteral("INSERT INTO stock_movements (id, created_at, updated_at, version, sync_status, establishment_id, "
-                           "warehouse_id, product_id, variant_id, movement_type, reference_type, reference_id, quantity_in, "
-                           "quantity_out, unit_cost, movement_date, user_id, notes) VALUES (?1, ?2, ?2, 1, 'pending', ?3, ?4, ?5, "
-                           "?6, 'adjustment', 'sale', ?7, ?8, 0, ?9, ?2, ?10, ?11)"),
-            { id, now, movement.at(0), movement.at(1), movement.at(2), movement.at(3), saleId, movement.at(4), movement.at(5),
-              movement.at(6), movement.at(7) });
-        // Keyed as the applier keys a pulled movement's balance: no variant is the empty one.
-        m_database.customStatement(
-            QStringLiteral("INSERT INTO stock_balances (id, warehouse_id, product_id, variant_id, quantity, updated_at) "
-                           "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (warehouse_id, product_id, variant_id) DO UPDATE SET "
-                           "quantity = quantity + excluded.quantity, updated_at = excluded.updated_at"),
-            { newId(), movement.at(1), movement.at(2), movement.at(3).isNull() ? QStringLiteral("") : movement.at(3).toString(),
-              movement.at(4).toLongLong(), now });
+        writeTakeBackMovement(m_database, now,
+                              { .id = id, .establishmentId = movement.at(0), .warehouseId = movement.at(1),
+                                .productId = movement.at(2), .variantId = movement.at(3), .referenceType = QStringLiteral("sale"),
+                                .referenceId = saleId, .quantityIn = movement.at(4).toLongLong(), .unitCost = movement.at(5),
+                                .userId = movement.at(6), .notes = movement.at(7) });
         queueRow(QStringLiteral("stock_movements"), QStringLiteral("stock_movement"), id, true);
     }
 
@@ -284,17 +276,8 @@ void BillTakeBack::takeBack(const QString& saleId, const QString& standing, cons
                                    "« {b} »). Elle est annulée et ses articles reviennent en stock ; si le client a payé deux "
                                    "fois, rendez-lui {c}."),
                     arguments);
-    const SqlRows row = m_database.customSelect(QStringLiteral("SELECT * FROM sales WHERE id = ?"), { saleId });
-    nlohmann::ordered_json local = storedRowJson(row.front());
-    const nlohmann::ordered_json remote = local;
-    local["_error"] = reason.toStdString();
-    const auto text = [](const nlohmann::ordered_json& json) {
-        return QString::fromStdString(json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-    };
-    SyncConflictsCompanion notice = SyncConflictsCompanion::insert(newId(), QStringLiteral("sale"), saleId, text(local), text(remote));
-    notice.createdAt = m_clock.now();
-    m_database.syncConflicts().insert(notice);
-    m_relinks.push_back({ saleId, standing, true, notice.id.value(), orders });
+    const QString notice = writeTakeBackNotice(m_database, m_clock.now(), QStringLiteral("sales"), QStringLiteral("sale"), saleId, reason);
+    m_relinks.push_back({ saleId, standing, true, notice, orders });
 }
 
 void BillTakeBack::storeEnded(const QString& saleId)

@@ -8,9 +8,9 @@
 #include "core/i18n/translation.h"
 #include "core/synchronization/conflict_resolver.h"
 #include "core/synchronization/ledger_totals.h"
-#include "core/synchronization/row_json.h"
 #include "core/synchronization/sync_applier.h"
 #include "core/synchronization/sync_queue_writer.h"
+#include "core/synchronization/take_back_rows.h"
 #include "core/utils/ids.h"
 
 #include <QStringList>
@@ -155,20 +155,11 @@ void CompletionTakeBack::takeBack(const QString& orderId, const QSet<QString>& o
             continue;
         const qint64 in = movement.at(5).toLongLong();
         const qint64 out = movement.at(6).toLongLong();
-        m_database.customStatement(
-            QStringLiteral("INSERT INTO stock_movements (id, created_at, updated_at, version, sync_status, establishment_id, "
-                           "warehouse_id, product_id, variant_id, movement_type, reference_type, reference_id, quantity_in, "
-                           "quantity_out, unit_cost, movement_date, user_id, notes) VALUES (?1, ?2, ?2, 1, 'pending', ?3, ?4, ?5, "
-                           "?6, 'adjustment', 'production_order', ?7, ?8, ?9, ?10, ?2, ?11, ?12)"),
-            { id, now, movement.at(1), movement.at(2), movement.at(3), movement.at(4), orderId, out, in, movement.at(7),
-              movement.at(8), movement.at(9) });
-        // Keyed as the applier keys a pulled movement's balance: no variant is the empty one.
-        m_database.customStatement(
-            QStringLiteral("INSERT INTO stock_balances (id, warehouse_id, product_id, variant_id, quantity, updated_at) "
-                           "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (warehouse_id, product_id, variant_id) DO UPDATE SET "
-                           "quantity = quantity + excluded.quantity, updated_at = excluded.updated_at"),
-            { newId(), movement.at(2), movement.at(3), movement.at(4).isNull() ? QStringLiteral("") : movement.at(4).toString(),
-              out - in, now });
+        writeTakeBackMovement(m_database, now,
+                              { .id = id, .establishmentId = movement.at(1), .warehouseId = movement.at(2),
+                                .productId = movement.at(3), .variantId = movement.at(4), .referenceType = orderEntity,
+                                .referenceId = orderId, .quantityIn = out, .quantityOut = in, .unitCost = movement.at(7),
+                                .userId = movement.at(8), .notes = movement.at(9) });
         queueRow(QStringLiteral("stock_movements"), movementEntity, id, true);
         totals.note(QStringLiteral("stock_movements"), id,
                     ColumnValues { { QStringLiteral("reference_type"), orderEntity }, { QStringLiteral("reference_id"), orderId } });
@@ -178,23 +169,15 @@ void CompletionTakeBack::takeBack(const QString& orderId, const QSet<QString>& o
         return;
 
     // The notice the person sees on this computer, settled by « Vu ».
-    const SqlRows row = m_database.customSelect(QStringLiteral("SELECT * FROM production_orders WHERE id = ?"), { orderId });
-    if (row.empty())
-        return;
+    const QString reference = m_database.connection()
+                                  .selectValue(QStringLiteral("SELECT reference FROM production_orders WHERE id = ?"), { orderId })
+                                  .toString();
     const QString reason =
         tr(QStringLiteral("Fin de fabrication de l'ordre « {a} » reprise : cet ordre a aussi été terminé sur un autre poste, dont "
                           "la fin de fabrication est retenue. La production enregistrée ici ressort du stock et ses matières y "
                           "reviennent ; l'ordre prend les quantités et les coûts de l'autre poste."),
-           { { QStringLiteral("a"), row.front().value(QStringLiteral("reference")).toString() } });
-    nlohmann::ordered_json local = storedRowJson(row.front());
-    const nlohmann::ordered_json remote = local;
-    local["_error"] = reason.toStdString();
-    const auto text = [](const nlohmann::ordered_json& json) {
-        return QString::fromStdString(json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-    };
-    SyncConflictsCompanion notice = SyncConflictsCompanion::insert(newId(), orderEntity, orderId, text(local), text(remote));
-    notice.createdAt = m_clock.now();
-    m_database.syncConflicts().insert(notice);
+           { { QStringLiteral("a"), reference } });
+    writeTakeBackNotice(m_database, m_clock.now(), QStringLiteral("production_orders"), orderEntity, orderId, reason);
 }
 
 void CompletionTakeBack::sendAgain(const QString& orderId, const Output& standing, const std::vector<Output>& outputs,

@@ -1,0 +1,43 @@
+#include "core/synchronization/take_back_rows.h"
+
+#include "core/database/app_database.h"
+#include "core/database/generated/sync_tables.h"
+#include "core/synchronization/row_json.h"
+#include "core/utils/ids.h"
+
+void writeTakeBackMovement(AppDatabase& database, const QVariant& at, const TakeBackMovement& movement)
+{
+    database.customStatement(
+        QStringLiteral("INSERT INTO stock_movements (id, created_at, updated_at, version, sync_status, establishment_id, "
+                       "warehouse_id, product_id, variant_id, movement_type, reference_type, reference_id, quantity_in, "
+                       "quantity_out, unit_cost, movement_date, user_id, notes) VALUES (?1, ?2, ?2, 1, 'pending', ?3, ?4, ?5, "
+                       "?6, 'adjustment', ?7, ?8, ?9, ?10, ?11, ?2, ?12, ?13)"),
+        { movement.id, at, movement.establishmentId, movement.warehouseId, movement.productId, movement.variantId,
+          movement.referenceType, movement.referenceId, movement.quantityIn, movement.quantityOut, movement.unitCost,
+          movement.userId, movement.notes });
+    database.customStatement(
+        QStringLiteral("INSERT INTO stock_balances (id, warehouse_id, product_id, variant_id, quantity, updated_at) "
+                       "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (warehouse_id, product_id, variant_id) DO UPDATE SET "
+                       "quantity = quantity + excluded.quantity, updated_at = excluded.updated_at"),
+        { newId(), movement.warehouseId, movement.productId,
+          movement.variantId.isNull() ? QStringLiteral("") : movement.variantId.toString(),
+          movement.quantityIn - movement.quantityOut, at });
+}
+
+QString writeTakeBackNotice(AppDatabase& database, const QDateTime& now, const QString& table, const QString& entityType,
+                         const QString& id, const QString& reason)
+{
+    const SqlRows row = database.customSelect(QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?").arg(table), { id });
+    if (row.empty())
+        return {};
+    nlohmann::ordered_json local = storedRowJson(row.front());
+    const nlohmann::ordered_json remote = local;
+    local["_error"] = reason.toStdString();
+    const auto text = [](const nlohmann::ordered_json& json) {
+        return QString::fromStdString(json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    };
+    SyncConflictsCompanion notice = SyncConflictsCompanion::insert(newId(), entityType, id, text(local), text(remote));
+    notice.createdAt = now;
+    database.syncConflicts().insert(notice);
+    return notice.id.value();
+}
