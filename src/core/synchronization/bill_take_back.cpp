@@ -148,7 +148,7 @@ void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>
     // A line whose latest pulled link names a yielding bill while it is on the bill that stands
     // here keeps that link, and goes out again.
     for (const QString& lineId : std::as_const(lineOrder)) {
-        const Link& last = pulledLines.value(lineId).back();
+        const Link last = pulledLines.value(lineId).constLast();
         const auto standing = m_standingOf.constFind(last.sale);
         if (standing == m_standingOf.constEnd())
             continue;
