@@ -21,6 +21,7 @@ struct KitchenSend {
     bool bSendsFirst;  // B's ticket is made first, its id the smaller; else A's
     bool aHasMore;     // A also sends a line of the order that the others never knew waiting
     bool aMarksReady;  // A marks the line ready before it synchronises
+    bool bTwoPortions = false;  // B makes the line two portions before it sends it
 };
 
 void PrintTo(const KitchenSend& send, std::ostream* out)
@@ -112,6 +113,9 @@ TEST_P(KitchenSendTest, TheLineEndsOnTheSmallerTicketAlikeEverywhereWithNoConfli
     const KitchenSend& send = GetParam();
     QString more;
     QString onA;
+    QString onB;
+    if (send.bTwoPortions)
+        RestaurantService(*m_second).setPendingQuantity(m_computers[1].session, m_line, 2000);
     if (send.aHasMore)
         more = RestaurantService(*m_database).addItem(m_computers[0].session, m_order, m_product.id, QStringLiteral("sans piment")).id;
     // Ids grow with the millisecond: one apart, the first ticket made has the smaller id.
@@ -128,6 +132,8 @@ TEST_P(KitchenSendTest, TheLineEndsOnTheSmallerTicketAlikeEverywhereWithNoConfli
         tickets << ticket->id;
         if (sender == 0)
             onA = ticket->id;
+        if (sender == 1)
+            onB = ticket->id;
         QThread::msleep(2);
     }
     if (send.aMarksReady)
@@ -142,10 +148,15 @@ TEST_P(KitchenSendTest, TheLineEndsOnTheSmallerTicketAlikeEverywhereWithNoConfli
         SCOPED_TRACE(QStringLiteral("computer %1").arg(i + 1).toStdString());
         AppDatabase& database = *m_computers[i].database;
         EXPECT_EQ(m_computers[i].engine->pendingCount(), 0);
-        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts")), 0) << "nothing to settle";
+        // Nothing to settle.
+        for (const SyncConflict& conflict : database.syncConflicts().select(QStringLiteral("1 = 1")))
+            ADD_FAILURE() << conflict.entityType.toStdString() << " " << conflict.localPayload.toStdString() << " // "
+                          << conflict.remotePayload.toStdString();
         const RestaurantOrderItem line = *database.restaurantOrderItems().findById(m_line);
         EXPECT_EQ(line.ticketId, std::optional<QString>(stands));
         EXPECT_EQ(line.preparationStatus, QString::fromLatin1(send.aMarksReady ? "ready" : "sent"));
+        // The dish as it went to the kitchen on the ticket that stands.
+        EXPECT_EQ(line.quantity, send.bTwoPortions && stands == onB ? 2000 : 1000);
         if (send.aHasMore) {
             EXPECT_EQ(database.restaurantOrderItems().findById(more)->ticketId, std::optional<QString>(onA));
         }
@@ -175,6 +186,9 @@ INSTANTIATE_TEST_SUITE_P(Sends, KitchenSendTest,
                                            KitchenSend { "ReadyOnA_ATicketFirst_BSyncsFirst", false, true, false, false, true },
                                            KitchenSend { "ReadyOnA_BTicketFirst_ASyncsFirst", false, false, true, false, true },
                                            KitchenSend { "ReadyOnA_BTicketFirst_BSyncsFirst", false, true, true, false, true },
+                                           KitchenSend { "TwoPortionsOnB_ATicketFirst", false, true, false, false, false, true },
+                                           KitchenSend { "TwoPortionsOnB_BTicketFirst", false, false, true, false, false, true },
+                                           KitchenSend { "TwoPortionsOnB_ReadyOnA_BTicketFirst", false, true, true, false, true, true },
                                            KitchenSend { "ThreeComputers_ASyncsFirst", true, false, false, false, false },
                                            KitchenSend { "ThreeComputers_BTicketFirst_BSyncsFirst", true, true, true, true, true }),
                          [](const auto& info) { return std::string(info.param.name); });
