@@ -169,7 +169,6 @@ const std::vector<StatementListOrder>& statementListOrder()
             "trg_rest_orders_no_delete",
             "trg_rest_items_no_delete",
             "trg_rest_items_qty",
-            "trg_rest_items_frozen",
         } },
         { "v5Statements", 5, {
             "idx_hotel_res_room_dates",
@@ -364,6 +363,7 @@ const std::vector<StatementListOrder>& statementListOrder()
             "idx_sale_returns_return_number",
             "trg_sale_return_items_qty",
             "trg_rest_items_billed",
+            "trg_rest_items_frozen",
             "idx_beauty_appointments_reference",
             "idx_laundry_orders_reference",
             "idx_service_quotes_quote_number",

@@ -261,6 +261,7 @@ SyncApplier::SyncApplier(AppDatabase& database, SystemClock clock)
     , m_returns(database, clock)
     , m_bills(database, clock)
     , m_completions(database, clock)
+    , m_kitchen(database, clock)
 {
 }
 
@@ -418,7 +419,11 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
 
     const SqlRow& row = local.front();
     const qint64 localVersion = row.value(QStringLiteral("version")).toLongLong();
-    if (!force && change.version > 0 && localVersion >= change.version)
+    // A line sent to the kitchen on two computers apart: its ticket decides, not its versions.
+    const KitchenSends::Step kitchen = m_kitchen.beforeWrite(table, row, values, change.version, force);
+    if (kitchen == KitchenSends::Step::skip)
+        return Outcome::skipped;
+    if (kitchen == KitchenSends::Step::ordinary && !force && change.version > 0 && localVersion >= change.version)
         return Outcome::skipped;
     if (force && m_completions.keepsOwn(table, row, values, change.version))
         return Outcome::skipped;
@@ -447,6 +452,7 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
     params.append(change.entityId);
     m_database.customStatement(table.updateSql(changed, QStringLiteral("\"id\" = ?")), params);
     m_kept = checkPulledRules(m_database, table, change.entityId, values, &changed);
+    m_kitchen.afterWrite();
     if (!yielded.isEmpty())
         m_orders.merged(yielded, change.entityId);
     m_orders.afterWrite(table, change.entityId, values);

@@ -49,6 +49,7 @@
 #include "core/synchronization/bill_take_back.h"
 #include "core/synchronization/completion_take_back.h"
 #include "core/synchronization/key_merges.h"
+#include "core/synchronization/kitchen_sends.h"
 #include "core/synchronization/ledger_totals.h"
 #include "core/synchronization/open_order_merge.h"
 #include "core/synchronization/pulled_rules.h"
@@ -130,6 +131,7 @@ private:
     ReturnTakeBack m_returns;
     BillTakeBack m_bills;
     CompletionTakeBack m_completions;
+    KitchenSends m_kitchen;
     bool m_tablesBuilt = false;
     QHash<QString, Table*> m_tables;        // SQL name → table, every table of the database
     QHash<QString, Table*> m_byEntityName;  // entity name → its table (nullptr: none), as found

@@ -171,9 +171,11 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
                 const QString serverText = hasServer ? QString::fromStdString(server->dump()) : QStringLiteral("{}");
                 if (hasServer
                     && (nothingToSettle(change.entityType, change.entityId, change.payloadText, serverText)
-                        || OpenOrderMerge(m_database, m_clock).settledByApplying(*m_applier, change.entityType, change.payload, *server))) {
-                    // Only counts of a ledger differ, or a merge's move met a change of the line:
-                    // the server's copy is taken (and recounted, or the change kept and moved).
+                        || OpenOrderMerge(m_database, m_clock).settledByApplying(*m_applier, change.entityType, change.payload, *server)
+                        || KitchenSends(m_database, m_clock).settledByApplying(*m_applier, change.entityType, change.payload, *server))) {
+                    // Only counts of a ledger differ, a merge's move met a change of the line, or
+                    // a line went to the kitchen on two tickets: the server's copy is taken (and
+                    // recounted, the change kept and moved, or the smaller ticket kept).
                     m_database.customStatement(
                         QStringLiteral("UPDATE sync_queue SET status = 'synced', last_error = NULL, processed_at = ? "
                                        "WHERE id = ?"),

@@ -271,9 +271,10 @@ protected:
                     QStringLiteral("SELECT id FROM restaurant_orders WHERE table_id = ? AND status = 'open'"), { m_table });
                 const QString order = open.empty() ? restaurant.openOrder(session, 2, m_table).id : open.front().at(0).toString();
                 restaurant.addItem(session, order, m_product);
-                if (pick(2) == 0)
+                const bool sent = pick(2) == 0;
+                if (sent)
                     restaurant.sendToKitchen(session, order);
-                changeLinesElsewhere(computer);
+                changeLinesElsewhere(computer, sent);
                 // An order of three dishes is billed here, and at another counter that knows it too,
                 // before the two computers meet: only one of the two bills stands. Decided without
                 // a draw, so that the day's draws stay those of its seed.
@@ -322,9 +323,11 @@ protected:
     }
 
     // Every other counter changes the portions of a waiting line of the table's open order it
-    // holds, maybe one that yields to another whose owner moves it meanwhile. Decided without a
-    // draw, so that the day's draws stay those of its seed.
-    void changeLinesElsewhere(const Computer& computer)
+    // holds, maybe one that yields to another whose owner moves it meanwhile; when `kitchen` (this
+    // computer has just sent the order's waiting lines to the kitchen), it sends them there too,
+    // maybe lines the two computers both hold waiting. Decided without a draw, so that the day's
+    // draws stay those of its seed.
+    void changeLinesElsewhere(const Computer& computer, bool kitchen = false)
     {
         for (Computer& other : m_computers) {
             if (&other == &computer)
@@ -338,8 +341,10 @@ protected:
                 if (waiting.empty())
                     continue;
                 const qint64 portions = waiting.front().at(1).toLongLong();
-                RestaurantService(*other.database)
-                    .setPendingQuantity(other.session, waiting.front().at(0).toString(), portions < 3000 ? portions + 1000 : 1000);
+                RestaurantService there(*other.database);
+                there.setPendingQuantity(other.session, waiting.front().at(0).toString(), portions < 3000 ? portions + 1000 : 1000);
+                if (kitchen)
+                    there.sendToKitchen(other.session, waiting.front().at(2).toString());
             } catch (const BusinessException&) {
             }
         }

@@ -195,12 +195,16 @@ TableGroup restaurantTables()
                "WHEN NEW.quantity <= 0 OR NEW.unit_price < 0 "
                "BEGIN SELECT RAISE(ABORT, 'Quantité ou prix invalide.'); END;",
     });
-    // What went to the kitchen, or was billed, keeps its product, quantity, price and tax.
+    // What went to the kitchen, or was billed, keeps its product, quantity, price and tax; save
+    // an unbilled line sent on two kitchen tickets by two computers apart, which takes the dish
+    // as sent on the ticket that stands together with that ticket. Ensured, so that a file
+    // already at its version receives this definition when it is next opened.
     group.statements.push_back({
         .name = "trg_rest_items_frozen",
-        .sql = "CREATE TRIGGER trg_rest_items_frozen BEFORE UPDATE OF product_id, quantity, unit_price, tax_rate_bp "
-               "ON restaurant_order_items "
-               "WHEN OLD.preparation_status <> 'pending' OR OLD.sale_id IS NOT NULL "
+        .sql = "CREATE TRIGGER IF NOT EXISTS trg_rest_items_frozen BEFORE UPDATE OF product_id, quantity, unit_price, "
+               "tax_rate_bp ON restaurant_order_items "
+               "WHEN (OLD.preparation_status <> 'pending' OR OLD.sale_id IS NOT NULL) AND NOT (OLD.sale_id IS NULL "
+               "AND OLD.ticket_id IS NOT NULL AND NEW.ticket_id IS NOT NULL AND NEW.ticket_id <> OLD.ticket_id) "
                "BEGIN SELECT RAISE(ABORT, 'Ligne déjà envoyée en cuisine : annulez-la plutôt que de la modifier.'); END;",
     });
     // A billed line keeps its sale (a null counts as another sale) and cannot be cancelled, unless

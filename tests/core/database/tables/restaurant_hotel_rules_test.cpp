@@ -426,6 +426,29 @@ TEST_F(RestaurantHotelRulesTest, LineDetailsFreezeOnceSentToTheKitchenOrBilled)
                          std::string(state.label) + ", " + change.label);
         }
     }
+
+    // A line sent on two tickets by two computers apart takes the dish as sent on the ticket
+    // that stands, only together with that ticket.
+    struct Move {
+        const char* label;
+        LineState state;
+        RestaurantOrderItemsCompanion change;
+        bool accepted;
+    };
+    const Move moves[] = {
+        { "sent, onto another ticket with more portions", LineState::Sent,
+          { .quantity = 2000, .ticketId = std::optional<QString>(QStringLiteral("ticket-2")) }, true },
+        { "ready, onto another ticket at another price", LineState::Ready,
+          { .unitPrice = 3000, .ticketId = std::optional<QString>(QStringLiteral("ticket-2")) }, true },
+        { "sent, off its ticket with more portions", LineState::Sent,
+          { .quantity = 2000, .ticketId = std::optional<QString>() }, false },
+        { "sent, same ticket with more portions", LineState::Sent,
+          { .quantity = 2000, .ticketId = std::optional<QString>(QStringLiteral("ticket-1")) }, false },
+        { "billed, onto a ticket with more portions", LineState::Billed,
+          { .quantity = 2000, .ticketId = std::optional<QString>(QStringLiteral("ticket-2")) }, false },
+    };
+    for (const Move& move : moves)
+        expectUpdate(items, addLine(move.state), move.change, move.accepted ? QString() : lineFrozen, move.label);
 }
 
 TEST_F(RestaurantHotelRulesTest, BilledLinesKeepTheirSaleAndRoomChargedLinesTheirCharge)
