@@ -6,8 +6,9 @@
 // the smaller id, and the dish as sent on it (product, portions, price, tax) stands with it. The
 // computer that holds the smaller one writes the other's other fields on it and sends the line
 // again above the account's version; the one that holds the larger takes the smaller, with its
-// dish (the frozen-line rule lets a sent line change its dish only together with such a move). A ticket left with no line is taken back (marked deleted, queued) by the computer that
-// made it; the others store it as it ends. Nothing is offered as a conflict: a line only ever
+// dish (the frozen-line rule lets a sent line change its dish only together with such a move).
+// A ticket left with no line is taken back (marked deleted, queued) by the computer that made
+// it; the others store it as it ends. Nothing is offered as a conflict: a line only ever
 // changes ticket by this rule, the kitchen having seen it on both tickets.
 
 #include "core/database/sql_value.h"
