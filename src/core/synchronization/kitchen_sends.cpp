@@ -50,6 +50,7 @@ QString textOf(const QVariant& value)
 KitchenSends::KitchenSends(AppDatabase& database, SystemClock clock)
     : m_database(database)
     , m_clock(clock)
+    , m_queue(database, clock)
 {
 }
 
@@ -102,7 +103,7 @@ KitchenSends::Step KitchenSends::beforeWrite(const Table& table, const SqlRow& l
 void KitchenSends::afterWrite()
 {
     if (!m_resend.isEmpty())
-        queueRow(linesTable, lineEntity, m_resend);
+        m_queue.enqueueStoredHere(linesTable, lineEntity, m_resend, SyncOperation::update);
     if (!m_emptied.isEmpty())
         takeBackIfEmpty(m_emptied);
     m_resend.clear();
@@ -146,7 +147,7 @@ bool KitchenSends::settledByApplying(SyncApplier& applier, const QString& entity
 
 void KitchenSends::takeBackIfEmpty(const QString& ticketId)
 {
-    if (!madeHere(ticketId)
+    if (!m_queue.createdHere(ticketId)
         || m_database.customSelect(QStringLiteral("SELECT 1 FROM restaurant_kitchen_tickets WHERE id = ? AND deleted_at IS NULL"),
                                    { ticketId })
                .empty()
@@ -156,20 +157,5 @@ void KitchenSends::takeBackIfEmpty(const QString& ticketId)
     m_database.customStatement(QStringLiteral("UPDATE restaurant_kitchen_tickets SET deleted_at = ?, version = version + 1, "
                                               "updated_at = ?, sync_status = 'pending' WHERE id = ?"),
                                { now, now, ticketId });
-    queueRow(ticketsTable, ticketEntity, ticketId);
-}
-
-bool KitchenSends::madeHere(const QString& ticketId) const
-{
-    // The computer that made a ticket queued its creation; the queue keeps every row it sent.
-    return !m_database.customSelect(
-                          QStringLiteral("SELECT 1 FROM sync_queue WHERE entity_id = ? AND operation = 'create' LIMIT 1"), { ticketId })
-                .empty();
-}
-
-void KitchenSends::queueRow(const QString& table, const QString& entityName, const QString& id)
-{
-    const QString device =
-        m_database.connection().selectValue(QStringLiteral("SELECT id FROM devices WHERE is_current = 1 LIMIT 1")).toString();
-    SyncQueueWriter(m_database, m_clock).enqueueStored(device, table, entityName, id, SyncOperation::update);
+    m_queue.enqueueStoredHere(ticketsTable, ticketEntity, ticketId, SyncOperation::update);
 }

@@ -12,6 +12,7 @@
 // changes ticket by this rule, the kitchen having seen it on both tickets.
 
 #include "core/database/sql_value.h"
+#include "core/synchronization/sync_queue_writer.h"
 #include "core/utils/clock.h"
 
 #include <QString>
@@ -48,11 +49,10 @@ public:
 
 private:
     void takeBackIfEmpty(const QString& ticketId);
-    bool madeHere(const QString& ticketId) const;
-    void queueRow(const QString& table, const QString& entityName, const QString& id);
 
     AppDatabase& m_database;
     SystemClock m_clock;
+    SyncQueueWriter m_queue;
     QString m_resend;   // the line to send again after the write, above both versions
     QString m_emptied;  // the ticket the line left
 };

@@ -37,6 +37,7 @@ const OpenOrderMerge::Follower* OpenOrderMerge::followerOf(const QString& table)
 OpenOrderMerge::OpenOrderMerge(AppDatabase& database, SystemClock clock)
     : m_database(database)
     , m_clock(clock)
+    , m_queue(database, clock)
 {
 }
 
@@ -66,7 +67,7 @@ QString OpenOrderMerge::beforeWrite(const Table& orders, const QString& orderId,
     // it writes its cancellation and the moves of its lines, queued; another that holds it stores
     // it cancelled until the owner's rows come, so that no two computers write one row apart.
     const QString number = valueIn(values, QStringLiteral("order_number")).toString();
-    if (!ownedHere(localId)) {
+    if (!m_queue.createdHere(localId)) {
         m_database.customStatement(
             QStringLiteral("UPDATE restaurant_orders SET status = 'cancelled', cancel_reason = ?, closed_at = ? WHERE id = ?"),
             { mergedReason(number), row_codec::toSql(m_clock.now()), localId });
@@ -76,7 +77,7 @@ QString OpenOrderMerge::beforeWrite(const Table& orders, const QString& orderId,
         QStringLiteral("UPDATE restaurant_orders SET status = 'cancelled', cancel_reason = ?, closed_at = ?, "
                        "version = version + 1, updated_at = ?, sync_status = 'pending' WHERE id = ?"),
         { mergedReason(number), row_codec::toSql(m_clock.now()), row_codec::toSql(m_clock.now()), localId });
-    queueRow(ordersTable, QStringLiteral("restaurant_order"), localId);
+    m_queue.enqueueStoredHere(ordersTable, QStringLiteral("restaurant_order"), localId, SyncOperation::update);
     return localId;
 }
 
@@ -88,7 +89,7 @@ void OpenOrderMerge::afterWrite(const Table& table, const QString& rowId, const 
     const QString orderId = valueIn(values, QStringLiteral("order_id")).toString();
     const SqlRows order = m_database.customSelect(
         QStringLiteral("SELECT table_id, cancel_reason FROM restaurant_orders WHERE id = ? AND status = 'cancelled'"), { orderId });
-    if (order.empty() || order.front().at(1).isNull() || !ownedHere(orderId))
+    if (order.empty() || order.front().at(1).isNull() || !m_queue.createdHere(orderId))
         return;
     // A line pulled into an order that this computer merged away follows it to the order it joined.
     for (const SqlRow& candidate :
@@ -140,7 +141,7 @@ bool OpenOrderMerge::keepsLocalChange(const Table& table, const SqlRow& local, c
     m_database.customStatement(
         QStringLiteral("UPDATE \"%1\" SET version = ?, updated_at = ?, sync_status = 'pending' WHERE id = ?").arg(table.actualTableName()),
         { localVersion + 1, row_codec::toSql(m_clock.now()), rowId });
-    queueRow(table.actualTableName(), QLatin1String(follower->entity), rowId);
+    m_queue.enqueueStoredHere(table.actualTableName(), QLatin1String(follower->entity), rowId, SyncOperation::update);
     return true;
 }
 
@@ -179,20 +180,5 @@ void OpenOrderMerge::move(const Follower& follower, const QString& rowId, const 
         QStringLiteral("UPDATE \"%1\" SET order_id = ?, version = version + 1, updated_at = ?, sync_status = 'pending' WHERE id = ?")
             .arg(table),
         { survivor, row_codec::toSql(m_clock.now()), rowId });
-    queueRow(table, QLatin1String(follower.entity), rowId);
-}
-
-bool OpenOrderMerge::ownedHere(const QString& orderId) const
-{
-    // The computer that opened an order queued its creation; the queue keeps every row it sent.
-    return !m_database.customSelect(
-                          QStringLiteral("SELECT 1 FROM sync_queue WHERE entity_id = ? AND operation = 'create' LIMIT 1"), { orderId })
-                .empty();
-}
-
-void OpenOrderMerge::queueRow(const QString& table, const QString& entityName, const QString& id)
-{
-    const QString device =
-        m_database.connection().selectValue(QStringLiteral("SELECT id FROM devices WHERE is_current = 1 LIMIT 1")).toString();
-    SyncQueueWriter(m_database, m_clock).enqueueStored(device, table, entityName, id, SyncOperation::update);
+    m_queue.enqueueStoredHere(table, QLatin1String(follower.entity), rowId, SyncOperation::update);
 }

@@ -19,6 +19,7 @@
 // moves it. Every computer ends with the line in the order that stays, carrying the change.
 
 #include "core/database/sql_value.h"
+#include "core/synchronization/sync_queue_writer.h"
 #include "core/utils/clock.h"
 
 #include <QString>
@@ -68,9 +69,8 @@ private:
     // Whether the line's two versions, at one version, are a move from one order to the other
     // and a change in the order moved from; that order (the yielding one) or empty.
     QString changedIn(const QString& orderA, qint64 versionA, const QString& orderB, qint64 versionB) const;
-    bool ownedHere(const QString& orderId) const;
-    void queueRow(const QString& table, const QString& entityName, const QString& id);
 
     AppDatabase& m_database;
     SystemClock m_clock;
+    SyncQueueWriter m_queue;
 };

@@ -53,3 +53,19 @@ void SyncQueueWriter::enqueueStored(const QString& deviceId, const QString& tabl
     if (!rows.empty())
         enqueue(deviceId, id, entityName, operation, rowPayload(*declared, rows.front()));
 }
+
+void SyncQueueWriter::enqueueStoredHere(const QString& table, const QString& entityName, const QString& id,
+                                        SyncOperation operation)
+{
+    const QString device =
+        m_database.connection().selectValue(QStringLiteral("SELECT id FROM devices WHERE is_current = 1 LIMIT 1")).toString();
+    enqueueStored(device, table, entityName, id, operation);
+}
+
+bool SyncQueueWriter::createdHere(const QString& entityId) const
+{
+    return !m_database
+                .customSelect(QStringLiteral("SELECT 1 FROM sync_queue WHERE entity_id = ? AND operation = 'create' LIMIT 1"),
+                              { entityId })
+                .empty();
+}
