@@ -43,16 +43,7 @@ void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>
     m_device = device.empty() ? QString() : device.front().at(0).toString();
     const QString deviceCode = device.empty() ? QString() : device.front().at(1).toString();
 
-    const auto valuesOf = [&](const RemoteChange& change) {
-        if (const Table* table = applier.tableFor(change.entityType)) {
-            try {
-                return applier.sqlValues(*table, change.payload);
-            } catch (const std::exception&) {
-                // Its own refusal says why, when it is written.
-            }
-        }
-        return ColumnValues();
-    };
+    const auto valuesOf = [&](const RemoteChange& change) { return applier.pulledValues(change); };
     // The page's lines as billed elsewhere (each line's links in page order: an echo of this
     // computer's link may follow the other's), and the page's sales with their payment links.
     QHash<QString, QList<Link>> pulledLines;

@@ -52,14 +52,7 @@ void CompletionTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteC
             type = change.payload.find("movementType");
         if (type != change.payload.end() && type->is_string() && type->get<std::string>() != "production_in")
             continue;
-        ColumnValues values;
-        if (const Table* table = applier.tableFor(change.entityType)) {
-            try {
-                values = applier.sqlValues(*table, change.payload);
-            } catch (const std::exception&) {
-                continue;  // its own refusal says why when it is written
-            }
-        }
+        const ColumnValues values = applier.pulledValues(change);
         if (textIn(values, QStringLiteral("reference_type")) != orderEntity
             || textIn(values, QStringLiteral("movement_type")) != QLatin1String("production_in"))
             continue;

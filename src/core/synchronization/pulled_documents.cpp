@@ -66,15 +66,8 @@ public:
     // Empty when the change names no table or its values cannot be read (its own refusal says why).
     const ColumnValues& at(size_t i)
     {
-        if (!m_values[i]) {
-            m_values[i] = ColumnValues();
-            if (const Table* table = m_applier.tableFor(m_changes[i].entityType)) {
-                try {
-                    m_values[i] = m_applier.sqlValues(*table, m_changes[i].payload);
-                } catch (const std::exception&) {
-                }
-            }
-        }
+        if (!m_values[i])
+            m_values[i] = m_applier.pulledValues(m_changes[i]);
         return *m_values[i];
     }
 

@@ -39,16 +39,7 @@ QStringList ReturnTakeBack::prepare(SyncApplier& applier, const std::vector<Remo
     m_device = device.empty() ? QString() : device.front().at(0).toString();
     m_deviceCode = device.empty() ? QString() : device.front().at(1).toString();
 
-    const auto valuesOf = [&](const RemoteChange& change) {
-        if (const Table* table = applier.tableFor(change.entityType)) {
-            try {
-                return applier.sqlValues(*table, change.payload);
-            } catch (const std::exception&) {
-                // Its own refusal says why, when it is written.
-            }
-        }
-        return ColumnValues();
-    };
+    const auto valuesOf = [&](const RemoteChange& change) { return applier.pulledValues(change); };
     // The page's returns and refund links, read once.
     struct Pulled {
         QString number;

@@ -461,6 +461,17 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
     return Outcome::updated;
 }
 
+ColumnValues SyncApplier::pulledValues(const RemoteChange& change)
+{
+    if (const Table* table = tableFor(change.entityType)) {
+        try {
+            return sqlValues(*table, change.payload);
+        } catch (const std::exception&) {
+        }
+    }
+    return {};
+}
+
 bool SyncApplier::_same(const TableColumn& column, const QVariant& stored, const QVariant& value)
 {
     if (isNull(stored) || isNull(value))

@@ -97,6 +97,9 @@ public:
     // no ISO-8601 date-time, no integer).
     // A value past its bound is refused with ValidationException "Valeur hors limites : {champ}.".
     ColumnValues sqlValues(const Table& table, const nlohmann::ordered_json& payload) const;
+    // A pulled change's values; none when it names no table or its payload cannot be read (its
+    // own refusal says why when it is written).
+    ColumnValues pulledValues(const RemoteChange& change);
 
     // The value as a bound parameter: null, integer (bool as 1 or 0), real, text, blob; a list
     // of numbers as a blob of those bytes; anything else as its text form.

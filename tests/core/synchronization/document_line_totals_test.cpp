@@ -115,7 +115,7 @@ TEST_F(DocumentLineTotalsTest, APurchaseHandledInPartsOnTwoComputersCountsEveryP
             // The stock moved by every part, exactly once.
             EXPECT_EQ(InventoryService(*database).balanceOf(warehouseOf(*database), m_product) - stockBefore,
                       (c.receivedFirst ? 0 : c.received + c.beyondOrdered) - c.returned);
-            EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open'")),
+            EXPECT_EQ(openConflictCount(*database),
                       0)
                 << "two partial counts are no conflict";
         }
@@ -171,7 +171,7 @@ TEST_F(DocumentLineTotalsTest, AWorkOrderLineHoldsThePartsItsMovementsIssuedWhic
         for (AppDatabase* database : { m_database.get(), m_second.get() }) {
             EXPECT_EQ(database->workOrderItems().findById(line.id)->issuedQuantity, 2000);
             EXPECT_EQ(InventoryService(*database).balanceOf(warehouseOf(*database), part), stockBefore - 2000);
-            EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open'")), 0);
+            EXPECT_EQ(openConflictCount(*database), 0);
         }
         for (const char* table : { "work_orders", "work_order_items", "stock_movements" })
             expectAlike(QString::fromLatin1(table));

@@ -138,7 +138,7 @@ void DoubleBillTest::billOnBoth(const char* method, bool affectsCash, bool secon
         EXPECT_EQ(text.contains(QStringLiteral("les espèces reçues restent dans la caisse")), affectsCash) << text.toStdString();
         EXPECT_TRUE(ConflictResolver(*database).diff(notices.front()).empty()) << "nothing to choose, only to see";
         SyncLists::markSeen(*database, notices.front().id, {}, QDateTime::currentDateTimeUtc());
-        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open'")), 0);
+        EXPECT_EQ(openConflictCount(*database), 0);
     }
     converge();
     expectEveryTableAlike();
@@ -267,7 +267,7 @@ TEST_P(DoubleBillChoiceTest, ALineTheStandingBillLacksIsBilledAgainFromItsOrder)
         EXPECT_EQ(database->restaurantOrders().findById(order)->status, QStringLiteral("billed"));
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { m_dessert.id }), 9000);
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { m_product.id }), 8000);
-        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open'")), 0);
+        EXPECT_EQ(openConflictCount(*database), 0);
     }
     expectEveryTableAlike();
 }

@@ -29,17 +29,12 @@ protected:
         converge();
     }
 
-    qint64 openConflicts(AppDatabase& database)
-    {
-        return integer(database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open'"));
-    }
-
     // Three more rounds of runs on both: still quiet, and nothing comes back.
     void expectQuiet()
     {
         converge();
-        EXPECT_EQ(openConflicts(*m_database), 0);
-        EXPECT_EQ(openConflicts(*m_second), 0);
+        EXPECT_EQ(openConflictCount(*m_database), 0);
+        EXPECT_EQ(openConflictCount(*m_second), 0);
     }
 
     void dispenseOne(AppDatabase& database, const AppSession& session)
@@ -91,7 +86,7 @@ TEST_F(KeyMergesTest, OneLotReceivedOnTwoComputersBecomesTheFirstLotHoldingBothL
                               { second.id }),
                       0);
             EXPECT_EQ(InventoryService(*database).balanceOf(warehouseOf(*database), m_medicine.id), held);
-            EXPECT_EQ(openConflicts(*database), 0);
+            EXPECT_EQ(openConflictCount(*database), 0);
         }
         expectAlike(QStringLiteral("pharmacy_batches"));
         expectAlike(QStringLiteral("pharmacy_batch_movements"));
@@ -124,7 +119,7 @@ TEST_F(KeyMergesTest, TwoRecordsOfOneMedicineKeepTheFirstOnBothComputers)
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records.front().id, onA.id);
         EXPECT_EQ(records.front().dci, std::optional<QString>(QStringLiteral("Paracétamol")));
-        EXPECT_EQ(openConflicts(*database), 0);
+        EXPECT_EQ(openConflictCount(*database), 0);
     }
     expectAlike(QStringLiteral("pharmacy_products"));
 
@@ -179,7 +174,7 @@ TEST_F(KeyMergesTest, TwoProductsOfOneReferenceAndBarcodeKeepTheirSalesAndTheFir
                   2);
         EXPECT_EQ(InventoryService(*database).balanceOf(warehouseOf(*database), onA.id), 9'000);
         EXPECT_EQ(InventoryService(*database).balanceOf(warehouseOf(*database), onB.id), 3'000);
-        EXPECT_EQ(openConflicts(*database), 0);
+        EXPECT_EQ(openConflictCount(*database), 0);
     }
     expectAlike(QStringLiteral("products"));
     expectAlike(QStringLiteral("sale_items"));
@@ -229,7 +224,7 @@ TEST_F(KeyMergesTest, TwoSessionsOfOneCashierStayWithTheirCashUntilOneIsClosedOn
             EXPECT_TRUE(refusal.message().contains(QStringLiteral("clôturez l'une d'elles à la caisse")))
                 << refusal.message().toStdString();
         }
-        EXPECT_EQ(openConflicts(*database), 1);
+        EXPECT_EQ(openConflictCount(*database), 1);
     }
     expectAlike(QStringLiteral("cash_sessions"));
     expectAlike(QStringLiteral("cash_transactions"));
@@ -238,7 +233,7 @@ TEST_F(KeyMergesTest, TwoSessionsOfOneCashierStayWithTheirCashUntilOneIsClosedOn
     const CashSession closed = CashService(*m_second).close(m_b, CashService(*m_second).openSession(m_b)->expectedBalance);
     converge();
     for (AppDatabase* database : { m_database.get(), m_second.get() }) {
-        EXPECT_EQ(openConflicts(*database), 0);
+        EXPECT_EQ(openConflictCount(*database), 0);
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM cash_sessions WHERE status = 'open'")), 1);
         EXPECT_EQ(database->cashSessions().findById(closed.id)->difference, std::optional<qint64>(0));
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT SUM(amount) FROM cash_transactions WHERE transaction_type = 'in'")),

@@ -80,27 +80,6 @@ protected:
         return total;
     }
 
-    // Every synchronised table of `other` holds A's rows, column by column.
-    void expectAlikeWithA(AppDatabase& other)
-    {
-        SyncApplier applier(*m_database);
-        for (Table* table : m_database->allTables()) {
-            const QString name = table->actualTableName();
-            if (applier.tableFor(name) != table)
-                continue;
-            const auto ids = [&](AppDatabase& database) {
-                QStringList list;
-                for (const SqlRow& row : database.customSelect(QStringLiteral("SELECT id FROM \"%1\" ORDER BY id").arg(name)))
-                    list.append(row.at(0).toString());
-                return list;
-            };
-            const QStringList onA = ids(*m_database);
-            ASSERT_EQ(onA, ids(other)) << name.toStdString();
-            for (const QString& id : onA)
-                EXPECT_EQ(rowOf(*m_database, name, id), rowOf(other, name, id)) << name.toStdString() << " " << id.toStdString();
-        }
-    }
-
     Product m_product;
     QString m_order;
     QString m_line;
@@ -172,7 +151,7 @@ TEST_P(KitchenSendTest, TheLineEndsOnTheSmallerTicketAlikeEverywhereWithNoConfli
                           { m_line }),
                   1);
         if (i > 0)
-            expectAlikeWithA(database);
+            expectEveryTableAlike(*m_database, database);
     }
 }
 

@@ -47,28 +47,6 @@ protected:
         return integer(database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { product });
     }
 
-    // Every synchronised table the same on both computers, row for row (but the sign-in stamp,
-    // which is never sent).
-    void expectEveryTableAlike() { expectEveryTableAlike(*m_database, *m_second); }
-    void expectEveryTableAlike(AppDatabase& first, AppDatabase& other)
-    {
-        SyncApplier applier(first);
-        for (Table* table : first.allTables()) {
-            const QString name = table->actualTableName();
-            if (applier.tableFor(name) != table)
-                continue;
-            const QString ids = QStringLiteral("SELECT group_concat(id) FROM (SELECT id FROM \"%1\" ORDER BY id)").arg(name);
-            ASSERT_EQ(first.connection().selectValue(ids), other.connection().selectValue(ids)) << name.toStdString();
-            for (const SqlRow& row : first.customSelect(QStringLiteral("SELECT id FROM \"%1\"").arg(name))) {
-                auto onA = rowOf(first, name, row.at(0).toString());
-                auto onB = rowOf(other, name, row.at(0).toString());
-                onA.erase(QStringLiteral("last_login_at"));
-                onB.erase(QStringLiteral("last_login_at"));
-                EXPECT_EQ(onA, onB) << name.toStdString();
-            }
-        }
-    }
-
     AppSession m_a;
     AppSession m_b;
     QString m_flowers;
@@ -163,7 +141,7 @@ TEST_F(ProductionCompletionTest, AnOrderCompletedOnBothComputersEndsWithTheFirst
         }
         converge();
         for (AppDatabase* database : { m_database.get(), m_second.get() })
-            EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open'")), 0);
+            EXPECT_EQ(openConflictCount(*database), 0);
         expectEveryTableAlike();
     }
 }
@@ -194,7 +172,7 @@ TEST_F(ProductionCompletionTest, AThirdComputerHoldingTheYieldingCompletionTakes
         EXPECT_EQ(balance(*database, m_flowers), 10000 - 2500);
         EXPECT_EQ(database->productionOrderItems().findById(m_line)->consumedQuantity, 2500);
     }
-    EXPECT_EQ(integer(*third.database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open'")), 0)
+    EXPECT_EQ(openConflictCount(*third.database), 0)
         << "nothing to see on a computer that completed nothing";
     EXPECT_EQ(third.engine->pendingCount(), 0);
     expectEveryTableAlike(*m_database, *third.database);
@@ -209,7 +187,7 @@ TEST_F(ProductionCompletionTest, ACompletionPulledBeforeTheOrderIsDoneHereComesI
         EXPECT_EQ(balance(*database, m_juice), 4000);
         EXPECT_EQ(balance(*database, m_flowers), 8000);
         EXPECT_EQ(database->productionOrders().findById(m_order)->producedQuantity, 4000);
-        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open'")), 0);
+        EXPECT_EQ(openConflictCount(*database), 0);
     }
     for (const char* table : { "production_orders", "production_order_items", "stock_movements" })
         expectAlike(QString::fromLatin1(table));

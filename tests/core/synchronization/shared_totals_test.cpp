@@ -45,11 +45,6 @@ protected:
         converge();
     }
 
-    qint64 openConflicts(AppDatabase& database)
-    {
-        return integer(database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open'"));
-    }
-
     void returnOnBoth(const char* method, bool affectsCash);
 
     AppSession m_a;
@@ -72,7 +67,7 @@ TEST_F(SharedTotalsTest, ACashSessionUsedOnTwoTillsExpectsEveryCashSale)
 
     for (AppDatabase* database : { m_database.get(), m_second.get() }) {
         EXPECT_EQ(database->cashSessions().findById(opened.id)->expectedBalance, 1500);
-        EXPECT_EQ(openConflicts(*database), 0) << "two partial counts are no conflict";
+        EXPECT_EQ(openConflictCount(*database), 0) << "two partial counts are no conflict";
     }
     expectAlike(QStringLiteral("cash_sessions"));
     expectAlike(QStringLiteral("cash_transactions"));
@@ -100,7 +95,7 @@ TEST_F(SharedTotalsTest, ACreditSalePaidOnBothTillsCountsBothPayments)
         EXPECT_EQ(paid.status, QStringLiteral("partially_paid"));
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT SUM(balance_due) FROM sales WHERE customer_id = ?"), { customer.id }),
                   300);
-        EXPECT_EQ(openConflicts(*database), 0);
+        EXPECT_EQ(openConflictCount(*database), 0);
     }
     expectAlike(QStringLiteral("sales"));
     expectAlike(QStringLiteral("sale_payments"));
@@ -152,7 +147,7 @@ TEST_F(SharedTotalsTest, ALotDispensedAtTwoCountersHoldsWhatItsLedgerHolds)
                           { lot.id }),
                   8000);
         EXPECT_EQ(InventoryService(*database).balanceOf(warehouseOf(*database), medicine.id), 8000);
-        EXPECT_EQ(openConflicts(*database), 0);
+        EXPECT_EQ(openConflictCount(*database), 0);
     }
     expectAlike(QStringLiteral("pharmacy_batches"));
     expectAlike(QStringLiteral("pharmacy_batch_movements"));
@@ -224,7 +219,7 @@ TEST_F(SharedTotalsTest, OneTableOpenedOnTwoComputersEndsWithOneOpenOrderHolding
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM restaurant_kitchen_tickets WHERE order_id = ?"),
                           { first.id }),
                   2);
-        EXPECT_EQ(openConflicts(*database), 0);
+        EXPECT_EQ(openConflictCount(*database), 0);
     }
     expectAlike(QStringLiteral("restaurant_orders"));
     expectAlike(QStringLiteral("restaurant_order_items"));
@@ -292,7 +287,7 @@ void SharedTotalsTest::returnOnBoth(const char* method, bool affectsCash)
             << text.toStdString();
         EXPECT_TRUE(ConflictResolver(*database).diff(notices.front()).empty()) << "nothing to choose, only to see";
         SyncLists::markSeen(*database, notices.front().id, {}, QDateTime::currentDateTimeUtc());
-        EXPECT_EQ(openConflicts(*database), 0);
+        EXPECT_EQ(openConflictCount(*database), 0);
     }
     converge();
     for (const char* table : { "sales", "sale_returns", "sale_return_items", "payments", "sale_payments", "stock_movements",

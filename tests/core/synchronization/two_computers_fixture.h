@@ -163,8 +163,9 @@ protected:
         return computer;
     }
 
-    // Every row of the table the same on both computers, date-times read as instants.
-    void expectAlike(const QString& table)
+    // Every row of the table the same on both computers (on `first` and `other`), date-times read as instants.
+    void expectAlike(const QString& table) { expectAlike(table, *m_database, *m_second); }
+    static void expectAlike(const QString& table, AppDatabase& first, AppDatabase& other)
     {
         const auto ids = [&](AppDatabase& database) {
             QStringList list;
@@ -172,20 +173,26 @@ protected:
                 list.append(row.at(0).toString());
             return list;
         };
-        const QStringList onA = ids(*m_database);
-        ASSERT_EQ(onA, ids(*m_second)) << table.toStdString();
-        for (const QString& id : onA)
-            EXPECT_EQ(rowOf(*m_database, table, id), rowOf(*m_second, table, id)) << table.toStdString() << " " << id.toStdString();
+        const QStringList onFirst = ids(first);
+        ASSERT_EQ(onFirst, ids(other)) << table.toStdString();
+        for (const QString& id : onFirst)
+            EXPECT_EQ(rowOf(first, table, id), rowOf(other, table, id)) << table.toStdString() << " " << id.toStdString();
     }
 
     // Every synchronised table the same on both computers, row for row.
-    void expectEveryTableAlike()
+    void expectEveryTableAlike() { expectEveryTableAlike(*m_database, *m_second); }
+    static void expectEveryTableAlike(AppDatabase& first, AppDatabase& other)
     {
-        SyncApplier applier(*m_database);
-        for (Table* table : m_database->allTables()) {
+        SyncApplier applier(first);
+        for (Table* table : first.allTables()) {
             if (applier.tableFor(table->actualTableName()) == table)
-                expectAlike(table->actualTableName());
+                expectAlike(table->actualTableName(), first, other);
         }
+    }
+
+    static qint64 openConflictCount(AppDatabase& database)
+    {
+        return integer(database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open'"));
     }
 
     static QString methodOf(AppDatabase& database, const char* code)
