@@ -34,26 +34,17 @@ struct PartsCase {
 
 } // namespace
 
-class DocumentLineTotalsTest : public TwoComputersTest
+class DocumentLineTotalsTest : public LinkedComputersTest
 {
 protected:
     void SetUp() override
     {
-        TwoComputersTest::SetUp();
-        const Sessions sessions = linkBoth();
-        m_a = sessions.a;
-        m_b = sessions.b;
-        ProductDraft rice;
-        rice.name = QStringLiteral("Riz parfumé 25 kg");
-        rice.salePrice = 20000;
-        rice.purchasePrice = 15000;
-        m_product = CatalogService(*m_database).createProduct(m_a, rice).id;
+        LinkedComputersTest::SetUp();
+        m_product = productOnA(QStringLiteral("Riz parfumé 25 kg"), 20000, 15000).id;
         m_supplier = SupplierService(*m_database).create(m_a, { .name = QStringLiteral("Grossiste du Port") }).id;
         converge();
     }
 
-    AppSession m_a;
-    AppSession m_b;
     QString m_product;
     QString m_supplier;
 };

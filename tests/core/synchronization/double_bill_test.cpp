@@ -11,33 +11,15 @@
 
 #include "core/database/generated/restaurant_tables.h"
 
-class DoubleBillTest : public TwoComputersTest
+class DoubleBillTest : public LinkedComputersTest
 {
 protected:
     void SetUp() override
     {
-        TwoComputersTest::SetUp();
-        const Sessions sessions = linkBoth();
-        m_a = sessions.a;
-        m_b = sessions.b;
-        ProductDraft dish;
-        dish.name = QStringLiteral("Poulet braisé");
-        dish.salePrice = 3000;
-        dish.purchasePrice = 1000;
-        dish.initialStock = 10000;
-        m_product = CatalogService(*m_database).createProduct(m_a, dish);
-        ProductDraft drink;
-        drink.name = QStringLiteral("Jus de bissap");
-        drink.salePrice = 1000;
-        drink.purchasePrice = 300;
-        drink.initialStock = 10000;
-        m_drink = CatalogService(*m_database).createProduct(m_a, drink);
-        ProductDraft dessert;
-        dessert.name = QStringLiteral("Beignets");
-        dessert.salePrice = 500;
-        dessert.purchasePrice = 100;
-        dessert.initialStock = 10000;
-        m_dessert = CatalogService(*m_database).createProduct(m_a, dessert);
+        LinkedComputersTest::SetUp();
+        m_product = productOnA(QStringLiteral("Poulet braisé"), 3000, 1000, 10000);
+        m_drink = productOnA(QStringLiteral("Jus de bissap"), 1000, 300, 10000);
+        m_dessert = productOnA(QStringLiteral("Beignets"), 500, 100, 10000);
     }
 
     void billOnBoth(const char* method, bool affectsCash, bool secondFirst = false);
@@ -60,8 +42,6 @@ protected:
         }
     }
 
-    AppSession m_a;
-    AppSession m_b;
     Product m_product;
     Product m_drink;
     Product m_dessert;

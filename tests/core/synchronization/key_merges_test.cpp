@@ -12,20 +12,13 @@
 
 #include <algorithm>
 
-class KeyMergesTest : public TwoComputersTest
+class KeyMergesTest : public LinkedComputersTest
 {
 protected:
     void SetUp() override
     {
-        TwoComputersTest::SetUp();
-        const Sessions sessions = linkBoth();
-        m_a = sessions.a;
-        m_b = sessions.b;
-        ProductDraft draft;
-        draft.name = QStringLiteral("Paracétamol 500 mg");
-        draft.salePrice = 1000;
-        draft.purchasePrice = 400;
-        m_medicine = CatalogService(*m_database).createProduct(m_a, draft);
+        LinkedComputersTest::SetUp();
+        m_medicine = productOnA(QStringLiteral("Paracétamol 500 mg"), 1000, 400);
         converge();
     }
 
@@ -45,8 +38,6 @@ protected:
             session, { line }, { { .paymentMethodId = methodOf(database, "mobile_money"), .amount = 1000 } }, std::nullopt);
     }
 
-    AppSession m_a;
-    AppSession m_b;
     Product m_medicine;
 };
 

@@ -13,26 +13,14 @@
 
 #include <QThread>
 
-class ProductionCompletionTest : public TwoComputersTest
+class ProductionCompletionTest : public LinkedComputersTest
 {
 protected:
     void SetUp() override
     {
-        TwoComputersTest::SetUp();
-        const Sessions sessions = linkBoth();
-        m_a = sessions.a;
-        m_b = sessions.b;
-        ProductDraft flowers;
-        flowers.name = QStringLiteral("Fleurs d'hibiscus");
-        flowers.salePrice = 3000;
-        flowers.purchasePrice = 2000;
-        flowers.initialStock = 10000;
-        m_flowers = CatalogService(*m_database).createProduct(m_a, flowers).id;
-        ProductDraft juice;
-        juice.name = QStringLiteral("Jus de bissap 1 l");
-        juice.salePrice = 1500;
-        juice.purchasePrice = 500;
-        m_juice = CatalogService(*m_database).createProduct(m_a, juice).id;
+        LinkedComputersTest::SetUp();
+        m_flowers = productOnA(QStringLiteral("Fleurs d'hibiscus"), 3000, 2000, 10000).id;
+        m_juice = productOnA(QStringLiteral("Jus de bissap 1 l"), 1500, 500).id;
         ProductionService production(*m_database);
         production.saveBom(m_a, { .productId = m_juice, .outputQuantity = 1000, .lines = { { m_flowers, 500 } } });
         m_order = production.createOrder(m_a, QString(), QStringLiteral("2026-03-10"), m_juice, 4000).id;
@@ -47,8 +35,6 @@ protected:
         return integer(database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { product });
     }
 
-    AppSession m_a;
-    AppSession m_b;
     QString m_flowers;
     QString m_juice;
     QString m_order;

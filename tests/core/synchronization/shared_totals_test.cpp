@@ -27,28 +27,18 @@ CheckoutRequest saleOf(const Product& product, qint64 amount, std::vector<Paymen
 
 } // namespace
 
-class SharedTotalsTest : public TwoComputersTest
+class SharedTotalsTest : public LinkedComputersTest
 {
 protected:
     void SetUp() override
     {
-        TwoComputersTest::SetUp();
-        const Sessions sessions = linkBoth();
-        m_a = sessions.a;
-        m_b = sessions.b;
-        ProductDraft soap;
-        soap.name = QStringLiteral("Savon de Marseille");
-        soap.salePrice = 500;
-        soap.purchasePrice = 100;
-        soap.initialStock = 50000;
-        m_product = CatalogService(*m_database).createProduct(m_a, soap);
+        LinkedComputersTest::SetUp();
+        m_product = productOnA(QStringLiteral("Savon de Marseille"), 500, 100, 50000);
         converge();
     }
 
     void returnOnBoth(const char* method, bool affectsCash);
 
-    AppSession m_a;
-    AppSession m_b;
     Product m_product;
 };
 

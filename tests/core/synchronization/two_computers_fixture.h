@@ -207,3 +207,29 @@ protected:
     std::unique_ptr<SyncService> m_secondSync;
 };
 
+// Both computers linked and synchronised, A's administrator signed in on each (m_a on A, m_b on B).
+class LinkedComputersTest : public TwoComputersTest
+{
+protected:
+    void SetUp() override
+    {
+        TwoComputersTest::SetUp();
+        const Sessions sessions = linkBoth();
+        m_a = sessions.a;
+        m_b = sessions.b;
+    }
+
+    // A product made on A, with `initialStock` thousandths in its default warehouse.
+    Product productOnA(const QString& name, qint64 salePrice, qint64 purchasePrice, qint64 initialStock = 0)
+    {
+        ProductDraft draft;
+        draft.name = name;
+        draft.salePrice = salePrice;
+        draft.purchasePrice = purchasePrice;
+        draft.initialStock = initialStock;
+        return CatalogService(*m_database).createProduct(m_a, draft);
+    }
+
+    AppSession m_a;
+    AppSession m_b;
+};
