@@ -615,6 +615,27 @@ protected:
         return found.join(QStringLiteral("; "));
     }
 
+    // The table opened on the first two computers apart: the order that stays (the smaller id), the
+    // one that yields, and the computer that opened each.
+    struct TableOpenedTwice {
+        Computer* first;
+        Computer* owner;
+        QString stays;
+        QString yields;
+    };
+    TableOpenedTwice openTableOnAAndB()
+    {
+        Computer& a = m_computers[0];
+        Computer& b = m_computers[1];
+        TableOpenedTwice opened { &a, &b, RestaurantService(*a.database).openOrder(a.session, 2, m_table).id,
+                                  RestaurantService(*b.database).openOrder(b.session, 2, m_table).id };
+        if (opened.yields < opened.stays) {
+            std::swap(opened.first, opened.owner);
+            std::swap(opened.stays, opened.yields);
+        }
+        return opened;
+    }
+
     std::vector<Computer> m_computers;
     std::vector<std::unique_ptr<QTemporaryDir>> m_extraFolders;
     std::vector<std::unique_ptr<AppDatabase>> m_extraDatabases;
@@ -825,16 +846,8 @@ class ThreeTillsOneTableTest : public ShopConvergenceTest
 TEST_P(ThreeTillsOneTableTest, EveryLineEndsInTheOrderThatStaysWithNoConflict)
 {
     Computer& a = m_computers[0];
-    Computer& b = m_computers[1];
     Computer& c = m_computers[2];
-    QString stays = RestaurantService(*a.database).openOrder(a.session, 2, m_table).id;
-    QString yields = RestaurantService(*b.database).openOrder(b.session, 2, m_table).id;
-    Computer* first = &a;
-    Computer* owner = &b;
-    if (yields < stays) {
-        std::swap(first, owner);
-        std::swap(stays, yields);
-    }
+    auto [first, owner, stays, yields] = openTableOnAAndB();
     RestaurantService(*first->database).addItem(first->session, stays, m_product);
     RestaurantService(*owner->database).addItem(owner->session, yields, m_product);
     RestaurantService(*owner->database).sendToKitchen(owner->session, yields);
@@ -951,16 +964,8 @@ protected:
 TEST_P(MovedLineEditTest, TheLineMovesAndKeepsTheOtherComputersChange)
 {
     Computer& a = m_computers[0];
-    Computer& b = m_computers[1];
     Computer& c = m_computers[2];
-    QString stays = RestaurantService(*a.database).openOrder(a.session, 2, m_table).id;
-    QString yields = RestaurantService(*b.database).openOrder(b.session, 2, m_table).id;
-    Computer* first = &a;
-    Computer* owner = &b;
-    if (yields < stays) {
-        std::swap(first, owner);
-        std::swap(stays, yields);
-    }
+    auto [first, owner, stays, yields] = openTableOnAAndB();
     const QString line = RestaurantService(*owner->database).addItem(owner->session, yields, m_product).id;
     if (edit().sentFirst)
         RestaurantService(*owner->database).sendToKitchen(owner->session, yields);
