@@ -46,15 +46,15 @@
 
 #include "core/database/sql_value.h"
 #include "core/synchronization/apply_report.h"
-#include "core/synchronization/bill_take_back.h"
-#include "core/synchronization/completion_take_back.h"
-#include "core/synchronization/key_merges.h"
-#include "core/synchronization/kitchen_sends.h"
-#include "core/synchronization/ledger_totals.h"
-#include "core/synchronization/open_order_merge.h"
-#include "core/synchronization/pulled_rules.h"
+#include "core/synchronization/rules/bill_take_back.h"
+#include "core/synchronization/rules/completion_take_back.h"
+#include "core/synchronization/rules/key_merges.h"
+#include "core/synchronization/rules/kitchen_sends.h"
+#include "core/synchronization/rules/ledger_totals.h"
+#include "core/synchronization/rules/open_order_merge.h"
+#include "core/synchronization/rules/pulled_rules.h"
 #include "core/synchronization/remote_change.h"
-#include "core/synchronization/return_take_back.h"
+#include "core/synchronization/rules/return_take_back.h"
 #include "core/utils/clock.h"
 
 #include <QHash>

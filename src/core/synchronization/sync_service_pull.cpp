@@ -9,7 +9,7 @@
 #include "core/synchronization/sync_service.h"
 
 #include "core/synchronization/json_integer.h"
-#include "core/synchronization/pulled_rules.h"
+#include "core/synchronization/rules/pulled_rules.h"
 #include "core/synchronization/remote_change.h"
 #include "core/synchronization/sync_api_exception.h"
 #include "core/synchronization/sync_applier.h"

@@ -22,7 +22,7 @@
 #include "core/database/generated/pharmacy_tables.h"
 #include "core/database/generated/restaurant_tables.h"
 #include "core/database/database_error.h"
-#include "core/synchronization/ledger_totals.h"
+#include "core/synchronization/rules/ledger_totals.h"
 #include "core/synchronization/sync_api_exception.h"
 
 #include <QCryptographicHash>

@@ -1,4 +1,4 @@
-#include "core/synchronization/open_order_merge.h"
+#include "core/synchronization/rules/open_order_merge.h"
 
 #include "core/database/app_database.h"
 #include "core/database/row_codec.h"

@@ -1,4 +1,4 @@
-#include "core/synchronization/completion_take_back.h"
+#include "core/synchronization/rules/completion_take_back.h"
 
 #include "core/database/app_database.h"
 #include "core/database/generated/sync_tables.h"
@@ -7,10 +7,10 @@
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
 #include "core/synchronization/conflict_resolver.h"
-#include "core/synchronization/ledger_totals.h"
+#include "core/synchronization/rules/ledger_totals.h"
 #include "core/synchronization/sync_applier.h"
 #include "core/synchronization/sync_queue_writer.h"
-#include "core/synchronization/take_back_rows.h"
+#include "core/synchronization/rules/take_back_rows.h"
 #include "core/utils/ids.h"
 
 #include <QStringList>

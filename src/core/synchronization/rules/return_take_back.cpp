@@ -1,4 +1,4 @@
-#include "core/synchronization/return_take_back.h"
+#include "core/synchronization/rules/return_take_back.h"
 
 #include "core/database/app_database.h"
 #include "core/database/row_codec.h"
@@ -6,7 +6,7 @@
 #include "core/i18n/translation.h"
 #include "core/synchronization/sync_applier.h"
 #include "core/synchronization/sync_queue_writer.h"
-#include "core/synchronization/take_back_rows.h"
+#include "core/synchronization/rules/take_back_rows.h"
 #include "core/utils/ids.h"
 #include "core/utils/money.h"
 

@@ -1,4 +1,4 @@
-#include "core/synchronization/pulled_documents.h"
+#include "core/synchronization/rules/pulled_documents.h"
 
 #include "core/database/app_database.h"
 #include "core/database/table.h"

@@ -1,4 +1,4 @@
-#include "core/synchronization/kitchen_sends.h"
+#include "core/synchronization/rules/kitchen_sends.h"
 
 #include "core/database/app_database.h"
 #include "core/database/row_codec.h"

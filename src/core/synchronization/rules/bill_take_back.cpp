@@ -1,4 +1,4 @@
-#include "core/synchronization/bill_take_back.h"
+#include "core/synchronization/rules/bill_take_back.h"
 
 #include "core/database/app_database.h"
 #include "core/database/generated/sync_tables.h"
@@ -8,7 +8,7 @@
 #include "core/synchronization/row_json.h"
 #include "core/synchronization/sync_applier.h"
 #include "core/synchronization/sync_queue_writer.h"
-#include "core/synchronization/take_back_rows.h"
+#include "core/synchronization/rules/take_back_rows.h"
 #include "core/utils/ids.h"
 #include "core/utils/money.h"
 

@@ -1,8 +1,8 @@
-#include "core/synchronization/key_merges.h"
+#include "core/synchronization/rules/key_merges.h"
 
 #include "core/database/app_database.h"
 #include "core/database/table.h"
-#include "core/synchronization/ledger_totals.h"
+#include "core/synchronization/rules/ledger_totals.h"
 
 namespace {
 

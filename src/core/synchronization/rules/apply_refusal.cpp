@@ -1,4 +1,4 @@
-#include "core/synchronization/apply_refusal.h"
+#include "core/synchronization/rules/apply_refusal.h"
 
 #include "core/database/app_database.h"
 #include "core/database/database_error.h"
@@ -6,7 +6,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/synchronization/conflict_resolver.h"
-#include "core/synchronization/pulled_rules.h"
+#include "core/synchronization/rules/pulled_rules.h"
 
 #include <QHash>
 #include <QRegularExpression>

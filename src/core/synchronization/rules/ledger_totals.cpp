@@ -1,4 +1,4 @@
-#include "core/synchronization/ledger_totals.h"
+#include "core/synchronization/rules/ledger_totals.h"
 
 #include "core/database/app_database.h"
 #include "core/database/database_error.h"

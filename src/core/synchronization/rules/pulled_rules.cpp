@@ -1,4 +1,4 @@
-#include "core/synchronization/pulled_rules.h"
+#include "core/synchronization/rules/pulled_rules.h"
 
 #include "core/database/app_database.h"
 #include "core/database/row_codec.h"

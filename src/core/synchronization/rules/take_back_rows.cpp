@@ -1,4 +1,4 @@
-#include "core/synchronization/take_back_rows.h"
+#include "core/synchronization/rules/take_back_rows.h"
 
 #include "core/database/app_database.h"
 #include "core/database/generated/sync_tables.h"
