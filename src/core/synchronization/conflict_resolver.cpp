@@ -12,7 +12,6 @@
 #include "core/synchronization/rules/apply_refusal.h"
 #include "core/synchronization/column_labels.h"
 #include "core/synchronization/json_integer.h"
-#include "core/synchronization/rules/ledger_totals.h"
 #include "core/synchronization/rules/pulled_rules.h"
 #include "core/synchronization/row_json.h"
 #include "core/utils/json_fields.h"
@@ -93,7 +92,7 @@ std::vector<FieldDiff> ConflictResolver::diff(const SyncConflict& conflict)
         const QString localText = _display(column, localValue ? *localValue : QVariant());
         const QString remoteText = _display(column, remoteValue ? *remoteValue : QVariant());
         // Two counts of one ledger: the recount settles them on every computer.
-        if (localText != remoteText && !isRecountedDifference(table.actualTableName(), column.name, localText, remoteText))
+        if (localText != remoteText && !m_applier.rules().settlesDifference(table.actualTableName(), column.name, localText, remoteText))
             diffs.push_back({ column.name, label(column.name), localText, remoteText });
     }
     return diffs;

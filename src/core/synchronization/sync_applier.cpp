@@ -8,12 +8,11 @@
 #include "core/database/table.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
-#include "core/synchronization/rules/apply_refusal.h"
 #include "core/synchronization/conflict_resolver.h"
 #include "core/synchronization/json_integer.h"
-#include "core/synchronization/rules/pulled_documents.h"
-#include "core/synchronization/rules/pulled_rules.h"
 #include "core/synchronization/row_json.h"
+#include "core/synchronization/rules/apply_refusal.h"
+#include "core/synchronization/rules/pulled_rules.h"
 #include "core/utils/json_fields.h"
 #include "core/utils/ids.h"
 #include "core/utils/input_bounds.h"
@@ -256,12 +255,7 @@ bool endsThePage(const DatabaseError& error)
 SyncApplier::SyncApplier(AppDatabase& database, SystemClock clock)
     : m_database(database)
     , m_clock(clock)
-    , m_orders(database, clock)
-    , m_keys(database)
-    , m_returns(database, clock)
-    , m_bills(database, clock)
-    , m_completions(database, clock)
-    , m_kitchen(database, clock)
+    , m_rules(database, clock)
 {
 }
 
@@ -272,7 +266,7 @@ ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool fo
     if (changes.empty() && unreadable.empty())
         return report;
     m_database.transaction([&] {
-        m_totals = {};
+        SyncPage page { .applier = *this, .changes = changes, .force = force };
         for (const nlohmann::ordered_json& element : unreadable) {
             RemoteChange change { jsonText(element, "entity_type").value_or(QString()),
                                   jsonText(element, "entity_id").value_or(QString()), 0, element };
@@ -280,16 +274,10 @@ ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool fo
             report.errors.append(change.entityType + u' ' + change.entityId + QStringLiteral(" : ") + message);
             _recordConflict(nullptr, change, ApplyRefusal { message, {}, {} });
         }
-        // One unit returned on two computers: the return that yields is taken back before any row is written.
-        for (const QString& sale : m_returns.prepare(*this, changes))
-            m_totals.note(QStringLiteral("sales"), sale, ColumnValues());
-        // One order's lines billed on two computers: the bill that yields is taken back before any row is written.
-        m_bills.prepare(*this, changes);
-        // One production order completed on two computers: the completion that yields is taken back once the page is written.
-        m_completions.prepare(*this, changes);
+        m_rules.preparePage(page);
         // A document that breaks a rule here is refused whole before any of its rows is written.
         std::vector<bool> refused(changes.size(), false);
-        for (const RefusedDocument& document : refusedDocuments(m_database, *this, changes, m_returns.ended())) {
+        for (const RefusedDocument& document : page.refused) {
             const RemoteChange& lead = changes[document.lead];
             refused[document.lead] = true;
             if (_recordConflict(tableFor(lead.entityType), lead, ApplyRefusal { document.reason, {}, {} }))
@@ -308,30 +296,28 @@ ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool fo
         std::vector<const RemoteChange*> waiting;
         for (size_t i = 0; i < changes.size(); ++i) {
             if (!refused[i])
-                _applyChange(changes[i], force, /*lastTry=*/false, report, waiting);
+                _applyChange(page, changes[i], /*lastTry=*/false, report, waiting);
         }
         // Changes whose linked row was still to come: again while some of them get written.
         while (!waiting.empty()) {
             std::vector<const RemoteChange*> still;
             for (const RemoteChange* change : waiting)
-                _applyChange(*change, force, /*lastTry=*/false, report, still);
+                _applyChange(page, *change, /*lastTry=*/false, report, still);
             if (still.size() == waiting.size()) {
                 std::vector<const RemoteChange*> none;
                 for (const RemoteChange* change : still)
-                    _applyChange(*change, force, /*lastTry=*/true, report, none);
+                    _applyChange(page, *change, /*lastTry=*/true, report, none);
                 break;
             }
             waiting = std::move(still);
         }
-        m_bills.finish();
-        m_completions.finish(m_totals);
-        m_totals.recount(m_database);
+        m_rules.finishPage(page);
     });
     // The connection announces every table the page wrote once the commit is done.
     return report;
 }
 
-void SyncApplier::_applyChange(const RemoteChange& change, bool force, bool lastTry, ApplyReport& report,
+void SyncApplier::_applyChange(SyncPage& page, const RemoteChange& change, bool lastTry, ApplyReport& report,
                                std::vector<const RemoteChange*>& waiting)
 {
     Table* table = tableFor(change.entityType);
@@ -341,13 +327,12 @@ void SyncApplier::_applyChange(const RemoteChange& change, bool force, bool last
     }
     try {
         // Its own savepoint: a refused change leaves nothing of itself behind.
-        m_kept.reset();
-        const Outcome outcome = m_database.transaction([&] { return _applyOne(*table, change, force); });
-        if (m_kept) {
+        RowWrite row { .table = *table, .change = change };
+        const Outcome outcome = m_database.transaction([&] { return _applyOne(page, row); });
+        if (row.kept) {
             // Written, and a conflict beside it until the person settles the breach.
-            ApplyRefusal refusal { m_kept->message(), m_kept->holderId(), {} };
+            ApplyRefusal refusal { row.kept->message(), row.kept->holderId(), {} };
             refusal.rowKept = true;
-            m_kept.reset();
             if (_recordConflict(table, change, refusal))
                 report.errors.append(change.entityType + u' ' + change.entityId + QStringLiteral(" : ") + refusal.message);
         }
@@ -383,64 +368,46 @@ void SyncApplier::_applyChange(const RemoteChange& change, bool force, bool last
     }
 }
 
-SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& change, bool force)
+SyncApplier::Outcome SyncApplier::_applyOne(SyncPage& page, RowWrite& row)
 {
-    ColumnValues values = sqlValues(table, change.payload);
+    Table& table = row.table;
+    const RemoteChange& change = row.change;
+    row.values = sqlValues(table, change.payload);
+    ColumnValues& values = row.values;
     assign(values, table, QStringLiteral("id"), change.entityId);
     assign(values, table, QStringLiteral("sync_status"), QStringLiteral("synced"));
-    m_returns.adjust(table, change.entityId, values);
-    m_bills.adjust(table, change.entityId, values);
 
     const SqlRows local = m_database.customSelect(
         QStringLiteral("SELECT * FROM \"%1\" WHERE \"id\" = ?").arg(table.actualTableName()), { change.entityId });
-    if (local.empty()) {
-        // Two open orders of one table merge into the first opened, alike on every computer.
-        const QString yielded = m_orders.beforeWrite(table, change.entityId, values);
-        // Two rows of one key (a lot number, a medicine's record, a product's reference) merge.
-        const KeyMerges::Step merge = m_keys.beforeWrite(table, change.entityId, values);
-        if (!merge.write)
-            return Outcome::skipped;
+    row.stored = local.empty() ? nullptr : &local.front();
+    switch (m_rules.beforeWrite(page, row)) {
+    case RowStep::skip:
+        return Outcome::skipped;
+    case RowStep::done:
+        return Outcome::updated;
+    case RowStep::write:
+        break;
+    }
+
+    if (!row.stored) {
         SqlParams params;
         params.reserve(static_cast<qsizetype>(values.size()));
         for (const auto& [name, value] : values)
             params.append(variableFor(value));
         // The movement and its balance together, or neither: both in the change's savepoint.
         m_database.customStatement(table.insertSql(values, false), params);
-        m_kept = checkPulledRules(m_database, table, change.entityId, values);
         if (table.actualTableName() == stockMovements)
             _applyStock(values);
-        if (!yielded.isEmpty())
-            m_orders.merged(yielded, change.entityId);
-        m_orders.afterWrite(table, change.entityId, values);
-        m_keys.afterWrite(merge, m_totals);
-        m_totals.note(table.actualTableName(), change.entityId, values);
+        m_rules.afterWrite(page, row);
         return Outcome::inserted;
     }
-
-    const SqlRow& row = local.front();
-    const qint64 localVersion = row.value(QStringLiteral("version")).toLongLong();
-    // A line sent to the kitchen on two computers apart: its ticket decides, not its versions.
-    const KitchenSends::Step kitchen = m_kitchen.beforeWrite(table, row, values, change.version, force);
-    if (kitchen == KitchenSends::Step::skip)
-        return Outcome::skipped;
-    if (kitchen == KitchenSends::Step::ordinary && !force && change.version > 0 && localVersion >= change.version)
-        return Outcome::skipped;
-    if (force && m_completions.keepsOwn(table, row, values, change.version))
-        return Outcome::skipped;
-    // A line this computer changed while its order's owner moved it: the change is sent again.
-    if (force && m_orders.keepsLocalChange(table, row, values))
-        return Outcome::updated;
-    const QString yielded = m_orders.beforeWrite(table, change.entityId, values);
-    const KeyMerges::Step merge = m_keys.beforeWrite(table, change.entityId, values, &row);
-    if (!merge.write)
-        return Outcome::skipped;
 
     ColumnValues changed;
     for (const auto& [name, value] : values) {
         if (name == u"id")
             continue;
         const TableColumn* column = table.columnBySqlName(name);
-        if (!_same(*column, row.value(name), value))
+        if (!_same(*column, row.stored->value(name), value))
             changed.emplace_back(name, value);
     }
     if (changed.empty())
@@ -451,13 +418,8 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
         params.append(variableFor(value));
     params.append(change.entityId);
     m_database.customStatement(table.updateSql(changed, QStringLiteral("\"id\" = ?")), params);
-    m_kept = checkPulledRules(m_database, table, change.entityId, values, &changed);
-    m_kitchen.afterWrite();
-    if (!yielded.isEmpty())
-        m_orders.merged(yielded, change.entityId);
-    m_orders.afterWrite(table, change.entityId, values);
-    m_keys.afterWrite(merge, m_totals);
-    m_totals.note(table.actualTableName(), change.entityId, values);
+    row.changed = &changed;
+    m_rules.afterWrite(page, row);
     return Outcome::updated;
 }
 

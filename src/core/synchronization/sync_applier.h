@@ -17,8 +17,10 @@
 //     change that needs a refused row becomes a conflict naming it ("_depends_on"), which the
 //     resolution of that row writes again. Only a failure of the file itself (busy, full,
 //     corrupt…) ends the page, rolled back whole.
-//   - A rule whose breach keeps the row (a second open session of one cashier, pulled_rules.h)
-//     writes the change and records the conflict beside it; it closes itself once settled.
+//   - The rules of the synchronisation (rules/sync_rules.h: merges, take-backs, the kitchen's
+//     tickets, the service rules, the stored totals) are asked in their one order around each
+//     page and each row; the applier names none of them. A rule whose breach keeps the row (a
+//     second open session of one cashier) writes the change and records the conflict beside it.
 //   - Values meet the bounds of typed ones before they are converted: integers within the
 //     amount bound (quantities within the quantity bound), texts within their declared length,
 //     numbers of any size read without an undefined conversion, prices, costs and quantities
@@ -30,14 +32,6 @@
 //     echoed stock movement never touches its immutable columns.
 //   - Stock balances never travel: a stock movement inserted here adds its quantity to its
 //     balance row once (_applyStock); an update of a known movement never does.
-//   - Two open orders of one dining table merge into the first opened (open_order_merge.h); two
-//     lots of one number, two records of one medicine, two products of one reference or barcode
-//     merge by the rules of key_merges.h.
-//   - Two returns of one unit made apart: the first stands, the other is taken back (return_take_back.h).
-//   - One order's lines billed on two computers apart: the first bill stands, the other is taken back (bill_take_back.h).
-//   - One production order completed on two computers apart: the first completion stands, the other is taken back (completion_take_back.h).
-//   - Every other stored total (ledger_totals.h) is recounted from its ledger at the end of the
-//     page, for each row the page wrote or whose ledger it wrote, whatever figure was sent.
 //   - Watched queries re-run once, after the commit: the connection announces every table the
 //     page wrote when the transaction ends, and nothing when it is rolled back.
 //
@@ -46,15 +40,8 @@
 
 #include "core/database/sql_value.h"
 #include "core/synchronization/apply_report.h"
-#include "core/synchronization/rules/bill_take_back.h"
-#include "core/synchronization/rules/completion_take_back.h"
-#include "core/synchronization/rules/key_merges.h"
-#include "core/synchronization/rules/kitchen_sends.h"
-#include "core/synchronization/rules/ledger_totals.h"
-#include "core/synchronization/rules/open_order_merge.h"
-#include "core/synchronization/rules/pulled_rules.h"
 #include "core/synchronization/remote_change.h"
-#include "core/synchronization/rules/return_take_back.h"
+#include "core/synchronization/rules/sync_rules.h"
 #include "core/utils/clock.h"
 
 #include <QHash>
@@ -101,6 +88,9 @@ public:
     // own refusal says why when it is written).
     ColumnValues pulledValues(const RemoteChange& change);
 
+    // The rules asked around every page and row, also by the push and the conflict resolver.
+    SyncRules& rules() { return m_rules; }
+
     // The value as a bound parameter: null, integer (bool as 1 or 0), real, text, blob; a list
     // of numbers as a blob of those bytes; anything else as its text form.
     static QVariant variableFor(const QVariant& value);
@@ -110,9 +100,9 @@ private:
 
     // One change in its savepoint, counted in the report or recorded as a conflict. A change
     // refused for a missing link is put in `waiting` instead, unless this is its last try.
-    void _applyChange(const RemoteChange& change, bool force, bool lastTry, ApplyReport& report,
+    void _applyChange(SyncPage& page, const RemoteChange& change, bool lastTry, ApplyReport& report,
                       std::vector<const RemoteChange*>& waiting);
-    Outcome _applyOne(Table& table, const RemoteChange& change, bool force);
+    Outcome _applyOne(SyncPage& page, RowWrite& row);
     // Whether a stored value and a new value (stored forms) are the same for the column.
     static bool _same(const TableColumn& column, const QVariant& stored, const QVariant& value);
     // Adds a newly inserted movement's quantity in minus quantity out to its balance row.
@@ -127,14 +117,7 @@ private:
 
     AppDatabase& m_database;
     SystemClock m_clock;
-    LedgerTotalsToRecount m_totals;  // of the page being applied
-    OpenOrderMerge m_orders;
-    KeyMerges m_keys;
-    std::optional<PulledRuleBreach> m_kept;  // of the change being applied: written, to be a conflict
-    ReturnTakeBack m_returns;
-    BillTakeBack m_bills;
-    CompletionTakeBack m_completions;
-    KitchenSends m_kitchen;
+    SyncRules m_rules;
     bool m_tablesBuilt = false;
     QHash<QString, Table*> m_tables;        // SQL name → table, every table of the database
     QHash<QString, Table*> m_byEntityName;  // entity name → its table (nullptr: none), as found

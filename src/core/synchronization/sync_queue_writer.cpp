@@ -61,11 +61,3 @@ void SyncQueueWriter::enqueueStoredHere(const QString& table, const QString& ent
         m_database.connection().selectValue(QStringLiteral("SELECT id FROM devices WHERE is_current = 1 LIMIT 1")).toString();
     enqueueStored(device, table, entityName, id, operation);
 }
-
-bool SyncQueueWriter::createdHere(const QString& entityId) const
-{
-    return !m_database
-                .customSelect(QStringLiteral("SELECT 1 FROM sync_queue WHERE entity_id = ? AND operation = 'create' LIMIT 1"),
-                              { entityId })
-                .empty();
-}

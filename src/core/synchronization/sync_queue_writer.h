@@ -36,10 +36,6 @@ public:
     // The same, as this computer's own change (a merge or take-back rule's write).
     void enqueueStoredHere(const QString& table, const QString& entityName, const QString& id, SyncOperation operation);
 
-    // Whether this computer made the row `entityId`: its queue, which keeps every row it sent,
-    // holds the row's creation.
-    bool createdHere(const QString& entityId) const;
-
     // Queues a row object with its date-times as ISO-8601 text.
     template <typename Row>
     void enqueueRow(const QString& deviceId, const QString& entityName, const Row& row, const QString& entityId,

@@ -9,7 +9,6 @@
 #include "core/synchronization/sync_service.h"
 
 #include "core/synchronization/json_integer.h"
-#include "core/synchronization/rules/pulled_rules.h"
 #include "core/synchronization/remote_change.h"
 #include "core/synchronization/sync_api_exception.h"
 #include "core/synchronization/sync_applier.h"
@@ -83,7 +82,7 @@ bool SyncService::_pullAll(SyncResult& result, int pageLimit)
         const auto more = answer.find("has_more");
         if (more == answer.end() || !more->is_boolean() || !more->get<bool>()) {
             // A breach settled here (a session closed at this till) closes its conflict here too.
-            m_database.transaction([&] { settleEndedBreaches(m_database, m_clock.now()); });
+            m_database.transaction([&] { m_applier->rules().finishPull(m_clock.now()); });
             return true;
         }
         if (answered <= cursor) {

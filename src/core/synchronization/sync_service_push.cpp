@@ -20,8 +20,9 @@
 //   (3) A conflict on which the two versions differ only in stored totals (ledger_totals.h), or
 //       not at all on what a person could choose, is no conflict: the row takes the server's
 //       copy, whose totals the applier recounts from the ledger here.
-//       So is an order line moved by a merge of two open orders while another computer
-//       changed it (open_order_merge.h): applying the server's copy keeps both.
+//       Nor is a refusal that a rule settles by applying the server's copy (rules/sync_rules.h:
+//       an order line moved by a merge of two open orders while another computer changed it, a
+//       line sent to the kitchen on two tickets).
 //   (4) The server's copy of a conflicting row is applied after the verdicts have committed, in
 //       a transaction of its own; what it cannot apply becomes a conflict of its own.
 
@@ -171,8 +172,7 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
                 const QString serverText = hasServer ? QString::fromStdString(server->dump()) : QStringLiteral("{}");
                 if (hasServer
                     && (nothingToSettle(change.entityType, change.entityId, change.payloadText, serverText)
-                        || OpenOrderMerge(m_database, m_clock).settledByApplying(*m_applier, change.entityType, change.payload, *server)
-                        || KitchenSends(m_database, m_clock).settledByApplying(*m_applier, change.entityType, change.payload, *server))) {
+                        || m_applier->rules().settlesPush(*m_applier, change.entityType, change.payload, *server))) {
                     // Only counts of a ledger differ, a merge's move met a change of the line, or
                     // a line went to the kitchen on two tickets: the server's copy is taken (and
                     // recounted, the change kept and moved, or the smaller ticket kept).

@@ -26,6 +26,13 @@ BillTakeBack::BillTakeBack(AppDatabase& database, SystemClock clock)
 {
 }
 
+bool BillTakeBack::concerns(const Table& table) const
+{
+    const QString& name = table.actualTableName();
+    return name == u"sales" || name == u"sale_payments" || name == u"payments" || name == u"restaurant_order_items"
+        || name == u"restaurant_orders";
+}
+
 void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>& changes)
 {
     m_endedRows.clear();
@@ -38,10 +45,7 @@ void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>
     m_resent.clear();
     if (std::none_of(changes.begin(), changes.end(), [](const RemoteChange& change) { return change.entityType == orderLine; }))
         return;
-    const SqlRows device =
-        m_database.customSelect(QStringLiteral("SELECT id, short_code FROM devices WHERE is_current = 1 LIMIT 1"));
-    m_device = device.empty() ? QString() : device.front().at(0).toString();
-    const QString deviceCode = device.empty() ? QString() : device.front().at(1).toString();
+    m_device = m_database.connection().selectValue(QStringLiteral("SELECT id FROM devices WHERE is_current = 1 LIMIT 1")).toString();
 
     const auto valuesOf = [&](const RemoteChange& change) { return applier.pulledValues(change); };
     // The page's lines as billed elsewhere (each line's links in page order: an echo of this
@@ -72,11 +76,6 @@ void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>
             paymentOfLink.insert(change.entityId, textIn(values, QStringLiteral("payment_id")));
         }
     }
-    // Whether this computer made the sale: its number carries this computer's code.
-    const auto madeHere = [&](const QString& sale) {
-        const SqlRows rows = m_database.customSelect(QStringLiteral("SELECT invoice_number FROM sales WHERE id = ?"), { sale });
-        return !rows.empty() && !deviceCode.isEmpty() && rows.front().at(0).toString().contains(u'-' + deviceCode + u'-');
-    };
     const auto orderOf = [&](const QString& line) {
         return m_database.connection()
             .selectValue(QStringLiteral("SELECT order_id FROM restaurant_order_items WHERE id = ?"), { line })
@@ -102,7 +101,7 @@ void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>
                 // and the rule is applied then.
                 m_keptLines.insert(lineId, local);
                 m_awaited.insert(pulled, local.sale);
-                if (local.sale < pulled && madeHere(local.sale)) {
+                if (local.sale < pulled && madeHere(m_database, local.sale)) {
                     // This computer's bill stands whatever the other holds: its link goes out
                     // again at once, and what this refusal offered to settle is settled.
                     m_resent.insert(lineId);
@@ -114,7 +113,7 @@ void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>
             if (pulled < local.sale) {
                 // The line's bill here yields to the one pulled.
                 m_standingOf.insert(local.sale, pulled);
-                if (madeHere(local.sale)) {
+                if (madeHere(m_database, local.sale)) {
                     takeBack(local.sale, pulled, known.empty() ? pulledNumbers.value(pulled) : known.front().at(0).toString());
                 } else {
                     storeEnded(local.sale);

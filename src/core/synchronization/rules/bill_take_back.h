@@ -22,6 +22,7 @@
 
 #include "core/database/sql_value.h"
 #include "core/synchronization/remote_change.h"
+#include "core/synchronization/rules/sync_rule.h"
 #include "core/utils/clock.h"
 
 #include <QHash>
@@ -35,10 +36,20 @@ class AppDatabase;
 class SyncApplier;
 class Table;
 
-class BillTakeBack final
+class BillTakeBack final : public SyncRule
 {
 public:
     BillTakeBack(AppDatabase& database, SystemClock clock);
+
+    const char* name() const override { return "bill_take_back"; }
+    bool concerns(const Table& table) const override;
+    void preparePage(SyncPage& page) override { prepare(page.applier, page.changes); }
+    RowStep beforeWrite(SyncPage&, RowWrite& row) override
+    {
+        adjust(row.table, row.change.entityId, row.values);
+        return RowStep::write;
+    }
+    void finishPage(SyncPage&) override { finish(); }
 
     // Before any row of the page is written: settles each pulled order line billed here by
     // another sale. Reads nothing more for a page without order lines.

@@ -38,6 +38,18 @@ CompletionTakeBack::CompletionTakeBack(AppDatabase& database, SystemClock clock)
 {
 }
 
+bool CompletionTakeBack::concerns(const Table& table) const
+{
+    return table.actualTableName() == u"production_orders";
+}
+
+RowStep CompletionTakeBack::beforeWrite(SyncPage& page, RowWrite& row)
+{
+    if (page.force && row.stored && keepsOwn(row.table, *row.stored, row.values, row.change.version))
+        return RowStep::skip;
+    return RowStep::write;
+}
+
 void CompletionTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>& changes)
 {
     m_orders.clear();
@@ -88,21 +100,14 @@ void CompletionTakeBack::finish(LedgerTotalsToRecount& totals)
             outputs.push_back({ row.at(0).toString(), row.at(1).toLongLong(), row.at(2).toLongLong() });
         if (outputs.size() < 2)
             continue;
-        const bool completedHere = !m_database
-                                        .customSelect(QStringLiteral("SELECT 1 FROM audit_logs WHERE entity_type = 'production_order' "
-                                                                     "AND entity_id = ? AND action = 'production_completed' "
-                                                                     "AND device_id = ? LIMIT 1"),
-                                                      { order, m_device })
-                                        .empty();
-        if (!completedHere)
-            continue;  // another computer's completions: stored as they come, the rest follows from their makers
         QSet<QString> own;
         for (const SqlRow& row : m_database.customSelect(
-                 QStringLiteral("SELECT q.entity_id FROM sync_queue q WHERE q.entity_type = 'stock_movement' AND q.operation = 'create' "
-                                "AND q.entity_id IN (SELECT id FROM stock_movements WHERE reference_type = 'production_order' "
-                                "AND reference_id = ? AND movement_type IN ('production_in', 'production_out'))"),
-                 { order }))
-            own.insert(row.at(0).toString());
+                 QStringLiteral("SELECT id FROM stock_movements WHERE reference_type = 'production_order' AND reference_id = ? "
+                                "AND movement_type IN ('production_in', 'production_out') ORDER BY id"),
+                 { order })) {
+            if (madeHere(m_database, row.at(0).toString()))
+                own.insert(row.at(0).toString());
+        }
         const bool standsHere = own.contains(outputs.front().id);
         const bool yieldsHere = std::any_of(outputs.begin() + 1, outputs.end(), [&](const Output& output) { return own.contains(output.id); });
         if (!standsHere && !yieldsHere)

@@ -18,11 +18,12 @@
 // What either computer was offered to settle about the order before the rule was applied is
 // settled by it. The recount of the order's figures (ledger_totals.h) counts the take-back's
 // movements, so the produced and consumed quantities are the standing completion's everywhere.
-// Which computer made a completion: the audit journal says this one completed the order, and
-// the movements it made are those its queue sent as created here.
+// Which computer made a completion: the movements it made are those its queue sent as created
+// here (madeHere).
 
 #include "core/database/sql_value.h"
 #include "core/synchronization/remote_change.h"
+#include "core/synchronization/rules/sync_rule.h"
 #include "core/utils/clock.h"
 
 #include <QHash>
@@ -36,10 +37,17 @@ class LedgerTotalsToRecount;
 class SyncApplier;
 class Table;
 
-class CompletionTakeBack final
+class CompletionTakeBack final : public SyncRule
 {
 public:
     CompletionTakeBack(AppDatabase& database, SystemClock clock);
+
+    const char* name() const override { return "completion_take_back"; }
+    bool concerns(const Table& table) const override;
+    void preparePage(SyncPage& page) override { prepare(page.applier, page.changes); }
+    // keepsOwn() of the account's copy after a refused push.
+    RowStep beforeWrite(SyncPage& page, RowWrite& row) override;
+    void finishPage(SyncPage& page) override { finish(page.totals); }
 
     // Before any row of the page is written: notes the orders whose output comes in by a movement
     // not here yet, and the versions the page brings of production rows. Reads nothing more for

@@ -26,7 +26,20 @@ KeyMerges::KeyMerges(AppDatabase& database)
 {
 }
 
-KeyMerges::Step KeyMerges::beforeWrite(const Table& table, const QString& rowId, ColumnValues& values, const SqlRow* stored)
+bool KeyMerges::concerns(const Table& table) const
+{
+    const QString& name = table.actualTableName();
+    return name == lots || name == lotLedger || name == records || name == products;
+}
+
+RowStep KeyMerges::beforeWrite(SyncPage&, RowWrite& row)
+{
+    // Two rows of one key (a lot number, a medicine's record, a product's reference) merge.
+    m_step = merge(row.table, row.change.entityId, row.values, row.stored);
+    return m_step.write ? RowStep::write : RowStep::skip;
+}
+
+KeyMerges::Step KeyMerges::merge(const Table& table, const QString& rowId, ColumnValues& values, const SqlRow* stored)
 {
     Step step;
     const QString& name = table.actualTableName();
@@ -137,7 +150,7 @@ void KeyMerges::_productKey(const QString& column, const QString& rowId, ColumnV
                                    { yieldedKey(key, localId), localId });
 }
 
-void KeyMerges::afterWrite(const Step& step, LedgerTotalsToRecount& totals)
+void KeyMerges::follow(const Step& step, LedgerTotalsToRecount& totals)
 {
     if (step.movedFrom.isEmpty())
         return;

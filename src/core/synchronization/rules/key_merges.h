@@ -19,6 +19,7 @@
 // values yields again as it is written.
 
 #include "core/database/sql_value.h"
+#include "core/synchronization/rules/sync_rule.h"
 
 #include <QString>
 
@@ -26,10 +27,17 @@ class AppDatabase;
 class LedgerTotalsToRecount;
 class Table;
 
-class KeyMerges final
+class KeyMerges final : public SyncRule
 {
 public:
     explicit KeyMerges(AppDatabase& database);
+
+    const char* name() const override { return "key_merges"; }
+    bool concerns(const Table& table) const override;
+    // merge(): a pulled row that yields is not written.
+    RowStep beforeWrite(SyncPage& page, RowWrite& row) override;
+    // follow().
+    void afterWrite(SyncPage& page, RowWrite&) override { follow(m_step, page.totals); }
 
     // What follows the write of one pulled row.
     struct Step {
@@ -42,9 +50,9 @@ public:
     // the values of a row that yields, ends the local row that yields to it, and points a ledger
     // row at the lot that stays. `stored`: the row as it is here, for an update (a key it already
     // holds here is not looked up again).
-    Step beforeWrite(const Table& table, const QString& rowId, ColumnValues& values, const SqlRow* stored = nullptr);
+    Step merge(const Table& table, const QString& rowId, ColumnValues& values, const SqlRow* stored = nullptr);
     // After the pulled row is written: the ledger of the local lot that yielded moves to it.
-    void afterWrite(const Step& step, LedgerTotalsToRecount& totals);
+    void follow(const Step& step, LedgerTotalsToRecount& totals);
 
 private:
     void _lot(const QString& rowId, ColumnValues& values, Step& step);
@@ -53,4 +61,5 @@ private:
     void _productKey(const QString& column, const QString& rowId, ColumnValues& values, const SqlRow* stored);
 
     AppDatabase& m_database;
+    Step m_step;  // of the row being written
 };

@@ -54,8 +54,31 @@ KitchenSends::KitchenSends(AppDatabase& database, SystemClock clock)
 {
 }
 
-KitchenSends::Step KitchenSends::beforeWrite(const Table& table, const SqlRow& local, ColumnValues& values, qint64 version,
-                                             bool force)
+bool KitchenSends::concerns(const Table& table) const
+{
+    return table.actualTableName() == linesTable;
+}
+
+RowStep KitchenSends::beforeWrite(SyncPage& page, RowWrite& row)
+{
+    m_resend.clear();
+    m_emptied.clear();
+    if (!row.stored)
+        return RowStep::write;
+    switch (decide(row.table, *row.stored, row.values, row.change.version, page.force)) {
+    case Step::skip:
+        return RowStep::skip;
+    case Step::write:
+        row.versionsDecide = false;
+        return RowStep::write;
+    case Step::ordinary:
+        break;
+    }
+    return RowStep::write;
+}
+
+KitchenSends::Step KitchenSends::decide(const Table& table, const SqlRow& local, ColumnValues& values, qint64 version,
+                                        bool force)
 {
     m_resend.clear();
     m_emptied.clear();
@@ -100,7 +123,7 @@ KitchenSends::Step KitchenSends::beforeWrite(const Table& table, const SqlRow& l
     return Step::write;
 }
 
-void KitchenSends::afterWrite()
+void KitchenSends::resend()
 {
     if (!m_resend.isEmpty())
         m_queue.enqueueStoredHere(linesTable, lineEntity, m_resend, SyncOperation::update);
@@ -147,7 +170,7 @@ bool KitchenSends::settledByApplying(SyncApplier& applier, const QString& entity
 
 void KitchenSends::takeBackIfEmpty(const QString& ticketId)
 {
-    if (!m_queue.createdHere(ticketId)
+    if (!madeHere(m_database, ticketId)
         || m_database.customSelect(QStringLiteral("SELECT 1 FROM restaurant_kitchen_tickets WHERE id = ? AND deleted_at IS NULL"),
                                    { ticketId })
                .empty()

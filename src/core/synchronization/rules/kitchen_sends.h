@@ -12,6 +12,7 @@
 // changes ticket by this rule, the kitchen having seen it on both tickets.
 
 #include "core/database/sql_value.h"
+#include "core/synchronization/rules/sync_rule.h"
 #include "core/synchronization/sync_queue_writer.h"
 #include "core/utils/clock.h"
 
@@ -24,7 +25,7 @@ class SqlRow;
 class SyncApplier;
 class Table;
 
-class KitchenSends final
+class KitchenSends final : public SyncRule
 {
 public:
     enum class Step {
@@ -35,12 +36,24 @@ public:
 
     KitchenSends(AppDatabase& database, SystemClock clock);
 
+    const char* name() const override { return "kitchen_sends"; }
+    bool concerns(const Table& table) const override;
+    // decide() for a line stored here; a "write" takes the line out of the versions' hands.
+    RowStep beforeWrite(SyncPage& page, RowWrite& row) override;
+    // resend().
+    void afterWrite(SyncPage&, RowWrite&) override { resend(); }
+    bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+                     const nlohmann::ordered_json& server) const override
+    {
+        return settledByApplying(applier, entityType, pushed, server);
+    }
+
     // Before the pulled (or, with `force`, after a refused push, the account's) version `values`
     // of a row replaces `local`, stored at `version`.
-    Step beforeWrite(const Table& table, const SqlRow& local, ColumnValues& values, qint64 version, bool force);
+    Step decide(const Table& table, const SqlRow& local, ColumnValues& values, qint64 version, bool force);
     // After that write: the line kept on this computer's ticket is sent again, a ticket of this
     // computer left empty is taken back.
-    void afterWrite();
+    void resend();
 
     // A push of a line refused because the account holds it on another ticket than this
     // computer now does: no conflict, the account's copy is applied under the rule above.

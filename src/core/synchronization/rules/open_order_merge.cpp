@@ -41,7 +41,30 @@ OpenOrderMerge::OpenOrderMerge(AppDatabase& database, SystemClock clock)
 {
 }
 
-QString OpenOrderMerge::beforeWrite(const Table& orders, const QString& orderId, ColumnValues& values)
+bool OpenOrderMerge::concerns(const Table& table) const
+{
+    return table.actualTableName() == ordersTable || followerOf(table.actualTableName());
+}
+
+RowStep OpenOrderMerge::beforeWrite(SyncPage& page, RowWrite& row)
+{
+    m_yielded.clear();
+    // A line this computer changed while its order's owner moved it: the change is sent again.
+    if (page.force && row.stored && keepsLocalChange(row.table, *row.stored, row.values))
+        return RowStep::done;
+    // Two open orders of one table merge into the first opened, alike on every computer.
+    m_yielded = mergeBefore(row.table, row.change.entityId, row.values);
+    return RowStep::write;
+}
+
+void OpenOrderMerge::afterWrite(SyncPage&, RowWrite& row)
+{
+    if (!m_yielded.isEmpty())
+        merged(m_yielded, row.change.entityId);
+    follow(row.table, row.change.entityId, row.values);
+}
+
+QString OpenOrderMerge::mergeBefore(const Table& orders, const QString& orderId, ColumnValues& values)
 {
     if (orders.actualTableName() != ordersTable || valueIn(values, QStringLiteral("status")).toString() != u"open")
         return {};
@@ -67,7 +90,7 @@ QString OpenOrderMerge::beforeWrite(const Table& orders, const QString& orderId,
     // it writes its cancellation and the moves of its lines, queued; another that holds it stores
     // it cancelled until the owner's rows come, so that no two computers write one row apart.
     const QString number = valueIn(values, QStringLiteral("order_number")).toString();
-    if (!m_queue.createdHere(localId)) {
+    if (!madeHere(m_database, localId)) {
         m_database.customStatement(
             QStringLiteral("UPDATE restaurant_orders SET status = 'cancelled', cancel_reason = ?, closed_at = ? WHERE id = ?"),
             { mergedReason(number), row_codec::toSql(m_clock.now()), localId });
@@ -81,7 +104,7 @@ QString OpenOrderMerge::beforeWrite(const Table& orders, const QString& orderId,
     return localId;
 }
 
-void OpenOrderMerge::afterWrite(const Table& table, const QString& rowId, const ColumnValues& values)
+void OpenOrderMerge::follow(const Table& table, const QString& rowId, const ColumnValues& values)
 {
     const Follower* follower = followerOf(table.actualTableName());
     if (!follower)
@@ -89,7 +112,7 @@ void OpenOrderMerge::afterWrite(const Table& table, const QString& rowId, const 
     const QString orderId = valueIn(values, QStringLiteral("order_id")).toString();
     const SqlRows order = m_database.customSelect(
         QStringLiteral("SELECT table_id, cancel_reason FROM restaurant_orders WHERE id = ? AND status = 'cancelled'"), { orderId });
-    if (order.empty() || order.front().at(1).isNull() || !m_queue.createdHere(orderId))
+    if (order.empty() || order.front().at(1).isNull() || !madeHere(m_database, orderId))
         return;
     // A line pulled into an order that this computer merged away follows it to the order it joined.
     for (const SqlRow& candidate :

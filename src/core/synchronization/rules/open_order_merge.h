@@ -19,6 +19,7 @@
 // moves it. Every computer ends with the line in the order that stays, carrying the change.
 
 #include "core/database/sql_value.h"
+#include "core/synchronization/rules/sync_rule.h"
 #include "core/synchronization/sync_queue_writer.h"
 #include "core/utils/clock.h"
 
@@ -31,21 +32,33 @@ class SqlRow;
 class SyncApplier;
 class Table;
 
-class OpenOrderMerge final
+class OpenOrderMerge final : public SyncRule
 {
 public:
     OpenOrderMerge(AppDatabase& database, SystemClock clock);
+
+    const char* name() const override { return "open_order_merge"; }
+    bool concerns(const Table& table) const override;
+    // keepsLocalChange() of the account's copy after a refused push (done), else mergeBefore().
+    RowStep beforeWrite(SyncPage& page, RowWrite& row) override;
+    // merged() after an order that made a local one yield, then follow().
+    void afterWrite(SyncPage& page, RowWrite& row) override;
+    bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+                     const nlohmann::ordered_json& server) const override
+    {
+        return settledByApplying(applier, entityType, pushed, server);
+    }
 
     // Before the pulled order `orderId` is written with `values` (stored forms): when it is open
     // on a table that holds another open order here, either the pulled order yields (its values
     // become those of a cancelled order) or the local one does (it is cancelled here, queued).
     // Returns the id of the local order that yielded, whose lines are to follow (merged()).
-    QString beforeWrite(const Table& orders, const QString& orderId, ColumnValues& values);
+    QString mergeBefore(const Table& orders, const QString& orderId, ColumnValues& values);
     // After the pulled order is written: the yielded order's lines and tickets move to it, queued.
     void merged(const QString& yielded, const QString& survivor);
     // After a pulled line or kitchen ticket is written: one that lands in an order this computer
     // merged away moves on to the order it joined, queued.
-    void afterWrite(const Table& table, const QString& rowId, const ColumnValues& values);
+    void follow(const Table& table, const QString& rowId, const ColumnValues& values);
 
     // A push refused by the account (`server`: its answer's "server" object): whether it is the
     // move of such a line meeting a change of it from one version, so that applying the server's
@@ -73,4 +86,5 @@ private:
     AppDatabase& m_database;
     SystemClock m_clock;
     SyncQueueWriter m_queue;
+    QString m_yielded;  // of the row being written: the local order that yielded to it
 };

@@ -25,6 +25,25 @@ ReturnTakeBack::ReturnTakeBack(AppDatabase& database, SystemClock clock)
 {
 }
 
+bool ReturnTakeBack::concerns(const Table& table) const
+{
+    const QString& name = table.actualTableName();
+    return name == u"sale_returns" || name == u"payments" || name == u"sale_payments";
+}
+
+void ReturnTakeBack::preparePage(SyncPage& page)
+{
+    for (const QString& sale : prepare(page.applier, page.changes))
+        page.totals.note(QStringLiteral("sales"), sale, ColumnValues());
+    page.settledDocuments.unite(m_ended);
+}
+
+RowStep ReturnTakeBack::beforeWrite(SyncPage&, RowWrite& row)
+{
+    adjust(row.table, row.change.entityId, row.values);
+    return RowStep::write;
+}
+
 QStringList ReturnTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>& changes)
 {
     m_ended.clear();
@@ -34,10 +53,7 @@ QStringList ReturnTakeBack::prepare(SyncApplier& applier, const std::vector<Remo
                                  [](const RemoteChange& change) { return change.entityType == returnLine; });
     if (!any)
         return {};
-    const SqlRows device =
-        m_database.customSelect(QStringLiteral("SELECT id, short_code FROM devices WHERE is_current = 1 LIMIT 1"));
-    m_device = device.empty() ? QString() : device.front().at(0).toString();
-    m_deviceCode = device.empty() ? QString() : device.front().at(1).toString();
+    m_device = m_database.connection().selectValue(QStringLiteral("SELECT id FROM devices WHERE is_current = 1 LIMIT 1")).toString();
 
     const auto valuesOf = [&](const RemoteChange& change) { return applier.pulledValues(change); };
     // The page's returns and refund links, read once.
@@ -107,17 +123,16 @@ QStringList ReturnTakeBack::prepare(SyncApplier& applier, const std::vector<Remo
                 if (quantity <= left || other.returnId <= returnId)
                     break;
                 const SqlRows here = m_database.customSelect(
-                    QStringLiteral("SELECT return_number, sale_id FROM sale_returns WHERE id = ?"), { other.returnId });
+                    QStringLiteral("SELECT sale_id FROM sale_returns WHERE id = ?"), { other.returnId });
                 if (here.empty()) {
                     endPulled(other.returnId);
                 } else {
                     m_ended.insert(other.returnId);
-                    const QString number = here.front().at(0).toString();
-                    if (!m_deviceCode.isEmpty() && number.contains(u'-' + m_deviceCode + u'-'))
+                    if (madeHere(m_database, other.returnId))
                         takeBack(other.returnId, standingNumber);
                     else
                         storeEnded(other.returnId);
-                    sales.append(here.front().at(1).toString());
+                    sales.append(here.front().at(0).toString());
                 }
                 left += other.quantity;
             }

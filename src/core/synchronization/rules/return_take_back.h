@@ -16,6 +16,7 @@
 
 #include "core/database/sql_value.h"
 #include "core/synchronization/remote_change.h"
+#include "core/synchronization/rules/sync_rule.h"
 #include "core/utils/clock.h"
 
 #include <QHash>
@@ -29,10 +30,18 @@ class AppDatabase;
 class SyncApplier;
 class Table;
 
-class ReturnTakeBack final
+class ReturnTakeBack final : public SyncRule
 {
 public:
     ReturnTakeBack(AppDatabase& database, SystemClock clock);
+
+    const char* name() const override { return "return_take_back"; }
+    bool concerns(const Table& table) const override;
+    // prepare(), its sales noted for a recount and its returns settled for the refusal of a
+    // return beyond what was sold.
+    void preparePage(SyncPage& page) override;
+    // adjust().
+    RowStep beforeWrite(SyncPage& page, RowWrite& row) override;
 
     // Before any row of the page is written: settles each pulled return line beyond what is left
     // of its sale line (the returns here and the page's earlier returns counted). Takes back this
@@ -68,5 +77,4 @@ private:
     QHash<QString, QVariant> m_endedRows;  // pulled row id → the deleted_at it is stored with
     QHash<QString, qint64> m_pageSold;     // the page's sale lines → their quantity
     QString m_device;
-    QString m_deviceCode;
 };

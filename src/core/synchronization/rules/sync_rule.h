@@ -1,0 +1,97 @@
+#pragma once
+
+// The contract of a synchronisation rule: what a rule may do around the pulled rows the applier
+// writes, and around a push the account refuses. Every hook does nothing unless the rule says
+// otherwise; the registry (sync_rules.h) calls them in its one order.
+//
+//   preparePage     before any row of a page is written (a take-back decided from the page);
+//   beforeWrite     before one row is written: the rule may change the values, keep the row
+//                   from being written (skip), or settle it itself (done);
+//   afterWrite      once the row is written, in the row's savepoint;
+//   finishPage      once every row of the page is written, in the page's transaction;
+//   settlesPush     a push the account refused that is no conflict to offer: the account's copy,
+//                   applied, settles it;
+//   settlesDifference  two values of a column that are no difference for a person to choose;
+//   finishPull      once the last page of a pull is written, in a transaction of its own.
+//
+// A rule keeps what it learns of one row between its beforeWrite and its afterWrite, and of one
+// page between its preparePage and its finishPage: the registry calls beforeWrite again for every
+// row and preparePage for every page, so what it keeps never outlives them.
+
+#include "core/database/sql_value.h"
+#include "core/synchronization/remote_change.h"
+#include "core/synchronization/rules/ledger_totals.h"
+#include "core/synchronization/rules/pulled_documents.h"
+#include "core/synchronization/rules/pulled_rules.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <vector>
+
+class AppDatabase;
+class SyncApplier;
+class Table;
+
+// One page being applied, shared by the rules.
+struct SyncPage {
+    SyncApplier& applier;
+    const std::vector<RemoteChange>& changes;
+    bool force = false;                      // the account's copies after a refused push
+    LedgerTotalsToRecount totals = {};       // the stored totals the page touched
+    QSet<QString> settledDocuments = {};     // documents a take-back decided: never refused whole
+    std::vector<RefusedDocument> refused = {};  // documents refused whole, before any row is written
+};
+
+// One pulled row on its way into its table.
+struct RowWrite {
+    Table& table;
+    const RemoteChange& change;
+    ColumnValues values = {};                // stored forms, in column order
+    const SqlRow* stored = nullptr;          // the row as it is here; none for a new row
+    const ColumnValues* changed = nullptr;   // after an update: the columns it wrote
+    bool versionsDecide = true;              // false: written whatever the versions say
+    std::optional<PulledRuleBreach> kept = {};  // a rule's breach, recorded beside the written row
+};
+
+enum class RowStep {
+    write,  // go on: the next rule, then the write
+    skip,   // nothing is written (the outcome is "skipped")
+    done,   // the rule wrote what there was to write (the outcome is "updated")
+};
+
+class SyncRule
+{
+public:
+    virtual ~SyncRule() = default;
+
+    // The rule's name, as the declarations of the one-time changes name it.
+    virtual const char* name() const = 0;
+    // Whether the row hooks have anything to do with rows of `table` (asked once per table).
+    virtual bool concerns(const Table&) const { return true; }
+
+    virtual void preparePage(SyncPage&) {}
+    virtual RowStep beforeWrite(SyncPage&, RowWrite&) { return RowStep::write; }
+    virtual void afterWrite(SyncPage&, RowWrite&) {}
+    virtual void finishPage(SyncPage&) {}
+    virtual bool settlesPush(SyncApplier&, const QString& /*entityType*/, const nlohmann::ordered_json& /*pushed*/,
+                             const nlohmann::ordered_json& /*server*/) const
+    {
+        return false;
+    }
+    virtual bool settlesDifference(const QString& /*table*/, const QString& /*column*/, const QString& /*local*/,
+                                   const QString& /*remote*/) const
+    {
+        return false;
+    }
+    virtual void finishPull(const QDateTime& /*now*/) {}
+};
+
+// Whether this computer made the row `entityId`: its queue, which keeps every change it ever
+// made, holds the row's creation. The one answer the rules use; a computer that joined later
+// made none of the rows it received.
+bool madeHere(AppDatabase& database, const QString& entityId);

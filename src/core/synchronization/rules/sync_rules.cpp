@@ -1,0 +1,209 @@
+#include "core/synchronization/rules/sync_rules.h"
+
+#include "core/database/app_database.h"
+#include "core/database/table.h"
+#include "core/synchronization/rules/bill_take_back.h"
+#include "core/synchronization/rules/completion_take_back.h"
+#include "core/synchronization/rules/key_merges.h"
+#include "core/synchronization/rules/kitchen_sends.h"
+#include "core/synchronization/rules/open_order_merge.h"
+#include "core/synchronization/rules/return_take_back.h"
+
+namespace {
+
+// Versions decide: a pulled change that is not forced, carries a version and is not above the
+// local row's is not written, unless a rule before this one said that versions do not decide.
+class NewerVersionWins final : public SyncRule
+{
+public:
+    const char* name() const override { return "newer_version"; }
+    RowStep beforeWrite(SyncPage& page, RowWrite& row) override
+    {
+        if (!row.stored || !row.versionsDecide || page.force || row.change.version <= 0)
+            return RowStep::write;
+        const qint64 local = row.stored->value(QStringLiteral("version")).toLongLong();
+        return local >= row.change.version ? RowStep::skip : RowStep::write;
+    }
+};
+
+// A return beyond what is left of its sale line, once the take-backs have settled which returns
+// stand, is refused whole (pulled_documents.h).
+class ReturnsBeyondSold final : public SyncRule
+{
+public:
+    explicit ReturnsBeyondSold(AppDatabase& database)
+        : m_database(database)
+    {
+    }
+    const char* name() const override { return "returns_beyond_sold"; }
+    bool concerns(const Table&) const override { return false; }
+    void preparePage(SyncPage& page) override
+    {
+        page.refused = refusedDocuments(m_database, page.applier, page.changes, page.settledDocuments);
+    }
+
+private:
+    AppDatabase& m_database;
+};
+
+// The rules a service enforces and no index holds, checked on every row written (pulled_rules.h).
+class ServiceRules final : public SyncRule
+{
+public:
+    explicit ServiceRules(AppDatabase& database)
+        : m_database(database)
+    {
+    }
+    const char* name() const override { return "service_rules"; }
+    void afterWrite(SyncPage&, RowWrite& row) override
+    {
+        row.kept = checkPulledRules(m_database, row.table, row.change.entityId, row.values, row.changed);
+    }
+    void finishPull(const QDateTime& now) override { settleEndedBreaches(m_database, now); }
+
+private:
+    AppDatabase& m_database;
+};
+
+// Stored totals follow their ledgers (ledger_totals.h).
+class LedgerTotals final : public SyncRule
+{
+public:
+    explicit LedgerTotals(AppDatabase& database)
+        : m_database(database)
+    {
+    }
+    const char* name() const override { return "ledger_totals"; }
+    bool concerns(const Table& table) const override
+    {
+        return !ledger_totals_detail::usesOf(table.actualTableName()).empty();
+    }
+    void afterWrite(SyncPage& page, RowWrite& row) override
+    {
+        page.totals.note(row.table.actualTableName(), row.change.entityId, row.values);
+    }
+    void finishPage(SyncPage& page) override { page.totals.recount(m_database); }
+    bool settlesDifference(const QString& table, const QString& column, const QString& local,
+                           const QString& remote) const override
+    {
+        return isRecountedDifference(table, column, local, remote);
+    }
+
+private:
+    AppDatabase& m_database;
+};
+
+} // namespace
+
+bool madeHere(AppDatabase& database, const QString& entityId)
+{
+    return !database
+                .customSelect(QStringLiteral("SELECT 1 FROM sync_queue WHERE entity_id = ? AND operation = 'create' LIMIT 1"),
+                              { entityId })
+                .empty();
+}
+
+SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
+{
+    // The one order of the rules, and why:
+    //   - the return take-back first: it decides which of two returns of one unit stands before
+    //     anything else reads the page, and the refusal of a return beyond what was sold counts
+    //     only the returns that stand;
+    //   - the bill take-back before the kitchen rule: a line of a yielding bill names the bill
+    //     that stands before its ticket is compared;
+    //   - the kitchen rule before the versions: its ticket decides, whatever the versions say;
+    //   - the completion take-back and the open-order merge after the versions: they look only
+    //     at rows that are to be written (the account's copies after a refused push);
+    //   - the merges of two rows of one key after those: they write the local row that yields
+    //     only when the pulled one is written;
+    //   - the service rules once the row is written and merged, on what the table now holds;
+    //   - the stored totals last: they are recounted from the ledgers the page, its take-backs
+    //     and its merges left.
+    m_rules.push_back(std::make_unique<ReturnTakeBack>(database, clock));
+    m_rules.push_back(std::make_unique<ReturnsBeyondSold>(database));
+    m_rules.push_back(std::make_unique<BillTakeBack>(database, clock));
+    m_rules.push_back(std::make_unique<KitchenSends>(database, clock));
+    m_rules.push_back(std::make_unique<NewerVersionWins>());
+    m_rules.push_back(std::make_unique<CompletionTakeBack>(database, clock));
+    m_rules.push_back(std::make_unique<OpenOrderMerge>(database, clock));
+    m_rules.push_back(std::make_unique<KeyMerges>(database));
+    m_rules.push_back(std::make_unique<ServiceRules>(database));
+    m_rules.push_back(std::make_unique<LedgerTotals>(database));
+}
+
+SyncRules::~SyncRules() = default;
+
+const std::vector<SyncRule*>& SyncRules::rowRules(const Table& table)
+{
+    auto found = m_byTable.find(&table);
+    if (found == m_byTable.end()) {
+        std::vector<SyncRule*> rules;
+        for (const auto& rule : m_rules) {
+            if (rule->concerns(table))
+                rules.push_back(rule.get());
+        }
+        found = m_byTable.insert(&table, std::move(rules));
+    }
+    return found.value();
+}
+
+void SyncRules::preparePage(SyncPage& page)
+{
+    for (const auto& rule : m_rules)
+        rule->preparePage(page);
+}
+
+RowStep SyncRules::beforeWrite(SyncPage& page, RowWrite& row)
+{
+    for (SyncRule* rule : rowRules(row.table)) {
+        const RowStep step = rule->beforeWrite(page, row);
+        if (step != RowStep::write)
+            return step;
+    }
+    return RowStep::write;
+}
+
+void SyncRules::afterWrite(SyncPage& page, RowWrite& row)
+{
+    for (SyncRule* rule : rowRules(row.table))
+        rule->afterWrite(page, row);
+}
+
+void SyncRules::finishPage(SyncPage& page)
+{
+    for (const auto& rule : m_rules)
+        rule->finishPage(page);
+}
+
+bool SyncRules::settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+                            const nlohmann::ordered_json& server) const
+{
+    for (const auto& rule : m_rules) {
+        if (rule->settlesPush(applier, entityType, pushed, server))
+            return true;
+    }
+    return false;
+}
+
+bool SyncRules::settlesDifference(const QString& table, const QString& column, const QString& local, const QString& remote) const
+{
+    for (const auto& rule : m_rules) {
+        if (rule->settlesDifference(table, column, local, remote))
+            return true;
+    }
+    return false;
+}
+
+void SyncRules::finishPull(const QDateTime& now)
+{
+    for (const auto& rule : m_rules)
+        rule->finishPull(now);
+}
+
+std::vector<const char*> SyncRules::names() const
+{
+    std::vector<const char*> names;
+    for (const auto& rule : m_rules)
+        names.push_back(rule->name());
+    return names;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// Every synchronisation rule, in the one order in which they are asked (sync_rules.cpp says why).
+// The applier, the push and the conflict resolver ask this registry; none of them names a rule.
+
+#include "core/synchronization/rules/sync_rule.h"
+#include "core/utils/clock.h"
+
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+class SyncRules final
+{
+public:
+    SyncRules(AppDatabase& database, SystemClock clock);
+    ~SyncRules();
+    SyncRules(const SyncRules&) = delete;
+    SyncRules& operator=(const SyncRules&) = delete;
+
+    void preparePage(SyncPage& page);
+    // The first rule that does not say "write" decides; every rule before it has seen the row.
+    RowStep beforeWrite(SyncPage& page, RowWrite& row);
+    void afterWrite(SyncPage& page, RowWrite& row);
+    void finishPage(SyncPage& page);
+    bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+                     const nlohmann::ordered_json& server) const;
+    bool settlesDifference(const QString& table, const QString& column, const QString& local, const QString& remote) const;
+    void finishPull(const QDateTime& now);
+
+    // The rules' names, in their order.
+    std::vector<const char*> names() const;
+
+private:
+    // The rules whose row hooks concern the table, in order; worked out once per table.
+    const std::vector<SyncRule*>& rowRules(const Table& table);
+
+    std::vector<std::unique_ptr<SyncRule>> m_rules;
+    QHash<const Table*, std::vector<SyncRule*>> m_byTable;
+};
