@@ -10,6 +10,7 @@
 #include "features/sync/data/sync_lists.h"
 
 #include "core/database/generated/trade_tables.h"
+#include "core/database/tracked_writes.h"
 
 #include <QThread>
 
@@ -162,6 +163,65 @@ TEST_F(ProductionCompletionTest, AThirdComputerHoldingTheYieldingCompletionTakes
         << "nothing to see on a computer that completed nothing";
     EXPECT_EQ(third.engine->pendingCount(), 0);
     expectEveryTableAlike(*m_database, *third.database);
+    expectEveryTableAlike();
+}
+
+// The order's notes changed on both computers apart: the second to send is offered to choose. The
+// take-back of its completion afterwards closes only what the completions wrote; the offer about
+// the notes stays open, and « Comparer » settles it.
+TEST_F(ProductionCompletionTest, ATakeBackLeavesAnOfferAboutTheOrdersNotesOpen)
+{
+    const auto noteOn = [&](AppDatabase& database, const AppSession& session, const char* notes) {
+        ProductionOrdersCompanion change;
+        change.notes = std::optional<QString>(QString::fromUtf8(notes));
+        TrackedWrites(database).update(database.productionOrders(), m_order, change, session.deviceId,
+                                       QStringLiteral("production_order"));
+    };
+    noteOn(*m_database, m_a, "Sucre à part");
+    noteOn(*m_second, m_b, "Sans sucre");
+    cleanRun(service());
+    cleanRun(*m_secondSync);
+    const auto openOffers = [&] {
+        return m_second->syncConflicts().select(QStringLiteral("resolution_status = 'open' AND entity_type = 'production_order'"));
+    };
+    ASSERT_EQ(openOffers().size(), 1u) << "B is offered to choose the notes";
+
+    // Both complete the order apart, A first: B's completion yields and B takes it back.
+    ProductionService(*m_database).complete(m_a, m_order, { { m_line, 2000 } }, 100, 0, 4000);
+    QThread::msleep(2);
+    ProductionService(*m_second).complete(m_b, m_order, { { m_line, 2500 } }, 300, 0, 3500);
+    for (int round = 0; round < 3; ++round) {
+        cleanRun(service());
+        cleanRun(*m_secondSync);
+    }
+
+    std::optional<SyncConflict> notes;
+    std::optional<SyncConflict> notice;
+    ConflictResolver resolver(*m_second);
+    for (const SyncConflict& open : openOffers()) {
+        const std::vector<FieldDiff> differences = resolver.diff(open);
+        if (differences.empty()) {
+            notice = open;
+        } else {
+            ASSERT_EQ(differences.size(), 1u) << open.localPayload.toStdString();
+            EXPECT_EQ(differences.front().column, QStringLiteral("notes"));
+            notes = open;
+        }
+    }
+    ASSERT_TRUE(notice.has_value()) << "the take-back's notice";
+    ASSERT_TRUE(notes.has_value()) << "the offer about the notes is still open";
+    EXPECT_EQ(openConflictCount(*m_second), 2);
+    EXPECT_EQ(openConflictCount(*m_database), 0);
+
+    resolver.resolve(m_b, *notes, { QStringLiteral("notes") });
+    SyncLists::markSeen(*m_second, notice->id, {}, QDateTime::currentDateTimeUtc());
+    converge();
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        EXPECT_EQ(database->productionOrders().findById(m_order)->notes, std::optional<QString>(QStringLiteral("Sans sucre")));
+        EXPECT_EQ(database->productionOrders().findById(m_order)->producedQuantity, 4000);
+        EXPECT_EQ(balance(*database, m_juice), 4000);
+        EXPECT_EQ(openConflictCount(*database), 0);
+    }
     expectEveryTableAlike();
 }
 

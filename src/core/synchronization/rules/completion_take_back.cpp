@@ -226,30 +226,39 @@ void CompletionTakeBack::sendAgain(const QString& orderId, const Output& standin
 
 void CompletionTakeBack::settleOffers(const QString& orderId, const QString& productId)
 {
+    // The columns a completion writes, of each row it writes.
+    static const QSet<QString> orderColumns { QStringLiteral("status"),        QStringLiteral("produced_quantity"),
+                                              QStringLiteral("started_at"),    QStringLiteral("completed_at"),
+                                              QStringLiteral("material_cost"), QStringLiteral("labor_cost"),
+                                              QStringLiteral("overhead_cost"), QStringLiteral("unit_cost") };
+    static const QSet<QString> lineColumns { QStringLiteral("consumed_quantity"), QStringLiteral("unit_cost") };
+    static const QSet<QString> productColumns { QStringLiteral("purchase_price") };
     const QVariant now = row_codec::toSql(m_clock.now());
-    m_database.customStatement(
-        QStringLiteral("UPDATE sync_conflicts SET resolution_status = 'resolved_remote', resolved_at = ?1 "
-                       "WHERE resolution_status = 'open' AND ((entity_type = 'production_order' AND entity_id = ?2) "
-                       "OR (entity_type = 'production_order_item' AND entity_id IN "
-                       "(SELECT id FROM production_order_items WHERE order_id = ?2)))"),
-        { now, orderId });
-    // The product's parallel change, when its price is all that differs.
     ConflictResolver resolver(m_database, m_clock);
-    for (const SyncConflict& conflict : m_database.syncConflicts().select(
-             QStringLiteral("resolution_status = 'open' AND entity_type = 'product' AND entity_id = ?"), { productId })) {
-        try {
-            const std::vector<FieldDiff> differences = resolver.diff(conflict);
-            if (differences.empty()
-                || std::any_of(differences.begin(), differences.end(),
-                               [](const FieldDiff& difference) { return difference.column != u"purchase_price"; }))
+    // `identical`: whether an offer of two identical versions is the completion's too.
+    const auto settle = [&](const QString& where, const SqlParams& params, const QSet<QString>& columns, bool identical) {
+        for (const SyncConflict& conflict :
+             m_database.syncConflicts().select(QStringLiteral("resolution_status = 'open' AND ") + where, params)) {
+            try {
+                const std::vector<FieldDiff> differences = resolver.diff(conflict);
+                if ((differences.empty() && !identical)
+                    || std::any_of(differences.begin(), differences.end(),
+                                   [&](const FieldDiff& difference) { return !columns.contains(difference.column); }))
+                    continue;
+            } catch (const std::exception&) {
                 continue;
-        } catch (const std::exception&) {
-            continue;
+            }
+            m_database.customStatement(
+                QStringLiteral("UPDATE sync_conflicts SET resolution_status = 'resolved_remote', resolved_at = ? WHERE id = ?"),
+                { now, conflict.id });
         }
-        m_database.customStatement(
-            QStringLiteral("UPDATE sync_conflicts SET resolution_status = 'resolved_remote', resolved_at = ? WHERE id = ?"),
-            { now, conflict.id });
-    }
+    };
+    settle(QStringLiteral("entity_type = 'production_order' AND entity_id = ?"), { orderId }, orderColumns, true);
+    settle(QStringLiteral("entity_type = 'production_order_item' AND entity_id IN "
+                          "(SELECT id FROM production_order_items WHERE order_id = ?)"),
+           { orderId }, lineColumns, true);
+    // The product's parallel change, when its price is all that differs.
+    settle(QStringLiteral("entity_type = 'product' AND entity_id = ?"), { productId }, productColumns, false);
 }
 
 qint64 CompletionTakeBack::versionAbove(const QString& table, const QString& id) const

@@ -71,8 +71,10 @@ private:
     void takeBack(const QString& orderId, const QSet<QString>& own, LedgerTotalsToRecount& totals);
     // This computer's completion stands: its figures go out again above every version seen.
     void sendAgain(const QString& orderId, const Output& standing, const std::vector<Output>& outputs, const QSet<QString>& own);
-    // Closes what this computer was offered to settle about the order, its lines and its
-    // product's price before the rule.
+    // Closes what this computer was offered to settle about the completion before the rule: an
+    // offer about the order, one of its lines or its product whose every difference is in the
+    // columns a completion writes. An offer about anything else of them (the order's notes)
+    // stays open for the person.
     void settleOffers(const QString& orderId, const QString& productId);
     qint64 versionAbove(const QString& table, const QString& id) const;
     void queueRow(const QString& table, const QString& entityName, const QString& id, bool created);
