@@ -406,6 +406,11 @@ const std::vector<StatementListOrder>& statementListOrder()
             "trg_drop_pharma_batch_mov_immutable",
             "trg_pharma_batch_mov_fixed",
         } },
+        // A cash session names the computer that opened it; those of earlier builds made here
+        // are marked as this computer's.
+        { "v15Statements", 15, {
+            "idx_cash_sessions_device_fill",
+        } },
     };
     return order;
 }

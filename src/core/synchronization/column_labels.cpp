@@ -86,6 +86,7 @@ std::optional<QString> columnLabel(const QString& column)
         { QStringLiteral("delivery_mode"), QStringLiteral("Mode de remise") },
         { QStringLiteral("description"), QStringLiteral("Description") },
         { QStringLiteral("destination_warehouse_id"), QStringLiteral("Entrepôt de destination") },
+        { QStringLiteral("device_id"), QStringLiteral("Poste d'ouverture") },
         { QStringLiteral("diagnosis"), QStringLiteral("Diagnostic") },
         { QStringLiteral("difference"), QStringLiteral("Écart") },
         { QStringLiteral("direction"), QStringLiteral("Sens") },

@@ -132,13 +132,15 @@ TEST_F(DoubleBillTest, ATableBilledOnBothComputersEndsWithOneSaleAndTheStockOutO
 // Billed on B first: A, the first to synchronise, takes its own bill back.
 TEST_F(DoubleBillTest, ACashBillTakenBackKeepsItsMoneyInTheDrawerUntilSettled)
 {
-    const CashSession opened = CashService(*m_database).open(m_a, 0);
+    const CashSession onA = CashService(*m_database).open(m_a, 0);
+    const CashSession onB = CashService(*m_second).open(m_b, 0);
     converge();
-    ASSERT_EQ(CashService(*m_second).openSession(m_b)->id, opened.id);
     billOnBoth("cash", true, /*secondFirst=*/true);
-    // 7000 taken at both counters: the drawer really holds both until the person settles.
-    for (AppDatabase* database : { m_database.get(), m_second.get() })
-        EXPECT_EQ(database->cashSessions().findById(opened.id)->expectedBalance, 14000);
+    // 7000 taken at each counter: each drawer really holds its own until the person settles.
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        EXPECT_EQ(database->cashSessions().findById(onA.id)->expectedBalance, 7000);
+        EXPECT_EQ(database->cashSessions().findById(onB.id)->expectedBalance, 7000);
+    }
 }
 
 // Each computer bills its own choice of the order's lines while apart: one all three lines (two

@@ -1,8 +1,9 @@
 // Two computers apart that each write a row of one key (a lot number, a medicine's record, a
 // product's reference or barcode): after the runs both hold the same rows, the row with the
 // smaller id keeps the key, nothing written on either is lost, and no conflict is offered or
-// comes back. Two sessions of one cashier opened apart both stay, with their money, until the
-// person closes one, on either computer.
+// comes back. Two sessions of one cashier opened apart as one computer (a copy of its database
+// at work on another) both stay, with their money, until the person closes one, on either
+// computer.
 
 #include "two_computers_fixture.h"
 
@@ -181,8 +182,11 @@ TEST_F(KeyMergesTest, TwoProductsOfOneReferenceAndBarcodeKeepTheirSalesAndTheFir
 
 TEST_F(KeyMergesTest, TwoSessionsOfOneCashierStayWithTheirCashUntilOneIsClosedOnEitherComputer)
 {
+    // B at work as A, so that both sessions are one computer's drawer of one register.
+    AppSession asA = m_b;
+    asA.deviceId = m_a.deviceId;
     const CashSession onA = CashService(*m_database).open(m_a, 0);
-    const CashSession onB = CashService(*m_second).open(m_b, 5'000);
+    const CashSession onB = CashService(*m_second).open(asA, 5'000);
     const auto sellCash = [&](AppDatabase& database, const AppSession& session, qint64 amount) {
         SalesService(database).checkout(
             session, { .lines = { { .productId = m_medicine.id, .name = m_medicine.name, .quantity = 1000, .unitPrice = amount,
@@ -190,7 +194,7 @@ TEST_F(KeyMergesTest, TwoSessionsOfOneCashierStayWithTheirCashUntilOneIsClosedOn
                        .payments = { { .paymentMethodId = methodOf(database, "cash"), .amount = amount, .affectsCash = true } } });
     };
     sellCash(*m_database, m_a, 500);
-    sellCash(*m_second, m_b, 1000);
+    sellCash(*m_second, asA, 1000);
     for (int round = 0; round < 3; ++round) {
         service().syncNow();
         m_secondSync->syncNow();
@@ -221,7 +225,7 @@ TEST_F(KeyMergesTest, TwoSessionsOfOneCashierStayWithTheirCashUntilOneIsClosedOn
     expectAlike(QStringLiteral("cash_transactions"));
 
     // The cashier counts one drawer on B and closes its session: settled on both.
-    const CashSession closed = CashService(*m_second).close(m_b, CashService(*m_second).openSession(m_b)->expectedBalance);
+    const CashSession closed = CashService(*m_second).close(asA, CashService(*m_second).openSession(asA)->expectedBalance);
     converge();
     for (AppDatabase* database : { m_database.get(), m_second.get() }) {
         EXPECT_EQ(openConflictCount(*database), 0);

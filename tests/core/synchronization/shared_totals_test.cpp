@@ -42,17 +42,21 @@ protected:
     Product m_product;
 };
 
-TEST_F(SharedTotalsTest, ACashSessionUsedOnTwoTillsExpectsEveryCashSale)
+// A session given movements on two computers at once (as an earlier build on the second computer
+// recorded them in the session it knew) expects every one of them.
+TEST_F(SharedTotalsTest, ACashSessionGivenMovementsOnTwoComputersExpectsEveryOne)
 {
     const CashSession opened = CashService(*m_database).open(m_a, 0);
     converge();
-    ASSERT_EQ(CashService(*m_second).openSession(m_b)->id, opened.id) << "B takes up the session A opened";
+    EXPECT_FALSE(CashService(*m_second).openSession(m_b)) << "the session opened on A is A's drawer";
 
     const auto cash = [](AppDatabase& database, qint64 amount) {
         return std::vector<PaymentInput> { { .paymentMethodId = methodOf(database, "cash"), .amount = amount, .affectsCash = true } };
     };
     SalesService(*m_database).checkout(m_a, saleOf(m_product, 500, cash(*m_database, 500)));
-    SalesService(*m_second).checkout(m_b, saleOf(m_product, 1000, cash(*m_second, 1000)));
+    m_second->transaction([&] {
+        CashService(*m_second).addTransaction(m_b, 1000, opened.id, QStringLiteral("Vente"), CashReference::sale, CashDirection::in);
+    });
     converge();
 
     for (AppDatabase* database : { m_database.get(), m_second.get() }) {
@@ -144,9 +148,9 @@ TEST_F(SharedTotalsTest, ALotDispensedAtTwoCountersHoldsWhatItsLedgerHolds)
 }
 
 // A rule the catalogue and the till enforce when they write holds on what a pull writes too:
-// the second product with one reference takes another (key_merges_test.cpp); the second open
-// session of one cashier on one register is kept, with its money, as a conflict with its reason.
-TEST_F(SharedTotalsTest, OneLiveProductPerReferenceAndOneOpenSessionPerCashierHoldAfterAPull)
+// the second product with one reference takes another (key_merges_test.cpp). The sessions of one
+// cashier opened on the register at two computers are each computer's drawer: no conflict.
+TEST_F(SharedTotalsTest, OneLiveProductPerReferenceHoldsAfterAPullAndEachTillKeepsItsOpenSession)
 {
     ProductDraft draft;
     draft.name = QStringLiteral("Huile 1 L");
@@ -172,9 +176,11 @@ TEST_F(SharedTotalsTest, OneLiveProductPerReferenceAndOneOpenSessionPerCashierHo
                  QStringLiteral("resolution_status = 'open' AND entity_type IN ('product', 'cash_session')"), {},
                  QStringLiteral("entity_type DESC")))
             reasons.append(QString::fromStdString(nlohmann::json::parse(conflict.localPayload.toStdString()).value("_error", "")));
-        EXPECT_EQ(reasons, QStringList({ QStringLiteral("Une autre session de ce caissier est déjà ouverte sur la caisse « %1 » : "
-                                                        "clôturez l'une des deux.")
-                                             .arg(registerName) }));
+        EXPECT_EQ(reasons, QStringList());
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(DISTINCT device_id) FROM cash_sessions WHERE status = 'open' "
+                                                    "AND cash_register_id = (SELECT id FROM cash_registers WHERE name = ?)"),
+                          { registerName }),
+                  2);
     }
 }
 
@@ -315,11 +321,14 @@ TEST_F(SharedTotalsTest, ATakenBackReturnGivesBackThePointsItTook)
 
 TEST_F(SharedTotalsTest, ACashRefundTakenBackStaysOutOfTheDrawerUntilSettled)
 {
-    const CashSession opened = CashService(*m_database).open(m_a, 0);
+    const CashSession onA = CashService(*m_database).open(m_a, 0);
+    const CashSession onB = CashService(*m_second).open(m_b, 0);
     converge();
-    ASSERT_EQ(CashService(*m_second).openSession(m_b)->id, opened.id);
     returnOnBoth("cash", true);
-    // 500 in, paid back at both counters: the drawer really holds 500 less than it took.
-    for (AppDatabase* database : { m_database.get(), m_second.get() })
-        EXPECT_EQ(database->cashSessions().findById(opened.id)->expectedBalance, -500);
+    // 500 taken on A, paid back at both counters, each from its own drawer: together they really
+    // hold 500 less than they took.
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        EXPECT_EQ(database->cashSessions().findById(onA.id)->expectedBalance, 0);
+        EXPECT_EQ(database->cashSessions().findById(onB.id)->expectedBalance, -500);
+    }
 }

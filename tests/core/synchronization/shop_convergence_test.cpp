@@ -42,6 +42,9 @@ struct Computer {
     SyncService* engine = nullptr;
     AppSession session;
     bool online = true;
+    // This till's cash session, and the cash its drawer took in (less what it paid out) since.
+    QString cashSession;
+    qint64 drawer = 0;
 };
 
 struct Shape {
@@ -95,7 +98,7 @@ protected:
             addComputer();
 
         // The shop's day starts from what A set up: a product, a medicine with its lot, a
-        // customer, the cash session.
+        // customer; and from a cash session at every till.
         const AppSession& a = m_computers.front().session;
         ProductDraft soap;
         soap.name = QStringLiteral("Savon de Marseille");
@@ -116,7 +119,8 @@ protected:
                     .id;
         m_customer = CustomerService(*m_database).create(a, { .fullName = QStringLiteral("Mme Ngo") }).id;
         m_table = RestaurantService(*m_database).createTable(a, QStringLiteral("5"), 4, std::nullopt).id;
-        CashService(*m_database).open(a, 10'000);
+        for (Computer& computer : m_computers)
+            computer.cashSession = CashService(*computer.database).open(computer.session, 10'000).id;
         m_supplier = SupplierService(*m_database).create(a, { .name = QStringLiteral("Grossiste du Port") }).id;
         // A production order, to be completed on two computers apart during the day.
         ProductDraft flowers;
@@ -196,6 +200,7 @@ protected:
                 SalesService(database).checkout(
                     session, { .lines = { line(m_product, price) },
                                .payments = { { .paymentMethodId = method("cash"), .amount = price, .affectsCash = true } } });
+                computer.drawer += price;
                 break;
             }
             case 2: {
@@ -432,7 +437,7 @@ protected:
         }
     }
 
-    // Money that leaves or enters the shared cash session outside sales, on every till at once.
+    // Money that leaves or enters this till's cash session outside sales, on every till at once.
     void cashAndExpenses(std::mt19937& random, Computer& computer)
     {
         AppDatabase& database = *computer.database;
@@ -442,14 +447,18 @@ protected:
         case 0:
             ExpenseService(database).create(computer.session, { .amount = amount, .description = QStringLiteral("Transport"),
                                                                 .paymentMethodId = methodOf(database, "cash") });
+            computer.drawer -= amount;
             break;
         case 1:
             ExpenseService(database).create(computer.session, { .amount = amount, .description = QStringLiteral("Crédit téléphone"),
                                                                 .paymentMethodId = methodOf(database, "mobile_money") });
             break;
-        default:
-            CashService(database).manualMovement(computer.session, amount, QStringLiteral("Fond de caisse"), pick(2) == 0);
+        default: {
+            const bool cashIn = pick(2) == 0;
+            CashService(database).manualMovement(computer.session, amount, QStringLiteral("Fond de caisse"), cashIn);
+            computer.drawer += cashIn ? amount : -amount;
             break;
+        }
         }
     }
 
@@ -811,10 +820,16 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
                                                              "JOIN restaurant_orders o ON o.id = t.order_id WHERE o.status = "
                                                              "'cancelled')")),
                   0);
-    // The cash session expects its float and every cash movement of every till.
-    EXPECT_EQ(integer(*m_database, QStringLiteral("SELECT expected_balance FROM cash_sessions")),
-              10'000 + integer(*m_database, QStringLiteral("SELECT COALESCE(SUM(CASE WHEN transaction_type = 'in' THEN amount "
-                                                           "ELSE -amount END), 0) FROM cash_transactions")));
+    // Each till's session is that till's, and expects its float and what its own drawer took
+    // and paid out, on every computer.
+    for (const Computer& till : m_computers) {
+        const std::optional<CashSession> own = CashService(*till.database).openSession(till.session);
+        EXPECT_EQ(own ? own->id : QString(), till.cashSession);
+        for (const Computer& computer : m_computers)
+            EXPECT_EQ(integer(*computer.database, QStringLiteral("SELECT expected_balance FROM cash_sessions WHERE id = ?"),
+                              { till.cashSession }),
+                      10'000 + till.drawer);
+    }
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // Cash sessions over the real encrypted database: opening with its refusals, movements and the
-// expected balance, manual cash in and out, closing with the difference.
+// expected balance, manual cash in and out, closing with the difference; each computer's own
+// session of the register, also for the sessions an earlier build stored.
 
 #include "support/database_snapshot.h"
 #include "support/database_test.h"
@@ -8,9 +9,11 @@
 
 #include "features/cash/data/cash_service.h"
 
+#include "core/database/database_connection.h"
 #include "core/database/generated/finance_tables.h"
 #include "core/database/generated/organization_tables.h"
 #include "core/database/generated/security_tables.h"
+#include "core/database/schema.h"
 #include "core/utils/ids.h"
 
 #include <gtest/gtest.h>
@@ -40,12 +43,11 @@ protected:
     }
 
     // Another user of the same shop, with the same rights.
-    AppSession colleague()
+    AppSession colleague(const QString& username = QStringLiteral("moussa"))
     {
         AppSession other = m_session;
         other.user = m_database->users().insertReturning(UsersCompanion::insert(
-            newId(), m_session.organization.id, QStringLiteral("Moussa Kane"), QStringLiteral("moussa"),
-            QStringLiteral("x")));
+            newId(), m_session.organization.id, QStringLiteral("Moussa Kane"), username, QStringLiteral("x")));
         return other;
     }
 
@@ -56,6 +58,16 @@ protected:
         other.establishment = m_database->establishments().insertReturning(EstablishmentsCompanion::insert(
             newId(), m_session.organization.id, QStringLiteral("Boutique 2"), QStringLiteral("EST02")));
         addRegister(other.establishment.id);
+        return other;
+    }
+
+    // The same person, or `user`, at another computer of the shop: the rows that computer writes
+    // reach this database as they stand.
+    AppSession atAnotherComputer(const AppSession& user) const
+    {
+        AppSession other = user;
+        other.deviceId = newId();
+        other.deviceShortCode = QStringLiteral("P02");
         return other;
     }
 
@@ -202,6 +214,81 @@ TEST_F(CashServiceTest, ClosingRefusals)
               QStringLiteral("Aucune session de caisse n'est ouverte."));
     EXPECT_EQ(refusedWithoutWrites([&] { m_service->close(m_session, -1); }),
               QStringLiteral("Montant compté invalide."));
+}
+
+// Each computer of the shop holds its own session of the one register, whoever signs in on it:
+// its movements and its close are its drawer's alone.
+TEST_F(CashServiceTest, EachComputerHoldsItsOwnSessionOfTheRegister)
+{
+    const struct {
+        const char* who;
+        bool sameUser;
+    } cases[] = { { "the same person at both", true }, { "a colleague at the other", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        const AppSession there = atAnotherComputer(c.sameUser ? m_session : colleague());
+        const CashSession own = m_service->open(m_session, 1000);
+        EXPECT_EQ(own.deviceId, std::optional<QString>(m_session.deviceId));
+        EXPECT_FALSE(m_service->openSession(there)) << "a session opened elsewhere is not that computer's drawer";
+        const CashSession theirs = m_service->open(there, 400);
+        EXPECT_EQ(theirs.cashRegisterId, own.cashRegisterId);
+        EXPECT_EQ(m_service->openSession(m_session)->id, own.id);
+        EXPECT_EQ(m_service->openSession(there)->id, theirs.id);
+        // On each computer the register still holds one open session.
+        EXPECT_EQ(refusedWithoutWrites([&] { m_service->open(there, 0); }), QStringLiteral("Une session de caisse est déjà ouverte."));
+        AppSession nextThere = colleague(QStringLiteral("fatou-") + QString::fromLatin1(c.who).left(3));
+        nextThere.deviceId = there.deviceId;
+        EXPECT_EQ(refusedWithoutWrites([&] { m_service->open(nextThere, 0); }),
+                  QStringLiteral("Cette caisse est déjà ouverte par un autre utilisateur."));
+
+        m_service->manualMovement(there, 400, QStringLiteral("Banque"), false);
+        m_service->manualMovement(m_session, 250, QStringLiteral("Monnaie"), true);
+        EXPECT_EQ(m_database->cashSessions().findById(theirs.id)->expectedBalance, 0);
+        EXPECT_EQ(expected(), 1250);
+        // The other drawer is empty: this one's cash cannot leave through it.
+        EXPECT_EQ(refusedWithoutWrites([&] { m_service->manualMovement(there, 1, QStringLiteral("Banque"), false); }),
+                  QStringLiteral("Montant supérieur aux espèces disponibles."));
+
+        EXPECT_EQ(m_service->close(there, 0).difference, std::optional<qint64>(0));
+        EXPECT_EQ(m_service->openSession(m_session)->id, own.id) << "closing there leaves this drawer open";
+        EXPECT_EQ(m_service->close(m_session, 1250).difference, std::optional<qint64>(0));
+        EXPECT_FALSE(m_service->openSession(m_session));
+    }
+}
+
+// A file of the previous version: the open session this computer made there (its queue holds its
+// creation) is still its own; one brought in from another computer is that computer's.
+TEST_F(CashServiceTest, SessionsOfAnEarlierBuildStayWithTheComputerThatMadeThem)
+{
+    const QString made = newId();
+    const QString pulled = newId();
+    const QString registerId = m_service->registers(m_session.establishment.id).front().id;
+    {
+        // The file as the previous version left it: sessions without their computer.
+        DatabaseConnection& old = m_database->connection();
+        old.execute(QStringLiteral("ALTER TABLE cash_sessions DROP COLUMN device_id"));
+        old.execute(QStringLiteral("PRAGMA user_version = 14"));
+        const QString insert = QStringLiteral("INSERT INTO cash_sessions (id, cash_register_id, user_id, opened_at, "
+                                              "opening_balance, expected_balance, status) VALUES (?, ?, ?, ?, ?, ?, 'open')");
+        old.execute(insert, { made, registerId, m_session.user.id, QStringLiteral("2026-12-28 08:00:00"), 1000, 1500 });
+        old.execute(insert, { pulled, registerId, m_session.user.id, QStringLiteral("2026-12-28 08:05:00"), 0, 2000 });
+        old.execute(QStringLiteral("INSERT INTO sync_queue (id, device_id, entity_type, entity_id, operation, payload) "
+                                   "VALUES (?, ?, 'cash_session', ?, 'create', '{}')"),
+                    { newId(), m_session.deviceId, made });
+    }
+    m_service.reset();
+    m_database = openDatabase();
+    m_service = std::make_unique<CashService>(*m_database);
+
+    EXPECT_EQ(m_database->connection().selectValue(QStringLiteral("PRAGMA user_version")).toInt(), Schema::currentVersion);
+    EXPECT_EQ(m_database->cashSessions().findById(made)->deviceId, std::optional<QString>(m_session.deviceId));
+    EXPECT_EQ(m_database->cashSessions().findById(pulled)->deviceId, std::nullopt);
+    EXPECT_EQ(m_service->openSession(m_session)->id, made);
+    EXPECT_FALSE(m_service->openSession(atAnotherComputer(m_session)));
+    EXPECT_EQ(m_service->close(m_session, 1500).difference, std::optional<qint64>(0));
+    EXPECT_FALSE(m_service->openSession(m_session)) << "the other computer's session is not closed here";
+    EXPECT_EQ(m_database->cashSessions().findById(pulled)->status, QStringLiteral("open"));
+    EXPECT_NO_THROW(m_service->open(m_session, 0));
 }
 
 } // namespace

@@ -77,6 +77,9 @@ TableGroup financeTables()
             { .name = "difference", .type = ColumnType::Integer, .nullable = true },
             // "open" or "closed"; no default.
             { .name = "status", .type = ColumnType::Text },
+            // The computer (`devices`) that opened the session: the drawer it counts is that
+            // computer's. Empty for a session an earlier build opened on another computer.
+            { .name = "device_id", .type = ColumnType::Text, .nullable = true, .addedIn = 15 },
         }),
         .entityName = "cash_session",
     });
@@ -192,6 +195,15 @@ TableGroup financeTables()
                "OR NEW.payment_id IS NOT OLD.payment_id "
                "OR (OLD.status = 'cancelled' AND NEW.status <> 'cancelled') "
                "BEGIN SELECT RAISE(ABORT, 'Une dépense enregistrée est immuable ; annulez-la puis ressaisissez-la.'); END;",
+    });
+
+    // The sessions an earlier build opened here (this computer's queue holds their creation) are
+    // this computer's; one pass over the queue.
+    group.statements.push_back({
+        .name = "idx_cash_sessions_device_fill",
+        .sql = "UPDATE cash_sessions SET device_id = q.device_id FROM (SELECT entity_id, MIN(device_id) AS device_id "
+               "FROM sync_queue WHERE entity_type = 'cash_session' AND operation = 'create' GROUP BY entity_id) AS q "
+               "WHERE q.entity_id = cash_sessions.id AND cash_sessions.device_id IS NULL;",
     });
 
     // Whether a document number is already held, looked up by the numbering before it draws one:

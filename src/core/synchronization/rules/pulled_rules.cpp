@@ -31,12 +31,13 @@ const std::vector<PulledRule>& rules()
 {
     static const std::vector<PulledRule> all {
         { QStringLiteral("cash_sessions"),
-          { QStringLiteral("cash_register_id"), QStringLiteral("user_id"), QStringLiteral("status"), QStringLiteral("deleted_at") },
+          { QStringLiteral("cash_register_id"), QStringLiteral("user_id"), QStringLiteral("device_id"), QStringLiteral("status"),
+            QStringLiteral("deleted_at") },
           QStringLiteral("status"),
           QStringLiteral("open"),
           QStringLiteral("SELECT o.id, r.name, '' FROM cash_sessions n JOIN cash_sessions o ON o.cash_register_id = "
-                         "n.cash_register_id AND o.user_id = n.user_id AND o.id <> n.id AND o.status = 'open' "
-                         "AND o.deleted_at IS NULL LEFT JOIN cash_registers r ON r.id = n.cash_register_id "
+                         "n.cash_register_id AND o.user_id = n.user_id AND o.device_id = n.device_id AND o.id <> n.id "
+                         "AND o.status = 'open' AND o.deleted_at IS NULL LEFT JOIN cash_registers r ON r.id = n.cash_register_id "
                          "WHERE n.id = ?1 AND n.status = 'open' AND n.deleted_at IS NULL ORDER BY o.id LIMIT 1"),
           QStringLiteral("Une autre session de ce caissier est déjà ouverte sur la caisse « {a} » : clôturez l'une des "
                          "deux."),

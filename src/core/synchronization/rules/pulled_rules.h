@@ -3,7 +3,8 @@
 // The rules that services enforce when they write a row and that no index of the schema holds,
 // checked again on every row a pull writes: a computer writes what it knows, and two computers
 // apart can each write a row that the other's rule would have refused.
-//   cash_sessions   one open session per cashier and register.
+//   cash_sessions   one open session per cashier and register on one computer (each computer
+//                   holds its own drawer).
 // (A table's open order, a lot number, a medicine's pharmacy record and a product's reference and
 // barcode are merged by open_order_merge.h and key_merges.h.)
 // A rule may refuse the pulled row: it then becomes a conflict naming the local row that holds the

@@ -14,11 +14,18 @@ namespace {
 const QString entitySession = QStringLiteral("cash_session");
 const QString entityTransaction = QStringLiteral("cash_transaction");
 
-// Every register of the establishment counts, active or not, deleted or not: a session opened
-// on a register that was later retired is still the user's open session.
+// The user's session opened on this computer: its drawer is this computer's, and a session that
+// synchronisation brought in from another computer holds that computer's drawer. Every register
+// of the establishment counts, active or not, deleted or not: a session opened on a register that
+// was later retired is still the user's open session.
 const QString openSessionSql = QStringLiteral(
-    "SELECT * FROM cash_sessions WHERE user_id = ? AND status = 'open' "
+    "SELECT * FROM cash_sessions WHERE user_id = ? AND device_id = ? AND status = 'open' "
     "AND cash_register_id IN (SELECT id FROM cash_registers WHERE establishment_id = ?) LIMIT 1");
+
+SqlParams openSessionParams(const AppSession& session)
+{
+    return { session.user.id, session.deviceId, session.establishment.id };
+}
 
 BusinessException noOpenSession()
 {
@@ -54,10 +61,11 @@ CashSession CashService::open(const AppSession& session, qint64 openingFloat)
         if (available.empty())
             throw BusinessException(tr(QStringLiteral("Aucune caisse active.")));
         const CashRegister& cashRegister = available.front();
-        const bool registerBusy =
-            !m_database.cashSessions()
-                 .select(QStringLiteral("cash_register_id = ? AND status = 'open'"), { cashRegister.id })
-                 .empty();
+        // Another computer's session of the register is its own drawer, not this one's.
+        const bool registerBusy = !m_database.cashSessions()
+                                       .select(QStringLiteral("cash_register_id = ? AND device_id = ? AND status = 'open'"),
+                                               { cashRegister.id, session.deviceId })
+                                       .empty();
         if (registerBusy)
             throw BusinessException(tr(QStringLiteral("Cette caisse est déjà ouverte par un autre utilisateur.")));
 
@@ -66,6 +74,7 @@ CashSession CashService::open(const AppSession& session, qint64 openingFloat)
             newId(), cashRegister.id, session.user.id, now, openingFloat, openingFloat, QStringLiteral("open"));
         values.createdAt = now;
         values.updatedAt = now;
+        values.deviceId = std::optional<QString>(session.deviceId);
         const CashSession opened = m_writes.insert(m_database.cashSessions(), values, session.deviceId, entitySession);
         m_logger.log(session, QStringLiteral("cash_open"), entitySession,
                      { .entityId = opened.id,
@@ -76,8 +85,7 @@ CashSession CashService::open(const AppSession& session, qint64 openingFloat)
 
 std::optional<CashSession> CashService::openSession(const AppSession& session)
 {
-    const SqlRows rows =
-        m_database.connection().select(openSessionSql, { session.user.id, session.establishment.id });
+    const SqlRows rows = m_database.connection().select(openSessionSql, openSessionParams(session));
     if (rows.empty())
         return std::nullopt;
     return CashSession::fromRow(rows.front());
@@ -85,7 +93,7 @@ std::optional<CashSession> CashService::openSession(const AppSession& session)
 
 WatchedQuery* CashService::watchOpenSession(const AppSession& session, QObject* parent)
 {
-    return m_database.watch(openSessionSql, { session.user.id, session.establishment.id }, parent);
+    return m_database.watch(openSessionSql, openSessionParams(session), parent);
 }
 
 std::optional<CashSession> CashService::openSessionOf(const WatchedQuery& query)

@@ -4,6 +4,12 @@
 // float, every cash movement of the system is recorded against that session and moves its
 // expected balance, and closing records the counted amount and the difference.
 //
+// A session belongs to the computer that opened it (its `device_id`, the session's computer):
+// the notes are in that computer's drawer. So each computer of a shop holds its own session of
+// the shop's register, whoever signs in on it, and what is taken or paid out on a computer goes
+// to the session opened there; a session that synchronisation brings in from another computer
+// is never this computer's.
+//
 // Contract
 //   - Apart from rows pulled by synchronisation, this service is the only writer of
 //     `cash_sessions` and `cash_transactions`; transactions are never updated or deleted.
@@ -11,7 +17,7 @@
 //     (+ amount for "in", − amount for any other direction); it is kept incrementally, never
 //     recomputed from the transactions.
 //   - On one computer a user has at most one open session per establishment and a register at
-//     most one open session (checked on opening, against the local rows).
+//     most one open session (checked on opening, against the sessions opened on that computer).
 //   - Callers that move cash call `openSession` inside their own transaction (refusing their cash
 //     part with their own message on none), write their rows, then `addTransaction` with that
 //     session's id in the same transaction. `addTransaction` checks no permission, no status and
@@ -61,14 +67,16 @@ public:
     // The establishment's active, not deleted registers, in storage order.
     std::vector<CashRegister> registers(const QString& establishmentId);
 
-    // Permission "cash.create". Opens a session for the signed-in user on the establishment's
-    // first register with `openingFloat` (>= 0, else ValidationException "Fond de caisse
-    // invalide."). Refuses (BusinessException) "Une session de caisse est déjà ouverte.", "Aucune
-    // caisse active." and "Cette caisse est déjà ouverte par un autre utilisateur.".
+    // Permission "cash.create". Opens a session for the signed-in user on this computer on the
+    // establishment's first register with `openingFloat` (>= 0, else ValidationException "Fond
+    // de caisse invalide."). Refuses (BusinessException) "Une session de caisse est déjà
+    // ouverte.", "Aucune caisse active." and "Cette caisse est déjà ouverte par un autre
+    // utilisateur." (a session of the register open on this computer).
     CashSession open(const AppSession& session, qint64 openingFloat);
 
-    // The signed-in user's open session in the session's establishment (any register of it,
-    // active or not), or none. Runs inside the caller's transaction when there is one.
+    // The signed-in user's session open on this computer in the session's establishment (any
+    // register of it, active or not), or none. Runs inside the caller's transaction when there
+    // is one.
     std::optional<CashSession> openSession(const AppSession& session);
 
     // The same query, watched: re-runs after every change of `cash_sessions`.
@@ -87,7 +95,8 @@ public:
     // disponibles.".
     void manualMovement(const AppSession& session, qint64 amount, const QString& reason, bool cashIn);
 
-    // Permission "cash.validate". Closes the user's open session with the counted amount (>= 0,
+    // Permission "cash.validate". Closes the user's session open on this computer, whose drawer
+    // was counted, with the counted amount (>= 0,
     // else "Montant compté invalide.") and records counted − expected as the difference.
     CashSession close(const AppSession& session, qint64 counted);
 

@@ -1,0 +1,180 @@
+// Two tills of one shop, each its own computer and encrypted database, on the shop's one
+// register: each opens its session, sells, takes a customer's payment and a return in cash, pays
+// cash out and closes its day, with the owner at both tills or a manager at the second. No
+// conflict arises; each session expects what its own drawer took, each close counts that drawer
+// alone, and both computers hold the same rows.
+
+#include "two_computers_fixture.h"
+
+#include "support/refusals.h"
+
+#include "features/customers/data/customer_service.h"
+#include "features/retail/data/return_service.h"
+#include "features/users/data/user_service.h"
+
+#include "core/database/generated/security_tables.h"
+
+namespace {
+
+struct SecondTill {
+    const char* name;
+    bool owner;  // else a manager signed in there
+};
+
+void PrintTo(const SecondTill& till, std::ostream* out)
+{
+    *out << till.name;
+}
+
+// One till of the day: its computer, who is signed in there, and the cash its drawer holds.
+struct Till {
+    AppDatabase* database;
+    AppSession session;
+    qint64 drawer;
+};
+
+} // namespace
+
+class CashSessionsTest : public LinkedComputersTest, public testing::WithParamInterface<SecondTill>
+{
+protected:
+    void SetUp() override
+    {
+        LinkedComputersTest::SetUp();
+        m_product = productOnA(QStringLiteral("Savon de Marseille"), 1500, 500, 100'000);
+        m_customer = CustomerService(*m_database).create(m_a, { .fullName = QStringLiteral("Mme Ngo") }).id;
+        // What the customer owes: a sale of 3 000 on credit.
+        m_credit = SalesService(*m_database)
+                       .checkout(m_a, { .lines = { soap(2000) }, .customerId = m_customer })
+                       .sale.id;
+        if (!GetParam().owner) {
+            const Role manager = *m_database->roles().selectOne(QStringLiteral("code = 'manager'"));
+            UserService(*m_database, PasswordHasher(4))
+                .create(m_a, NewUser { .fullName = QStringLiteral("Moussa Kane"), .password = QStringLiteral("secret456"),
+                                       .roleId = manager.id, .username = QStringLiteral("moussa") });
+        }
+        converge();
+        m_atB = GetParam().owner ? m_b
+                                 : AuthService(*m_second, m_registry, PasswordHasher(4))
+                                       .login(QStringLiteral("moussa"), QStringLiteral("secret456"));
+    }
+
+    CartLine soap(qint64 quantity) const
+    {
+        return { .productId = m_product.id, .name = m_product.name, .quantity = quantity, .unitPrice = 1500,
+                 .isStockable = true, .unitCost = 500 };
+    }
+
+    // The day at one till, apart from the other: two soaps paid with 5 000 in cash (2 000 given
+    // back), `collected` of the customer's debt in cash, one soap handed back and refunded in cash,
+    // `paidOut` taken to the bank. Returns the sale.
+    QString dayAt(Till& till, qint64 collected, qint64 paidOut)
+    {
+        AppDatabase& database = *till.database;
+        const QString cash = methodOf(database, "cash");
+        const CheckoutResult sale = SalesService(database).checkout(
+            till.session, { .lines = { soap(2000) }, .payments = { { .paymentMethodId = cash, .amount = 5000, .affectsCash = true } } });
+        till.drawer += 3000;
+        SalesService(database).recordCustomerPayment(till.session, collected, m_customer, cash);
+        till.drawer += collected;
+        ReturnService(database).createReturn(till.session, { { .saleItemId = sale.items.front().id, .quantity = 1000 } },
+                                             QStringLiteral("Abîmé"), cash, sale.sale.id);
+        till.drawer -= 1500;
+        CashService(database).manualMovement(till.session, paidOut, QStringLiteral("Dépôt banque"), false);
+        till.drawer -= paidOut;
+        return sale.sale.id;
+    }
+
+    Product m_product;
+    QString m_customer;
+    QString m_credit;
+    AppSession m_atB;
+};
+
+TEST_P(CashSessionsTest, EachTillOfTheShopsOneRegisterCountsItsOwnDrawer)
+{
+    Till a { m_database.get(), m_a, 10'000 };
+    Till b { m_second.get(), m_atB, 5'000 };
+    const CashSession onA = CashService(*a.database).open(a.session, a.drawer);
+    converge();
+
+    // B knows the session opened on A, which holds A's drawer, not B's: cash taken on B waits for
+    // B's own session.
+    ASSERT_TRUE(b.database->cashSessions().findById(onA.id));
+    EXPECT_FALSE(CashService(*b.database).openSession(b.session));
+    EXPECT_EQ(businessRefusalOf([&] {
+                  SalesService(*b.database).recordCustomerPayment(b.session, 2000, m_customer, methodOf(*b.database, "cash"));
+              }),
+              QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces."));
+    EXPECT_EQ(b.database->cashSessions().findById(onA.id)->expectedBalance, 10'000);
+
+    const CashSession onB = CashService(*b.database).open(b.session, b.drawer);
+    EXPECT_EQ(onB.cashRegisterId, onA.cashRegisterId) << "the shop's one register";
+    const QString soldOnA = dayAt(a, 1000, 700);
+    const QString soldOnB = dayAt(b, 2000, 400);
+    converge();
+
+    const std::pair<const CashSession*, const Till*> tills[] = { { &onA, &a }, { &onB, &b } };
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        SCOPED_TRACE(database == m_database.get() ? "on A" : "on B");
+        EXPECT_EQ(openConflictCount(*database), 0);
+        for (const auto& [session, till] : tills) {
+            const CashSession held = *database->cashSessions().findById(session->id);
+            EXPECT_EQ(held.status, QStringLiteral("open"));
+            EXPECT_EQ(held.expectedBalance, till->drawer);
+            EXPECT_EQ(held.deviceId, std::optional<QString>(till->session.deviceId));
+        }
+        // Each sale, and each part of the customer's payment, in the session of the till that took it.
+        EXPECT_EQ(database->sales().findById(soldOnA)->cashSessionId, std::optional<QString>(onA.id));
+        EXPECT_EQ(database->sales().findById(soldOnB)->cashSessionId, std::optional<QString>(onB.id));
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT group_concat(amount) FROM (SELECT amount FROM cash_transactions "
+                                                    "WHERE reference_id = ? AND cash_session_id = ?)"),
+                          { m_credit, onA.id }),
+                  1000);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT group_concat(amount) FROM (SELECT amount FROM cash_transactions "
+                                                    "WHERE reference_id = ? AND cash_session_id = ?)"),
+                          { m_credit, onB.id }),
+                  2000);
+        EXPECT_EQ(database->sales().findById(m_credit)->balanceDue, 0);
+    }
+    // Each computer's session is the one it opened, and holds only what that computer recorded.
+    for (const auto& [session, till] : tills) {
+        const std::optional<CashSession> own = CashService(*till->database).openSession(till->session);
+        EXPECT_EQ(own ? own->id : QString(), session->id);
+        EXPECT_EQ(integer(*till->database, QStringLiteral("SELECT COUNT(*) FROM cash_transactions WHERE cash_session_id = ?"),
+                          { session->id }),
+                  4);
+        EXPECT_EQ(integer(*till->database, QStringLiteral("SELECT COUNT(*) FROM cash_transactions t WHERE cash_session_id = ? "
+                                                          "AND NOT EXISTS (SELECT 1 FROM sync_queue q WHERE q.entity_id = t.id "
+                                                          "AND q.operation = 'create')"),
+                          { session->id }),
+                  0);
+    }
+
+    // Each till counts its own drawer and closes, apart: A's count is right, B's 100 short.
+    const CashSession closedA = CashService(*a.database).close(a.session, a.drawer);
+    const CashSession closedB = CashService(*b.database).close(b.session, b.drawer - 100);
+    EXPECT_EQ(closedA.expectedBalance, 11'800);
+    EXPECT_EQ(closedA.difference, std::optional<qint64>(0));
+    EXPECT_EQ(closedB.expectedBalance, 8'100);
+    EXPECT_EQ(closedB.difference, std::optional<qint64>(-100));
+    converge();
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        EXPECT_EQ(openConflictCount(*database), 0);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM cash_sessions WHERE status = 'open'")), 0);
+        for (const CashSession& closed : { closedA, closedB }) {
+            const CashSession held = *database->cashSessions().findById(closed.id);
+            EXPECT_EQ(held.status, QStringLiteral("closed"));
+            EXPECT_EQ(held.countedBalance, closed.countedBalance);
+            EXPECT_EQ(held.difference, closed.difference);
+        }
+    }
+    EXPECT_FALSE(CashService(*a.database).openSession(a.session));
+    EXPECT_FALSE(CashService(*b.database).openSession(b.session));
+    for (const char* table : { "cash_sessions", "cash_transactions", "sales", "payments", "sale_returns" })
+        expectAlike(QString::fromLatin1(table));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tills, CashSessionsTest,
+                         testing::Values(SecondTill { "TheOwnerAtBoth", true }, SecondTill { "AManagerAtTheSecond", false }),
+                         [](const auto& info) { return std::string(info.param.name); });
