@@ -92,8 +92,6 @@ TEST_F(CatalogServiceTest, RefusesAnInvalidDraftOrAMissingRightWritingNothing)
           QStringLiteral("Le stock initial ne peut pas être négatif.") },
         { "two scans run together", [](ProductDraft& d) { d.barcode = QStringLiteral("61511000000196151100000019"); },
           QStringLiteral("Code-barres : un code EAN a 8, 12, 13 ou 14 chiffres, celui-ci en a 26.") },
-        { "mistyped EAN", [](ProductDraft& d) { d.barcode = QStringLiteral("6151100000017"); },
-          QStringLiteral("Code-barres : le dernier chiffre de ce code EAN devrait être 9 ; vérifiez le code.") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,6 +267,33 @@ TEST_F(CatalogServiceTest, AnOpeningStockWithoutAnActiveWarehouseCreatesNothing)
     EXPECT_EQ(businessRefusalOf<BusinessException>([&] { m_service->createProduct(m_session, input); }),
               QStringLiteral("Aucun entrepôt actif."));
     EXPECT_EQ(databaseSnapshot(*m_database), before);
+}
+
+TEST_F(CatalogServiceTest, BarcodesAreKeptAsTypedWhateverTheirLastDigit)
+{
+    // A code stored before, whose last digit is not its EAN check digit (that would be 7): its
+    // product's price still changes.
+    ProductsCompanion stored = ProductsCompanion::insert(newId(), m_shop, QStringLiteral("Biscuits"));
+    stored.barcode = QStringLiteral("10000001");
+    stored.salePrice = 500;
+    const Product biscuits = m_database->products().insertReturning(stored);
+    ProductDraft change = draft(QStringLiteral("Biscuits"));
+    change.barcode = QStringLiteral("10000001");
+    change.salePrice = 600;
+    const Product updated = m_service->updateProduct(m_session, biscuits.id, change);
+    EXPECT_EQ(updated.salePrice, 600);
+    EXPECT_EQ(updated.barcode, QStringLiteral("10000001"));
+
+    // A shop's own codes of every length of the family, a label with letters, and a code of the
+    // family with its check digit, are created as typed.
+    const QStringList codes { QStringLiteral("20000002"), QStringLiteral("123456789012"), QStringLiteral("6151100000017"),
+                              QStringLiteral("12345678901234"), QStringLiteral("RIZ-25KG-0001"), QStringLiteral("96385074") };
+    for (const QString& code : codes) {
+        SCOPED_TRACE(code.toStdString());
+        ProductDraft input = draft(QStringLiteral("Article ") + code);
+        input.barcode = code;
+        EXPECT_EQ(m_service->createProduct(m_session, input).barcode, code);
+    }
 }
 
 TEST_F(CatalogServiceTest, AnUpdateKeepsTheTypeAndRefusesAnotherShopsProduct)

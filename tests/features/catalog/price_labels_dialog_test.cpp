@@ -43,7 +43,7 @@ protected:
             m_opened << target.toLocalFile();
             return true;
         });
-        m_soap = product(QStringLiteral("Savon de Marseille"), 1500, std::nullopt, QStringLiteral("3760001000016"));
+        m_soap = product(QStringLiteral("Savon de Marseille"), 1500, std::nullopt, QStringLiteral("3760001000011"));
         m_rice = product(QStringLiteral("Riz parfumé 5 kg"), 7500, 6900, std::nullopt, QStringLiteral("RIZ-5"));
         m_oil = product(QStringLiteral("Huile de palme"), 2000);
     }
@@ -120,7 +120,7 @@ TEST(PriceLabelTest, codes_and_price_texts)
         QString code;
     };
     const std::vector<Case> cases = {
-        { QStringLiteral(" 3760001000016 "), QStringLiteral("SAV-1"), QStringLiteral("3760001000016") },
+        { QStringLiteral(" 3760001000011 "), QStringLiteral("SAV-1"), QStringLiteral("3760001000011") },
         { QStringLiteral("   "), QStringLiteral(" SAV-1 "), QStringLiteral("SAV-1") },
         { std::nullopt, QStringLiteral(" "), QStringLiteral("0193F2A47B1C") },
     };
@@ -194,7 +194,7 @@ TEST_F(PriceLabelsDialogTest, without_a_printer_the_labels_become_the_a4_sheet)
     text.start(QStringLiteral("pdftotext"), { path, QStringLiteral("-") });
     ASSERT_TRUE(text.waitForFinished(60000));
     const QString content = QString::fromUtf8(text.readAllStandardOutput());
-    for (const QString& expected : { m_soap.name, QStringLiteral("1 500 FCFA"), QStringLiteral("3760001000016"), m_rice.name,
+    for (const QString& expected : { m_soap.name, QStringLiteral("1 500 FCFA"), QStringLiteral("3760001000011"), m_rice.name,
                                      QStringLiteral("PROMO 6 900 FCFA (au lieu de 7 500 FCFA)"), QStringLiteral("RIZ-5") })
         EXPECT_TRUE(content.contains(expected)) << expected.toStdString() << " in " << content.toStdString();
     // The dialog stays open with its counts.

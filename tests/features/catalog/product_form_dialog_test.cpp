@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <map>
@@ -177,8 +178,6 @@ TEST_F(ProductFormDialogTest, HostileTypingIsRefusedOverTheFormWhichKeepsItAndWr
         { QStringLiteral("initialStockField"), scan, QStringLiteral("Taux ou quantité invalide.") },
         { QStringLiteral("barcodeField"), scan + scan.left(13),
           QStringLiteral("Code-barres : un code EAN a 8, 12, 13 ou 14 chiffres, celui-ci en a 26.") },
-        { QStringLiteral("barcodeField"), QStringLiteral("6151100000017"),
-          QStringLiteral("Code-barres : le dernier chiffre de ce code EAN devrait être 9 ; vérifiez le code.") },
     };
     // On the small laptop screen the refusals are drawn for.
     host(new QWidget, 1366, 768);
@@ -213,7 +212,7 @@ TEST_F(ProductFormDialogTest, HostileTypingIsRefusedOverTheFormWhichKeepsItAndWr
     dialog.activateWindow();
     dialog.nameField()->setText(QStringLiteral("Huile"));
     dialog.saleField()->setText(QStringLiteral("1250"));
-    dialog.barcodeField()->setText(QStringLiteral("6151100000017"));
+    dialog.barcodeField()->setText(scan + scan);
     dialog.save();
     EXPECT_TRUE(waitUntil([&] { return dialog.focusWidget() == dialog.barcodeField(); }));
     saveScreenshot(&dialog, QStringLiteral("product_form_barcode_refused.png"));
@@ -221,6 +220,57 @@ TEST_F(ProductFormDialogTest, HostileTypingIsRefusedOverTheFormWhichKeepsItAndWr
     dialog.save();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(database().products().select(QStringLiteral("barcode = ?"), { scan }).size(), 1u);
+}
+
+TEST_F(ProductFormDialogTest, AWrongCheckDigitIsAskedAboutAndKeptWhenTheUserSaysSo)
+{
+    const QString mistyped = QStringLiteral("6151100000017");
+    const DatabaseSnapshot before = databaseSnapshot(database());
+    ProductFormDialog dialog(context(), std::nullopt, window());
+    dialog.show();
+    dialog.activateWindow();
+    dialog.nameField()->setText(QStringLiteral("Riz parfumé 5 kg"));
+    dialog.saleField()->setText(QStringLiteral("4500"));
+    dialog.barcodeField()->setText(mistyped);
+    // The user checks the code first: nothing is written, the form keeps it and the keyboard.
+    QString asked;
+    answerNextDialog([&](QWidget* question) {
+        asked = question->findChild<QLabel*>(QStringLiteral("confirmMessage"))->text();
+        question->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    });
+    dialog.save();
+    EXPECT_EQ(asked, QStringLiteral("Le dernier chiffre de ce code EAN devrait être 9 : enregistrer quand même ?"));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.barcodeField()->text(), mistyped);
+    EXPECT_TRUE(waitUntil([&] { return dialog.focusWidget() == dialog.barcodeField(); }));
+    EXPECT_EQ(databaseSnapshot(database()), before);
+    // Then keeps it: the shop's own code is stored as typed.
+    answerNextDialog([](QWidget* question) { question->findChild<QPushButton*>(QStringLiteral("okButton"))->click(); });
+    dialog.save();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const std::vector<Product> saved = database().products().select(QStringLiteral("barcode = ?"), { mistyped });
+    ASSERT_EQ(saved.size(), 1u);
+
+    // Editing that product again asks nothing about the code it keeps; a code changed to another
+    // wrong one is asked about again.
+    clearNotices();
+    ProductFormDialog edit(context(), saved.front(), window());
+    edit.show();
+    edit.saleField()->setText(QStringLiteral("4600"));
+    edit.save();
+    EXPECT_EQ(edit.result(), QDialog::Accepted);
+    EXPECT_EQ(database().products().findById(saved.front().id)->salePrice, 4600);
+    ProductFormDialog other(context(), *database().products().findById(saved.front().id), window());
+    other.show();
+    other.barcodeField()->setText(QStringLiteral("10000001"));
+    answerNextDialog([&](QWidget* question) {
+        asked = question->findChild<QLabel*>(QStringLiteral("confirmMessage"))->text();
+        qobject_cast<QDialog*>(question)->reject();
+    });
+    other.save();
+    EXPECT_EQ(asked, QStringLiteral("Le dernier chiffre de ce code EAN devrait être 7 : enregistrer quand même ?"));
+    EXPECT_TRUE(other.isVisible());
+    EXPECT_EQ(database().products().findById(saved.front().id)->barcode, mistyped);
 }
 
 TEST_F(ProductFormDialogTest, AServiceHidesItsStockFieldsAndGetsNoStock)

@@ -140,6 +140,24 @@ TEST_F(ProductImportDialogTest, ShowsTheChipsRowsAndImportButtonOfAnAnalysis)
     EXPECT_FALSE(m_dialog->importButton()->isEnabled());
 }
 
+TEST_F(ProductImportDialogTest, TheTemplatesRowsAreReadyAndAWrongCheckDigitIsAWarningLine)
+{
+    pick(writeFile(QStringLiteral("modele.xlsx"), ProductImportService::templateWorkbook()));
+    EXPECT_EQ(m_dialog->chipTexts(), (QStringList { "2 prêt(s) à importer", "2 catégorie(s) à créer" }));
+    QStringList warnings;
+    for (int i = 0; i < m_dialog->rowList()->count(); ++i)
+        warnings << m_dialog->rowList()->item(i)->data(Qt::UserRole + 3).toString();
+    const QString rice = QStringLiteral(
+        "Code-barres « 6151100000017 » : le dernier chiffre de ce code EAN devrait être 9 ; vérifiez le code.");
+    EXPECT_EQ(warnings, (QStringList { rice, QString() }));
+    QStringList shown;
+    for (const QLabel* line : m_dialog->rowList()->findChildren<QLabel*>(QStringLiteral("importRowWarning")))
+        shown << line->text();
+    EXPECT_EQ(shown, QStringList { rice });
+    EXPECT_TRUE(m_dialog->importButton()->isEnabled());
+    EXPECT_EQ(m_dialog->importButton()->text(), QStringLiteral("Importer 2 produit(s)"));
+}
+
 TEST_F(ProductImportDialogTest, AFileItCannotUseEndsInANoticeAndKeepsThePreview)
 {
     pick(mixedWorkbook());

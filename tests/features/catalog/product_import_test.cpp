@@ -231,14 +231,36 @@ TEST_F(ProductImportTest, KeepsBarcodesAsTextAndRefusesScientificNotation)
 {
     const ImportPreview preview = analyze({ { "Nom", "Prix", "EAN" },
                                             { "A", "1", "6.1511E+12" },
-                                            { "B", "1", "6151100000019.0" },
+                                            { "B", "1", "6151100000017.0" },
                                             { "C", "1", "0012345" },
                                             { "D", "1", "AB.0" } });
     EXPECT_EQ(preview.rows[0].errors,
               QStringList { QStringLiteral("Code-barres déformé par Excel (« 6.1511E+12 ») : formatez la colonne en texte.") });
-    EXPECT_EQ(preview.rows[1].draft->barcode, QStringLiteral("6151100000019"));
+    EXPECT_EQ(preview.rows[1].draft->barcode, QStringLiteral("6151100000017"));
     EXPECT_EQ(preview.rows[2].draft->barcode, QStringLiteral("0012345"));
     EXPECT_EQ(preview.rows[3].draft->barcode, QStringLiteral("AB.0"));
+}
+
+TEST_F(ProductImportTest, AWrongCheckDigitIsImportedWithAWarningAndTwoScansRunTogetherAreRefused)
+{
+    const ImportPreview preview = analyze({ { "Nom", "Prix", "EAN" },
+                                            { "A", "1", "6151100000017" },
+                                            { "B", "1", "10000001" },
+                                            { "C", "1", "6151100000019" },
+                                            { "D", "1", "61511000000196151100000019" } });
+    const QString warning = QStringLiteral("Code-barres « %1 » : le dernier chiffre de ce code EAN devrait être %2 ; vérifiez le code.");
+    EXPECT_TRUE(preview.rows[0].isValid());
+    EXPECT_EQ(preview.rows[0].warnings, QStringList { warning.arg(QStringLiteral("6151100000017")).arg(9) });
+    EXPECT_TRUE(preview.rows[1].isValid());
+    EXPECT_EQ(preview.rows[1].warnings, QStringList { warning.arg(QStringLiteral("10000001")).arg(7) });
+    EXPECT_TRUE(preview.rows[2].isValid());
+    EXPECT_TRUE(preview.rows[2].warnings.isEmpty());
+    EXPECT_EQ(preview.rows[3].errors,
+              QStringList { QStringLiteral("Code-barres : un code EAN a 8, 12, 13 ou 14 chiffres, celui-ci en a 26.") });
+    // The rows warned about are created with their codes as written.
+    m_service->import(m_session, preview);
+    for (const QString& code : { QStringLiteral("6151100000017"), QStringLiteral("10000001"), QStringLiteral("6151100000019") })
+        EXPECT_EQ(m_database->products().select(QStringLiteral("barcode = ?"), { code }).size(), 1u) << code.toStdString();
 }
 
 TEST_F(ProductImportTest, ReportsDuplicatesWithinTheFileAndAgainstTheShop)
@@ -378,16 +400,25 @@ TEST_F(ProductImportTest, TheTemplateReadsBackAsTwoValidRowsAndTwoNewCategories)
     EXPECT_EQ(rice.name, QStringLiteral("Riz parfumé 5 kg"));
     EXPECT_EQ(rice.productType, QStringLiteral("physical"));
     EXPECT_EQ(preview.rows[0].unitSymbol, QStringLiteral("pce"));
-    EXPECT_EQ(rice.barcode, QStringLiteral("6151100000019"));
+    EXPECT_EQ(rice.barcode, QStringLiteral("6151100000017"));
     EXPECT_EQ(rice.salePrice, 4500);
     EXPECT_EQ(rice.purchasePrice, 3800);
     EXPECT_EQ(rice.taxRateBp, 0);
     EXPECT_EQ(rice.initialStock, 40000);
     EXPECT_EQ(rice.minStock, 10000);
+    // Its example code is not an EAN of the family's check digit: the preview says so.
+    EXPECT_EQ(preview.rows[0].warnings,
+              QStringList { QStringLiteral(
+                  "Code-barres « 6151100000017 » : le dernier chiffre de ce code EAN devrait être 9 ; vérifiez le code.") });
     const ProductDraft delivery = *preview.rows[1].draft;
     EXPECT_EQ(delivery.productType, QStringLiteral("service"));
     EXPECT_EQ(delivery.salePrice, 1000);
     EXPECT_EQ(delivery.taxRateBp, 1925);
+    EXPECT_TRUE(preview.rows[1].warnings.isEmpty());
+
+    // Imported as it is, both rows are products of the shop.
+    EXPECT_EQ(m_service->import(m_session, preview).products, 2);
+    EXPECT_EQ(m_database->products().select(QStringLiteral("barcode = '6151100000017'")).size(), 1u);
 }
 
 } // namespace

@@ -52,13 +52,13 @@ ws = wb.create_sheet("PRODUITS")
 ws.append([])
 ws.append([])
 ws.append(["Désignation", "PRIX", "Qté", "Famille", "Code barre", "TVA", "Unité", "Nature", "Prix HT", "Stock"])
-ws.append(["Riz parfumé 5 kg", 4500, 40, "Épicerie", "6151100000019", 0, "pce", "Produit", 99, 7])
-ws.append(["Huile 1 L", "1 250 FCFA", 2.5, "épicerie", 6151100000026, 0.1925, "KG", "Marchandise"])
+ws.append(["Riz parfumé 5 kg", 4500, 40, "Épicerie", "6151100000017", 0, "pce", "Produit", 99, 7])
+ws.append(["Huile 1 L", "1 250 FCFA", 2.5, "épicerie", 6151100000024, 0.1925, "KG", "Marchandise"])
 ws["F5"].number_format = "0.00%"
 ws.append([])
 ws.append(["Coupe homme", 3000, None, "Services", None, "19,25 %", None, "Prestation"])
 ws.append(["Sucre", "1.234,56", "-2", None, "6.1511E+12", 120, "sac", "Kit"])
-ws.append(["  riz parfumé 5 KG ", 100, None, None, "6151100000019"])
+ws.append(["  riz parfumé 5 KG ", 100, None, None, "6151100000017"])
 ws.append(["Livraison", 500, 5, None, None, None, None, "Service"])
 ws.append([True, 10])
 wb.save(sys.argv[1])
@@ -85,14 +85,14 @@ TEST_F(ProductImportTest, ImportsAWorkbookWrittenByAnotherProgram)
     const ProductDraft& rice = *preview.rows[0].draft;
     EXPECT_EQ(rice.salePrice, 4500);
     EXPECT_EQ(rice.initialStock, 40000); // "Qté" came first; the second stock column is ignored
-    EXPECT_EQ(rice.barcode, QStringLiteral("6151100000019"));
+    EXPECT_EQ(rice.barcode, QStringLiteral("6151100000017"));
     EXPECT_EQ(preview.rows[0].unitSymbol, QStringLiteral("pce"));
     ASSERT_TRUE(preview.rows[1].isValid()) << preview.rows[1].errors.join(' ').toStdString();
     const ProductDraft& oil = *preview.rows[1].draft;
     EXPECT_EQ(oil.salePrice, 1250);
     EXPECT_EQ(oil.initialStock, 2500);
     EXPECT_EQ(oil.taxRateBp, 1925); // a percentage cell is stored as its fraction
-    EXPECT_EQ(oil.barcode, QStringLiteral("6151100000026"));
+    EXPECT_EQ(oil.barcode, QStringLiteral("6151100000024"));
     EXPECT_EQ(preview.rows[1].unitSymbol, QStringLiteral("kg"));
     const ProductDraft& haircut = *preview.rows[2].draft;
     EXPECT_EQ(haircut.productType, QStringLiteral("service"));
@@ -156,7 +156,7 @@ TEST(ProductImportTemplateTest, OpensInAnotherProgramWithItsTwoSheetsHeadersAndW
         labels.append(column.label);
     EXPECT_EQ(rows.at(0).toArray(), labels);
     EXPECT_EQ(rows.at(1).toArray(),
-              (QJsonArray { "Riz parfumé 5 kg", "Épicerie", "Produit", "RIZ-5", "6151100000019", "pce", 4500, 3800,
+              (QJsonArray { "Riz parfumé 5 kg", "Épicerie", "Produit", "RIZ-5", "6151100000017", "pce", 4500, 3800,
                             QJsonValue(), 0, 40, 10, "Sac de 5 kg" }));
     EXPECT_EQ(rows.at(2).toArray().at(9).toDouble(), 19.25);
     EXPECT_EQ(products.value("widths").toArray(),

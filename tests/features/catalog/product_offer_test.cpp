@@ -1,6 +1,6 @@
 // Which products each trade's lists offer: one shop holding goods, a medicine, a dish, the hotel's
 // night and tourist tax, a salon service, a laundry article and a contract's prestation, read
-// through the lists the trades' screens read.
+// through the services' lists (the screens' own reading is in the till's tests).
 
 #include "support/database_test.h"
 #include "support/sessions.h"
@@ -65,7 +65,7 @@ protected:
     QString m_shop;
 };
 
-TEST_F(ProductOfferTest, EachTradesListOffersOnlyWhatThatTradeSells)
+TEST_F(ProductOfferTest, EachListLeavesOutOnlyWhatAnotherFlowAloneBills)
 {
     CatalogService catalog(*m_database);
     auto searched = [&](ProductList list) { return names(catalog.search(m_shop, QString(), 100, list)); };
@@ -76,16 +76,17 @@ TEST_F(ProductOfferTest, EachTradesListOffersOnlyWhatThatTradeSells)
         QStringList offered;
     };
     const Case cases[] = {
-        { "shop till tiles", [&] { return searched(ProductList::shopTill); }, { "Doliprane", "Poulet DG", "Savon" } },
+        { "shop till tiles", [&] { return searched(ProductList::shopTill); },
+          { "Chemise", "Doliprane", "Entretien clim", "Poulet DG", "Savon", "Tresses" } },
         { "table menu",
           [&] {
               return watched(std::unique_ptr<WatchedQuery>(
                                  catalog.watchMenuProducts(m_shop, nullptr, QString(), 500, ProductList::tableMenu)),
                              &CatalogService::menuProductsOf);
           },
-          { "Poulet DG", "Savon" } },
+          { "Chemise", "Doliprane", "Entretien clim", "Poulet DG", "Savon", "Tresses" } },
         { "room charge", [&] { return searched(ProductList::roomCharge); },
-          { "Chemise", "Entretien clim", "Poulet DG", "Savon" } },
+          { "Chemise", "Doliprane", "Entretien clim", "Poulet DG", "Savon", "Taxe de séjour", "Tresses" } },
         { "quote and contract lines",
           [&] {
               return watched(std::unique_ptr<WatchedQuery>(ServicesService(*m_database).watchCatalog(
@@ -94,10 +95,11 @@ TEST_F(ProductOfferTest, EachTradesListOffersOnlyWhatThatTradeSells)
           },
           { "Chemise", "Entretien clim" } },
         { "workshop lines", [&] { return names(WorkshopService(*m_database).products(m_shop)); },
-          { "Chemise", "Entretien clim", "Savon" } },
+          { "Chemise", "Doliprane", "Entretien clim", "Nuitée — Standard", "Poulet DG", "Savon", "Taxe de séjour",
+            "Tresses" } },
         { "laundry articles", [&] { return names(LaundryService(*m_database).catalog(m_shop)); },
           { "Chemise", "Entretien clim" } },
-        { "purchase lines", [&] { return searched(ProductList::purchaseLines); }, { "Doliprane", "Savon" } },
+        { "purchase lines", [&] { return searched(ProductList::purchaseLines); }, { "Doliprane", "Poulet DG", "Savon" } },
         // The product list of the catalogue itself still holds every one.
         { "catalogue", [&] { return names(catalog.search(m_shop, QString(), 100)); },
           { "Chemise", "Doliprane", "Entretien clim", "Nuitée — Standard", "Poulet DG", "Savon", "Taxe de séjour",
@@ -119,21 +121,28 @@ TEST_F(ProductOfferTest, ATypedOrScannedCodeFindsOnlyWhatTheListOffers)
     };
     const Case cases[] = {
         // The search index's path and the walk by name keep the same products.
-        { QStringLiteral("Tresses"), ProductList::shopTill, {} },
-        { QStringLiteral("Tr"), ProductList::shopTill, {} },
+        { QStringLiteral("Tresses"), ProductList::shopTill, { "Tresses" } },
+        { QStringLiteral("Tr"), ProductList::shopTill, { "Entretien clim", "Tresses" } },
         { QStringLiteral("Nuit"), ProductList::roomCharge, {} },
-        { QStringLiteral("Doli"), ProductList::tableMenu, {} },
+        { QStringLiteral("Nuit"), ProductList::shopTill, {} },
+        { QStringLiteral("Taxe"), ProductList::tableMenu, {} },
+        { QStringLiteral("Taxe"), ProductList::roomCharge, { "Taxe de séjour" } },
+        { QStringLiteral("Doli"), ProductList::tableMenu, { "Doliprane" } },
         { QStringLiteral("Doli"), ProductList::shopTill, { "Doliprane" } },
         { QStringLiteral("che"), ProductList::laundryArticles, { "Chemise" } },
-        { QStringLiteral("che"), ProductList::shopTill, {} },
+        { QStringLiteral("che"), ProductList::shopTill, { "Chemise" } },
+        { QStringLiteral("Tres"), ProductList::laundryArticles, {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(names(catalog.search(m_shop, c.text, 40, c.list)), c.found);
     }
     // A code read at the till is looked up in what the till offers.
-    EXPECT_TRUE(catalog.findByBarcode(m_shop, QStringLiteral("TRS")).has_value());
-    EXPECT_FALSE(catalog.findByBarcode(m_shop, QStringLiteral("TRS"), ProductList::shopTill).has_value());
+    EXPECT_TRUE(catalog.findByBarcode(m_shop, QStringLiteral("TRS"), ProductList::shopTill).has_value());
+    EXPECT_TRUE(catalog.findByBarcode(m_shop, QStringLiteral("NUIT-STANDARD")).has_value());
+    EXPECT_FALSE(catalog.findByBarcode(m_shop, QStringLiteral("NUIT-STANDARD"), ProductList::shopTill).has_value());
+    EXPECT_FALSE(catalog.findByBarcode(m_shop, QStringLiteral("TAXE-SEJOUR"), ProductList::shopTill).has_value());
+    EXPECT_TRUE(catalog.findByBarcode(m_shop, QStringLiteral("TAXE-SEJOUR"), ProductList::roomCharge).has_value());
     EXPECT_FALSE(catalog.findByBarcode(m_shop, QStringLiteral("NUIT-STANDARD"), ProductList::purchaseLines).has_value());
 }
 

@@ -65,7 +65,7 @@ protected:
         m_rice = addProduct(QStringLiteral("Riz parfumé 5 kg"), 4500, [&](ProductsCompanion& v) {
             v.categoryId = food;
             v.sku = QStringLiteral("RIZ-5");
-            v.barcode = QStringLiteral("6151100000019");
+            v.barcode = QStringLiteral("6151100000017");
             v.promoPrice = 4200;
         });
         m_delivery = addProduct(QStringLiteral("Livraison à domicile"), 1000, [](ProductsCompanion& v) {
@@ -88,7 +88,7 @@ TEST_F(ProductsPageTest, ListsProductsWithTheirChipsDetailsAndPrice)
 
     const CardLine rice = page->lineOf(m_rice.id);
     ASSERT_EQ(rice.title, m_rice.name);
-    EXPECT_EQ(rice.details, QStringLiteral("Produit physique  •  Épicerie  •  Réf. RIZ-5  •  EAN 6151100000019"));
+    EXPECT_EQ(rice.details, QStringLiteral("Produit physique  •  Épicerie  •  Réf. RIZ-5  •  EAN 6151100000017"));
     EXPECT_EQ(rice.amount, formatMoney(&context().requireSession(), 4200));
     EXPECT_EQ(chipsOf(rice), QStringList { QStringLiteral("Promo") });
     const CardLine delivery = page->lineOf(m_delivery.id);
@@ -102,7 +102,7 @@ TEST_F(ProductsPageTest, ListsProductsWithTheirChipsDetailsAndPrice)
     };
     const Case cases[] = {
         { QStringLiteral("eau"), { "Savon de Marseille" } },
-        { QStringLiteral("6151100000019"), { "Riz parfumé 5 kg" } },
+        { QStringLiteral("6151100000017"), { "Riz parfumé 5 kg" } },
         { QStringLiteral("615110"), {} },
         { QString(), { "Livraison à domicile", "Riz parfumé 5 kg", "Savon de Marseille" } },
     };

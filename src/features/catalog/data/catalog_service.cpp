@@ -337,6 +337,11 @@ std::optional<Product> CatalogService::findByBarcode(const QString& establishmen
     return std::nullopt;
 }
 
+bool CatalogService::offers(ProductList list, const QString& productId)
+{
+    return productOffered(m_database, list, productId);
+}
+
 WatchedQuery* CatalogService::watchCategories(const QString& establishmentId, QObject* parent)
 {
     return m_database.watch(QStringLiteral("SELECT * FROM categories WHERE establishment_id = ? AND deleted_at IS NULL "

@@ -110,6 +110,9 @@ public:
     // one that list offers.
     std::optional<Product> findByBarcode(const QString& establishmentId, const QString& code,
                                          std::optional<ProductList> list = std::nullopt);
+    // True when `list` offers the product `productId`: the one test of a product that reached a
+    // list some other way (a label read by a trade's scan, a favourite kept by id).
+    bool offers(ProductList list, const QString& productId);
 
     WatchedQuery* watchCategories(const QString& establishmentId, QObject* parent);
     static std::vector<Category> categoriesOf(const WatchedQuery& query);

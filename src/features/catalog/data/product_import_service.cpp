@@ -558,6 +558,11 @@ ImportPreview ProductImportService::analyze(const AppSession& session, const QBy
             // The catalogue would refuse it at the import: said on its row.
             if (const std::optional<QString> refusal = barcodeRefusal(*barcode))
                 errors << *refusal;
+            // A wrong check digit may be the shop's own code: imported, and said.
+            else if (const std::optional<int> expected = expectedEanCheckDigit(*barcode))
+                row.warnings << QStringLiteral("Code-barres « ") + *barcode
+                                    + QStringLiteral(" » : le dernier chiffre de ce code EAN devrait être ")
+                                    + QString::number(*expected) + QStringLiteral(" ; vérifiez le code.");
         }
 
         // 10–12. Uniqueness against the establishment and the rows above; a key is recorded the
@@ -686,7 +691,7 @@ QByteArray ProductImportService::templateWorkbook()
     }
     products.rows << header;
     products.rows << QList<QVariant> { QStringLiteral("Riz parfumé 5 kg"), QStringLiteral("Épicerie"), QStringLiteral("Produit"),
-                                       QStringLiteral("RIZ-5"), QStringLiteral("6151100000019"), QStringLiteral("pce"), 4500,
+                                       QStringLiteral("RIZ-5"), QStringLiteral("6151100000017"), QStringLiteral("pce"), 4500,
                                        3800, QVariant(), 0, 40, 10, QStringLiteral("Sac de 5 kg") };
     products.rows << QList<QVariant> { QStringLiteral("Livraison à domicile"), QStringLiteral("Services"),
                                        QStringLiteral("Service"), QVariant(), QVariant(), QVariant(), 1000, QVariant(),

@@ -74,6 +74,9 @@ struct ImportRow {
     int line = 0;
     // Problems found, in the order of the checks; empty for a valid row.
     QStringList errors;
+    // What the row is imported with but the user should look at (a barcode whose last digit is
+    // not its EAN check digit); never keeps the row out.
+    QStringList warnings;
     // Present exactly when `errors` is empty; its category is resolved by the import.
     std::optional<ProductDraft> draft;
     // The category cell as read.

@@ -5,30 +5,39 @@
 
 #include <QStringList>
 
+#include <iterator>
+
+namespace {
+
+constexpr ProductKind everyKind[] = { ProductKind::article, ProductKind::service, ProductKind::salonService,
+                                      ProductKind::night, ProductKind::touristTax };
+
+} // namespace
+
 QString productKindExpression(const QString& row)
 {
-    // The hotel's products carry the references it gives them; the salon's and the pharmacy's
-    // are named by their live records, each read on its own index.
+    // The hotel's products carry the references it gives them; the salon's are named by their
+    // live records, read on their own index only for a service that is no stay.
     return QStringLiteral(
-               "(CASE WHEN %1.product_type = 'service' THEN "
-               "CASE WHEN substr(%1.sku, 1, 5) = 'NUIT-' OR %1.sku = 'TAXE-SEJOUR' THEN 'stay' "
+               "(CASE WHEN %1.product_type IS NOT 'service' THEN 'article' "
+               "WHEN substr(%1.sku, 1, 5) = 'NUIT-' THEN 'night' "
+               "WHEN %1.sku = 'TAXE-SEJOUR' THEN 'tax' "
                "WHEN EXISTS (SELECT 1 FROM beauty_services offer_s WHERE offer_s.establishment_id = %1.establishment_id "
                "AND offer_s.product_id = %1.id AND offer_s.deleted_at IS NULL) THEN 'salon' "
-               "ELSE 'service' END "
-               "WHEN EXISTS (SELECT 1 FROM pharmacy_products offer_m WHERE offer_m.product_id = %1.id "
-               "AND offer_m.deleted_at IS NULL) THEN 'medicine' "
-               "WHEN %1.product_type = 'composite' THEN 'dish' "
-               "ELSE 'goods' END)")
+               "ELSE 'service' END)")
         .arg(row);
 }
 
 QString productOfferCondition(ProductList list, const QString& row)
 {
     QStringList offered;
-    for (ProductKind kind : { ProductKind::goods, ProductKind::medicine, ProductKind::dish, ProductKind::stay,
-                              ProductKind::salonService, ProductKind::service })
+    for (ProductKind kind : everyKind)
         if (listOffers(list, kind))
             offered << QLatin1Char('\'') + productKindName(kind) + QLatin1Char('\'');
+    if (offered.size() == int(std::size(everyKind)))
+        return QStringLiteral("1");
+    if (offered.isEmpty())
+        return QStringLiteral("0");
     return productKindExpression(row) + QStringLiteral(" IN (") + offered.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 

@@ -31,18 +31,9 @@ int eanCheckDigit(const QString& digits)
 std::optional<QString> barcodeRefusal(const QString& code)
 {
     const QString trimmed = code.trimmed();
-    if (trimmed.isEmpty() || !allDigits(trimmed))
-        return std::nullopt;
-    const qsizetype length = trimmed.size();
-    if (length > familyMaximum)
+    if (trimmed.size() > familyMaximum && allDigits(trimmed))
         return tr(QStringLiteral("Code-barres : un code EAN a 8, 12, 13 ou 14 chiffres, celui-ci en a {a}."),
-                  { { QStringLiteral("a"), QString::number(length) } });
-    if (length != 8 && length != 12 && length != 13 && length != familyMaximum)
-        return std::nullopt;
-    const int expected = eanCheckDigit(trimmed.left(length - 1));
-    if (trimmed.back().unicode() - u'0' != expected)
-        return tr(QStringLiteral("Code-barres : le dernier chiffre de ce code EAN devrait être {a} ; vérifiez le code."),
-                  { { QStringLiteral("a"), QString::number(expected) } });
+                  { { QStringLiteral("a"), QString::number(trimmed.size()) } });
     return std::nullopt;
 }
 
@@ -50,4 +41,16 @@ void requireValidBarcode(const QString& code)
 {
     if (const std::optional<QString> refusal = barcodeRefusal(code))
         throw ValidationException(*refusal);
+}
+
+std::optional<int> expectedEanCheckDigit(const QString& code)
+{
+    const QString trimmed = code.trimmed();
+    const qsizetype length = trimmed.size();
+    if ((length != 8 && length != 12 && length != 13 && length != familyMaximum) || !allDigits(trimmed))
+        return std::nullopt;
+    const int expected = eanCheckDigit(trimmed.left(length - 1));
+    if (trimmed.back().unicode() - u'0' == expected)
+        return std::nullopt;
+    return expected;
 }

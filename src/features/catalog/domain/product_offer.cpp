@@ -3,20 +3,20 @@
 bool listOffers(ProductList list, ProductKind kind)
 {
     using K = ProductKind;
+    const bool stay = kind == K::night || kind == K::touristTax;
     switch (list) {
     case ProductList::shopTill:
-        return kind == K::goods || kind == K::medicine || kind == K::dish;
     case ProductList::tableMenu:
-        return kind == K::goods || kind == K::dish;
+        return !stay;
     case ProductList::roomCharge:
-        return kind == K::goods || kind == K::dish || kind == K::service;
+        return kind != K::night;
     case ProductList::serviceLines:
     case ProductList::laundryArticles:
         return kind == K::service;
     case ProductList::workshopLines:
-        return kind == K::goods || kind == K::service;
+        return true;
     case ProductList::purchaseLines:
-        return kind == K::goods || kind == K::medicine;
+        return kind == K::article;
     }
     return false;
 }
@@ -24,18 +24,16 @@ bool listOffers(ProductList list, ProductKind kind)
 QString productKindName(ProductKind kind)
 {
     switch (kind) {
-    case ProductKind::goods:
-        return QStringLiteral("goods");
-    case ProductKind::medicine:
-        return QStringLiteral("medicine");
-    case ProductKind::dish:
-        return QStringLiteral("dish");
-    case ProductKind::stay:
-        return QStringLiteral("stay");
-    case ProductKind::salonService:
-        return QStringLiteral("salon");
+    case ProductKind::article:
+        return QStringLiteral("article");
     case ProductKind::service:
         return QStringLiteral("service");
+    case ProductKind::salonService:
+        return QStringLiteral("salon");
+    case ProductKind::night:
+        return QStringLiteral("night");
+    case ProductKind::touristTax:
+        return QStringLiteral("tax");
     }
     return {};
 }

@@ -13,6 +13,7 @@
 #include "core/utils/percent.h"
 #include "core/utils/quantity.h"
 #include "shared/inputs/column_limits.h"
+#include "shared/widgets/confirm.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
@@ -279,6 +280,29 @@ void ProductFormDialog::updateVisibility()
     m_initialLabel->setVisible(initial);
 }
 
+bool ProductFormDialog::confirmCheckDigit()
+{
+    // A code kept before is not asked about again on every change of its product.
+    const QString code = m_barcode->text().trimmed();
+    if (m_product && m_product->barcode && m_product->barcode->trimmed() == code)
+        return true;
+    const std::optional<int> expected = expectedEanCheckDigit(code);
+    if (!expected)
+        return true;
+    QPointer<ProductFormDialog> alive(this);
+    // The question names the digit, so it is translated with the digit as a placeholder.
+    const QString question = ::tr(QStringLiteral("Le dernier chiffre de ce code EAN devrait être {a} : enregistrer quand même ?"),
+                                  { { QStringLiteral("a"), *expected } });
+    const bool kept = confirm(this, QStringLiteral("Code-barres"), question, QStringLiteral("Enregistrer"));
+    if (!alive)
+        return false;
+    if (!kept) {
+        m_barcode->setFocus(Qt::OtherFocusReason);
+        m_barcode->selectAll();
+    }
+    return kept;
+}
+
 void ProductFormDialog::save()
 {
     auto orZero = [](const QString& text) { return text.trimmed().isEmpty() ? QStringLiteral("0") : text; };
@@ -309,7 +333,8 @@ void ProductFormDialog::save()
         refuse(::tr(QStringLiteral("Taux ou quantité invalide.")));
         return;
     }
-    // A quantity never changes sign on its way to the catalogue, and a code read as an EAN is one.
+    // A quantity never changes sign on its way to the catalogue, and two scans run together are
+    // no code.
     if (*minStock < 0) {
         refuse(::tr(QStringLiteral("Le seuil d'alerte ne peut pas être négatif.")), m_min);
         return;
@@ -322,6 +347,8 @@ void ProductFormDialog::save()
         refuse(*refusal, m_barcode);
         return;
     }
+    if (!confirmCheckDigit())
+        return;
 
     ProductDraft draft;
     draft.name = m_name->text();

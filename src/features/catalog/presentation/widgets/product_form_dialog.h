@@ -4,7 +4,9 @@
 // and reads them only on "Enregistrer": amounts in the form's currency, the tax rate in basis
 // points (two decimals at most), quantities in thousandths. A text that does not read sets the
 // form's error line and sends nothing; the catalogue's own refusals come back as error notices
-// and keep the form open with what was typed.
+// and keep the form open with what was typed. A new or changed barcode whose last digit is not
+// its EAN check digit is asked about first: kept when the user says so, else the form stays
+// open on the code.
 
 #include "core/database/generated/catalog_tables.h"
 #include "core/utils/money.h"
@@ -65,6 +67,8 @@ public:
 private:
     void fillCategories();
     void updateVisibility();
+    // True when the barcode may be sent: no wrong check digit, or the user keeps it anyway.
+    bool confirmCheckDigit();
 
     AppContext& m_context;
     std::optional<Product> m_product;

@@ -32,6 +32,7 @@ namespace {
 constexpr int titleRole = Qt::UserRole;
 constexpr int subtitleRole = Qt::UserRole + 1;
 constexpr int validRole = Qt::UserRole + 2;
+constexpr int warningRole = Qt::UserRole + 3;
 
 QString workbookFilter()
 {
@@ -44,7 +45,8 @@ QColor categoryChipColour()
     return AppTheme::light().secondaryText();
 }
 
-QWidget* rowWidget(const QString& title, const QString& subtitle, bool valid, QWidget* parent)
+// A row's line: its title, its subtitle and, when the row carries one, its warning below them.
+QWidget* rowWidget(const QString& title, const QString& subtitle, bool valid, const QString& warning, QWidget* parent)
 {
     const AppTheme theme = AppTheme::light();
     auto* line = new QWidget(parent);
@@ -71,6 +73,13 @@ QWidget* rowWidget(const QString& title, const QString& subtitle, bool valid, QW
         subtitleLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(cssColor(theme.error())));
     texts->addWidget(titleLabel);
     texts->addWidget(subtitleLabel);
+    if (!warning.isEmpty()) {
+        auto* warningLabel = new QLabel(warning, line);
+        warningLabel->setObjectName(QStringLiteral("importRowWarning"));
+        warningLabel->setWordWrap(true);
+        warningLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(cssColor(AppTheme::brandOrange())));
+        texts->addWidget(warningLabel);
+    }
     layout->addLayout(texts, 1);
     return line;
 }
@@ -330,18 +339,19 @@ void ProductImportDialog::showPreview()
 
     m_rows->clear();
     const Currency currency = currentCurrency(m_context.currentSession());
-    auto add = [this](const QString& title, const QString& subtitle, bool isValid) {
+    auto add = [this](const QString& title, const QString& subtitle, bool isValid, const QStringList& warnings) {
         auto* item = new QListWidgetItem(m_rows);
         item->setData(titleRole, title);
         item->setData(subtitleRole, subtitle);
         item->setData(validRole, isValid);
-        QWidget* widget = rowWidget(title, subtitle, isValid, m_rows);
+        item->setData(warningRole, warnings.join(QStringLiteral(" ")));
+        QWidget* widget = rowWidget(title, subtitle, isValid, warnings.join(QStringLiteral(" ")), m_rows);
         item->setSizeHint(widget->sizeHint());
         m_rows->setItemWidget(item, widget);
     };
     for (const ImportRow& row : invalid)
         add(::tr(QStringLiteral("Ligne {a}{b}"), { { QStringLiteral("a"), row.line }, { QStringLiteral("b"), QString() } }),
-            row.errors.join(QStringLiteral(" ")), false);
+            row.errors.join(QStringLiteral(" ")), false, row.warnings);
     for (const ImportRow& row : valid) {
         const ProductDraft& draft = *row.draft;
         QStringList parts { currency.format(draft.salePrice) };
@@ -355,7 +365,7 @@ void ProductImportDialog::showPreview()
                          .trimmed();
         add(::tr(QStringLiteral("Ligne {a}{b}"),
                { { QStringLiteral("a"), row.line }, { QStringLiteral("b"), QStringLiteral(" — ") + draft.name } }),
-            parts.join(QStringLiteral("  ·  ")), true);
+            parts.join(QStringLiteral("  ·  ")), true, row.warnings);
     }
     m_previewBox->show();
     m_import->setText(::tr(QStringLiteral("Importer {a} produit(s)"), { { QStringLiteral("a"), int(valid.size()) } }));

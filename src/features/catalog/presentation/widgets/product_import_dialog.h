@@ -55,7 +55,7 @@ public:
     // The chips' texts, as shown.
     QStringList chipTexts() const;
     // The preview's lines, invalid rows first; each item carries its title under Qt::UserRole and
-    // its subtitle under Qt::UserRole + 1.
+    // its subtitle under Qt::UserRole + 1, its warning ("" when none) under Qt::UserRole + 3.
     QListWidget* rowList() const { return m_rows; }
 
     // Where the template goes when no location is chosen: Documents/OStrel/ and the suggested name.

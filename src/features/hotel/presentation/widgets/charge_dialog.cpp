@@ -80,11 +80,6 @@ ChargeDialog::ChargeDialog(AppContext& context, QString reservationId, QWidget* 
     search(QString());
 }
 
-bool ChargeDialog::offered(const Product& product)
-{
-    return !product.sku || !product.sku->startsWith(QStringLiteral("NUIT-"));
-}
-
 void ChargeDialog::search(const QString& text)
 {
     const AppSession* session = m_context.currentSession();
@@ -92,9 +87,9 @@ void ChargeDialog::search(const QString& text)
         return;
     std::vector<Product> found;
     runGuarded(this, [&] {
-        for (Product& product : m_context.service<CatalogService>().search(session->establishment.id, text, searchLimit, ProductList::roomCharge))
-            if (offered(product))
-                found.push_back(std::move(product));
+        // The catalogue's rule leaves the nights out (product_offer.h).
+        found = m_context.service<CatalogService>().search(session->establishment.id, text, searchLimit,
+                                                            ProductList::roomCharge);
     });
     m_products = std::move(found);
     const QSignalBlocker blocker(m_list);

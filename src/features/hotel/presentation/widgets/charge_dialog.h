@@ -25,9 +25,6 @@ class ChargeDialog final : public StandardDialog
 public:
     ChargeDialog(AppContext& context, QString reservationId, QWidget* parent = nullptr);
 
-    // Products whose SKU begins with "NUIT-" are night products: never offered as charges.
-    static bool offered(const Product& product);
-
     QLineEdit* searchField() const { return m_search; }
     QListWidget* productList() const { return m_list; }
     QLineEdit* quantityField() const { return m_quantity; }

@@ -15,6 +15,9 @@
 //     payment dialog stays open and busy meanwhile: success closes it, a refusal shows over it
 //     and gives the amounts typed back.
 //
+// What the till offers is the catalogue's rule for it (product_offer.h), asked of the tiles, of a
+// typed or scanned code, of a code a scan hook reads and of the favourites alike.
+//
 // Keys over the whole screen: F2 search, F4 customer, F5 weigh the last line, F6 hold, F7 held
 // tickets, F8 return, F9 discount, F10 cash drawer, F11 full screen, F12 checkout, Escape clears
 // the search. Enter in the search field adds the product of the code typed or scanned.
@@ -142,6 +145,8 @@ private:
     void takeKeyboardBack();
     void followModules();
     void followCash();
+    // True when the till offers the product (a failed read: not offered).
+    bool offeredAtTill(const Product& product);
     void followFavorites();
     void followHeld();
     void showResults();

@@ -34,6 +34,10 @@
 
 namespace {
 
+// What the till offers, one rule for the grid, a typed or scanned code, a trade's scan and the
+// favourites (product_offer.h).
+constexpr ProductList tillList = ProductList::shopTill;
+
 qint64 priceOf(const Product& product)
 {
     return product.promoPrice.value_or(product.salePrice);
@@ -88,7 +92,7 @@ void PosPage::runSearch(const QString& text)
     CatalogService& catalog = m_context.service<CatalogService>();
     const QString establishmentId = current->establishment.id;
     runInBackground(
-        this, [&catalog, establishmentId, text] { return catalog.search(establishmentId, text, searchLimit, ProductList::shopTill); },
+        this, [&catalog, establishmentId, text] { return catalog.search(establishmentId, text, searchLimit, tillList); },
         [this, sequence](std::vector<Product> found) {
             --m_searchesRunning;
             if (sequence != m_searchSequence)
@@ -113,7 +117,7 @@ void PosPage::submitSearch()
     std::optional<Product> product;
     std::optional<qint64> quantity;
     try {
-        product = m_context.service<CatalogService>().findByBarcode(current->establishment.id, text, ProductList::shopTill);
+        product = m_context.service<CatalogService>().findByBarcode(current->establishment.id, text, tillList);
     } catch (...) {
         product.reset();
     }
@@ -127,7 +131,8 @@ void PosPage::submitSearch()
                 return;
             if (!scanned)
                 return;  // the failure is on screen; the code stays in the field
-            if (*scanned) {
+            // A code a trade reads still names a product the till must offer.
+            if (*scanned && offeredAtTill((*scanned)->product)) {
                 product = (*scanned)->product;
                 quantity = (*scanned)->quantity;
                 break;
@@ -247,6 +252,15 @@ QWidget* PosPage::resultTile(const Product& product, QWidget* parent)
     return tile;
 }
 
+bool PosPage::offeredAtTill(const Product& product)
+{
+    try {
+        return m_context.service<CatalogService>().offers(tillList, product.id);
+    } catch (...) {
+        return false;
+    }
+}
+
 void PosPage::followFavorites()
 {
     const AppSession* current = session();
@@ -274,6 +288,8 @@ void PosPage::followFavorites()
         TillCounter& counter = hooks().counter();
         try {
             m_favorites = counter.favoritesOf(tillContext(*now), *m_favoritesQuery);
+            // A favourite kept by id is offered only while the till offers its product.
+            std::erase_if(m_favorites, [this](const Product& product) { return !offeredAtTill(product); });
         } catch (...) {
             return;
         }
