@@ -35,10 +35,12 @@ RestoreSyncScreen::RestoreSyncScreen(AppContext& context, std::function<void()> 
     m_warning->setObjectName(QStringLiteral("offlineWarning"));
     m_warning->setWordWrap(true);
     m_warning->setProperty("role", "secondary");
-    // A computer that took over another's numbers nothing offline; one that kept its own may repeat.
+    // A computer that took over another's numbers in a series of its own offline; one that kept
+    // its own may repeat.
     if (DocumentNumbering(context.database()).held())
-        m_warning->setText(::tr(QStringLiteral("Hors ligne, cet ordinateur, qui a pris la place d'un autre, n'attribuera aucun "
-                                               "numéro de document (ventes, factures…) avant sa première synchronisation.")));
+        m_warning->setText(::tr(QStringLiteral("Hors ligne, cet ordinateur, qui a pris la place d'un autre, numérote ses documents "
+                                               "(ventes, factures…) dans une série à part, marquée « HL », jusqu'à sa première "
+                                               "synchronisation.")));
     else
         m_warning->setText(::tr(QStringLiteral("Hors ligne, cet ordinateur ne connaît pas les numéros qu'il a attribués depuis "
                                                "la sauvegarde : des numéros de documents peuvent alors se répéter.")));

@@ -5,6 +5,7 @@
 #include "core/database/database_connection.h"
 #include "core/i18n/translation.h"
 #include "core/synchronization/sync_config.h"
+#include "core/utils/ids.h"
 
 #include <QHash>
 
@@ -26,6 +27,15 @@ qint64 counterIn(const QString& number, const QString& series)
     bool ok = false;
     const qint64 counter = number.mid(series.size()).toLongLong(&ok);
     return ok && counter > 0 ? counter : 0;
+}
+
+// Six hexadecimal digits of a new id's random part: another hold, here or on another computer
+// taking over the same code, draws another tag.
+QString newOfflineTag()
+{
+    QString random = newId();
+    random.remove(QLatin1Char('-'));
+    return random.right(6).toUpper();
 }
 
 } // namespace
@@ -94,16 +104,33 @@ QString DocumentNumbering::next(const QDateTime& when, const QString& deviceCode
     // The read and the write must not interleave with another numbering: joining (or opening)
     // a transaction holds the connection for both.
     return m_database.transaction([&] {
-        if (held())
+        if (!held())
+            return draw(when, deviceCode, documentType, establishmentId);
+        const std::optional<QString> own = offlineCode(deviceCode);
+        if (!own)
             throw NumberingHeld(deviceCode);
-        return draw(when, deviceCode, documentType, establishmentId);
+        return draw(when, *own, documentType, establishmentId);
     });
+}
+
+std::optional<QString> DocumentNumbering::offlineCode(const QString& deviceCode)
+{
+    AppSettings settings(m_database);
+    if (settings.read(SyncSettingKeys::unreachable) != QStringLiteral("1"))
+        return std::nullopt;
+    std::optional<QString> tag = settings.read(offlineTagKey);
+    if (!tag || tag->isEmpty()) {
+        tag = newOfflineTag();
+        settings.write(offlineTagKey, *tag);
+    }
+    return deviceCode + QStringLiteral("-HL") + *tag;
 }
 
 void DocumentNumbering::holdUntilSynced()
 {
     AppSettings settings(m_database);
     settings.write(heldKey, settings.read(SyncSettingKeys::lastAt).value_or(QString()));
+    settings.write(offlineTagKey, newOfflineTag());
 }
 
 void DocumentNumbering::lift()
@@ -113,7 +140,9 @@ void DocumentNumbering::lift()
             m_database.connection().selectValue(QStringLiteral("SELECT short_code FROM devices WHERE is_current = 1"));
         if (code.isValid())
             catchUp(code.toString());
-        AppSettings(m_database).remove(heldKey);
+        AppSettings settings(m_database);
+        settings.remove(heldKey);
+        settings.remove(offlineTagKey);
     });
 }
 

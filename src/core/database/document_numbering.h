@@ -12,13 +12,20 @@
 //
 // A computer that took over another's identity (a restore of the other's copy) cannot know the
 // numbers that the other issued after its copy until the account brings them back: it draws no
-// number until its first synchronisation has completed (the hold, see holdUntilSynced).
+// number of the other's series until its first synchronisation has completed (the hold, see
+// holdUntilSynced). While the account answers, the hold refuses to number, so that a run brings
+// the series back first; while the last run found no account at all (SyncSettingKeys::unreachable),
+// the computer numbers in a series of its own for the time of the hold: its code followed by
+// "-HL" and a tag drawn at random for this hold ("FAC-2026-P01-HL3F9A2C-000001"): no computer's
+// code has a hyphen, and another hold draws the same tag once in sixteen million.
 
 #include "core/errors/failures.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+
+#include <optional>
 
 class AppDatabase;
 
@@ -35,8 +42,9 @@ class DocumentNumbering
 public:
     explicit DocumentNumbering(AppDatabase& database);
 
-    // The next number of the series; only the local calendar year of `when` is used. Throws
-    // NumberingHeld while the hold lasts (the caller's transaction then rolls back whole).
+    // The next number of the series; only the local calendar year of `when` is used. While the
+    // hold lasts: the next number of the hold's own series when the account could not be reached,
+    // else NumberingHeld (the caller's transaction then rolls back whole).
     QString next(const QDateTime& when, const QString& deviceCode, const QString& documentType,
                  const QString& establishmentId);
 
@@ -54,6 +62,11 @@ public:
     void lift();
     bool held();
     static inline const QString heldKey = QStringLiteral("numbering.held_until_sync");
+    // The tag of the hold's own series, drawn with the hold.
+    static inline const QString offlineTagKey = QStringLiteral("numbering.offline_tag");
+    // The code that numbers in place of `deviceCode` while the hold lasts and the account cannot
+    // be reached, or nothing (the hold then refuses to number).
+    std::optional<QString> offlineCode(const QString& deviceCode);
 
     // "FAC" for "sale" …; a type outside the fixed list is its own name in upper case.
     static QString prefixOf(const QString& documentType);

@@ -12,6 +12,8 @@
 //   "sync.last_at"        lastAt      ISO-8601 time of the last completed run; absent if unreadable
 //   "sync.last_error"     lastError   first error of the last run
 //   "sync.join_device_id" —           the id chosen during an unfinished account join
+//   "sync.unreachable"    —           "1" while the last run ended without any answer of the
+//                                     account (no network, server down); absent otherwise
 //
 // All are kept on this computer only and never synchronised.
 
@@ -28,6 +30,7 @@ inline const QString cursor = QStringLiteral("sync.cursor");
 inline const QString lastAt = QStringLiteral("sync.last_at");
 inline const QString lastError = QStringLiteral("sync.last_error");
 inline const QString joinDeviceId = QStringLiteral("sync.join_device_id");
+inline const QString unreachable = QStringLiteral("sync.unreachable");
 } // namespace SyncSettingKeys
 
 struct SyncConfig {

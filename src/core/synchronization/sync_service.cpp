@@ -106,10 +106,11 @@ SyncResult SyncService::syncNow()
 
     SyncResult result;
     // Whatever ends the run, its reason is kept in French for the screen and the shell.
-    const auto fail = [&](const QString& message, bool revoked) {
+    const auto fail = [&](const QString& message, bool revoked, bool unreachable = false) {
         try {
             m_database.transaction([&] {
                 _set(SyncSettingKeys::lastError, message);
+                _set(SyncSettingKeys::unreachable, unreachable ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
                 if (revoked)
                     _set(SyncSettingKeys::token, std::nullopt);
             });
@@ -122,7 +123,7 @@ SyncResult SyncService::syncNow()
         _pushAll(result);
         _pullAll(result);
     } catch (const SyncApiException& failure) {
-        fail(failure.message(), failure.code() == QLatin1String("device_revoked"));
+        fail(failure.message(), failure.code() == QLatin1String("device_revoked"), failure.statusCode() == 0);
     } catch (const DatabaseError&) {
         fail(tr(QStringLiteral("Synchronisation interrompue : la base de données de ce poste a refusé l'écriture. "
                                "Réessayez ; si cela se répète, faites une sauvegarde et contactez l'assistance.")),
@@ -136,6 +137,7 @@ SyncResult SyncService::syncNow()
     const QDateTime now = m_clock.now();
     m_database.transaction([&] {
         _set(SyncSettingKeys::lastAt, DateTimeCodec::toIsoText(now));
+        _set(SyncSettingKeys::unreachable, std::nullopt);
         _set(SyncSettingKeys::lastError,
                    result.errors.isEmpty() ? std::nullopt : std::optional<QString>(result.errors.front()));
         m_database.customStatement(QStringLiteral("UPDATE devices SET last_sync_at = ? WHERE is_current = 1"), { now });

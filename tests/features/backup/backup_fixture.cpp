@@ -64,6 +64,38 @@ void damageByte(const QString& path, qint64 offset)
     ASSERT_TRUE(file.putChar(char(byte ^ 0x5a)));
 }
 
+const std::vector<EarlierDefinition>& earlierBuildTriggers()
+{
+    static const std::vector<EarlierDefinition> definitions {
+        { QStringLiteral("trg_production_orders_costs_frozen"),
+          QStringLiteral("CREATE TRIGGER trg_production_orders_costs_frozen BEFORE UPDATE OF material_cost, labor_cost, "
+                         "overhead_cost, unit_cost, produced_quantity ON production_orders WHEN OLD.status = 'done' "
+                         "BEGIN SELECT RAISE(ABORT, 'Les coûts d''un ordre terminé sont figés.'); END;") },
+        { QStringLiteral("trg_rest_items_frozen"),
+          QStringLiteral("CREATE TRIGGER trg_rest_items_frozen BEFORE UPDATE OF product_id, quantity, unit_price, tax_rate_bp "
+                         "ON restaurant_order_items WHEN OLD.preparation_status <> 'pending' OR OLD.sale_id IS NOT NULL "
+                         "BEGIN SELECT RAISE(ABORT, 'Ligne déjà envoyée en cuisine : annulez-la plutôt que de la modifier.'); END;") },
+    };
+    return definitions;
+}
+
+void giveEarlierBuildTriggers(AppDatabase& database)
+{
+    for (const EarlierDefinition& earlier : earlierBuildTriggers()) {
+        database.customStatement(QStringLiteral("DROP TRIGGER %1").arg(earlier.name));
+        database.customStatement(earlier.sql);
+    }
+}
+
+std::map<QString, QString> schemaObjects(AppDatabase& database)
+{
+    std::map<QString, QString> objects;
+    for (const SqlRow& row : database.customSelect(QStringLiteral(
+             "SELECT name, sql FROM sqlite_master WHERE type IN ('trigger', 'view', 'index') AND sql IS NOT NULL")))
+        objects[row.at(0).toString()] = row.at(1).toString();
+    return objects;
+}
+
 void writePlainDatabase(const QString& path, const QString& tableName)
 {
     sqlite3* db = nullptr;

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 inline const QSet<QString> allBackupRights = { QStringLiteral("backup.view"), QStringLiteral("backup.create"),
                                                QStringLiteral("backup.validate") };
@@ -37,6 +38,18 @@ int modeOf(const QString& path);
 
 // Flips one byte of the file at `offset`.
 void damageByte(const QString& path, qint64 offset);
+
+// Two triggers as the build before the last changes made them (their conditions have changed
+// since, and every opening makes them again): name and statement.
+struct EarlierDefinition {
+    QString name;
+    QString sql;
+};
+const std::vector<EarlierDefinition>& earlierBuildTriggers();
+// Puts those definitions in place of today's in the database of `database`.
+void giveEarlierBuildTriggers(AppDatabase& database);
+// The statement of each trigger, view and index, by name.
+std::map<QString, QString> schemaObjects(AppDatabase& database);
 
 // A plain (unencrypted) database file at `path` holding one table `name`.
 void writePlainDatabase(const QString& path, const QString& tableName);

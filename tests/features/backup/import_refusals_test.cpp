@@ -5,6 +5,8 @@
 
 #include "backup_fixture.h"
 
+#include "features/backup/data/import_checks.h"
+
 #include "core/database/database_key_store.h"
 #include "core/database/encrypted_file.h"
 #include "core/database/generated/catalog_tables.h"
@@ -60,6 +62,16 @@ protected:
         return path;
     }
 
+    // This computer's triggers, views and indexes, as the import compares them.
+    ImportChecks::SchemaObjects ownObjects()
+    {
+        ImportChecks::SchemaObjects objects;
+        for (const SqlRow& row : m_database->customSelect(QStringLiteral(
+                 "SELECT name, type, sql FROM sqlite_master WHERE type IN ('trigger', 'view', 'index') AND sql IS NOT NULL")))
+            objects.insert(row.at(0).toString(), { row.at(1).toString(), row.at(2).toString().simplified() });
+        return objects;
+    }
+
     bool m_seeded = false;
 };
 
@@ -100,6 +112,22 @@ TEST_F(ImportRefusalsTest, EachBadFileHasItsOwnSentenceAndLeavesNothing)
         ASSERT_TRUE(file.resize(qint64(33) << 30));
     }
 
+    const QString wiped = goodCopy(QStringLiteral("effacee.sqlite"));
+    {
+        QFile file(wiped);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(4096, '\0'));
+    }
+    const QString noise = pathOf(QStringLiteral("bruit.sqlite"));
+    {
+        QByteArray bytes;
+        for (int i = 0; bytes.size() < 16384; ++i)
+            bytes.append(char((i * 73 + 41) % 251));
+        writeFile(noise, bytes);
+    }
+
+    const QString zeros = QStringLiteral(
+        "Ce fichier n'est pas une sauvegarde OStrel, ou il est endommagé : son début ne contient que des zéros.");
     const QString typed = DatabaseKeyStore::formatRecovery(QString::fromLatin1(otherKey));
     const QString extraObjects = QStringLiteral(
         "Cette sauvegarde contient des déclencheurs, vues ou index que ce programme ne crée pas : elle a été modifiée hors d'OStrel.");
@@ -110,10 +138,13 @@ TEST_F(ImportRefusalsTest, EachBadFileHasItsOwnSentenceAndLeavesNothing)
         QString sentence;
     };
     const std::vector<Case> cases {
-        { "2 GB of zeros, no key typed", sparse, std::nullopt,
+        { "2 GB of zeros, no key typed", sparse, std::nullopt, zeros },
+        { "2 GB of zeros, a key typed", sparse, typed, zeros },
+        { "a copy whose first page was wiped", wiped, std::nullopt, zeros },
+        { "noise, no key typed", noise, std::nullopt,
           QStringLiteral("Cette sauvegarde ne s'ouvre pas avec la clé de cet ordinateur : si elle vient d'un autre ordinateur, "
                          "saisissez sa clé de secours.") },
-        { "2 GB of zeros, a key typed", sparse, typed, QStringLiteral("Cette clé de secours n'ouvre pas la sauvegarde.") },
+        { "noise, a key typed", noise, typed, QStringLiteral("Cette clé de secours n'ouvre pas la sauvegarde.") },
         { "33 GB that open", huge, std::nullopt,
           QStringLiteral("Ce fichier est trop volumineux pour une sauvegarde OStrel (32,0 Go au plus).") },
         { "cut at a page", cut, std::nullopt,
@@ -139,6 +170,36 @@ TEST_F(ImportRefusalsTest, EachBadFileHasItsOwnSentenceAndLeavesNothing)
 
     // A good copy still goes in after all that.
     EXPECT_TRUE(service().verify(service().importFile(m_session, goodCopy(QStringLiteral("bonne.sqlite")), std::nullopt)));
+}
+
+TEST_F(ImportRefusalsTest, ACopyOfAnEarlierBuildImportsWithTheObjectsOfThisOne)
+{
+    // The triggers that every opening makes again, as the build before the last changes made them,
+    // and one of them missing altogether.
+    const QString earlier = goodCopy(QStringLiteral("version-precedente.sqlite"));
+    for (const EarlierDefinition& definition : earlierBuildTriggers())
+        execIn(earlier, ownKeyText(),
+               QStringLiteral("DROP TRIGGER %1; %2").arg(definition.name, definition.sql).toUtf8().constData());
+    const QString lacking = goodCopy(QStringLiteral("sans-declencheur-refait.sqlite"));
+    execIn(lacking, ownKeyText(), "DROP TRIGGER trg_rest_items_frozen;");
+
+    for (const QString& file : { earlier, lacking }) {
+        SCOPED_TRACE(file.toStdString());
+        const Backup imported = service().importFile(m_session, file, std::nullopt);
+        EXPECT_TRUE(service().verify(imported));
+        SqliteHandle copy = openEncrypted(imported.filePath, ownKeyText(), /*readOnly=*/true);
+        EXPECT_EQ(ImportChecks::objectsOf(copy.get()), ownObjects()) << "the copy holds this build's objects";
+        EXPECT_FALSE(QFile::exists(imported.filePath + QStringLiteral("-wal")));
+    }
+
+    // One that the program makes only with its schema, changed, is still refused.
+    const QString changed = goodCopy(QStringLiteral("declencheur-change.sqlite"));
+    execIn(changed, ownKeyText(),
+           "DROP TRIGGER trg_expenses_immutable; CREATE TRIGGER trg_expenses_immutable BEFORE UPDATE ON expenses "
+           "WHEN 0 BEGIN SELECT 1; END;");
+    EXPECT_EQ(businessRefusalOf([&] { service().importFile(m_session, changed, std::nullopt); }),
+              QStringLiteral("Cette sauvegarde contient des déclencheurs, vues ou index que ce programme ne crée pas : elle a "
+                             "été modifiée hors d'OStrel."));
 }
 
 TEST_F(ImportRefusalsTest, WhatAKilledImportLeftIsGoneAtTheNextStart)

@@ -23,12 +23,16 @@
 #include "core/database/open_database_connection.h"
 #include "core/database/reference_data_seeder.h"
 #include "core/security/password_hasher.h"
+#include "core/synchronization/sync_config.h"
 #include "core/synchronization/sync_queue_writer.h"
 #include "core/synchronization/sync_service.h"
 #include "modules/modules.h"
 
 #include <QDir>
+#include <QHostAddress>
+#include <QRegularExpression>
 #include <QSet>
+#include <QTcpServer>
 
 #include <memory>
 
@@ -349,6 +353,61 @@ TEST_F(RestoreNumberingTest, AComputerThatReplacesAnotherNumbersNothingBeforeIts
     b.cleanRun();
     expectDistinct(b.invoiceNumbers());
     EXPECT_EQ(accountNumbers(m_server, email), b.invoiceNumbers());
+}
+
+TEST_F(RestoreNumberingTest, AComputerThatReplacesAnotherSellsOfflineInASeriesNoComputerIssues)
+{
+    // A issues 000001, is copied, then issues 000002 and 000003, which only the account keeps.
+    Computer& a = *m_a;
+    a.sell();
+    a.cleanRun();
+    const AppSession admin = a.session();
+    const Backup copyOfA = a.backups().create(&admin);
+    a.sell();
+    a.sell();
+    a.cleanRun();
+
+    Computer& b = joinB();
+    b.cleanRun();
+    restoreOnB(copyOfA.filePath, /*takesOver=*/true, /*offline=*/true);
+    ASSERT_EQ(b.shortCode(), QStringLiteral("P01"));
+    const int year = QDate::currentDate().year();
+
+    // An account that answers but refuses the run: the hold stays, nothing is numbered.
+    m_server.planAnswer(QStringLiteral("pull"), { .status = 503, .body = QStringLiteral("{}") });
+    EXPECT_THROW(b.sync().syncNow(), BusinessException);
+    EXPECT_THROW(b.sell(), NumberingHeld);
+
+    // No account at all (a closed port): the sales go on in a series of the hold's own.
+    const QString origin = AppSettings(b.database()).read(SyncSettingKeys::serverUrl).value_or(QString());
+    QTcpServer closing;
+    ASSERT_TRUE(closing.listen(QHostAddress::LocalHost));
+    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(closing.serverPort());
+    closing.close();
+    AppSettings(b.database()).write(SyncSettingKeys::serverUrl, closed);
+    EXPECT_THROW(b.sync().syncNow(), BusinessException);
+    const QString first = b.sell();
+    const QString second = b.sell();
+    const QRegularExpression ownSeries(QStringLiteral("^FAC-%1-P01-HL[0-9A-F]{6}-00000([12])$").arg(year));
+    EXPECT_TRUE(ownSeries.match(first).hasMatch()) << first.toStdString();
+    EXPECT_EQ(second, first.chopped(1) + QLatin1Char('2'));
+    // No computer of the business issues numbers of that series: its code is no computer's code.
+    const QString series = first.chopped(7).mid(QStringLiteral("FAC-%1-").arg(year).size());
+    for (Computer* computer : { &a, &b })
+        for (const SqlRow& row : computer->database().customSelect(QStringLiteral("SELECT short_code FROM devices")))
+            EXPECT_NE(row.at(0).toString(), series);
+    for (const QString& number : a.invoiceNumbers())
+        EXPECT_FALSE(number.startsWith(first.chopped(6))) << number.toStdString();
+
+    // The account back: the first completed run ends the series, the counters past what A issued.
+    AppSettings(b.database()).write(SyncSettingKeys::serverUrl, origin);
+    b.cleanRun();
+    EXPECT_EQ(b.sell(), QStringLiteral("FAC-%1-P01-000004").arg(year));
+    b.cleanRun();
+    a.cleanRun();
+    expectDistinct(b.invoiceNumbers());
+    EXPECT_EQ(a.invoiceNumbers(), b.invoiceNumbers());
+    EXPECT_TRUE(a.invoiceNumbers().contains(first));
 }
 
 TEST_F(RestoreNumberingTest, AComputerKeepingItsOwnIdentityIsNeverHeld)

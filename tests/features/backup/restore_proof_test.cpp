@@ -145,3 +145,40 @@ TEST_F(RestoreProofTest, AnOnlineBackupOfAnotherComputerIsRestoredThroughTheAcco
     EXPECT_EQ(b().database().connection().selectValue(QStringLiteral("SELECT device_name FROM devices WHERE is_current = 1")),
               QVariant(QStringLiteral("Caisse 2")));
 }
+
+TEST_F(RestoreProofTest, CopiesMadeBeforeAnUpdateAreRestoredWithThisBuildsObjects)
+{
+    // A's database as the build before the last changes left it: the triggers that every opening
+    // makes again still hold their earlier conditions.
+    const std::map<QString, QString> today = schemaObjects(*m_a);
+    giveEarlierBuildTriggers(*m_a);
+    ASSERT_NE(schemaObjects(*m_a), today);
+
+    LoopbackAccountServer server;
+    server.addAccount(email, password, QStringLiteral("Boutique Awa SARL"));
+    SyncService syncA(*m_a);
+    syncA.connect(email, password, server.origin());
+    syncA.syncNow();
+    CloudService cloudA(*m_a, syncA, *m_backupsA, httpSyncApiFactory());
+    cloudA.backupNow(&m_sessionA);
+    const Backup local = m_backupsA->create(&m_sessionA);
+
+    start();
+    b().service<SyncService>().joinAccount(QStringLiteral("Caisse 2"), email, password, server.origin());
+    const AppSession sessionB = b().service<AuthService>().login(QStringLiteral("awa.admin"), QStringLiteral("secret123"));
+    // The local copy and the online one both go in.
+    EXPECT_NO_THROW(b().service<BackupService>().importFile(sessionB, local.filePath, typedBack(QString::fromLatin1(keyOfA))));
+    CloudService& cloudB = b().service<CloudService>();
+    const CloudBackups listed = cloudB.list();
+    ASSERT_EQ(listed.backups.size(), 1u);
+    cloudB.restore(sessionB, listed.backups.front(), typedBack(QString::fromLatin1(keyOfA)));
+    ASSERT_TRUE(QFile::exists(BackupService::restoreMarker(directories())));
+
+    m_host.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    start();
+    ASSERT_NE(m_host->context(), nullptr);
+    EXPECT_TRUE(waitUntil([this] { return qobject_cast<OstrelApp*>(m_host->root()) != nullptr; }));
+    EXPECT_FALSE(QFile::exists(BackupService::restoreMarker(directories())));
+    EXPECT_EQ(schemaObjects(b().database()), today);
+}

@@ -113,7 +113,7 @@ Backup BackupService::importFile(const AppSession& session, const QString& sourc
         QFile::remove(partial);
         QFile::remove(BackupIndex::cardOf(path));
         for (const QString& companion : { QStringLiteral(".chiffrement"), QStringLiteral(".chiffrement-journal"),
-                                          QStringLiteral("-journal") })
+                                          QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm") })
             QFile::remove(partial + companion);
         throw;
     }
@@ -145,6 +145,11 @@ QString BackupService::keyOpening(const QString& path, const std::optional<QStri
     const qint64 size = QFileInfo(path).size();
     if (size < 512 || size % 512 != 0)
         throw BusinessException(tr(QStringLiteral("Ce fichier n'est pas une base OStrel.")));
+    // An encrypted first page reads as noise from its first byte: one of zeros was never written
+    // by a database (an emptied or never-filled file), whatever key is tried on it.
+    if (ImportChecks::startsBlank(path))
+        throw BusinessException(tr(QStringLiteral("Ce fichier n'est pas une sauvegarde OStrel, ou il est endommagé : son début ne "
+                                                  "contient que des zéros.")));
     if (!recoveryKey) {
         const QString own = ownKeyText();
         const ImportChecks::Opening opening = ImportChecks::probe(path, own);
@@ -219,10 +224,26 @@ void BackupService::adoptCopy(const QString& path, const QString& sourceKey) con
     // Every page, row and index entry (a quick check reads no index's contents).
     if (!ImportChecks::wholeAndConsistent(copy.get()))
         throw damaged;
+    const bool sameVersion = schemaVersion == Schema::currentVersion;
+    // A copy made before an update holds the ensured objects as that build made them: every
+    // opening makes them again as this program declares them, so the copy is given them the same
+    // way before it is compared (an older version's upgrade makes its objects again anyway).
+    if (sameVersion) {
+        copy.close();
+        try {
+            ImportChecks::ensureObjects(path, own);
+        } catch (const std::exception&) {
+            throw damaged;
+        }
+        try {
+            copy = openEncrypted(path, own, /*readOnly=*/true);
+        } catch (const std::exception&) {
+            throw damaged;
+        }
+    }
     // A trigger, view or index that this program does not make would run or answer in its place
     // once restored (a trigger that deletes the audit entries).
-    if (ImportChecks::disagreement(ImportChecks::objectsOf(copy.get()), ownObjects(),
-                                   schemaVersion == Schema::currentVersion))
+    if (ImportChecks::disagreement(ImportChecks::objectsOf(copy.get()), ownObjects(), sameVersion))
         throw BusinessException(tr(QStringLiteral("Cette sauvegarde contient des déclencheurs, vues ou index que ce programme ne crée pas : elle a été "
                       "modifiée hors d'OStrel.")));
 }

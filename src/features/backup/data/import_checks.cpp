@@ -1,6 +1,8 @@
 #include "features/backup/data/import_checks.h"
 
+#include "core/database/database_connection.h"
 #include "core/database/encrypted_file.h"
+#include "core/database/schema_migration.h"
 
 #include <QFile>
 #include <QUrl>
@@ -66,6 +68,15 @@ ImportChecks::Opening ImportChecks::probe(const QString& path, const QString& ke
     return code == SQLITE_CORRUPT ? Opening::cut : Opening::wrongKey;
 }
 
+bool ImportChecks::startsBlank(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray start = file.read(512);
+    return start.size() == 512 && start.count('\0') == start.size();
+}
+
 ImportChecks::SchemaObjects ImportChecks::objectsOf(sqlite3* connection)
 {
     SchemaObjects objects;
@@ -101,6 +112,21 @@ std::optional<QString> ImportChecks::disagreement(const SchemaObjects& copy, con
             if (!copy.contains(it.key()))
                 return it.key();
     return std::nullopt;
+}
+
+void ImportChecks::ensureObjects(const QString& path, const QString& keyText)
+{
+    // In rollback-journal mode before the opening writes anything: the opening's statements then
+    // leave no log to fold, and nothing else opens the copy meanwhile.
+    {
+        SqliteHandle plain = openEncrypted(path, keyText);
+        if (sqlite3_exec(plain.get(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw DatabaseFileError(QString::fromUtf8(sqlite3_errmsg(plain.get())), path);
+    }
+    DatabaseConnection connection([path] { return path; }, keyText,
+                                  [](DatabaseConnection& opened) { SchemaMigration::run(opened); });
+    // The opening runs the ensured statements; the copy then leaves the log mode the opening set.
+    connection.execute(QStringLiteral("PRAGMA journal_mode = DELETE"));
 }
 
 bool ImportChecks::wholeAndConsistent(sqlite3* connection)

@@ -24,6 +24,9 @@ enum class Opening {
 };
 Opening probe(const QString& path, const QString& keyText);
 
+// True when the file's first 512 bytes are all zeros: no database, encrypted or plain, begins so.
+bool startsBlank(const QString& path);
+
 // The triggers, views and indexes of a schema that its own statements created: name to its
 // type and statement, blanks folded.
 struct SchemaObject {
@@ -38,6 +41,12 @@ SchemaObjects objectsOf(sqlite3* connection);
 // a view changed); when `sameVersion`, also the first of `own` that `copy` lacks. Nothing when
 // they agree.
 std::optional<QString> disagreement(const SchemaObjects& copy, const SchemaObjects& own, bool sameVersion);
+
+// Gives the private copy at `path` (opened with `keyText`, at this program's schema version) the
+// ensured triggers, views and indexes as every opening does: what it lacks is made, what it holds
+// under another definition is made again. The copy is left in rollback-journal mode, with nothing
+// beside it. Throws on any refusal of the engine.
+void ensureObjects(const QString& path, const QString& keyText);
 
 // The engine's full check of every page, row and index entry: true when it answers "ok".
 bool wholeAndConsistent(sqlite3* connection);

@@ -184,6 +184,7 @@ bool RestoreIdentity::finish(AppDatabase& database, const AppDirectories& direct
                              QString::fromStdString(row.value("value", std::string())));
         }
         values.remove(SyncSettingKeys::lastError);
+        values.remove(SyncSettingKeys::unreachable);
         const std::optional<QString> token = values.read(SyncSettingKeys::token);
         const bool linked = token && !token->isEmpty();
         if (linked)
