@@ -114,6 +114,7 @@ TEST_F(OrderPageTest, AnOrderFromTheFloorToTheBillByKeyboardAndTouch)
         QTest::keyClick(dialog, Qt::Key_Return);
     });
     tap(t1);
+    ASSERT_TRUE(waitUntil([&] { return !m_asked.isEmpty(); }));
     ASSERT_EQ(m_asked.size(), 1);
     const QString orderId = m_asked.takeFirst().section(QLatin1Char('/'), -1);
 

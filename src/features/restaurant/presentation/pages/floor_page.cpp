@@ -199,7 +199,7 @@ void FloorPage::redraw()
         for (const FloorTable& table : m_floor)
             if (table.table.zone.value_or(QString()) == zone)
             {
-                m_cards << new TableCard(table, now, session, [this, table] { open(table); }, cards);
+                m_cards << new TableCard(table, now, session, [this, table] { openFromCard(table); }, cards);
                 flow->addWidget(m_cards.back());
                 m_cards.back()->show();
             }
@@ -233,7 +233,27 @@ QStringList FloorPage::takeawayLabels() const { return m_takeawayLabels; }
 
 bool FloorPage::showsEmptyState() const { return m_stack->currentWidget() == m_empty; }
 
-void FloorPage::open(const std::optional<FloorTable>& table)
+// The covers dialog runs an event loop of its own, in which the floor may be drawn again (the
+// 30 s tick, a table or an order changed elsewhere): every card is then deleted, the tapped one
+// included. Run from inside the card's click, the flow would leave that click going on in a
+// deleted widget; so the tap only queues the flow, which runs from the page once the card's event
+// is over, and a second tap meanwhile is the same opening.
+void FloorPage::openFromCard(const FloorTable& table)
+{
+    if (m_cardOpening)
+        return;
+    m_cardOpening = true;
+    QMetaObject::invokeMethod(
+        this,
+        [guard = QPointer<FloorPage>(this), table] {
+            guard->open(table);
+            if (guard)
+                guard->m_cardOpening = false;
+        },
+        Qt::QueuedConnection);
+}
+
+void FloorPage::open(std::optional<FloorTable> table)
 {
     if (table && table->order) {
         m_context.navigation().go(QStringLiteral("/restaurant/order/") + table->order->id);
@@ -244,12 +264,21 @@ void FloorPage::open(const std::optional<FloorTable>& table)
         return;
     int covers = 1;
     if (table) {
+        // On the heap, owned by the page: a page removed while the dialog is open takes the
+        // dialog with it, and the flow ends here.
         const QPointer<FloorPage> guard(this);
-        CoversDialog dialog(table->table, this);
-        dialog.exec();
-        if (!guard || !dialog.result())
+        const QPointer<CoversDialog> dialog = new CoversDialog(table->table, this, table->nextBooking);
+        dialog->exec();
+        if (!guard || !dialog)
             return;
-        covers = *dialog.result();
+        const std::optional<int> chosen = dialog->result();
+        dialog->deleteLater();
+        if (!chosen)
+            return;
+        covers = *chosen;
+        session = m_context.currentSession();
+        if (!session)
+            return;
     }
     const AppSession copy = *session;
     const std::optional<RestaurantOrder> order = runGuarded(this, [&] {

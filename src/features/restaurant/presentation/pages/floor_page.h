@@ -44,11 +44,13 @@ public:
     QTimer* redrawTimer() const { return m_timer; }
 
     // The opening flow of a card, or of "À emporter" without a table.
-    void open(const std::optional<FloorTable>& table);
+    void open(std::optional<FloorTable> table);
     // Draws the page again from the last floor and takeaways, elapsed times measured now.
     void redraw();
 
 private:
+    // A card's tap: the opening flow once the card's own event is over.
+    void openFromCard(const FloorTable& table);
     void watch();
     void showFailure(const QString& text);
 
@@ -70,4 +72,5 @@ private:
     QList<TableCard*> m_cards;
     QStringList m_headings;
     QStringList m_takeawayLabels;
+    bool m_cardOpening = false;
 };
