@@ -329,45 +329,52 @@ TEST_F(QuotesScreensTest, DetailOffersTheActionsOfItsStatusAndRights)
     EXPECT_EQ(reader->shownActions(), pdfClose);
 }
 
-TEST_F(QuotesScreensTest, AnExpiredQuoteIsRefusedBeforeAnyPaymentIsKeyed)
+TEST_F(QuotesScreensTest, AnExpiredQuoteIsInvoicedOnceThePersonSaysSo)
 {
-    const ServiceQuote created = quote(CalendarDay::of(SystemClock().now()));
+    const QString lastDay = CalendarDay::of(SystemClock().now());
+    const ServiceQuote created = quote(lastDay);
     FixedClock clock(SystemClock().now().addDays(1));
     auto* detail = open<QuoteDetailDialog>(created.id);
-    EXPECT_TRUE(detail->texts().contains(QStringLiteral("Expiré : prolongez la validité (Modifier) avant de l'accepter ou de le facturer.")));
+    EXPECT_TRUE(detail->texts().contains(QStringLiteral("Expiré : prolongez la validité (Modifier) avant de l'accepter.")));
     const DatabaseSnapshot before = databaseSnapshot(db());
-    // Whatever modal comes next is answered: the payment dialog must not, so a plain dialog
-    // opened afterwards takes the answer instead.
-    QStringList asked;
+    // Asked first; « Annuler » keys no payment and changes nothing.
+    QString question;
+    QStringList after;
     answerNextDialog([&](QWidget* dialog) {
-        asked << QString::fromLatin1(dialog->metaObject()->className());
-        qobject_cast<QDialog*>(dialog)->reject();
+        if (auto* message = dialog->findChild<QLabel*>(QStringLiteral("confirmMessage")))
+            question = message->text();
+        answerNextDialog([&](QWidget* next) {
+            after << QString::fromLatin1(next->metaObject()->className());
+            qobject_cast<QDialog*>(next)->reject();
+        });
+        dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
     });
     detail->action(QStringLiteral("invoiceButton"))->click();
-    const bool paymentAsked = !asked.isEmpty();
-    if (!paymentAsked) {
+    if (after.isEmpty()) {
         QDialog drain(m_window.get());
         drain.exec();
     }
-    EXPECT_FALSE(paymentAsked) << asked.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(noticeText(), QStringLiteral("Ce devis a expiré : prolongez sa validité avant de le facturer."));
+    EXPECT_EQ(question, QStringLiteral("Ce devis a expiré le %1 : le facturer quand même ?").arg(CalendarDay::display(lastDay)));
+    EXPECT_EQ(after, QStringList { QStringLiteral("QDialog") }) << "a payment was asked after « Annuler »";
     EXPECT_EQ(databaseSnapshot(db()), before);
     EXPECT_TRUE(detail->isVisible());
-    clearNotices();
-    // Extended, it is invoiced.
-    QuoteDraft extended { .customerId = m_customer.id, .title = QStringLiteral("Entretien annuel"), .validUntil = QStringLiteral("2030-01-31"),
-                          .lines = { { .productId = m_maintenance, .quantity = 1000, .unitPrice = 10000 } } };
-    services().saveQuote(session(), extended, created.id);
-    detail->reload();
+
+    // Confirmed, the payment dialog follows and the quote is invoiced with its lines as they stand.
     answerNextDialog([](QWidget* dialog) {
-        auto* payment = qobject_cast<PaymentDialog*>(dialog);
-        ASSERT_TRUE(payment);
-        for (QLineEdit* field : payment->findChildren<QLineEdit*>())
-            field->clear();
-        payment->confirmButton()->click();
+        answerNextDialog([](QWidget* next) {
+            auto* payment = qobject_cast<PaymentDialog*>(next);
+            ASSERT_TRUE(payment);
+            for (QLineEdit* field : payment->findChildren<QLineEdit*>())
+                field->clear();
+            payment->confirmButton()->click();
+        });
+        dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
     });
     detail->action(QStringLiteral("invoiceButton"))->click();
-    EXPECT_EQ(db().serviceQuotes().findById(created.id)->status, QuoteStatus::invoiced);
+    const ServiceQuote invoiced = *db().serviceQuotes().findById(created.id);
+    EXPECT_EQ(invoiced.status, QuoteStatus::invoiced);
+    ASSERT_TRUE(invoiced.saleId);
+    EXPECT_EQ(db().sales().findById(*invoiced.saleId)->totalAmount, created.totalAmount);
 }
 
 TEST_F(QuotesScreensTest, ListMarksExpiredQuotesAndFilters)

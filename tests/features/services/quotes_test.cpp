@@ -224,10 +224,11 @@ TEST_F(QuotesTest, StatusMovesFollowTheTransitionTable)
               QStringLiteral("Action non autorisée (services.cancel)."));
 }
 
-TEST_F(QuotesTest, ExpiryBlocksAcceptingAndInvoicingUntilExtended)
+TEST_F(QuotesTest, ExpiryBlocksAcceptingOnlyAndAnExpiredQuoteInvoices)
 {
     const ServiceQuote onTheDay = quoteIn(QuoteStatus::sent);
     const ServiceQuote dayAfter = quoteIn(QuoteStatus::sent);
+    const ServiceQuote draftAfter = quoteIn(QuoteStatus::draft);
     FixedClock validityDay(QDateTime(QDate(2026, 4, 9), QTime(18, 0)));
     EXPECT_NO_THROW(m_service->setQuoteStatus(m_session, onTheDay.id, QuoteStatus::accepted));
     validityDay.fixAt(QDateTime(QDate(2026, 4, 10), QTime(8, 0)));
@@ -236,18 +237,49 @@ TEST_F(QuotesTest, ExpiryBlocksAcceptingAndInvoicingUntilExtended)
               QStringLiteral("Ce devis a expiré : prolongez sa validité avant de l'accepter."));
     EXPECT_NO_THROW(m_service->setQuoteStatus(m_session, dayAfter.id, QuoteStatus::refused));
     EXPECT_NO_THROW(m_service->setQuoteStatus(m_session, dayAfter.id, QuoteStatus::draft));
-    // Invoiced only once its validity is extended: the price may no longer hold.
-    const DatabaseSnapshot before = snapshot();
-    EXPECT_EQ(businessRefusalOf([&] { m_service->invoiceQuote(m_session, dayAfter.id, {}); }),
-              QStringLiteral("Ce devis a expiré : prolongez sa validité avant de le facturer."));
-    EXPECT_EQ(snapshot(), before);
-    QuoteDraft extended = draft();
-    extended.validUntil = QStringLiteral("2026-04-30");
-    m_service->saveQuote(m_session, extended, dayAfter.id);
-    EXPECT_NO_THROW(m_service->invoiceQuote(m_session, dayAfter.id, {}));
-    // An accepted quote was agreed while valid: it is invoiced whenever the work is done.
+    // Expired, sent or draft, it is invoiced as it stands, its validity not extended.
+    for (const ServiceQuote& expired : { dayAfter, draftAfter }) {
+        const CheckoutResult sold = m_service->invoiceQuote(m_session, expired.id, {});
+        EXPECT_EQ(sold.sale.totalAmount, 20000);
+        const ServiceQuote after = quoteRow(expired.id);
+        EXPECT_EQ(after.status, QuoteStatus::invoiced);
+        EXPECT_EQ(after.validUntil, QStringLiteral("2026-04-09"));
+        EXPECT_EQ(after.saleId, std::optional<QString>(sold.sale.id));
+    }
+    // An accepted one was agreed while valid: it is invoiced whenever the work is done.
     validityDay.fixAt(QDateTime(QDate(2026, 5, 1), QTime(8, 0)));
     EXPECT_NO_THROW(m_service->invoiceQuote(m_session, onTheDay.id, {}));
+}
+
+TEST_F(QuotesTest, AnEditKeepsTheRatesTheLinesWereQuotedAt)
+{
+    const ServiceQuote quoted = m_service->saveQuote(m_session, draft());
+    // The maintenance's rate changes after the quote was written.
+    ProductsCompanion rate;
+    rate.taxRateBp = 1925;
+    m_database->products().update(rate, QStringLiteral("id = ?"), { m_maintenance });
+    // Edited as the editor hands it back: each stored line with its rate, the validity extended.
+    std::vector<ServiceLineInput> lines;
+    for (const ServiceQuoteItem& item : liveItems(quoted.id))
+        lines.push_back({ .productId = item.productId, .description = item.description, .quantity = item.quantity,
+                          .unitPrice = item.unitPrice, .discount = item.discount, .taxRateBp = item.taxRateBp });
+    QuoteDraft extended = draft(lines);
+    extended.validUntil = QStringLiteral("2026-04-30");
+    m_service->saveQuote(m_session, extended, quoted.id);
+    const std::vector<ServiceQuoteItem> kept = liveItems(quoted.id);
+    ASSERT_EQ(kept.size(), 2U);
+    EXPECT_EQ(kept[0].taxRateBp, 1800);
+    EXPECT_EQ(kept[1].taxRateBp, 0);
+    // A line given without its rate (its service changed) takes the product's rate of today.
+    lines[0].taxRateBp.reset();
+    m_service->saveQuote(m_session, draft(lines), quoted.id);
+    EXPECT_EQ(liveItems(quoted.id)[0].taxRateBp, 1925);
+    // A rate that is no percentage is refused with nothing written.
+    lines[1].taxRateBp = 10001;
+    const DatabaseSnapshot before = snapshot();
+    EXPECT_EQ(businessRefusalOf<ValidationException>([&] { m_service->saveQuote(m_session, draft(lines), quoted.id); }),
+              QStringLiteral("Taux invalide : un pourcentage de 0 à 100."));
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(QuotesTest, InvoicingSellsTheStoredLinesOnce)

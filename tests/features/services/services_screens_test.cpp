@@ -10,6 +10,7 @@
 #include "features/services/export/quote_document.h"
 #include "features/services/presentation/pages/service_catalog_page.h"
 #include "features/services/presentation/widgets/quick_service_product.h"
+#include "features/services/presentation/widgets/quote_detail_dialog.h"
 
 #include "core/database/generated/catalog_tables.h"
 #include "core/database/generated/inventory_tables.h"
@@ -156,6 +157,52 @@ TEST_F(ServicesScreensTest, QuotePdfShowsItsBlocksLinesTotalsAndCaptions)
     for (const DocTotal& total : plain.totals)
         labels << total.label;
     EXPECT_EQ(labels, (QStringList { QStringLiteral("Total HT"), QStringLiteral("Taxes"), QStringLiteral("TOTAL TTC") }));
+}
+
+TEST_F(ServicesScreensTest, AQuoteAddsUpLineByLineOnScreenAndOnPaper)
+{
+    const QString installation = addProduct(QStringLiteral("Pose de climatiseur"), 15000, 1925);
+    const Customer customer = db().customers().insertReturning(
+        CustomersCompanion::insert(newId(), session().establishment.id, QStringLiteral("Hôtel du Wouri")));
+    ServicesService& services = context().service<ServicesService>();
+    const ServiceQuote quote =
+        services.saveQuote(session(), { .customerId = customer.id, .title = QStringLiteral("Deux climatiseurs"),
+                                        .validUntil = QStringLiteral("2030-04-09"),
+                                        .lines = { { .productId = installation, .quantity = 2000, .unitPrice = 15000 } },
+                                        .globalDiscount = 5000 });
+    const QuoteView view = services.quoteDetail(session(), quote.id);
+
+    // On screen: the line's own 30 000, the global discount once, then the total it comes to.
+    auto* detail = new QuoteDetailDialog(context(), quote.id, m_window.get());
+    detail->setAttribute(Qt::WA_DeleteOnClose);
+    const QStringList shown = detail->texts();
+    const auto at = [&](const QString& text) { return shown.indexOf(text); };
+    EXPECT_GE(at(formatMoney(&session(), 30000)), 0) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(at(formatMoney(&session(), 25000)), -1) << "a line shows the total after the global discount";
+    EXPECT_GT(at(QStringLiteral("Remise globale : − ") + formatMoney(&session(), 5000)), at(formatMoney(&session(), 30000)));
+    EXPECT_GT(at(QStringLiteral("Total TTC ") + formatMoney(&session(), 25000)),
+              at(QStringLiteral("Remise globale : − ") + formatMoney(&session(), 5000)));
+    detail->close();
+
+    // On paper, read back: the same figures in the same order, the lines less the discount
+    // making the total.
+    auto* screen = new QWidget(m_window.get());
+    m_window->layout()->addWidget(screen);
+    const std::optional<QString> written = printQuote(screen, context(), view);
+    ASSERT_TRUE(written);
+    const QString text = plainText(*written);
+    const qsizetype line = text.indexOf(QStringLiteral("Pose de climatiseur"));
+    const qsizetype lineAmount = text.indexOf(readMoney(30000), line);
+    const qsizetype discount = text.indexOf(QStringLiteral("Remise globale"));
+    const qsizetype total = text.indexOf(QStringLiteral("TOTAL TTC"));
+    ASSERT_GE(line, 0) << text.toStdString();
+    EXPECT_GT(lineAmount, line) << text.toStdString();
+    EXPECT_GT(discount, lineAmount) << text.toStdString();
+    EXPECT_EQ(text.indexOf(readMoney(25000)), text.indexOf(readMoney(25000), discount)) << "25 000 before the discount:\n"
+                                                                                        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("− ") + readMoney(5000))) << text.toStdString();
+    EXPECT_GT(text.indexOf(readMoney(25000), total), total) << text.toStdString();
+    EXPECT_EQ(view.totals.total, 25000);
 }
 
 TEST_F(ServicesScreensTest, CatalogueListsTheShopsServicesWithTheirTaxAndState)

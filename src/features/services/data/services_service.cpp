@@ -33,7 +33,7 @@ std::vector<ServiceLineRecord> recordsOf(const std::vector<ServiceQuoteItem>& it
 }
 
 // The entered lines as they are priced and kept: the typed label trimmed, or the product's name
-// when blank, and the product's current tax rate.
+// when blank, and the rate the line was quoted at, else the product's current one.
 std::vector<ServiceLineRecord> recordsOf(const std::vector<ServiceLineInput>& lines, const QHash<QString, Product>& products)
 {
     std::vector<ServiceLineRecord> records;
@@ -41,7 +41,8 @@ std::vector<ServiceLineRecord> recordsOf(const std::vector<ServiceLineInput>& li
         const Product& product = *products.constFind(line.productId); // checkLines found every one
         const QString label = line.description.trimmed();
         records.push_back({ .description = label.isEmpty() ? product.name : label, .discount = line.discount,
-                            .productId = line.productId, .quantity = line.quantity, .taxRateBp = product.taxRateBp,
+                            .productId = line.productId, .quantity = line.quantity,
+                            .taxRateBp = line.taxRateBp.value_or(product.taxRateBp),
                             .unitPrice = line.unitPrice });
     }
     return records;
@@ -91,6 +92,8 @@ QHash<QString, Product> ServicesService::checkLines(const AppSession& session, c
             throw ValidationException(tr(QStringLiteral("Quantité invalide.")));
         if (line.unitPrice < 0 || line.discount < 0)
             throw ValidationException(tr(QStringLiteral("Montant invalide.")));
+        if (line.taxRateBp && (*line.taxRateBp < 0 || *line.taxRateBp > 10000))
+            throw ValidationException(tr(QStringLiteral("Taux invalide : un pourcentage de 0 à 100.")));
     }
     QSet<QString> ids;
     SqlParams params;
@@ -236,7 +239,6 @@ CheckoutResult ServicesService::invoiceQuote(const AppSession& session, const QS
             throw BusinessException(tr(QStringLiteral("Ce devis est déjà facturé.")));
         if (current.status != QuoteStatus::draft && current.status != QuoteStatus::sent && current.status != QuoteStatus::accepted)
             throw BusinessException(tr(QStringLiteral("Ce devis ne peut pas être facturé.")));
-        requireQuoteInvoiceable(current, CalendarDay::of(m_clock.now()));
         CheckoutResult result = m_sales.checkout(
             session, { .lines = serviceCart(recordsOf(quoteItems(quoteId))), .globalDiscount = current.globalDiscount,
                        .customerId = current.customerId, .payments = payments,

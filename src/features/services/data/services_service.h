@@ -75,10 +75,8 @@ public:
     void setQuoteStatus(const AppSession& session, const QString& quoteId, const QString& status);
     // "services.validate" (the engine checks "sales.create"). Sells the stored lines with the
     // quote's global discount, then marks the quote invoiced with its sale. Refuses "Ce devis
-    // est déjà facturé.", "Ce devis ne peut pas être facturé." (refused, cancelled) and, for a
-    // draft or sent quote past its validity, "Ce devis a expiré : prolongez sa validité avant de
-    // le facturer." (an accepted one was agreed while valid); the engine's refusals pass through
-    // and leave the quote as it was.
+    // est déjà facturé." and "Ce devis ne peut pas être facturé." (refused, cancelled); its
+    // validity is not looked at. The engine's refusals pass through and leave the quote as it was.
     CheckoutResult invoiceQuote(const AppSession& session, const QString& quoteId,
                                 const std::vector<PaymentInput>& payments);
     // The quote with its customer, live lines and totals recomputed from the stored lines.

@@ -57,12 +57,6 @@ bool quoteExpired(const ServiceQuote& quote, const QString& today)
     return (quote.status == QuoteStatus::draft || quote.status == QuoteStatus::sent) && quote.validUntil < today;
 }
 
-void requireQuoteInvoiceable(const ServiceQuote& quote, const QString& today)
-{
-    if (quoteExpired(quote, today))
-        throw BusinessException(tr(QStringLiteral("Ce devis a expiré : prolongez sa validité avant de le facturer.")));
-}
-
 QString quoteFiguresRefusal(qint64 linesTotal, qint64 globalDiscount)
 {
     if (globalDiscount > std::max<qint64>(0, linesTotal))
@@ -71,6 +65,14 @@ QString quoteFiguresRefusal(qint64 linesTotal, qint64 globalDiscount)
 }
 
 bool QuoteView::isExpired(const QString& today) const { return quoteExpired(quote, today); }
+
+qint64 QuoteView::lineAmount(std::size_t i) const
+{
+    if (i >= totals.lines.size())
+        return 0;
+    const PricedLine& priced = totals.lines[i];
+    return priced.gross - priced.line.discount;
+}
 
 void QuoteFilter::setStatus(const std::optional<QString>& status)
 {

@@ -47,6 +47,9 @@ struct ServiceLineInput {
     qint64 quantity = 0;    // thousandths, at least 1
     qint64 unitPrice = 0;   // per unit, tax included, >= 0
     qint64 discount = 0;    // the line's discount amount, >= 0 (contracts drop it)
+    // The rate a stored line was written with, handed back while its service stays the same: an
+    // edit keeps what was quoted rather than today's rate. Absent takes the product's current rate.
+    std::optional<qint64> taxRateBp {};
 
     bool operator==(const ServiceLineInput&) const = default;
 };
@@ -78,11 +81,9 @@ struct QuoteDraft {
 };
 
 // Draft or sent, and valid until a day before `today`: still valid on its validity day. Such a
-// quote is neither accepted nor invoiced until its validity is extended.
+// quote is not accepted until its validity is extended; it is still invoiced (the detail asks
+// first), sent, refused, reopened, cancelled and edited.
 bool quoteExpired(const ServiceQuote& quote, const QString& today);
-// The refusal of invoicing an expired quote: "Ce devis a expiré : prolongez sa validité avant
-// de le facturer." (BusinessException); nothing for any other quote.
-void requireQuoteInvoiceable(const ServiceQuote& quote, const QString& today);
 
 // The quote's figures as they are typed: the sentence that refuses them, empty when they hold:
 // "La remise globale dépasse le total des lignes." when the global discount exceeds what the
@@ -98,6 +99,11 @@ struct QuoteView {
 
     // quoteExpired of the quote.
     bool isExpired(const QString& today) const;
+
+    // The amount line `i` shows on screen and on paper: its quantity × unit price less its own
+    // discount, tax included. The global discount is shown once below the lines, so the lines less
+    // it add up to the total; each line's share of it stays in `totals` (what a sale records).
+    qint64 lineAmount(std::size_t i) const;
 };
 
 // The quotes list filter (status or none, search text), kept for the whole run.

@@ -18,9 +18,8 @@ BusinessDocument quoteDocument(const QuoteView& view, const Currency& currency)
     document.blocks.append({ .title = QStringLiteral("Objet"), .lines = { quote.title } });
     for (std::size_t i = 0; i < view.items.size(); ++i) {
         const ServiceQuoteItem& item = view.items[i];
-        const qint64 amount = i < view.totals.lines.size() ? view.totals.lines[i].total : 0;
         document.lines.append({ .designation = item.description, .quantity = item.quantity, .unitPrice = item.unitPrice,
-                                .discount = item.discount, .lineTotal = amount });
+                                .discount = item.discount, .lineTotal = view.lineAmount(i) });
     }
     document.showPrices = true;
     if (quote.globalDiscount > 0)

@@ -15,6 +15,7 @@
 #include "core/utils/quantity.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/notices.h"
+#include "shared/widgets/confirm.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
 
@@ -114,7 +115,7 @@ void QuoteDetailDialog::reload()
                                 { QStringLiteral("b"), CalendarDay::display(quote.validUntil) } }));
     if (expired) {
         dates->setStyleSheet(error);
-        text(::tr(QStringLiteral("Expiré : prolongez la validité (Modifier) avant de l'accepter ou de le facturer.")))->setStyleSheet(error);
+        text(::tr(QStringLiteral("Expiré : prolongez la validité (Modifier) avant de l'accepter.")))->setStyleSheet(error);
     }
     divider();
     for (std::size_t i = 0; i < m_view->items.size(); ++i) {
@@ -127,8 +128,7 @@ void QuoteDetailDialog::reload()
             figures += QStringLiteral(" − ") + formatMoney(session, item.discount);
         text(figures, texts);
         row->addLayout(texts, 1);
-        const qint64 amount = i < m_view->totals.lines.size() ? m_view->totals.lines[i].total : 0;
-        QLabel* total = text(formatMoney(session, amount), row);
+        QLabel* total = text(formatMoney(session, m_view->lineAmount(i)), row);
         QFont semiBold = total->font();
         semiBold.setWeight(QFont::DemiBold);
         total->setFont(semiBold);
@@ -176,10 +176,16 @@ void QuoteDetailDialog::invoice()
 {
     if (!m_view)
         return;
-    // An expired quote is refused before any money is keyed.
-    if (!runGuarded(this, [&] { requireQuoteInvoiceable(m_view->quote, CalendarDay::of(SystemClock().now())); }))
-        return;
     QPointer<QuoteDetailDialog> self(this);
+    // Its validity is the customer's to accept it by; the work done, it is invoiced all the same,
+    // once the person has seen that it expired.
+    if (m_view->isExpired(CalendarDay::of(SystemClock().now()))
+        && (!confirm(this, QStringLiteral("Devis expiré"),
+                     ::tr(QStringLiteral("Ce devis a expiré le {a} : le facturer quand même ?"),
+                          { { QStringLiteral("a"), CalendarDay::display(m_view->quote.validUntil) } }),
+                     QStringLiteral("Facturer"))
+            || !self))
+        return;
     // Invoiced from the open payment dialog: a refusal shows over it and keeps the amounts typed.
     const std::optional<std::vector<PaymentInput>> payments = askPayments(
         m_context, this, ::tr(QStringLiteral("Facturer")), m_view->totals.total, true,

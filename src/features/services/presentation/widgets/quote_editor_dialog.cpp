@@ -104,7 +104,8 @@ QuoteEditorDialog::QuoteEditorDialog(AppContext& context, const std::optional<Qu
         m_valid->setText(CalendarDay::display(existing->quote.validUntil));
         m_global->setText(existing->quote.globalDiscount == 0 ? QString() : moneyInput(session, existing->quote.globalDiscount));
         for (const ServiceQuoteItem& item : existing->items)
-            m_lines->addLine(item.productId, item.description, item.quantity, item.unitPrice, item.discount);
+            m_lines->addStoredLine(item.productId, item.description, item.quantity, item.unitPrice, item.discount,
+                                   item.taxRateBp);
     } else {
         m_valid->setText(CalendarDay::display(CalendarDay::add(CalendarDay::of(SystemClock().now()), 30)));
         m_lines->addLine();
