@@ -8,9 +8,11 @@
 #include "core/database/schema.h"
 #include "core/database/table.h"
 #include "core/synchronization/ledger_totals.h"
+#include "core/synchronization/policies/keyed_id.h"
 #include "core/synchronization/policies/merge_policies.h"
 #include "core/synchronization/policies/one_time_change.h"
 #include "core/synchronization/sync_applier.h"
+#include "core/utils/ids.h"
 
 #include <map>
 #include <regex>
@@ -204,4 +206,21 @@ TEST_F(MergePoliciesTest, AOneTimeChangeWritesTheSameIdsOnEveryComputer)
     }
     EXPECT_NE(newId(), newId()) << "random again";
     EXPECT_EQ(newId().at(14), u'7');
+}
+
+// The id of a row named by its unique key: the same for the n-th row of one key on every
+// computer, the next one once a row of the key exists or the id is already held here.
+TEST_F(MergePoliciesTest, ARowNamedByItsKeyTakesTheIdOfTheNthRowOfTheKey)
+{
+    const auto idOf = [&] {
+        return keyedId(*m_database, QStringLiteral("products"), { QStringLiteral("name") }, { QStringLiteral("Savon") });
+    };
+    const QString first = idOf();
+    EXPECT_EQ(first, stableId(QStringLiteral("products"), QStringLiteral("Savon/0")));
+    EXPECT_EQ(first, idOf()) << "nothing written: the same id";
+    const QString made = insertProduct(QStringLiteral("Savon"), 1);
+    EXPECT_EQ(idOf(), stableId(QStringLiteral("products"), QStringLiteral("Savon/1"))) << "the key's second row";
+    m_database->customStatement(QStringLiteral("UPDATE products SET id = ? WHERE id = ?"),
+                                { stableId(QStringLiteral("products"), QStringLiteral("Savon/1")), made });
+    EXPECT_EQ(idOf(), stableId(QStringLiteral("products"), QStringLiteral("Savon/2"))) << "an id held here is passed over";
 }
