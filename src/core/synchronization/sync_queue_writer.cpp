@@ -29,7 +29,7 @@ void SyncQueueWriter::enqueue(const QString& deviceId, const QString& entityId, 
                               SyncOperation operation, const nlohmann::ordered_json& payload)
 {
     SyncQueueCompanion row;
-    row.id = newId();
+    row.id = freshId();  // two computers' changes are two operations, whatever the row
     row.deviceId = deviceId;
     row.entityType = entityName;
     row.entityId = entityId;

@@ -24,12 +24,15 @@
 //       an order line moved by a merge of two open orders while another computer changed it, a
 //       line sent to the kitchen on two tickets).
 //   (4) The server's copy of a conflicting row is applied after the verdicts have committed, in
-//       a transaction of its own; what it cannot apply becomes a conflict of its own.
+//       a transaction of its own; what it cannot apply becomes a conflict of its own. A row made
+//       on two computers under one id that differs only in the circumstances of its writing
+//       (policies/one_time_rows.h) takes the server's copy whole, and is no conflict.
 
 #include "core/synchronization/sync_service.h"
 
 #include "core/synchronization/conflict_resolver.h"
 #include "core/synchronization/json_integer.h"
+#include "core/synchronization/policies/one_time_rows.h"
 #include "core/synchronization/remote_change.h"
 #include "core/synchronization/sync_api_exception.h"
 #include "core/synchronization/sync_applier.h"
@@ -135,6 +138,7 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
     const QDateTime at = m_clock.now();
     const QString atText = DateTimeCodec::toSql(at);  // bound as the stored text, formatted once
     std::vector<RemoteChange> serverRows;
+    std::vector<RemoteChange> accountCopies;
     SyncResult verdicts;
     m_database.transaction([&] {
         QHash<QString, size_t> indexById;
@@ -170,12 +174,18 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
 
                 const bool hasServer = server != entry.end() && server->is_object();
                 const QString serverText = hasServer ? QString::fromStdString(server->dump()) : QStringLiteral("{}");
+                // One row made on two computers alike (the same one-time change, or one key):
+                // the account's copy replaces this computer's own.
+                const bool twice = hasServer
+                    && one_time_rows::madeTwice(m_database, *m_applier, change.entityType, change.entityId,
+                                                change.payloadText, serverText);
                 if (hasServer
-                    && (nothingToSettle(change.entityType, change.entityId, change.payloadText, serverText)
+                    && (twice || nothingToSettle(change.entityType, change.entityId, change.payloadText, serverText)
                         || m_applier->rules().settlesPush(*m_applier, change.entityType, change.payload, *server))) {
-                    // Only counts of a ledger differ, a merge's move met a change of the line, or
-                    // a line went to the kitchen on two tickets: the server's copy is taken (and
-                    // recounted, the change kept and moved, or the smaller ticket kept).
+                    // Only counts of a ledger differ, one row was made on two computers alike, a
+                    // merge's move met a change of the line, or a line went to the kitchen on two
+                    // tickets: the server's copy is taken (and recounted, the change kept and
+                    // moved, or the smaller ticket kept).
                     m_database.customStatement(
                         QStringLiteral("UPDATE sync_queue SET status = 'synced', last_error = NULL, processed_at = ? "
                                        "WHERE id = ?"),
@@ -196,7 +206,7 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
                     const auto payload = server->find("payload");
                     if (payload != server->end() && payload->is_object() && !payload->empty()) {
                         const auto version = server->find("version");
-                        serverRows.push_back(RemoteChange {
+                        (twice ? accountCopies : serverRows).push_back(RemoteChange {
                             .entityType = change.entityType,
                             .entityId = change.entityId,
                             .version = version != server->end() ? jsonInteger(*version).value_or(0) : 0,
@@ -220,6 +230,14 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
     result.conflicts += verdicts.conflicts;
     result.failed += verdicts.failed;
 
+    if (!accountCopies.empty()) {
+        m_database.transaction([&] {
+            m_database.customStatement(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+            for (const RemoteChange& copy : accountCopies)
+                if (!one_time_rows::takeAccountCopy(m_database, *m_applier, copy.entityType, copy.entityId, copy.version, copy.payload))
+                    serverRows.push_back(copy);
+        });
+    }
     if (!serverRows.empty()) {
         const ApplyReport report = m_applier->apply(serverRows, /*force=*/true);
         result.errors << report.errors;

@@ -80,9 +80,25 @@ void randomBytes(unsigned char* out, std::size_t count)
     reserve.next += count;
 }
 
+thread_local IdSource* currentSource = nullptr;
+
 } // namespace
 
+IdSource* setIdSource(IdSource* source)
+{
+    IdSource* previous = currentSource;
+    currentSource = source;
+    return previous;
+}
+
 QString newId()
+{
+    if (currentSource)
+        return currentSource->next();
+    return freshId();
+}
+
+QString freshId()
 {
     const auto millis = static_cast<std::uint64_t>(SystemClock().nowMSecsSinceEpoch());
 

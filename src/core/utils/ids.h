@@ -13,6 +13,22 @@
 // any thread.
 QString newId();
 
+// A fresh id as above whatever source is set on this thread: for what must never repeat on two
+// computers, such as the id of a queued change.
+QString freshId();
+
+// The ids of one change that every computer makes alike: while a source is set on this thread,
+// newId() takes its ids from it (core/synchronization/policies/one_time_change.h sets one for
+// the length of such a change).
+class IdSource
+{
+public:
+    virtual ~IdSource() = default;
+    virtual QString next() = 0;
+};
+// Sets the source of this thread's newId() (nullptr: fresh ids again); returns the one it replaces.
+IdSource* setIdSource(IdSource* source);
+
 // The id of a reference row (UUID version 5 in the URL namespace) computed from its kind
 // ("activity", "module", "permission") and its code ("general_trade", "sales", "sales.create").
 // Every computer and every version computes the same text for the same arguments.

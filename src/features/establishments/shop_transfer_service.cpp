@@ -9,6 +9,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/synchronization/policies/one_time_change.h"
 #include "core/utils/ids.h"
 
 #include <QHash>
@@ -121,6 +122,8 @@ void ShopTransferService::receive(const AppSession& session, const QString& tran
         const Warehouse destination = m_database.warehouses().existingById(transfer.destinationWarehouseId);
         if (destination.establishmentId != session.establishment.id)
             throw BusinessException(tr(QStringLiteral("Ce transfert n'est pas destiné à cette boutique.")));
+        // Received on two computers of the shop apart, the goods come in once.
+        const OneTimeChange once(one_time_changes::transferReception, transfer.id);
         const Warehouse source = m_database.warehouses().existingById(transfer.sourceWarehouseId);
         const Establishment sender = m_database.establishments().existingById(source.establishmentId);
         const std::vector<StockTransferItem> items = m_database.stockTransferItems().select(

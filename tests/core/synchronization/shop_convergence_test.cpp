@@ -152,6 +152,38 @@ protected:
         }
     }
 
+    // The oldest sale paid in full and the oldest expense that this computer and the next both
+    // hold are cancelled on both, before they meet: each is undone once. Refusals (a sale with a
+    // return, no open session) are part of the day.
+    void cancelOnTwo(Computer& computer)
+    {
+        Computer& other = m_computers[(size_t(&computer - m_computers.data()) + 1) % m_computers.size()];
+        // The first row of `table` by `order` that matches `where` on both computers.
+        const auto oldest = [&](const char* table, const char* where, const char* order) {
+            const QString sql = QStringLiteral("SELECT id FROM %1 WHERE %2").arg(QLatin1String(table), QLatin1String(where));
+            for (const SqlRow& row : computer.database->customSelect(sql + QStringLiteral(" ORDER BY ") + QLatin1String(order))) {
+                const QString id = row.at(0).toString();
+                if (!other.database->customSelect(sql + QStringLiteral(" AND id = ?"), { id }).empty())
+                    return id;
+            }
+            return QString();
+        };
+        const QString sale = oldest("sales", "status = 'paid'", "sale_date, id");
+        const QString expense = oldest("expenses", "status <> 'cancelled'", "expense_date, id");
+        for (Computer* on : { &computer, &other }) {
+            try {
+                if (!sale.isEmpty())
+                    SalesService(*on->database).cancel(on->session, sale, QStringLiteral("Erreur de saisie"));
+            } catch (const BusinessException&) {
+            }
+            try {
+                if (!expense.isEmpty())
+                    ExpenseService(*on->database).cancel(on->session, expense, QStringLiteral("Erreur de saisie"));
+            } catch (const BusinessException&) {
+            }
+        }
+    }
+
     void addComputer()
     {
         JoinedComputer joined = joinComputer(QStringLiteral("Caisse %1").arg(m_computers.size() + 1));
@@ -671,6 +703,8 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
         // Decided without a draw, so that the day's draws stay those of its seed.
         if (step == 15)
             completeOnTwo(computer);
+        if (step == 30)
+            cancelOnTwo(computer);
     }
     settleAndConverge(&random);
     EXPECT_EQ(openConflicts(), 0);

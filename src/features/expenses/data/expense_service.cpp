@@ -8,6 +8,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/synchronization/policies/one_time_change.h"
 #include "core/utils/input_bounds.h"
 #include "core/utils/ids.h"
 
@@ -169,6 +170,8 @@ Expense ExpenseService::cancel(const AppSession& session, const QString& expense
         const Expense& expense = found.front();
         if (expense.status == QStringLiteral("cancelled"))
             throw BusinessException(tr(QStringLiteral("Cette dépense est déjà annulée.")));
+        // Cancelled on two computers apart, the money comes back once.
+        const OneTimeChange once(one_time_changes::expenseCancellation, expense.id);
 
         std::optional<PaymentMethod> method;
         if (expense.paymentMethodId) {

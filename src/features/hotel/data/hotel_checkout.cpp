@@ -12,6 +12,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/synchronization/policies/one_time_change.h"
 
 CheckoutResult HotelService::checkOut(const AppSession& session, const QString& reservationId,
                                       const std::vector<PaymentInput>& payments)
@@ -22,6 +23,8 @@ CheckoutResult HotelService::checkOut(const AppSession& session, const QString& 
         const HotelReservation current = reservation(session.establishment.id, reservationId);
         if (current.status != HotelReservationStatus::checkedIn)
             throw BusinessException(tr(QStringLiteral("Le client n'est pas en séjour.")));
+        // Checked out on two computers apart, the stay's nights and charges are billed once.
+        const OneTimeChange once(one_time_changes::hotelChargeBilling, current.id);
         const HotelStay stay = stayOf(session.establishment.id, current.id);
         const HotelRoom currentRoom = room(session.establishment.id, current.roomId);
 

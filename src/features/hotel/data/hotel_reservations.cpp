@@ -7,6 +7,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/synchronization/policies/keyed_id.h"
 #include "core/utils/ids.h"
 #include "core/utils/text.h"
 
@@ -229,7 +230,8 @@ HotelStay HotelService::checkIn(const AppSession& session, const QString& reserv
 
         const QDateTime now = m_clock.now();
         HotelStaysCompanion values =
-            HotelStaysCompanion::insert(newId(), session.establishment.id, booked.id, now, session.user.id);
+            HotelStaysCompanion::insert(keyedId(m_database, QStringLiteral("hotel_stays"), { QStringLiteral("reservation_id") }, { booked.id }),
+                                        session.establishment.id, booked.id, now, session.user.id);
         values.createdAt = now;
         values.updatedAt = now;
         const HotelStay stay = m_writes.insert(m_database.hotelStays(), values, session.deviceId, HotelEntity::stay);

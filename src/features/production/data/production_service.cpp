@@ -6,6 +6,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/synchronization/policies/keyed_id.h"
 #include "core/utils/calendar_day.h"
 #include "core/utils/input_bounds.h"
 #include "core/utils/ids.h"
@@ -88,7 +89,9 @@ ProductionBom ProductionService::saveBom(const AppSession& session, const BomDra
         }
 
         ProductionBomsCompanion values =
-            ProductionBomsCompanion::insert(newId(), session.establishment.id, draft.productId, draft.outputQuantity);
+            ProductionBomsCompanion::insert(keyedId(m_database, QStringLiteral("production_boms"), { QStringLiteral("product_id") },
+                                                    { draft.productId }),
+                                            session.establishment.id, draft.productId, draft.outputQuantity);
         values.laborCost = draft.laborCost;
         values.overheadCost = draft.overheadCost;
         values.notes = trimmedOrAbsent(draft.notes);

@@ -7,6 +7,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/synchronization/policies/one_time_change.h"
 #include "core/utils/input_bounds.h"
 #include "core/utils/ids.h"
 #include "core/utils/money.h"
@@ -385,6 +386,7 @@ void PurchaseService::cancel(const AppSession& session, const QString& purchaseI
                 "Des marchandises ont été reçues : utilisez un retour fournisseur plutôt qu'une annulation.")));
         if (purchase.paidAmount >= 1)
             throw BusinessException(tr(QStringLiteral("Cet achat a déjà été payé : il ne peut pas être annulé.")));
+        const OneTimeChange once(one_time_changes::purchaseCancellation, purchase.id);
 
         const QString note = QStringLiteral("Annulé : ") + reason.trimmed();
         PurchasesCompanion changes;

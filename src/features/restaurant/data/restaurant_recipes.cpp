@@ -8,6 +8,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/synchronization/policies/keyed_id.h"
 #include "core/utils/ids.h"
 #include "core/utils/text.h"
 
@@ -64,7 +65,8 @@ RecipeDetail RestaurantService::saveRecipe(const AppSession& session, const QStr
             m_database.restaurantRecipes().selectOne(QStringLiteral("product_id = ?"), { dishId });
         RestaurantRecipe recipe;
         if (!existing) {
-            RestaurantRecipesCompanion values = RestaurantRecipesCompanion::insert(newId(), dishId);
+            RestaurantRecipesCompanion values = RestaurantRecipesCompanion::insert(
+                keyedId(m_database, QStringLiteral("restaurant_recipes"), { QStringLiteral("product_id") }, { dishId }), dishId);
             values.instructions = text;
             values.preparationTime = preparationTime;
             values.createdAt = now;

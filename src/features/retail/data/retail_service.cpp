@@ -5,6 +5,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/synchronization/policies/one_time_change.h"
 #include "core/utils/ids.h"
 
 #include <algorithm>
@@ -179,6 +180,7 @@ HeldTicket RetailService::close(const AppSession& session, const QString& ticket
             throw BusinessException(tr(QStringLiteral("Ticket introuvable.")));
         if (ticket->status != held)
             throw BusinessException(tr(QStringLiteral("Ce ticket a déjà été repris.")));
+        const OneTimeChange once(one_time_changes::heldTicketTakeUp, ticketId);
         HeldTicketsCompanion changes;
         changes.status = status;
         const HeldTicket updated = m_writes.update(m_database.heldTickets(), ticketId, changes, session.deviceId, entity);

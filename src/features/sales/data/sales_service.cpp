@@ -12,6 +12,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/synchronization/policies/one_time_change.h"
 #include "core/utils/input_bounds.h"
 #include "core/utils/ids.h"
 #include "core/utils/money.h"
@@ -347,6 +348,8 @@ void SalesService::cancel(const AppSession& session, const QString& saleId, cons
         const Sale sale = ownSale(session, saleId);
         if (sale.status == SaleStatus::cancelled || sale.status == SaleStatus::refunded)
             throw BusinessException(tr(QStringLiteral("Cette vente est déjà annulée.")));
+        // Cancelled on two computers apart, the sale is restocked and refunded once.
+        const OneTimeChange once(one_time_changes::saleCancellation, sale.id);
 
         const std::vector<DeliveryNote> notes =
             m_database.deliveryNotes().select(QStringLiteral("sale_id = ?"), { sale.id }, QStringLiteral("rowid"));

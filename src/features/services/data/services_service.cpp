@@ -7,6 +7,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/synchronization/policies/one_time_change.h"
 #include "core/utils/calendar_day.h"
 #include "core/utils/ids.h"
 #include "core/utils/text.h"
@@ -239,6 +240,8 @@ CheckoutResult ServicesService::invoiceQuote(const AppSession& session, const QS
             throw BusinessException(tr(QStringLiteral("Ce devis est déjà facturé.")));
         if (current.status != QuoteStatus::draft && current.status != QuoteStatus::sent && current.status != QuoteStatus::accepted)
             throw BusinessException(tr(QStringLiteral("Ce devis ne peut pas être facturé.")));
+        // Invoiced on two computers apart, the quote makes one sale.
+        const OneTimeChange once(one_time_changes::quoteInvoicing, quoteId);
         CheckoutResult result = m_sales.checkout(
             session, { .lines = serviceCart(recordsOf(quoteItems(quoteId))), .globalDiscount = current.globalDiscount,
                        .customerId = current.customerId, .payments = payments,
@@ -412,6 +415,8 @@ std::pair<Sale, ServiceContract> ServicesService::invoicePeriod(const AppSession
         const QString next = ContractPeriods::dueDay(contract.startDay, period,
                                                      ContractPeriods::indexOf(contract.startDay, period, start) + 1);
         const QString end = CalendarDay::add(next, -1);
+        // One sale and one invoice row per period, whichever computers invoice it.
+        const OneTimeChange once(one_time_changes::contractInvoicing, contract.id + u'/' + start);
         std::vector<ServiceLineRecord> records;
         for (const ServiceContractItem& item : m_database.serviceContractItems().select(
                  QStringLiteral("contract_id = ? AND deleted_at IS NULL"), { contract.id }, QStringLiteral("rowid")))

@@ -7,6 +7,7 @@
 #include "core/i18n/translation.h"
 #include "core/modules/module_registry.h"
 #include "core/security/app_session.h"
+#include "core/synchronization/policies/keyed_id.h"
 #include "core/utils/ids.h"
 
 namespace {
@@ -98,7 +99,10 @@ void ModuleService::setEnabled(const AppSession& session, const QString& code, b
         QStringLiteral("establishment_id = ? AND module_id = ?"), {session.establishment.id, moduleId});
     if (!row) {
         EstablishmentModulesCompanion values =
-            EstablishmentModulesCompanion::insert(newId(), session.establishment.id, moduleId);
+            EstablishmentModulesCompanion::insert(keyedId(m_database, QStringLiteral("establishment_modules"),
+                                                  { QStringLiteral("establishment_id"), QStringLiteral("module_id") },
+                                                  { session.establishment.id, moduleId }),
+                                          session.establishment.id, moduleId);
         values.isEnabled = enabled;
         values.activatedAt = std::optional<QDateTime>(now);
         m_writes.insert(m_database.establishmentModules(), values, session.deviceId,

@@ -6,6 +6,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/synchronization/policies/one_time_change.h"
 #include "core/utils/calendar_day.h"
 #include "core/utils/ids.h"
 #include "core/utils/input_bounds.h"
@@ -189,6 +190,8 @@ Payslip StaffService::pay(const AppSession& session, const PayslipDraft& draft, 
 
     return m_database.transaction([&] {
         const Employee employee = employeeOf(session, draft.employee.id);
+        // Paid on two computers apart, the month has one payslip and one expense.
+        const OneTimeChange once(one_time_changes::monthPay, employee.id + u'/' + draft.period);
         // The draft may be older than another payment: the month, or one of its advances, may
         // have been paid meanwhile.
         if (storedPayslip(employee.id, draft.period))

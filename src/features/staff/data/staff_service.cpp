@@ -21,6 +21,14 @@ const QString entityCategory = QStringLiteral("expense_category");
 // The employees column's own bound.
 constexpr qsizetype maxNameLength = 200;
 
+// One attendance row per employee and day, under the same id on every computer that marks it:
+// two computers marking the day apart write one row, and a difference between them is one
+// conflict to settle, not a second row refused for good.
+QString attendanceId(const QString& employeeId, const QString& day)
+{
+    return stableId(QStringLiteral("staff_attendance"), employeeId + u'/' + day);
+}
+
 template <typename Row>
 std::vector<Row> rowsOf(const WatchedQuery& query)
 {
@@ -141,7 +149,7 @@ void StaffService::mark(const AppSession& session, const QString& employeeId, co
             QStringLiteral("employee_id = ? AND day = ? AND deleted_at IS NULL"), { employeeId, day });
         if (!existing) {
             StaffAttendanceCompanion values =
-                StaffAttendanceCompanion::insert(newId(), session.establishment.id, employeeId, day, status);
+                StaffAttendanceCompanion::insert(attendanceId(employeeId, day), session.establishment.id, employeeId, day, status);
             values.createdAt = now;
             values.updatedAt = now;
             values.checkIn = times.checkIn ? std::optional<QDateTime>(now) : std::nullopt;
@@ -179,7 +187,8 @@ ExpenseCategory StaffService::salaryCategory(const AppSession& session)
             return category;
     const QDateTime now = m_clock.now();
     ExpenseCategoriesCompanion values =
-        ExpenseCategoriesCompanion::insert(newId(), session.establishment.id, QStringLiteral("Salaires et avances"));
+        ExpenseCategoriesCompanion::insert(stableId(QStringLiteral("salary_category"), session.establishment.id),
+                                           session.establishment.id, QStringLiteral("Salaires et avances"));
     values.createdAt = now;
     values.updatedAt = now;
     return m_writes.insert(m_database.expenseCategories(), values, session.deviceId, entityCategory);

@@ -8,6 +8,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/synchronization/policies/keyed_id.h"
 #include "core/utils/ids.h"
 #include "core/utils/text.h"
 
@@ -122,7 +123,11 @@ void WholesaleService::setTiers(const AppSession& session, const QString& listId
             m_writes.update(m_database.priceListItems(), old.id, removed, session.deviceId, tierEntity);
         }
         for (const TierInput& tier : tiers) {
-            PriceListItemsCompanion values = PriceListItemsCompanion::insert(newId(), listId, tier.productId, tier.price);
+            PriceListItemsCompanion values = PriceListItemsCompanion::insert(
+                keyedId(m_database, QStringLiteral("price_list_items"),
+                        { QStringLiteral("price_list_id"), QStringLiteral("product_id"), QStringLiteral("min_quantity") },
+                        { listId, tier.productId, tier.minQuantity }),
+                listId, tier.productId, tier.price);
             values.minQuantity = tier.minQuantity;
             m_writes.insert(m_database.priceListItems(), values, session.deviceId, tierEntity);
         }

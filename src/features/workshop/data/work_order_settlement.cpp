@@ -8,6 +8,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/synchronization/policies/one_time_change.h"
 #include "core/utils/ids.h"
 
 namespace {
@@ -76,6 +77,8 @@ CheckoutResult WorkshopService::deliver(const AppSession& session, const QString
         } else if (current.status != WorkOrderStatus::completed) {
             throw BusinessException(tr(QStringLiteral("Terminez les travaux avant la livraison.")));
         }
+        // Delivered on two computers apart, the work order makes one sale and issues its parts once.
+        const OneTimeChange once(one_time_changes::workOrderInvoicing, current.id);
         std::vector<WorkOrderItem> lines = activeItems(orderId);
         if (lines.empty())
             throw BusinessException(tr(QStringLiteral("Aucune pièce ni main-d'œuvre à facturer.")));

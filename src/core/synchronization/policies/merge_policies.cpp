@@ -1,0 +1,135 @@
+#include "core/synchronization/policies/merge_policies.h"
+
+const std::vector<const char*>& mergeRuleNames()
+{
+    using namespace merge_rules;
+    static const std::vector<const char*> names { keyMerges,    openOrderMerge,     ledgerTotals,  returnTakeBack,
+                                                  billTakeBack, completionTakeBack, kitchenSends, oneTimeChange };
+    return names;
+}
+
+const std::vector<KeyPolicy>& keyPolicies()
+{
+    using enum MergePolicy;
+    static const std::vector<KeyPolicy> policies {
+        { "establishments", "organization_id,code", settledByComparer, "",
+          "made by the owner at the set-up or on the shops screen, on one computer at a time; two shops given one "
+          "code apart are for the owner to rename" },
+        { "payment_methods", "establishment_id,code", settledByComparer, "",
+          "made at the shop's set-up and in its settings; a second method of one code made apart is for the person to "
+          "rename or drop" },
+        { "roles", "organization_id,code", settledByComparer, "", "the system roles are made once, at the set-up of the business" },
+        { "users", "organization_id,username", settledByComparer, "",
+          "a user name is chosen by the administrator; two people given one name apart are for a person to tell apart" },
+        { "role_permissions", "role_id,permission_id", settledByComparer, "",
+          "granted with the roles at the set-up; a right granted twice apart is one right, kept once by the person" },
+        { "user_establishments", "user_id,establishment_id", settledByComparer, "",
+          "a user is linked to a shop when the administrator makes the account, on one computer" },
+        { "establishment_activities", "establishment_id,activity_type_id", settledByComparer, "",
+          "the shop's trades are chosen at its set-up" },
+        { "establishment_modules", "establishment_id,module_id", stableId, "stableId(establishment_module, shop/module)",
+          "a module switched on for one shop on two computers is one link" },
+        { "purchases", "establishment_id,purchase_number", uniqueByConstruction, "the number holds the computer's code",
+          "each computer numbers its own purchases" },
+        { "sales", "establishment_id,invoice_number", uniqueByConstruction, "the number holds the computer's code",
+          "each computer numbers its own sales" },
+        { "work_orders", "establishment_id,reference", uniqueByConstruction, "the reference holds the computer's code",
+          "each computer numbers its own work orders" },
+        { "laundry_items", "tag_code", uniqueByConstruction, "the tag follows its deposit's reference",
+          "the deposit's reference holds the computer's code" },
+        { "beauty_services", "establishment_id,product_id", uniqueByConstruction, "its product is made with it",
+          "a salon service and its product are made together, the product under a new id" },
+        { "pharmacy_batches", "establishment_id,product_id,batch_number", mergedByRule, merge_rules::keyMerges,
+          "one lot received on two computers: the lot with the smaller id stays and takes the other's ledger" },
+        { "pharmacy_products", "product_id", mergedByRule, merge_rules::keyMerges,
+          "two records of one medicine: the one with the smaller id stays" },
+        { "restaurant_orders", "table_id", mergedByRule, merge_rules::openOrderMerge,
+          "two open orders of one table merge into the first opened" },
+        { "staff_attendance", "employee_id,day", stableId, "stableId(staff_attendance, employee/day)",
+          "one attendance row per employee and day on every computer; a different mark is settled with « Comparer »" },
+        { "payslips", "employee_id,period", stableId, merge_rules::oneTimeChange,
+          "the month's pay is one change of the employee and month: its payslip, expense and payment are one" },
+        { "hotel_stays", "reservation_id", stableId, "stableId(hotel_stay, reservation)",
+          "a reservation checked in on two computers is one stay" },
+        { "restaurant_recipes", "product_id", stableId, "stableId(restaurant_recipe, dish)",
+          "a dish has one recipe, revived rather than made again" },
+        { "production_boms", "product_id", stableId, "stableId(production_bom, product/n-th bill)",
+          "the n-th bill of materials of a product is one row, whichever computer wrote it" },
+        { "price_list_items", "price_list_id,product_id,min_quantity", stableId,
+          "stableId(price_list_item, list/product/quantity/n-th tier)",
+          "a tier of a list rewritten on two computers is one row per quantity" },
+        { "service_contract_invoices", "contract_id,period_start", stableId, merge_rules::oneTimeChange,
+          "a contract's period is invoiced once: its invoice and sale are one change of the contract and period" },
+        { "product_packagings", "barcode", settledByComparer, "",
+          "a barcode is read from the package by a person; two packagings given one barcode apart are for the person "
+          "to correct" },
+    };
+    return policies;
+}
+
+const std::vector<TotalPolicy>& totalPolicies()
+{
+    using enum MergePolicy;
+    const char* recounted = merge_rules::ledgerTotals;
+    const char* always = "the ledger is summed again after every pulled page that touched it";
+    const char* once = "priced from the document's own lines, written with them by the one computer that makes the document";
+    static const std::vector<TotalPolicy> policies {
+        { "cash_sessions", "expected_balance", recountedFromLedger, recounted, always },
+        { "cash_sessions", "difference", recountedFromLedger, recounted, "follows the expected balance once the drawer is counted" },
+        { "sales", "paid_amount", recountedFromLedger, recounted, always },
+        { "sales", "balance_due", recountedFromLedger, recounted, always },
+        { "sales", "status", recountedFromLedger, recounted, "while the sale is open, paid or not as its ledger says" },
+        { "invoices", "status", recountedFromLedger, recounted, "follows its sale's recount" },
+        { "purchases", "paid_amount", recountedFromLedger, recounted, always },
+        { "purchases", "received_amount", recountedFromLedger, recounted, always },
+        { "purchases", "returned_amount", recountedFromLedger, recounted, always },
+        { "purchases", "status", recountedFromLedger, recounted, "received or not as its lines' quantities say" },
+        { "purchase_items", "quantity_received", recountedFromLedger, recounted, always },
+        { "purchase_items", "quantity_returned", recountedFromLedger, recounted, always },
+        { "work_order_items", "issued_quantity", recountedFromLedger, recounted, always },
+        { "production_order_items", "consumed_quantity", recountedFromLedger, recounted, always },
+        { "production_orders", "produced_quantity", recountedFromLedger, recounted, always },
+        { "pharmacy_batches", "quantity", recountedFromLedger, recounted, always },
+        { "pharmacy_batches", "initial_quantity", recountedFromLedger, recounted, always },
+        { "sales", "subtotal", writtenWithItsRows, "", once },
+        { "sales", "total_amount", writtenWithItsRows, "", once },
+        { "purchases", "subtotal", writtenWithItsRows, "", once },
+        { "purchases", "total_amount", writtenWithItsRows, "", once },
+        { "sale_returns", "total_amount", writtenWithItsRows, "", once },
+        { "held_tickets", "total_amount", writtenWithItsRows, "", once },
+        { "held_tickets", "item_count", writtenWithItsRows, "", once },
+        { "laundry_orders", "total_amount", writtenWithItsRows, "", once },
+        { "service_quotes", "total_amount", writtenWithItsRows, "", once },
+        { "work_orders", "total_amount", writtenWithItsRows, "", "priced again from its lines with every change of them" },
+        { "hotel_reservations", "expected_amount", writtenWithItsRows, "",
+          "the nights' price worked out when the reservation is written, not a sum of other rows" },
+    };
+    return policies;
+}
+
+const std::vector<ChangePolicy>& changePolicies()
+{
+    using enum MergePolicy;
+    const char* derived = "its rows take ids derived from what it acts on, the same on every computer";
+    static const std::vector<ChangePolicy> policies {
+        { "sale_return", mergedByRule, merge_rules::returnTakeBack,
+          "one unit returned on two computers: the first return stands, the other is taken back" },
+        { "restaurant_bill", mergedByRule, merge_rules::billTakeBack,
+          "one order's lines billed on two computers: the bill with the smaller id stands" },
+        { "production_completion", mergedByRule, merge_rules::completionTakeBack,
+          "one production order completed on two computers: one completion stands" },
+        { "kitchen_send", mergedByRule, merge_rules::kitchenSends,
+          "one line sent to the kitchen on two computers: its smaller ticket stands" },
+        { "sale_cancellation", stableId, merge_rules::oneTimeChange, derived },
+        { "purchase_cancellation", stableId, merge_rules::oneTimeChange, derived },
+        { "expense_cancellation", stableId, merge_rules::oneTimeChange, derived },
+        { "transfer_reception", stableId, merge_rules::oneTimeChange, derived },
+        { "quote_invoicing", stableId, merge_rules::oneTimeChange, derived },
+        { "work_order_invoicing", stableId, merge_rules::oneTimeChange, derived },
+        { "held_ticket_take_up", stableId, merge_rules::oneTimeChange, derived },
+        { "hotel_charge_billing", stableId, merge_rules::oneTimeChange, derived },
+        { "month_pay", stableId, merge_rules::oneTimeChange, derived },
+        { "contract_invoicing", stableId, merge_rules::oneTimeChange, derived },
+    };
+    return policies;
+}

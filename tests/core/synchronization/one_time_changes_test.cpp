@@ -1,0 +1,240 @@
+// A change that happens once — a sale cancelled, a month's pay, an expense cancelled — made on
+// each of two computers while apart: whichever computer synchronises first, both end with its rows
+// once (one restock, one refund, one payslip, one salary expense), every synchronised table alike
+// row for row, and no conflict left that « Comparer » cannot settle.
+
+#include "two_computers_fixture.h"
+
+#include "features/customers/data/customer_service.h"
+#include "features/expenses/data/expense_service.h"
+#include "features/purchases/data/purchase_service.h"
+#include "features/services/data/services_service.h"
+#include "features/staff/data/staff_service.h"
+#include "features/suppliers/data/supplier_service.h"
+
+#include "core/database/generated/finance_tables.h"
+#include "core/database/generated/services_tables.h"
+#include "core/database/generated/staff_tables.h"
+#include "core/utils/calendar_day.h"
+
+namespace {
+
+CheckoutRequest saleOf(const Product& product, qint64 amount, std::vector<PaymentInput> payments)
+{
+    return { .lines = { { .productId = product.id, .name = product.name, .quantity = 1000, .unitPrice = amount,
+                          .isStockable = true, .unitCost = 100 } },
+             .payments = std::move(payments) };
+}
+
+} // namespace
+
+// The parameter: B synchronises first.
+class OneTimeChangesTest : public LinkedComputersTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        LinkedComputersTest::SetUp();
+        m_product = productOnA(QStringLiteral("Savon de Marseille"), 500, 100, 50000);
+        m_session = CashService(*m_database).open(m_a, 10000);
+        converge();
+        ASSERT_EQ(CashService(*m_second).openSession(m_b)->id, m_session.id);
+    }
+
+    bool bFirst() const { return GetParam(); }
+
+    std::vector<AppDatabase*> both() { return { m_database.get(), m_second.get() }; }
+
+    // Three rounds in the test's order, then every open conflict settled with « Comparer » on
+    // the computer that holds it (the other computer's version kept), then three rounds more:
+    // the tables end alike and nothing stays open.
+    void settle()
+    {
+        converge(3, bFirst());
+        for (const auto& [database, session] : { std::pair { m_database.get(), &m_a }, std::pair { m_second.get(), &m_b } }) {
+            for (const SyncConflict& conflict : database->syncConflicts().select(QStringLiteral("resolution_status = 'open'"))) {
+                EXPECT_NO_THROW(ConflictResolver(*database).resolve(*session, conflict, {}))
+                    << conflict.entityType.toStdString() << " " << conflict.localPayload.toStdString();
+            }
+        }
+        converge(3, bFirst());
+        for (AppDatabase* database : both())
+            EXPECT_EQ(openConflictCount(*database), 0);
+        expectEveryTableAlike();
+    }
+
+    qint64 stock(AppDatabase& database)
+    {
+        return integer(database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { m_product.id });
+    }
+
+    Product m_product;
+    CashSession m_session;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, OneTimeChangesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "BFirst" : "AFirst"; });
+
+// A paid sale cancelled on each computer (with one reason, then with two): one restock, one
+// refund per sale; the two reasons are a difference « Comparer » settles.
+TEST_P(OneTimeChangesTest, APaidSaleCancelledOnEachComputerIsRestockedAndRefundedOnce)
+{
+    struct Case {
+        const char* method;
+        bool affectsCash;
+        const char* reasonOnB;
+    };
+    const Case cases[] = {
+        { "cash", true, "Erreur de caisse" },
+        { "mobile_money", false, "Erreur de caisse" },
+        { "cash", true, "Client parti" },
+    };
+    std::vector<QString> sales;
+    for (const Case& c : cases) {
+        const std::vector<PaymentInput> paid { { .paymentMethodId = methodOf(*m_database, c.method), .amount = 500,
+                                                 .affectsCash = c.affectsCash } };
+        sales.push_back(SalesService(*m_database).checkout(m_a, saleOf(m_product, 500, paid)).sale.id);
+    }
+    converge();
+    for (size_t i = 0; i < sales.size(); ++i) {
+        SalesService(*m_database).cancel(m_a, sales[i], QStringLiteral("Erreur de caisse"));
+        SalesService(*m_second).cancel(m_b, sales[i], QString::fromUtf8(cases[i].reasonOnB));
+    }
+    settle();
+
+    for (AppDatabase* database : both()) {
+        const char* on = database == m_database.get() ? "on A" : "on B";
+        EXPECT_EQ(stock(*database), 50000) << on << ": each unit back once";
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT SUM(quantity_in - quantity_out) FROM stock_movements WHERE product_id = ?"),
+                          { m_product.id }),
+                  50000)
+            << on;
+        for (const QString& sale : sales) {
+            EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE reference_id = ? "
+                                                        "AND movement_type = 'sale_cancel'"),
+                              { sale }),
+                      1)
+                << on << ": one restock";
+            EXPECT_EQ(integer(*database, QStringLiteral("SELECT -SUM(amount) FROM sale_payments WHERE sale_id = ? AND amount < 0"),
+                              { sale }),
+                      500)
+                << on << ": one refund";
+            EXPECT_EQ(database->sales().findById(sale)->status, QStringLiteral("cancelled"));
+        }
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE direction = 'out'")), 3) << on;
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM cash_transactions WHERE reference_type = 'sale_refund'")), 2)
+            << on;
+        EXPECT_EQ(database->cashSessions().findById(m_session.id)->expectedBalance, 10000 + 1000 - 1000)
+            << on << ": two cash sales in, two refunds out";
+    }
+}
+
+// One employee's month paid on each computer, and attendance marked on each for one day: one
+// payslip, one salary expense and its payment, one attendance row per employee and day; a day
+// marked present here and absent there is one conflict « Comparer » settles.
+TEST_P(OneTimeChangesTest, OneMonthsPayPaidOnEachComputerIsPaidOnce)
+{
+    const Employee awa = StaffService(*m_database).saveEmployee(
+        m_a, { .fullName = QStringLiteral("Awa Diop"), .baseSalary = 100000 });
+    const Employee moussa = StaffService(*m_database).saveEmployee(
+        m_a, { .fullName = QStringLiteral("Moussa Sow"), .baseSalary = 80000 });
+    converge();
+
+    const QString day = QStringLiteral("2026-12-01");
+    StaffService(*m_database).mark(m_a, awa.id, day, QStringLiteral("present"), { .checkIn = true });
+    StaffService(*m_second).mark(m_b, awa.id, day, QStringLiteral("present"), { .checkIn = true });
+    StaffService(*m_database).mark(m_a, moussa.id, day, QStringLiteral("present"));
+    StaffService(*m_second).mark(m_b, moussa.id, day, QStringLiteral("absent"));
+
+    const QString period = QStringLiteral("2026-11");
+    for (const auto& [database, session] : { std::pair { m_database.get(), &m_a }, std::pair { m_second.get(), &m_b } }) {
+        StaffService staff(*database);
+        staff.pay(*session, staff.compute(*session, awa.id, period), methodOf(*database, "transfer"));
+    }
+    settle();
+
+    for (AppDatabase* database : both()) {
+        const char* on = database == m_database.get() ? "on A" : "on B";
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payslips WHERE employee_id = ? AND period = ?"),
+                          { awa.id, period }),
+                  1)
+            << on << ": one payslip";
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM expenses WHERE status <> 'cancelled'")),
+                  100000)
+            << on << ": one salary expense";
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE direction = 'out' AND party_type = 'expense'")),
+                  1)
+            << on;
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(DISTINCT category_id) FROM expenses")), 1) << on;
+        for (const QString& employee : { awa.id, moussa.id })
+            EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM staff_attendance WHERE employee_id = ? AND day = ?"),
+                              { employee, day }),
+                      1)
+                << on << ": one attendance row per employee and day";
+    }
+}
+
+// An expense cancelled, and an ordered purchase cancelled, on each computer: the money comes
+// back once, the purchase is cancelled once.
+TEST_P(OneTimeChangesTest, AnExpenseAndAPurchaseCancelledOnEachComputerAreCancelledOnce)
+{
+    const Expense cash = ExpenseService(*m_database).create(
+        m_a, { .amount = 2000, .description = QStringLiteral("Transport"), .paymentMethodId = methodOf(*m_database, "cash") });
+    const Expense card = ExpenseService(*m_database).create(
+        m_a, { .amount = 3000, .description = QStringLiteral("Électricité"), .paymentMethodId = methodOf(*m_database, "card") });
+    const Supplier supplier = SupplierService(*m_database).create(m_a, { .name = QStringLiteral("Sodibois") });
+    const Purchase order = PurchaseService(*m_database).createOrder(
+        m_a, { { .productId = m_product.id, .quantity = 5000, .unitCost = 100 } }, QString(), supplier.id);
+    converge();
+
+    for (const auto& [database, session] : { std::pair { m_database.get(), &m_a }, std::pair { m_second.get(), &m_b } }) {
+        for (const Expense& expense : { cash, card })
+            ExpenseService(*database).cancel(*session, expense.id, QStringLiteral("Saisie en double"));
+        PurchaseService(*database).cancel(*session, order.id, QStringLiteral("Commande en double"));
+    }
+    settle();
+
+    for (AppDatabase* database : both()) {
+        const char* on = database == m_database.get() ? "on A" : "on B";
+        for (const Expense& expense : { cash, card }) {
+            EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE party_id = ? AND direction = 'in'"),
+                              { expense.id }),
+                      1)
+                << on << ": the money back once";
+            EXPECT_EQ(database->expenses().findById(expense.id)->status, QStringLiteral("cancelled"));
+        }
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM cash_transactions WHERE reference_type = 'expense_cancel'")), 1)
+            << on;
+        EXPECT_EQ(database->cashSessions().findById(m_session.id)->expectedBalance, 10000) << on << ": out once, back once";
+        EXPECT_EQ(database->purchases().findById(order.id)->status, QStringLiteral("cancelled"));
+        EXPECT_EQ(stock(*database), 50000) << on;
+    }
+}
+
+// A quote invoiced on each computer, paid in cash on each: one sale, one payment, the cash in
+// once; the two computers' invoice numbers are one, the account's.
+TEST_P(OneTimeChangesTest, AQuoteInvoicedOnEachComputerMakesOneSale)
+{
+    const Customer customer = CustomerService(*m_database).create(m_a, { .fullName = QStringLiteral("Hôtel du Wouri") });
+    const ServiceQuote quote = ServicesService(*m_database)
+                                   .saveQuote(m_a, { .customerId = customer.id,
+                                                     .title = QStringLiteral("Entretien"),
+                                                     .validUntil = CalendarDay::add(CalendarDay::of(QDateTime::currentDateTime()), 30),
+                                                     .lines = { { .productId = m_product.id, .quantity = 2000, .unitPrice = 500 } } });
+    converge();
+
+    for (const auto& [database, session] : { std::pair { m_database.get(), &m_a }, std::pair { m_second.get(), &m_b } })
+        ServicesService(*database).invoiceQuote(*session, quote.id,
+                                                { { .paymentMethodId = methodOf(*database, "cash"), .amount = 1000, .affectsCash = true } });
+    settle();
+
+    for (AppDatabase* database : both()) {
+        const char* on = database == m_database.get() ? "on A" : "on B";
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sales WHERE customer_id = ?"), { customer.id }), 1)
+            << on << ": one sale";
+        const QString sale = database->serviceQuotes().findById(quote.id)->saleId.value_or(QString());
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sale_payments WHERE sale_id = ?"), { sale }), 1) << on;
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT paid_amount FROM sales WHERE id = ?"), { sale }), 1000) << on;
+        EXPECT_EQ(database->cashSessions().findById(m_session.id)->expectedBalance, 11000) << on;
+    }
+}
