@@ -262,6 +262,7 @@ SyncApplier::SyncApplier(AppDatabase& database, SystemClock clock)
     , m_bills(database, clock)
     , m_completions(database, clock)
     , m_kitchen(database, clock)
+    , m_shortfalls(database)
 {
 }
 
@@ -414,6 +415,7 @@ SyncApplier::Outcome SyncApplier::_applyOne(Table& table, const RemoteChange& ch
         m_orders.afterWrite(table, change.entityId, values);
         m_keys.afterWrite(merge, m_totals);
         m_totals.note(table.actualTableName(), change.entityId, values);
+        m_shortfalls.inserted(table.actualTableName(), values);
         return Outcome::inserted;
     }
 

@@ -55,6 +55,7 @@
 #include "core/synchronization/pulled_rules.h"
 #include "core/synchronization/remote_change.h"
 #include "core/synchronization/return_take_back.h"
+#include "core/synchronization/shortfall_notices.h"
 #include "core/utils/clock.h"
 
 #include <QHash>
@@ -135,6 +136,7 @@ private:
     BillTakeBack m_bills;
     CompletionTakeBack m_completions;
     KitchenSends m_kitchen;
+    ShortfallNotices m_shortfalls;
     bool m_tablesBuilt = false;
     QHash<QString, Table*> m_tables;        // SQL name → table, every table of the database
     QHash<QString, Table*> m_byEntityName;  // entity name → its table (nullptr: none), as found

@@ -207,8 +207,17 @@ void BatchLedger::move(const AppSession& session, const PharmacyBatch& batch, co
     m_writes.insert(m_database.pharmacyBatchMovements(), row, session.deviceId, batchMovementEntity);
 
     PharmacyBatchesCompanion change;
-    change.quantity = batch.quantity + into - out;
+    change.quantity = heldByLedger(batch.id);
     m_writes.update(m_database.pharmacyBatches(), batch.id, change, session.deviceId, batchEntity);
+}
+
+qint64 BatchLedger::heldByLedger(const QString& batchId)
+{
+    return m_database.connection()
+        .selectValue(QStringLiteral("SELECT MAX(COALESCE(SUM(quantity_in - quantity_out), 0), 0) FROM pharmacy_batch_movements "
+                                    "WHERE batch_id = ?"),
+                     { batchId })
+        .toLongLong();
 }
 
 std::vector<PharmacyBatch> BatchLedger::batches(const QString& productId)

@@ -94,7 +94,7 @@ PharmacyBatch PharmacyService::credit(const AppSession& session, const UpsertedB
 
     // A batch just created already counts this quantity as received; any other one receives it now.
     PharmacyBatchesCompanion change;
-    change.quantity = batch.quantity + quantity;
+    change.quantity = m_ledger.heldByLedger(batch.id);
     if (!target.created)
         change.initialQuantity = batch.initialQuantity + quantity;
     return m_writes.update(m_database.pharmacyBatches(), batch.id, change, session.deviceId, batchEntity);

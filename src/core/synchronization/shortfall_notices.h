@@ -1,0 +1,31 @@
+#pragma once
+
+// Two counters that sell the last units of one article, or the last boxes of one lot, before
+// they synchronise: each sold what it saw, and together they took more than there was. Nothing
+// is refused or undone (the goods left); the computer that receives the other's sale is the
+// one that sees the stock, or the lot's ledger, fall below zero, and it says so to the person
+// in a notice about the article or the lot, closed with « Vu », once when the figure crosses 0.
+// The stock balance keeps its ledger's sum, below zero included; a lot stores what its ledger
+// holds, never below 0 (BatchLedger::heldByLedger), alike on every computer.
+
+#include "core/database/sql_value.h"
+
+#include <QString>
+
+class AppDatabase;
+
+class ShortfallNotices final
+{
+public:
+    explicit ShortfallNotices(AppDatabase& database);
+
+    // After a pulled row of `table` was inserted with `values` (stored forms), its stock balance
+    // or lot ledger included: a sale that took the stock or the lot below zero is told.
+    void inserted(const QString& table, const ColumnValues& values);
+
+private:
+    void _stock(const ColumnValues& values);
+    void _lot(const ColumnValues& values);
+
+    AppDatabase& m_database;
+};
