@@ -92,7 +92,8 @@ TEST_F(DataLayerTest, InsertReadsBackTheDatabaseDefaults)
     EXPECT_EQ(row.status, QStringLiteral("active"));
     EXPECT_EQ(row.version, 1);
     EXPECT_EQ(row.syncStatus, QStringLiteral("pending"));
-    EXPECT_EQ(row.createdAt.timeSpec(), Qt::UTC);
+    // The current time given by the table layer in the written form, not the engine's default.
+    EXPECT_EQ(row.createdAt.timeSpec(), Qt::LocalTime);
     EXPECT_GE(row.createdAt, before);
     EXPECT_EQ(row.createdAt, row.updatedAt);
     EXPECT_FALSE(row.deletedAt || row.legalName || row.email || row.phone || row.country || row.taxId || row.logoPath);
@@ -124,7 +125,7 @@ TEST_F(DataLayerTest, LocalDateTimesAreStoredWithTheirOffsetAndComparableInSql)
 {
     const QDateTime local(QDate(2024, 3, 5), QTime(10, 15, 0, 250), Qt::LocalTime);
     EXPECT_EQ(DateTimeCodec::toSql(local), QStringLiteral("2024-03-05T10:15:00.250 +01:00"));
-    EXPECT_EQ(DateTimeCodec::toSql(local.toUTC()), QStringLiteral("2024-03-05T09:15:00.250Z"));
+    EXPECT_EQ(DateTimeCodec::toSql(local.toUTC()), QStringLiteral("2024-03-05T10:15:00.250 +01:00"));
 
     const QString establishmentId = seedEstablishment();
     EstablishmentModulesCompanion module;

@@ -26,6 +26,21 @@
 
 namespace {
 
+// The objects that every opening of a file at its version makes again as they are declared
+// (Schema::ensuredList): a copy made before one of them was declared or changed receives it at
+// its next opening, so whatever the copy holds under those names is no disagreement.
+void withoutEnsured(ImportChecks::SchemaObjects& objects)
+{
+    static const std::string guard = " IF NOT EXISTS ";
+    for (const std::string& sql : Schema::current().ensuredStatements(Schema::currentVersion)) {
+        const std::size_t at = sql.find(guard);
+        if (sql.rfind("CREATE ", 0) != 0 || at == std::string::npos)
+            continue;
+        const std::string rest = sql.substr(at + guard.size());
+        objects.remove(QString::fromStdString(rest.substr(0, rest.find_first_of(" ("))));
+    }
+}
+
 // The first column of every row of `sql` on `connection`, as text. An engine error (a damaged
 // page that no longer decrypts) throws `onError`.
 QStringList firstColumn(sqlite3* connection, const char* sql, const BusinessException& onError)
@@ -221,8 +236,11 @@ void BackupService::adoptCopy(const QString& path, const QString& sourceKey) con
         throw damaged;
     // A trigger, view or index that this program does not make would run or answer in its place
     // once restored (a trigger that deletes the audit entries).
-    if (ImportChecks::disagreement(ImportChecks::objectsOf(copy.get()), ownObjects(),
-                                   schemaVersion == Schema::currentVersion))
+    ImportChecks::SchemaObjects copied = ImportChecks::objectsOf(copy.get());
+    ImportChecks::SchemaObjects ours = ownObjects();
+    withoutEnsured(copied);
+    withoutEnsured(ours);
+    if (ImportChecks::disagreement(copied, ours, schemaVersion == Schema::currentVersion))
         throw BusinessException(tr(QStringLiteral("Cette sauvegarde contient des déclencheurs, vues ou index que ce programme ne crée pas : elle a été "
                       "modifiée hors d'OStrel.")));
 }
