@@ -210,16 +210,18 @@ DateTimeMemo& dateTimeMemo()
 
 namespace DateTimeCodec {
 
-QString toSql(const QDateTime& value)
+QString toSql(const QDateTime& given)
 {
+    // One written form whoever made the value: a UTC time (a pulled row's "…Z", a column
+    // default read back) is written as the local time with its offset, like every other.
+    const QDateTime value = given.timeSpec() == Qt::UTC ? given.toLocalTime() : given;
     // Always formatted: a remembered stored text may be in another accepted form (a column
     // default, an offset without colon) that must not be written for this value.
     QString text = formatSql(value);
     if (DateTimeMemo::memoizable(value)) {
         // The ISO form differs from the stored one only by the space before the offset.
         QString iso = text;
-        if (value.timeSpec() != Qt::UTC)
-            iso.remove(iso.size() - 7, 1);
+        iso.remove(iso.size() - 7, 1);
         dateTimeMemo().add(text, value).iso = std::move(iso);
     }
     return text;
@@ -256,10 +258,6 @@ namespace {
 QString formatSql(const QDateTime& value)
 {
     QString out = wallClockText(value.date(), value.time());
-    if (value.timeSpec() == Qt::UTC) {
-        out.append(u'Z');
-        return out;
-    }
     const int offset = value.offsetFromUtc();
     if (offset % 60 != 0)
         throw std::invalid_argument("Cannot be mapped to SQL: Invalid UTC offset " + std::to_string(offset) + "s");

@@ -2,10 +2,16 @@
 
 // How date-times are stored: always as text.
 //
-//   written from a local time  "2024-03-05T10:15:00.000 +01:00" (microseconds are never kept:
-//                              QDateTime holds milliseconds)
-//   written from a UTC time    "2024-03-05T09:15:00.000Z"
-//   column defaults            "2024-03-05 09:15:00" (SQLite's CURRENT_TIMESTAMP, UTC)
+//   written                    "2024-03-05T10:15:00.000 +01:00": the local time with its offset,
+//                              whatever the value's own form (a UTC time is written as the
+//                              local time of the same instant), so that one instant has one
+//                              text whoever wrote the row, here or on the computer it was pulled
+//                              from (microseconds are never kept: QDateTime holds milliseconds)
+//   the table layer's inserts  give the columns that default to the current time that form too
+//                              (table_io::stampCurrentTimes)
+//   read as stored             "2024-03-05T09:15:00.000Z" and "2024-03-05 09:15:00" (SQLite's
+//                              CURRENT_TIMESTAMP, UTC), written by earlier versions or by a
+//                              statement's own default: rows already stored keep their text
 //
 // Reading: a text ending with an offset (optional space, sign, hh, optional ":", mm) is read at
 // that offset and converted to local time; any other text is read as UTC and stays UTC.

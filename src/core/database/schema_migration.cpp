@@ -61,8 +61,10 @@ std::vector<std::pair<std::string, std::string>> changedObjects(DatabaseConnecti
 void dropChanged(DatabaseConnection& connection, const std::vector<std::string>& statements)
 {
     for (const auto& [name, type] : changedObjects(connection, statements)) {
-        const QString kind = type == "index" ? QStringLiteral("INDEX") : type == "trigger" ? QStringLiteral("TRIGGER")
-                                                                                           : QStringLiteral("TABLE");
+        const QString kind = type == "index"     ? QStringLiteral("INDEX")
+                             : type == "trigger" ? QStringLiteral("TRIGGER")
+                             : type == "view"    ? QStringLiteral("VIEW")
+                                                 : QStringLiteral("TABLE");
         connection.execute(QStringLiteral("DROP %1 IF EXISTS \"%2\"").arg(kind, QString::fromStdString(name)));
     }
 }

@@ -397,6 +397,9 @@ const std::vector<StatementListOrder>& statementListOrder()
             "trg_laundry_items_search_del",
             "idx_laundry_orders_customer",
             "idx_laundry_orders_est_day",
+            "standing_sales",
+            "standing_sale_returns",
+            "standing_payments",
         } },
         // A lot number received on two computers apart: the lots merge, so the number is unique
         // among the lots not merged, and a lot movement may follow its lot into the other.

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_error.h"
+#include "core/database/date_time_codec.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -256,6 +257,20 @@ SqlParams valuesOf(const ColumnValues& values)
     for (const auto& [name, value] : values)
         params.append(value);
     return params;
+}
+
+void stampCurrentTimes(const Table& table, ColumnValues& values)
+{
+    QVariant now;
+    for (const TableColumn& column : table.columns()) {
+        if (!column.declaration || column.declaration->defaultValue.kind != ColumnDefault::Kind::CurrentTimestamp)
+            continue;
+        if (std::any_of(values.begin(), values.end(), [&](const auto& value) { return value.first == column.name; }))
+            continue;
+        if (!now.isValid())
+            now = DateTimeCodec::toSql(QDateTime::currentDateTime());
+        values.emplace_back(column.name, now);
+    }
 }
 
 void insertRows(const Table& table, const std::vector<ColumnValues>& rows)

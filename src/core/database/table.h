@@ -143,6 +143,9 @@ int execute(const Table& table, const QString& sql, const SqlParams& params);
 SqlRows select(const Table& table, const QString& sql, const SqlParams& params);
 qint64 lastInsertRowId(const Table& table);
 SqlParams valuesOf(const ColumnValues& values);
+// Gives the columns that default to the current time and that `values` leaves out the time now,
+// in the form every date-time is written in, so that no row holds the engine's own form of it.
+void stampCurrentTimes(const Table& table, ColumnValues& values);
 // Runs `insertRowsSql` over `rows` (each one companion's values, all naming the same columns).
 void insertRows(const Table& table, const std::vector<ColumnValues>& rows);
 }
@@ -150,7 +153,8 @@ void insertRows(const Table& table, const std::vector<ColumnValues>& rows);
 template <typename R, typename C>
 R TypedTable<R, C>::insertReturning(const C& companion) const
 {
-    const ColumnValues values = companion.toColumns(false);
+    ColumnValues values = companion.toColumns(false);
+    table_io::stampCurrentTimes(*this, values);
     requireIntegrity(values, true, [&] { return companion.toString(); });
     const SqlRows rows = table_io::select(*this, insertSql(values, true), table_io::valuesOf(values));
     return R::fromRow(rows.at(0), {});
@@ -159,7 +163,8 @@ R TypedTable<R, C>::insertReturning(const C& companion) const
 template <typename R, typename C>
 qint64 TypedTable<R, C>::insert(const C& companion) const
 {
-    const ColumnValues values = companion.toColumns(false);
+    ColumnValues values = companion.toColumns(false);
+    table_io::stampCurrentTimes(*this, values);
     requireIntegrity(values, true, [&] { return companion.toString(); });
     table_io::execute(*this, insertSql(values, false), table_io::valuesOf(values));
     return table_io::lastInsertRowId(*this);
@@ -172,6 +177,7 @@ void TypedTable<R, C>::insertAll(const std::vector<C>& companions) const
     rows.reserve(companions.size());
     for (const C& companion : companions) {
         rows.push_back(companion.toColumns(false));
+        table_io::stampCurrentTimes(*this, rows.back());
         requireIntegrity(rows.back(), true, [&] { return companion.toString(); });
     }
     table_io::insertRows(*this, rows);

@@ -55,6 +55,50 @@ QVariant valueOrNull(const ColumnValues& values, const QString& name)
     return value ? *value : QVariant();
 }
 
+// A state that a computer reached and that no choice undoes: a session closed on one computer
+// stays closed with the count it was closed with, whichever side the person keeps for the rest.
+// Its columns are no choice while one side alone reached it.
+struct FinalState {
+    const char* table;
+    const char* column;
+    const char* value;
+    std::vector<const char*> columns;
+};
+
+const std::vector<FinalState>& finalStates()
+{
+    static const std::vector<FinalState> states {
+        { "cash_sessions", "status", "closed", { "status", "closed_at", "counted_balance", "difference" } },
+    };
+    return states;
+}
+
+// The state of `table` that one side alone reached, with that side's values; none otherwise.
+struct ReachedState {
+    const FinalState* state = nullptr;
+    const ColumnValues* side = nullptr;
+    bool covers(const QString& column) const
+    {
+        return state && std::any_of(state->columns.begin(), state->columns.end(),
+                                    [&](const char* name) { return column == QLatin1String(name); });
+    }
+};
+
+ReachedState reachedState(const QString& table, const ColumnValues& local, const ColumnValues& remote)
+{
+    for (const FinalState& state : finalStates()) {
+        if (table != QLatin1String(state.table))
+            continue;
+        const auto reached = [&](const ColumnValues& side) {
+            const QVariant* value = valueOf(side, QString::fromLatin1(state.column));
+            return value && value->toString() == QLatin1String(state.value);
+        };
+        if (reached(local) != reached(remote))
+            return { &state, reached(local) ? &local : &remote };
+    }
+    return {};
+}
+
 QString resolutionStatus(const std::vector<FieldDiff>& diffs, const QSet<QString>& keepLocal)
 {
     if (keepLocal.isEmpty())
@@ -81,9 +125,10 @@ std::vector<FieldDiff> ConflictResolver::diff(const SyncConflict& conflict)
     const Table& table = _table(conflict);
     const ColumnValues local = m_applier.sqlValues(table, _local(conflict));
     const ColumnValues remote = m_applier.sqlValues(table, _remote(conflict));
+    const ReachedState reached = reachedState(table.actualTableName(), local, remote);
     std::vector<FieldDiff> diffs;
     for (const TableColumn& column : table.columns()) {
-        if (neverCompared(column.name))
+        if (neverCompared(column.name) || reached.covers(column.name))
             continue;
         const QVariant* localValue = valueOf(local, column.name);
         const QVariant* remoteValue = valueOf(remote, column.name);
@@ -96,6 +141,17 @@ std::vector<FieldDiff> ConflictResolver::diff(const SyncConflict& conflict)
             diffs.push_back({ column.name, label(column.name), localText, remoteText });
     }
     return diffs;
+}
+
+bool ConflictResolver::nothingToSettle(const SyncConflict& conflict)
+{
+    if (!diff(conflict).empty())
+        return false;
+    const Table& table = _table(conflict);
+    const ColumnValues local = m_applier.sqlValues(table, _local(conflict));
+    const ColumnValues remote = m_applier.sqlValues(table, _remote(conflict));
+    const ReachedState reached = reachedState(table.actualTableName(), local, remote);
+    return !reached.state || reached.side != &local;
 }
 
 void ConflictResolver::resolve(const AppSession& session, const SyncConflict& conflict, const QSet<QString>& keepLocal)
@@ -115,6 +171,7 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
     const QString status = resolutionStatus(diffs, keepLocal);
 
     const QString name = table.actualTableName();
+    const ReachedState reached = reachedState(name, local, remote);
     // A refused unique key: this computer's version is the row holding the key.
     const QString holderId = holderOf(conflict);
     const QString rowId = holderId.isEmpty() ? conflict.entityId : holderId;
@@ -123,6 +180,17 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
         const bool absent = m_database.customSelect(QStringLiteral("SELECT \"id\"") + byId, { rowId }).empty();
         if (absent && !isApplierConflict(conflict))
             throw BusinessException(tr("La fiche a été supprimée entre-temps."));
+        // What one computer closed stays closed, whatever else is kept: its closing values, where
+        // the row here holds others (the other computer's version applied over it).
+        if (!absent && reached.state) {
+            const SqlRow stored = m_database.customSelect(QStringLiteral("SELECT *") + byId, { rowId }).front();
+            for (const char* column : reached.state->columns) {
+                const QString columnName = QString::fromLatin1(column);
+                const QVariant* value = valueOf(*reached.side, columnName);
+                if (value && stored.contains(columnName) && stored.value(columnName) != *value)
+                    chosen.emplace_back(columnName, *value);
+            }
+        }
         if (absent) {
             // A pulled row this computer could not write: written now as it came.
             _writeRefused(conflict);
@@ -143,6 +211,15 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
             } catch (const DatabaseError& error) {
                 refuseChoice(table, chosen, rowId, error);
             }
+            // The totals the row holds are recounted from their ledgers here, as a pull recounts
+            // them, so that this computer shows what the others will once they receive the row.
+            const SqlRows chosenRow = m_database.customSelect(QStringLiteral("SELECT *") + byId, { rowId });
+            ColumnValues written;
+            for (const TableColumn& column : table.columns())
+                written.emplace_back(column.name, chosenRow.front().value(column.name));
+            LedgerTotalsToRecount totals;
+            totals.note(name, rowId, written);
+            totals.recount(m_database);
             const SqlRows rows = m_database.customSelect(QStringLiteral("SELECT *") + byId, { rowId });
             m_queue.enqueue(session.deviceId, rowId, conflict.entityType, SyncOperation::update,
                             rowPayload(table, rows.front()));

@@ -45,6 +45,10 @@ public:
     // the entity type names no synchronised table; ValidationException when a payload value
     // cannot take its column's type.
     std::vector<FieldDiff> diff(const SyncConflict& conflict);
+    // Whether the two versions leave a person nothing to settle: no differing field, and no state
+    // that this computer's version alone reached (a session closed here) and that taking the other
+    // computer's version would undo. The refusals of diff apply.
+    bool nothingToSettle(const SyncConflict& conflict);
 
     // Keeps this computer's value for the columns of `keepLocal` and the other computer's for
     // every other differing column. In one transaction (undone as a whole on any failure, the

@@ -254,7 +254,7 @@ bool SyncService::nothingToSettle(const QString& entityType, const QString& enti
     conflict.localPayload = localText;
     conflict.remotePayload = serverText;
     try {
-        return ConflictResolver(m_database, m_clock).diff(conflict).empty();
+        return ConflictResolver(m_database, m_clock).nothingToSettle(conflict);
     } catch (const std::exception&) {
         return false;  // a version the resolver cannot read is shown as it is
     }

@@ -23,8 +23,8 @@ ShopStats readShopStats(AppDatabase& database, const Establishment& shop, const 
     ShopStats stats { .establishment = shop };
 
     const SqlRows sales = database.customSelect(
-        QStringLiteral("SELECT count(*), COALESCE(SUM(total_amount), 0) FROM sales "
-                       "WHERE establishment_id = ? AND deleted_at IS NULL "
+        QStringLiteral("SELECT count(*), COALESCE(SUM(total_amount), 0) FROM standing_sales "
+                       "WHERE establishment_id = ? "
                        "AND status NOT IN ('cancelled', 'refunded', 'draft') AND ")
             + inPeriod.arg(QStringLiteral("sale_date")),
         { shop.id, from, until });

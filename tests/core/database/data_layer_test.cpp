@@ -92,7 +92,8 @@ TEST_F(DataLayerTest, InsertReadsBackTheDatabaseDefaults)
     EXPECT_EQ(row.status, QStringLiteral("active"));
     EXPECT_EQ(row.version, 1);
     EXPECT_EQ(row.syncStatus, QStringLiteral("pending"));
-    EXPECT_EQ(row.createdAt.timeSpec(), Qt::UTC);
+    // The current time given by the table layer in the written form, not the engine's default.
+    EXPECT_EQ(row.createdAt.timeSpec(), Qt::LocalTime);
     EXPECT_GE(row.createdAt, before);
     EXPECT_EQ(row.createdAt, row.updatedAt);
     EXPECT_FALSE(row.deletedAt || row.legalName || row.email || row.phone || row.country || row.taxId || row.logoPath);
@@ -124,7 +125,7 @@ TEST_F(DataLayerTest, LocalDateTimesAreStoredWithTheirOffsetAndComparableInSql)
 {
     const QDateTime local(QDate(2024, 3, 5), QTime(10, 15, 0, 250), Qt::LocalTime);
     EXPECT_EQ(DateTimeCodec::toSql(local), QStringLiteral("2024-03-05T10:15:00.250 +01:00"));
-    EXPECT_EQ(DateTimeCodec::toSql(local.toUTC()), QStringLiteral("2024-03-05T09:15:00.250Z"));
+    EXPECT_EQ(DateTimeCodec::toSql(local.toUTC()), QStringLiteral("2024-03-05T10:15:00.250 +01:00"));
 
     const QString establishmentId = seedEstablishment();
     EstablishmentModulesCompanion module;
@@ -440,8 +441,8 @@ TEST_F(DataLayerTest, RowsAreReadByNameWhateverOrderTheResultListsTheirColumnsIn
 }
 
 // Date-times just written or read are remembered, not parsed again: a text in another stored
-// form still reads as its own instant and is written back in the written form, and a change of
-// zone gives local values of the new zone.
+// form still reads as its own instant and is written back in the one written form, and a change
+// of zone gives local values of the new zone.
 TEST_F(DataLayerTest, RememberedDateTimesKeepTheirFormsAndFollowTheZone)
 {
     const QDateTime utc(QDate(2024, 3, 5), QTime(9, 15), Qt::UTC);
@@ -451,7 +452,8 @@ TEST_F(DataLayerTest, RememberedDateTimesKeepTheirFormsAndFollowTheZone)
     EXPECT_EQ(DateTimeCodec::fromSql(QStringLiteral("2024-03-05T10:15:00.000 +01:00")), local);
     const QDateTime fromDefault = DateTimeCodec::fromSql(QStringLiteral("2024-03-05 09:15:00"));
     EXPECT_EQ(fromDefault.timeSpec(), Qt::UTC);
-    EXPECT_EQ(DateTimeCodec::toSql(fromDefault), QStringLiteral("2024-03-05T09:15:00.000Z"));
+    EXPECT_EQ(DateTimeCodec::toSql(fromDefault), QStringLiteral("2024-03-05T10:15:00.000 +01:00"))
+        << "a UTC time is written as the local time of the same instant";
     EXPECT_EQ(DateTimeCodec::toIsoText(fromDefault), QStringLiteral("2024-03-05T09:15:00.000Z"));
     EXPECT_EQ(DateTimeCodec::fromSql(QStringLiteral("2024-03-05T04:15:00.000-0500")), local);
     EXPECT_EQ(DateTimeCodec::toSql(DateTimeCodec::fromSql(QStringLiteral("2024-03-05T04:15:00.000-0500"))),

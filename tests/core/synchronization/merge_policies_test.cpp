@@ -7,7 +7,7 @@
 
 #include "core/database/schema.h"
 #include "core/database/table.h"
-#include "core/synchronization/ledger_totals.h"
+#include "core/synchronization/rules/ledger_totals.h"
 #include "core/synchronization/policies/keyed_id.h"
 #include "core/synchronization/policies/merge_policies.h"
 #include "core/synchronization/policies/one_time_change.h"

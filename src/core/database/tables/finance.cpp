@@ -152,7 +152,7 @@ TableGroup financeTables()
     group.statements.push_back({
         .name = "idx_payments_est_date_method",
         .sql = "CREATE INDEX IF NOT EXISTS idx_payments_est_date_method ON payments (establishment_id, payment_date, "
-               "status, payment_method_id, direction, party_type, amount);",
+               "status, payment_method_id, direction, party_type, amount, deleted_at);",
     });
     group.statements.push_back({
         .name = "trg_payments_no_delete",
@@ -211,6 +211,12 @@ TableGroup financeTables()
     group.statements.push_back({
         .name = "idx_expenses_expense_number",
         .sql = "CREATE INDEX IF NOT EXISTS idx_expenses_expense_number ON expenses (establishment_id, expense_number);",
+    });
+    // The payments that stand (standing_sales in sales.cpp): those of a document taken back are
+    // marked deleted with it.
+    group.statements.push_back({
+        .name = "standing_payments",
+        .sql = "CREATE VIEW IF NOT EXISTS standing_payments AS SELECT rowid AS rowid, * FROM payments WHERE deleted_at IS NULL;",
     });
     return group;
 }

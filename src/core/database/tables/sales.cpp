@@ -140,26 +140,26 @@ TableGroup salesTables()
     group.statements.push_back({
         .name = "idx_sales_est_status_date",
         .sql = "CREATE INDEX IF NOT EXISTS idx_sales_est_status_date ON sales (establishment_id, status, sale_date, "
-               "total_amount, tax_amount, discount_amount, balance_due, user_id, id);",
+               "total_amount, tax_amount, discount_amount, balance_due, user_id, id, deleted_at);",
     });
     // The totals of the sales history over a period, from this index alone (counted statuses, then
     // the period's range), without visiting the rows.
     group.statements.push_back({
         .name = "idx_sales_history_totals",
         .sql = "CREATE INDEX IF NOT EXISTS idx_sales_history_totals ON sales (establishment_id, status, sale_date, "
-               "total_amount, paid_amount, balance_due);",
+               "total_amount, paid_amount, balance_due, deleted_at);",
     });
     // The sales still owing something, for the receivables: few rows however many sales there are.
     group.statements.push_back({
         .name = "idx_sales_due",
-        .sql = "CREATE INDEX IF NOT EXISTS idx_sales_due ON sales (establishment_id, status, balance_due) "
+        .sql = "CREATE INDEX IF NOT EXISTS idx_sales_due ON sales (establishment_id, status, balance_due, deleted_at) "
                "WHERE balance_due <> 0;",
     });
     // What each customer owes, summed from this index alone: one customer's few sales, not a walk
     // over every sale. Counter sales (no customer) stay out of it.
     group.statements.push_back({
         .name = "idx_sales_customer_due",
-        .sql = "CREATE INDEX IF NOT EXISTS idx_sales_customer_due ON sales (customer_id, status, balance_due) "
+        .sql = "CREATE INDEX IF NOT EXISTS idx_sales_customer_due ON sales (customer_id, status, balance_due, deleted_at) "
                "WHERE customer_id IS NOT NULL;",
     });
     // What a payment was already credited with, read for each prepayment a checkout credits (a
@@ -255,6 +255,20 @@ TableGroup salesTables()
     group.statements.push_back({
         .name = "idx_sale_returns_return_number",
         .sql = "CREATE INDEX IF NOT EXISTS idx_sale_returns_return_number ON sale_returns (establishment_id, return_number);",
+    });
+    // What stands of the sales and the returns: a document taken back (the same bill made, or the
+    // same unit returned, on another computer first) or merged into another is marked deleted and
+    // counts nowhere. Every reading of the documents (figures, lists, totals, what a customer
+    // owes) reads these views, never the tables' rows alone. `rowid` is kept for the readings
+    // that order or look up by it.
+    group.statements.push_back({
+        .name = "standing_sales",
+        .sql = "CREATE VIEW IF NOT EXISTS standing_sales AS SELECT rowid AS rowid, * FROM sales WHERE deleted_at IS NULL;",
+    });
+    group.statements.push_back({
+        .name = "standing_sale_returns",
+        .sql = "CREATE VIEW IF NOT EXISTS standing_sale_returns AS SELECT rowid AS rowid, * FROM sale_returns "
+               "WHERE deleted_at IS NULL;",
     });
     return group;
 }

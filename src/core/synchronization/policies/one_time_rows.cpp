@@ -4,7 +4,7 @@
 #include "core/database/generated/sync_tables.h"
 #include "core/database/table.h"
 #include "core/synchronization/conflict_resolver.h"
-#include "core/synchronization/ledger_totals.h"
+#include "core/synchronization/rules/ledger_totals.h"
 #include "core/synchronization/sync_applier.h"
 
 #include <QStringList>

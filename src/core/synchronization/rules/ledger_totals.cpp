@@ -2,8 +2,13 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_error.h"
+#include "core/i18n/translation.h"
+#include "core/synchronization/rules/take_back_rows.h"
+#include "core/utils/money.h"
 
 #include <QSet>
+
+#include <optional>
 
 namespace {
 
@@ -44,7 +49,7 @@ std::vector<LedgerTotal> declarations()
                 "UPDATE sales SET paid_amount = t.paid, balance_due = t.due, status = t.state "
                 "FROM (SELECT paid, due, CASE WHEN NOT open THEN status WHEN due <= 0 THEN 'paid' "
                 "WHEN paid > 0 THEN 'partially_paid' ELSE 'validated' END AS state FROM ("
-                "SELECT paid, status, open, CASE WHEN open THEN total_amount - paid - credited ELSE balance_due END AS due "
+                "SELECT paid, status, open, CASE WHEN open THEN MAX(total_amount - paid - credited, 0) ELSE balance_due END AS due "
                 "FROM (SELECT s.status, s.total_amount, s.balance_due, "
                 "s.status IN ('validated', 'partially_paid', 'paid') AS open, "
                 "(SELECT COALESCE(SUM(p.amount), 0) FROM sale_payments p WHERE p.sale_id = s.id AND p.amount > 0) AS paid, "
@@ -59,6 +64,18 @@ std::vector<LedgerTotal> declarations()
                            "AND (SELECT status FROM sales WHERE id = ?1) IN ('validated', 'partially_paid', 'paid') "
                            "AND status IS NOT CASE WHEN (SELECT status FROM sales WHERE id = ?1) = 'paid' THEN 'paid' "
                            "ELSE 'issued' END"),
+        },
+        .beyond = QStringLiteral(
+            "SELECT s.paid_amount + (SELECT COALESCE(SUM(r.credited_amount), 0) FROM sale_returns r WHERE r.sale_id = s.id "
+            "AND r.deleted_at IS NULL) - s.total_amount AS beyond, s.invoice_number AS number, s.currency_code AS currency "
+            "FROM sales s WHERE s.id = ?1 AND s.deleted_at IS NULL AND s.status IN ('validated', 'partially_paid', 'paid')"),
+        .entity = QStringLiteral("sale"),
+        .notice = [](const SqlRow& row) {
+            const QString amount =
+                Currency::of(row.value(QStringLiteral("currency")).toString()).format(row.value(QStringLiteral("beyond")).toLongLong());
+            return tr(QStringLiteral("Vente « {a} » payée en trop : les paiements reçus sur plusieurs postes dépassent ce qui "
+                                     "était dû. {b} sont à rendre au client."),
+                      { { QStringLiteral("a"), row.value(QStringLiteral("number")).toString() }, { QStringLiteral("b"), amount } });
         },
     });
 
@@ -261,7 +278,18 @@ void LedgerTotalsToRecount::recount(AppDatabase& database)
             continue;
         QStringList ids(found.value().cbegin(), found.value().cend());
         ids.sort();
+        // What lies beyond the total's bound, as stored now: 0 without a rule or a row.
+        const auto beyond = [&](const QString& id) -> std::optional<SqlRow> {
+            if (total.beyond.isEmpty())
+                return std::nullopt;
+            const SqlRows rows = database.customSelect(total.beyond, { id });
+            return rows.empty() ? std::nullopt : std::optional<SqlRow>(rows.front());
+        };
+        const auto amountOf = [](const std::optional<SqlRow>& row) {
+            return row ? row->value(QStringLiteral("beyond")).toLongLong() : 0;
+        };
         for (const QString& id : ids) {
+            const qint64 before = amountOf(beyond(id));
             try {
                 database.transaction([&] {
                     for (const QString& statement : total.recount)
@@ -271,6 +299,9 @@ void LedgerTotalsToRecount::recount(AppDatabase& database)
                 if (error.extendedCode() != checkFailed && error.extendedCode() != triggerFailed)
                     throw;
             }
+            const std::optional<SqlRow> after = beyond(id);
+            if (amountOf(after) > 0 && amountOf(after) > before && total.notice)
+                writeTakeBackNotice(database, QDateTime::currentDateTime(), total.table, total.entity, id, total.notice(*after));
         }
     }
     m_rows.clear();

@@ -12,9 +12,11 @@
 //                                   follows it once the session is counted;
 //   sales.paid_amount               sum of the money received (sale_payments above 0; a refund
 //                                   is a link below 0 and leaves what was paid);
-//   sales.balance_due, status       total − paid − what returns credited, for a sale still open
-//                                   ("paid" at 0 or less, "partially_paid" once something was
-//                                   paid, else "validated"); a cancelled sale keeps its own;
+//   sales.balance_due, status       total − paid − what returns credited, never below 0, for a
+//                                   sale still open ("paid" at 0, "partially_paid" once something
+//                                   was paid, else "validated"); a cancelled sale keeps its own.
+//                                   What was paid above the total (a debt paid at two tills) is
+//                                   money to give back: each computer that counts it says so;
 //   invoices.status                 "paid" or "issued" as its sale still open is paid or not (the
 //                                   sale's recount updates its invoices too);
 //   purchases.paid_amount           sum of the purchase_payments (refunds below 0);
@@ -49,12 +51,15 @@
 // A recount writes only a total that differs, without raising the row's version or queueing it:
 // every computer reaches the same figure from the same ledger.
 
+#include "core/database/sql_value.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <vector>
 
 class AppDatabase;
@@ -77,6 +82,14 @@ struct LedgerTotal {
     // open); any other value was written by a person and is theirs to settle.
     QHash<QString, QStringList> recountedBetween;
     QStringList recount;  // statements run in order with the total's key as ?1
+    // What the ledger can hold beyond the total's bound once two computers wrote to it (money
+    // received above what was due): `beyond` reads it for the key ?1 from the stored row, as the
+    // integer column "beyond" (0 or less: nothing beyond) beside what the notice names. When a
+    // recount makes it grow, the person reads `notice` of that row (a French sentence) as a
+    // notice about the row of entity `entity`, closed with « Vu ».
+    QString beyond = {};
+    QString entity = {};
+    std::function<QString(const SqlRow&)> notice = {};
 };
 
 // Every stored total of the schema.

@@ -8,6 +8,7 @@
 #include "core/synchronization/rules/kitchen_sends.h"
 #include "core/synchronization/rules/open_order_merge.h"
 #include "core/synchronization/rules/return_take_back.h"
+#include "core/synchronization/rules/shortfall_notices.h"
 
 namespace {
 
@@ -117,8 +118,10 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     //   - the merges of two rows of one key after those: they write the local row that yields
     //     only when the pulled one is written;
     //   - the service rules once the row is written and merged, on what the table now holds;
-    //   - the stored totals last: they are recounted from the ledgers the page, its take-backs
-    //     and its merges left.
+    //   - the stored totals next: they are recounted from the ledgers the page, its take-backs
+    //     and its merges left;
+    //   - the shortfall notices last: they read the stock and the lot a pulled sale's movement
+    //     left, once every rule before has written it.
     m_rules.push_back(std::make_unique<ReturnTakeBack>(database, clock));
     m_rules.push_back(std::make_unique<ReturnsBeyondSold>(database));
     m_rules.push_back(std::make_unique<BillTakeBack>(database, clock));
@@ -129,6 +132,7 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     m_rules.push_back(std::make_unique<KeyMerges>(database));
     m_rules.push_back(std::make_unique<ServiceRules>(database));
     m_rules.push_back(std::make_unique<LedgerTotals>(database));
+    m_rules.push_back(std::make_unique<ShortfallNotices>(database));
 }
 
 SyncRules::~SyncRules() = default;

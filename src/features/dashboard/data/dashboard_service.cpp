@@ -26,7 +26,7 @@ qint64 DashboardService::sumSales(const QString& establishmentId, const QDateTim
 {
     const SqlCondition within = dateTimeWithin(QStringLiteral("sale_date"), from, to);
     return m_database.connection()
-        .selectValue(QStringLiteral("SELECT COALESCE(SUM(total_amount), 0) FROM sales WHERE establishment_id = ? "
+        .selectValue(QStringLiteral("SELECT COALESCE(SUM(total_amount), 0) FROM standing_sales WHERE establishment_id = ? "
                                     "AND status IN %1 AND %2")
                          .arg(countedSaleStatuses, within.sql),
                      SqlParams { establishmentId } + within.params)
@@ -56,7 +56,7 @@ DashboardData DashboardService::load(const QString& establishmentId)
 
     figure(DashboardFigure::todaySalesCount, [&] {
         data.todaySalesCount =
-            db.selectValue(QStringLiteral("SELECT count(*) FROM sales WHERE establishment_id = ? AND status IN %1 "
+            db.selectValue(QStringLiteral("SELECT count(*) FROM standing_sales WHERE establishment_id = ? AND status IN %1 "
                                           "AND %2")
                                .arg(countedSaleStatuses, fromToday.sql),
                            SqlParams { establishmentId } + fromToday.params)
@@ -102,7 +102,7 @@ DashboardData DashboardService::load(const QString& establishmentId)
         const SqlCondition within = dateTimeWithin(QStringLiteral("sale_date"), days.front().first, tomorrow);
         for (const SqlRow& row : db.select(
                  QStringLiteral("SELECT CAST(round((julianday(sale_date) - 2440587.5) * 86400000) AS INTEGER) AS at, "
-                                "total_amount FROM sales WHERE establishment_id = ? AND status IN %1 AND %2")
+                                "total_amount FROM standing_sales WHERE establishment_id = ? AND status IN %1 AND %2")
                      .arg(countedSaleStatuses, within.sql),
                  SqlParams { establishmentId } + within.params)) {
             const qint64 at = row.at(0).toLongLong();
@@ -117,7 +117,7 @@ DashboardData DashboardService::load(const QString& establishmentId)
     figure(DashboardFigure::topProducts, [&] {
         const SqlRows rows = db.select(
             QStringLiteral("SELECT i.product_name_snapshot AS name, SUM(i.quantity) AS qty, SUM(i.line_total) AS amount "
-                           "FROM sale_items i JOIN sales s ON s.id = i.sale_id WHERE s.establishment_id = ? "
+                           "FROM sale_items i JOIN standing_sales s ON s.id = i.sale_id WHERE s.establishment_id = ? "
                            "AND s.status IN %1 AND %2 GROUP BY i.product_id ORDER BY amount DESC LIMIT 5")
                 .arg(countedSaleStatuses, salesThisMonth.sql),
             SqlParams { establishmentId } + salesThisMonth.params);
@@ -130,14 +130,14 @@ DashboardData DashboardService::load(const QString& establishmentId)
         // The eight latest by instant are among the sales whose stored text is at most 26 hours
         // (two offsets apart) before the eighth latest text: the date index finds those, and only
         // they are ordered by instant.
-        const QVariant eighth = db.selectValue(QStringLiteral("SELECT sale_date FROM sales WHERE establishment_id = ? "
+        const QVariant eighth = db.selectValue(QStringLiteral("SELECT sale_date FROM standing_sales WHERE establishment_id = ? "
                                                               "ORDER BY sale_date DESC LIMIT 1 OFFSET 7"),
                                                { establishmentId });
         const QDate eighthDay = QDate::fromString(eighth.toString().left(10), Qt::ISODate);
         // Below every stored text when there are fewer than eight sales or the text is unreadable.
         const QString from = eighthDay.isValid() ? eighthDay.addDays(-2).toString(Qt::ISODate) : QStringLiteral("");
         // The candidates are ordered from the date index alone; only the eight are read whole.
-        for (const SqlRow& row : db.select(QStringLiteral("SELECT * FROM sales WHERE rowid IN (SELECT rowid FROM sales "
+        for (const SqlRow& row : db.select(QStringLiteral("SELECT * FROM standing_sales WHERE rowid IN (SELECT rowid FROM standing_sales "
                                                           "WHERE establishment_id = ? AND sale_date >= ? ORDER BY "
                                                           "julianday(sale_date) DESC, rowid DESC LIMIT 8) "
                                                           "ORDER BY julianday(sale_date) DESC, rowid DESC"),

@@ -1,4 +1,5 @@
 #include "features/inventory/data/batch_ledger.h"
+#include "features/inventory/data/lot_receipts.h"
 
 #include "features/inventory/domain/stock_movement_types.h"
 
@@ -207,8 +208,27 @@ void BatchLedger::move(const AppSession& session, const PharmacyBatch& batch, co
     m_writes.insert(m_database.pharmacyBatchMovements(), row, session.deviceId, batchMovementEntity);
 
     PharmacyBatchesCompanion change;
-    change.quantity = batch.quantity + into - out;
+    change.quantity = lotLedgerHasReceipt(m_database, batch.id) ? heldByLedger(batch.id) : batch.quantity + into - out;
     m_writes.update(m_database.pharmacyBatches(), batch.id, change, session.deviceId, batchEntity);
+}
+
+qint64 BatchLedger::heldByLedger(const QString& batchId)
+{
+    return m_database.connection()
+        .selectValue(QStringLiteral("SELECT MAX(COALESCE(SUM(quantity_in - quantity_out), 0), 0) FROM pharmacy_batch_movements "
+                                    "WHERE batch_id = ?"),
+                     { batchId })
+        .toLongLong();
+}
+
+bool lotLedgerHasReceipt(AppDatabase& database, const QString& batchId, const QString& besides)
+{
+    return database.connection()
+               .selectValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pharmacy_batch_movements WHERE batch_id = ? "
+                                           "AND movement_type IN ('receive', 'assign') AND id <> ?)"),
+                            { batchId, besides })
+               .toLongLong()
+           != 0;
 }
 
 std::vector<PharmacyBatch> BatchLedger::batches(const QString& productId)

@@ -59,6 +59,10 @@ public:
     static bool usable(const PharmacyBatch& lot, const QString& today);
     // True when a live pharmacy product row marks the product as followed lot by lot.
     bool isTracked(const QString& productId);
+    // What the lot holds by its ledger (its lot movements in less out), never below 0: the
+    // quantity every write of the lot stores, here as on a computer that pulls the movements, so
+    // that two computers that emptied one lot at once store the same figure afterwards.
+    qint64 heldByLedger(const QString& batchId);
 
 private:
     void consume(const AppSession& session, const StockMovement& movement, const std::optional<QString>& batchId);

@@ -3,6 +3,7 @@
 
 #include "features/pharmacy/data/pharmacy_service.h"
 
+#include "features/inventory/data/lot_receipts.h"
 #include "features/inventory/domain/stock_movement_types.h"
 #include "features/purchases/data/purchase_service.h"
 
@@ -94,7 +95,8 @@ PharmacyBatch PharmacyService::credit(const AppSession& session, const UpsertedB
 
     // A batch just created already counts this quantity as received; any other one receives it now.
     PharmacyBatchesCompanion change;
-    change.quantity = batch.quantity + quantity;
+    change.quantity = lotLedgerHasReceipt(m_database, batch.id, movement.id.value()) ? m_ledger.heldByLedger(batch.id)
+                                                                                      : batch.quantity + quantity;
     if (!target.created)
         change.initialQuantity = batch.initialQuantity + quantity;
     return m_writes.update(m_database.pharmacyBatches(), batch.id, change, session.deviceId, batchEntity);

@@ -135,8 +135,8 @@ QList<JournalLine> AccountingExport::lines(const AppSession& session, const Repo
     };
 
     for (const SqlRow& row : db.select(QStringLiteral("SELECT s.sale_date, s.invoice_number, c.full_name AS customer, "
-                                                      "s.total_amount, s.tax_amount FROM sales s LEFT JOIN customers c ON c.id = "
-                                                      "s.customer_id WHERE s.establishment_id = ?1 AND s.deleted_at IS NULL AND "
+                                                      "s.total_amount, s.tax_amount FROM standing_sales s LEFT JOIN customers c ON c.id = "
+                                                      "s.customer_id WHERE s.establishment_id = ?1 AND "
                                                       "s.status NOT IN ('cancelled','refunded','draft') AND %1 ORDER BY s.rowid")
                                            .arg(inPeriod(QStringLiteral("s.sale_date"))),
                                        bounds)) {
@@ -154,7 +154,7 @@ QList<JournalLine> AccountingExport::lines(const AppSession& session, const Repo
     }
 
     for (const SqlRow& row : db.select(QStringLiteral("SELECT return_date, return_number, total_amount, tax_amount FROM "
-                                                      "sale_returns WHERE establishment_id = ?1 AND deleted_at IS NULL AND "
+                                                      "standing_sale_returns WHERE establishment_id = ?1 AND "
                                                       "%1 ORDER BY rowid")
                                            .arg(inPeriod(QStringLiteral("return_date"))),
                                        bounds)) {
@@ -212,10 +212,10 @@ QList<JournalLine> AccountingExport::lines(const AppSession& session, const Repo
     // The party is looked up among suppliers and customers alike; its type picks which name counts.
     for (const SqlRow& row : db.select(QStringLiteral("SELECT p.payment_date, p.transaction_reference, m.code AS method, "
                                                       "p.amount, p.direction, p.party_type, f.name AS supplier, c.full_name AS "
-                                                      "customer FROM payments p LEFT JOIN payment_methods m ON m.id = "
+                                                      "customer FROM standing_payments p LEFT JOIN payment_methods m ON m.id = "
                                                       "p.payment_method_id LEFT JOIN suppliers f ON f.id = p.party_id LEFT JOIN "
                                                       "customers c ON c.id = p.party_id WHERE p.establishment_id = ?1 AND "
-                                                      "p.deleted_at IS NULL AND p.status = 'validated' AND (p.party_type IS NULL "
+                                                      "p.status = 'validated' AND (p.party_type IS NULL "
                                                       "OR p.party_type IN ('customer','supplier')) AND %1 ORDER BY p.rowid")
                                            .arg(inPeriod(QStringLiteral("p.payment_date"))),
                                        bounds)) {

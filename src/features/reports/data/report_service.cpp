@@ -72,7 +72,7 @@ SalesSummary readSalesSummary(DatabaseConnection& db, const SqlParams& bounds)
 {
     const SqlRow summary = db.select(QStringLiteral(
         "SELECT COUNT(*) AS n, COALESCE(SUM(total_amount),0) AS total, COALESCE(SUM(tax_amount),0) AS tax, "
-        "COALESCE(SUM(discount_amount),0) AS disc, COALESCE(SUM(balance_due),0) AS due FROM sales "
+        "COALESCE(SUM(discount_amount),0) AS disc, COALESCE(SUM(balance_due),0) AS due FROM standing_sales "
         "WHERE establishment_id = ?1 AND status IN %1 AND sale_date >= ?2 "
         "AND sale_date < ?3").arg(countedSaleStatuses), bounds).front();
     SalesSummary sales;
@@ -96,7 +96,7 @@ MarginReading readMargin(DatabaseConnection& db, const SqlParams& bounds, const 
 
     // The ids of the period's counted sales (?1 the establishment, ?2 and ?3 the bounds).
     const QString countedSalesOfPeriod =
-        QStringLiteral("SELECT id FROM sales WHERE establishment_id = ?1 AND status IN %1 AND sale_date >= ?2 "
+        QStringLiteral("SELECT id FROM standing_sales WHERE establishment_id = ?1 AND status IN %1 AND sale_date >= ?2 "
                        "AND sale_date < ?3").arg(countedSaleStatuses);
 
     // 3. Cost of the goods that left stock for the counted sales, charged to the sold line's
@@ -118,7 +118,7 @@ MarginReading readMargin(DatabaseConnection& db, const SqlParams& bounds, const 
     // 16. Customer returns, dated by their own date.
     const SqlRow returns = db.select(QStringLiteral(
         "SELECT COUNT(*) AS n, COALESCE(SUM(total_amount),0) AS total, COALESCE(SUM(tax_amount),0) AS tax FROM "
-        "sale_returns WHERE establishment_id = ?1 AND return_date >= ?2 AND return_date < ?3"), bounds).front();
+        "standing_sale_returns WHERE establishment_id = ?1 AND return_date >= ?2 AND return_date < ?3"), bounds).front();
     sales.returnsCount = integer(returns, QStringLiteral("n"));
     sales.returnsTotal = integer(returns, QStringLiteral("total"));
     sales.returnsTax = integer(returns, QStringLiteral("tax"));
@@ -128,7 +128,7 @@ MarginReading readMargin(DatabaseConnection& db, const SqlParams& bounds, const 
              "SELECT ri.product_id AS pid, MAX(i.product_name_snapshot) AS name, SUM(ri.quantity) AS qty, "
              "SUM(ri.amount) AS amount, SUM(ri.tax_amount) AS tax, COALESCE(SUM((SELECT SUM(m.quantity_in * "
              "m.unit_cost) FROM stock_movements m   WHERE m.reference_type = 'sale_return' AND m.reference_id = "
-             "ri.return_id AND m.notes = ri.sale_item_id)), 0) AS cost FROM sale_return_items ri JOIN sale_returns r ON "
+             "ri.return_id AND m.notes = ri.sale_item_id)), 0) AS cost FROM sale_return_items ri JOIN standing_sale_returns r ON "
              "r.id = ri.return_id JOIN sale_items i ON i.id = ri.sale_item_id WHERE r.establishment_id = ?1 AND "
              "r.return_date >= ?2 AND r.return_date < ?3 GROUP BY ri.product_id"), bounds)) {
         const QString id = text(row, QStringLiteral("pid"));
@@ -185,7 +185,7 @@ CountedSales readCountedSales(DatabaseConnection& db, const SqlParams& bounds)
 {
     CountedSales sales;
     std::vector<std::pair<std::size_t, std::size_t>> idSpans;
-    db.each(QStringLiteral("SELECT id, user_id, sale_date, total_amount, tax_amount, discount_amount, balance_due FROM sales "
+    db.each(QStringLiteral("SELECT id, user_id, sale_date, total_amount, tax_amount, discount_amount, balance_due FROM standing_sales "
                            "WHERE establishment_id = ?1 AND status IN %1 AND sale_date >= ?2 AND sale_date < ?3")
                 .arg(countedSaleStatuses),
             bounds, [&](const StatementRow& row) {
@@ -226,7 +226,7 @@ std::vector<SoldProduct> soldProducts(DatabaseConnection& db, const SqlParams& b
     const std::vector<std::string_view>& periodSales = counted.ids;
     if (periodSales.empty())
         return products;
-    const QString periodSaleIds = QStringLiteral("SELECT id FROM sales WHERE establishment_id = ?1 AND status IN %1 AND "
+    const QString periodSaleIds = QStringLiteral("SELECT id FROM standing_sales WHERE establishment_id = ?1 AND status IN %1 AND "
                                                  "sale_date >= ?2 AND sale_date < ?3").arg(countedSaleStatuses);
 
     struct Sums {
@@ -331,7 +331,7 @@ QList<UserLine> salesByUser(DatabaseConnection& db, const SqlParams& bounds, Cou
         [&] {
             QList<UserLine> lines;
             for (const SqlRow& row : db.select(QStringLiteral(
-                     "SELECT u.full_name AS name, COUNT(*) AS n, SUM(s.total_amount) AS total FROM sales s JOIN users u ON "
+                     "SELECT u.full_name AS name, COUNT(*) AS n, SUM(s.total_amount) AS total FROM standing_sales s JOIN users u ON "
                      "u.id = s.user_id WHERE s.establishment_id = ?1 AND s.status IN %1 AND s.sale_date >= ?2 AND "
                      "s.sale_date < ?3 GROUP BY s.user_id ORDER BY total DESC").arg(countedSaleStatuses),
                      bounds))
@@ -351,7 +351,7 @@ QList<MethodLine> paymentsByMethod(DatabaseConnection& db, const SqlParams& boun
     };
     KeyedSums<Sums> methods;
     bool overflow = false;
-    db.each(QStringLiteral("SELECT payment_method_id, direction, party_type, amount FROM payments WHERE establishment_id "
+    db.each(QStringLiteral("SELECT payment_method_id, direction, party_type, amount FROM standing_payments WHERE establishment_id "
                            "= ?1 AND status = 'validated' AND payment_date >= ?2 AND payment_date < ?3"),
             bounds, [&](const StatementRow& row) {
                 if (overflow || row.isNull(0))
@@ -378,7 +378,7 @@ QList<MethodLine> paymentsByMethod(DatabaseConnection& db, const SqlParams& boun
                      "SELECT m.name AS name, COALESCE(SUM(CASE WHEN p.direction = 'in' THEN p.amount ELSE 0 END),0) AS "
                      "incoming, COALESCE(SUM(CASE WHEN p.direction = 'out' THEN p.amount ELSE 0 END),0) AS outgoing, "
                      "COALESCE(SUM(CASE WHEN p.direction = 'out' AND p.party_type = 'supplier' THEN p.amount ELSE 0 END),0) "
-                     "AS supplier FROM payments p JOIN payment_methods m ON m.id = p.payment_method_id WHERE "
+                     "AS supplier FROM standing_payments p JOIN payment_methods m ON m.id = p.payment_method_id WHERE "
                      "p.establishment_id = ?1 AND p.status = 'validated' AND p.payment_date >= ?2 AND p.payment_date < ?3 "
                      "GROUP BY m.id ORDER BY incoming DESC"), bounds)) {
                 lines << MethodLine { text(row, QStringLiteral("name")), integer(row, QStringLiteral("incoming")),
@@ -518,7 +518,7 @@ PeriodReport ReportService::periodFigures(const AppSession& session, const Repor
 
     // 2. Cancelled sales.
     const SqlRow cancelled = db.select(QStringLiteral(
-        "SELECT COUNT(*) AS n, COALESCE(SUM(total_amount),0) AS total FROM sales WHERE establishment_id = ?1 "
+        "SELECT COUNT(*) AS n, COALESCE(SUM(total_amount),0) AS total FROM standing_sales WHERE establishment_id = ?1 "
         "AND status = 'cancelled' AND sale_date >= ?2 AND sale_date < ?3"), bounds).front();
     report.sales.cancelledCount = integer(cancelled, QStringLiteral("n"));
     report.sales.cancelledTotal = integer(cancelled, QStringLiteral("total"));
@@ -560,7 +560,7 @@ PeriodReport ReportService::periodFigures(const AppSession& session, const Repor
     QHash<QString, qint64> salesByDay;
     if (counted.daysOverflow) {
         for (const SqlRow& row : db.select(QStringLiteral(
-                 "SELECT substr(sale_date, 1, 10) AS d, SUM(total_amount) AS total FROM sales WHERE establishment_id = ?1 "
+                 "SELECT substr(sale_date, 1, 10) AS d, SUM(total_amount) AS total FROM standing_sales WHERE establishment_id = ?1 "
                  "AND status IN %1 AND sale_date >= ?2 AND sale_date < ?3 GROUP BY d").arg(countedSaleStatuses),
                  bounds))
             salesByDay.insert(text(row, QStringLiteral("d")), integer(row, QStringLiteral("total")));

@@ -7,7 +7,7 @@ qint64 receivablesNow(DatabaseConnection& db, const QString& establishmentId)
 {
     // Sales that owe nothing add nothing: leaving them out lets the index of the owing ones answer
     // alone.
-    return exactFigure(db.selectValue(QStringLiteral("SELECT COALESCE(SUM(balance_due), 0) AS v FROM sales WHERE establishment_id = ?1 "
+    return exactFigure(db.selectValue(QStringLiteral("SELECT COALESCE(SUM(balance_due), 0) AS v FROM standing_sales WHERE establishment_id = ?1 "
                                          "AND status IN %1 AND balance_due <> 0")
                               .arg(countedSaleStatuses),
                           { establishmentId }));

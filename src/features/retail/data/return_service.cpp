@@ -110,10 +110,12 @@ std::optional<Sale> ReturnService::findSale(const QString& establishmentId, cons
     if (text.isEmpty())
         return std::nullopt;
     if (std::optional<Sale> exact = m_database.sales().selectOne(
-            QStringLiteral("establishment_id = ? AND invoice_number = ?"), { establishmentId, text }))
+            QStringLiteral("rowid IN (SELECT rowid FROM standing_sales WHERE establishment_id = ? AND invoice_number = ?)"),
+            { establishmentId, text }))
         return exact;
     const std::vector<Sale> ending = m_database.sales().select(
-        QStringLiteral("establishment_id = ? AND invoice_number LIKE ? ESCAPE '\\'"), { establishmentId, endsWithPattern(text) },
+        QStringLiteral("rowid IN (SELECT rowid FROM standing_sales WHERE establishment_id = ? AND invoice_number LIKE ? ESCAPE '\\')"),
+        { establishmentId, endsWithPattern(text) },
         QStringLiteral("sale_date DESC, rowid DESC LIMIT 2"));
     if (ending.size() != 1)
         return std::nullopt;
@@ -360,7 +362,7 @@ WatchedQuery* ReturnService::watchReturns(const QString& establishmentId, const 
                                           QObject* parent)
 {
     QString sql = QStringLiteral("SELECT %1, %2, u.full_name AS user_name, c.full_name AS customer_name "
-                                 "FROM sale_returns r JOIN sales s ON s.id = r.sale_id JOIN users u ON u.id = r.user_id "
+                                 "FROM standing_sale_returns r JOIN sales s ON s.id = r.sale_id JOIN users u ON u.id = r.user_id "
                                  "LEFT JOIN customers c ON c.id = s.customer_id WHERE r.establishment_id = ?")
                       .arg(m_database.saleReturns().prefixedColumns(QStringLiteral("r")),
                            m_database.sales().prefixedColumns(QStringLiteral("s")));

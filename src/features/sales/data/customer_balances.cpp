@@ -10,7 +10,7 @@ WatchedQuery* watchCustomerBalances(AppDatabase& database, const QString& establ
     // One customer's sum is read from the index of the sales by customer, status and balance
     // (idx_sales_customer_due) alone: a few entries per customer, whatever the number of sales.
     const QString sql =
-        QStringLiteral("SELECT %1, (SELECT COALESCE(SUM(s.balance_due), 0) FROM sales s "
+        QStringLiteral("SELECT %1, (SELECT COALESCE(SUM(s.balance_due), 0) FROM standing_sales s "
                        "WHERE s.customer_id = c.id AND %2) AS customer_balance FROM customers c "
                        "WHERE c.establishment_id = ? AND c.deleted_at IS NULL "
                        "ORDER BY c.full_name COLLATE BINARY, c.rowid%3")
@@ -25,7 +25,7 @@ WatchedQuery* watchCustomerBalances(AppDatabase& database, const QString& establ
 WatchedQuery* watchCustomersOwed(AppDatabase& database, const QString& establishmentId, QObject* parent)
 {
     // A balance of 0 adds nothing: only the sales of the partial index of what is due are read.
-    const QString sql = QStringLiteral("SELECT COALESCE(SUM(s.balance_due), 0) AS owed FROM sales s "
+    const QString sql = QStringLiteral("SELECT COALESCE(SUM(s.balance_due), 0) AS owed FROM standing_sales s "
                                        "JOIN customers c ON c.id = s.customer_id "
                                        "WHERE s.balance_due <> 0 AND %1 AND c.establishment_id = ? AND c.deleted_at IS NULL")
                             .arg(SaleStatus::countedSql(QStringLiteral("s.status")));

@@ -17,7 +17,7 @@ SqlCondition historyCondition(const QString& establishmentId, const SalesHistory
     if (!trimmed.isEmpty()) {
         // The numbers are matched in the index of the shop's numbers alone (a few bytes a sale),
         // not by visiting every row; the rows of the matches only are read after.
-        condition.sql += QStringLiteral(" AND rowid IN (SELECT rowid FROM sales WHERE establishment_id = ? "
+        condition.sql += QStringLiteral(" AND rowid IN (SELECT rowid FROM standing_sales WHERE establishment_id = ? "
                                         "AND invoice_number LIKE '%' || ? || '%')");
         condition.params << establishmentId << trimmed;
     }
@@ -45,8 +45,8 @@ WatchedQuery* watchSales(AppDatabase& database, const QString& establishmentId, 
     // rows that can be among the newest by instant, which alone are then ordered exactly.
     const SqlCondition condition = historyCondition(establishmentId, filter);
     const QString sql =
-        QStringLiteral("SELECT * FROM sales WHERE %1 AND sale_date >= coalesce("
-                       "(SELECT date(substr(sale_date, 1, 10), '-2 day') FROM sales WHERE %1 "
+        QStringLiteral("SELECT * FROM standing_sales WHERE %1 AND sale_date >= coalesce("
+                       "(SELECT date(substr(sale_date, 1, 10), '-2 day') FROM standing_sales WHERE %1 "
                        "ORDER BY sale_date DESC LIMIT 1 OFFSET %2), '') "
                        "ORDER BY julianday(sale_date) DESC, rowid DESC LIMIT %3")
             .arg(condition.sql)
@@ -70,7 +70,7 @@ WatchedQuery* watchSalesTotals(AppDatabase& database, const QString& establishme
     const SqlCondition condition = historyCondition(establishmentId, filter);
     return database.watch(QStringLiteral("SELECT count(*) AS sales, coalesce(sum(total_amount), 0) AS total, "
                                          "coalesce(sum(paid_amount), 0) AS paid, coalesce(sum(balance_due), 0) AS due "
-                                         "FROM sales WHERE %1 AND status IN ('validated', 'partially_paid', 'paid')")
+                                         "FROM standing_sales WHERE %1 AND status IN ('validated', 'partially_paid', 'paid')")
                               .arg(condition.sql),
                           condition.params, parent);
 }

@@ -299,7 +299,8 @@ qint64 SalesService::recordCustomerPayment(const AppSession& session, qint64 amo
             cashSession ? std::optional<QString>(cashSession->id) : std::nullopt;
 
         const std::vector<Sale> open = m_database.sales().select(
-            QStringLiteral("customer_id = ? AND balance_due > 0 AND ") + SaleStatus::countedSql(QStringLiteral("status")),
+            QStringLiteral("rowid IN (SELECT rowid FROM standing_sales WHERE customer_id = ? AND balance_due > 0 AND ")
+                + SaleStatus::countedSql(QStringLiteral("status")) + u')',
             { customerId }, QStringLiteral("sale_date, rowid"));
         qint64 owed = 0;
         for (const Sale& sale : open)
@@ -365,7 +366,7 @@ void SalesService::cancel(const AppSession& session, const QString& saleId, cons
             change.cancelReason = std::optional<QString>(QStringLiteral("Vente annulée : ") + trimmed);
             m_writes.update(m_database.deliveryNotes(), note.id, change, session.deviceId, QStringLiteral("delivery_note"));
         }
-        if (m_database.connection().selectValue(QStringLiteral("SELECT 1 FROM sale_returns WHERE sale_id = ? LIMIT 1"),
+        if (m_database.connection().selectValue(QStringLiteral("SELECT 1 FROM standing_sale_returns WHERE sale_id = ? LIMIT 1"),
                                                 { sale.id }).isValid())
             throw BusinessException(tr(QStringLiteral("Des articles de cette vente ont déjà été retournés : enregistrez "
                                                       "un retour pour le reste au lieu d'annuler la vente.")));
@@ -439,7 +440,7 @@ void SalesService::cancel(const AppSession& session, const QString& saleId, cons
 qint64 SalesService::customerBalance(const QString& customerId)
 {
     return m_database.connection()
-        .selectValue(QStringLiteral("SELECT COALESCE(SUM(balance_due), 0) FROM sales WHERE customer_id = ? AND ")
+        .selectValue(QStringLiteral("SELECT COALESCE(SUM(balance_due), 0) FROM standing_sales WHERE customer_id = ? AND ")
                          + SaleStatus::countedSql(QStringLiteral("status")),
                      { customerId })
         .toLongLong();
@@ -511,9 +512,17 @@ qint64 SaleDetail::handedBack(std::size_t index) const
 SaleDetail SalesService::detail(const AppSession& session, const QString& saleId)
 {
     SaleDetail detail { .sale = ownSale(session, saleId), .items = {}, .payments = {}, .credited = {}, .customer = std::nullopt };
+    if (SaleStatus::isOpen(detail.sale.status)) {
+        const qint64 credited = m_database.connection()
+                                    .selectValue(QStringLiteral("SELECT COALESCE(SUM(credited_amount), 0) FROM standing_sale_returns "
+                                                                "WHERE sale_id = ?"),
+                                                 { saleId })
+                                    .toLongLong();
+        detail.toGiveBack = std::max<qint64>(detail.sale.paidAmount + credited - detail.sale.totalAmount, 0);
+    }
     detail.items = m_database.saleItems().select(QStringLiteral("sale_id = ?"), { saleId }, QStringLiteral("rowid"));
     const QString sql = QStringLiteral("SELECT %1, %2, l.amount AS credited FROM sale_payments l "
-                                       "JOIN payments p ON p.id = l.payment_id "
+                                       "JOIN standing_payments p ON p.id = l.payment_id "
                                        "JOIN payment_methods m ON m.id = p.payment_method_id "
                                        "WHERE l.sale_id = ? ORDER BY l.rowid")
                             .arg(m_database.payments().prefixedColumns(QStringLiteral("p")),

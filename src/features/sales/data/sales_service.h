@@ -63,6 +63,9 @@ struct SaleDetail {
     std::vector<qint64> credited;
     // Absent when the sale has none or the row is missing.
     std::optional<Customer> customer;
+    // What was received above what the sale asks, its returns counted (one debt paid in full at
+    // two tills): money to give back to the customer; 0 for a sale paid within its total.
+    qint64 toGiveBack = 0;
 
     // What was handed back of the payment at `index` once the sale took its part: a deposit
     // larger than the bill has its surplus paid back at once. 0 for a refund or a payment

@@ -111,9 +111,9 @@ std::vector<PayslipDraft> StaffService::computeMonth(const AppSession& session, 
             SqlParams params { shop, idList(sellers) };
             params << month.params;
             for (const SqlRow& row : m_database.customSelect(
-                     QStringLiteral("SELECT user_id, SUM(total_amount) AS total FROM sales WHERE establishment_id = ? "
+                     QStringLiteral("SELECT user_id, SUM(total_amount) AS total FROM standing_sales WHERE establishment_id = ? "
                                     "AND user_id IN (SELECT value FROM json_each(?)) "
-                                    "AND status NOT IN ('cancelled', 'refunded', 'draft') AND deleted_at IS NULL AND ")
+                                    "AND status NOT IN ('cancelled', 'refunded', 'draft') AND ")
                          + month.sql + QStringLiteral(" GROUP BY user_id"),
                      params))
                 sales[row.value(QStringLiteral("user_id")).toString()] = exactFigure(row.value(QStringLiteral("total")));

@@ -148,7 +148,7 @@ std::vector<AisleView> SupermarketService::aisleViews(const QString& establishme
                             "SUM((SELECT COALESCE(SUM(m.quantity_out * m.unit_cost), 0) FROM stock_movements m "
                             "     WHERE m.reference_type = 'sale' AND m.reference_id = i.sale_id AND m.notes = i.id "
                             "     AND m.movement_type = 'sale')) AS cost "
-                            "FROM sale_items i JOIN sales s ON s.id = i.sale_id "
+                            "FROM sale_items i JOIN standing_sales s ON s.id = i.sale_id "
                             "JOIN products p ON p.id = i.product_id JOIN categories c ON c.id = p.category_id "
                             "WHERE s.establishment_id = ? AND s.status IN ('validated', 'partially_paid', 'paid') "
                             "AND i.deleted_at IS NULL AND c.aisle_id IS NOT NULL AND (%1) GROUP BY c.aisle_id")

@@ -119,7 +119,7 @@ std::vector<std::pair<Sale, Customer>> WholesaleService::salesToDeliver(const QS
     }
 
     std::vector<std::pair<Sale, Customer>> result;
-    const QString sql = QStringLiteral("SELECT %1, %2 FROM sales s JOIN customers c ON c.id = s.customer_id "
+    const QString sql = QStringLiteral("SELECT %1, %2 FROM standing_sales s JOIN customers c ON c.id = s.customer_id "
                                        "WHERE s.establishment_id = ? AND s.status NOT IN %3 "
                                        "ORDER BY julianday(s.sale_date) DESC, s.rowid DESC")
                             .arg(m_database.sales().prefixedColumns(QStringLiteral("s")),

@@ -591,7 +591,8 @@ TEST_F(CatalogInventoryRulesTest, DefaultsReadBackThroughTheRowClasses)
                  || product.description || product.imagePath || product.deletedAt);
     EXPECT_EQ(product.version, 1);
     EXPECT_EQ(product.syncStatus, QStringLiteral("pending"));
-    EXPECT_EQ(product.createdAt.timeSpec(), Qt::UTC);
+    // The current time, given in the written form by the table layer.
+    EXPECT_EQ(product.createdAt.timeSpec(), Qt::LocalTime);
 
     // A promotional price of 0 is a price, not an absence.
     ProductsCompanion free = ProductsCompanion::insert(newId(), m_shop, QStringLiteral("Échantillon"));

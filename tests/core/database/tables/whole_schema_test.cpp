@@ -94,17 +94,21 @@ TEST_F(WholeSchemaTest, NewFileHasTheWholeSchema)
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql LIKE 'CREATE UNIQUE INDEX%'"), 11);
     // The declared rules, and the three that keep each search index in step.
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), 109 + 4 * 3);
+    // What stands of the sales, the returns and the payments.
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'view'"), 3);
     EXPECT_EQ(count("PRAGMA foreign_keys"), 1);
     EXPECT_EQ(count("PRAGMA user_version"), Schema::currentVersion);
     EXPECT_EQ(m_database->allTables().size(), 103u);
 
-    // Every listed statement is declared, and every name follows the house prefixes.
+    // Every listed statement is declared, and every name follows the house prefixes; a view is
+    // named as it is read.
     size_t statements = 0;
     for (const Schema::StatementList& list : Schema::current().statementLists()) {
         statements += list.statements.size();
         for (const StatementDeclaration* statement : list.statements) {
             const bool named = statement->name.rfind("idx_", 0) == 0 || statement->name.rfind("uq_", 0) == 0
-                || statement->name.rfind("trg_", 0) == 0;
+                || statement->name.rfind("trg_", 0) == 0
+                || statement->sql.rfind("CREATE VIEW IF NOT EXISTS " + statement->name + " AS ", 0) == 0;
             EXPECT_TRUE(named) << statement->name;
         }
     }
@@ -113,8 +117,8 @@ TEST_F(WholeSchemaTest, NewFileHasTheWholeSchema)
     // purchase lines by product, the conflicts by row, the movements by product and period, and the
     // reports' sale lines, payments and supplier flows. The four of the lots merged across
     // computers: an index and a rule, each replacing an older one. The cash sessions of earlier
-    // builds given this computer.
-    EXPECT_EQ(statements, 195u + 12u + 1u + 3u * 6u + 2u + 13u + 1u + 1u + 1u + 3u + 4u + 1u);
+    // builds given this computer. The three views of what stands.
+    EXPECT_EQ(statements, 195u + 12u + 1u + 3u * 6u + 2u + 13u + 1u + 1u + 1u + 3u + 4u + 1u + 3u);
 }
 
 // A file already at the current version that lacks the reading indexes gets them when it is next

@@ -392,6 +392,10 @@ void SaleDetailDialog::showDetail()
         layout->addLayout(amountRow(::tr(QStringLiteral("Monnaie rendue")), money(m_change), QStringLiteral("changeAmount")));
     if (sale.balanceDue > 0)
         layout->addLayout(amountRow(::tr(QStringLiteral("Reste dû")), money(sale.balanceDue), QStringLiteral("balanceDueAmount"), 16, true));
+    // Paid above its total (a debt paid in full at two tills): money owed to the customer.
+    if (detail.toGiveBack > 0)
+        layout->addLayout(amountRow(::tr(QStringLiteral("À rendre au client")), money(detail.toGiveBack),
+                                    QStringLiteral("toGiveBackAmount"), 16, true));
     if (sale.notes && !sale.notes->isEmpty()) {
         layout->addWidget(divider());
         QLabel* notes = text(wrappable(*sale.notes), 12);

@@ -1,0 +1,94 @@
+#include "core/synchronization/rules/shortfall_notices.h"
+
+#include "core/database/app_database.h"
+#include "core/i18n/translation.h"
+#include "core/database/table.h"
+#include "core/synchronization/rules/take_back_rows.h"
+#include "core/utils/quantity.h"
+
+#include <QDateTime>
+
+namespace {
+
+// The sales of another computer: the figures they drive below zero are the ones to tell.
+const QString soldType = QStringLiteral("sale");
+
+qint64 integerIn(const ColumnValues& values, const char* name)
+{
+    const QVariant value = valueIn(values, QString::fromLatin1(name));
+    return value.isNull() ? 0 : value.toLongLong();
+}
+
+} // namespace
+
+ShortfallNotices::ShortfallNotices(AppDatabase& database)
+    : m_database(database)
+{
+}
+
+bool ShortfallNotices::concerns(const Table& table) const
+{
+    const QString name = table.actualTableName();
+    return name == u"stock_movements" || name == u"pharmacy_batch_movements";
+}
+
+void ShortfallNotices::afterWrite(SyncPage&, RowWrite& row)
+{
+    if (!row.stored)
+        inserted(row.table.actualTableName(), row.values);
+}
+
+void ShortfallNotices::inserted(const QString& table, const ColumnValues& values)
+{
+    if (textIn(values, QStringLiteral("movement_type")) != soldType)
+        return;
+    if (table == u"stock_movements")
+        _stock(values);
+    else if (table == u"pharmacy_batch_movements")
+        _lot(values);
+}
+
+void ShortfallNotices::_stock(const ColumnValues& values)
+{
+    const qint64 moved = integerIn(values, "quantity_in") - integerIn(values, "quantity_out");
+    const QString productId = textIn(values, QStringLiteral("product_id"));
+    // An article that never came into stock here is sold without counting its stock: no shortfall.
+    const SqlRows rows = m_database.customSelect(
+        QStringLiteral("SELECT b.quantity, p.name FROM stock_balances b JOIN products p ON p.id = b.product_id "
+                       "WHERE b.warehouse_id = ? AND b.product_id = ? AND b.variant_id = ? AND EXISTS (SELECT 1 FROM "
+                       "stock_movements m WHERE m.product_id = b.product_id AND m.warehouse_id = b.warehouse_id "
+                       "AND m.quantity_in > 0)"),
+        { textIn(values, QStringLiteral("warehouse_id")), productId, textIn(values, QStringLiteral("variant_id")) });
+    if (rows.empty())
+        return;
+    const qint64 now = rows.front().at(0).toLongLong();
+    if (moved >= 0 || now >= 0 || now - moved < 0)
+        return;
+    writeTakeBackNotice(
+        m_database, QDateTime::currentDateTime(), QStringLiteral("products"), QStringLiteral("product"), productId,
+        tr(QStringLiteral("Stock de « {a} » passé à {b} : un autre poste a vendu ce que ce poste comptait encore. Recomptez "
+                          "l'article et enregistrez ce qui manque (réception ou perte)."),
+           { { QStringLiteral("a"), rows.front().at(1).toString() }, { QStringLiteral("b"), Qty::format(now) } }));
+}
+
+void ShortfallNotices::_lot(const ColumnValues& values)
+{
+    const qint64 moved = integerIn(values, "quantity_in") - integerIn(values, "quantity_out");
+    const QString batchId = textIn(values, QStringLiteral("batch_id"));
+    const SqlRows rows = m_database.customSelect(
+        QStringLiteral("SELECT (SELECT COALESCE(SUM(m.quantity_in - m.quantity_out), 0) FROM pharmacy_batch_movements m "
+                       "WHERE m.batch_id = b.id), b.batch_number, p.name FROM pharmacy_batches b "
+                       "JOIN products p ON p.id = b.product_id WHERE b.id = ?"),
+        { batchId });
+    if (rows.empty())
+        return;
+    const qint64 ledger = rows.front().at(0).toLongLong();
+    if (moved >= 0 || ledger >= 0 || ledger - moved < 0)
+        return;
+    writeTakeBackNotice(
+        m_database, QDateTime::currentDateTime(), QStringLiteral("pharmacy_batches"), QStringLiteral("pharmacy_batch"), batchId,
+        tr(QStringLiteral("Lot « {a} » de « {b} » : {c} de plus que ce qu'il contenait ont été délivrés sur plusieurs postes. "
+                          "Le lot compte 0 ; vérifiez le stock de l'article."),
+           { { QStringLiteral("a"), rows.front().at(1).toString() }, { QStringLiteral("b"), rows.front().at(2).toString() },
+             { QStringLiteral("c"), Qty::format(-ledger) } }));
+}

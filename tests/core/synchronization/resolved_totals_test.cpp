@@ -1,0 +1,120 @@
+// « Comparer » on a row that holds totals of its ledger: the computer that resolves recounts them
+// as a pull would, so that both computers show the same figures at once and after their runs;
+// and what one computer closed (a cash session counted there) stays closed whichever side the
+// person keeps.
+
+#include "two_computers_fixture.h"
+
+#include "features/customers/data/customer_service.h"
+
+#include "core/database/generated/sync_tables.h"
+
+namespace {
+
+std::vector<SyncConflict> openConflictsOf(AppDatabase& database, const char* entity)
+{
+    return database.syncConflicts().select(QStringLiteral("resolution_status = 'open' AND entity_type = ?"),
+                                           { QString::fromLatin1(entity) });
+}
+
+} // namespace
+
+class ResolvedTotalsTest : public LinkedComputersTest
+{
+protected:
+    void SetUp() override
+    {
+        LinkedComputersTest::SetUp();
+        m_product = productOnA(QStringLiteral("Savon de Marseille"), 1000, 100, 50000);
+        converge();
+    }
+
+    CartLine lineOf(qint64 price) const
+    {
+        return { .productId = m_product.id, .name = m_product.name, .quantity = 1000, .unitPrice = price, .isStockable = true,
+                 .unitCost = 100 };
+    }
+
+    Product m_product;
+};
+
+// A credit sale of 1 000 cancelled on A while B takes 300 on it. B's push is refused and shows
+// A's cancelled sale; B keeps its own version: the sale is open again with 300 paid, 700 due on
+// B at once and on A once it pulls it.
+TEST_F(ResolvedTotalsTest, KeepingAPaidSaleRecountsItsBalanceWhereItIsResolved)
+{
+    const Customer customer = CustomerService(*m_database).create(m_a, { .fullName = QStringLiteral("Mme Ngo") });
+    const CheckoutResult sale =
+        SalesService(*m_database).checkout(m_a, { .lines = { lineOf(1000) }, .customerId = customer.id });
+    converge();
+
+    SalesService(*m_database).cancel(m_a, sale.sale.id, QStringLiteral("Erreur de caisse"));
+    SalesService(*m_second).paySale(m_b, sale.sale.id,
+                                    { { .paymentMethodId = methodOf(*m_second, "mobile_money"), .amount = 300 } });
+    cleanRun(service());
+    cleanRun(*m_secondSync);
+    const std::vector<SyncConflict> conflicts = openConflictsOf(*m_second, "sale");
+    ASSERT_EQ(conflicts.size(), 1u);
+    ASSERT_EQ(m_second->sales().findById(sale.sale.id)->status, QStringLiteral("cancelled")) << "B shows A's version";
+
+    QSet<QString> everyField;
+    for (const FieldDiff& field : ConflictResolver(*m_second).diff(conflicts.front()))
+        everyField.insert(field.column);
+    ASSERT_TRUE(everyField.contains(QStringLiteral("status")));
+    ConflictResolver(*m_second).resolve(m_b, conflicts.front(), everyField);
+
+    const Sale resolved = *m_second->sales().findById(sale.sale.id);
+    EXPECT_EQ(resolved.status, QStringLiteral("partially_paid"));
+    EXPECT_EQ(resolved.paidAmount, 300);
+    EXPECT_EQ(resolved.balanceDue, 700) << "recounted where it is resolved";
+
+    converge();
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        const Sale held = *database->sales().findById(sale.sale.id);
+        EXPECT_EQ(held.balanceDue, 700);
+        EXPECT_EQ(held.paidAmount, 300);
+        EXPECT_EQ(openConflictCount(*database), 0);
+    }
+    expectAlike(QStringLiteral("sales"));
+}
+
+// A session B took up sells 500 in cash on B while A counts and closes it with 0. A's push is
+// refused and A shows B's open session; « Comparer » on A, whatever it keeps, closes it again
+// with A's count, its difference recounted with B's sale: −500 on both computers.
+TEST_F(ResolvedTotalsTest, ASessionClosedOnOneComputerStaysClosedWhicheverSideIsKept)
+{
+    const CashSession opened = CashService(*m_database).open(m_a, 0);
+    converge();
+    ASSERT_EQ(CashService(*m_second).openSession(m_b)->id, opened.id);
+
+    SalesService(*m_second).checkout(
+        m_b, { .lines = { lineOf(500) },
+               .payments = { { .paymentMethodId = methodOf(*m_second, "cash"), .amount = 500, .affectsCash = true } } });
+    cleanRun(*m_secondSync);
+    const CashSession closed = CashService(*m_database).close(m_a, 0);
+    ASSERT_EQ(closed.status, QStringLiteral("closed"));
+    cleanRun(service());
+    const std::vector<SyncConflict> conflicts = openConflictsOf(*m_database, "cash_session");
+    ASSERT_EQ(conflicts.size(), 1u);
+
+    for (const FieldDiff& field : ConflictResolver(*m_database).diff(conflicts.front()))
+        EXPECT_NE(field.column, QStringLiteral("status")) << "closing is no choice";
+    // The other computer's version everywhere, as the dialog opens.
+    ConflictResolver(*m_database).resolve(m_a, conflicts.front(), {});
+
+    const CashSession resolved = *m_database->cashSessions().findById(opened.id);
+    EXPECT_EQ(resolved.status, QStringLiteral("closed"));
+    EXPECT_EQ(resolved.countedBalance, 0);
+    EXPECT_EQ(resolved.expectedBalance, 500);
+    EXPECT_EQ(resolved.difference, -500);
+
+    converge();
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        const CashSession held = *database->cashSessions().findById(opened.id);
+        EXPECT_EQ(held.status, QStringLiteral("closed"));
+        EXPECT_EQ(held.countedBalance, 0);
+        EXPECT_EQ(held.difference, -500);
+        EXPECT_EQ(openConflictCount(*database), 0);
+    }
+    expectAlike(QStringLiteral("cash_sessions"));
+}

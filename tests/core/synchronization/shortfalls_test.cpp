@@ -1,0 +1,152 @@
+// Two counters that each sold what they saw: the last unit of an article, the last box of a
+// lot, or the whole of a customer's debt taken at both. Nothing is refused after the fact; both
+// computers hold the same figures, none below its bound where a bound holds (a lot, a balance
+// due), and each person is told what went beyond it, in a notice closed with « Vu ».
+
+#include "two_computers_fixture.h"
+
+#include "features/customers/data/customer_service.h"
+#include "features/pharmacy/data/pharmacy_service.h"
+#include "features/sales/data/customer_balances.h"
+#include "features/sync/data/sync_lists.h"
+
+#include "core/database/generated/pharmacy_tables.h"
+#include "core/database/generated/sync_tables.h"
+
+namespace {
+
+// The open notices about `entity`, their texts.
+QStringList noticesOf(AppDatabase& database, const char* entity)
+{
+    QStringList texts;
+    for (const SyncConflict& notice : database.syncConflicts().select(
+             QStringLiteral("resolution_status = 'open' AND entity_type = ?"), { QString::fromLatin1(entity) }))
+        texts.append(QString::fromStdString(nlohmann::json::parse(notice.localPayload.toStdString()).value("_error", "")));
+    return texts;
+}
+
+// Every open notice seen, as « Vu » does: nothing to choose in any.
+void seeEveryNotice(AppDatabase& database)
+{
+    for (const SyncConflict& notice : database.syncConflicts().select(QStringLiteral("resolution_status = 'open'"))) {
+        EXPECT_TRUE(ConflictResolver(database).diff(notice).empty()) << "nothing to choose, only to see";
+        SyncLists::markSeen(database, notice.id, {}, QDateTime::currentDateTimeUtc());
+    }
+}
+
+} // namespace
+
+class ShortfallsTest : public LinkedComputersTest
+{
+protected:
+    std::vector<PaymentInput> mobile(AppDatabase& database, qint64 amount)
+    {
+        return { { .paymentMethodId = methodOf(database, "mobile_money"), .amount = amount } };
+    }
+};
+
+// One box left in lot L-9, dispensed at both counters; then five boxes received again on A.
+// The lot's ledger holds −1 box, then 4; the lot stores 0, then 4, on both computers alike.
+TEST_F(ShortfallsTest, ALotDispensedToItsLastBoxOnTwoCountersHoldsItsLedgerOnBoth)
+{
+    ProductDraft draft;
+    draft.name = QStringLiteral("Amoxicilline 500 mg");
+    draft.salePrice = 1000;
+    draft.purchasePrice = 400;
+    const Product medicine = CatalogService(*m_database).createProduct(m_a, draft);
+    PharmacyService(*m_database).saveMedicine(m_a, medicine.id, QStringLiteral("Amoxicilline"), QStringLiteral("500 mg"),
+                                              std::nullopt, true, false, false);
+    const BatchDraft receipt { .productId = medicine.id, .batchNumber = QStringLiteral("L-9"),
+                               .expiryDate = QStringLiteral("2031-12-31"), .quantity = 1000 };
+    const PharmacyBatch lot = PharmacyService(*m_database).receiveBatch(m_a, receipt);
+    converge();
+
+    for (const auto& [database, session] : { std::pair { m_database.get(), &m_a }, std::pair { m_second.get(), &m_b } }) {
+        const CartLine line { .productId = medicine.id, .name = medicine.name, .quantity = 1000, .unitPrice = 1000,
+                              .isStockable = true, .unitCost = 400 };
+        PharmacyService(*database).dispense(*session, { line }, mobile(*database, 1000), std::nullopt);
+    }
+    converge();
+
+    const QString ledger = QStringLiteral("SELECT SUM(quantity_in - quantity_out) FROM pharmacy_batch_movements WHERE batch_id = ?");
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        EXPECT_EQ(integer(*database, ledger, { lot.id }), -1000);
+        EXPECT_EQ(database->pharmacyBatches().findById(lot.id)->quantity, 0);
+        const QStringList lots = noticesOf(*database, "pharmacy_batch");
+        ASSERT_EQ(lots.size(), 1);
+        EXPECT_TRUE(lots.front().startsWith(QStringLiteral("Lot « L-9 » de « Amoxicilline 500 mg » : 1 de plus"))) << lots.front().toStdString();
+        seeEveryNotice(*database);
+    }
+    expectAlike(QStringLiteral("pharmacy_batches"));
+
+    BatchDraft again = receipt;
+    again.quantity = 5000;
+    EXPECT_EQ(PharmacyService(*m_database).receiveBatch(m_a, again).quantity, 4000) << "counted from the ledger";
+    converge();
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        EXPECT_EQ(integer(*database, ledger, { lot.id }), 4000);
+        EXPECT_EQ(database->pharmacyBatches().findById(lot.id)->quantity, 4000);
+        EXPECT_EQ(InventoryService(*database).balanceOf(warehouseOf(*database), medicine.id), 4000);
+        EXPECT_EQ(openConflictCount(*database), 0);
+    }
+    expectAlike(QStringLiteral("pharmacy_batches"));
+    expectAlike(QStringLiteral("pharmacy_batch_movements"));
+}
+
+// One soap left, sold at both tills: the stock reads −1 on both, and each person is told.
+TEST_F(ShortfallsTest, AStockSoldBelowZeroAtTwoTillsIsToldOnEach)
+{
+    const Product soap = productOnA(QStringLiteral("Savon de Marseille"), 500, 100, 1000);
+    converge();
+    for (const auto& [database, session] : { std::pair { m_database.get(), &m_a }, std::pair { m_second.get(), &m_b } })
+        SalesService(*database).checkout(*session, { .lines = { { .productId = soap.id, .name = soap.name, .quantity = 1000,
+                                                                  .unitPrice = 500, .isStockable = true, .unitCost = 100 } },
+                                                     .payments = mobile(*database, 500) });
+    converge();
+
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        EXPECT_EQ(InventoryService(*database).balanceOf(warehouseOf(*database), soap.id), -1000);
+        const QStringList products = noticesOf(*database, "product");
+        ASSERT_EQ(products.size(), 1);
+        EXPECT_TRUE(products.front().startsWith(QStringLiteral("Stock de « Savon de Marseille » passé à -1 : un autre poste a vendu")))
+            << products.front().toStdString();
+        seeEveryNotice(*database);
+        EXPECT_EQ(openConflictCount(*database), 0);
+    }
+}
+
+// A debt of 1 000 paid in full at both tills: the sale is paid with nothing due and the customer
+// owes nothing, on both computers; the 1 000 received twice is money to give back, in the sale's
+// detail and in a notice on each computer.
+TEST_F(ShortfallsTest, ADebtPaidInFullAtTwoTillsIsMoneyToGiveBackNeverABalanceBelowZero)
+{
+    const Product soap = productOnA(QStringLiteral("Savon de Marseille"), 1000, 100, 10000);
+    const Customer customer = CustomerService(*m_database).create(m_a, { .fullName = QStringLiteral("Mme Ngo") });
+    const CheckoutResult sale = SalesService(*m_database).checkout(
+        m_a, { .lines = { { .productId = soap.id, .name = soap.name, .quantity = 1000, .unitPrice = 1000, .isStockable = true,
+                            .unitCost = 100 } },
+               .customerId = customer.id });
+    converge();
+
+    SalesService(*m_database).paySale(m_a, sale.sale.id, mobile(*m_database, 1000));
+    SalesService(*m_second).paySale(m_b, sale.sale.id, mobile(*m_second, 1000));
+    converge();
+
+    for (const auto& [database, session] : { std::pair { m_database.get(), &m_a }, std::pair { m_second.get(), &m_b } }) {
+        const Sale paid = *database->sales().findById(sale.sale.id);
+        EXPECT_EQ(paid.status, QStringLiteral("paid"));
+        EXPECT_EQ(paid.paidAmount, 2000);
+        EXPECT_EQ(paid.balanceDue, 0) << "never a balance below 0";
+        QObject owner;
+        for (const CustomerWithBalance& owing :
+             customerBalancesOf(*watchCustomerBalances(*database, session->establishment.id, &owner, std::nullopt)))
+            EXPECT_EQ(owing.balance, 0) << "the customer owes nothing, and is owed nothing as a debt";
+        EXPECT_EQ(SalesService(*database).detail(*session, sale.sale.id).toGiveBack, 1000);
+        const QStringList sales = noticesOf(*database, "sale");
+        ASSERT_EQ(sales.size(), 1);
+        EXPECT_TRUE(sales.front().contains(QStringLiteral("sont à rendre au client"))) << sales.front().toStdString();
+        EXPECT_TRUE(sales.front().contains(sale.sale.invoiceNumber)) << sales.front().toStdString();
+        seeEveryNotice(*database);
+    }
+    expectAlike(QStringLiteral("sales"));
+}
