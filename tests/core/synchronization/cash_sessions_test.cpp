@@ -2,7 +2,8 @@
 // register: each opens its session, sells, takes a customer's payment and a return in cash, pays
 // cash out and closes its day, with the owner at both tills or a manager at the second. No
 // conflict arises; each session expects what its own drawer took, each close counts that drawer
-// alone, and both computers hold the same rows.
+// alone, and both computers hold the same rows. The conflict an earlier build kept between two
+// such sessions settles itself after the upgrade.
 
 #include "two_computers_fixture.h"
 
@@ -13,6 +14,9 @@
 #include "features/users/data/user_service.h"
 
 #include "core/database/generated/security_tables.h"
+#include "core/database/generated/sync_tables.h"
+#include "core/database/schema.h"
+#include "core/utils/ids.h"
 
 namespace {
 
@@ -178,3 +182,67 @@ TEST_P(CashSessionsTest, EachTillOfTheShopsOneRegisterCountsItsOwnDrawer)
 INSTANTIATE_TEST_SUITE_P(Tills, CashSessionsTest,
                          testing::Values(SecondTill { "TheOwnerAtBoth", true }, SecondTill { "AManagerAtTheSecond", false }),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The conflict that an earlier build kept, day after day, between the sessions one cashier opened
+// at the two tills of the register: once each computer has marked the sessions it made as its own
+// (the upgrade of its file), the next run closes that conflict on both, and both sessions stay
+// with their money.
+class EarlierBuildCashSessionsTest : public LinkedComputersTest
+{
+protected:
+    // What an earlier build wrote: sessions, and their queued changes, without their computer.
+    static void asAnEarlierBuild(AppDatabase& database)
+    {
+        database.customStatement(QStringLiteral("UPDATE cash_sessions SET device_id = NULL"));
+        database.customStatement(QStringLiteral("UPDATE sync_queue SET payload = json_remove(payload, '$.deviceId') "
+                                                "WHERE entity_type = 'cash_session'"));
+    }
+
+    // The upgrade's own statement, run on the file as it stands.
+    static void upgrade(AppDatabase& database)
+    {
+        for (const Schema::StatementList& list : Schema::current().statementLists()) {
+            for (const StatementDeclaration* statement : list.statements) {
+                if (statement->name == "idx_cash_sessions_device_fill")
+                    database.customStatement(QString::fromStdString(statement->sql));
+            }
+        }
+    }
+};
+
+TEST_F(EarlierBuildCashSessionsTest, TheirConflictOfTwoTillsSettlesItselfAfterTheUpgrade)
+{
+    const CashSession onA = CashService(*m_database).open(m_a, 1000);
+    const CashSession onB = CashService(*m_second).open(m_b, 2000);
+    asAnEarlierBuild(*m_database);
+    asAnEarlierBuild(*m_second);
+    converge();
+    // Each computer holds the conflict the earlier build recorded for the other's session.
+    const QString reason = QStringLiteral("Une autre session de ce caissier est déjà ouverte sur la caisse « %1 » : "
+                                          "clôturez l'une des deux.")
+                               .arg(m_database->connection().selectValue(QStringLiteral("SELECT name FROM cash_registers")).toString());
+    for (const auto& [database, other] : { std::pair { m_database.get(), onB.id }, std::pair { m_second.get(), onA.id } }) {
+        const nlohmann::ordered_json local { { "_error", reason.toStdString() }, { "_row_kept", true } };
+        database->syncConflicts().insert(SyncConflictsCompanion::insert(newId(), QStringLiteral("cash_session"), other,
+                                                                        QString::fromStdString(local.dump()), QStringLiteral("{}")));
+        EXPECT_EQ(openConflictCount(*database), 1);
+    }
+
+    upgrade(*m_database);
+    upgrade(*m_second);
+    EXPECT_EQ(m_database->cashSessions().findById(onA.id)->deviceId, std::optional<QString>(m_a.deviceId));
+    EXPECT_EQ(m_database->cashSessions().findById(onB.id)->deviceId, std::nullopt);
+    EXPECT_EQ(m_second->cashSessions().findById(onB.id)->deviceId, std::optional<QString>(m_b.deviceId));
+    const std::optional<CashSession> ownOnA = CashService(*m_database).openSession(m_a);
+    const std::optional<CashSession> ownOnB = CashService(*m_second).openSession(m_b);
+    EXPECT_EQ(ownOnA ? ownOnA->id : QString(), onA.id);
+    EXPECT_EQ(ownOnB ? ownOnB->id : QString(), onB.id);
+
+    cleanRun(service());
+    cleanRun(*m_secondSync);
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        EXPECT_EQ(openConflictCount(*database), 0);
+        EXPECT_EQ(database->cashSessions().findById(onA.id)->expectedBalance, 1000);
+        EXPECT_EQ(database->cashSessions().findById(onB.id)->expectedBalance, 2000);
+    }
+}
