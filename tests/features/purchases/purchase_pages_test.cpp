@@ -19,9 +19,11 @@
 #include <QRegion>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -393,8 +395,24 @@ TEST_F(PurchasePagesTest, SearchAnswersAfterTheScreenClosedAreIgnored)
 {
     auto* page = new NewPurchasePage(context());
     QTest::keyClicks(page->searchField(), QStringLiteral("Riz"));
-    delete page;  // waits for the running searches and drops their answers
-    QTest::qWait(20);
+    // The opening search and one per letter are running or waiting to answer: an answer comes back
+    // only through the event loop, which has not run since.
+    EXPECT_EQ(page->searchesShown(), 0);
+    QList<QPointer<QFutureWatcherBase>> searches;
+    for (QFutureWatcherBase* search : page->findChildren<QFutureWatcherBase*>())
+        searches << search;
+    EXPECT_EQ(searches.size(), 4);
+    delete page;
+    // The screen took its searches along, each one waited for: none is left to answer.
+    for (const QPointer<QFutureWatcherBase>& search : searches)
+        EXPECT_TRUE(search.isNull());
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+    // The next screen gets its own answer, and only that one.
+    NewPurchasePage next(context());
+    ASSERT_TRUE(waitUntil([&] { return next.searchesShown() > 0; }));
+    QApplication::processEvents();
+    EXPECT_EQ(next.searchesShown(), 1);
 }
 
 } // namespace

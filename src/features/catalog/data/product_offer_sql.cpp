@@ -16,12 +16,13 @@ constexpr ProductKind everyKind[] = { ProductKind::article, ProductKind::service
 
 QString productKindExpression(const QString& row)
 {
-    // The hotel's products carry the references it gives them; the salon's are named by their
-    // live records, read on their own index only for a service that is no stay.
+    // The hotel's products are the ones carrying the references it gives them (it finds them by
+    // those alone); the salon's are named by their live records, read on their own index only for
+    // a service that is no stay.
     return QStringLiteral(
-               "(CASE WHEN %1.product_type IS NOT 'service' THEN 'article' "
-               "WHEN substr(%1.sku, 1, 5) = 'NUIT-' THEN 'night' "
+               "(CASE WHEN substr(%1.sku, 1, 5) = 'NUIT-' THEN 'night' "
                "WHEN %1.sku = 'TAXE-SEJOUR' THEN 'tax' "
+               "WHEN %1.product_type IS NOT 'service' THEN 'article' "
                "WHEN EXISTS (SELECT 1 FROM beauty_services offer_s WHERE offer_s.establishment_id = %1.establishment_id "
                "AND offer_s.product_id = %1.id AND offer_s.deleted_at IS NULL) THEN 'salon' "
                "ELSE 'service' END)")

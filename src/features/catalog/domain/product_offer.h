@@ -2,8 +2,8 @@
 
 // Which products each selling list offers. A product is of one kind, read from what its row and
 // the records of the trades that made it say:
-//   - a night: a service the hotel made for its nights (reference "NUIT-…");
-//   - the tourist tax: the service the hotel made for it (reference "TAXE-SEJOUR");
+//   - a night: the product of reference "NUIT-…", which the hotel makes and finds for its nights;
+//   - the tourist tax: the product of reference "TAXE-SEJOUR", the hotel's likewise;
 //   - a salon service: a service the salon keeps a live service record for;
 //   - another service: any other product of type "service" (a laundry article, a contract's or a
 //     workshop's prestation, a delivery or a corkage made in the catalogue);
