@@ -133,12 +133,18 @@ SerialConnection::~SerialConnection()
     close();
 }
 
-QByteArray SerialConnection::read()
+QByteArray SerialConnection::read(int waitMs)
 {
     QByteArray bytes;
     if (!m_port)
         return bytes;
-    const QDeadlineTimer deadline(400);
+    if (waitMs <= 0) {
+        // What the device already holds, without waiting for more.
+        if (m_port->bytesAvailable() == 0)
+            m_port->waitForReadyRead(0);
+        return m_port->readAll();
+    }
+    const QDeadlineTimer deadline(waitMs);
     while (!deadline.hasExpired()) {
         if (m_port->bytesAvailable() == 0) {
             const bool ready = m_port->waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));

@@ -46,10 +46,11 @@ public:
     SerialConnection(const SerialConnection&) = delete;
     SerialConnection& operator=(const SerialConnection&) = delete;
 
-    // One chunk: what arrives within 400 ms, ending early after a chunk whose last byte is ETX
-    // (0x03), LF or CR. Nothing when the scale sent nothing or the device failed (a failed device
-    // is waited out to the deadline, never polled in a loop). Never throws.
-    QByteArray read();
+    // One chunk: what arrives within `waitMs` (400 ms unless told; 0 takes only what is already
+    // there), ending early after a chunk whose last byte is ETX (0x03), LF or CR. Nothing when the
+    // scale sent nothing or the device failed (a failed device is waited out to the deadline,
+    // never polled in a loop). Never throws.
+    QByteArray read(int waitMs = 400);
     // No bytes: nothing is done. Otherwise written within 500 ms, else BusinessException
     // "Envoi impossible sur le port {a}.".
     void write(const QByteArray& bytes);

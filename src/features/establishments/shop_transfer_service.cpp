@@ -3,6 +3,7 @@
 #include "features/establishments/catalog_copy.h"
 
 #include "features/inventory/data/product_ownership.h"
+#include "features/inventory/data/product_units.h"
 #include "features/inventory/domain/stock_movement_types.h"
 
 #include "core/database/generated/organization_tables.h"
@@ -78,8 +79,10 @@ QString ShopTransferService::send(const AppSession& session, const TransferQuant
             throw BusinessException(tr(QStringLiteral("Boutique de destination introuvable.")));
         // Only the session's own live products leave its shelves; another shop's id would
         // otherwise book that shop's product out of this shop's warehouse.
-        for (const auto& line : lines)
+        for (const auto& line : lines) {
             ownProduct(m_database, session.establishment.id, line.first);
+            requireQuantityOfProduct(m_database, line.first, line.second);
+        }
         const Warehouse source = defaultWarehouse(session.establishment.id);
         const Warehouse target = defaultWarehouse(destination->id);
 

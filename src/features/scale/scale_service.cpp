@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
 
 ScaleService::ScaleService(AppDatabase& database)
@@ -51,13 +52,41 @@ bool ScaleService::soldByTheKilogram(const Product& product)
     return unit && unit->symbol.trimmed().compare(QStringLiteral("kg"), Qt::CaseInsensitive) == 0;
 }
 
+namespace {
+
+constexpr qint64 weighingMs = 3000;
+// The longest single read: a request-mode scale is asked again after it.
+constexpr qint64 chunkMs = 400;
+
+class SerialScaleLine final : public ScaleLine
+{
+public:
+    explicit SerialScaleLine(std::unique_ptr<SerialConnection> port)
+        : m_port(std::move(port))
+    {
+    }
+    QByteArray read(qint64 waitMs) override { return m_port->read(static_cast<int>(waitMs)); }
+    void write(const QByteArray& bytes) override { m_port->write(bytes); }
+    void close() override { m_port->close(); }
+
+private:
+    std::unique_ptr<SerialConnection> m_port;
+};
+
+} // namespace
+
 ScaleReading readScaleSync(const ScaleSettings& settings)
+{
+    // The connection closes when it goes out of scope, after a result as after a failure.
+    SerialScaleLine line(openSerial(settings.serial));
+    return readScaleFrom(settings, line);
+}
+
+ScaleReading readScaleFrom(const ScaleSettings& settings, ScaleLine& port)
 {
     // Durations on the program's clock: a test's scale and this reading share one time.
     const SystemClock clock;
-    const std::unique_ptr<SerialConnection> port = openSerial(settings.serial);
-    // The connection closes when it goes out of scope, after a result as after a failure.
-    const qint64 deadline = clock.steadyMSecs() + 3000;
+    const qint64 deadline = clock.steadyMSecs() + weighingMs;
     // A scale that sent something and then nothing for this long has stopped answering: its
     // cable was pulled, or it stopped in the middle of a frame.
     constexpr qint64 stalled = 1000;
@@ -66,13 +95,13 @@ ScaleReading readScaleSync(const ScaleSettings& settings)
     bool aligned = false;
     std::optional<qint64> lastBytes;
     bool sawUnstable = false;
-    // Past the deadline, what the port already holds is read once more before giving up: a
-    // worker that was kept waiting by a busy computer still takes the frame that came in time.
+    // At the deadline, what the port already holds is taken once, without waiting: a worker that
+    // was kept waiting by a busy computer still takes the frame that came in time.
     bool lastRead = false;
     while (true) {
         const qint64 now = clock.steadyMSecs();
         if (now >= deadline && lastRead) {
-            port->close();
+            port.close();
             if (lastBytes && now - *lastBytes >= stalled)
                 throw BusinessException(tr(QStringLiteral("La balance ne répond plus sur {a}."),
                                            { { QStringLiteral("a"), settings.serial.port } }));
@@ -83,8 +112,9 @@ ScaleReading readScaleSync(const ScaleSettings& settings)
         }
         lastRead = now >= deadline;
         if (settings.mode == ScaleMode::request && !lastRead)
-            port->write(settings.commandBytes());
-        const QByteArray bytes = port->read();
+            port.write(settings.commandBytes());
+        // No read waits past the deadline: the three seconds are three seconds.
+        const QByteArray bytes = port.read(lastRead ? 0 : std::min(chunkMs, deadline - now));
         if (bytes.isEmpty())
             continue;
         // A frame read on that last pass came before the deadline: it says nothing of a silence.
@@ -102,7 +132,7 @@ ScaleReading readScaleSync(const ScaleSettings& settings)
         }
         if (const std::optional<ScaleReading> reading = parseScaleFrame(buffer)) {
             if (reading->stable) {
-                port->close();
+                port.close();
                 return *reading;
             }
             sawUnstable = true;

@@ -3,8 +3,8 @@
 // The till scale of this computer: its settings, kept in `app_settings` under "scale:" and the
 // computer's id for the whole installation (never synchronised), and the weighing.
 //
-// Weighing (readScaleSync): the port is opened, read for at most 3 s (plus the read under way)
-// until a stable closed frame comes, in request mode after sending the command before each
+// Weighing (readScaleSync): the port is opened, read for at most 3 s of the program's steady
+// clock (no read waits past them) until a stable closed frame comes, in request mode after sending the command before each
 // read, and closed in every case. What comes before the first frame end is dropped: the port may
 // open in the middle of a frame. It blocks: callers run it on the background worker, never on the
 // interface thread.
@@ -51,3 +51,21 @@ private:
 // répond pas sur {a} : vérifiez le câble, le port et la vitesse." when nothing usable came ({a}
 // the stored port name).
 ScaleReading readScaleSync(const ScaleSettings& settings);
+
+// What a weighing talks to: the serial connection, or a test's stand-in.
+class ScaleLine
+{
+public:
+    virtual ~ScaleLine() = default;
+    // What arrives within `waitMs` milliseconds (0: only what is already there), ending early
+    // after a frame's end. Never throws.
+    virtual QByteArray read(qint64 waitMs) = 0;
+    virtual void write(const QByteArray& bytes) = 0;
+    virtual void close() = 0;
+};
+
+// The weighing itself over an open line, with readScaleSync's results and refusals. The 3 s are
+// counted on SystemClock::steadyMSecs from the call: each read waits at most 400 ms and never past
+// them, and at the deadline what the line already holds is taken once without waiting (a worker
+// kept back by a busy computer still gets the frame that came in time), so it ends at 3 s.
+ScaleReading readScaleFrom(const ScaleSettings& settings, ScaleLine& line);

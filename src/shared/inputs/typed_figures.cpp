@@ -40,6 +40,13 @@ qint64 requireTypedQuantity(const QString& text)
     return *quantity;
 }
 
+qint64 requireTypedQuantityIn(const QString& text, const std::optional<CountingUnit>& unit)
+{
+    const qint64 quantity = requireTypedQuantity(text);
+    requireFitsUnit(quantity, unit);
+    return quantity;
+}
+
 qint64 requireTypedPercentBp(const QString& text)
 {
     const std::optional<qint64> rate = parsePercentBp(text);

@@ -281,12 +281,14 @@ void NoticeView::placeCard()
         anchor = QRect(about->mapTo(overlay, QPoint(0, 0)), about->size()).center();
     const QList<NoticeObstacle> obstacles = noticeObstacles(overlay, this);
     QRect spot = chooseNoticeSpot(card, room, anchor, obstacles);
-    // A dialog holds no spot over nothing: it grows a strip for the notice under its content.
-    QList<NoticeObstacle> controls;
+    // A dialog holds no spot over nothing a person reads or uses (its title and labels count as
+    // much as its fields: a card over them hides what the refusal speaks of): it grows a strip
+    // for the notice under its content.
+    QList<NoticeObstacle> readable;
     for (const NoticeObstacle& obstacle : obstacles)
-        if (obstacle.weight >= NoticeWeight::control)
-            controls << obstacle;
-    if (noticeOverlap(spot, controls) > 0 && qobject_cast<QDialog*>(overlay) && m_grownBy == 0)
+        if (obstacle.weight >= NoticeWeight::text)
+            readable << obstacle;
+    if (noticeOverlap(spot, readable) > 0 && qobject_cast<QDialog*>(overlay) && m_grownBy == 0)
         if (const QRect below = addRoomBelow(overlay, card); below.isValid())
             spot = below;
     setGeometry(spot);

@@ -1,5 +1,8 @@
 #include "core/utils/quantity.h"
 
+#include "core/errors/failures.h"
+#include "core/utils/counting_unit.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -93,4 +96,44 @@ TEST(QtyParse, ReadsBackEveryFormattedQuantity)
                                  1'000'000'000'000, -1'000'000'000'000, 999'999'999'999};
     for (const qint64 quantity : quantities)
         EXPECT_EQ(Qty::parse(Qty::format(quantity)), quantity) << quantity;
+}
+
+TEST(CountingUnit, AQuantityIsNoFinerThanItsUnitCounts)
+{
+    const CountingUnit piece { .name = QStringLiteral("Pièce"), .precision = 0 };
+    const CountingUnit litre { .name = QStringLiteral("Litre"), .precision = 1 };
+    const CountingUnit kilogram { .name = QStringLiteral("Kilogramme"), .precision = 3 };
+    struct Case {
+        qint64 thousandths;
+        std::optional<CountingUnit> unit;
+        const char* refusal;  // empty when the quantity fits
+    };
+    const Case cases[] = {
+        { 2000, piece, "" },
+        { -3000, piece, "" },
+        { 1500, piece, "L'unité « Pièce » se compte en nombres entiers : 1,5 n'est pas une quantité possible." },
+        { 1, piece, "L'unité « Pièce » se compte en nombres entiers : 0,001 n'est pas une quantité possible." },
+        { 2500, litre, "" },
+        { 2250, litre, "L'unité « Litre » se compte avec au plus 1 décimale(s) : 2,25 n'est pas une quantité possible." },
+        { 1, kilogram, "" },
+        { 1234567, kilogram, "" },
+        // Without a unit only the three decimals of every quantity bind.
+        { 1, std::nullopt, "" },
+        // A stored precision out of range counts as the nearest one.
+        { 1500, CountingUnit { .name = QStringLiteral("Boîte"), .precision = -2 },
+          "L'unité « Boîte » se compte en nombres entiers : 1,5 n'est pas une quantité possible." },
+        { 1, CountingUnit { .name = QStringLiteral("Gramme"), .precision = 6 }, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.thousandths);
+        const QString expected = QString::fromUtf8(c.refusal);
+        EXPECT_EQ(fitsUnit(c.thousandths, c.unit), expected.isEmpty());
+        QString refusal;
+        try {
+            requireFitsUnit(c.thousandths, c.unit);
+        } catch (const ValidationException& refused) {
+            refusal = refused.message();
+        }
+        EXPECT_EQ(refusal, expected);
+    }
 }

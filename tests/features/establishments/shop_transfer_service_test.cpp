@@ -215,6 +215,22 @@ TEST_F(ShopTransfersTest, ARefusedSendingWritesNothing)
     EXPECT_EQ(businessRefusalOf([&] { sendRice(); }), QStringLiteral("La boutique n'a aucun entrepôt actif."));
 }
 
+TEST_F(ShopTransfersTest, GoodsCountedInPiecesTravelInWholeNumbers)
+{
+    const Unit piece = m_database->units().insertReturning(UnitsCompanion::insert(newId(), QStringLiteral("Pièce"), QStringLiteral("pce")));
+    ProductsCompanion counted;
+    counted.unitId = piece.id;
+    m_database->products().update(counted, QStringLiteral("id = ?"), { m_oil.id });
+    const DatabaseSnapshot before = databaseSnapshot(*m_database);
+    EXPECT_EQ(businessRefusalOf<ValidationException>(
+                  [&] { m_service->send(m_sender, { { m_rice.id, 1500 }, { m_oil.id, 2500 } }, m_receiver.establishment.id); }),
+              QStringLiteral("L'unité « Pièce » se compte en nombres entiers : 2,5 n'est pas une quantité possible."));
+    EXPECT_TRUE(databaseSnapshot(*m_database) == before);
+    // Whole pieces go, and the rice, which has no unit, keeps its decimals.
+    EXPECT_NO_THROW(m_service->send(m_sender, { { m_rice.id, 1500 }, { m_oil.id, 2000 } }, m_receiver.establishment.id));
+    EXPECT_EQ(balance(m_source, m_oil.id), 2000);
+}
+
 TEST_F(ShopTransfersTest, TheReceiptFindsTheLocalProductByBarcodeThenReferenceThenName)
 {
     const QString shop = m_receiver.establishment.id;

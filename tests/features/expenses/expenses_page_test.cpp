@@ -22,6 +22,7 @@
 #include "shared/widgets/status_chip.h"
 
 #include <QApplication>
+#include <QRect>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
@@ -33,6 +34,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -216,6 +219,55 @@ TEST_F(ExpensesPageTest, TheFormRefusesWhatNamesNoDayOrNoAmountAndTabsAsItReads)
     });
     clickButton(page, QStringLiteral("newExpenseButton"));
     EXPECT_EQ(order, expected) << "Tab goes amount, « Libellé », date";
+}
+
+// Where each thing of the form is on the screen, by what it shows.
+std::map<QString, QRect> placesOf(QWidget* form)
+{
+    std::map<QString, QRect> places;
+    for (QWidget* widget : form->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(form) || widget->objectName() == QStringLiteral("noticeRoom"))
+            continue;
+        QString name = widget->objectName();
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            name = label->text();
+        if (name.isEmpty() || qobject_cast<NoticeView*>(widget->parentWidget()) || qobject_cast<NoticeView*>(widget))
+            continue;
+        places[name] = QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    }
+    return places;
+}
+
+TEST_F(ExpensesPageTest, ARefusalMovesNothingOfTheFormAndCoversNoneOfItsTexts)
+{
+    auto* page = new ExpensesPage(context());
+    host(page, 1366, 768);
+    QCoreApplication::processEvents();
+    std::map<QString, QRect> before;
+    std::map<QString, QRect> during;
+    QRect card;
+    answerNextDialog([&](QWidget* dialog) {
+        auto* form = static_cast<ExpenseForm*>(dialog);
+        auto* method = form->findChild<QComboBox*>(QStringLiteral("expenseMethodBox"));
+        method->setCurrentIndex(method->findText(QStringLiteral("Carte bancaire")));
+        form->findChild<QLineEdit*>(QStringLiteral("expenseAmountField"))->setText(QStringLiteral("abc"));
+        QCoreApplication::processEvents();
+        before = placesOf(form);
+        clickButton(form, QStringLiteral("saveButton"));
+        waitUntil([] { return Notices::current() != nullptr; }, std::chrono::seconds(3));
+        QCoreApplication::processEvents();
+        during = placesOf(form);
+        if (NoticeView* notice = Notices::current())
+            card = QRect(notice->mapToGlobal(QPoint(0, 0)), notice->size());
+        clearNotices();
+        form->reject();
+    });
+    clickButton(page, QStringLiteral("newExpenseButton"));
+    ASSERT_FALSE(card.isNull());
+    for (const auto& [name, place] : before) {
+        EXPECT_EQ(during[name], place) << name.toStdString() << " moved";
+        EXPECT_FALSE(card.intersects(place)) << name.toStdString() << " is covered by the refusal";
+    }
 }
 
 TEST_F(ExpensesPageTest, CancelsThroughThePrompt)

@@ -134,6 +134,17 @@ TEST_F(OnboardingPageTest, WalkingTheWizardWithItsDefaultsSetsTheComputerUpAndSi
     EXPECT_EQ(shown(page, QStringLiteral("stepCounter")), QStringLiteral("Étape 5 sur 5"));
     EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("nextButton"))->text(), QStringLiteral("Créer mon entreprise"));
     EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("taxRateField"))->text(), QStringLiteral("0"));
+    {
+        // Reached by the keyboard, the rate is selected: what is typed replaces it.
+        auto* tax = page->findChild<QLineEdit*>(QStringLiteral("taxRateField"));
+        tax->window()->activateWindow();
+        page->findChild<QPushButton*>(QStringLiteral("nextButton"))->setFocus(Qt::TabFocusReason);
+        tax->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(waitUntil([tax] { return tax->hasFocus() && tax->hasSelectedText(); }, std::chrono::seconds(3)));
+        QTest::keyClicks(tax, QStringLiteral("19,25"));
+        EXPECT_EQ(tax->text(), QStringLiteral("19,25"));
+        tax->setText(QStringLiteral("0"));
+    }
     EXPECT_FALSE(page->findChild<ChoiceChip*>(QStringLiteral("paymentChip_cheque"))->isChecked());
     saveScreenshot(page->window(), QStringLiteral("wizard-5-configuration.png"));
     create(page);

@@ -85,6 +85,8 @@ TEST_F(PaymentDialogTest, ACodeInTheCashFieldIsRefusedThereAndRecordsNoSale)
         EXPECT_EQ(count(QStringLiteral("sales")), 0);
         EXPECT_EQ(count(QStringLiteral("payments")), 0);
         EXPECT_EQ(till->cart().size(), 1U) << "the cart is kept for a second try";
+        // « Vider » asks first when the cart holds lines.
+        answerNextDialog([](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click(); });
         QTest::mouseClick(till->clearButton(), Qt::LeftButton);
         clearNotices();
     }

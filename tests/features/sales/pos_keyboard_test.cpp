@@ -176,6 +176,8 @@ TEST_F(PosKeyboardTest, AScanAfterEachClickOnTheTillLandsInTheCart)
     EXPECT_EQ(till->cart()[2].quantity, 2000);
 
     // "Vider", then F2 and a scan.
+    // « Vider » asks first when the cart holds lines.
+    answerNextDialog([](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click(); });
     QTest::mouseClick(till->clearButton(), Qt::LeftButton);
     ASSERT_TRUE(till->cart().empty());
     ASSERT_TRUE(searchHasTheKeyboard(till));

@@ -364,6 +364,8 @@ TEST_F(PosPageTest, CodesQuantitiesAndDiscountAnswers)
         EXPECT_EQ(till->globalDiscount(), discount.kept) << discount.typed.toStdString();
     }
     // "Vider" keeps the customer but forgets the discount.
+    // « Vider » asks first when the cart holds lines.
+    answerNextDialog([](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click(); });
     QTest::mouseClick(till->clearButton(), Qt::LeftButton);
     EXPECT_TRUE(till->cart().empty());
     EXPECT_EQ(till->globalDiscount(), 0);
@@ -454,9 +456,11 @@ TEST_F(PosPageTest, LoyaltyPointsAreRedeemedWithinTheCartAndTheBalance)
     till->useLoyalty();
     EXPECT_EQ(*tooMany, std::optional<QString>(QStringLiteral("Au plus 300 points sur ce panier.")));
     clearNotices();
-    answerPrompt(QStringLiteral("50"));
+    // The programme's own refusals are said inside the prompt too, which keeps the typing.
+    const auto tooFew = answerPromptExpectingRefusal(QStringLiteral("50"));
     till->useLoyalty();
-    EXPECT_EQ(noticeText(), QStringLiteral("Minimum 100 points par utilisation."));
+    EXPECT_EQ(*tooFew, std::optional<QString>(QStringLiteral("Minimum 100 points par utilisation.")));
+    EXPECT_EQ(points->text(), QStringLiteral("300 points"));
     clearNotices();
     answerPrompt(QStringLiteral("200"));
     till->useLoyalty();
@@ -469,6 +473,31 @@ TEST_F(PosPageTest, LoyaltyPointsAreRedeemedWithinTheCartAndTheBalance)
     till->checkout();
     ASSERT_TRUE(waitUntil([&] { return !till->checkingOut(); }));
     EXPECT_EQ(count(QStringLiteral("sales"), QStringLiteral("total_amount = 1500 AND status = 'paid'")), 1);
+    EXPECT_TRUE(till->cart().empty());
+}
+
+TEST_F(PosPageTest, EmptyingAFullCartIsAskedFirst)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    for (int i = 0; i < 10; ++i)
+        till->add(product(m_rice));
+    till->add(product(m_oil));
+    const std::vector<CartLine> cart = till->cart();
+    auto* clear = till->findChild<QPushButton*>(QStringLiteral("clearCartButton"));
+    ASSERT_NE(clear, nullptr);
+    // « Annuler » keeps every line.
+    QString question;
+    answerNextDialog([&](QWidget* dialog) {
+        if (auto* message = dialog->findChild<QLabel*>(QStringLiteral("confirmMessage")))
+            question = message->text();
+        dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    });
+    clear->click();
+    EXPECT_EQ(question, QStringLiteral("Retirer toutes les lignes du panier ?"));
+    EXPECT_EQ(till->cart(), cart);
+    answerNextDialog([](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click(); });
+    clear->click();
     EXPECT_TRUE(till->cart().empty());
 }
 
@@ -605,6 +634,8 @@ TEST_F(PosPageTest, PicturesOfTheTillAndItsDialogs)
         saveScreenshot(m_app.get(), QStringLiteral("pos-fullscreen-%1.png").arg(lang));
         m_context->posFullscreen().toggle();
 
+        // « Vider » asks first when the cart holds lines.
+        answerNextDialog([](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click(); });
         QTest::mouseClick(till->clearButton(), Qt::LeftButton);
         answerNextDialog([lang](QWidget* dialog) {
             saveScreenshot(dialog, QStringLiteral("pos-held-tickets-%1.png").arg(lang));

@@ -301,6 +301,8 @@ TEST_F(TillHooksTest, TheScaleWeighsOnF5AndOnAddingWhatItWeighs)
     press(Qt::Key_F5);
     EXPECT_EQ(noticeText(), QStringLiteral("Aucune balance raccordée (Paramètres → Balance)."));
     clearNotices();
+    // « Vider » asks first when the cart holds lines.
+    answerNextDialog([](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click(); });
     QTest::mouseClick(till->clearButton(), Qt::LeftButton);
 
     // A scale opens with the next till.

@@ -115,7 +115,7 @@ TEST_F(PayslipPdfTest, APaidMonthReadsBackWithItsFiguresAndPaymentDate)
     for (const QString& expected :
          { QStringLiteral("BULLETIN DE PAIE"), QStringLiteral("Mars 2026"), m_session.organization.name,
            QStringLiteral("EMPLOYÉ"), QStringLiteral("Awa Diallo"), QStringLiteral("Caissière"),
-           QStringLiteral("Embauche : 2025-01-06"), QStringLiteral("699 11 22 33"),
+           QStringLiteral("Embauche : 06/01/2025"), QStringLiteral("699 11 22 33"),
            QStringLiteral("Retenue pour absences"), QStringLiteral("1,5 jour(s) sur 26 jours ouvrés"),
            QStringLiteral("Prime"), QStringLiteral("Avances déjà versées"),
            QStringLiteral("NET À PAYER"), QStringLiteral("Payé le 10/03/2026"), QStringLiteral("Signature de l'employeur"),

@@ -337,6 +337,41 @@ TEST_F(StaffPageTest, APayrollBonusBelongsToItsMonthAndAPaidRowLosesItsButtons)
     EXPECT_EQ(database().payslips().selectOne(QStringLiteral("employee_id = ?"), { awa.id })->bonus, 5000);
 }
 
+TEST_F(StaffPageTest, AHiringDayToComeIsAskedAboutAndKeepsHerOffEarlierPayrolls)
+{
+    // « Nouvel employé » hired on a day to come: asked first; « Annuler » keeps the form as typed.
+    EmployeeDialog dialog(std::nullopt, {}, xaf, nullptr);
+    dialog.nameField()->setText(QStringLiteral("Bintou Sow"));
+    dialog.hireField()->setText(QStringLiteral("01/06/2027"));
+    QString question;
+    answerNextDialog([&](QWidget* asked) {
+        if (auto* message = asked->findChild<QLabel*>(QStringLiteral("confirmMessage")))
+            question = message->text();
+        clickButton(asked, QStringLiteral("cancelButton"));
+    });
+    dialog.submit();
+    EXPECT_EQ(question, QStringLiteral("L'embauche le 01/06/2027 est à venir : aucun salaire n'est dû avant ce mois. "
+                                       "Enregistrer quand même ?"));
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.hireField()->text(), QStringLiteral("01/06/2027"));
+    answerNextDialog([](QWidget* asked) { clickButton(asked, QStringLiteral("okButton")); });
+    dialog.submit();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.draft().hireDate, QStringLiteral("2027-06-01"));
+
+    // The payroll of this month lists the one already hired, not her.
+    const Employee awa = addEmployee(QStringLiteral("Awa"), 100000);
+    Employee bintou = addEmployee(QStringLiteral("Bintou Sow"), 150000);
+    EmployeesCompanion hired;
+    hired.hireDate = std::optional<QString>(QStringLiteral("2027-06-01"));
+    database().employees().update(hired, QStringLiteral("id = ?"), { bintou.id });
+    StaffPage* page = openPage(3);
+    auto* tab = page->findChild<PayrollTab*>();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_EQ(tab->drafts().size(), 1U);
+    EXPECT_EQ(tab->drafts().front().employee.id, awa.id);
+}
+
 TEST_F(StaffPageTest, ThePayrollFollowsTheAdvancesAndACashShortfallIsRefusedOverItsDialog)
 {
     const Employee awa = addEmployee(QStringLiteral("Awa"), 150000);

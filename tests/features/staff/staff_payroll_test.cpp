@@ -247,6 +247,22 @@ TEST_F(StaffPayrollTest, ARefusedExpenseOrAStaleDraftWritesNothing)
               QStringLiteral("Prime invalide."));
 }
 
+TEST_F(StaffPayrollTest, NoMonthBeforeTheHiringMonthIsPaid)
+{
+    const Employee awa = addEmployee(QStringLiteral("Awa Ndiaye"), 150000);
+    EmployeesCompanion hired;
+    hired.hireDate = std::optional<QString>(QStringLiteral("2027-06-01"));
+    m_database->employees().update(hired, QStringLiteral("id = ?"), { awa.id });
+    for (const QString& period : { QStringLiteral("2026-12"), QStringLiteral("2027-05") }) {
+        const PayslipDraft early = m_service->compute(m_session, awa.id, period);
+        EXPECT_EQ(refusedWithoutWrites([&] { m_service->pay(m_session, early, m_cardMethod); }),
+                  QStringLiteral("Awa Ndiaye est embauché(e) le 01/06/2027 : pas de salaire pour un mois antérieur."))
+            << period.toStdString();
+    }
+    // From the hiring month on, she is paid.
+    EXPECT_NO_THROW(m_service->pay(m_session, m_service->compute(m_session, awa.id, QStringLiteral("2027-06")), m_cardMethod));
+}
+
 TEST_F(StaffPayrollTest, AWholeMonthGivesEachEmployeeTheDraftOfItsOwn)
 {
     const Employee awa = addEmployee(QStringLiteral("Awa"), 260000, 250, m_session.user.id);

@@ -96,6 +96,24 @@ TEST_F(PromotionsServiceTest, AcceptsTheLimitsOfEachRule)
     EXPECT_NO_THROW(m_service->savePromotion(m_session, lot));
 }
 
+TEST_F(PromotionsServiceTest, APromotionalPriceIsBelowTheProductsPrice)
+{
+    PromotionDraft draft = percentDraft();
+    draft.kind = QStringLiteral("price");
+    draft.targetType = QStringLiteral("product");
+    draft.targetId = addProduct(QStringLiteral("Savon Azur"), 1300);
+    const DatabaseSnapshot before = databaseSnapshot(*m_database);
+    for (const qint64 price : { qint64(1500), qint64(1300) }) {
+        draft.price = price;
+        EXPECT_EQ(businessRefusalOf<ValidationException>([&] { m_service->savePromotion(m_session, draft); }),
+                  QStringLiteral("Le prix promotionnel doit être inférieur au prix de vente."))
+            << price;
+    }
+    EXPECT_EQ(databaseSnapshot(*m_database), before);
+    draft.price = 1299;
+    EXPECT_NO_THROW(m_service->savePromotion(m_session, draft));
+}
+
 TEST_F(PromotionsServiceTest, WritesOnlyTheKindsValuesAndKeepsTheFlagWhenEdited)
 {
     PromotionDraft draft = percentDraft();

@@ -370,6 +370,37 @@ TEST_F(NoticesTest, ARefusalOverAFullDialogGrowsItAStripAndMovesNoField)
         EXPECT_EQ(inside(controls[i], &dialog), before[i]) << controls[i]->objectName().toStdString();
 }
 
+TEST_F(NoticesTest, ARefusalOverASmallDialogCoversNeitherItsTitleNorItsLabels)
+{
+    // The shape of a one-field dialog at 1366 × 768: its title, a label, the field, two buttons.
+    window()->resize(1366, 768);
+    StandardDialog dialog(QStringLiteral("Nouvelle catégorie"), window());
+    auto* label = new QLabel(QStringLiteral("Nom de la catégorie"), &dialog);
+    auto* field = new QLineEdit(&dialog);
+    field->setObjectName(QStringLiteral("name"));
+    dialog.body()->addWidget(label);
+    dialog.body()->addWidget(field);
+    dialog.addButton(QStringLiteral("Annuler"), "text", QStringLiteral("cancel"));
+    dialog.addButton(QStringLiteral("Créer"), "filled", QStringLiteral("create"));
+    dialog.show();
+    QCoreApplication::processEvents();
+    auto* title = dialog.findChild<QLabel*>(QStringLiteral("dialogTitle"));
+    const QRect titleBefore = inside(title, &dialog);
+    const QRect labelBefore = inside(label, &dialog);
+
+    showNotice(field, QStringLiteral("Donnez un nom à la catégorie."), { .kind = NoticeKind::error });
+    QCoreApplication::processEvents();
+    NoticeView* notice = Notices::current();
+    ASSERT_NE(notice, nullptr);
+    const QRect card = inside(notice, &dialog);
+    EXPECT_FALSE(card.intersects(inside(title, &dialog))) << "the title is covered";
+    EXPECT_FALSE(card.intersects(inside(label, &dialog))) << "the label is covered";
+    EXPECT_EQ(coveredControls(notice, &dialog), QStringList());
+    EXPECT_EQ(inside(title, &dialog), titleBefore);
+    EXPECT_EQ(inside(label, &dialog), labelBefore);
+    notice->closeNotice();
+}
+
 TEST_F(NoticesTest, TheCardTakesNoClickMeantForTheScreen)
 {
     // A page with a list above and its button at the bottom centre, where a notice would go.

@@ -1,6 +1,7 @@
 #include "features/inventory/data/inventory_service.h"
 
 #include "features/inventory/data/product_ownership.h"
+#include "features/inventory/data/product_units.h"
 #include "features/inventory/domain/stock_movement_types.h"
 
 #include "core/database/generated/catalog_tables.h"
@@ -130,6 +131,7 @@ void InventoryService::receive(const AppSession& session, const QString& product
 
     m_database.transaction([&] {
         ownProduct(m_database, session.establishment.id, productId);
+        requireQuantityOfProduct(m_database, productId, quantity);
         const Warehouse warehouse = defaultWarehouse(session.establishment.id);
         const StockMovement movement =
             applyMovement(session, { .warehouseId = warehouse.id, .productId = productId,
@@ -152,6 +154,7 @@ void InventoryService::recordLoss(const AppSession& session, const QString& prod
 
     m_database.transaction([&] {
         ownProduct(m_database, session.establishment.id, productId);
+        requireQuantityOfProduct(m_database, productId, quantity);
         const Warehouse warehouse = defaultWarehouse(session.establishment.id);
         const StockMovement movement =
             applyMovement(session, { .warehouseId = warehouse.id, .productId = productId,
@@ -175,6 +178,7 @@ qint64 InventoryService::adjustToCount(const AppSession& session, qint64 counted
 
     return m_database.transaction([&]() -> qint64 {
         ownProduct(m_database, session.establishment.id, productId);
+        requireQuantityOfProduct(m_database, productId, counted);
         const Warehouse warehouse = defaultWarehouse(session.establishment.id);
         const qint64 previous = balanceOf(warehouse.id, productId);
         const qint64 difference = subtractQuantities(counted, previous);

@@ -1,6 +1,7 @@
 #include "features/onboarding/presentation/wizard_form.h"
 
 #include "core/i18n/translation.h"
+#include "shared/widgets/prefilled_field.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,8 @@ QLineEdit* wizardLineEdit(const QString& objectName, const QString& text, QWidge
     auto* edit = new QLineEdit(text, parent);
     edit->setObjectName(objectName);
     edit->setClearButtonEnabled(false);
+    // A field that comes filled (the tax rate of the country, say) is replaced by what is typed.
+    selectWhenFocused(edit);
     return edit;
 }
 

@@ -1,5 +1,6 @@
 #include "features/production/data/production_service.h"
 
+#include "features/inventory/data/product_units.h"
 #include "features/inventory/domain/stock_movement_types.h"
 
 #include "core/database/watched_query.h"
@@ -233,6 +234,7 @@ ProductionOrder ProductionService::createOrder(const AppSession& session, const 
         if (!view || view->bom.establishmentId != session.establishment.id)
             throw BusinessException(
                 tr(QStringLiteral("Ce produit n'a pas de nomenclature : définissez ses matières d'abord.")));
+        requireQuantityOfProduct(m_database, productId, quantity);
         const Warehouse warehouse = m_inventory.defaultWarehouse(session.establishment.id);
         const QDateTime now = m_clock.now();
         const QString number = m_numbering.next(now, session.deviceShortCode, orderEntity, session.establishment.id);
@@ -315,6 +317,7 @@ ProductionOrder ProductionService::complete(const AppSession& session, const QSt
         const ProductionOrder current = order(session, orderId);
         if (!ProductionStatus::isOpen(current.status))
             throw BusinessException(tr(QStringLiteral("Cet ordre est clôturé.")));
+        requireQuantityOfProduct(m_database, current.productId, producedQuantity);
         // Another computer's output already came in, its order's row still to come: it is done.
         if (!m_database
                  .customSelect(QStringLiteral("SELECT 1 FROM stock_movements WHERE reference_type = ? AND reference_id = ? "

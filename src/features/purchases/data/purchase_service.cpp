@@ -1,5 +1,6 @@
 #include "features/purchases/data/purchase_service.h"
 
+#include "features/inventory/data/product_units.h"
 #include "features/inventory/domain/stock_movement_types.h"
 
 #include "core/database/generated/catalog_tables.h"
@@ -67,6 +68,7 @@ Purchase PurchaseService::createOrder(const AppSession& session, const std::vect
         Bounds::requireQuantity(line.quantity);
         Bounds::requireAmount(line.unitCost);
         Bounds::requireAmount(lineValue(line.quantity, line.unitCost));
+        requireQuantityOfProduct(m_database, line.productId, line.quantity);
     }
     QSet<QString> seen;
     for (const PurchaseLineInput& line : lines) {
@@ -184,6 +186,7 @@ Purchase PurchaseService::receiveInside(const AppSession& session, const Purchas
         const std::optional<Product> product = m_database.products().findById(line->productId);
         if (!product)
             throw ValidationException(tr(QStringLiteral("Produit introuvable.")));
+        requireQuantityOfProduct(m_database, line->productId, quantity);
         if (product->isStockable)
             m_inventory.applyMovement(session, { .warehouseId = warehouse, .productId = product->id,
                                                  .movementType = MovementType::purchase,
@@ -350,6 +353,7 @@ Purchase PurchaseService::returnItems(const AppSession& session, const QString& 
             if (quantity < 0 || quantity > returnable(*line))
                 throw ValidationException(
                     named(QStringLiteral("Quantité retournée invalide pour « {a} »."), line->productNameSnapshot));
+            requireQuantityOfProduct(m_database, line->productId, quantity);
             const std::optional<Product> product = m_database.products().findById(line->productId);
             if (product && product->isStockable)
                 m_inventory.applyMovement(session, { .warehouseId = warehouse, .productId = product->id,

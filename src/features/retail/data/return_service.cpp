@@ -1,5 +1,6 @@
 #include "features/retail/data/return_service.h"
 
+#include "features/inventory/data/product_units.h"
 #include "features/inventory/domain/stock_movement_types.h"
 #include "features/sales/domain/sale_values.h"
 
@@ -222,6 +223,7 @@ SaleReturn ReturnService::createReturn(const AppSession& session, const std::vec
             if (input.quantity > remaining)
                 throw ValidationException(tr(QStringLiteral("{a} : on ne peut rendre plus que la quantité vendue restante."),
                                              { { QStringLiteral("a"), item->productNameSnapshot } }));
+            requireQuantityOfProduct(m_database, item->productId, input.quantity);
             const ReturnValue value = valueOfReturn(
                 { .item = *item, .alreadyReturned = before.quantity, .returnedAmount = before.amount, .returnedTax = before.tax },
                 input.quantity);

@@ -3,6 +3,7 @@
 #include "features/sales/data/cash_session_check.h"
 #include "features/sales/data/prescription_rule.h"
 
+#include "features/inventory/data/product_units.h"
 #include "features/inventory/domain/stock_movement_types.h"
 #include "features/sales/domain/sale_calculator.h"
 
@@ -98,6 +99,8 @@ CheckoutResult SalesService::checkout(const AppSession& session, const CheckoutR
     if (request.lines.empty())
         throw ValidationException(tr(QStringLiteral("Le panier est vide.")));
     requirePrescriptions(m_database, request.lines);
+    for (const CartLine& line : request.lines)
+        requireQuantityOfProduct(m_database, line.productId, line.quantity);
 
     // Everything that needs no database write is settled first: a refusal here touches nothing.
     const qint64 redemption = m_loyalty.redemptionValue(request.customerId, request.loyaltyPoints);

@@ -1,6 +1,7 @@
 // The monthly pay of StaffService: computing a month's draft and paying it once.
 
 #include "features/staff/data/staff_service.h"
+#include "features/staff/domain/hire_month.h"
 
 #include "core/database/date_time_conditions.h"
 #include "core/errors/failures.h"
@@ -190,6 +191,7 @@ Payslip StaffService::pay(const AppSession& session, const PayslipDraft& draft, 
 
     return m_database.transaction([&] {
         const Employee employee = employeeOf(session, draft.employee.id);
+        requireOnPayroll(employee, draft.period);
         // Paid on two computers apart, the month has one payslip and one expense.
         const OneTimeChange once(one_time_changes::monthPay, employee.id + u'/' + draft.period);
         // The draft may be older than another payment: the month, or one of its advances, may

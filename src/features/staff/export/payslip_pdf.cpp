@@ -4,6 +4,7 @@
 
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
+#include "core/utils/calendar_day.h"
 
 #include <QBuffer>
 #include <QLocale>
@@ -124,7 +125,11 @@ QByteArray payslipPdf(const PayslipDraft& draft, const PdfFonts& assets, const C
         who.append({ *employee.position, assets.font(10), PdfColors::body });
     QList<TextLine> details;
     if (employee.hireDate && !employee.hireDate->isEmpty())
-        details.append({ tr(QStringLiteral("Embauche : {a}"), { { QStringLiteral("a"), *employee.hireDate } }),
+        // Written as every other date of the sheet: DD/MM/YYYY.
+        details.append({ tr(QStringLiteral("Embauche : {a}"),
+                            { { QStringLiteral("a"), CalendarDay::isValid(*employee.hireDate)
+                                                         ? CalendarDay::display(*employee.hireDate)
+                                                         : *employee.hireDate } }),
                          assets.font(9), PdfColors::body });
     if (employee.phone && !employee.phone->isEmpty())
         details.append({ *employee.phone, assets.font(9), PdfColors::body });

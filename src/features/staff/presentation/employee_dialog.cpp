@@ -7,6 +7,7 @@
 #include "core/utils/clock.h"
 #include "shared/inputs/business_inputs.h"
 #include "shared/inputs/column_limits.h"
+#include "shared/widgets/confirm.h"
 #include "shared/widgets/day_field.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/session_money.h"
@@ -215,6 +216,18 @@ bool EmployeeDialog::check()
     }
     if (!valid)
         return false;
+    // A day to come is asked about rather than taken without a word: typed for this year's
+    // start, it would keep her off every payroll until then.
+    if (hire && *hire > CalendarDay::of(SystemClock().now())) {
+        QPointer<EmployeeDialog> self(this);
+        const bool kept = confirm(this, QStringLiteral("Date d'embauche à venir"),
+                                  ::tr(QStringLiteral("L'embauche le {a} est à venir : aucun salaire n'est dû avant ce mois. "
+                                                      "Enregistrer quand même ?"),
+                                       { { QStringLiteral("a"), CalendarDay::display(*hire) } }),
+                                  QStringLiteral("Enregistrer"));
+        if (!self || !kept)
+            return false;
+    }
 
     const QVariant user = m_user->currentData();
     m_draft = EmployeeDraft { .fullName = name,

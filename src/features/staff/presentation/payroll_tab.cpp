@@ -1,6 +1,7 @@
 #include "features/staff/presentation/payroll_tab.h"
 
 #include "features/staff/data/staff_service.h"
+#include "features/staff/domain/hire_month.h"
 #include "features/staff/export/payslip_pdf.h"
 #include "features/staff/presentation/pay_dialogs.h"
 
@@ -139,8 +140,12 @@ void PayrollTab::reload()
     m_monthLabel->setText(monthLabel());
     m_drafts.clear();
     const AppSession& session = m_context.requireSession();
-    const std::vector<Employee> active = activeEmployees(*m_employees);
     const QString month = period();
+    // Someone hired later has no pay for this month: not listed rather than listed at her base.
+    std::vector<Employee> active;
+    for (Employee& employee : activeEmployees(*m_employees))
+        if (onPayrollOf(employee, month))
+            active.push_back(std::move(employee));
     QStringList ids;
     std::map<QString, qint64> bonuses;
     for (const Employee& employee : active) {

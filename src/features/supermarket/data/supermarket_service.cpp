@@ -127,6 +127,13 @@ Promotion SupermarketService::savePromotion(const AppSession& session, const Pro
 {
     session.require(promotionId ? QStringLiteral("supermarket.update") : QStringLiteral("supermarket.create"));
     _validate(draft);
+    // A promotional price is a lower price: at or above the product's own one it would sell dearer
+    // under the name of a promotion.
+    if (draft.kind == u"price") {
+        const std::optional<Product> product = m_database.products().findById(draft.targetId.value_or(QString()));
+        if (product && *draft.price >= product->salePrice)
+            refuse("Le prix promotionnel doit être inférieur au prix de vente.");
+    }
     const bool all = draft.targetType == u"all";
     const std::optional<QString> targetId = all ? std::nullopt : draft.targetId;
     PromotionsCompanion values;

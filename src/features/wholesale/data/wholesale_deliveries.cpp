@@ -3,6 +3,8 @@
 
 #include "features/wholesale/data/wholesale_service.h"
 
+#include "features/inventory/data/product_units.h"
+
 #include "core/database/sql_value.h"
 #include "core/database/watched_query.h"
 #include "core/errors/failures.h"
@@ -170,6 +172,7 @@ DeliveryNote WholesaleService::createDeliveryNote(const AppSession& session, con
                     throw BusinessException(tr(QStringLiteral("« {a} » : {b} restant(s) à livrer."),
                                                { { QStringLiteral("a"), found->item.productNameSnapshot },
                                                  { QStringLiteral("b"), Qty::format(found->remaining()) } }));
+                requireQuantityOfProduct(m_database, found->item.productId, line.quantity);
             }
             const Customer customer = m_database.customers().existingById(*sale.customerId);
 

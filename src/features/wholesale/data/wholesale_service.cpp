@@ -4,6 +4,8 @@
 
 #include "features/wholesale/data/wholesale_service.h"
 
+#include "features/inventory/data/product_units.h"
+
 #include "core/database/database_connection.h"
 #include "core/database/sql_value.h"
 #include "core/database/statement_row.h"
@@ -108,7 +110,7 @@ void readTier(const StatementRow& row, const QString& listId, PriceListItem& tie
 }
 
 const QString productColumns = QStringLiteral("id, establishment_id, name, sku, purchase_price, sale_price, promo_price, "
-                                              "tax_rate_bp, is_stockable");
+                                              "tax_rate_bp, is_stockable, unit_id");
 
 void readProduct(const StatementRow& row, Product& product)
 {
@@ -121,6 +123,7 @@ void readProduct(const StatementRow& row, Product& product)
     product.promoPrice = row.optionalInteger(6);
     product.taxRateBp = row.integer(7);
     product.isStockable = row.integer(8) != 0;
+    product.unitId = row.optionalText(9);
 }
 
 const QString packagingColumns = QStringLiteral("id, product_id, name, quantity");
@@ -280,6 +283,7 @@ std::vector<PricedWholesaleLine> WholesaleService::priceWith(const CustomerPrice
         // A barcode or a number typed twice into the cartons is no quantity a shop sells.
         if (quantity < 1 || !Bounds::isQuantity(quantity))
             throw ValidationException(invalidQuantity(*product));
+        requireFitsUnit(quantity, productUnit(m_database, *product));
         if (line.unitPrice && (*line.unitPrice < 0 || !Bounds::isAmount(*line.unitPrice)))
             throw ValidationException(tr(QStringLiteral("Prix invalide pour « {a} »."), { { QStringLiteral("a"), product->name } }));
         ResolvedPrice resolved = line.unitPrice

@@ -1,5 +1,6 @@
 #include "features/inventory/presentation/pages/inventory_page.h"
 
+#include "features/inventory/data/product_units.h"
 #include "features/inventory/domain/stock_movement_types.h"
 
 #include "core/database/watched_query.h"
@@ -430,7 +431,7 @@ void InventoryPage::startOperation(const QString& productId, StockOperation oper
         const QString text = dialog.textField()->text();
         return runGuarded(&dialog, [&] {
             // Letters, a scanned code or a sign typed are refused, never read as another figure.
-            const std::optional<qint64> quantity = requireTypedQuantity(dialog.quantityField()->text());
+            const std::optional<qint64> quantity = requireTypedQuantityIn(dialog.quantityField()->text(), productUnit(m_context.database(), row.product.id));
             const AppSession& session = m_context.requireSession();
             InventoryService& service = m_context.service<InventoryService>();
             switch (operation) {

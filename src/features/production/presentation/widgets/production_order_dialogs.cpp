@@ -1,5 +1,6 @@
 #include "features/production/presentation/widgets/production_order_dialogs.h"
 
+#include "features/inventory/data/product_units.h"
 #include "features/production/data/production_service.h"
 #include "features/production/export/production_order_document.h"
 #include "features/production/presentation/widgets/production_chip.h"
@@ -238,7 +239,7 @@ void ProductionOrderDialog::create()
     const std::optional<ProductionOrder> created = runGuarded(this, [&] {
         if (productId.isEmpty())
             throw ValidationException(::tr(QStringLiteral("Choisissez le produit à fabriquer.")));
-        const qint64 quantity = requireTypedQuantity(m_quantity->text());
+        const qint64 quantity = requireTypedQuantityIn(m_quantity->text(), productUnit(m_context.database(), productId));
         const QString day = requireTypedDay(m_day->text(), ::tr(QStringLiteral("Prévu le")));
         return m_context.service<ProductionService>().createOrder(m_context.requireSession(), m_notes->text(), day, productId,
                                                                    quantity);

@@ -2,6 +2,7 @@
 
 #include "features/catalog/data/catalog_service.h"
 #include "features/catalog/presentation/widgets/no_product_notice.h"
+#include "features/inventory/data/product_units.h"
 #include "features/purchases/data/purchase_service.h"
 #include "features/purchases/presentation/widgets/purchase_detail_dialog.h"
 #include "features/suppliers/data/supplier_service.h"
@@ -431,10 +432,11 @@ void NewPurchasePage::showLines()
 namespace {
 
 // The field of `line` that refuses, with the sentence that says why, else the line's input.
-PurchaseLineInput readLine(const NewPurchasePage::Line& line, const AppSession* session, QLineEdit** refusing)
+PurchaseLineInput readLine(AppContext& context, const NewPurchasePage::Line& line, QLineEdit** refusing)
 {
     *refusing = line.quantity;
-    const qint64 quantity = requireTypedQuantity(line.quantity->text());
+    const qint64 quantity = requireTypedQuantityIn(line.quantity->text(), productUnit(context.database(), line.product.id));
+    const AppSession* session = context.currentSession();
     if (quantity == 0)
         throw ValidationException(tr(QStringLiteral("Les quantités doivent être positives.")));
     *refusing = line.cost;
@@ -450,7 +452,7 @@ std::optional<std::vector<PurchaseLineInput>> NewPurchasePage::inputs() const
     for (const Line& line : m_lines) {
         QLineEdit* refusing = nullptr;
         try {
-            result.push_back(readLine(line, m_context.currentSession(), &refusing));
+            result.push_back(readLine(m_context, line, &refusing));
         } catch (const ValidationException&) {
             return std::nullopt;
         }
@@ -464,7 +466,7 @@ void NewPurchasePage::refuseLine()
     for (const Line& line : m_lines) {
         QLineEdit* refusing = nullptr;
         const std::optional<PurchaseLineInput> readable =
-            runGuarded(this, [&] { return readLine(line, m_context.currentSession(), &refusing); });
+            runGuarded(this, [&] { return readLine(m_context, line, &refusing); });
         if (!readable) {
             refusing->setFocus(Qt::OtherFocusReason);
             refusing->selectAll();

@@ -1,5 +1,6 @@
 #include "features/retail/presentation/widgets/return_dialog.h"
 
+#include "features/inventory/data/product_units.h"
 #include "features/sales/data/sales_service.h"
 
 #include "core/i18n/app_language.h"
@@ -360,7 +361,8 @@ void ReturnDialog::record()
             const QString text = m_quantityFields[i]->text().trimmed();
             if (text.isEmpty() || !m_quantityFields[i]->isEnabled())
                 continue;
-            const qint64 quantity = requireTypedQuantity(text);
+            const qint64 quantity =
+                requireTypedQuantityIn(text, productUnit(m_context.database(), m_items[i].item.productId));
             if (quantity >= 1)
                 lines.push_back({ .saleItemId = m_items[i].item.id, .quantity = quantity,
                                   .restock = m_restockBoxes[i]->isChecked() });

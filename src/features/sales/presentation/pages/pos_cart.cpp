@@ -3,6 +3,7 @@
 
 #include "features/sales/presentation/pages/pos_page.h"
 
+#include "features/inventory/data/product_units.h"
 #include "features/loyalty/loyalty_service.h"
 #include "features/sales/data/customer_balances.h"
 #include "features/sales/domain/sale_calculator.h"
@@ -202,7 +203,10 @@ void PosPage::editQuantity(int position)
     QPointer<PosPage> self(this);
     const std::optional<qint64> quantity =
         promptNumber(this, ::tr(QStringLiteral("Quantité — {a}"), { { QStringLiteral("a"), line.name } }), QStringLiteral("Quantité"),
-                     requireTypedQuantity, { .initial = Qty::format(line.quantity), .keyboard = Qt::ImhFormattedNumbersOnly });
+                     [unit = productUnit(m_context.database(), line.productId)](const QString& text) {
+                         return requireTypedQuantityIn(text, unit);
+                     },
+                     { .initial = Qty::format(line.quantity), .keyboard = Qt::ImhFormattedNumbersOnly });
     if (!self || !quantity)
         return;
     // The line is found again by its product: the cart cannot change under a modal dialog, but
@@ -256,37 +260,28 @@ void PosPage::useLoyalty()
     }
     const qint64 available = m_customerPoints.value_or(0);
     QPointer<PosPage> self(this);
+    qint64 value = 0;
     const std::optional<qint64> answer = promptNumber(
         this, ::tr(QStringLiteral("Utiliser des points ({a} disponibles)"), { { QStringLiteral("a"), QString::number(available) } }),
         ::tr(QStringLiteral("Points (1 point = {a}, minimum {b})"),
              { { QStringLiteral("a"), formatMoney(session(), m_pointValue) }, { QStringLiteral("b"), QString::number(m_minRedeem) } }),
-        [maximum](const QString& text) {
+        // The programme's own refusals (the minimum, the balance) are said over the prompt as well,
+        // which keeps the typing; the value of the points accepted comes with them.
+        [&, maximum, customerId = m_customer->id](const QString& text) {
             const qint64 typed = requireTypedCount(text, std::numeric_limits<qint64>::max() / 2);
             if (typed > maximum)
                 throw ValidationException(::tr(QStringLiteral("Au plus {a} points sur ce panier."),
                                                { { QStringLiteral("a"), QString::number(maximum) } }));
+            value = typed > 0 ? m_context.service<LoyaltyService>().redemptionValue(customerId, typed) : 0;
             return typed;
         },
         { .initial = QString::number(maximum), .keyboard = Qt::ImhDigitsOnly });
     if (!self || !answer)
         return;
     const qint64 points = *answer;
-    if (points <= 0) {
-        cartChanged([this] {
-            m_pointsUsed = 0;
-            m_loyaltyValue = 0;
-        });
-        return;
-    }
-    const QString customerId = m_customer->id;
-    const std::optional<qint64> value = runGuarded(this, [&] {
-        return m_context.service<LoyaltyService>().redemptionValue(customerId, points);
-    });
-    if (!self || !value)
-        return;
     cartChanged([&] {
-        m_pointsUsed = points;
-        m_loyaltyValue = *value;
+        m_pointsUsed = std::max<qint64>(points, 0);
+        m_loyaltyValue = points > 0 ? value : 0;
     });
 }
 

@@ -16,6 +16,7 @@
 #include "core/security/app_session.h"
 #include "core/security/session_notifier.h"
 #include "core/theme/app_theme.h"
+#include "shared/widgets/confirm.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/empty_state.h"
@@ -317,6 +318,13 @@ void PosPage::buildLayout()
     m_clear = new QPushButton(::tr(QStringLiteral("Vider")), panel);
     m_clear->setObjectName(QStringLiteral("clearCartButton"));
     connect(m_clear, &QPushButton::clicked, this, [this] {
+        // One click on a full cart would lose every line scanned: asked first.
+        QPointer<PosPage> self(this);
+        if (!m_cart.empty()
+            && (!confirm(this, QStringLiteral("Vider le panier"), QStringLiteral("Retirer toutes les lignes du panier ?"),
+                         QStringLiteral("Vider"))
+                || !self))
+            return;
         cartChanged([this] {
             m_cart.clear();
             m_globalDiscount = 0;
