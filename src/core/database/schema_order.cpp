@@ -406,6 +406,13 @@ const std::vector<StatementListOrder>& statementListOrder()
             "trg_drop_pharma_batch_mov_immutable",
             "trg_pharma_batch_mov_fixed",
         } },
+        // A seated party keeps its table's slot against later bookings.
+        { "v15Statements", 15, {
+            "trg_drop_rest_resa_overlap",
+            "trg_drop_rest_resa_overlap_upd",
+            "trg_rest_resa_slot",
+            "trg_rest_resa_slot_upd",
+        } },
     };
     return order;
 }
