@@ -410,9 +410,14 @@ const std::vector<StatementListOrder>& statementListOrder()
             "trg_pharma_batch_mov_fixed",
         } },
         // A cash session names the computer that opened it; those of earlier builds made here
-        // are marked as this computer's.
+        // are marked as this computer's. A seated party keeps its table's slot against later
+        // bookings.
         { "v15Statements", 15, {
             "idx_cash_sessions_device_fill",
+            "trg_drop_rest_resa_overlap",
+            "trg_drop_rest_resa_overlap_upd",
+            "trg_rest_resa_slot",
+            "trg_rest_resa_slot_upd",
         } },
     };
     return order;

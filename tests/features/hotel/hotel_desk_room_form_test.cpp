@@ -5,8 +5,11 @@
 
 #include "core/security/app_session.h"
 
+#include <QApplication>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,28 @@ AppSession sessionIn(const QString& currencyCode)
     AppSession session;
     session.organization.currencyCode = currencyCode;
     return session;
+}
+
+// The existing types complete the type as it is typed, in the field itself: no list opens over
+// the form to take the next click, which goes to the field clicked.
+TEST(RoomForm, TheTypeCompletesInPlaceAndTheNextClickReachesItsField)
+{
+    const std::vector<HotelRoom> rooms { room(QStringLiteral("1"), QStringLiteral("Suite")), room(QStringLiteral("2"), QStringLiteral("Double")) };
+    RoomForm form(std::nullopt, rooms, nullptr, nullptr);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    QLineEdit* type = form.typeField();
+    type->setFocus();
+    type->clear();
+    QTest::keyClicks(type, QStringLiteral("Su"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(type->text(), QStringLiteral("Suite"));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QTest::mouseClick(form.capacityField(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.capacityField()->hasFocus());
+    EXPECT_EQ(type->text(), QStringLiteral("Suite"));
 }
 
 TEST(RoomForm, ANewRoomProposesStandardOrTheFirstExistingType)

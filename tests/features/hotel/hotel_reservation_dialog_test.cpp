@@ -326,6 +326,48 @@ TEST_F(ReservationDialogTest, SavingCreatesTheReservationAndMayCheckInAtOnce)
     EXPECT_TRUE(stored.reservationNumber.startsWith(QStringLiteral("RES-2026-")));
 }
 
+// A walk-in installed at once in a room marked to clean is asked the question of every arrival;
+// the room list says which room is to clean before it is chosen. Declined, nothing is written and
+// the form stays as filled; confirmed, the guest is installed.
+TEST_F(ReservationDialogTest, AWalkInIntoARoomToCleanIsAskedFirst)
+{
+    setRoomStatus(m_201, HotelRoomStatus::dirty);
+    const auto dialog = open(m_201);
+    QStringList toClean;
+    for (int i = 0; i < dialog->roomChoice()->count(); ++i)
+        if (dialog->roomChoice()->itemText(i).endsWith(QStringLiteral(" — à nettoyer")))
+            toClean << dialog->roomChoice()->itemText(i).section(QStringLiteral(" — "), 0, 0);
+    EXPECT_EQ(toClean, QStringList { QStringLiteral("201") });
+    dialog->chooseCustomer(customer(m_abel));
+    dialog->checkInBox()->click();
+    const int before = count(QStringLiteral("hotel_reservations"));
+    QStringList asked;
+    const auto answer = [&](bool install) {
+        answerNextDialog([&asked, install](QWidget* question) {
+            for (const QLabel* label : question->findChildren<QLabel*>())
+                asked << label->text();
+            for (QPushButton* button : question->findChildren<QPushButton*>())
+                if (install && button->text() == QStringLiteral("Installer"))
+                    button->click();
+            if (question->isVisible())
+                qobject_cast<QDialog*>(question)->reject();
+        });
+    };
+    answer(false);
+    dialog->save();
+    EXPECT_TRUE(asked.contains(QStringLiteral("La chambre 201 est signalée à nettoyer. Installer quand même le client ?")));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->savedId().has_value());
+    EXPECT_EQ(count(QStringLiteral("hotel_reservations")), before);
+    EXPECT_EQ(dialog->roomId(), m_201);
+
+    answer(true);
+    dialog->save();
+    ASSERT_TRUE(dialog->savedId().has_value());
+    EXPECT_EQ(db().hotelReservations().selectOne(QStringLiteral("id = ?"), { *dialog->savedId() })->status,
+              HotelReservationStatus::checkedIn);
+}
+
 TEST_F(ReservationDialogTest, ARefusedCheckInStillClosesWithTheNewReservation)
 {
     // Brice should have left 102 this morning and is still in it: 102 is free from tonight on

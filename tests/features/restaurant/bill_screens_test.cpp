@@ -126,6 +126,32 @@ TEST_F(BillScreensTest, ButtonsFollowTheTickedLines)
     EXPECT_EQ(withoutGuests.roomButton(), nullptr);
 }
 
+// The buttons of the bill keep their places while the lines are ticked and the parts counted:
+// « Tout encaisser » becoming « Encaisser la sélection », 2 parts becoming 12, move nothing.
+TEST_F(BillScreensTest, TheButtonsStayInPlace)
+{
+    const OrderDetail detail = threeLines(3);
+    m_window->resize(1366, 768);
+    SplitDialog dialog(detail, true, &session(), m_window.get());
+    dialog.show();
+    const auto places = [&] {
+        QCoreApplication::processEvents();
+        QList<QRect> rects;
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            rects << QRect(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+        return rects;
+    };
+    const QList<QRect> before = places();
+    dialog.lineBox(detail.items[1].id)->click();
+    ASSERT_EQ(dialog.payButton()->text(), QStringLiteral("Encaisser la sélection"));
+    EXPECT_EQ(places(), before);
+    for (int i = 0; i < 9; ++i)
+        dialog.moreButton()->click();
+    ASSERT_EQ(dialog.parts(), 12);
+    EXPECT_EQ(places(), before);
+    saveScreenshot(&dialog, QStringLiteral("split_dialog_1366x768.png"));
+}
+
 TEST_F(BillScreensTest, EqualSharesRowsAndTheirPayments)
 {
     std::vector<PaymentMethod> methods = context().service<SalesService>().paymentMethods(m_shop);

@@ -13,6 +13,13 @@ namespace {
 class BookingsTest : public RestaurantTest
 {
 protected:
+    // The bookings are taken in the morning, before any of them begins.
+    void SetUp() override
+    {
+        RestaurantTest::SetUp();
+        m_clock.fixAt(QDateTime(m_now.date(), QTime(8, 0)));
+    }
+
     TableBookingDraft draft(const QTime& at, int duration = 120, std::optional<QString> table = std::nullopt, int covers = 2) const
     {
         return { .customerName = QStringLiteral("  Mme Ngo "), .phone = QStringLiteral(" 677 00 11 22 "), .covers = covers,
@@ -60,7 +67,7 @@ TEST_F(BookingsTest, OverlappingSlotsOfATableAreRefused)
         { "ends inside", QTime(19, 0), 90, m_t1, false },
         { "ends as it starts", QTime(18, 30), 90, m_t1, true },
         { "another table", QTime(20, 30), 120, m_t2, true },
-        { "over a seated booking", QTime(12, 30), 60, m_t1, true },
+        { "over a seated party whose order is closed", QTime(12, 30), 60, m_t1, false },
         { "over a cancelled booking", QTime(16, 0), 60, m_t1, true },
     };
     for (const Case& c : cases) {
@@ -84,6 +91,66 @@ TEST_F(BookingsTest, OverlappingSlotsOfATableAreRefused)
     TableBookingDraft edited = draft(QTime(20, 0));
     edited.covers = 3;
     EXPECT_EQ(m_service->updateBooking(m_session, existing.id, edited).covers, 3);
+}
+
+// The party of 19:00 seated at T2: its slot stays taken for a later booking while its order is
+// open and once it is billed, and « Installer » of a booking is never left to find the table busy.
+TEST_F(BookingsTest, ASeatedPartyKeepsItsSlot)
+{
+    const QString first = m_service->createBooking(m_session, draft(QTime(19, 0), 120, m_t2)).id;
+    const RestaurantOrder order = m_service->seatBooking(m_session, first, std::nullopt);
+    const QString over = QStringLiteral("Cette table est déjà réservée sur ce créneau.");
+    EXPECT_EQ(businessRefusalOf([&] { m_service->createBooking(m_session, draft(QTime(20, 0), 120, m_t2)); }), over);
+    const QString later = m_service->createBooking(m_session, draft(QTime(21, 0), 60, m_t2)).id;
+    EXPECT_EQ(businessRefusalOf([&] {
+                  TableBookingDraft moved = draft(QTime(20, 30), 60, m_t2);
+                  m_service->updateBooking(m_session, later, moved);
+              }),
+              over);
+    m_service->addItem(m_session, order.id, m_bread);
+    m_service->bill(m_session, order.id, std::nullopt, { card(500) });
+    EXPECT_EQ(m_database->restaurantOrders().findById(order.id)->status, QStringLiteral("billed"));
+    EXPECT_EQ(businessRefusalOf([&] { m_service->createBooking(m_session, draft(QTime(20, 30), 30, m_t2)); }), over);
+}
+
+// A booking is taken for a time to come: at 20:22, 19:00 the same day is refused and writes
+// nothing; the current minute is accepted; a late party's booking may still be edited as long
+// as its time is left as it was.
+TEST_F(BookingsTest, ABookingThatStartsInThePastIsRefused)
+{
+    const QString late = m_service->createBooking(m_session, draft(QTime(19, 0), 120, m_t1)).id;
+    m_clock.fixAt(QDateTime(m_now.date(), QTime(20, 22, 40)));
+    const QString past = QStringLiteral("La réservation ne peut pas commencer dans le passé.");
+    const DatabaseSnapshot before = snapshot();
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        QString refusal;
+    };
+    const Case cases[] = {
+        { "19:00 today", [&] { m_service->createBooking(m_session, draft(QTime(19, 0), 120, m_t2)); }, past },
+        { "yesterday", [&] {
+              TableBookingDraft yesterday = draft(QTime(21, 0), 120, m_t2);
+              yesterday.reservedAt = yesterday.reservedAt.addDays(-1);
+              m_service->createBooking(m_session, yesterday);
+          }, past },
+        { "the late party moved to 20:00", [&] { m_service->updateBooking(m_session, late, draft(QTime(20, 0), 120, m_t1)); }, past },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString refusal;
+        try {
+            c.write();
+        } catch (const ValidationException& failure) {
+            refusal = failure.message();
+        }
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(snapshot(), before);
+    }
+    EXPECT_EQ(m_service->createBooking(m_session, draft(QTime(20, 22), 60, m_t2)).reservedAt, QDateTime(m_now.date(), QTime(20, 22)));
+    TableBookingDraft renamed = draft(QTime(19, 0), 120, m_t1);
+    renamed.customerName = QStringLiteral("Mme Ngo Bella");
+    EXPECT_EQ(m_service->updateBooking(m_session, late, renamed).customerName, QStringLiteral("Mme Ngo Bella"));
 }
 
 TEST_F(BookingsTest, DurationsCapacityAndClosedBookingsAreRefused)
@@ -164,6 +231,7 @@ TEST_F(BookingsTest, TheDayRunsFromMidnightToMidnightOnADaylightSavingDay)
     tzset();
     const QDate change(2026, 3, 29);  // 02:00 becomes 03:00: a day of 23 hours
     ASSERT_EQ(QDateTime(change, QTime(0, 0)).secsTo(QDateTime(change.addDays(1), QTime(0, 0))), 23 * 3600);
+    m_clock.fixAt(QDateTime(change.addDays(-2), QTime(9, 0)));
     TableBookingDraft loose = draft(QTime(0, 0));
     loose.tableId.reset();
     QStringList ids;

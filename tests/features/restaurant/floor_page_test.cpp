@@ -119,14 +119,15 @@ TEST_F(FloorPageTest, AFreeTableOpensByTouchWithCoversTypedOnTheKeyboard)
     answerNextDialog([](QWidget* dialog) {
         auto* covers = qobject_cast<CoversDialog*>(dialog);
         ASSERT_NE(covers, nullptr);
-        EXPECT_EQ(covers->covers(), 2);  // a table of 4 starts at 2
+        EXPECT_EQ(covers->covers(), 2);  // a table of 6 starts at 2
         QTest::keyClick(covers, Qt::Key_4);
         QTest::keyClick(covers, Qt::Key_Plus);
         QTest::keyClick(covers, Qt::Key_Return);
     });
-    tap(card(page, m_t2));
+    tap(card(page, m_t3));
+    ASSERT_TRUE(waitUntil([&] { return !m_asked.isEmpty(); }));
     const std::optional<RestaurantOrder> opened =
-        db().restaurantOrders().selectOne(QStringLiteral("table_id = ? AND status = 'open'"), { m_t2 });
+        db().restaurantOrders().selectOne(QStringLiteral("table_id = ? AND status = 'open'"), { m_t3 });
     ASSERT_TRUE(opened.has_value());
     EXPECT_EQ(opened->covers, 5);
     EXPECT_EQ(m_asked, QStringList { QStringLiteral("/restaurant/order/") + opened->id });
@@ -135,6 +136,47 @@ TEST_F(FloorPageTest, AFreeTableOpensByTouchWithCoversTypedOnTheKeyboard)
     CoversDialog single(*db().restaurantTables().findById(m_t4), m_window.get());
     EXPECT_EQ(single.covers(), 1);
     EXPECT_FALSE(single.fewerButton()->isEnabled());
+}
+
+// A walk-in party at T2 (2 seats), booked tonight at 21:30: the dialog says so, and 5 covers are
+// refused as a booking of 5 at T2 would be, the dialog staying open with its count.
+TEST_F(FloorPageTest, TheCoversDialogSaysTheNextBookingAndHoldsTheSeats)
+{
+    eveningFloor();
+    auto* page = showPage(new FloorPage(context()));
+    QString booking;
+    QString refusal;
+    bool stayedOpen = false;
+    int kept = 0;
+    answerNextDialog([&](QWidget* dialog) {
+        auto* covers = qobject_cast<CoversDialog*>(dialog);
+        ASSERT_NE(covers, nullptr);
+        ASSERT_NE(covers->bookingLine(), nullptr);
+        booking = covers->bookingLine()->text();
+        QTest::keyClick(covers, Qt::Key_5);
+        QTest::mouseClick(covers->openButton(), Qt::LeftButton);
+        stayedOpen = covers->isVisible();
+        kept = covers->covers();
+        refusal = noticeText();
+        EXPECT_EQ(count(QStringLiteral("restaurant_orders"), QStringLiteral("table_id = ?"), { m_t2 }), 0);
+        clearNotices();
+        QTest::keyClick(covers, Qt::Key_2);
+        QTest::keyClick(covers, Qt::Key_Return);
+    });
+    tap(card(page, m_t2));
+    ASSERT_TRUE(waitUntil([&] { return !m_asked.isEmpty(); }));
+    EXPECT_EQ(booking, QStringLiteral("Réservée à 21:30 : Mme Ngo, 2 couvert(s)."));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(kept, 5);
+    EXPECT_EQ(refusal, QStringLiteral("La table T2 compte 2 places."));
+    const std::optional<RestaurantOrder> opened =
+        db().restaurantOrders().selectOne(QStringLiteral("table_id = ? AND status = 'open'"), { m_t2 });
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->covers, 2);
+
+    // A table without a booking today says nothing of one.
+    CoversDialog free(*db().restaurantTables().findById(m_t3), m_window.get());
+    EXPECT_EQ(free.bookingLine(), nullptr);
 }
 
 TEST_F(FloorPageTest, ATableTakenMeanwhileIsRefusedAndOpensNothing)
@@ -155,9 +197,11 @@ TEST_F(FloorPageTest, AViewOnlyUserOpensOnlyWhatIsOpen)
     auto* page = showPage(new FloorPage(context()));
     EXPECT_EQ(page->takeawayButton(), nullptr);
     tap(card(page, m_t2));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(m_asked.isEmpty());
     EXPECT_EQ(count(QStringLiteral("restaurant_orders")), 1);
     tap(card(page, m_t1));
+    ASSERT_TRUE(waitUntil([&] { return !m_asked.isEmpty(); }));
     EXPECT_EQ(m_asked, QStringList { QStringLiteral("/restaurant/order/") + order.id });
 }
 

@@ -32,6 +32,13 @@ namespace {
 class TableBookingsPageTest : public RestaurantUiTest
 {
 protected:
+    // The day's book is written in the morning, before any of its bookings.
+    void SetUp() override
+    {
+        RestaurantUiTest::SetUp();
+        m_clock.fixAt(QDateTime(m_now.date(), QTime(8, 0)));
+    }
+
     void TearDown() override
     {
         I18n::setCurrent(AppLanguage::fr);
@@ -126,14 +133,29 @@ TEST_F(TableBookingsPageTest, RefusalsKeepTheBookingAndTheDialog)
 {
     const RestaurantReservation booking = book(QStringLiteral("Mme Ngo"), 2, QTime(19, 0), m_t1);
     auto* page = showPage(new TableBookingsPage(context()));
-    answerNextDialog([](QWidget* prompt) {
+    // A reason of spaces is refused in the prompt, which keeps it; the reason typed then closes it.
+    QString refusal;
+    QString kept;
+    bool stayedOpen = false;
+    answerNextDialog([&](QWidget* prompt) {
         QLineEdit* field = prompt->findChild<QLineEdit*>();
         ASSERT_NE(field, nullptr);
+        QTest::keyClicks(field, QStringLiteral("   "));
+        QTest::keyClick(field, Qt::Key_Return);
+        stayedOpen = prompt->isVisible();
+        kept = field->text();
+        refusal = noticeText();
+        EXPECT_EQ(db().restaurantReservations().findById(booking.id)->status, QStringLiteral("booked"));
+        field->setText(QStringLiteral("Empêché"));
         QTest::keyClick(field, Qt::Key_Return);
     });
     page->cancelBooking(booking);
-    EXPECT_EQ(noticeText(), QStringLiteral("Le motif d'annulation est obligatoire."));
-    EXPECT_EQ(db().restaurantReservations().findById(booking.id)->status, QStringLiteral("booked"));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(kept, QStringLiteral("   "));
+    EXPECT_EQ(refusal, QStringLiteral("Le motif d'annulation est obligatoire."));
+    EXPECT_EQ(db().restaurantReservations().findById(booking.id)->status, QStringLiteral("cancelled"));
+    EXPECT_EQ(db().restaurantReservations().findById(booking.id)->cancelReason, QStringLiteral("Empêché"));
+    clearNotices();
 
     TableBookingDialog dialog(context(), page->day(), std::nullopt, m_window.get());
     dialog.show();
@@ -152,6 +174,57 @@ TEST_F(TableBookingsPageTest, RefusalsKeepTheBookingAndTheDialog)
     dialog.saveButton()->click();
     ASSERT_TRUE(dialog.saved().has_value());
     EXPECT_EQ(dialog.saved()->reservedAt, QDateTime(m_now.date(), QTime(20, 0)));
+}
+
+// At 20:22 the party of 19:00 still awaited is marked late, the one of 21:00 is not, nor the
+// seated or cancelled ones; a new booking for 19:00 is refused in the dialog, which keeps it.
+TEST_F(TableBookingsPageTest, ALatePartyIsMarkedAndAPastStartRefused)
+{
+    eveningBook();
+    m_clock.fixAt(QDateTime(m_now.date(), QTime(20, 22)));
+    auto* page = showPage(new TableBookingsPage(context()));
+    QStringList late;
+    for (const TableBookingView& view : page->bookings())
+        if (page->lineControl(view.booking.id, QStringLiteral("lateChip")))
+            late << view.booking.customerName;
+    EXPECT_EQ(late, QStringList { QStringLiteral("Mme Ngo") });
+
+    TableBookingDialog dialog(context(), page->day(), std::nullopt, m_window.get());
+    dialog.show();
+    dialog.nameField()->setText(QStringLiteral("M. Kamga"));
+    dialog.timeField()->setTime(QTime(19, 0));
+    const int before = count(QStringLiteral("restaurant_reservations"));
+    dialog.saveButton()->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(noticeText(), QStringLiteral("La réservation ne peut pas commencer dans le passé."));
+    EXPECT_EQ(dialog.nameField()->text(), QStringLiteral("M. Kamga"));
+    EXPECT_EQ(count(QStringLiteral("restaurant_reservations")), before);
+}
+
+// Each field of the booking dialog shows its whole value (the date's four-digit year, the
+// duration, « À attribuer à l'arrivée ») over a window of the usual sizes.
+TEST_F(TableBookingsPageTest, TheBookingDialogShowsItsFieldsWhole)
+{
+    for (const QSize size : { QSize(1366, 768), QSize(1600, 900) }) {
+        SCOPED_TRACE(size.width());
+        m_window->resize(size);
+        auto* page = showPage(new TableBookingsPage(context()));
+        TableBookingDialog dialog(context(), QDate(2026, 12, 29), std::nullopt, m_window.get());
+        dialog.durationChoice()->setCurrentIndex(dialog.durationChoice()->findData(150));
+        dialog.show();
+        QCoreApplication::processEvents();
+        const QList<QWidget*> fields { dialog.nameField(),     dialog.phoneField(),  dialog.dayField(), dialog.timeField(),
+                                       dialog.coversChoice(),  dialog.durationChoice(), dialog.tableChoice(), dialog.notesField() };
+        for (QWidget* field : fields)
+            EXPECT_GE(field->width(), field->sizeHint().width()) << field->objectName().toStdString();
+        const QFontMetrics metrics(dialog.dayField()->font());
+        ASSERT_NE(dialog.dayField()->findChild<QLineEdit*>(), nullptr);
+        EXPECT_GE(dialog.dayField()->findChild<QLineEdit*>()->width(), metrics.horizontalAdvance(QStringLiteral("29/12/2026")));
+        EXPECT_LE(dialog.width(), size.width());
+        if (size.width() == 1366)
+            saveScreenshot(&dialog, QStringLiteral("booking_dialog_1366x768.png"));
+        (void)page;
+    }
 }
 
 // The confirmation of a booked party: its variables in the reservation message, the copy for an

@@ -286,6 +286,41 @@ TableGroup restaurantTables()
                "BEGIN SELECT RAISE(ABORT, 'table_overlap: table déjà réservée sur ce créneau.'); END;",
     });
 
+    // From step 15 a seated party keeps its slot (billed or not): a booking of the table may not
+    // overlap it any more than a booked one. Seating itself is never refused here: a party without
+    // a table may sit wherever the room has space.
+    group.statements.push_back({
+        .name = "trg_drop_rest_resa_overlap",
+        .sql = "DROP TRIGGER IF EXISTS trg_rest_resa_overlap;",
+    });
+    group.statements.push_back({
+        .name = "trg_drop_rest_resa_overlap_upd",
+        .sql = "DROP TRIGGER IF EXISTS trg_rest_resa_overlap_upd;",
+    });
+    group.statements.push_back({
+        .name = "trg_rest_resa_slot",
+        .sql = "CREATE TRIGGER trg_rest_resa_slot BEFORE INSERT ON restaurant_reservations "
+               "WHEN NEW.status = 'booked' AND NEW.table_id IS NOT NULL AND EXISTS ("
+               "SELECT 1 FROM restaurant_reservations r "
+               "WHERE r.table_id = NEW.table_id AND r.id <> NEW.id AND r.deleted_at IS NULL "
+               "AND r.status IN ('booked', 'seated') "
+               "AND round((julianday(NEW.reserved_at) - julianday(r.reserved_at)) * 1440) > -NEW.duration_minutes "
+               "AND round((julianday(NEW.reserved_at) - julianday(r.reserved_at)) * 1440) < r.duration_minutes) "
+               "BEGIN SELECT RAISE(ABORT, 'table_overlap: table déjà réservée sur ce créneau.'); END;",
+    });
+    group.statements.push_back({
+        .name = "trg_rest_resa_slot_upd",
+        .sql = "CREATE TRIGGER trg_rest_resa_slot_upd "
+               "BEFORE UPDATE OF table_id, reserved_at, duration_minutes, status ON restaurant_reservations "
+               "WHEN NEW.status = 'booked' AND NEW.table_id IS NOT NULL AND EXISTS ("
+               "SELECT 1 FROM restaurant_reservations r "
+               "WHERE r.table_id = NEW.table_id AND r.id <> NEW.id AND r.deleted_at IS NULL "
+               "AND r.status IN ('booked', 'seated') "
+               "AND round((julianday(NEW.reserved_at) - julianday(r.reserved_at)) * 1440) > -NEW.duration_minutes "
+               "AND round((julianday(NEW.reserved_at) - julianday(r.reserved_at)) * 1440) < r.duration_minutes) "
+               "BEGIN SELECT RAISE(ABORT, 'table_overlap: table déjà réservée sur ce créneau.'); END;",
+    });
+
     // Whether a document number is already held, looked up by the numbering before it draws one:
     // a keyed look-up, not a walk over the documents.
     group.statements.push_back({

@@ -32,6 +32,28 @@ void RestaurantService::validateBooking(const TableBookingDraft& draft)
         throw ValidationException(tr(QStringLiteral("Durée invalide.")));
 }
 
+// A start left as it was stays acceptable once its time has gone by (a late party's booking is
+// still edited); a new one, or one moved, may not lie before the current minute.
+void RestaurantService::checkBookingStart(const TableBookingDraft& draft, const std::optional<QDateTime>& storedStart)
+{
+    if ((!storedStart || *storedStart != draft.reservedAt) && startsInThePast(draft.reservedAt))
+        throw ValidationException(tr(QStringLiteral("La réservation ne peut pas commencer dans le passé.")));
+}
+
+bool RestaurantService::startsInThePast(const QDateTime& start) const
+{
+    QDateTime minute = m_clock.now();
+    minute.setTime(QTime(minute.time().hour(), minute.time().minute()));
+    return start < minute;
+}
+
+void RestaurantService::requireSeats(const RestaurantTable& table, qint64 covers)
+{
+    if (table.capacity < covers)
+        throw BusinessException(tr(QStringLiteral("La table {a} compte {b} places."),
+                                   { { QStringLiteral("a"), table.tableNumber }, { QStringLiteral("b"), table.capacity } }));
+}
+
 void RestaurantService::checkBookingTable(const AppSession& session, const TableBookingDraft& draft)
 {
     if (!draft.tableId)
@@ -39,9 +61,7 @@ void RestaurantService::checkBookingTable(const AppSession& session, const Table
     const std::optional<RestaurantTable> table = activeTable(session, *draft.tableId);
     if (!table)
         throw BusinessException(tr(QStringLiteral("Table indisponible.")));
-    if (table->capacity < draft.covers)
-        throw BusinessException(tr(QStringLiteral("La table {a} compte {b} places."),
-                                   { { QStringLiteral("a"), table->tableNumber }, { QStringLiteral("b"), table->capacity } }));
+    requireSeats(*table, draft.covers);
 }
 
 RestaurantReservation RestaurantService::guardOverlap(const std::function<RestaurantReservation()>& action)
@@ -67,6 +87,7 @@ RestaurantReservation RestaurantService::createBooking(const AppSession& session
 {
     session.require(QStringLiteral("restaurant.create"));
     validateBooking(draft);
+    checkBookingStart(draft, std::nullopt);
     return guardOverlap([&] {
         return m_database.transaction([&] {
             checkBookingTable(session, draft);
@@ -97,6 +118,7 @@ RestaurantReservation RestaurantService::updateBooking(const AppSession& session
     return guardOverlap([&] {
         return m_database.transaction([&] {
             const RestaurantReservation before = openBooking(bookingId);
+            checkBookingStart(draft, before.reservedAt);
             checkBookingTable(session, draft);
             RestaurantReservationsCompanion change;
             change.tableId = draft.tableId;

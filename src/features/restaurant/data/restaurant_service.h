@@ -202,9 +202,11 @@ public:
     // ---- Table bookings ----
     // Every writing operation requires "restaurant.create" and audits on "restaurant_reservation".
     // Refusals: "Le nom du client est obligatoire.", "Le nombre de couverts doit être positif.",
-    // "Durée invalide." (15 to 720 minutes); "Table indisponible.", "La table {a} compte {b}
+    // "Durée invalide." (15 to 720 minutes); "La réservation ne peut pas commencer dans le passé."
+    // (a new start before the current minute); "Table indisponible.", "La table {a} compte {b}
     // places." (B); "Cette table est déjà réservée sur ce créneau." (B, the database's overlap
-    // rule); "Cette réservation est clôturée." (B) on a booking no longer booked.
+    // rule: booked and seated parties keep their slots); "Cette réservation est clôturée." (B) on
+    // a booking no longer booked.
 
     RestaurantReservation createBooking(const AppSession& session, const TableBookingDraft& draft);
     RestaurantReservation updateBooking(const AppSession& session, const QString& bookingId,
@@ -222,6 +224,11 @@ public:
     // by arrival; read with bookingsOf.
     WatchedQuery* watchBookings(const QString& establishmentId, const QDate& day, QObject* parent);
     static std::vector<TableBookingView> bookingsOf(const WatchedQuery& query);
+    // The seats of `table` against a party of `covers`: "La table {a} compte {b} places." (B)
+    // when they are fewer. The rule of a booking's table and of a party sat down without one.
+    static void requireSeats(const RestaurantTable& table, qint64 covers);
+    // Whether a booking starting at `start` begins in the past, to the minute.
+    bool startsInThePast(const QDateTime& start) const;
 
 private:
     RestaurantOrder _openOrder(const AppSession& session, const QString& orderId);
@@ -241,6 +248,7 @@ private:
     void closeIfSettled(const AppSession& session, const RestaurantOrder& order, int leftBillable,
                         const std::optional<QString>& saleId);
     void validateBooking(const TableBookingDraft& draft);
+    void checkBookingStart(const TableBookingDraft& draft, const std::optional<QDateTime>& storedStart);
     void checkBookingTable(const AppSession& session, const TableBookingDraft& draft);
     RestaurantReservation guardOverlap(const std::function<RestaurantReservation()>& action);
     RestaurantReservation openBooking(const QString& bookingId);

@@ -594,7 +594,8 @@ TEST_F(RestaurantHotelRulesTest, BookedSlotsOfOneTableMayNotOverlapOnInsert)
     EXPECT_EQ(stored[0].value(QStringLiteral("reserved_at")).toString(), QStringLiteral("2025-03-14T19:00:00.000 +01:00"));
 }
 
-TEST_F(RestaurantHotelRulesTest, OnlyBookedLiveRowsBlockATable)
+// A seated party keeps its slot, its order billed or not: the table is as taken as when it was booked.
+TEST_F(RestaurantHotelRulesTest, OnlyBookedAndSeatedLiveRowsBlockATable)
 {
     struct Case {
         const char* label;
@@ -603,7 +604,7 @@ TEST_F(RestaurantHotelRulesTest, OnlyBookedLiveRowsBlockATable)
         bool blocks;
     };
     const Case cases[] = {
-        { "booked", "booked", false, true },        { "seated", "seated", false, false },
+        { "booked", "booked", false, true },        { "seated", "seated", false, true },
         { "cancelled", "cancelled", false, false }, { "no-show", "no_show", false, false },
         { "booked but withdrawn", "booked", true, false },
     };
@@ -1395,6 +1396,32 @@ TEST_F(RestaurantHotelRulesTest, StepEightAddsItsColumnsToOlderTables)
             EXPECT_EQ(old->ratePlan, QStringLiteral("fixed")) << c.version;
         }
     }
+}
+
+// Upgrade step 15 gives the seated parties of older files their slots: a booking over one is refused
+// once the file is upgraded, and the rows already stored stay as they were.
+TEST_F(RestaurantHotelRulesTest, StepFifteenKeepsTheSlotsOfSeatedPartiesOfOlderFiles)
+{
+    m_database.reset();
+    QFile::remove(databasePath());
+    {
+        DatabaseConnection old([this] { return databasePath(); }, QString::fromLatin1(key));
+        SchemaMigration::createAsOf(old, 14);
+        old.execute(QStringLiteral("INSERT INTO restaurant_reservations (id, establishment_id, table_id, customer_name, reserved_at, "
+                                   "duration_minutes, status, user_id) VALUES "
+                                   "('seated-1', 'est-1', 'table-1', 'Mme Ngo', '2025-03-14T19:00:00.000 +01:00', 120, 'seated', 'user-1'), "
+                                   "('over-1', 'est-1', 'table-1', 'M. Eto', '2025-03-14T20:00:00.000 +01:00', 60, 'booked', 'user-1')"));
+    }
+    m_database = openDatabase();
+    setForeignKeys(false);
+    EXPECT_EQ(m_database->customSelect(QStringLiteral("SELECT id FROM restaurant_reservations")).size(), 2u);
+    const auto add = [&](const QString& id, const char* at) {
+        m_database->customStatement(QStringLiteral("INSERT INTO restaurant_reservations (id, establishment_id, table_id, customer_name, "
+                                                   "reserved_at, duration_minutes, user_id) VALUES (?, 'est-1', 'table-1', 'M. Abega', ?, 60, 'user-1')"),
+                                    { id, QString::fromLatin1(at) });
+    };
+    EXPECT_EQ(refusalOf([&] { add(QStringLiteral("new-1"), "2025-03-14T18:30:00.000 +01:00"); }).toStdString(), tableOverlap.toStdString());
+    EXPECT_EQ(refusalOf([&] { add(QStringLiteral("new-2"), "2025-03-14T21:00:00.000 +01:00"); }).toStdString(), "");
 }
 
 } // namespace

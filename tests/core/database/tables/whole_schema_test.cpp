@@ -117,8 +117,9 @@ TEST_F(WholeSchemaTest, NewFileHasTheWholeSchema)
     // purchase lines by product, the conflicts by row, the movements by product and period, and the
     // reports' sale lines, payments and supplier flows. The four of the lots merged across
     // computers: an index and a rule, each replacing an older one. The cash sessions of earlier
-    // builds given this computer. The three views of what stands.
-    EXPECT_EQ(statements, 195u + 12u + 1u + 3u * 6u + 2u + 13u + 1u + 1u + 1u + 3u + 4u + 1u + 3u);
+    // builds given this computer. The three views of what stands. The four of the tables' booked
+    // slots kept by seated parties: two rules replacing two older ones.
+    EXPECT_EQ(statements, 195u + 12u + 1u + 3u * 6u + 2u + 13u + 1u + 1u + 1u + 3u + 4u + 1u + 3u + 4u);
 }
 
 // A file already at the current version that lacks the reading indexes gets them when it is next

@@ -1,5 +1,6 @@
 #include "features/hotel/presentation/pages/reservation_page.h"
 
+#include "features/hotel/application/housekeeping_question.h"
 #include "features/hotel/application/stay_flows.h"
 #include "features/hotel/data/hotel_service.h"
 #include "features/hotel/presentation/pages/reservation_details.h"
@@ -308,11 +309,7 @@ void ReservationPage::checkIn()
         return;
     const HotelRoom& room = m_folio->view.room;
     const QPointer<ReservationPage> self(this);
-    if (room.status == HotelRoomStatus::dirty
-        && !confirm(this, QStringLiteral("Chambre à nettoyer"),
-                    ::tr(QStringLiteral("La chambre {a} est signalée à nettoyer. Installer quand même le client ?"),
-                         { { QStringLiteral("a"), room.roomNumber } }),
-                    QStringLiteral("Installer")))
+    if (!installDespiteHousekeeping(this, room))
         return;
     if (!self)
         return;

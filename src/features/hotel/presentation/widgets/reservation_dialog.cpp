@@ -1,5 +1,6 @@
 #include "features/hotel/presentation/widgets/reservation_dialog.h"
 
+#include "features/hotel/application/housekeeping_question.h"
 #include "features/hotel/data/hotel_service.h"
 #include "features/hotel/presentation/hotel_labels.h"
 #include "features/hotel/presentation/widgets/stepper.h"
@@ -457,11 +458,14 @@ void ReservationDialog::redrawRooms()
     for (const HotelRoom& candidate : m_rooms) {
         if (m_roomId && candidate.id == *m_roomId)
             current = m_room->count();
-        m_room->addItem(::tr(QStringLiteral("{a} — {b} — {c} pers. — {d}"),
-                             { { QStringLiteral("a"), candidate.roomNumber },
-                               { QStringLiteral("b"), candidate.roomType },
-                               { QStringLiteral("c"), candidate.capacity },
-                               { QStringLiteral("d"), formatMoney(session, candidate.pricePerNight) } }),
+        // A room to clean says so where it is chosen, before the question at the guest's arrival.
+        const TranslationArguments args { { QStringLiteral("a"), candidate.roomNumber },
+                                     { QStringLiteral("b"), candidate.roomType },
+                                     { QStringLiteral("c"), candidate.capacity },
+                                     { QStringLiteral("d"), formatMoney(session, candidate.pricePerNight) } };
+        m_room->addItem(candidate.status == HotelRoomStatus::dirty
+                            ? ::tr(QStringLiteral("{a} — {b} — {c} pers. — {d} — à nettoyer"), args)
+                            : ::tr(QStringLiteral("{a} — {b} — {c} pers. — {d}"), args),
                         candidate.id);
     }
     m_room->setCurrentIndex(current);
@@ -516,6 +520,13 @@ void ReservationDialog::save()
                                    .source = m_source,
                                    .notes = m_notes->toPlainText() };
     const bool thenCheckIn = checkInCounts();
+    // Asked before anything is written: declined, the form stays as typed.
+    if (thenCheckIn) {
+        const HotelRoom chosen = *room();
+        const QPointer<ReservationDialog> asking(this);
+        if (!installDespiteHousekeeping(this, chosen) || !asking || m_closed)
+            return;
+    }
     m_saving = true;
     redraw();
     HotelService& service = m_context.service<HotelService>();

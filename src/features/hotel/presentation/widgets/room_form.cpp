@@ -65,8 +65,11 @@ RoomForm::RoomForm(const std::optional<HotelRoom>& room, const std::vector<Hotel
     const RoomFormValues start = roomFormStart(room, rooms, session);
     m_number = field(QStringLiteral("roomNumberField"), start.number, this);
     m_type = field(QStringLiteral("roomTypeField"), start.type, this);
+    // Completed in the field itself: a list opened over the form would take the next click,
+    // the one meant for another field, to close itself.
     auto* completer = new QCompleter(existingRoomTypes(rooms), m_type);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::InlineCompletion);
     m_type->setCompleter(completer);
     m_hint = new QLabel(roomTypesHint(rooms), this);
     m_hint->setObjectName(QStringLiteral("roomTypeHint"));

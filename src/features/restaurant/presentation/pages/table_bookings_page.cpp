@@ -239,6 +239,13 @@ QWidget* TableBookingsPage::line(const TableBookingView& view, bool canCreate)
         message->setObjectName(QStringLiteral("confirmMessageButton"));
         layout->addWidget(message);
     }
+    // A party still awaited after its time is marked late: it is to be seated, called or
+    // marked absent, not forgotten among the bookings to come.
+    if (booked && booking.reservedAt < SystemClock().now()) {
+        auto* late = new StatusChip(QStringLiteral("En retard"), RestaurantColors::overdue, row);
+        late->setObjectName(QStringLiteral("lateChip"));
+        layout->addWidget(late);
+    }
     layout->addWidget(bookingChip(booking.status, row));
     if (booked && canCreate) {
         auto* seatButton = new QPushButton(::tr(QStringLiteral("Installer")), row);
@@ -331,12 +338,14 @@ void TableBookingsPage::markNoShow(const RestaurantReservation& booking)
 
 void TableBookingsPage::cancelBooking(const RestaurantReservation& booking)
 {
-    const QPointer<TableBookingsPage> guard(this);
-    const std::optional<QString> reason =
-        promptText(this, ::tr(QStringLiteral("Annuler la réservation de {a}"), { { QStringLiteral("a"), booking.customerName } }),
-                   QStringLiteral("Motif"), { .ok = QStringLiteral("Annuler la réservation") });
-    if (!reason || !guard)
-        return;
-    const AppSession session = m_context.requireSession();
-    runGuarded(this, [&] { m_context.service<RestaurantService>().closeBooking(session, booking.id, *reason, BookingStatus::cancelled); });
+    // Closed from the prompt itself: a refused reason (an empty one) keeps the prompt open with
+    // what was typed.
+    const QString id = booking.id;
+    const auto close = [&context = m_context, id](QWidget* prompt, const QString& reason) {
+        return runGuarded(prompt, [&] {
+            context.service<RestaurantService>().closeBooking(context.requireSession(), id, reason, BookingStatus::cancelled);
+        });
+    };
+    promptText(this, ::tr(QStringLiteral("Annuler la réservation de {a}"), { { QStringLiteral("a"), booking.customerName } }),
+               QStringLiteral("Motif"), { .ok = QStringLiteral("Annuler la réservation"), .submit = close });
 }

@@ -1,20 +1,43 @@
 #include "features/restaurant/presentation/widgets/covers_dialog.h"
 
+#include "features/restaurant/data/restaurant_service.h"
+#include "features/restaurant/presentation/widgets/restaurant_colors.h"
+
+#include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
+#include "shared/widgets/run_guarded.h"
 #include "shared/widgets/scaled_font.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
+#include <QPalette>
 #include <QPushButton>
 
 #include <algorithm>
 
-CoversDialog::CoversDialog(const RestaurantTable& table, QWidget* parent)
+CoversDialog::CoversDialog(const RestaurantTable& table, QWidget* parent, const std::optional<RestaurantReservation>& nextBooking)
     : StandardDialog(::tr(QStringLiteral("Table {a} — couverts"), { { QStringLiteral("a"), table.tableNumber } }), parent)
+    , m_table(table)
     , _covers(int(std::clamp<qint64>(table.capacity, 1, 2)))
 {
     setObjectName(QStringLiteral("coversDialog"));
+    // A walk-in party may take a booked table: the waiter sees for how long it is free.
+    if (nextBooking) {
+        m_booking = new QLabel(
+            ::tr(QStringLiteral("Réservée à {a} : {b}, {c} couvert(s)."),
+                 { { QStringLiteral("a"), QLocale(I18n::localeName()).toString(nextBooking->reservedAt.time(), QStringLiteral("HH:mm")) },
+                   { QStringLiteral("b"), nextBooking->customerName },
+                   { QStringLiteral("c"), nextBooking->covers } }),
+            this);
+        m_booking->setObjectName(QStringLiteral("nextBookingLine"));
+        m_booking->setWordWrap(true);
+        QPalette palette = m_booking->palette();
+        palette.setColor(QPalette::WindowText, RestaurantColors::booked);
+        m_booking->setPalette(palette);
+        body()->addWidget(m_booking);
+    }
     m_fewer = new QPushButton(QStringLiteral("−"), this);
     m_fewer->setObjectName(QStringLiteral("fewerCoversButton"));
     m_count = new QLabel(this);
@@ -41,10 +64,13 @@ CoversDialog::CoversDialog(const RestaurantTable& table, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_fewer, &QPushButton::clicked, this, [this] { setCovers(_covers - 1); });
     connect(m_more, &QPushButton::clicked, this, [this] { setCovers(_covers + 1); });
-    connect(m_open, &QPushButton::clicked, this, [this] {
+    setSubmit([this] {
+        if (!runGuarded(this, [this] { RestaurantService::requireSeats(m_table, _covers); }))
+            return false;
         m_result = _covers;
-        accept();
+        return true;
     });
+    connect(m_open, &QPushButton::clicked, this, &StandardDialog::submit);
     setCovers(_covers);
     m_open->setFocus();
 }

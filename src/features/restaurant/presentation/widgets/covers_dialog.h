@@ -1,7 +1,9 @@
 #pragma once
 
 // How many guests sit at a table being opened: a count from 2 (1 for a table of one seat),
-// lowered down to 1 and raised without limit, then "Ouvrir la table".
+// lowered down to 1 and raised freely, then "Ouvrir la table". The table's next booking, when it
+// has one today, is said above the count; a party larger than the table's seats is refused as a
+// booking of that table is ("La table {a} compte {b} places."), the dialog staying open.
 
 #include "core/database/generated/restaurant_tables.h"
 #include "shared/widgets/standard_dialog.h"
@@ -16,7 +18,8 @@ class CoversDialog final : public StandardDialog
     Q_OBJECT
 
 public:
-    CoversDialog(const RestaurantTable& table, QWidget* parent);
+    CoversDialog(const RestaurantTable& table, QWidget* parent,
+                 const std::optional<RestaurantReservation>& nextBooking = std::nullopt);
 
     int covers() const { return _covers; }
     const std::optional<int>& result() const { return m_result; }
@@ -24,6 +27,8 @@ public:
     QPushButton* moreButton() const { return m_more; }
     QPushButton* openButton() const { return m_open; }
     QLabel* countLabel() const { return m_count; }
+    // "Réservée à …", or null when the table has no booking coming.
+    QLabel* bookingLine() const { return m_booking; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -31,7 +36,9 @@ protected:
 private:
     void setCovers(int covers);
 
+    RestaurantTable m_table;
     int _covers;
+    QLabel* m_booking = nullptr;
     QLabel* m_count = nullptr;
     QPushButton* m_fewer = nullptr;
     QPushButton* m_more = nullptr;

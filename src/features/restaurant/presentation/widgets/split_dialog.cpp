@@ -15,6 +15,12 @@
 
 #include <algorithm>
 
+namespace {
+
+QString sharesText(int parts) { return ::tr(QStringLiteral("{a} parts égales"), { { QStringLiteral("a"), parts } }); }
+
+} // namespace
+
 SplitDialog::SplitDialog(OrderDetail detail, bool canChargeRoom, const AppSession* session, QWidget* parent)
     : StandardDialog(::tr(QStringLiteral("Addition — {a}"), { { QStringLiteral("a"), ::tr(detail.label()) } }), parent)
     , m_detail(std::move(detail))
@@ -83,6 +89,19 @@ SplitDialog::SplitDialog(OrderDetail detail, bool canChargeRoom, const AppSessio
     m_pay = addButton(QString(), "filled", QStringLiteral("payButton"));
     setMainButton(m_pay);
 
+    // The buttons whose text follows the choice are as wide as their widest text from the start,
+    // so that no button of the row moves under the finger when a line is ticked or a part added.
+    const auto widestOf = [](QPushButton* button, const QStringList& texts) {
+        int widest = 0;
+        for (const QString& text : texts) {
+            button->setText(text);
+            widest = std::max(widest, button->sizeHint().width());
+        }
+        button->setMinimumWidth(widest);
+    };
+    widestOf(m_pay, { ::tr(QStringLiteral("Tout encaisser")), ::tr(QStringLiteral("Encaisser la sélection")) });
+    widestOf(m_shares, { sharesText(minShares), sharesText(maxShares) });
+
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     if (m_room)
         connect(m_room, &QPushButton::clicked, this, [this] { finish(BillMode::room, 1); });
@@ -110,7 +129,7 @@ void SplitDialog::refresh()
     if (m_room)
         m_room->setEnabled(any);
     m_shares->setEnabled(any);
-    m_shares->setText(::tr(QStringLiteral("{a} parts égales"), { { QStringLiteral("a"), _parts } }));
+    m_shares->setText(sharesText(_parts));
     m_fewer->setEnabled(_parts > minShares);
     m_more->setEnabled(_parts < maxShares);
     m_pay->setEnabled(any);

@@ -5,15 +5,16 @@
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
+#include "shared/widgets/field_label.h"
 #include "shared/widgets/run_guarded.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -32,7 +33,7 @@ TableBookingDialog::TableBookingDialog(AppContext& context, const QDate& day, co
     , m_booking(booking)
 {
     setObjectName(QStringLiteral("tableBookingDialog"));
-    setFixedWidth(460);
+    setFixedWidth(420);
     m_name = new QLineEdit(booking ? booking->customerName : QString(), this);
     m_name->setObjectName(QStringLiteral("customerNameField"));
     m_phone = new QLineEdit(booking ? booking->phone.value_or(QString()) : QString(), this);
@@ -75,19 +76,30 @@ TableBookingDialog::TableBookingDialog(AppContext& context, const QDate& day, co
     m_notes = new QLineEdit(booking ? booking->notes.value_or(QString()) : QString(), this);
     m_notes->setObjectName(QStringLiteral("notesField"));
 
-    auto* when = new QHBoxLayout;
-    when->addWidget(m_day, 1);
-    when->addWidget(m_time, 1);
-    auto* size = new QHBoxLayout;
-    size->addWidget(m_covers, 1);
-    size->addWidget(m_duration, 1);
-    auto* form = new QFormLayout;
-    form->addRow(::tr(QStringLiteral("Nom du client *")), m_name);
-    form->addRow(::tr(QStringLiteral("Téléphone")), m_phone);
-    form->addRow(QString(), when);
-    form->addRow(::tr(QStringLiteral("Couverts")) + QStringLiteral(" / ") + ::tr(QStringLiteral("Durée")), size);
-    form->addRow(::tr(QStringLiteral("Table")), m_table);
-    form->addRow(::tr(QStringLiteral("Remarques (anniversaire, allergie…)")), m_notes);
+    // Every caption above its field, so that each field has the column's whole width (or half of
+    // it side by side): a date, a duration and "À attribuer à l'arrivée" are shown whole.
+    const auto captioned = [this](const QString& caption, QWidget* field) {
+        auto* column = new QVBoxLayout;
+        column->setSpacing(4);
+        column->addWidget(fieldLabel(caption, field, this));
+        column->addWidget(field);
+        return column;
+    };
+    const auto pair = [](QLayout* first, QLayout* second) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        row->addLayout(first, 1);
+        row->addLayout(second, 1);
+        return row;
+    };
+    auto* form = new QVBoxLayout;
+    form->setSpacing(10);
+    form->addLayout(captioned(::tr(QStringLiteral("Nom du client *")), m_name));
+    form->addLayout(captioned(::tr(QStringLiteral("Téléphone")), m_phone));
+    form->addLayout(pair(captioned(::tr(QStringLiteral("Date")), m_day), captioned(::tr(QStringLiteral("Heure")), m_time)));
+    form->addLayout(pair(captioned(::tr(QStringLiteral("Couverts")), m_covers), captioned(::tr(QStringLiteral("Durée")), m_duration)));
+    form->addLayout(captioned(::tr(QStringLiteral("Table")), m_table));
+    form->addLayout(captioned(::tr(QStringLiteral("Remarques (anniversaire, allergie…)")), m_notes));
     body()->addLayout(form);
 
     QPushButton* cancel = addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
