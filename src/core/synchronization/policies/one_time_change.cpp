@@ -8,7 +8,7 @@ const OneTimeChangeKind purchaseCancellation { "purchase_cancellation", "purchas
 const OneTimeChangeKind expenseCancellation { "expense_cancellation", "expense", "money paid back in, cash taken back in" };
 const OneTimeChangeKind transferReception { "transfer_reception", "stock transfer", "stock movements into the receiving shop" };
 const OneTimeChangeKind quoteInvoicing { "quote_invoicing", "service quote", "the sale, its lines, payments and invoice" };
-const OneTimeChangeKind workOrderInvoicing { "work_order_invoicing", "work order", "the sale, its lines, payments and invoice" };
+const OneTimeChangeKind workOrderInvoicing { "work_order_invoicing", "work order and the cancelled sale it was last delivered in", "the sale, its lines, payments and invoice" };
 const OneTimeChangeKind heldTicketTakeUp { "held_ticket_take_up", "held ticket", "the ticket's status (its cart goes back to the till)" };
 const OneTimeChangeKind hotelChargeBilling { "hotel_charge_billing", "hotel reservation", "the check-out sale of its nights and charges, and its rows" };
 const OneTimeChangeKind monthPay { "month_pay", "employee and month", "the payslip, the salary expense, its payment and cash" };

@@ -77,8 +77,9 @@ CheckoutResult WorkshopService::deliver(const AppSession& session, const QString
         } else if (current.status != WorkOrderStatus::completed) {
             throw BusinessException(tr(QStringLiteral("Terminez les travaux avant la livraison.")));
         }
-        // Delivered on two computers apart, the work order makes one sale and issues its parts once.
-        const OneTimeChange once(one_time_changes::workOrderInvoicing, current.id);
+        // Delivered on two computers apart, the work order makes one sale and issues its parts
+        // once; delivered again after its sale was cancelled, it is another delivery.
+        const OneTimeChange once(one_time_changes::workOrderInvoicing, current.id + u'/' + current.saleId.value_or(QString()));
         std::vector<WorkOrderItem> lines = activeItems(orderId);
         if (lines.empty())
             throw BusinessException(tr(QStringLiteral("Aucune pièce ni main-d'œuvre à facturer.")));
