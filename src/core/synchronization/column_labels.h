@@ -13,8 +13,7 @@
 std::optional<QString> columnLabel(const QString& column);
 
 // The French name of a synchronised table, as a person calls one of its rows ("Produit",
-// "Mouvement de stock"); none for a table that does not travel. Shown as it stands in both
-// interface languages, like the column labels.
+// "Mouvement de stock"); none for a table that does not travel. The screens translate it.
 std::optional<QString> tableLabel(const QString& table);
 
 // How a column's stored integer reads on the forms: money in the currency's minor units,

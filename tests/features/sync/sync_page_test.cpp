@@ -724,22 +724,31 @@ TEST_F(SyncPageTest, ARunByHandJustAfterTheTimersSaysWhatTheTimersRunDid)
         << noticeText().toStdString();
 }
 
-TEST_F(SyncPageTest, AnAddressWithoutItsSchemeIsSaidPlainly)
+TEST_F(SyncPageTest, AnAddressWithoutItsSchemeIsSaidPlainlyInBothLanguages)
 {
-    SyncPage* page = openPage();
-    SyncConnectForm* form = page->connectForm();
-    QTest::mouseClick(form->otherServerButton(), Qt::LeftButton);
-    form->emailField()->setText(accountEmail);
-    form->passwordField()->setText(accountPassword);
-    // The stand-in speaks plain HTTP: tried over https://, it cannot answer.
-    const QString typed = QStringLiteral("127.0.0.1:%1").arg(m_server->port());
-    form->serverField()->setText(typed);
-    clearNotices();
-    QTest::mouseClick(form->connectButton(), Qt::LeftButton);
-    EXPECT_EQ(noticeText(), QStringLiteral("Adresse sans http:// ni https:// : OStrel l'a essayée en https://, que ce serveur ne "
-                                           "parle pas. Saisissez l'adresse entière, par exemple http://127.0.0.1:8080 pour un "
-                                           "serveur de cet ordinateur."));
-    EXPECT_FALSE(noticeText().contains(QStringLiteral("certificat")));
-    EXPECT_EQ(form->serverField()->text(), typed);
-    EXPECT_FALSE(context().service<SyncService>().config().connected());
+    const std::vector<std::pair<AppLanguage, QString>> said = {
+        { AppLanguage::fr, QStringLiteral("Adresse sans http:// ni https:// : OStrel l'a essayée en https://, que ce serveur ne "
+                                          "parle pas. Saisissez l'adresse entière, par exemple http://127.0.0.1:8080 pour un "
+                                          "serveur de cet ordinateur.") },
+        { AppLanguage::en, QStringLiteral("Address without http:// or https://: OStrel tried it over https://, which this server "
+                                          "does not speak. Type the whole address, for example http://127.0.0.1:8080 for a server "
+                                          "on this computer.") },
+    };
+    for (const auto& [language, sentence] : said) {
+        I18n::setCurrent(language);
+        SyncPage* page = openPage();
+        SyncConnectForm* form = page->connectForm();
+        QTest::mouseClick(form->otherServerButton(), Qt::LeftButton);
+        form->emailField()->setText(accountEmail);
+        form->passwordField()->setText(accountPassword);
+        // The stand-in speaks plain HTTP: tried over https://, it cannot answer.
+        const QString typed = QStringLiteral("127.0.0.1:%1").arg(m_server->port());
+        form->serverField()->setText(typed);
+        clearNotices();
+        QTest::mouseClick(form->connectButton(), Qt::LeftButton);
+        EXPECT_EQ(noticeText(), sentence);
+        EXPECT_EQ(form->serverField()->text(), typed);
+        EXPECT_FALSE(context().service<SyncService>().config().connected());
+    }
+    I18n::setCurrent(AppLanguage::fr);
 }

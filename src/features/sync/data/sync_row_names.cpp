@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/table.h"
+#include "core/i18n/translation.h"
 #include "core/synchronization/column_labels.h"
 #include "core/synchronization/conflict_resolver.h"
 #include "core/synchronization/sync_applier.h"
@@ -46,7 +47,7 @@ QString SyncRowNames::tableName(const QString& entityType)
 {
     if (Table* table = m_applier->tableFor(entityType))
         if (const std::optional<QString> label = tableLabel(table->actualTableName()))
-            return *label;
+            return ::tr(*label);
     return ConflictResolver::entityLabel(entityType);
 }
 

@@ -28,8 +28,8 @@ public:
     explicit SyncRowNames(AppDatabase& database);
     ~SyncRowNames();
 
-    // "Produit", "Mouvement de stock"; an entity of no synchronised table reads as its name with
-    // blanks ("Sale item").
+    // "Produit", "Mouvement de stock" (translated); an entity of no synchronised table reads as
+    // its name with blanks ("Sale item").
     QString tableName(const QString& entityType);
     // The row's name as above; `payload` holds the change's values (lowerCamelCase or column keys).
     QString rowName(const QString& entityType, const QString& entityId, const nlohmann::ordered_json& payload = {});
