@@ -11,3 +11,12 @@
 
 // The label of the column; none for a column that no synchronised table holds.
 std::optional<QString> columnLabel(const QString& column);
+
+// The French name of a synchronised table, as a person calls one of its rows ("Produit",
+// "Mouvement de stock"); none for a table that does not travel. The screens translate it.
+std::optional<QString> tableLabel(const QString& table);
+
+// How a column's stored integer reads on the forms: money in the currency's minor units,
+// quantities in thousandths of their unit, rates in basis points; any other as stored.
+enum class ColumnKind { plain, money, quantity, basisPoints };
+ColumnKind columnKind(const QString& column);

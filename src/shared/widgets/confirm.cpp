@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-bool confirm(QWidget* place, const QString& title, const QString& message, const QString& ok)
+bool confirm(QWidget* place, const QString& title, const QString& message, const QString& ok, ConfirmDefault byDefault)
 {
     StandardDialog dialog(tr(title), place ? place->window() : nullptr);
     dialog.setObjectName(QStringLiteral("confirmDialog"));
@@ -21,7 +21,10 @@ bool confirm(QWidget* place, const QString& title, const QString& message, const
 
     QPushButton* cancel = dialog.addButton(tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
     QPushButton* accept = dialog.addButton(tr(ok), "filled", QStringLiteral("okButton"));
-    accept->setDefault(true);
+    QPushButton* chosen = byDefault == ConfirmDefault::cancel ? cancel : accept;
+    (chosen == accept ? cancel : accept)->setAutoDefault(false);
+    chosen->setDefault(true);
+    chosen->setFocus();
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(accept, &QPushButton::clicked, &dialog, &QDialog::accept);
     dialog.setMaximumWidth(520);

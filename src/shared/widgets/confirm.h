@@ -6,6 +6,10 @@
 
 class QWidget;
 
+// Which button Enter presses and the keyboard starts on: `ok`, or "Annuler" for a question whose
+// `ok` undoes something (a keystroke must never answer it).
+enum class ConfirmDefault { ok, cancel };
+
 // True when the user pressed `ok`; false on "Annuler", Escape or closing the window.
 bool confirm(QWidget* place, const QString& title, const QString& message,
-             const QString& ok = QStringLiteral("Confirmer"));
+             const QString& ok = QStringLiteral("Confirmer"), ConfirmDefault byDefault = ConfirmDefault::ok);

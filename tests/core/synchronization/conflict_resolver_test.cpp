@@ -116,7 +116,7 @@ TEST_F(ConflictResolverTest, LabelsAndDisplays)
     EXPECT_EQ(ConflictResolver::label(QStringLiteral("customer_id")), QStringLiteral("Client"));
     // A column no synchronised table holds reads as its name.
     EXPECT_EQ(ConflictResolver::label(QStringLiteral("retry_count")), QStringLiteral("Retry count"));
-    EXPECT_EQ(ConflictResolver::label(QStringLiteral("tax_rate_bp")), QStringLiteral("Taxe (points de base)"));
+    EXPECT_EQ(ConflictResolver::label(QStringLiteral("tax_rate_bp")), QStringLiteral("Taux de taxe"));
     EXPECT_EQ(ConflictResolver::entityLabel(QStringLiteral("sale_item")), QStringLiteral("Sale item"));
 
     // Booleans, date-times and bytes through a conflict whose two sides differ on each.

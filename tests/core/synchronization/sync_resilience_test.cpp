@@ -205,7 +205,7 @@ TEST_F(SyncResilienceTest, PulledValuesPastTheBoundsAreConflictsAndNothingIsStor
         { "salePrice", -1e16, price },
         { "salePrice", -5, price },
         { "purchasePrice", "-1", QStringLiteral("Valeur hors limites : Prix d'achat.") },
-        { "minStock", std::numeric_limits<qint64>::max(), QStringLiteral("Valeur hors limites : Stock minimum.") },
+        { "minStock", std::numeric_limits<qint64>::max(), QStringLiteral("Valeur hors limites : Seuil d'alerte.") },
         { "createdAt", 1e300, QStringLiteral("Valeur hors limites : Créé le.") },
     };
     nlohmann::json changes = nlohmann::json::array();

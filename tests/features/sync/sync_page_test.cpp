@@ -15,7 +15,14 @@
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
 #include "core/database/app_database.h"
+#include "core/synchronization/column_labels.h"
+#include "core/synchronization/sync_applier.h"
 #include "core/synchronization/sync_service.h"
+#include "core/synchronization/take_back_rows.h"
+#include "features/cash/data/cash_service.h"
+#include "features/catalog/data/catalog_service.h"
+#include "features/sales/data/sales_service.h"
+#include "shared/widgets/session_money.h"
 #include "shared/widgets/list_table.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"
@@ -29,6 +36,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -258,10 +269,12 @@ TEST_F(SyncPageTest, TheQueueTabShowsEachStatusOperationAndErrorNewestFirst)
         bool error;
     };
     const std::vector<Expected> expected = {
-        { QStringLiteral("Product — suppression"), QStringLiteral("en attente"), AppIconKind::close, false },
-        { QStringLiteral("Customer — suppression"), QStringLiteral("conflit"), AppIconKind::close, false },
-        { QStringLiteral("Product — modification"), QStringLiteral("échec"), AppIconKind::priceChange, true },
-        { QStringLiteral("Sale item — ") + ::tr(QStringLiteral("création")), QStringLiteral("envoyée"), AppIconKind::add, false },
+        // Rows this computer does not hold, whose changes carry no name: their table and id.
+        { QStringLiteral("Produit e — suppression"), QStringLiteral("en attente"), AppIconKind::close, false },
+        { QStringLiteral("Client e — suppression"), QStringLiteral("conflit"), AppIconKind::close, false },
+        { QStringLiteral("Produit e — modification"), QStringLiteral("échec"), AppIconKind::priceChange, true },
+        { QStringLiteral("Ligne de vente e — ") + ::tr(QStringLiteral("création")), QStringLiteral("envoyée"), AppIconKind::add,
+          false },
     };
     ASSERT_EQ(activity->queueRows().size(), expected.size());
     for (std::size_t row = 0; row < expected.size(); ++row) {
@@ -293,8 +306,8 @@ TEST_F(SyncPageTest, TheConflictsTabCountsTheOpenOnesAndVuClosesOneLeavingRowAnd
     addConflict(QStringLiteral("c2"), QStringLiteral("sale_item"), QStringLiteral("x12"), QStringLiteral("2026-03-01 09:00:00"));
     ASSERT_TRUE(waitUntil([&] { return activity->conflicts().size() == 2; }));
     EXPECT_EQ(activity->tabs()->tabText(1), ::tr(QStringLiteral("Conflits ({a})"), { { QStringLiteral("a"), QStringLiteral("2") } }));
-    EXPECT_EQ(activity->conflictLineOf(0).title, QStringLiteral("Sale item x12"));
-    EXPECT_EQ(activity->conflictLineOf(1).title, QStringLiteral("Product abcdef01"));
+    EXPECT_EQ(activity->conflictLineOf(0).title, QStringLiteral("Ligne de vente x12"));
+    EXPECT_EQ(activity->conflictLineOf(1).title, QStringLiteral("Produit abcdef01"));
     EXPECT_EQ(activity->conflictLineOf(0).link, ::tr(QStringLiteral("Vu")));
 
     const int queued = count(QStringLiteral("sync_queue"));
@@ -422,6 +435,320 @@ TEST_F(ConflictDialogTest, Pictures)
         delete page;
         context().service<SyncService>().disconnect();
         controller().reload();
+    }
+    I18n::setCurrent(AppLanguage::fr);
+}
+
+// What the screens call rows, what they say of each kind of conflict, and how « Comparer » shows
+// the values: on real rows of this computer (a product, a sale made at the till, its return).
+class SyncWordsTest : public ConflictDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        ConflictDialogTest::SetUp();
+        m_product = QStringLiteral("prod-riz-parfume");
+        db().customStatement(QStringLiteral("INSERT INTO products (id, establishment_id, name, sale_price, min_stock, tax_rate_bp) "
+                                            "VALUES (?, ?, 'Riz parfumé 25 kg', 1050, 5000, 1925)"),
+                             { m_product, session().establishment.id });
+        if (!CashService(db()).openSession(session()))
+            CashService(db()).open(session(), 0);
+        const QString cash =
+            db().connection().selectValue(QStringLiteral("SELECT id FROM payment_methods WHERE code = 'cash'")).toString();
+        const CheckoutResult sold = SalesService(db()).checkout(
+            session(), { .lines = { { .productId = m_product, .name = QStringLiteral("Riz parfumé 25 kg"), .quantity = 1000,
+                                      .unitPrice = 1050, .isStockable = false, .unitCost = 700 } },
+                         .payments = { { .paymentMethodId = cash, .amount = 1050, .affectsCash = true } } });
+        m_sale = sold.sale.id;
+        m_invoice = sold.sale.invoiceNumber;
+        m_saleItem = db().connection().selectValue(QStringLiteral("SELECT id FROM sale_items WHERE sale_id = ?"), { m_sale }).toString();
+        m_return = QStringLiteral("ret-0001");
+        db().customStatement(QStringLiteral("INSERT INTO sale_returns (id, establishment_id, sale_id, return_number, return_date, "
+                                            "total_amount, refunded_amount, reason, user_id) VALUES (?, ?, ?, "
+                                            "'AV-2026-P01-000001', '2026-03-01 10:00:00', 1050, 1050, 'Abîmé', ?)"),
+                             { m_return, session().establishment.id, m_sale, m_adminId });
+    }
+
+    // The tile's sentence as one line, its words held together by no-break spaces read as blanks.
+    static QString summaryOf(const CardLine& line)
+    {
+        return QString(line.details).replace(u'\n', u' ').replace(QChar(0x00a0), u' ');
+    }
+
+    QString m_product;
+    QString m_sale;
+    QString m_invoice;
+    QString m_saleItem;
+    QString m_return;
+};
+
+TEST_F(SyncWordsTest, RowsAreNamedByWhatAPersonKnowsAndTablesByTheirFrenchNames)
+{
+    db().customStatement(QStringLiteral("DELETE FROM sync_queue"));
+    addQueueRow(QStringLiteral("q1"), QStringLiteral("product"), QStringLiteral("create"), QStringLiteral("pending"), {},
+                QStringLiteral("2026-03-01 08:00:00"));
+    db().customStatement(QStringLiteral("UPDATE sync_queue SET entity_id = ? WHERE id = 'q1'"), { m_product });
+    addQueueRow(QStringLiteral("q2"), QStringLiteral("sale_item"), QStringLiteral("create"), QStringLiteral("pending"), {},
+                QStringLiteral("2026-03-01 09:00:00"));
+    db().customStatement(QStringLiteral("UPDATE sync_queue SET entity_id = ? WHERE id = 'q2'"), { m_saleItem });
+    addQueueRow(QStringLiteral("q3"), QStringLiteral("sale_return"), QStringLiteral("update"), QStringLiteral("pending"), {},
+                QStringLiteral("2026-03-01 10:00:00"));
+    db().customStatement(QStringLiteral("UPDATE sync_queue SET entity_id = ? WHERE id = 'q3'"), { m_return });
+    // A row no longer here is named from the values its change carries.
+    addQueueRow(QStringLiteral("q4"), QStringLiteral("customer"), QStringLiteral("delete"), QStringLiteral("pending"), {},
+                QStringLiteral("2026-03-01 11:00:00"));
+    db().customStatement(QStringLiteral("UPDATE sync_queue SET entity_id = 'cust-gone', payload = ? WHERE id = 'q4'"),
+                         { QStringLiteral("{\"id\":\"cust-gone\",\"fullName\":\"Awa Ndiaye\"}") });
+    addConflict(QStringLiteral("c1"), QStringLiteral("product"), m_product, QStringLiteral("2026-03-01 08:00:00"));
+
+    SyncPage* page = openPage();
+    SyncActivityCard* activity = page->activityCard();
+    ASSERT_TRUE(waitUntil([&] { return activity->queueRows().size() == 4 && activity->conflicts().size() == 1; }));
+    EXPECT_EQ(activity->queueLineOf(0).title, QStringLiteral("Client « Awa Ndiaye » — suppression"));
+    EXPECT_EQ(activity->queueLineOf(1).title, QStringLiteral("Retour de vente « AV-2026-P01-000001 » — modification"));
+    const QString line = activity->queueLineOf(2).title;
+    EXPECT_TRUE(line.startsWith(QStringLiteral("Ligne de vente « "))) << line.toStdString();
+    EXPECT_TRUE(line.contains(m_invoice) && line.contains(QStringLiteral("Riz parfumé 25 kg"))) << line.toStdString();
+    EXPECT_EQ(activity->queueLineOf(3).title, QStringLiteral("Produit « Riz parfumé 25 kg » — ") + ::tr(QStringLiteral("création")));
+    EXPECT_EQ(activity->conflictLineOf(0).title, QStringLiteral("Produit « Riz parfumé 25 kg »"));
+
+    // Every table whose rows travel has its French name.
+    SyncApplier applier(db());
+    QStringList unnamed;
+    for (Table* table : db().allTables())
+        if (applier.tableFor(table->actualTableName()) == table && !tableLabel(table->actualTableName()))
+            unnamed.append(table->actualTableName());
+    EXPECT_EQ(unnamed, QStringList());
+}
+
+TEST_F(SyncWordsTest, EachStoredSentenceIsShownWithWhatToDoInBothLanguages)
+{
+    const QString returnTakenBack = QStringLiteral(
+        "Retour « AV-2026-P01-000001 » repris : le même article a déjà été retourné sur un autre poste (retour "
+        "« AV-2026-P02-000001 »). Son remboursement de 1 050 FCFA est annulé dans la vente et l'article ressort du stock, "
+        "mais les espèces versées restent sorties de la caisse : récupérez-les auprès du client ou justifiez l'écart à la "
+        "clôture.");
+    const QString billTakenBack = QStringLiteral(
+        "Vente « %1 » reprise : ses lignes ont déjà été encaissées sur un autre poste (vente « FAC-2026-P02-000004 »). Elle "
+        "est annulée et ses articles reviennent en stock, mais les espèces reçues restent dans la caisse : rendez les 1 050 "
+        "FCFA au client ou justifiez l'écart à la clôture.")
+                                      .arg(m_invoice);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString returnNotice = writeTakeBackNotice(db(), now, QStringLiteral("sale_returns"), QStringLiteral("sale_return"),
+                                                     m_return, returnTakenBack);
+    const QString billNotice = writeTakeBackNotice(db(), now, QStringLiteral("sales"), QStringLiteral("sale"), m_sale, billTakenBack);
+    const QString keptReason = QStringLiteral("Une autre session de ce caissier est déjà ouverte sur la caisse « Caisse 1 » : "
+                                              "clôturez l'une des deux.");
+    db().customStatement(QStringLiteral("INSERT INTO sync_conflicts (id, entity_type, entity_id, local_payload, remote_payload) "
+                                        "VALUES ('c-kept', 'product', ?, ?, '{\"name\":\"Riz parfumé 25 kg\"}')"),
+                         { m_product, QString::fromStdString(nlohmann::ordered_json {
+                                          { "name", "Riz parfumé 25 kg" }, { "_error", keptReason.toStdString() }, { "_row_kept", true } }
+                                                                 .dump()) });
+
+    struct Case {
+        QString conflict;
+        QString reason;
+        QString frenchAdvice;
+        QString englishAdvice;
+        bool nothingToCompare;
+    };
+    const std::vector<Case> cases = {
+        { returnNotice, returnTakenBack, QStringLiteral("Rien n'est à choisir : une fois cela fait, « Vu » retire ce message."),
+          QStringLiteral("Nothing to choose: once that is done, “Seen” removes this message."), true },
+        { billNotice, billTakenBack, QStringLiteral("Rien n'est à choisir : une fois cela fait, « Vu » retire ce message."),
+          QStringLiteral("Nothing to choose: once that is done, “Seen” removes this message."), true },
+        { QStringLiteral("c-kept"), keptReason,
+          QStringLiteral("Les deux fiches restent sur chaque poste : ce conflit se règle de lui-même une fois l'une d'elles "
+                         "clôturée."),
+          QStringLiteral("Both records stay on every computer: this conflict settles itself once one of them is closed."), false },
+    };
+    SyncPage* page = openPage();
+    SyncActivityCard* activity = page->activityCard();
+    ASSERT_TRUE(waitUntil([&] { return activity->conflicts().size() == 3; }));
+    for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
+        I18n::setCurrent(language);
+        for (const Case& expected : cases) {
+            SCOPED_TRACE(expected.conflict.toStdString());
+            const QString advice = language == AppLanguage::en ? expected.englishAdvice : expected.frenchAdvice;
+            const auto listed = std::find_if(activity->conflicts().begin(), activity->conflicts().end(),
+                                             [&](const SyncConflict& row) { return row.id == expected.conflict; });
+            ASSERT_NE(listed, activity->conflicts().end());
+            const QString summary = summaryOf(activity->conflictLine(*listed));
+            EXPECT_TRUE(summary.contains(expected.reason + u' ' + advice)) << summary.toStdString();
+            EXPECT_FALSE(summary.contains(QStringLiteral("Modifié en même temps"))) << summary.toStdString();
+
+            ConflictDialog dialog(context(), conflictRow(expected.conflict), m_window.get());
+            ASSERT_TRUE(dialog.reasonLabel());
+            EXPECT_EQ(dialog.reasonLabel()->text(), expected.reason + u' ' + advice);
+            if (expected.nothingToCompare) {
+                ASSERT_TRUE(dialog.messageLabel());
+                EXPECT_EQ(dialog.messageLabel()->text(),
+                          language == AppLanguage::en
+                              ? QStringLiteral("Both versions of the record are the same: there is nothing to compare, only this "
+                                               "message to follow.")
+                              : QStringLiteral("Les deux versions de la fiche sont identiques : il n'y a rien à comparer, "
+                                               "seulement ce message à suivre."));
+            }
+        }
+    }
+    I18n::setCurrent(AppLanguage::fr);
+
+    // A row changed on two computers keeps its sentence.
+    addConflict(QStringLiteral("c-twice"), QStringLiteral("product"), m_product, QStringLiteral("2026-03-01 08:00:00"));
+    ASSERT_TRUE(waitUntil([&] { return activity->conflicts().size() == 4; }));
+    EXPECT_TRUE(summaryOf(activity->conflictLine(conflictRow(QStringLiteral("c-twice"))))
+                    .startsWith(QStringLiteral("Modifié en même temps sur deux postes (")));
+
+    // The conflict list after a take-back, on a laptop's screen.
+    m_window->resize(1366, 768);
+    activity->tabs()->setCurrentIndex(1);
+    saveScreenshot(m_window.get(), QStringLiteral("sync-conflicts-take-back-1366.png"));
+}
+
+TEST_F(SyncWordsTest, CompareShowsTheValuesAsTheProductFormDoes)
+{
+    const auto payload = [&](qint64 minStock, qint64 price, qint64 tax) {
+        return QString::fromStdString(nlohmann::ordered_json { { "id", m_product.toStdString() },
+                                                                { "minStock", minStock },
+                                                                { "salePrice", price },
+                                                                { "taxRateBp", tax } }
+                                          .dump());
+    };
+    db().customStatement(QStringLiteral("INSERT INTO sync_conflicts (id, entity_type, entity_id, local_payload, remote_payload) "
+                                        "VALUES ('c-values', 'product', ?, ?, ?)"),
+                         { m_product, payload(5000, 1050, 1925), payload(12500, 1200, 0) });
+    m_window->resize(1366, 768);
+    ConflictDialog dialog(context(), conflictRow(QStringLiteral("c-values")), m_window.get());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Conflit — Produit « Riz parfumé 25 kg »"));
+    std::map<QString, std::tuple<QString, QString, QString>> shown;
+    for (const FieldDiff& field : dialog.diffs())
+        shown[field.column] = { field.label, field.local, field.remote };
+    const std::map<QString, std::tuple<QString, QString, QString>> expected = {
+        { QStringLiteral("min_stock"), { QStringLiteral("Seuil d'alerte"), QStringLiteral("5"), QStringLiteral("12,5") } },
+        { QStringLiteral("sale_price"), { QStringLiteral("Prix de vente"), formatMoney(&session(), 1050), formatMoney(&session(), 1200) } },
+        { QStringLiteral("tax_rate_bp"), { QStringLiteral("Taux de taxe"), QStringLiteral("19,25\u00a0%"), QStringLiteral("0\u00a0%") } },
+    };
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(formatMoney(&session(), 1050), QStringLiteral("1\u202f050\u00a0FCFA"));
+    // The chosen value is still the stored one.
+    QTest::mouseClick(dialog.choicesOf(QStringLiteral("min_stock")).first, Qt::LeftButton);
+    dialog.show();
+    saveScreenshot(&dialog, QStringLiteral("sync-compare-product-1366.png"));
+    QTest::mouseClick(dialog.applyButton(), Qt::LeftButton);
+    EXPECT_EQ(db().connection().selectValue(QStringLiteral("SELECT min_stock FROM products WHERE id = ?"), { m_product }).toLongLong(),
+              5000);
+}
+
+TEST_F(SyncPageTest, TheCardCountsWhatWaitsAsItOpensAndKeepsTheButtonAndTheKeyboardInPlace)
+{
+    linkToAccount();
+    controller().build();
+    ASSERT_TRUE(waitIdle());
+    // Changes written while no screen watched the queue.
+    for (int i = 0; i < 17; ++i)
+        addQueueRow(QStringLiteral("w%1").arg(i), QStringLiteral("product"), QStringLiteral("update"), QStringLiteral("pending"), {},
+                    QStringLiteral("2026-03-01 08:00:00"));
+    const int waiting = context().service<SyncService>().pendingCount();
+    ASSERT_GE(waiting, 17);
+    SyncPage* page = openPage();
+    SyncConnectedCard* card = page->connectedCard();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->pendingValue()->text(), QStringLiteral("%1 opérations").arg(waiting));
+
+    // A message that comes or goes leaves the button where it is.
+    SyncState state = *controller().state();
+    state.message.reset();
+    state.config.lastError.reset();
+    card->showState(state);
+    QCoreApplication::processEvents();
+    const QPoint before = card->syncButton()->mapTo(m_window.get(), QPoint());
+    state.config.lastError = QStringLiteral("Le serveur OStrel ne répond pas (délai dépassé).");
+    card->showState(state);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(card->messageBox()->isVisible());
+    EXPECT_EQ(card->syncButton()->mapTo(m_window.get(), QPoint()), before);
+
+    // The keyboard stays on the button through a run, never on « Déconnecter ».
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    card->syncButton()->setFocus();
+    ASSERT_TRUE(card->syncButton()->hasFocus());
+    QTest::keyClick(card->syncButton(), Qt::Key_Space);
+    EXPECT_TRUE(controller().state()->running);
+    EXPECT_NE(QApplication::focusWidget(), card->disconnectButton());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(QApplication::focusWidget(), card->syncButton());
+
+    // The question to unlink starts on « Annuler »: Enter keeps the computer linked.
+    answerNextDialog([](QWidget* dialog) {
+        auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"));
+        auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("okButton"));
+        ASSERT_TRUE(cancel && ok);
+        EXPECT_TRUE(cancel->isDefault());
+        EXPECT_FALSE(ok->isDefault());
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    card->disconnectComputer();
+    EXPECT_TRUE(context().service<SyncService>().config().connected());
+}
+
+TEST_F(SyncPageTest, ARunByHandJustAfterTheTimersSaysWhatTheTimersRunDid)
+{
+    linkToAccount();
+    controller().build();
+    ASSERT_TRUE(waitIdle());
+    SyncPage* page = openPage();
+    SyncConnectedCard* card = page->connectedCard();
+    ASSERT_TRUE(card);
+    ProductDraft soap;
+    soap.name = QStringLiteral("Savon de Marseille");
+    soap.salePrice = 500;
+    CatalogService(db()).createProduct(session(), soap);
+    controller().syncNow(true);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(controller().state()->lastResultAutomatic);
+    const SyncResult automatic = *controller().state()->lastResult;
+    const QString hour = controller().state()->lastResultAt->toString(QStringLiteral("HH:mm"));
+    // The run's summary, then what the online storage did.
+    EXPECT_TRUE(card->messageText()->text().startsWith(
+        QStringLiteral("Synchronisation automatique de %1 : %2").arg(hour, automatic.summary())))
+        << card->messageText()->text().toStdString();
+
+    clearNotices();
+    card->synchronise();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_GT(automatic.sent, 0);
+    EXPECT_TRUE(noticeText().startsWith(QStringLiteral("Synchronisation terminée : rien de nouveau depuis la synchronisation "
+                                                       "automatique de %1, qui a fait : %2")
+                                            .arg(hour, automatic.summary())))
+        << noticeText().toStdString();
+}
+
+TEST_F(SyncPageTest, AnAddressWithoutItsSchemeIsSaidPlainlyInBothLanguages)
+{
+    const std::vector<std::pair<AppLanguage, QString>> said = {
+        { AppLanguage::fr, QStringLiteral("Adresse sans http:// ni https:// : OStrel l'a essayée en https://, que ce serveur ne "
+                                          "parle pas. Saisissez l'adresse entière, par exemple http://127.0.0.1:8080 pour un "
+                                          "serveur de cet ordinateur.") },
+        { AppLanguage::en, QStringLiteral("Address without http:// or https://: OStrel tried it over https://, which this server "
+                                          "does not speak. Type the whole address, for example http://127.0.0.1:8080 for a server "
+                                          "on this computer.") },
+    };
+    for (const auto& [language, sentence] : said) {
+        I18n::setCurrent(language);
+        SyncPage* page = openPage();
+        SyncConnectForm* form = page->connectForm();
+        QTest::mouseClick(form->otherServerButton(), Qt::LeftButton);
+        form->emailField()->setText(accountEmail);
+        form->passwordField()->setText(accountPassword);
+        // The stand-in speaks plain HTTP: tried over https://, it cannot answer.
+        const QString typed = QStringLiteral("127.0.0.1:%1").arg(m_server->port());
+        form->serverField()->setText(typed);
+        clearNotices();
+        QTest::mouseClick(form->connectButton(), Qt::LeftButton);
+        EXPECT_EQ(noticeText(), sentence);
+        EXPECT_EQ(form->serverField()->text(), typed);
+        EXPECT_FALSE(context().service<SyncService>().config().connected());
     }
     I18n::setCurrent(AppLanguage::fr);
 }

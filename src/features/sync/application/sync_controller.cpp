@@ -120,7 +120,10 @@ void SyncController::syncNow(bool silent, Done done)
                     done(std::nullopt, silent ? QString() : outcome.refusal);
                 return;
             }
-            setState(_load().copyWith({ .lastResult = outcome.result, .message = outcome.result->summary() + outcome.suffix }));
+            const QDateTime now = QDateTime::currentDateTime();
+            const QString message = runMessage(*outcome.result, outcome.suffix, silent, now);
+            setState(_load().copyWith(
+                { .lastResult = outcome.result, .lastResultAt = now, .lastResultAutomatic = silent, .message = message }));
             countAutomatic(false, {});
             if (done)
                 done(outcome.result, QString());
@@ -132,6 +135,25 @@ void SyncController::syncNow(bool silent, Done done)
             if (done)
                 done(std::nullopt, failure);
         });
+}
+
+QString SyncController::runMessage(const SyncResult& result, const QString& suffix, bool automatic, const QDateTime& at) const
+{
+    const QString summary = result.summary() + suffix;
+    const auto hour = [](const QDateTime& moment) { return moment.toLocalTime().toString(QStringLiteral("HH:mm")); };
+    if (automatic)
+        return ::tr(QStringLiteral("Synchronisation automatique de {a} : {b}"),
+                    { { QStringLiteral("a"), hour(at) }, { QStringLiteral("b"), summary } });
+    // A run by hand just after the timer's finds nothing left: what was done is the timer's.
+    const bool nothing = result.sent == 0 && result.received == 0 && result.conflicts == 0 && result.failed == 0;
+    if (nothing && m_state && m_state->lastResult && m_state->lastResultAutomatic && m_state->lastResultAt) {
+        const SyncResult& before = *m_state->lastResult;
+        if (before.sent + before.received + before.conflicts + before.failed > 0)
+            return ::tr(QStringLiteral("rien de nouveau depuis la synchronisation automatique de {a}, qui a fait : {b}"),
+                        { { QStringLiteral("a"), hour(*m_state->lastResultAt) }, { QStringLiteral("b"), before.summary() } })
+                   + suffix;
+    }
+    return summary;
 }
 
 void SyncController::countAutomatic(bool failed, const QString& reason)

@@ -66,7 +66,7 @@ public:
     using Done = std::function<void(const std::optional<SyncResult>& result, const QString& failure)>;
     // One run: running set and the message cleared at once; on the worker the engine's run, then
     // the file exchange and the automatic backup (the suffix below); back here a fresh read with
-    // the result and "summary + suffix". A refusal sets the fresh read's message to its text; any
+    // the result and the run's text (runMessage). A refusal sets the fresh read's message to its text; any
     // other failure leaves no message. `done` (when given) runs after the state changed.
     //
     // Suffix, starting empty: when files sent + received >= 1, " · <sent> pièce(s) jointe(s)
@@ -99,6 +99,10 @@ signals:
 private:
     SyncState _load() const;
     void setState(SyncState state);
+    // The text of a run that went through: "Synchronisation automatique de HH:mm : <summary>"
+    // for the timer's; for a run by hand its summary, or, when it found nothing left just after
+    // a run of the timer's that did something, that run's time and summary.
+    QString runMessage(const SyncResult& result, const QString& suffix, bool automatic, const QDateTime& at) const;
     // Counts an automatic run's outcome; emits repeatedFailure at the third failure in a row.
     void countAutomatic(bool failed, const QString& reason);
 

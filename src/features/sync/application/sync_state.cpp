@@ -11,6 +11,10 @@ SyncState SyncState::copyWith(const Changes& changes) const
         copy.running = *changes.running;
     if (changes.lastResult)
         copy.lastResult = changes.lastResult;
+    if (changes.lastResultAt)
+        copy.lastResultAt = changes.lastResultAt;
+    if (changes.lastResultAutomatic)
+        copy.lastResultAutomatic = *changes.lastResultAutomatic;
     if (changes.message)
         copy.message = changes.message;
     if (changes.clearMessage)

@@ -1,12 +1,18 @@
 #include "features/sync/presentation/conflict_dialog.h"
 
+#include "features/sync/data/sync_row_names.h"
+#include "features/sync/presentation/conflict_words.h"
+#include "features/sync/presentation/sync_texts.h"
+
 #include "core/errors/failure_text.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/security/app_session.h"
+#include "core/security/session_notifier.h"
 #include "core/synchronization/conflict_resolver.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
+#include "shared/widgets/session_money.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -17,7 +23,7 @@
 
 ConflictDialog::ConflictDialog(AppContext& context, SyncConflict conflict, QWidget* parent)
     : StandardDialog(::tr(QStringLiteral("Conflit — {a}"),
-                          { { QStringLiteral("a"), ConflictResolver::entityLabel(conflict.entityType) } }),
+                          { { QStringLiteral("a"), SyncRowNames(context.database()).title(conflict.entityType, conflict.entityId) } }),
                      parent)
     , m_context(context)
     , m_conflict(std::move(conflict))
@@ -29,12 +35,32 @@ ConflictDialog::ConflictDialog(AppContext& context, SyncConflict conflict, QWidg
     } catch (...) {
         m_error = failureText(std::current_exception());
     }
+    // The values as the forms show them: money in the organisation's currency, quantities in
+    // their unit, rates in percent (the comparison itself is of the stored values).
+    const std::optional<AppSession>& session = context.sessionNotifier().session();
+    const Currency currency = currentCurrency(session ? &*session : nullptr);
+    for (FieldDiff& field : m_diffs) {
+        field.local = fieldValueText(field.column, field.local, currency);
+        field.remote = fieldValueText(field.column, field.remote, currency);
+    }
+
+    // What the writer of the conflict stored: what happened here and what to do.
+    const ConflictWords words = conflictWords(m_conflict);
+    if (!words.reason.isEmpty()) {
+        m_reason = new QLabel(words.reason + u' ' + words.advice, this);
+        m_reason->setObjectName(QStringLiteral("conflictReason"));
+        m_reason->setWordWrap(true);
+        m_reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        body()->addWidget(m_reason);
+    }
 
     if (m_error || m_diffs.empty()) {
-        m_message = new QLabel(m_error ? *m_error
-                                       : ::tr(QStringLiteral("Les deux versions sont identiques sur les champs modifiables : "
-                                                             "rien à choisir.")),
-                               this);
+        const QString nothing = words.reason.isEmpty()
+                                    ? ::tr(QStringLiteral("Les deux versions sont identiques sur les champs modifiables : "
+                                                          "rien à choisir."))
+                                    : ::tr(QStringLiteral("Les deux versions de la fiche sont identiques : il n'y a rien à "
+                                                          "comparer, seulement ce message à suivre."));
+        m_message = new QLabel(m_error ? *m_error : nothing, this);
         m_message->setObjectName(QStringLiteral("conflictMessage"));
         m_message->setWordWrap(true);
         body()->addWidget(m_message);

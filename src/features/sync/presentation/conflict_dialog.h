@@ -1,8 +1,9 @@
 #pragma once
 
-// The field-by-field comparison of one open conflict: a row per differing field with this
-// computer's value and the other computer's (the one applied), one of the two chosen per row
-// (the other computer's at first). "Appliquer" writes the chosen version through the resolver
+// The field-by-field comparison of one open conflict, titled by the row's name: the sentence its
+// writer stored and what to do, when there is one; then a row per differing field with this
+// computer's value and the other computer's (the one applied), as the forms show them, one of the
+// two chosen per row (the other computer's at first). "Appliquer" writes the chosen version through the resolver
 // and closes only when that succeeded; an entity type without a table shows the refusal's text
 // in place of the table and disables "Appliquer".
 
@@ -35,6 +36,8 @@ public:
     QPushButton* allLocalButton() const { return m_allLocal; }
     QPushButton* allRemoteButton() const { return m_allRemote; }
     QLabel* messageLabel() const { return m_message; }
+    // The sentence the conflict's writer stored and what to do, when it stored one.
+    QLabel* reasonLabel() const { return m_reason; }
 
     void keepAllLocal();
     void keepAllRemote();
@@ -50,6 +53,7 @@ private:
     QSet<QString> m_keepLocal;
     std::vector<std::pair<QRadioButton*, QRadioButton*>> m_choices;
     QLabel* m_message = nullptr;
+    QLabel* m_reason = nullptr;
     QPushButton* m_allLocal = nullptr;
     QPushButton* m_allRemote = nullptr;
     QPushButton* m_apply = nullptr;

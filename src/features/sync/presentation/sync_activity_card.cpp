@@ -2,21 +2,29 @@
 
 #include "features/backup/presentation/line_button.h"
 #include "features/sync/data/sync_lists.h"
+#include "features/sync/data/sync_row_names.h"
+#include "features/sync/presentation/conflict_words.h"
 #include "features/sync/presentation/sync_texts.h"
 
 #include "core/database/watched_query.h"
 #include "core/i18n/translation.h"
-#include "core/synchronization/conflict_resolver.h"
 #include "shared/widgets/list_table.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/watched_table_model.h"
 
+#include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
 SyncActivityCard::SyncActivityCard(AppDatabase& database, std::function<QString()> signedInUser, QWidget* parent)
-    : QWidget(parent), m_database(database), m_signedInUser(std::move(signedInUser))
+    : QWidget(parent), m_database(database), m_signedInUser(std::move(signedInUser)),
+      m_names(std::make_unique<SyncRowNames>(database))
 {
     setObjectName(QStringLiteral("syncActivityCard"));
     auto* layout = new QVBoxLayout(this);
@@ -44,7 +52,8 @@ SyncActivityCard::SyncActivityCard(AppDatabase& database, std::function<QString(
                                    QStringLiteral("Aucun conflit. Les modifications de tous les postes concordent."), this);
     m_conflictList->setObjectName(QStringLiteral("syncConflictList"));
     m_conflictList->showCardLines([this](int row) { return conflictLineOf(row); },
-                                  { .right = 18, .vertical = 12, .spacing = 14, .titleChips = false, .detailsLines = 2 });
+                                  { .right = 18, .vertical = 12, .spacing = 14, .titleChips = false,
+                                    .detailsLines = conflictDetailsLines });
     m_conflictList->setModel(m_conflictModel);
     connect(m_conflictQuery, &WatchedQuery::failed, m_conflictList,
             [this] { m_conflictList->showFailure(m_conflictQuery->errorText()); });
@@ -56,8 +65,13 @@ SyncActivityCard::SyncActivityCard(AppDatabase& database, std::function<QString(
     m_tabs->addTab(m_conflictList, QString());
     connect(m_conflictModel, &QAbstractItemModel::modelReset, this, &SyncActivityCard::updateConflictTitle);
     updateConflictTitle();
+    // What the rows are called may have changed with them.
+    connect(m_queueModel, &QAbstractItemModel::modelReset, this, [this] { m_names->clear(); });
+    connect(m_conflictModel, &QAbstractItemModel::modelReset, this, [this] { m_names->clear(); });
     m_tabs->setCurrentIndex(0);
 }
+
+SyncActivityCard::~SyncActivityCard() = default;
 
 const std::vector<SyncQueueData>& SyncActivityCard::queueRows() const
 {
@@ -79,14 +93,15 @@ CardLine SyncActivityCard::conflictLineOf(int row) const
     return row >= 0 && row < m_conflictModel->rowCount() ? conflictLine(m_conflictModel->lineAt(row)) : CardLine {};
 }
 
-CardLine SyncActivityCard::queueLine(const SyncQueueData& row)
+CardLine SyncActivityCard::queueLine(const SyncQueueData& row) const
 {
     CardLine line;
     line.avatar = CardLine::Avatar::icon;
     line.avatarIcon = row.operation == QStringLiteral("create")   ? AppIconKind::add
                       : row.operation == QStringLiteral("update") ? AppIconKind::priceChange
                                                                   : AppIconKind::close;
-    line.title = ConflictResolver::entityLabel(row.entityType) + QStringLiteral(" — ") + syncOperationLabel(row.operation);
+    const nlohmann::ordered_json payload = nlohmann::ordered_json::parse(row.payload.toStdString(), nullptr, false);
+    line.title = m_names->title(row.entityType, row.entityId, payload) + QStringLiteral(" — ") + syncOperationLabel(row.operation);
     line.details = syncStamp(row.createdAt);
     if (row.lastError && !row.lastError->isEmpty())
         line.details += QStringLiteral("  •  ") + *row.lastError;
@@ -100,15 +115,47 @@ CardLine SyncActivityCard::conflictLine(const SyncConflict& conflict) const
     CardLine line;
     line.avatar = CardLine::Avatar::icon;
     line.avatarIcon = AppIconKind::boxTree;
-    line.title = ConflictResolver::entityLabel(conflict.entityType) + u' ' + conflict.entityId.left(8);
-    line.details = ::tr(QStringLiteral("Modifié en même temps sur deux postes ({a}). La version de l'autre poste est appliquée ; "
-                                       "comparez pour garder, champ par champ, celle de ce poste."),
-                        { { QStringLiteral("a"), syncStamp(conflict.createdAt) } });
+    line.title = m_names->title(conflict.entityType, conflict.entityId);
     line.link = ::tr(QStringLiteral("Vu"));
     const QString compare = ::tr(QStringLiteral("Comparer"));
     line.controlSize = lineButtonSize(font(), compare);
+    line.details = wrappedDetails(conflictSummary(conflict), line);
     line.paintControl = [compare](QPainter& painter, const QRect& box) { paintLineButton(painter, box, compare); };
     return line;
+}
+
+QString SyncActivityCard::wrappedDetails(const QString& text, const CardLine& line) const
+{
+    // The lines of a tile are cut to their width, never wrapped: the sentence is broken here
+    // at the width left beside the icon, "Vu" and « Comparer » (with room to spare).
+    const QFontMetrics metrics(font());
+    const int reserved = 18 + 18 + 48 + 4 * 14 + metrics.horizontalAdvance(line.link) + line.controlSize.width() + 64;
+    const int width = std::max(160, m_conflictList->viewport()->width() - reserved);
+    QStringList lines;
+    QString current;
+    // French quotes and colons stay with their word.
+    QString joined = text;
+    joined.replace(QStringLiteral("« "), QStringLiteral("«\u00a0"))
+        .replace(QStringLiteral(" »"), QStringLiteral("\u00a0»"))
+        .replace(QStringLiteral(" :"), QStringLiteral("\u00a0:"));
+    for (const QString& word : joined.split(u' ', Qt::SkipEmptyParts)) {
+        const QString longer = current.isEmpty() ? word : current + u' ' + word;
+        if (!current.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+            lines.append(current);
+            current = word;
+        } else {
+            current = longer;
+        }
+    }
+    if (!current.isEmpty())
+        lines.append(current);
+    if (lines.size() > conflictDetailsLines) {
+        // The last line holds the rest, cut by the list with its ellipsis.
+        const QStringList rest = lines.mid(conflictDetailsLines - 1);
+        lines = lines.mid(0, conflictDetailsLines - 1);
+        lines.append(rest.join(u' '));
+    }
+    return lines.join(u'\n');
 }
 
 void SyncActivityCard::markSeen(int row)

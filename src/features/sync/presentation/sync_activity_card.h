@@ -2,11 +2,13 @@
 
 // The activity card of the synchronisation screen: two tabs over watched lists that follow their
 // tables (a push, a pull, a local write, a resolution), with no action of the screen.
-//   "File d'envoi"   the newest queue rows: an icon by operation, "<entity> — <operation>",
-//                    the time and the row's error, and its status chip;
-//   "Conflits"       "Conflits (n)" while n conflicts are open: one tile per conflict, "Vu"
-//                    closing it on the other computer's version, "Comparer" asking for the
-//                    field-by-field dialog (compareRequested).
+//   "File d'envoi"   the newest queue rows: an icon by operation, "<table> « <row> » —
+//                    <operation>" (the row by what a person knows it by, SyncRowNames), the
+//                    time and the row's error, and its status chip;
+//   "Conflits"       "Conflits (n)" while n conflicts are open: one tile per conflict, named
+//                    like a queue row, with the sentence its writer stored and what to do
+//                    (conflict_words.h); "Vu" closing it on the other computer's version,
+//                    "Comparer" asking for the field-by-field dialog (compareRequested).
 
 #include "core/database/generated/sync_tables.h"
 #include "shared/widgets/card_line.h"
@@ -14,8 +16,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class AppDatabase;
+class SyncRowNames;
 class ListTable;
 class QTabWidget;
 class WatchedQuery;
@@ -29,6 +33,7 @@ class SyncActivityCard final : public QWidget
 public:
     // `signedInUser` gives the id written by "Vu" ("" when nobody is signed in).
     SyncActivityCard(AppDatabase& database, std::function<QString()> signedInUser, QWidget* parent = nullptr);
+    ~SyncActivityCard() override;
 
     QTabWidget* tabs() const { return m_tabs; }
     ListTable* queueList() const { return m_queueList; }
@@ -38,11 +43,14 @@ public:
     CardLine queueLineOf(int row) const;
     CardLine conflictLineOf(int row) const;
 
+    // The lines of a tile's sentence: enough for the stored sentences of a take-back.
+    static constexpr int conflictDetailsLines = 5;
+
     // "Vu" on the conflict listed at `row`.
     void markSeen(int row);
 
     // The line of a queue row and of an open conflict.
-    static CardLine queueLine(const SyncQueueData& row);
+    CardLine queueLine(const SyncQueueData& row) const;
     CardLine conflictLine(const SyncConflict& conflict) const;
 
 signals:
@@ -53,6 +61,8 @@ signals:
 
 private:
     void updateConflictTitle();
+    // `text` broken into the tile's lines at the width the list leaves it.
+    QString wrappedDetails(const QString& text, const CardLine& line) const;
 
     AppDatabase& m_database;
     std::function<QString()> m_signedInUser;
@@ -63,4 +73,5 @@ private:
     WatchedTableModel<SyncConflict>* m_conflictModel;
     ListTable* m_queueList;
     ListTable* m_conflictList;
+    std::unique_ptr<SyncRowNames> m_names;
 };

@@ -3,6 +3,7 @@
 #include "features/sync/application/sync_controller.h"
 #include "features/sync/presentation/sync_texts.h"
 
+#include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/platform/desktop_launcher.h"
 #include "core/synchronization/server_address.h"
@@ -123,6 +124,12 @@ SyncConnectForm::SyncConnectForm(SyncController& controller, const SyncConfig& c
     layout->addStretch(1);
 }
 
+bool SyncConnectForm::hasScheme(const QString& address)
+{
+    const QString text = address.trimmed();
+    return text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) || text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
 void SyncConnectForm::setBusy(bool busy)
 {
     m_busy = busy;
@@ -143,7 +150,20 @@ void SyncConnectForm::connectComputer()
     const QString password = m_password->text();
     const QString address = m_server->text();
     SyncController& controller = m_controller;
-    const bool linked = runGuarded(this, [&] { controller.connect(email, password, address); });
+    const bool linked = runGuarded(this, [&] {
+        try {
+            controller.connect(email, password, address);
+        } catch (const BusinessException& refusal) {
+            // An address typed without its scheme is tried over https://: a server of this
+            // computer or of the shop's network that speaks plain HTTP then fails as a
+            // certificate would, which is not what went wrong.
+            if (!hasScheme(address) && refusal.message() == ::tr(QStringLiteral("Connexion sécurisée impossible avec le serveur (certificat).")))
+                throw BusinessException(::tr(QStringLiteral("Adresse sans http:// ni https:// : OStrel l'a essayée en https://, que ce "
+                                                            "serveur ne parle pas. Saisissez l'adresse entière, par exemple "
+                                                            "http://127.0.0.1:8080 pour un serveur de cet ordinateur.")));
+            throw;
+        }
+    });
     if (linked) {
         if (self)
             m_password->setText(QString());

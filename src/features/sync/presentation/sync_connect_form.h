@@ -42,6 +42,8 @@ public:
 
 private:
     void setBusy(bool busy);
+    // Whether the typed address starts with http:// or https://.
+    static bool hasScheme(const QString& address);
 
     SyncController& m_controller;
     QLineEdit* m_email = nullptr;

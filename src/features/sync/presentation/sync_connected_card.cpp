@@ -73,10 +73,13 @@ SyncConnectedCard::SyncConnectedCard(SyncController& controller, bool canUpdate,
     m_message->setObjectName(QStringLiteral("syncMessage"));
     m_message->setWordWrap(true);
     messageRow->addWidget(m_message, 1);
-    layout->addWidget(m_messageBox);
 
     auto* syncRow = new QHBoxLayout;
     m_progress = new ProgressCircle(16, this);
+    // Its room kept while hidden: the button stays where it is during a run.
+    QSizePolicy keptRoom = m_progress->sizePolicy();
+    keptRoom.setRetainSizeWhenHidden(true);
+    m_progress->setSizePolicy(keptRoom);
     m_progress->hide();
     syncRow->addWidget(m_progress);
     m_sync = new QPushButton(this);
@@ -94,6 +97,8 @@ SyncConnectedCard::SyncConnectedCard(SyncController& controller, bool canUpdate,
     automatic->setAlignment(Qt::AlignCenter);
     automatic->setWordWrap(true);
     layout->addWidget(automatic);
+    // Below the button, so that a message appearing or going never moves it.
+    layout->addWidget(m_messageBox);
 
     if (canUpdate) {
         auto* divider = new QFrame(this);
@@ -136,7 +141,18 @@ void SyncConnectedCard::showState(const SyncState& state)
     m_messageBox->setVisible(!m_messageKind.isEmpty());
 
     m_sync->setText(state.running ? ::tr(QStringLiteral("Synchronisation…")) : ::tr(QStringLiteral("Synchroniser maintenant")));
+    // A disabled button hands the keyboard to the next one, « Déconnecter ce poste du compte »:
+    // the card holds it during the run and gives it back to the button after.
+    if (state.running && m_sync->hasFocus()) {
+        m_syncHadFocus = true;
+        setFocus(Qt::OtherFocusReason);
+    }
     m_sync->setEnabled(!state.running);
+    if (!state.running && m_syncHadFocus) {
+        m_syncHadFocus = false;
+        if (!focusWidget() || focusWidget() == this)
+            m_sync->setFocus(Qt::OtherFocusReason);
+    }
     m_progress->setVisible(state.running);
 }
 
@@ -148,8 +164,11 @@ void SyncConnectedCard::synchronise()
     m_controller.syncNow(false, [self](const std::optional<SyncResult>& result, const QString& failure) {
         if (!self)
             return;
+        // The run's text, which says what the timer's run did when this one found nothing left.
+        const std::optional<SyncState>& state = self->m_controller.state();
+        const QString done = state && state->message ? *state->message : result ? result->summary() : QString();
         if (result)
-            showNotice(self, ::tr(QStringLiteral("Synchronisation terminée : {a}."), { { QStringLiteral("a"), result->summary() } }));
+            showNotice(self, ::tr(QStringLiteral("Synchronisation terminée : {a}."), { { QStringLiteral("a"), done } }));
         else if (!failure.isEmpty())
             showNotice(self, ::tr(failure), { .kind = NoticeKind::error });
     });
@@ -161,7 +180,7 @@ void SyncConnectedCard::disconnectComputer()
     if (!confirm(this, QStringLiteral("Déconnecter ce poste ?"),
                  QStringLiteral("Les données restent sur ce poste, mais elles ne seront plus échangées avec les autres postes "
                                 "tant que vous ne le reconnectez pas."),
-                 QStringLiteral("Déconnecter"))
+                 QStringLiteral("Déconnecter"), ConfirmDefault::cancel)
         || !self)
         return;
     SyncController& controller = m_controller;

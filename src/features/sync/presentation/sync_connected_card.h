@@ -53,4 +53,5 @@ private:
     QPushButton* m_sync;
     ProgressCircle* m_progress;
     QPushButton* m_disconnect = nullptr;
+    bool m_syncHadFocus = false;  // the button had the keyboard when its run began
 };

@@ -39,8 +39,8 @@ SyncPage::SyncPage(AppContext& context, QWidget* parent) : QWidget(parent), m_co
     m_canUpdate = session && session->can(QStringLiteral("settings.update"));
     try {
         m_controller = &context.service<SyncController>();
-        if (!m_controller->state())
-            m_controller->reload();
+        // What waits to be sent is counted as the screen opens, not as it was at the last run.
+        m_controller->reload();
         m_activity = new SyncActivityCard(
             context.database(),
             [&context] {

@@ -2,6 +2,9 @@
 
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
+#include "core/synchronization/column_labels.h"
+#include "core/utils/money.h"
+#include "core/utils/quantity.h"
 
 #include <QLocale>
 #include <QUrl>
@@ -32,6 +35,21 @@ SyncStatusLook syncStatusLook(const QString& status)
 QString pendingOperations(int pending)
 {
     return QStringLiteral("%1 opération%2").arg(pending).arg(pending >= 2 ? QStringLiteral("s") : QString());
+}
+
+QString fieldValueText(const QString& column, const QString& stored, const Currency& currency)
+{
+    const ColumnKind kind = columnKind(column);
+    bool whole = false;
+    const qint64 value = stored.toLongLong(&whole);
+    if (kind == ColumnKind::plain || !whole)
+        return stored;
+    if (kind == ColumnKind::money)
+        return currency.format(value);
+    if (kind == ColumnKind::quantity)
+        return Qty::format(value);
+    // Basis points are hundredths of a percent: the quantity format of tenths of them.
+    return Qty::format(value * 10) + QStringLiteral("\u00a0%");
 }
 
 QString serverHostOf(const QString& address)

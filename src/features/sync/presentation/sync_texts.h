@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+struct Currency;
+
 // "dd/MM/yyyy HH:mm" in the interface language's locale, in local time.
 QString syncStamp(const QDateTime& at);
 
@@ -22,6 +24,11 @@ SyncStatusLook syncStatusLook(const QString& status);
 
 // "<n> opération", with an "s" from 2.
 QString pendingOperations(int pending);
+
+// A compared field's value as the forms show it: money in `currency`, quantities in their unit
+// ("5" for 5000 thousandths), rates in percent ("19,25 %"); any other text, or a value that is
+// not a whole number, as it stands.
+QString fieldValueText(const QString& column, const QString& stored, const Currency& currency);
 
 // The host name of `address`, or the whole address when it has none.
 QString serverHostOf(const QString& address);
