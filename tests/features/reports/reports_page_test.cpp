@@ -221,7 +221,8 @@ TEST_F(ReportsPageTest, ADayPeriodAndAFailedReport)
     ASSERT_TRUE(waitUntil([page] { return page->activity() && page->activity()->period.days() == 1; }));
     EXPECT_EQ(page->current()->second, QStringLiteral("rapport-2024-05-14-au-2024-05-14"));
 
-    database().connection().execute(QStringLiteral("ALTER TABLE sale_returns RENAME TO sale_returns_elsewhere"));
+    // The report reads the returns that stand: without them it cannot be made.
+    database().connection().execute(QStringLiteral("DROP VIEW standing_sale_returns"));
     page->refresh();
     ASSERT_TRUE(waitUntil([page] { return page->failureLabel()->isVisible(); }));
     EXPECT_TRUE(page->failureLabel()->text().startsWith(QStringLiteral("Erreur : "))) << page->failureLabel()->text().toStdString();

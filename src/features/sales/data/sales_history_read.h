@@ -36,7 +36,8 @@ struct SalesHistoryFilter {
 // At most this many sales are listed, newest first.
 inline constexpr int salesHistoryLimit = 300;
 
-// The establishment's sales matching `filter`, whatever their status and deletion, newest sale
+// The establishment's sales that stand (standing_sales: not a bill taken back because the same
+// lines were billed on another computer first) matching `filter`, whatever their status, newest sale
 // date first, at most salesHistoryLimit rows; re-run whenever `sales` changes. Owned by `parent`.
 WatchedQuery* watchSales(AppDatabase& database, const QString& establishmentId, const SalesHistoryFilter& filter,
                          QObject* parent);
