@@ -18,7 +18,7 @@
 #include "core/synchronization/column_labels.h"
 #include "core/synchronization/sync_applier.h"
 #include "core/synchronization/sync_service.h"
-#include "core/synchronization/take_back_rows.h"
+#include "core/synchronization/rules/take_back_rows.h"
 #include "features/cash/data/cash_service.h"
 #include "features/catalog/data/catalog_service.h"
 #include "features/sales/data/sales_service.h"

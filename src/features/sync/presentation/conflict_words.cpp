@@ -3,7 +3,7 @@
 #include "features/sync/presentation/sync_texts.h"
 
 #include "core/i18n/translation.h"
-#include "core/synchronization/pulled_rules.h"
+#include "core/synchronization/rules/pulled_rules.h"
 
 #include <nlohmann/json.hpp>
 
