@@ -43,7 +43,7 @@ bool CompletionTakeBack::concerns(const Table& table) const
     return table.actualTableName() == u"production_orders";
 }
 
-RowStep CompletionTakeBack::beforeWrite(SyncPage& page, RowWrite& row)
+RowStep CompletionTakeBack::beforeWrite(PulledPage& page, PulledRow& row)
 {
     if (page.force && row.stored && keepsOwn(row.table, *row.stored, row.values, row.change.version))
         return RowStep::skip;

@@ -47,10 +47,10 @@ public:
 
     const char* name() const override { return "completion_take_back"; }
     bool concerns(const Table& table) const override;
-    void preparePage(SyncPage& page) override { prepare(page.applier, page.changes); }
+    void preparePage(PulledPage& page) override { prepare(page.applier, page.changes); }
     // keepsOwn() of the account's copy after a refused push.
-    RowStep beforeWrite(SyncPage& page, RowWrite& row) override;
-    void finishPage(SyncPage& page) override { finish(page.totals); }
+    RowStep beforeWrite(PulledPage& page, PulledRow& row) override;
+    void finishPage(PulledPage& page) override { finish(page.totals); }
 
     // Before any row of the page is written: notes the orders whose output comes in by a movement
     // not here yet, and the versions the page brings of production rows. Reads nothing more for

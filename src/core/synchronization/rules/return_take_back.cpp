@@ -31,14 +31,14 @@ bool ReturnTakeBack::concerns(const Table& table) const
     return name == u"sale_returns" || name == u"payments" || name == u"sale_payments";
 }
 
-void ReturnTakeBack::preparePage(SyncPage& page)
+void ReturnTakeBack::preparePage(PulledPage& page)
 {
     for (const QString& sale : prepare(page.applier, page.changes))
         page.totals.note(QStringLiteral("sales"), sale, ColumnValues());
     page.settledDocuments.unite(m_ended);
 }
 
-RowStep ReturnTakeBack::beforeWrite(SyncPage&, RowWrite& row)
+RowStep ReturnTakeBack::beforeWrite(PulledPage&, PulledRow& row)
 {
     adjust(row.table, row.change.entityId, row.values);
     return RowStep::write;
@@ -290,7 +290,7 @@ void ReturnTakeBack::reverseRestock(const QString& returnId)
     }
 }
 
-void ReturnTakeBack::finishPage(SyncPage&)
+void ReturnTakeBack::finishPage(PulledPage&)
 {
     QStringList ended = m_storedEnded;
     m_storedEnded.clear();

@@ -42,12 +42,12 @@ public:
     bool concerns(const Table& table) const override;
     // prepare(), its sales noted for a recount and its returns settled for the refusal of a
     // return beyond what was sold.
-    void preparePage(SyncPage& page) override;
+    void preparePage(PulledPage& page) override;
     // adjust().
-    RowStep beforeWrite(SyncPage& page, RowWrite& row) override;
+    RowStep beforeWrite(PulledPage& page, PulledRow& row) override;
     // Another computer's returns that yield in this page have their restock undone here too
     // (reverseRestock), so that nothing waits for the computer that made them.
-    void finishPage(SyncPage& page) override;
+    void finishPage(PulledPage& page) override;
 
     // Before any row of the page is written: settles each pulled return line beyond what is left
     // of its sale line (the returns here and the page's earlier returns counted). Takes back this
