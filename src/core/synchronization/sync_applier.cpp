@@ -266,7 +266,7 @@ ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool fo
     if (changes.empty() && unreadable.empty())
         return report;
     m_database.transaction([&] {
-        SyncPage page { .applier = *this, .changes = changes, .force = force };
+        PulledPage page { .applier = *this, .changes = changes, .force = force };
         for (const nlohmann::ordered_json& element : unreadable) {
             RemoteChange change { jsonText(element, "entity_type").value_or(QString()),
                                   jsonText(element, "entity_id").value_or(QString()), 0, element };
@@ -317,7 +317,7 @@ ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool fo
     return report;
 }
 
-void SyncApplier::_applyChange(SyncPage& page, const RemoteChange& change, bool lastTry, ApplyReport& report,
+void SyncApplier::_applyChange(PulledPage& page, const RemoteChange& change, bool lastTry, ApplyReport& report,
                                std::vector<const RemoteChange*>& waiting)
 {
     Table* table = tableFor(change.entityType);
@@ -327,7 +327,7 @@ void SyncApplier::_applyChange(SyncPage& page, const RemoteChange& change, bool 
     }
     try {
         // Its own savepoint: a refused change leaves nothing of itself behind.
-        RowWrite row { .table = *table, .change = change };
+        PulledRow row { .table = *table, .change = change };
         const Outcome outcome = m_database.transaction([&] { return _applyOne(page, row); });
         if (row.kept) {
             // Written, and a conflict beside it until the person settles the breach.
@@ -368,7 +368,7 @@ void SyncApplier::_applyChange(SyncPage& page, const RemoteChange& change, bool 
     }
 }
 
-SyncApplier::Outcome SyncApplier::_applyOne(SyncPage& page, RowWrite& row)
+SyncApplier::Outcome SyncApplier::_applyOne(PulledPage& page, PulledRow& row)
 {
     Table& table = row.table;
     const RemoteChange& change = row.change;

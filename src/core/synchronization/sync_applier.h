@@ -100,9 +100,9 @@ private:
 
     // One change in its savepoint, counted in the report or recorded as a conflict. A change
     // refused for a missing link is put in `waiting` instead, unless this is its last try.
-    void _applyChange(SyncPage& page, const RemoteChange& change, bool lastTry, ApplyReport& report,
+    void _applyChange(PulledPage& page, const RemoteChange& change, bool lastTry, ApplyReport& report,
                       std::vector<const RemoteChange*>& waiting);
-    Outcome _applyOne(SyncPage& page, RowWrite& row);
+    Outcome _applyOne(PulledPage& page, PulledRow& row);
     // Whether a stored value and a new value (stored forms) are the same for the column.
     static bool _same(const TableColumn& column, const QVariant& stored, const QVariant& value);
     // Adds a newly inserted movement's quantity in minus quantity out to its balance row.

@@ -225,6 +225,55 @@ TEST_F(ProductionCompletionTest, ATakeBackLeavesAnOfferAboutTheOrdersNotesOpen)
     expectEveryTableAlike();
 }
 
+// B completes the order too, a moment after A, and synchronises once, never to be seen again (a
+// broken till), before or after A: A, whose completion stands, undoes B's itself, and a computer
+// that joins afterwards holds one completion, alike with A row for row.
+class CompletionMakerGoneTest : public ProductionCompletionTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(CompletionMakerGoneTest, TheComputersThatRemainHoldOneCompletion)
+{
+    const bool bSyncsFirst = GetParam();
+    ProductionService(*m_database).complete(m_a, m_order, { { m_line, 2000 } }, 100, 0, 4000);
+    QThread::msleep(2);
+    ProductionService(*m_second).complete(m_b, m_order, { { m_line, 2500 } }, 300, 0, 3500);
+    if (bSyncsFirst)
+        cleanRun(*m_secondSync);
+    cleanRun(service());
+    if (!bSyncsFirst)
+        cleanRun(*m_secondSync);
+    // B is never seen again.
+    for (int round = 0; round < 2; ++round)
+        cleanRun(service());
+    JoinedComputer third = joinComputer(QStringLiteral("Caisse 3"));
+    for (int round = 0; round < 3; ++round) {
+        cleanRun(service());
+        cleanRun(*third.engine);
+    }
+
+    for (AppDatabase* database : { m_database.get(), third.database.get() }) {
+        SCOPED_TRACE(database == m_database.get() ? "on A" : "on the computer that joined");
+        EXPECT_EQ(balance(*database, m_juice), 4000) << "one output";
+        EXPECT_EQ(balance(*database, m_flowers), 10000 - 2000) << "one consumption";
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT SUM(quantity_in - quantity_out) FROM stock_movements WHERE product_id = ?"),
+                          { m_juice }),
+                  4000);
+        const ProductionOrder order = *database->productionOrders().findById(m_order);
+        EXPECT_EQ(order.producedQuantity, 4000);
+        EXPECT_EQ(order.laborCost, 100);
+        EXPECT_EQ(database->productionOrderItems().findById(m_line)->consumedQuantity, 2000);
+        EXPECT_EQ(database->products().findById(m_juice)->purchasePrice, order.unitCost);
+        EXPECT_EQ(openConflictCount(*database), 0) << "nothing left to settle";
+    }
+    EXPECT_EQ(service().pendingCount(), 0);
+    EXPECT_EQ(third.engine->pendingCount(), 0);
+    expectEveryTableAlike(*m_database, *third.database);
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherSendsFirst, CompletionMakerGoneTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return std::string(info.param ? "BSendsFirst" : "ASendsFirst"); });
+
 TEST_F(ProductionCompletionTest, ACompletionPulledBeforeTheOrderIsDoneHereComesInWhole)
 {
     ProductionService(*m_database).complete(m_a, m_order, {}, 0, 0, 4000);

@@ -14,6 +14,8 @@
 #include "core/database/generated/pharmacy_tables.h"
 #include "core/database/generated/restaurant_tables.h"
 
+#include <QThread>
+
 namespace {
 
 CheckoutRequest saleOf(const Product& product, qint64 amount, std::vector<PaymentInput> payments,
@@ -290,6 +292,62 @@ void SharedTotalsTest::returnOnBoth(const char* method, bool affectsCash)
                                "cash_transactions", "cash_sessions" })
         expectAlike(QString::fromLatin1(table));
 }
+
+// B hands the same unit back a moment after A and synchronises once, before or after A, never to
+// be seen again (a broken till): A undoes the restock of B's return itself, and a computer that
+// joins afterwards holds one live return, alike with A row for row.
+class ReturnMakerGoneTest : public SharedTotalsTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ReturnMakerGoneTest, TheComputersThatRemainRefundAndRestockOnce)
+{
+    const bool bSyncsFirst = GetParam();
+    const CheckoutResult sale = SalesService(*m_database).checkout(
+        m_a, saleOf(m_product, 500, { { .paymentMethodId = methodOf(*m_database, "mobile_money"), .amount = 500 } }));
+    converge();
+    const QString line = sale.items.front().id;
+    const SaleReturn onA = ReturnService(*m_database).createReturn(m_a, { { .saleItemId = line, .quantity = 1000 } },
+                                                                   QStringLiteral("Abîmé"), methodOf(*m_database, "mobile_money"),
+                                                                   sale.sale.id);
+    QThread::msleep(2);
+    ReturnService(*m_second).createReturn(m_b, { { .saleItemId = line, .quantity = 1000 } }, QStringLiteral("Abîmé"),
+                                          methodOf(*m_second, "mobile_money"), sale.sale.id);
+    if (bSyncsFirst)
+        cleanRun(*m_secondSync);
+    cleanRun(service());
+    if (!bSyncsFirst)
+        cleanRun(*m_secondSync);
+    // B is never seen again.
+    for (int round = 0; round < 2; ++round)
+        cleanRun(service());
+    JoinedComputer third = joinComputer(QStringLiteral("Caisse 3"));
+    for (int round = 0; round < 3; ++round) {
+        cleanRun(service());
+        cleanRun(*third.engine);
+    }
+
+    for (AppDatabase* database : { m_database.get(), third.database.get() }) {
+        SCOPED_TRACE(database == m_database.get() ? "on A" : "on the computer that joined");
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sale_returns WHERE deleted_at IS NULL")), 1);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT id = ? FROM sale_returns WHERE deleted_at IS NULL"), { onA.id }), 1);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE direction = 'out' AND deleted_at IS NULL")), 1)
+            << "one refund";
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT paid_amount FROM sales WHERE id = ?"), { sale.sale.id }), 500);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { m_product.id }), 50000)
+            << "the unit is back once";
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT SUM(quantity_in - quantity_out) FROM stock_movements WHERE product_id = ?"),
+                          { m_product.id }),
+                  50000);
+        EXPECT_EQ(openConflictCount(*database), 0) << "nothing left to settle";
+    }
+    EXPECT_EQ(service().pendingCount(), 0);
+    EXPECT_EQ(third.engine->pendingCount(), 0);
+    expectEveryTableAlike(*m_database, *third.database);
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherSendsFirst, ReturnMakerGoneTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return std::string(info.param ? "BSendsFirst" : "ASendsFirst"); });
 
 TEST_F(SharedTotalsTest, AUnitReturnedOnBothComputersIsRefundedOnceAndRestockedOnce)
 {

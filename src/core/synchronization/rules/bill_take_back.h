@@ -43,13 +43,13 @@ public:
 
     const char* name() const override { return "bill_take_back"; }
     bool concerns(const Table& table) const override;
-    void preparePage(SyncPage& page) override { prepare(page.applier, page.changes); }
-    RowStep beforeWrite(SyncPage&, RowWrite& row) override
+    void preparePage(PulledPage& page) override { prepare(page.applier, page.changes); }
+    RowStep beforeWrite(PulledPage&, PulledRow& row) override
     {
         adjust(row.table, row.change.entityId, row.values);
         return RowStep::write;
     }
-    void finishPage(SyncPage&) override { finish(); }
+    void finishPage(PulledPage&) override { finish(); }
 
     // Before any row of the page is written: settles each pulled order line billed here by
     // another sale. Reads nothing more for a page without order lines.

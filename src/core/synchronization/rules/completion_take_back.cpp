@@ -43,7 +43,7 @@ bool CompletionTakeBack::concerns(const Table& table) const
     return table.actualTableName() == u"production_orders";
 }
 
-RowStep CompletionTakeBack::beforeWrite(SyncPage& page, RowWrite& row)
+RowStep CompletionTakeBack::beforeWrite(PulledPage& page, PulledRow& row)
 {
     if (page.force && row.stored && keepsOwn(row.table, *row.stored, row.values, row.change.version))
         return RowStep::skip;
@@ -115,10 +115,14 @@ void CompletionTakeBack::finish(LedgerTotalsToRecount& totals)
         const QString product =
             m_database.connection().selectValue(QStringLiteral("SELECT product_id FROM production_orders WHERE id = ?"), { order }).toString();
         settleOffers(order, product);
-        if (standsHere)
+        if (standsHere) {
             sendAgain(order, outputs.front(), outputs, own);
-        else
+            // The other completions are undone here too, so that nothing waits for the computers
+            // that made them: each of them writes the same rows, or finds them written.
+            reverse(order, own, /*others=*/true, totals);
+        } else {
             takeBack(order, own, totals);
+        }
     }
 }
 
@@ -136,17 +140,16 @@ bool CompletionTakeBack::keepsOwn(const Table& table, const SqlRow& local, const
     return false;
 }
 
-void CompletionTakeBack::takeBack(const QString& orderId, const QSet<QString>& own, LedgerTotalsToRecount& totals)
+void CompletionTakeBack::reverse(const QString& orderId, const QSet<QString>& own, bool others, LedgerTotalsToRecount& totals)
 {
     const QVariant now = row_codec::toSql(m_clock.now());
     const SqlRows movements = m_database.customSelect(
         QStringLiteral("SELECT id, establishment_id, warehouse_id, product_id, variant_id, quantity_in, quantity_out, unit_cost, "
-                       "user_id, notes FROM stock_movements WHERE reference_type = 'production_order' AND reference_id = ? "
-                       "AND movement_type IN ('production_in', 'production_out') ORDER BY id"),
+                       "user_id, notes, movement_date FROM stock_movements WHERE reference_type = 'production_order' "
+                       "AND reference_id = ? AND movement_type IN ('production_in', 'production_out') ORDER BY id"),
         { orderId });
-    bool reversed = false;
     for (const SqlRow& movement : movements) {
-        if (!own.contains(movement.at(0).toString()))
+        if (own.contains(movement.at(0).toString()) == others)
             continue;
         const QString id = reversalOf(movement.at(0).toString());
         if (!m_database.customSelect(QStringLiteral("SELECT 1 FROM stock_movements WHERE id = ?"), { id }).empty())
@@ -157,14 +160,17 @@ void CompletionTakeBack::takeBack(const QString& orderId, const QSet<QString>& o
                               { .id = id, .establishmentId = movement.at(1), .warehouseId = movement.at(2),
                                 .productId = movement.at(3), .variantId = movement.at(4), .referenceType = orderEntity,
                                 .referenceId = orderId, .quantityIn = out, .quantityOut = in, .unitCost = movement.at(7),
-                                .userId = movement.at(8), .notes = movement.at(9) });
+                                .userId = movement.at(8), .notes = movement.at(9), .movementDate = movement.at(10) });
         queueRow(QStringLiteral("stock_movements"), movementEntity, id, true);
         totals.note(QStringLiteral("stock_movements"), id,
                     ColumnValues { { QStringLiteral("reference_type"), orderEntity }, { QStringLiteral("reference_id"), orderId } });
-        reversed = true;
     }
-    if (!reversed)
-        return;
+}
+
+void CompletionTakeBack::takeBack(const QString& orderId, const QSet<QString>& own, LedgerTotalsToRecount& totals)
+{
+    // Reversed here, unless the computer whose completion stands did it first.
+    reverse(orderId, own, /*others=*/false, totals);
 
     // The notice the person sees on this computer, settled by « Vu ».
     const QString reference = m_database.connection()
@@ -175,7 +181,8 @@ void CompletionTakeBack::takeBack(const QString& orderId, const QSet<QString>& o
                           "la fin de fabrication est retenue. La production enregistrée ici ressort du stock et ses matières y "
                           "reviennent ; l'ordre prend les quantités et les coûts de l'autre poste."),
            { { QStringLiteral("a"), reference } });
-    writeTakeBackNotice(m_database, m_clock.now(), QStringLiteral("production_orders"), orderEntity, orderId, reason);
+    writeTakeBackNotice(m_database, m_clock.now(), QStringLiteral("production_orders"), orderEntity, orderId, reason,
+                        stableId(QStringLiteral("production_take_back_notice"), orderId));
 }
 
 void CompletionTakeBack::sendAgain(const QString& orderId, const Output& standing, const std::vector<Output>& outputs,

@@ -5,10 +5,13 @@
 // computer stores every completion it is given, and applies one rule alike, known from the
 // completions' output movements: the completion whose "production_in" movement has the smaller
 // id stands, every other is taken back.
-//   - The computer that made a yielding completion takes it back itself, as a local change queued
-//     for every computer: each movement of that completion is reversed by an "adjustment"
-//     movement of the order (its output leaves stock again, its materials come back), and a
-//     notice in French says so, closed by « Vu ».
+//   - Each movement of a yielding completion is reversed by an "adjustment" movement of the order
+//     (its output leaves stock again, its materials come back) whose id and date come from the
+//     movement it reverses, so that any computer that writes it writes the same row, once. The
+//     computer that made the yielding completion reverses its own movements and tells its user
+//     in a notice in French, closed by « Vu »; the computer whose completion stands reverses every
+//     other completion's, so that the stock is right even when a computer that made one never
+//     synchronises again.
 //   - The computer that made the standing completion sends the order's row, its lines and the
 //     product's price again, with its figures and a version above every one it has seen, so that
 //     every computer takes them (the schema lets a done order's figures change to those of its
@@ -44,10 +47,10 @@ public:
 
     const char* name() const override { return "completion_take_back"; }
     bool concerns(const Table& table) const override;
-    void preparePage(SyncPage& page) override { prepare(page.applier, page.changes); }
+    void preparePage(PulledPage& page) override { prepare(page.applier, page.changes); }
     // keepsOwn() of the account's copy after a refused push.
-    RowStep beforeWrite(SyncPage& page, RowWrite& row) override;
-    void finishPage(SyncPage& page) override { finish(page.totals); }
+    RowStep beforeWrite(PulledPage& page, PulledRow& row) override;
+    void finishPage(PulledPage& page) override { finish(page.totals); }
 
     // Before any row of the page is written: notes the orders whose output comes in by a movement
     // not here yet, and the versions the page brings of production rows. Reads nothing more for
@@ -69,6 +72,9 @@ private:
     };
     // This computer's completion yields: its movements are reversed, with a notice.
     void takeBack(const QString& orderId, const QSet<QString>& own, LedgerTotalsToRecount& totals);
+    // Reverses, each once and under one id on every computer, the order's completion movements
+    // this computer made (`own`), or, with `others`, every other one.
+    void reverse(const QString& orderId, const QSet<QString>& own, bool others, LedgerTotalsToRecount& totals);
     // This computer's completion stands: its figures go out again above every version seen.
     void sendAgain(const QString& orderId, const Output& standing, const std::vector<Output>& outputs, const QSet<QString>& own);
     // Closes what this computer was offered to settle about the completion before the rule: an

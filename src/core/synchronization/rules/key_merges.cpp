@@ -32,7 +32,7 @@ bool KeyMerges::concerns(const Table& table) const
     return name == lots || name == lotLedger || name == records || name == products;
 }
 
-RowStep KeyMerges::beforeWrite(SyncPage&, RowWrite& row)
+RowStep KeyMerges::beforeWrite(PulledPage&, PulledRow& row)
 {
     // Two rows of one key (a lot number, a medicine's record, a product's reference) merge.
     m_step = merge(row.table, row.change.entityId, row.values, row.stored);

@@ -35,9 +35,9 @@ public:
     const char* name() const override { return "key_merges"; }
     bool concerns(const Table& table) const override;
     // merge(): a pulled row that yields is not written.
-    RowStep beforeWrite(SyncPage& page, RowWrite& row) override;
+    RowStep beforeWrite(PulledPage& page, PulledRow& row) override;
     // follow().
-    void afterWrite(SyncPage& page, RowWrite&) override { follow(m_step, page.totals); }
+    void afterWrite(PulledPage& page, PulledRow&) override { follow(m_step, page.totals); }
 
     // What follows the write of one pulled row.
     struct Step {

@@ -59,7 +59,7 @@ bool KitchenSends::concerns(const Table& table) const
     return table.actualTableName() == linesTable;
 }
 
-RowStep KitchenSends::beforeWrite(SyncPage& page, RowWrite& row)
+RowStep KitchenSends::beforeWrite(PulledPage& page, PulledRow& row)
 {
     m_resend.clear();
     m_emptied.clear();

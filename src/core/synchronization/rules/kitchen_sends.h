@@ -39,9 +39,9 @@ public:
     const char* name() const override { return "kitchen_sends"; }
     bool concerns(const Table& table) const override;
     // decide() for a line stored here; a "write" takes the line out of the versions' hands.
-    RowStep beforeWrite(SyncPage& page, RowWrite& row) override;
+    RowStep beforeWrite(PulledPage& page, PulledRow& row) override;
     // resend().
-    void afterWrite(SyncPage&, RowWrite&) override { resend(); }
+    void afterWrite(PulledPage&, PulledRow&) override { resend(); }
     bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
                      const nlohmann::ordered_json& server) const override
     {

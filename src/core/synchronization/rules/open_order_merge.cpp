@@ -46,7 +46,7 @@ bool OpenOrderMerge::concerns(const Table& table) const
     return table.actualTableName() == ordersTable || followerOf(table.actualTableName());
 }
 
-RowStep OpenOrderMerge::beforeWrite(SyncPage& page, RowWrite& row)
+RowStep OpenOrderMerge::beforeWrite(PulledPage& page, PulledRow& row)
 {
     m_yielded.clear();
     // A line this computer changed while its order's owner moved it: the change is sent again.
@@ -57,7 +57,7 @@ RowStep OpenOrderMerge::beforeWrite(SyncPage& page, RowWrite& row)
     return RowStep::write;
 }
 
-void OpenOrderMerge::afterWrite(SyncPage&, RowWrite& row)
+void OpenOrderMerge::afterWrite(PulledPage&, PulledRow& row)
 {
     if (!m_yielded.isEmpty())
         merged(m_yielded, row.change.entityId);

@@ -40,9 +40,9 @@ public:
     const char* name() const override { return "open_order_merge"; }
     bool concerns(const Table& table) const override;
     // keepsLocalChange() of the account's copy after a refused push (done), else mergeBefore().
-    RowStep beforeWrite(SyncPage& page, RowWrite& row) override;
+    RowStep beforeWrite(PulledPage& page, PulledRow& row) override;
     // merged() after an order that made a local one yield, then follow().
-    void afterWrite(SyncPage& page, RowWrite& row) override;
+    void afterWrite(PulledPage& page, PulledRow& row) override;
     bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
                      const nlohmann::ordered_json& server) const override
     {

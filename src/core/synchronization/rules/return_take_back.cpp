@@ -31,14 +31,14 @@ bool ReturnTakeBack::concerns(const Table& table) const
     return name == u"sale_returns" || name == u"payments" || name == u"sale_payments";
 }
 
-void ReturnTakeBack::preparePage(SyncPage& page)
+void ReturnTakeBack::preparePage(PulledPage& page)
 {
     for (const QString& sale : prepare(page.applier, page.changes))
         page.totals.note(QStringLiteral("sales"), sale, ColumnValues());
     page.settledDocuments.unite(m_ended);
 }
 
-RowStep ReturnTakeBack::beforeWrite(SyncPage&, RowWrite& row)
+RowStep ReturnTakeBack::beforeWrite(PulledPage&, PulledRow& row)
 {
     adjust(row.table, row.change.entityId, row.values);
     return RowStep::write;
@@ -47,6 +47,7 @@ RowStep ReturnTakeBack::beforeWrite(SyncPage&, RowWrite& row)
 QStringList ReturnTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>& changes)
 {
     m_ended.clear();
+    m_storedEnded.clear();
     m_endedRows.clear();
     m_pageSold.clear();
     const bool any = std::any_of(changes.begin(), changes.end(),
@@ -83,6 +84,7 @@ QStringList ReturnTakeBack::prepare(SyncApplier& applier, const std::vector<Remo
     // A pulled return that yields is stored as it ends, with its refund and the refund's links.
     const auto endPulled = [&](const QString& returnId) {
         m_ended.insert(returnId);
+        m_storedEnded.append(returnId);
         const auto found = pulled.constFind(returnId);
         if (found == pulled.constEnd())
             return;
@@ -130,8 +132,10 @@ QStringList ReturnTakeBack::prepare(SyncApplier& applier, const std::vector<Remo
                     m_ended.insert(other.returnId);
                     if (madeHere(m_database, other.returnId))
                         takeBack(other.returnId, standingNumber);
-                    else
+                    else {
                         storeEnded(other.returnId);
+                        m_storedEnded.append(other.returnId);
+                    }
                     sales.append(here.front().at(0).toString());
                 }
                 left += other.quantity;
@@ -235,21 +239,7 @@ void ReturnTakeBack::takeBack(const QString& returnId, const QString& standingNu
              { returnId }))
         end(QStringLiteral("loyalty_transactions"), QStringLiteral("loyalty_transaction"), points.at(0).toString());
     // Each restocked unit leaves stock again, by a movement of the return.
-    const SqlRows movements = m_database.customSelect(
-        QStringLiteral("SELECT establishment_id, warehouse_id, product_id, variant_id, quantity_in, unit_cost, user_id, notes "
-                       "FROM stock_movements WHERE reference_type = 'sale_return' AND reference_id = ? AND quantity_in > 0 "
-                       "ORDER BY id"),
-        { returnId });
-    for (const SqlRow& movement : movements) {
-        const QString id = newId();
-        writeTakeBackMovement(m_database, now,
-                              { .id = id, .establishmentId = movement.at(0), .warehouseId = movement.at(1),
-                                .productId = movement.at(2), .variantId = movement.at(3),
-                                .referenceType = QStringLiteral("sale_return"), .referenceId = returnId,
-                                .quantityOut = movement.at(4).toLongLong(), .unitCost = movement.at(5),
-                                .userId = movement.at(6), .notes = movement.at(7) });
-        queueRow(QStringLiteral("stock_movements"), QStringLiteral("stock_movement"), id, true);
-    }
+    reverseRestock(returnId);
 
     // The notice the person sees on this computer, settled by « Vu ».
     const bool inCash = !m_database
@@ -276,6 +266,37 @@ void ReturnTakeBack::takeBack(const QString& returnId, const QString& standingNu
                                    "si le client a été remboursé deux fois, récupérez la somme."),
                     arguments);
     writeTakeBackNotice(m_database, m_clock.now(), QStringLiteral("sale_returns"), QStringLiteral("sale_return"), returnId, reason);
+}
+
+void ReturnTakeBack::reverseRestock(const QString& returnId)
+{
+    const QVariant now = row_codec::toSql(m_clock.now());
+    const SqlRows movements = m_database.customSelect(
+        QStringLiteral("SELECT id, establishment_id, warehouse_id, product_id, variant_id, quantity_in, unit_cost, user_id, "
+                       "notes, movement_date FROM stock_movements WHERE reference_type = 'sale_return' AND reference_id = ? "
+                       "AND quantity_in > 0 ORDER BY id"),
+        { returnId });
+    for (const SqlRow& movement : movements) {
+        const QString id = stableId(QStringLiteral("return_take_back"), movement.at(0).toString());
+        if (!m_database.customSelect(QStringLiteral("SELECT 1 FROM stock_movements WHERE id = ?"), { id }).empty())
+            continue;
+        writeTakeBackMovement(m_database, now,
+                              { .id = id, .establishmentId = movement.at(1), .warehouseId = movement.at(2),
+                                .productId = movement.at(3), .variantId = movement.at(4),
+                                .referenceType = QStringLiteral("sale_return"), .referenceId = returnId,
+                                .quantityOut = movement.at(5).toLongLong(), .unitCost = movement.at(6),
+                                .userId = movement.at(7), .notes = movement.at(8), .movementDate = movement.at(9) });
+        queueRow(QStringLiteral("stock_movements"), QStringLiteral("stock_movement"), id, true);
+    }
+}
+
+void ReturnTakeBack::finishPage(PulledPage&)
+{
+    QStringList ended = m_storedEnded;
+    m_storedEnded.clear();
+    ended.sort();
+    for (const QString& returnId : std::as_const(ended))
+        reverseRestock(returnId);
 }
 
 void ReturnTakeBack::storeEnded(const QString& returnId)

@@ -7,11 +7,13 @@
 //     for every computer: the return, its refund payment and that payment's link to the sale are
 //     marked deleted (so neither the sale nor its credit counts them), so are the loyalty points it
 //     took from the customer, each restocked unit leaves stock again by an "adjustment" movement of
-//     the return, and a notice in French says what was
-//     taken back. A refund paid in cash keeps its cash movement: the money really left the drawer,
+//     the return, and a notice in French says what was taken back. A refund paid in cash keeps its cash movement: the money really left the drawer,
 //     so the session's expected balance still counts it and the notice asks to settle it.
 //   - Any other computer stores the yielding return as it ends (marked deleted as of its date,
-//     nothing queued) and receives the take-back, with its movements, from the computer that made it.
+//     not queued) and writes the movements that undo its restock itself, queued: their ids and
+//     dates come from the movements they reverse, so every computer that writes them writes the
+//     same rows, and the stock is right even when the computer that made the return never
+//     synchronises again. It receives the rest of the take-back from that computer.
 // So after the runs every computer holds the same returns, payments and movements, with one refund.
 
 #include "core/database/sql_value.h"
@@ -22,6 +24,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -39,9 +42,12 @@ public:
     bool concerns(const Table& table) const override;
     // prepare(), its sales noted for a recount and its returns settled for the refusal of a
     // return beyond what was sold.
-    void preparePage(SyncPage& page) override;
+    void preparePage(PulledPage& page) override;
     // adjust().
-    RowStep beforeWrite(SyncPage& page, RowWrite& row) override;
+    RowStep beforeWrite(PulledPage& page, PulledRow& row) override;
+    // Another computer's returns that yield in this page have their restock undone here too
+    // (reverseRestock), so that nothing waits for the computer that made them.
+    void finishPage(PulledPage& page) override;
 
     // Before any row of the page is written: settles each pulled return line beyond what is left
     // of its sale line (the returns here and the page's earlier returns counted). Takes back this
@@ -70,10 +76,15 @@ private:
     // Another computer's return stored here as it ends, waiting for its take-back.
     void storeEnded(const QString& returnId);
     void queueRow(const QString& table, const QString& entityName, const QString& id, bool created);
+    // Each restocked unit of the return leaves stock again, by an "adjustment" movement of the
+    // return whose id and date come from the movement it reverses: any computer that writes it
+    // writes the same row, once.
+    void reverseRestock(const QString& returnId);
 
     AppDatabase& m_database;
     SystemClock m_clock;
     QSet<QString> m_ended;              // returns taken back in this page (here or pulled)
+    QStringList m_storedEnded;          // other computers' returns among them
     QHash<QString, QVariant> m_endedRows;  // pulled row id → the deleted_at it is stored with
     QHash<QString, qint64> m_pageSold;     // the page's sale lines → their quantity
     QString m_device;

@@ -38,7 +38,7 @@ class SyncApplier;
 class Table;
 
 // One page being applied, shared by the rules.
-struct SyncPage {
+struct PulledPage {
     SyncApplier& applier;
     const std::vector<RemoteChange>& changes;
     bool force = false;                      // the account's copies after a refused push
@@ -48,7 +48,7 @@ struct SyncPage {
 };
 
 // One pulled row on its way into its table.
-struct RowWrite {
+struct PulledRow {
     Table& table;
     const RemoteChange& change;
     ColumnValues values = {};                // stored forms, in column order
@@ -74,10 +74,10 @@ public:
     // Whether the row hooks have anything to do with rows of `table` (asked once per table).
     virtual bool concerns(const Table&) const { return true; }
 
-    virtual void preparePage(SyncPage&) {}
-    virtual RowStep beforeWrite(SyncPage&, RowWrite&) { return RowStep::write; }
-    virtual void afterWrite(SyncPage&, RowWrite&) {}
-    virtual void finishPage(SyncPage&) {}
+    virtual void preparePage(PulledPage&) {}
+    virtual RowStep beforeWrite(PulledPage&, PulledRow&) { return RowStep::write; }
+    virtual void afterWrite(PulledPage&, PulledRow&) {}
+    virtual void finishPage(PulledPage&) {}
     virtual bool settlesPush(SyncApplier&, const QString& /*entityType*/, const nlohmann::ordered_json& /*pushed*/,
                              const nlohmann::ordered_json& /*server*/) const
     {

@@ -18,7 +18,7 @@ class NewerVersionWins final : public SyncRule
 {
 public:
     const char* name() const override { return "newer_version"; }
-    RowStep beforeWrite(SyncPage& page, RowWrite& row) override
+    RowStep beforeWrite(PulledPage& page, PulledRow& row) override
     {
         if (!row.stored || !row.versionsDecide || page.force || row.change.version <= 0)
             return RowStep::write;
@@ -38,7 +38,7 @@ public:
     }
     const char* name() const override { return "returns_beyond_sold"; }
     bool concerns(const Table&) const override { return false; }
-    void preparePage(SyncPage& page) override
+    void preparePage(PulledPage& page) override
     {
         page.refused = refusedDocuments(m_database, page.applier, page.changes, page.settledDocuments);
     }
@@ -56,7 +56,7 @@ public:
     {
     }
     const char* name() const override { return "service_rules"; }
-    void afterWrite(SyncPage&, RowWrite& row) override
+    void afterWrite(PulledPage&, PulledRow& row) override
     {
         row.kept = checkPulledRules(m_database, row.table, row.change.entityId, row.values, row.changed);
     }
@@ -79,11 +79,11 @@ public:
     {
         return !ledger_totals_detail::usesOf(table.actualTableName()).empty();
     }
-    void afterWrite(SyncPage& page, RowWrite& row) override
+    void afterWrite(PulledPage& page, PulledRow& row) override
     {
         page.totals.note(row.table.actualTableName(), row.change.entityId, row.values);
     }
-    void finishPage(SyncPage& page) override { page.totals.recount(m_database); }
+    void finishPage(PulledPage& page) override { page.totals.recount(m_database); }
     bool settlesDifference(const QString& table, const QString& column, const QString& local,
                            const QString& remote) const override
     {
@@ -151,13 +151,13 @@ const std::vector<SyncRule*>& SyncRules::rowRules(const Table& table)
     return found.value();
 }
 
-void SyncRules::preparePage(SyncPage& page)
+void SyncRules::preparePage(PulledPage& page)
 {
     for (const auto& rule : m_rules)
         rule->preparePage(page);
 }
 
-RowStep SyncRules::beforeWrite(SyncPage& page, RowWrite& row)
+RowStep SyncRules::beforeWrite(PulledPage& page, PulledRow& row)
 {
     for (SyncRule* rule : rowRules(row.table)) {
         const RowStep step = rule->beforeWrite(page, row);
@@ -167,13 +167,13 @@ RowStep SyncRules::beforeWrite(SyncPage& page, RowWrite& row)
     return RowStep::write;
 }
 
-void SyncRules::afterWrite(SyncPage& page, RowWrite& row)
+void SyncRules::afterWrite(PulledPage& page, PulledRow& row)
 {
     for (SyncRule* rule : rowRules(row.table))
         rule->afterWrite(page, row);
 }
 
-void SyncRules::finishPage(SyncPage& page)
+void SyncRules::finishPage(PulledPage& page)
 {
     for (const auto& rule : m_rules)
         rule->finishPage(page);

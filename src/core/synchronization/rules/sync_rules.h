@@ -19,11 +19,11 @@ public:
     SyncRules(const SyncRules&) = delete;
     SyncRules& operator=(const SyncRules&) = delete;
 
-    void preparePage(SyncPage& page);
+    void preparePage(PulledPage& page);
     // The first rule that does not say "write" decides; every rule before it has seen the row.
-    RowStep beforeWrite(SyncPage& page, RowWrite& row);
-    void afterWrite(SyncPage& page, RowWrite& row);
-    void finishPage(SyncPage& page);
+    RowStep beforeWrite(PulledPage& page, PulledRow& row);
+    void afterWrite(PulledPage& page, PulledRow& row);
+    void finishPage(PulledPage& page);
     bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
                      const nlohmann::ordered_json& server) const;
     bool settlesDifference(const QString& table, const QString& column, const QString& local, const QString& remote) const;

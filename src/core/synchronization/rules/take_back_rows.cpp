@@ -11,10 +11,10 @@ void writeTakeBackMovement(AppDatabase& database, const QVariant& at, const Take
         QStringLiteral("INSERT INTO stock_movements (id, created_at, updated_at, version, sync_status, establishment_id, "
                        "warehouse_id, product_id, variant_id, movement_type, reference_type, reference_id, quantity_in, "
                        "quantity_out, unit_cost, movement_date, user_id, notes) VALUES (?1, ?2, ?2, 1, 'pending', ?3, ?4, ?5, "
-                       "?6, 'adjustment', ?7, ?8, ?9, ?10, ?11, ?2, ?12, ?13)"),
+                       "?6, 'adjustment', ?7, ?8, ?9, ?10, ?11, ?14, ?12, ?13)"),
         { movement.id, at, movement.establishmentId, movement.warehouseId, movement.productId, movement.variantId,
           movement.referenceType, movement.referenceId, movement.quantityIn, movement.quantityOut, movement.unitCost,
-          movement.userId, movement.notes });
+          movement.userId, movement.notes, movement.movementDate.isNull() ? at : movement.movementDate });
     database.customStatement(
         QStringLiteral("INSERT INTO stock_balances (id, warehouse_id, product_id, variant_id, quantity, updated_at) "
                        "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (warehouse_id, product_id, variant_id) DO UPDATE SET "
@@ -25,8 +25,11 @@ void writeTakeBackMovement(AppDatabase& database, const QVariant& at, const Take
 }
 
 QString writeTakeBackNotice(AppDatabase& database, const QDateTime& now, const QString& table, const QString& entityType,
-                         const QString& id, const QString& reason)
+                         const QString& id, const QString& reason, const QString& noticeId)
 {
+    if (!noticeId.isEmpty()
+        && !database.customSelect(QStringLiteral("SELECT 1 FROM sync_conflicts WHERE id = ?"), { noticeId }).empty())
+        return {};
     const SqlRows row = database.customSelect(QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?").arg(table), { id });
     if (row.empty())
         return {};
@@ -36,7 +39,8 @@ QString writeTakeBackNotice(AppDatabase& database, const QDateTime& now, const Q
     const auto text = [](const nlohmann::ordered_json& json) {
         return QString::fromStdString(json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
     };
-    SyncConflictsCompanion notice = SyncConflictsCompanion::insert(newId(), entityType, id, text(local), text(remote));
+    SyncConflictsCompanion notice =
+        SyncConflictsCompanion::insert(noticeId.isEmpty() ? newId() : noticeId, entityType, id, text(local), text(remote));
     notice.createdAt = now;
     database.syncConflicts().insert(notice);
     return notice.id.value();

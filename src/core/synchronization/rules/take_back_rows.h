@@ -25,6 +25,9 @@ struct TakeBackMovement {
     QVariant unitCost;
     QVariant userId;
     QVariant notes;
+    // The movement's date as stored; none: the moment it is written. A take-back that any
+    // computer may write dates it from what it reverses, so that two computers write one row.
+    QVariant movementDate = {};
 };
 
 // `now` as the database stores it (row_codec::toSql): the movement's date and its balance's.
@@ -32,5 +35,6 @@ void writeTakeBackMovement(AppDatabase& database, const QVariant& now, const Tak
 
 // The notice about the row `id` of `table` (entity `entityType`), its `reason` in French, as an
 // open conflict whose two sides are the row as it stands here; returns its id (none without the row).
+// With `noticeId`, the notice has that id and is written once: none when it is there already.
 QString writeTakeBackNotice(AppDatabase& database, const QDateTime& now, const QString& table, const QString& entityType,
-                         const QString& id, const QString& reason);
+                         const QString& id, const QString& reason, const QString& noticeId = {});
