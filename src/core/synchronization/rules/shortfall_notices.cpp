@@ -32,7 +32,7 @@ bool ShortfallNotices::concerns(const Table& table) const
     return name == u"stock_movements" || name == u"pharmacy_batch_movements";
 }
 
-void ShortfallNotices::afterWrite(SyncPage&, RowWrite& row)
+void ShortfallNotices::afterWrite(PulledPage&, PulledRow& row)
 {
     if (!row.stored)
         inserted(row.table.actualTableName(), row.values);

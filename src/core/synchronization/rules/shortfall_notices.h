@@ -23,7 +23,7 @@ public:
     const char* name() const override { return "shortfall_notices"; }
     bool concerns(const Table& table) const override;
     // Only a pulled sale's new movement can take a figure below zero.
-    void afterWrite(SyncPage&, RowWrite& row) override;
+    void afterWrite(PulledPage&, PulledRow& row) override;
 
     // After a pulled row of `table` was inserted with `values` (stored forms), its stock balance
     // or lot ledger included: a sale that took the stock or the lot below zero is told.
