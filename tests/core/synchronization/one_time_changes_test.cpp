@@ -36,9 +36,19 @@ protected:
     {
         LinkedComputersTest::SetUp();
         m_product = productOnA(QStringLiteral("Savon de Marseille"), 500, 100, 50000);
+        // Each till its own drawer of one register, 10 000 in each.
         m_session = CashService(*m_database).open(m_a, 10000);
+        m_sessionOnB = CashService(*m_second).open(m_b, 10000);
         converge();
-        ASSERT_EQ(CashService(*m_second).openSession(m_b)->id, m_session.id);
+        ASSERT_EQ(CashService(*m_second).openSession(m_b)->id, m_sessionOnB.id);
+    }
+
+    // What the two drawers together should hold, as `database` counts them: money moved once,
+    // whichever drawer the standing copy of a change names.
+    qint64 bothDrawers(AppDatabase& database) const
+    {
+        return database.cashSessions().findById(m_session.id)->expectedBalance
+            + database.cashSessions().findById(m_sessionOnB.id)->expectedBalance;
     }
 
     bool bFirst() const { return GetParam(); }
@@ -70,6 +80,7 @@ protected:
 
     Product m_product;
     CashSession m_session;
+    CashSession m_sessionOnB;
 };
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, OneTimeChangesTest, ::testing::Bool(),
@@ -124,7 +135,7 @@ TEST_P(OneTimeChangesTest, APaidSaleCancelledOnEachComputerIsRestockedAndRefunde
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE direction = 'out'")), 3) << on;
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM cash_transactions WHERE reference_type = 'sale_refund'")), 2)
             << on;
-        EXPECT_EQ(database->cashSessions().findById(m_session.id)->expectedBalance, 10000 + 1000 - 1000)
+        EXPECT_EQ(bothDrawers(*database), 20000 + 1000 - 1000)
             << on << ": two cash sales in, two refunds out";
     }
 }
@@ -205,7 +216,7 @@ TEST_P(OneTimeChangesTest, AnExpenseAndAPurchaseCancelledOnEachComputerAreCancel
         }
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM cash_transactions WHERE reference_type = 'expense_cancel'")), 1)
             << on;
-        EXPECT_EQ(database->cashSessions().findById(m_session.id)->expectedBalance, 10000) << on << ": out once, back once";
+        EXPECT_EQ(bothDrawers(*database), 20000) << on << ": out once, back once";
         EXPECT_EQ(database->purchases().findById(order.id)->status, QStringLiteral("cancelled"));
         EXPECT_EQ(stock(*database), 50000) << on;
     }
@@ -235,6 +246,6 @@ TEST_P(OneTimeChangesTest, AQuoteInvoicedOnEachComputerMakesOneSale)
         const QString sale = database->serviceQuotes().findById(quote.id)->saleId.value_or(QString());
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sale_payments WHERE sale_id = ?"), { sale }), 1) << on;
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT paid_amount FROM sales WHERE id = ?"), { sale }), 1000) << on;
-        EXPECT_EQ(database->cashSessions().findById(m_session.id)->expectedBalance, 11000) << on;
+        EXPECT_EQ(bothDrawers(*database), 21000) << on;
     }
 }

@@ -85,11 +85,11 @@ TEST_F(ResolvedTotalsTest, ASessionClosedOnOneComputerStaysClosedWhicheverSideIs
 {
     const CashSession opened = CashService(*m_database).open(m_a, 0);
     converge();
-    ASSERT_EQ(CashService(*m_second).openSession(m_b)->id, opened.id);
 
-    SalesService(*m_second).checkout(
-        m_b, { .lines = { lineOf(500) },
-               .payments = { { .paymentMethodId = methodOf(*m_second, "cash"), .amount = 500, .affectsCash = true } } });
+    // Cash recorded on B in the session it knew, as an earlier build did.
+    m_second->transaction([&] {
+        CashService(*m_second).addTransaction(m_b, 500, opened.id, QStringLiteral("Vente"), CashReference::sale, CashDirection::in);
+    });
     cleanRun(*m_secondSync);
     const CashSession closed = CashService(*m_database).close(m_a, 0);
     ASSERT_EQ(closed.status, QStringLiteral("closed"));

@@ -170,6 +170,10 @@ protected:
         };
         const QString sale = oldest("sales", "status = 'paid'", "sale_date, id");
         const QString expense = oldest("expenses", "status <> 'cancelled'", "expense_date, id");
+        for (const QString& id : { sale, expense }) {
+            if (!id.isEmpty())
+                m_cancelledOnTwo.push_back(id);
+        }
         for (Computer* on : { &computer, &other }) {
             try {
                 if (!sale.isEmpty())
@@ -678,6 +682,7 @@ protected:
     }
 
     std::vector<Computer> m_computers;
+    std::vector<QString> m_cancelledOnTwo;  // sales and expenses cancelled on two tills
     std::vector<std::unique_ptr<QTemporaryDir>> m_extraFolders;
     std::vector<std::unique_ptr<AppDatabase>> m_extraDatabases;
     std::vector<std::unique_ptr<SyncService>> m_extraEngines;
@@ -855,14 +860,22 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
                                                              "'cancelled')")),
                   0);
     // Each till's session is that till's, and expects its float and what its own drawer took
-    // and paid out, on every computer.
+    // and paid out, on every computer. A document cancelled on two tills moves its cash once,
+    // through the drawer its standing copy names, whichever till that is.
     for (const Computer& till : m_computers) {
         const std::optional<CashSession> own = CashService(*till.database).openSession(till.session);
         EXPECT_EQ(own ? own->id : QString(), till.cashSession);
+        qint64 cancelled = 0;
+        for (const QString& id : m_cancelledOnTwo)
+            cancelled += integer(*m_computers.front().database,
+                                 QStringLiteral("SELECT COALESCE(SUM(CASE WHEN transaction_type = 'in' THEN amount ELSE -amount END), 0) "
+                                                "FROM cash_transactions WHERE cash_session_id = ? AND reference_id = ? "
+                                                "AND reference_type IN ('sale_refund', 'expense_cancel')"),
+                                 { till.cashSession, id });
         for (const Computer& computer : m_computers)
             EXPECT_EQ(integer(*computer.database, QStringLiteral("SELECT expected_balance FROM cash_sessions WHERE id = ?"),
                               { till.cashSession }),
-                      10'000 + till.drawer);
+                      10'000 + till.drawer + cancelled);
     }
 }
 

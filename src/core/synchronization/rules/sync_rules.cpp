@@ -81,6 +81,14 @@ public:
     }
     void afterWrite(PulledPage& page, PulledRow& row) override
     {
+        // A ledger row moved to another document (a refund whose standing copy names the other
+        // till's session) leaves the one it counted in: both are recounted.
+        if (row.stored) {
+            ColumnValues before;
+            for (const TableColumn& column : row.table.columns())
+                before.emplace_back(column.name, row.stored->value(column.name));
+            page.totals.note(row.table.actualTableName(), row.change.entityId, before);
+        }
         page.totals.note(row.table.actualTableName(), row.change.entityId, row.values);
     }
     void finishPage(PulledPage& page) override { page.totals.recount(m_database); }
