@@ -5,6 +5,7 @@
 
 #include "two_computers_fixture.h"
 
+#include "features/cash/data/cash_service.h"
 #include "features/reports/data/report_service.h"
 #include "features/restaurant/data/restaurant_service.h"
 #include "features/retail/data/return_service.h"
@@ -140,3 +141,45 @@ TEST_F(StandingReadingsTest, AReturnMadeTwiceCountsOnceOnBothComputers)
                  .history = { sale.sale.invoiceNumber }, .totals = { .count = 1, .total = 500, .paid = 500, .due = 0 },
                  .returns = { standing.returnNumber }, .returnsTotal = 500 });
 }
+
+namespace {
+
+// One unit of a cash sale handed back in cash at both counters, each from its own drawer: the
+// drawer of the return taken back lists its refund marked, the other's plainly.
+TEST_F(StandingReadingsTest, ACashRefundOfAReturnTakenBackIsMarkedInItsDrawer)
+{
+    const CashSession onA = CashService(*m_database).open(m_a, 10000);
+    const CashSession onB = CashService(*m_second).open(m_b, 10000);
+    const CheckoutResult sale = SalesService(*m_database).checkout(
+        m_a, { .lines = { { .productId = m_soap.id, .name = m_soap.name, .quantity = 1000, .unitPrice = 500, .isStockable = true,
+                            .unitCost = 100 } },
+               .payments = { { .paymentMethodId = methodOf(*m_database, "cash"), .amount = 500, .affectsCash = true } } });
+    converge();
+
+    const QString line = sale.items.front().id;
+    const SaleReturn first = ReturnService(*m_database).createReturn(m_a, { { .saleItemId = line, .quantity = 1000 } },
+                                                                     QStringLiteral("Abîmé"), methodOf(*m_database, "cash"),
+                                                                     sale.sale.id);
+    const SaleReturn second = ReturnService(*m_second).createReturn(m_b, { { .saleItemId = line, .quantity = 1000 } },
+                                                                    QStringLiteral("Abîmé"), methodOf(*m_second, "cash"),
+                                                                    sale.sale.id);
+    converge();
+
+    const bool aStands = first.id < second.id;
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        QObject owner;
+        for (const CashSession& session : { onA, onB }) {
+            const WatchedQuery* movements = CashService(*database).watchTransactions(session.id, &owner);
+            const QSet<QString> marked = CashService::takenBackRefundsOf(*movements);
+            const bool yields = (session.id == onA.id) != aStands;
+            EXPECT_EQ(marked.size(), yields ? 1 : 0) << (session.id == onA.id ? "A's drawer" : "B's drawer");
+            for (const CashTransaction& movement : CashService::transactionsOf(*movements)) {
+                if (marked.contains(movement.id)) {
+                    EXPECT_EQ(movement.referenceType, QStringLiteral("sale_return"));
+                }
+            }
+        }
+    }
+}
+
+} // namespace

@@ -181,9 +181,23 @@ CashSession CashService::close(const AppSession& session, qint64 counted)
 
 WatchedQuery* CashService::watchTransactions(const QString& cashSessionId, QObject* parent)
 {
-    return m_database.watch(QStringLiteral("SELECT * FROM cash_transactions WHERE cash_session_id = ? "
-                                           "ORDER BY julianday(transaction_date) DESC, rowid DESC"),
+    // A refund whose return was taken back (made twice on two computers, the other one stands)
+    // is marked: its money is to be got back from the customer.
+    return m_database.watch(QStringLiteral("SELECT t.*, (t.reference_type = 'sale_return' AND EXISTS (SELECT 1 FROM sale_returns r "
+                                           "WHERE r.id = t.reference_id AND r.deleted_at IS NOT NULL)) AS taken_back "
+                                           "FROM cash_transactions t WHERE t.cash_session_id = ? "
+                                           "ORDER BY julianday(t.transaction_date) DESC, t.rowid DESC"),
                             { cashSessionId }, parent);
+}
+
+QSet<QString> CashService::takenBackRefundsOf(const WatchedQuery& query)
+{
+    QSet<QString> ids;
+    for (const SqlRow& row : query.rows()) {
+        if (row.value(QStringLiteral("taken_back")).toLongLong() != 0)
+            ids.insert(row.value(QStringLiteral("id")).toString());
+    }
+    return ids;
 }
 
 std::vector<CashTransaction> CashService::transactionsOf(const WatchedQuery& query)

@@ -29,6 +29,7 @@
 #include "core/security/audit_logger.h"
 #include "core/utils/clock.h"
 
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -103,6 +104,8 @@ public:
     // The session's movements, newest first, watched.
     WatchedQuery* watchTransactions(const QString& cashSessionId, QObject* parent);
     static std::vector<CashTransaction> transactionsOf(const WatchedQuery& query);
+    // The ids of those movements that refunded a return taken back since.
+    static QSet<QString> takenBackRefundsOf(const WatchedQuery& query);
 
 private:
     AppDatabase& m_database;

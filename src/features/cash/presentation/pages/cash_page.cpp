@@ -274,6 +274,7 @@ void CashPage::showMovements()
         return;
     const AppSession* session = signedIn(m_context);
     m_movements = m_movementsQuery ? CashService::transactionsOf(*m_movementsQuery) : std::vector<CashTransaction>();
+    const QSet<QString> takenBack = m_movementsQuery ? CashService::takenBackRefundsOf(*m_movementsQuery) : QSet<QString>();
     clear(m_movementsList);
     QWidget* parent = m_movementsList->parentWidget();
     if (m_movements.empty()) {
@@ -304,6 +305,15 @@ void CashPage::showMovements()
         auto* when = new QLabel(shownTime(movement.transactionDate), line);
         when->setProperty("role", "secondary");
         texts->addWidget(title);
+        if (takenBack.contains(movement.id)) {
+            auto* mark = new QLabel(::tr(QStringLiteral("Retour repris : le même retour est enregistré sur un autre poste. "
+                                                        "Récupérez ce remboursement auprès du client.")),
+                                    line);
+            mark->setObjectName(QStringLiteral("movementTakenBack"));
+            mark->setWordWrap(true);
+            mark->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.error())));
+            texts->addWidget(mark);
+        }
         texts->addWidget(when);
         layout->addLayout(texts, 1);
         auto* amount = new QLabel((in ? QStringLiteral("+ ") : QStringLiteral("\u2212 ")) + formatMoney(session, movement.amount),
