@@ -49,12 +49,6 @@ const QVariant* valueOf(const ColumnValues& values, const QString& name)
     return nullptr;
 }
 
-QVariant valueOrNull(const ColumnValues& values, const QString& name)
-{
-    const QVariant* value = valueOf(values, name);
-    return value ? *value : QVariant();
-}
-
 // A state that a computer reached and that no choice undoes: a session closed on one computer
 // stays closed with the count it was closed with, whichever side the person keeps for the rest.
 // Its columns are no choice while one side alone reached it.
@@ -99,6 +93,24 @@ ReachedState reachedState(const QString& table, const ColumnValues& local, const
     return {};
 }
 
+// The conflict's row as a pulled change of `payload`, at the version the payload holds.
+RemoteChange pulledChange(const SyncConflict& conflict, nlohmann::ordered_json payload)
+{
+    qint64 version = 0;
+    if (const auto it = payload.find("version"); it != payload.end())
+        version = jsonInteger(*it).value_or(0);
+    return RemoteChange { conflict.entityType, conflict.entityId, version, std::move(payload) };
+}
+
+// The open conflicts of the changes that needed the row refused by `conflict`, oldest first.
+std::vector<SyncConflict> dependantsOf(AppDatabase& database, const SyncConflict& conflict)
+{
+    const std::string marker = nlohmann::ordered_json(conflict.id.toStdString()).dump();
+    return database.syncConflicts().select(QStringLiteral("resolution_status = 'open' AND local_payload LIKE ?"),
+                                           { QStringLiteral("%\"_depends_on\":") + QString::fromStdString(marker) + u'%' },
+                                           QStringLiteral("created_at, rowid"));
+}
+
 QString resolutionStatus(const std::vector<FieldDiff>& diffs, const QSet<QString>& keepLocal)
 {
     if (keepLocal.isEmpty())
@@ -123,8 +135,11 @@ ConflictResolver::ConflictResolver(AppDatabase& database, SystemClock clock)
 std::vector<FieldDiff> ConflictResolver::diff(const SyncConflict& conflict)
 {
     const Table& table = _table(conflict);
-    const ColumnValues local = m_applier.sqlValues(table, _local(conflict));
-    const ColumnValues remote = m_applier.sqlValues(table, _remote(conflict));
+    return _diff(table, m_applier.sqlValues(table, _local(conflict)), m_applier.sqlValues(table, _remote(conflict)));
+}
+
+std::vector<FieldDiff> ConflictResolver::_diff(const Table& table, const ColumnValues& local, const ColumnValues& remote)
+{
     const ReachedState reached = reachedState(table.actualTableName(), local, remote);
     std::vector<FieldDiff> diffs;
     for (const TableColumn& column : table.columns()) {
@@ -145,11 +160,11 @@ std::vector<FieldDiff> ConflictResolver::diff(const SyncConflict& conflict)
 
 bool ConflictResolver::nothingToSettle(const SyncConflict& conflict)
 {
-    if (!diff(conflict).empty())
-        return false;
     const Table& table = _table(conflict);
     const ColumnValues local = m_applier.sqlValues(table, _local(conflict));
     const ColumnValues remote = m_applier.sqlValues(table, _remote(conflict));
+    if (!_diff(table, local, remote).empty())
+        return false;
     const ReachedState reached = reachedState(table.actualTableName(), local, remote);
     return !reached.state || reached.side != &local;
 }
@@ -162,12 +177,12 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
                                                   "clôturez l'une d'elles à la caisse et ce conflit se règle de lui-même. "
                                                   "« Vu » le retire de la liste.")));
     Table& table = _table(conflict);
-    const std::vector<FieldDiff> diffs = diff(conflict);
     const ColumnValues local = m_applier.sqlValues(table, _local(conflict));
     const ColumnValues remote = m_applier.sqlValues(table, _remote(conflict));
+    const std::vector<FieldDiff> diffs = _diff(table, local, remote);
     ColumnValues chosen;
     for (const FieldDiff& field : diffs)
-        chosen.emplace_back(field.column, valueOrNull(keepLocal.contains(field.column) ? local : remote, field.column));
+        chosen.emplace_back(field.column, valueIn(keepLocal.contains(field.column) ? local : remote, field.column));
     const QString status = resolutionStatus(diffs, keepLocal);
 
     const QString name = table.actualTableName();
@@ -224,11 +239,7 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
             m_queue.enqueue(session.deviceId, rowId, conflict.entityType, SyncOperation::update,
                             rowPayload(table, rows.front()));
         }
-        SyncConflictsCompanion closing;
-        closing.resolutionStatus = status;
-        closing.resolvedBy = std::optional<QString>(session.user.id);
-        closing.resolvedAt = std::optional<QDateTime>(m_clock.now());
-        m_database.syncConflicts().update(closing, QStringLiteral("id = ?"), { conflict.id });
+        _close(session, conflict.id, status);
         // A lot that so receives the refused lot's ledger entries is recounted by the applier.
         _applyDependants(session, conflict, holderId);
     });
@@ -260,25 +271,14 @@ bool ConflictResolver::isApplierConflict(const SyncConflict& conflict)
 
 void ConflictResolver::_writeRefused(const SyncConflict& conflict)
 {
-    const nlohmann::ordered_json payload = _remote(conflict);
-    qint64 version = 0;
-    if (const auto it = payload.find("version"); it != payload.end())
-        version = jsonInteger(*it).value_or(0);
-    std::vector<RemoteChange> page { RemoteChange { conflict.entityType, conflict.entityId, version, payload } };
+    std::vector<RemoteChange> page { pulledChange(conflict, _remote(conflict)) };
     // The other rows of a document refused whole (they share its reason) come with it, so that the
     // document is written whole or refused whole again.
     const QString reason = jsonText(decodedObject(conflict.localPayload), "_error").value_or(QString());
-    const std::string marker = nlohmann::ordered_json(conflict.id.toStdString()).dump();
-    for (const SyncConflict& member : m_database.syncConflicts().select(
-             QStringLiteral("resolution_status = 'open' AND local_payload LIKE ?"),
-             { QStringLiteral("%\"_depends_on\":") + QString::fromStdString(marker) + u'%' }, QStringLiteral("created_at, rowid"))) {
+    for (const SyncConflict& member : dependantsOf(m_database, conflict)) {
         if (jsonText(decodedObject(member.localPayload), "_error").value_or(QString()) != reason)
             continue;
-        const nlohmann::ordered_json memberPayload = _remote(member);
-        qint64 memberVersion = 0;
-        if (const auto it = memberPayload.find("version"); it != memberPayload.end())
-            memberVersion = jsonInteger(*it).value_or(0);
-        page.push_back(RemoteChange { member.entityType, member.entityId, memberVersion, memberPayload });
+        page.push_back(pulledChange(member, _remote(member)));
     }
     m_applier.apply(page, /*force=*/true);
     const Table& table = _table(conflict);
@@ -305,11 +305,7 @@ QString ConflictResolver::holderOf(const SyncConflict& conflict)
 
 void ConflictResolver::_applyDependants(const AppSession& session, const SyncConflict& conflict, const QString& holderId)
 {
-    const std::string marker = nlohmann::ordered_json(conflict.id.toStdString()).dump();
-    const std::vector<SyncConflict> dependants = m_database.syncConflicts().select(
-        QStringLiteral("resolution_status = 'open' AND local_payload LIKE ?"),
-        { QStringLiteral("%\"_depends_on\":") + QString::fromStdString(marker) + u'%' }, QStringLiteral("created_at, rowid"));
-    for (const SyncConflict& dependant : dependants) {
+    for (const SyncConflict& dependant : dependantsOf(m_database, conflict)) {
         nlohmann::ordered_json payload = decodedObject(dependant.remotePayload);
         // The link to the refused row now leads to the row that holds its key here.
         if (!holderId.isEmpty()) {
@@ -318,17 +314,30 @@ void ConflictResolver::_applyDependants(const AppSession& session, const SyncCon
                     value = holderId.toStdString();
             }
         }
-        qint64 version = 0;
-        if (const auto it = payload.find("version"); it != payload.end())
-            version = jsonInteger(*it).value_or(0);
         // Written like a pulled change; what still cannot be written becomes a conflict of its own.
-        m_applier.apply({ RemoteChange { dependant.entityType, dependant.entityId, version, payload } });
-        SyncConflictsCompanion closing;
-        closing.resolutionStatus = QStringLiteral("resolved_remote");
-        closing.resolvedBy = std::optional<QString>(session.user.id);
-        closing.resolvedAt = std::optional<QDateTime>(m_clock.now());
-        m_database.syncConflicts().update(closing, QStringLiteral("id = ?"), { dependant.id });
+        m_applier.apply({ pulledChange(dependant, std::move(payload)) });
+        _close(session, dependant.id, QStringLiteral("resolved_remote"));
     }
+}
+
+void ConflictResolver::_close(const AppSession& session, const QString& conflictId, const QString& status)
+{
+    SyncConflictsCompanion closing;
+    closing.resolutionStatus = status;
+    closing.resolvedBy = std::optional<QString>(session.user.id);
+    closing.resolvedAt = std::optional<QDateTime>(m_clock.now());
+    m_database.syncConflicts().update(closing, QStringLiteral("id = ?"), { conflictId });
+}
+
+SyncConflict ConflictResolver::unrecorded(const QString& entityType, const QString& entityId, const QString& local,
+                                          const QString& remote)
+{
+    SyncConflict conflict;
+    conflict.entityType = entityType;
+    conflict.entityId = entityId;
+    conflict.localPayload = local;
+    conflict.remotePayload = remote;
+    return conflict;
 }
 
 QString ConflictResolver::label(const QString& column)

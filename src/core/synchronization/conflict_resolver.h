@@ -72,6 +72,12 @@ public:
     // sum afterwards.
     void resolve(const AppSession& session, const SyncConflict& conflict, const QSet<QString>& keepLocal);
 
+    // A conflict that is not recorded: this computer's version `local` and the other computer's
+    // `remote` of the row `entityId` (texts as sync_conflicts keeps them), as a push the account
+    // refused asks diff and nothingToSettle about it.
+    static SyncConflict unrecorded(const QString& entityType, const QString& entityId, const QString& local,
+                                   const QString& remote);
+
     // The name shown for a column: its French label (column_labels.h), else, for a column no
     // synchronised table holds, the name with "_" as blanks and its first character upper-cased.
     // Not translated.
@@ -80,6 +86,8 @@ public:
     static QString entityLabel(const QString& entityName);
 
 private:
+    // diff() of the two versions read in stored forms.
+    std::vector<FieldDiff> _diff(const Table& table, const ColumnValues& local, const ColumnValues& remote);
     // The id of the local row that holds the key a refused change needed; empty for any other
     // conflict.
     static QString holderOf(const SyncConflict& conflict);
@@ -95,6 +103,8 @@ private:
     [[noreturn]] void refuseChoice(const Table& table, const ColumnValues& chosen, const QString& rowId,
                                    const DatabaseError& error);
     void _applyDependants(const AppSession& session, const SyncConflict& conflict, const QString& holderId);
+    // Closes the conflict `conflictId` as `status`, by the session's user, now.
+    void _close(const AppSession& session, const QString& conflictId, const QString& status);
     Table& _table(const SyncConflict& conflict);
     static nlohmann::ordered_json _local(const SyncConflict& conflict);
     static nlohmann::ordered_json _remote(const SyncConflict& conflict);

@@ -38,6 +38,12 @@ const QSet<QString>& localTables()
 
 const QString stockMovements = QStringLiteral("stock_movements");
 
+// A line of the report's errors: the change, then why it was not written.
+QString errorLine(const RemoteChange& change, const QString& reason)
+{
+    return change.entityType + u' ' + change.entityId + QStringLiteral(" : ") + reason;
+}
+
 QString normalizedKey(QStringView name)
 {
     QString key;
@@ -271,7 +277,7 @@ ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool fo
             RemoteChange change { jsonText(element, "entity_type").value_or(QString()),
                                   jsonText(element, "entity_id").value_or(QString()), 0, element };
             const QString message = tr(QStringLiteral("Modification illisible."));
-            report.errors.append(change.entityType + u' ' + change.entityId + QStringLiteral(" : ") + message);
+            report.errors.append(errorLine(change, message));
             _recordConflict(nullptr, change, ApplyRefusal { message, {}, {} });
         }
         m_rules.preparePage(page);
@@ -281,7 +287,7 @@ ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool fo
             const RemoteChange& lead = changes[document.lead];
             refused[document.lead] = true;
             if (_recordConflict(tableFor(lead.entityType), lead, ApplyRefusal { document.reason, {}, {} }))
-                report.errors.append(lead.entityType + u' ' + lead.entityId + QStringLiteral(" : ") + document.reason);
+                report.errors.append(errorLine(lead, document.reason));
             const SqlRows conflict = m_database.customSelect(
                 QStringLiteral("SELECT id FROM sync_conflicts WHERE entity_type = ? AND entity_id = ? AND resolution_status = "
                                "'open' ORDER BY rowid DESC LIMIT 1"),
@@ -334,7 +340,7 @@ void SyncApplier::_applyChange(PulledPage& page, const RemoteChange& change, boo
             ApplyRefusal refusal { row.kept->message(), row.kept->holderId(), {} };
             refusal.rowKept = true;
             if (_recordConflict(table, change, refusal))
-                report.errors.append(change.entityType + u' ' + change.entityId + QStringLiteral(" : ") + refusal.message);
+                report.errors.append(errorLine(change, refusal.message));
         }
         switch (outcome) {
         case Outcome::inserted:
@@ -362,7 +368,7 @@ void SyncApplier::_applyChange(PulledPage& page, const RemoteChange& change, boo
         }
         const ApplyRefusal refusal = refusalOf(m_database, *table, values, change.entityId, failure);
         if (_recordConflict(table, change, refusal))
-            report.errors.append(change.entityType + u' ' + change.entityId + QStringLiteral(" : ") + refusal.message);
+            report.errors.append(errorLine(change, refusal.message));
         else
             ++report.skipped;
     }

@@ -20,19 +20,19 @@
 //   (3) A conflict on which the two versions differ only in stored totals (ledger_totals.h), or
 //       not at all on what a person could choose, is no conflict: the row takes the server's
 //       copy, whose totals the applier recounts from the ledger here.
-//       Nor is a refusal that a rule settles by applying the server's copy (rules/sync_rules.h:
-//       an order line moved by a merge of two open orders while another computer changed it, a
-//       line sent to the kitchen on two tickets).
+//       Nor is a refusal that a rule of the registry settles (rules/sync_rules.h: a row made on
+//       two computers under one id that differs only in the circumstances of its writing, an
+//       order line moved by a merge of two open orders while another computer changed it, a line
+//       sent to the kitchen on two tickets).
 //   (4) The server's copy of a conflicting row is applied after the verdicts have committed, in
-//       a transaction of its own; what it cannot apply becomes a conflict of its own. A row made
-//       on two computers under one id that differs only in the circumstances of its writing
-//       (policies/one_time_rows.h) takes the server's copy whole, and is no conflict.
+//       a transaction of its own; what it cannot apply becomes a conflict of its own. The rule
+//       that settled a refusal takes the server's copy first, its own way (the one-time rows
+//       take it whole, in place of this computer's row); what it leaves is applied with the rest.
 
 #include "core/synchronization/sync_service.h"
 
 #include "core/synchronization/conflict_resolver.h"
 #include "core/synchronization/json_integer.h"
-#include "core/synchronization/policies/one_time_rows.h"
 #include "core/synchronization/remote_change.h"
 #include "core/synchronization/sync_api_exception.h"
 #include "core/synchronization/sync_applier.h"
@@ -45,6 +45,8 @@
 #include "core/utils/ids.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 namespace {
 
@@ -138,7 +140,7 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
     const QDateTime at = m_clock.now();
     const QString atText = DateTimeCodec::toSql(at);  // bound as the stored text, formatted once
     std::vector<RemoteChange> serverRows;
-    std::vector<RemoteChange> accountCopies;
+    std::vector<SyncRule*> takenBy;  // beside each server row: the rule that settled its push, or none
     SyncResult verdicts;
     m_database.transaction([&] {
         QHash<QString, size_t> indexById;
@@ -146,6 +148,12 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
         for (size_t i = 0; i < batch.size(); ++i)
             indexById.insert(batch[i].id, i);
         std::vector<bool> answered(batch.size(), false);
+        const auto markSent = [&](const QString& queueId) {
+            m_database.customStatement(
+                QStringLiteral("UPDATE sync_queue SET status = 'synced', last_error = NULL, processed_at = ? WHERE id = ?"),
+                { atText, queueId });
+            ++verdicts.sent;
+        };
 
         const auto results = answer.find("results");
         if (results != answer.end() && results->is_array()) {
@@ -163,34 +171,22 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
                 const auto server = entry.find("server");
                 const bool applied = status != entry.end() && status->is_string() && status->get<std::string>() == "applied";
                 if (applied || (server != entry.end() && isOwnEcho(*server, change.payload))) {
-                    m_database.customStatement(
-                        QStringLiteral("UPDATE sync_queue SET status = 'synced', last_error = NULL, processed_at = ? "
-                                       "WHERE id = ?"),
-                        { atText, change.id });
+                    markSent(change.id);
                     _markRowSynced(change.entityType, change.entityId, change.version);
-                    ++verdicts.sent;
                     continue;
                 }
 
                 const bool hasServer = server != entry.end() && server->is_object();
                 const QString serverText = hasServer ? QString::fromStdString(server->dump()) : QStringLiteral("{}");
-                // One row made on two computers alike (the same one-time change, or one key):
-                // the account's copy replaces this computer's own.
-                const bool twice = hasServer
-                    && one_time_rows::madeTwice(m_database, *m_applier, change.entityType, change.entityId,
-                                                change.payloadText, serverText);
-                if (hasServer
-                    && (twice || nothingToSettle(change.entityType, change.entityId, change.payloadText, serverText)
-                        || m_applier->rules().settlesPush(*m_applier, change.entityType, change.payload, *server))) {
-                    // Only counts of a ledger differ, one row was made on two computers alike, a
-                    // merge's move met a change of the line, or a line went to the kitchen on two
-                    // tickets: the server's copy is taken (and recounted, the change kept and
-                    // moved, or the smaller ticket kept).
-                    m_database.customStatement(
-                        QStringLiteral("UPDATE sync_queue SET status = 'synced', last_error = NULL, processed_at = ? "
-                                       "WHERE id = ?"),
-                        { atText, change.id });
-                    ++verdicts.sent;
+                // A rule of the registry settles the refusal (one row made on two computers alike,
+                // a merge's move meeting a change of the line, a line sent to the kitchen on two
+                // tickets), or only counts of a ledger differ: the server's copy is taken (whole,
+                // or recounted, the change kept and moved, the smaller ticket kept).
+                SyncRule* settledBy =
+                    hasServer ? m_applier->rules().settlesPush(*m_applier, change.entityType, change.payload, *server) : nullptr;
+                if (settledBy
+                    || (hasServer && nothingToSettle(change.entityType, change.entityId, change.payloadText, serverText))) {
+                    markSent(change.id);
                 } else {
                     m_database.customStatement(
                         QStringLiteral("UPDATE sync_queue SET status = 'conflict', last_error = ?, processed_at = ? "
@@ -206,12 +202,13 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
                     const auto payload = server->find("payload");
                     if (payload != server->end() && payload->is_object() && !payload->empty()) {
                         const auto version = server->find("version");
-                        (twice ? accountCopies : serverRows).push_back(RemoteChange {
+                        serverRows.push_back(RemoteChange {
                             .entityType = change.entityType,
                             .entityId = change.entityId,
                             .version = version != server->end() ? jsonInteger(*version).value_or(0) : 0,
                             .payload = *payload,
                         });
+                        takenBy.push_back(settledBy);
                     }
                 }
             }
@@ -230,13 +227,16 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
     result.conflicts += verdicts.conflicts;
     result.failed += verdicts.failed;
 
-    if (!accountCopies.empty()) {
+    if (std::any_of(takenBy.begin(), takenBy.end(), [](const SyncRule* rule) { return rule; })) {
+        // The rules that settled a push take the account's copy their way; the others are applied.
+        std::vector<RemoteChange> applied;
         m_database.transaction([&] {
             m_database.customStatement(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
-            for (const RemoteChange& copy : accountCopies)
-                if (!one_time_rows::takeAccountCopy(m_database, *m_applier, copy.entityType, copy.entityId, copy.version, copy.payload))
-                    serverRows.push_back(copy);
+            for (size_t i = 0; i < serverRows.size(); ++i)
+                if (!takenBy[i] || !takenBy[i]->takeAccountCopy(*m_applier, serverRows[i]))
+                    applied.push_back(serverRows[i]);
         });
+        serverRows = std::move(applied);
     }
     if (!serverRows.empty()) {
         const ApplyReport report = m_applier->apply(serverRows, /*force=*/true);
@@ -248,13 +248,9 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
 bool SyncService::nothingToSettle(const QString& entityType, const QString& entityId, const QString& localText,
                                   const QString& serverText)
 {
-    SyncConflict conflict;
-    conflict.entityType = entityType;
-    conflict.entityId = entityId;
-    conflict.localPayload = localText;
-    conflict.remotePayload = serverText;
     try {
-        return ConflictResolver(m_database, m_clock).nothingToSettle(conflict);
+        return ConflictResolver(m_database, m_clock)
+            .nothingToSettle(ConflictResolver::unrecorded(entityType, entityId, localText, serverText));
     } catch (const std::exception&) {
         return false;  // a version the resolver cannot read is shown as it is
     }

@@ -5,6 +5,7 @@
 
 #include "core/database/generated/catalog_tables.h"
 #include "core/database/generated/sync_tables.h"
+#include "core/database/generated/trade_tables.h"
 #include "core/synchronization/conflict_resolver.h"
 #include "core/database/tracked_writes.h"
 #include "core/utils/ids.h"
@@ -242,6 +243,46 @@ TEST_F(SyncPushTest, ARefusedChangeBecomesAConflictAndTheServerRowWins)
     EXPECT_EQ(remote.at("version"), 1);
     EXPECT_EQ(remote.at("payload").at("name"), "Article 0");
     EXPECT_EQ(conflicts[0].at(4).toString(), QStringLiteral("open"));
+}
+
+// A row made on two computers under one derived id takes the account's copy whole, in place of
+// this computer's own. A copy that meets another row here on a unique key (a live packaging's
+// barcode, here where this computer's copy of the row was removed) removes nothing: it is written
+// as any pulled row, and the key's meeting is a conflict naming the row that holds the key.
+TEST_F(SyncPushTest, TheAccountsCopyOfARowMadeTwiceRemovesNoRowThatHoldsItsKey)
+{
+    const QString product = addProducts(1).front();
+    const QString barcode = QStringLiteral("3017620422003");
+    const QString made = stableId(QStringLiteral("product_packaging"), product);
+    const auto packaging = [&](const QString& id) {
+        ProductPackagingsCompanion row = ProductPackagingsCompanion::insert(id, product, QStringLiteral("Carton"), 6000);
+        row.barcode = std::optional<QString>(barcode);
+        TrackedWrites(*m_database).insert(m_database->productPackagings(), row, m_device, QStringLiteral("product_packaging"));
+    };
+    packaging(made);
+    service().syncNow();
+    // Removed here from the version the account holds live, and the barcode given to another pack.
+    m_database->customStatement(QStringLiteral("UPDATE product_packagings SET deleted_at = updated_at, sync_status = 'pending' "
+                                               "WHERE id = ?"),
+                                { made });
+    SyncQueueWriter(*m_database)
+        .enqueueRow(m_device, QStringLiteral("product_packaging"), *m_database->productPackagings().findById(made), made,
+                    SyncOperation::update);
+    const QString holder = newId();
+    packaging(holder);
+
+    service().syncNow();
+    const SqlRows held = m_database->customSelect(
+        QStringLiteral("SELECT barcode, deleted_at FROM product_packagings WHERE id = ?"), { holder });
+    ASSERT_EQ(held.size(), 1u) << "the pack that holds the barcode here is still there";
+    EXPECT_EQ(held.front().at(0).toString(), barcode);
+    EXPECT_TRUE(held.front().at(1).isNull());
+    const SqlRows conflicts = m_database->customSelect(
+        QStringLiteral("SELECT local_payload FROM sync_conflicts WHERE entity_id = ? AND resolution_status = 'open'"), { made });
+    ASSERT_EQ(conflicts.size(), 1u);
+    const auto local = nlohmann::json::parse(conflicts.front().at(0).toString().toStdString());
+    EXPECT_EQ(local.value("_holder_id", ""), holder.toStdString());
+    EXPECT_EQ(local.value("_error", ""), "Référence déjà utilisée sur ce poste : code-barres « 3017620422003 ».");
 }
 
 TEST_F(SyncPushTest, TwoChangesOfOneRowGoTogetherAndOnlyTheLastMarksItSynced)

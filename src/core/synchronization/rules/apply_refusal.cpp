@@ -94,27 +94,17 @@ ApplyRefusal uniqueRefusal(AppDatabase& database, const Table& table, const Colu
                            const DatabaseError& error)
 {
     ApplyRefusal refusal;
-    QStringList columns = namedColumns(error.message());
-    // The holder: the other local row with the same key.
-    QStringList conditions;
-    SqlParams params;
-    for (const QString& column : columns) {
-        const QVariant* value = valueOf(values, column);
-        if (!table.columnBySqlName(column) || !value) {
-            conditions.clear();
+    const QStringList columns = namedColumns(error.message());
+    // The holder of a partial index's key is a row the index holds (a live pack, not a removed one).
+    QString where;
+    for (const UniqueKey& key : uniqueKeys(database, table.actualTableName())) {
+        if (key.columns != columns)
+            continue;
+        where = key.where;
+        if (where.isEmpty())
             break;
-        }
-        conditions.append(QStringLiteral("\"%1\" IS ?").arg(column));
-        params.append(*value);
     }
-    if (!conditions.isEmpty()) {
-        params.append(entityId);
-        const SqlRows rows = database.customSelect(QStringLiteral("SELECT id FROM \"%1\" WHERE %2 AND id <> ? LIMIT 1")
-                                                       .arg(table.actualTableName(), conditions.join(QStringLiteral(" AND "))),
-                                                   params);
-        if (!rows.empty())
-            refusal.holderId = rows.front().at(0).toString();
-    }
+    refusal.holderId = keyHolder(database, table, columns, values, entityId, where);
     // The column a person knows the row by: the last one of the key that is no link, else the last.
     QString shown = columns.isEmpty() ? QString() : columns.back();
     for (auto it = columns.crbegin(); it != columns.crend(); ++it) {
@@ -197,6 +187,56 @@ QString triggerReason(const QString& sentence)
 }
 
 } // namespace
+
+std::vector<UniqueKey> uniqueKeys(AppDatabase& database, const QString& table)
+{
+    std::vector<UniqueKey> keys;
+    QString index;
+    for (const SqlRow& row : database.customSelect(
+             QStringLiteral("SELECT list.name, list.partial, info.name, master.sql FROM pragma_index_list(?) AS list "
+                            "JOIN pragma_index_info(list.name) AS info LEFT JOIN sqlite_master AS master "
+                            "ON master.type = 'index' AND master.name = list.name "
+                            "WHERE list.\"unique\" = 1 AND list.origin <> 'pk' ORDER BY list.seq, info.seqno"),
+             { table })) {
+        if (row.at(0).toString() != index) {
+            index = row.at(0).toString();
+            UniqueKey key;
+            if (row.at(1).toLongLong() != 0) {
+                static const QRegularExpression partial(QStringLiteral("\\)\\s*WHERE\\s+(.*?)\\s*;?\\s*$"),
+                                                        QRegularExpression::CaseInsensitiveOption
+                                                            | QRegularExpression::DotMatchesEverythingOption);
+                key.where = partial.match(row.at(3).toString()).captured(1);
+            }
+            keys.push_back(std::move(key));
+        }
+        keys.back().columns << row.at(2).toString();
+    }
+    return keys;
+}
+
+QString keyHolder(AppDatabase& database, const Table& table, const QStringList& columns, const ColumnValues& values,
+                  const QString& rowId, const QString& where)
+{
+    QStringList conditions;
+    SqlParams params;
+    for (const QString& column : columns) {
+        const QVariant* value = valueOf(values, column);
+        // No row holds a key with a null in it: two nulls are never alike to a unique index.
+        if (!table.columnBySqlName(column) || !value || value->isNull())
+            return {};
+        conditions.append(QStringLiteral("\"%1\" IS ?").arg(column));
+        params.append(*value);
+    }
+    if (conditions.isEmpty())
+        return {};
+    if (!where.isEmpty())
+        conditions.append(u'(' + where + u')');
+    params.append(rowId);
+    const SqlRows rows = database.customSelect(QStringLiteral("SELECT id FROM \"%1\" WHERE %2 AND id <> ? LIMIT 1")
+                                                   .arg(table.actualTableName(), conditions.join(QStringLiteral(" AND "))),
+                                               params);
+    return rows.empty() ? QString() : rows.front().at(0).toString();
+}
 
 bool isMissingLink(const std::exception& failure)
 {

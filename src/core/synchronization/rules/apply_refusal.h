@@ -18,8 +18,10 @@
 #include "core/database/sql_value.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
+#include <vector>
 
 class AppDatabase;
 class Table;
@@ -34,6 +36,22 @@ struct ApplyRefusal {
 // `values` are the change's converted values (empty when the conversion itself failed).
 ApplyRefusal refusalOf(AppDatabase& database, const Table& table, const ColumnValues& values, const QString& entityId,
                        const std::exception& failure);
+
+// A unique key of a table other than its id: a unique column, a declared key or a unique index,
+// with the condition of a partial index (empty: the key holds over every row).
+struct UniqueKey {
+    QStringList columns;
+    QString where;
+};
+// Every unique key of the table `table`, as its schema holds them.
+std::vector<UniqueKey> uniqueKeys(AppDatabase& database, const QString& table);
+
+// The id of the row of `table`, other than `rowId`, whose `columns` hold what `values` (stored
+// forms) give them and that meets `where` (a partial index's condition; empty: any row): the row
+// that holds the key here. Empty when there is none, or when `values` lack one of the columns or
+// hold null in it.
+QString keyHolder(AppDatabase& database, const Table& table, const QStringList& columns, const ColumnValues& values,
+                  const QString& rowId, const QString& where = {});
 
 // Whether the failure is a reference to a row that is not (yet) here.
 bool isMissingLink(const std::exception& failure);

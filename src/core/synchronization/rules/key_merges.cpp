@@ -43,6 +43,9 @@ KeyMerges::Step KeyMerges::merge(const Table& table, const QString& rowId, Colum
 {
     Step step;
     const QString& name = table.actualTableName();
+    // A new row meets a key here; a row stored here already holds its key alone, since no service
+    // changes a lot's number nor the medicine a record is of: an update meets a key only as a lot
+    // merged here comes again, or a product's reference or barcode changes (looked up again).
     if (name == lots) {
         // A live lot here holds its number alone (the unique key); a merged one yields again.
         if (!stored || !isNull(stored->value(QStringLiteral("merged_into"))))

@@ -11,6 +11,9 @@
 //   finishPage      once every row of the page is written, in the page's transaction;
 //   settlesPush     a push the account refused that is no conflict to offer: the account's copy,
 //                   applied, settles it;
+//   takeAccountCopy once the push's verdicts are committed, in a transaction of their own (foreign
+//                   keys deferred), the account's copy of a push this rule settled: the rule
+//                   writes it itself (true), or leaves it to the applier as any forced copy;
 //   settlesDifference  two values of a column that are no difference for a person to choose;
 //   finishPull      once the last page of a pull is written, in a transaction of its own.
 //
@@ -83,6 +86,7 @@ public:
     {
         return false;
     }
+    virtual bool takeAccountCopy(SyncApplier&, const RemoteChange& /*copy*/) { return false; }
     virtual bool settlesDifference(const QString& /*table*/, const QString& /*column*/, const QString& /*local*/,
                                    const QString& /*remote*/) const
     {

@@ -6,6 +6,7 @@
 #include "core/synchronization/rules/completion_take_back.h"
 #include "core/synchronization/rules/key_merges.h"
 #include "core/synchronization/rules/kitchen_sends.h"
+#include "core/synchronization/rules/one_time_rows.h"
 #include "core/synchronization/rules/open_order_merge.h"
 #include "core/synchronization/rules/return_take_back.h"
 #include "core/synchronization/rules/shortfall_notices.h"
@@ -115,6 +116,10 @@ bool madeHere(AppDatabase& database, const QString& entityId)
 SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
 {
     // The one order of the rules, and why:
+    //   - the one-time rows before the rules of a page, with which they have nothing to do: of the
+    //     rules that settle a push the account refused they alone take the account's copy whole,
+    //     in place of this computer's row, where the others have it applied as any pulled copy;
+    //     asked first, a row made twice is taken whole whatever else would also settle it;
     //   - the return take-back first: it decides which of two returns of one unit stands before
     //     anything else reads the page, and the refusal of a return beyond what was sold counts
     //     only the returns that stand;
@@ -130,6 +135,7 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     //     and its merges left;
     //   - the shortfall notices last: they read the stock and the lot a pulled sale's movement
     //     left, once every rule before has written it.
+    m_rules.push_back(std::make_unique<OneTimeRows>(database));
     m_rules.push_back(std::make_unique<ReturnTakeBack>(database, clock));
     m_rules.push_back(std::make_unique<ReturnsBeyondSold>(database));
     m_rules.push_back(std::make_unique<BillTakeBack>(database, clock));
@@ -187,14 +193,14 @@ void SyncRules::finishPage(PulledPage& page)
         rule->finishPage(page);
 }
 
-bool SyncRules::settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
-                            const nlohmann::ordered_json& server) const
+SyncRule* SyncRules::settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+                                 const nlohmann::ordered_json& server) const
 {
     for (const auto& rule : m_rules) {
         if (rule->settlesPush(applier, entityType, pushed, server))
-            return true;
+            return rule.get();
     }
-    return false;
+    return nullptr;
 }
 
 bool SyncRules::settlesDifference(const QString& table, const QString& column, const QString& local, const QString& remote) const

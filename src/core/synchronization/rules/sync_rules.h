@@ -24,8 +24,10 @@ public:
     RowStep beforeWrite(PulledPage& page, PulledRow& row);
     void afterWrite(PulledPage& page, PulledRow& row);
     void finishPage(PulledPage& page);
-    bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
-                     const nlohmann::ordered_json& server) const;
+    // The first rule that settles a push the account refused, or none (a conflict to offer); the
+    // push hands that rule the account's copy once its verdicts are committed (takeAccountCopy).
+    SyncRule* settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+                          const nlohmann::ordered_json& server) const;
     bool settlesDifference(const QString& table, const QString& column, const QString& local, const QString& remote) const;
     void finishPull(const QDateTime& now);
 

@@ -1,0 +1,63 @@
+#pragma once
+
+// The rows two computers made under one id: a one-time change made on each (one_time_change.h),
+// or a row whose id is derived from its unique key (an attendance of one employee and day). The
+// second computer to send its row is refused by the account, which holds the first; when the two
+// differ only in the circumstances of their writing — when (date-times), by whom (a "…_by" or
+// user column), in which till session, under which computer's document number, with which note
+// typed — they are one event: the account's copy stands on both and nothing is left to settle.
+// Any other difference (an attendance marked present here and absent there, another amount) is
+// a conflict for the person, settled with « Comparer ».
+//
+// The account's copy replaces this computer's row as a whole (takeAccountCopy): the rows a
+// one-time change writes are mostly ledger rows whose date may never be updated (a stock
+// movement, a payment), and a replacement fires no update rule. A table whose rows keep
+// something up to date when one is removed (a search index) takes the copy as an ordinary update,
+// and so does a copy that meets another row here on one of its table's unique keys: the
+// replacement would remove that row, where the applier ends such a meeting as it ends it for
+// every pulled row (merged by its rule, or refused with the row that holds the key).
+
+#include "core/synchronization/rules/apply_refusal.h"
+#include "core/synchronization/rules/sync_rule.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <vector>
+
+class AppDatabase;
+class SyncApplier;
+
+class OneTimeRows final : public SyncRule
+{
+public:
+    explicit OneTimeRows(AppDatabase& database);
+
+    const char* name() const override { return "one_time_rows"; }
+    // Nothing to do with pulled rows: only a push the account refused.
+    bool concerns(const Table&) const override { return false; }
+    // madeTwice(), for the pushed row's id.
+    bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+                     const nlohmann::ordered_json& server) const override;
+    // Writes the account's copy of the row over this computer's own, in the push's transaction
+    // (foreign keys deferred). Returns false, writing nothing, when the copy names a row this
+    // computer does not hold yet, meets another row here on a unique key, or the table keeps
+    // something up to date on removal: the push then applies the copy as any pulled change.
+    bool takeAccountCopy(SyncApplier& applier, const RemoteChange& copy) override;
+
+    // Whether a change of `entityId` refused by the account is that same row (made, or changed by
+    // the same step of one change, on both): `pushed` (the queued payload) and `server` (the
+    // account's answer object, with its "payload") differ in nothing but circumstances.
+    bool madeTwice(SyncApplier& applier, const QString& entityType, const QString& entityId,
+                   const nlohmann::ordered_json& pushed, const nlohmann::ordered_json& server) const;
+
+private:
+    // The unique keys of `table` (apply_refusal.h), read once.
+    const std::vector<UniqueKey>& uniqueKeys(const QString& table);
+
+    AppDatabase& m_database;
+    QHash<QString, std::vector<UniqueKey>> m_keys;  // per table, read from the schema once
+};
