@@ -419,6 +419,13 @@ const std::vector<StatementListOrder>& statementListOrder()
             "trg_rest_resa_slot",
             "trg_rest_resa_slot_upd",
         } },
+        // A sale line names the restaurant order line it bills, and a merged order the order it
+        // joined: those of older files are filled in from the links and the cancel reasons.
+        { "v16Statements", 16, {
+            "idx_sale_items_order_line",
+            "idx_sale_items_order_line_fill",
+            "idx_rest_orders_merged_into_fill",
+        } },
     };
     return order;
 }

@@ -1,8 +1,9 @@
 // One table's lines billed on two computers apart: each computer made a sale of the same lines.
-// The bill with the smaller id stands on both; the other is taken back by the computer that made
-// it, which tells its user so, and both end with one sale per bill, the stock out once, quiet
-// within three runs whichever computer made the bill that stands. A line only the yielding bill
-// held is billed again from its order, open again.
+// The bill with the smaller id stands everywhere; the other is taken back by every computer that
+// holds both, and the computer that made it tells its user so. All end with one sale per bill,
+// the stock out once, quiet within three runs whichever computer made the bill that stands, and
+// whether or not the computer that made the yielding bill comes back. A line only the yielding
+// bill held is billed again from its order, open again.
 
 #include "two_computers_fixture.h"
 
@@ -10,6 +11,8 @@
 #include "features/sync/data/sync_lists.h"
 
 #include "core/database/generated/restaurant_tables.h"
+
+#include <QThread>
 
 class DoubleBillTest : public LinkedComputersTest
 {
@@ -311,3 +314,116 @@ TEST_F(DoubleBillTest, ALineLeftToBillJoinsTheOpenOrderOfItsTable)
     }
     expectEveryTableAlike();
 }
+
+// The table billed on A and on B while apart; B synchronises once, before or after A, and is
+// not seen again (a broken till); a third computer joins afterwards. Whichever bill stands, the
+// computers that remain hold one live sale and the stock out once, alike row for row, with only
+// the notice of A's own bill when it yields. When B comes back at last, it takes back what is left
+// of its own bill once, sees its notice if its bill yielded, and all three hold the same rows.
+struct Absent {
+    const char* name;
+    bool bBillsFirst;  // B's bill has the smaller id: it stands
+    bool bSyncsFirst;
+};
+
+void PrintTo(const Absent& absent, std::ostream* out)
+{
+    *out << absent.name;
+}
+
+class BillMakerAbsentTest : public DoubleBillTest, public testing::WithParamInterface<Absent>
+{
+};
+
+TEST_P(BillMakerAbsentTest, TheComputersThatRemainHoldOneSaleAndTheStockOutOnce)
+{
+    const Absent absent = GetParam();
+    const QString order = orderOnBoth();
+    const auto billOn = [&](AppDatabase& database, const AppSession& session) {
+        return RestaurantService(database)
+            .bill(session, order, std::nullopt, { { .paymentMethodId = methodOf(database, "mobile_money"), .amount = 7000 } });
+    };
+    std::optional<CheckoutResult> onB;
+    if (absent.bBillsFirst)
+        onB = billOn(*m_second, m_b);
+    QThread::msleep(2);
+    const CheckoutResult onA = billOn(*m_database, m_a);
+    QThread::msleep(2);
+    if (!absent.bBillsFirst)
+        onB = billOn(*m_second, m_b);
+    const QString standing = std::min(onA.sale.id, onB->sale.id);
+    const QString yielding = std::max(onA.sale.id, onB->sale.id);
+    ASSERT_EQ(standing == onB->sale.id, absent.bBillsFirst);
+
+    if (absent.bSyncsFirst)
+        cleanRun(*m_secondSync);
+    cleanRun(service());
+    if (!absent.bSyncsFirst)
+        cleanRun(*m_secondSync);
+    // B is not seen again for a while; C joins.
+    cleanRun(service());
+    JoinedComputer third = joinComputer(QStringLiteral("Caisse 3"));
+    for (int round = 0; round < 3; ++round) {
+        cleanRun(service());
+        cleanRun(*third.engine);
+    }
+
+    const auto expectOneBill = [&](AppDatabase& database) {
+        EXPECT_EQ(database.connection().selectValue(QStringLiteral("SELECT group_concat(id) FROM sales WHERE deleted_at IS NULL")).toString(),
+                  standing)
+            << "one live sale, the one with the smaller id";
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE direction = 'in' AND deleted_at IS NULL")), 1);
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { m_product.id }), 8000)
+            << "the dishes leave stock once";
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { m_drink.id }), 9000);
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT SUM(quantity_in - quantity_out) FROM stock_movements WHERE product_id = ?"),
+                          { m_product.id }),
+                  8000);
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM restaurant_order_items WHERE order_id = ? AND sale_id IS NOT ?"),
+                          { order, standing }),
+                  0)
+            << "every line names the bill that stands";
+        EXPECT_EQ(database.restaurantOrders().findById(order)->saleId, std::optional<QString>(standing));
+        EXPECT_EQ(database.restaurantOrders().findById(order)->status, QStringLiteral("billed"));
+    };
+    // Only A's own bill taken back is told on A; the notice is closed by « Vu ».
+    const auto seeNotice = [&](AppDatabase& database, bool expected) {
+        const std::vector<SyncConflict> open = database.syncConflicts().select(QStringLiteral("resolution_status = 'open'"));
+        ASSERT_EQ(open.size(), expected ? 1u : 0u);
+        if (!expected)
+            return;
+        EXPECT_EQ(open.front().entityId, yielding);
+        EXPECT_TRUE(open.front().localPayload.contains(QStringLiteral("ont déjà été encaissées sur un autre poste")));
+        SyncLists::markSeen(database, open.front().id, {}, QDateTime::currentDateTimeUtc());
+    };
+    for (AppDatabase* database : { m_database.get(), third.database.get() }) {
+        SCOPED_TRACE(database == m_database.get() ? "on A" : "on the computer that joined");
+        expectOneBill(*database);
+        seeNotice(*database, database == m_database.get() && yielding == onA.sale.id);
+    }
+    EXPECT_EQ(service().pendingCount(), 0);
+    EXPECT_EQ(third.engine->pendingCount(), 0);
+    expectEveryTableAlike(*m_database, *third.database);
+
+    // B comes back.
+    for (int round = 0; round < 3; ++round) {
+        cleanRun(*m_secondSync);
+        cleanRun(service());
+        cleanRun(*third.engine);
+    }
+    SCOPED_TRACE("once B came back");
+    expectOneBill(*m_second);
+    seeNotice(*m_second, yielding == onB->sale.id);
+    for (AppDatabase* database : { m_database.get(), third.database.get() }) {
+        expectOneBill(*database);
+        EXPECT_EQ(openConflictCount(*database), 0);
+    }
+    expectEveryTableAlike(*m_database, *m_second);
+    expectEveryTableAlike(*m_database, *third.database);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EitherBillEitherFirst, BillMakerAbsentTest,
+    testing::Values(Absent { "AStands_ASyncsFirst", false, false }, Absent { "AStands_BSyncsFirst", false, true },
+                    Absent { "BStands_ASyncsFirst", true, false }, Absent { "BStands_BSyncsFirst", true, true }),
+    [](const testing::TestParamInfo<Absent>& info) { return std::string(info.param.name); });

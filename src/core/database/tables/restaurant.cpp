@@ -45,6 +45,9 @@ TableGroup restaurantTables()
             { .name = "closed_at", .type = ColumnType::DateTime, .nullable = true },
             { .name = "notes", .type = ColumnType::Text, .nullable = true },
             { .name = "cancel_reason", .type = ColumnType::Text, .nullable = true },
+            // The order of the same table this one was merged into when both were opened on two
+            // computers apart (it is then cancelled); a plain id without a reference.
+            { .name = "merged_into", .type = ColumnType::Text, .nullable = true, .addedIn = 16 },
         }),
         .createdIn = 4,
         .entityName = "restaurant_order",
@@ -228,6 +231,23 @@ TableGroup restaurantTables()
                "OR NEW.sale_id IS NOT NULL OR NEW.preparation_status = 'cancelled')) "
                "OR (NEW.hotel_charge_id IS NOT NULL AND OLD.hotel_charge_id IS NULL AND OLD.sale_id IS NOT NULL) "
                "BEGIN SELECT RAISE(ABORT, 'Cette ligne est imputée sur une chambre.'); END;",
+    });
+    // The sale lines of older files say which order line they bill: the one whose link names them.
+    group.statements.push_back({
+        .name = "idx_sale_items_order_line_fill",
+        .sql = "UPDATE sale_items SET restaurant_order_item_id = l.id FROM restaurant_order_items l "
+               "WHERE l.sale_item_id = sale_items.id AND sale_items.restaurant_order_item_id IS NULL;",
+    });
+    // The orders an older build merged into another of their table (known then by their cancel
+    // reason alone, written in French or in English) name the order they joined.
+    group.statements.push_back({
+        .name = "idx_rest_orders_merged_into_fill",
+        .sql = "UPDATE restaurant_orders SET merged_into = (SELECT c.id FROM restaurant_orders c "
+               "WHERE c.table_id = restaurant_orders.table_id AND c.id < restaurant_orders.id "
+               "AND restaurant_orders.cancel_reason IN ('Réunie à la commande ' || c.order_number || ' de la même table.', "
+               "'Merged into order ' || c.order_number || ' of the same table.') ORDER BY c.id LIMIT 1) "
+               "WHERE status = 'cancelled' AND merged_into IS NULL AND table_id IS NOT NULL "
+               "AND (cancel_reason LIKE 'Réunie à la commande %' OR cancel_reason LIKE 'Merged into order %');",
     });
 
     // --- Table bookings ----------------------------------------------------------------------

@@ -56,6 +56,10 @@ TableGroup salesTables()
             // The tax contained in line_total.
             { .name = "tax_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
             { .name = "line_total", .type = ColumnType::Integer },
+            // The restaurant order line this sale line bills, as a plain id without a reference:
+            // every computer that holds the sale knows what it bills, so two sales of one line
+            // made apart are told apart by any of them. Empty for a line sold at the till.
+            { .name = "restaurant_order_item_id", .type = ColumnType::Text, .nullable = true, .addedIn = 16 },
         }),
         .entityName = "sale_item",
     });
@@ -255,6 +259,13 @@ TableGroup salesTables()
     group.statements.push_back({
         .name = "idx_sale_returns_return_number",
         .sql = "CREATE INDEX IF NOT EXISTS idx_sale_returns_return_number ON sale_returns (establishment_id, return_number);",
+    });
+    // The sale lines that bill one restaurant order line: more than one of live sales is the
+    // same bill made on two computers apart.
+    group.statements.push_back({
+        .name = "idx_sale_items_order_line",
+        .sql = "CREATE INDEX idx_sale_items_order_line ON sale_items (restaurant_order_item_id) "
+               "WHERE restaurant_order_item_id IS NOT NULL;",
     });
     // What stands of the sales and the returns: a document taken back (the same bill made, or the
     // same unit returned, on another computer first) or merged into another is marked deleted and

@@ -44,7 +44,7 @@ const std::vector<KeyPolicy>& keyPolicies()
         { "pharmacy_products", "product_id", mergedByRule, merge_rules::keyMerges,
           "two records of one medicine: the one with the smaller id stays" },
         { "restaurant_orders", "table_id", mergedByRule, merge_rules::openOrderMerge,
-          "two open orders of one table merge into the first opened" },
+          "two open orders of one table merge into the first opened, which the other names (merged_into)" },
         { "staff_attendance", "employee_id,day", stableId, "stableId(staff_attendance, employee/day)",
           "one attendance row per employee and day on every computer; a different mark is settled with « Comparer »" },
         { "payslips", "employee_id,period", stableId, merge_rules::oneTimeChange,
@@ -115,7 +115,9 @@ const std::vector<ChangePolicy>& changePolicies()
         { "sale_return", mergedByRule, merge_rules::returnTakeBack,
           "one unit returned on two computers: the first return stands, the other is taken back" },
         { "restaurant_bill", mergedByRule, merge_rules::billTakeBack,
-          "one order's lines billed on two computers: the bill with the smaller id stands" },
+          "one order's lines billed on two computers: each sale line names the order line it bills, the bill with the "
+          "smaller id stands and any computer holding both takes the other back, its stock movements reversed under ids "
+          "derived from the movements they reverse" },
         { "production_completion", mergedByRule, merge_rules::completionTakeBack,
           "one production order completed on two computers: one completion stands" },
         { "kitchen_send", mergedByRule, merge_rules::kitchenSends,

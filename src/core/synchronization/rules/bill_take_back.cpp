@@ -37,15 +37,17 @@ void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>
 {
     m_endedRows.clear();
     m_standingOf.clear();
+    m_verdicts.clear();
     m_keptLines.clear();
     m_pulledLinks.clear();
+    m_lastLineChange.clear();
     m_relinks.clear();
     m_awaited.clear();
     m_orders.clear();
     m_resent.clear();
+    m_device.clear();
     if (std::none_of(changes.begin(), changes.end(), [](const RemoteChange& change) { return change.entityType == orderLine; }))
         return;
-    m_device = m_database.connection().selectValue(QStringLiteral("SELECT id FROM devices WHERE is_current = 1 LIMIT 1")).toString();
 
     const auto valuesOf = [&](const RemoteChange& change) { return applier.pulledValues(change); };
     // The page's lines as billed elsewhere (each line's links in page order: an echo of this
@@ -53,33 +55,40 @@ void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>
     QHash<QString, QList<Link>> pulledLines;
     QStringList lineOrder;
     QHash<QString, QVariant> pulledSales;  // sale → its date
-    QHash<QString, QString> pulledNumbers; // sale → its number
     QHash<QString, QStringList> linksOfSale;
     QHash<QString, QString> paymentOfLink;
+    QHash<QString, const RemoteChange*> lastLineChange;
+    QSet<QString> twoBills;  // lines the page links to two sales
     for (const RemoteChange& change : changes) {
         if (change.entityType == orderLine) {
+            lastLineChange.insert(change.entityId, &change);
             const ColumnValues values = valuesOf(change);
             if (const QString sale = textIn(values, QStringLiteral("sale_id")); !sale.isEmpty()) {
                 QList<Link>& links = pulledLines[change.entityId];
                 if (links.isEmpty())
                     lineOrder.append(change.entityId);
+                else if (links.constLast().sale != sale)
+                    twoBills.insert(change.entityId);
                 links.append({ sale, textIn(values, QStringLiteral("sale_item_id")) });
                 m_pulledLinks.insert(change.entityId, links.back());
             }
         } else if (change.entityType == u"sale") {
-            const ColumnValues values = valuesOf(change);
-            pulledSales.insert(change.entityId, valueIn(values, QStringLiteral("sale_date")));
-            pulledNumbers.insert(change.entityId, textIn(values, QStringLiteral("invoice_number")));
+            pulledSales.insert(change.entityId, valueIn(valuesOf(change), QStringLiteral("sale_date")));
         } else if (change.entityType == u"sale_payment") {
             const ColumnValues values = valuesOf(change);
             linksOfSale[textIn(values, QStringLiteral("sale_id"))].append(change.entityId);
             paymentOfLink.insert(change.entityId, textIn(values, QStringLiteral("payment_id")));
         }
     }
+    for (const QString& line : std::as_const(twoBills))
+        m_lastLineChange.insert(line, lastLineChange.value(line));
     const auto orderOf = [&](const QString& line) {
         return m_database.connection()
             .selectValue(QStringLiteral("SELECT order_id FROM restaurant_order_items WHERE id = ?"), { line })
             .toString();
+    };
+    const auto isHere = [&](const QString& sale) {
+        return !m_database.customSelect(QStringLiteral("SELECT 1 FROM sales WHERE id = ?"), { sale }).empty();
     };
 
     for (const QString& lineId : std::as_const(lineOrder)) {
@@ -94,8 +103,7 @@ void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>
             const QString pulled = link.sale;
             if (local.sale == pulled || m_standingOf.contains(local.sale) || m_standingOf.contains(pulled))
                 continue;
-            const SqlRows known = m_database.customSelect(QStringLiteral("SELECT invoice_number FROM sales WHERE id = ?"), { pulled });
-            if (!pulledSales.contains(pulled) && known.empty()) {
+            if (!pulledSales.contains(pulled) && !isHere(pulled)) {
                 // A bill not here yet (the account's copy of a line whose push it refused, or a
                 // row of a later page): the line keeps its bill until the pull brings the other,
                 // and the rule is applied then.
@@ -111,20 +119,14 @@ void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>
             }
             m_orders.insert(orderOf(lineId));
             if (pulled < local.sale) {
-                // The line's bill here yields to the one pulled.
-                m_standingOf.insert(local.sale, pulled);
-                if (madeHere(m_database, local.sale)) {
-                    takeBack(local.sale, pulled, known.empty() ? pulledNumbers.value(pulled) : known.front().at(0).toString());
-                } else {
-                    storeEnded(local.sale);
-                    m_relinks.push_back({ local.sale, pulled, false, {}, {} });
-                }
+                // The line's bill here yields to the one pulled: ended before the line moves.
+                yieldTo(local.sale, pulled);
                 continue;
             }
             // The pulled bill yields: the lines keep their bill here, and the pulled one ends.
             m_standingOf.insert(pulled, local.sale);
-            if (!m_database.customSelect(QStringLiteral("SELECT 1 FROM sales WHERE id = ?"), { pulled }).empty()) {
-                storeEnded(pulled);
+            if (isHere(pulled)) {
+                endSale(pulled);
                 continue;
             }
             const QVariant date = pulledSales.value(pulled);
@@ -152,13 +154,87 @@ void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>
     }
 }
 
-void BillTakeBack::finish()
+void BillTakeBack::adjust(const Table& table, const QString& id, ColumnValues& values, const SqlRow* stored)
 {
+    const QString& name = table.actualTableName();
+    const QString deletedAt = QStringLiteral("deleted_at");
+    if (stored && (name == u"sales" || name == u"sale_payments" || name == u"payments")) {
+        // A row of a bill taken back here stays as it ends, whatever a later version of it says.
+        const QVariant ended = stored->value(deletedAt);
+        if (ended.isNull() || !valueIn(values, deletedAt).isNull())
+            return;
+        QStringList sales;
+        if (name == u"sales")
+            sales.append(id);
+        else if (name == u"sale_payments")
+            sales.append(stored->value(QStringLiteral("sale_id")).toString());
+        else
+            for (const SqlRow& link :
+                 m_database.customSelect(QStringLiteral("SELECT sale_id FROM sale_payments WHERE payment_id = ?"), { id }))
+                sales.append(link.at(0).toString());
+        if (std::any_of(sales.begin(), sales.end(),
+                        [&](const QString& sale) { return m_standingOf.contains(sale) || !standingOf(sale).isEmpty(); }))
+            setIn(values, deletedAt, ended);
+        return;
+    }
+    if (m_standingOf.isEmpty() && m_awaited.isEmpty())
+        return;
+    if (const auto ended = m_endedRows.constFind(id); ended != m_endedRows.constEnd()) {
+        if (valueIn(values, deletedAt).isNull())
+            setIn(values, deletedAt, ended.value());
+        return;
+    }
+    if (name == u"restaurant_order_items") {
+        if (const auto kept = m_keptLines.constFind(id); kept != m_keptLines.constEnd()) {
+            setIn(values, QStringLiteral("sale_id"), kept->sale);
+            setIn(values, QStringLiteral("sale_item_id"), kept->saleItem);
+        }
+    } else if (name == u"restaurant_orders") {
+        const QString sale = textIn(values, QStringLiteral("sale_id"));
+        if (const auto standing = m_standingOf.constFind(sale); standing != m_standingOf.constEnd())
+            setIn(values, QStringLiteral("sale_id"), standing.value());
+        else if (const auto kept = m_awaited.constFind(sale); kept != m_awaited.constEnd())
+            setIn(values, QStringLiteral("sale_id"), kept.value());
+    }
+}
+
+void BillTakeBack::finish(const std::vector<RemoteChange>& changes)
+{
+    // The rule applied to what the page's rows now hold: every bill sharing an order line with
+    // one of the bills the page touched, in the order of their ids.
+    m_verdicts.clear();
+    for (const QString& sale : contestedSales(changes))
+        standingOf(sale);
+    QStringList yielding;
+    for (auto verdict = m_verdicts.cbegin(); verdict != m_verdicts.cend(); ++verdict) {
+        if (!verdict.value().isEmpty())
+            yielding.append(verdict.key());
+    }
+    yielding.sort();
+    for (const QString& sale : std::as_const(yielding)) {
+        if (!m_standingOf.contains(sale))
+            yieldTo(sale, m_verdicts.value(sale));
+    }
+
+    // Each bill that yields ends whole here (its rows the page brought included), its stock comes
+    // back, and the computer that made it tells its user.
+    QStringList ended = m_standingOf.keys();
+    ended.sort();
+    for (const QString& sale : std::as_const(ended)) {
+        endSale(sale);
+        reverseStock(sale);
+        if (madeHere(m_database, sale))
+            writeNotice(sale, m_standingOf.value(sale));
+        if (std::none_of(m_relinks.begin(), m_relinks.end(), [&](const Relink& relinked) { return relinked.sale == sale; }))
+            m_relinks.push_back({ sale, m_standingOf.value(sale), madeHere(m_database, sale), {} });
+    }
     for (const Relink& relinked : m_relinks) {
         if (!m_database.customSelect(QStringLiteral("SELECT 1 FROM sales WHERE id = ?"), { relinked.standing }).empty())
             relink(relinked);
     }
     m_relinks.clear();
+    m_standingOf.clear();
+    m_endedRows.clear();
     // A line kept on the bill that stands here goes out again, so that the computer whose bill
     // yields learns of the link it missed (its own was refused when both were sent).
     for (const QString& line : std::as_const(m_resent)) {
@@ -180,83 +256,189 @@ void BillTakeBack::finish()
     m_orders.clear();
 }
 
-void BillTakeBack::adjust(const Table& table, const QString& id, ColumnValues& values) const
+namespace {
+
+// The text of a payload's field, whichever spelling the payload uses.
+QString payloadText(const RemoteChange& change, const char* camel, const char* snake)
 {
-    if (m_standingOf.isEmpty() && m_awaited.isEmpty())
-        return;
-    if (const auto ended = m_endedRows.constFind(id); ended != m_endedRows.constEnd()) {
-        if (valueIn(values, QStringLiteral("deleted_at")).isNull())
-            setIn(values, QStringLiteral("deleted_at"), ended.value());
-        return;
+    for (const char* key : { camel, snake }) {
+        const auto found = change.payload.find(key);
+        if (found != change.payload.end() && found->is_string())
+            return QString::fromStdString(found->get<std::string>());
     }
-    if (table.actualTableName() == u"restaurant_order_items") {
-        if (const auto kept = m_keptLines.constFind(id); kept != m_keptLines.constEnd()) {
-            setIn(values, QStringLiteral("sale_id"), kept->sale);
-            setIn(values, QStringLiteral("sale_item_id"), kept->saleItem);
-        }
-    } else if (table.actualTableName() == u"restaurant_orders") {
-        const QString sale = textIn(values, QStringLiteral("sale_id"));
-        if (const auto standing = m_standingOf.constFind(sale); standing != m_standingOf.constEnd())
-            setIn(values, QStringLiteral("sale_id"), standing.value());
-        else if (const auto kept = m_awaited.constFind(sale); kept != m_awaited.constEnd())
-            setIn(values, QStringLiteral("sale_id"), kept.value());
+    return {};
+}
+
+// The ids `ids`, a bounded number at a time, each slice bound to `sql`'s one list of markers (%1).
+template<typename Each>
+void inSlices(AppDatabase& database, const QString& sql, const QStringList& ids, Each&& each)
+{
+    constexpr qsizetype slice = 400;
+    for (qsizetype from = 0; from < ids.size(); from += slice) {
+        SqlParams params;
+        for (qsizetype i = from; i < std::min(ids.size(), from + slice); ++i)
+            params << ids.at(i);
+        for (const SqlRow& row : database.customSelect(sql.arg(boundMarkers(params.size())), params))
+            each(row);
     }
 }
 
-void BillTakeBack::takeBack(const QString& saleId, const QString& standing, const QString& standingNumber)
+} // namespace
+
+QStringList BillTakeBack::contestedSales(const std::vector<RemoteChange>& changes)
+{
+    QSet<QString> sales;
+    QStringList payments;
+    for (const RemoteChange& change : changes) {
+        const QString& type = change.entityType;
+        if (type == u"sale") {
+            sales.insert(change.entityId);
+        } else if (type == u"sale_item") {
+            if (!payloadText(change, "restaurantOrderItemId", "restaurant_order_item_id").isEmpty())
+                sales.insert(payloadText(change, "saleId", "sale_id"));
+        } else if (type == u"sale_payment" || type == orderLine || type == u"restaurant_order") {
+            sales.insert(payloadText(change, "saleId", "sale_id"));
+        } else if (type == u"payment") {
+            payments.append(change.entityId);
+        } else if (type == u"stock_movement") {
+            if (payloadText(change, "referenceType", "reference_type") == u"sale")
+                sales.insert(payloadText(change, "referenceId", "reference_id"));
+        }
+    }
+    for (auto decided = m_standingOf.cbegin(); decided != m_standingOf.cend(); ++decided) {
+        sales.insert(decided.key());
+        sales.insert(decided.value());
+    }
+    sales.remove(QString());
+    if (sales.isEmpty() && payments.isEmpty())
+        return {};
+    // Most shops bill no order line: one look-up says so.
+    if (m_database.customSelect(QStringLiteral("SELECT 1 FROM sale_items WHERE restaurant_order_item_id IS NOT NULL LIMIT 1")).empty())
+        return {};
+    inSlices(m_database, QStringLiteral("SELECT DISTINCT sale_id FROM sale_payments WHERE payment_id IN (%1)"), payments,
+             [&](const SqlRow& row) { sales.insert(row.at(0).toString()); });
+    QStringList ids(sales.cbegin(), sales.cend());
+    ids.sort();
+    QStringList contested;
+    inSlices(m_database,
+             QStringLiteral("SELECT DISTINCT a.sale_id FROM sale_items a WHERE a.sale_id IN (%1) AND a.restaurant_order_item_id "
+                            "IS NOT NULL AND EXISTS (SELECT 1 FROM sale_items b WHERE b.restaurant_order_item_id = "
+                            "a.restaurant_order_item_id AND b.sale_id <> a.sale_id) ORDER BY a.sale_id"),
+             ids, [&](const SqlRow& row) { contested.append(row.at(0).toString()); });
+    return contested;
+}
+
+QString BillTakeBack::standingOf(const QString& saleId)
+{
+    if (const auto known = m_verdicts.constFind(saleId); known != m_verdicts.constEnd())
+        return known.value();
+    // The sales that bill an order line the sale bills, and theirs in turn.
+    constexpr qsizetype largest = 64;
+    QHash<QString, QStringList> sharing;
+    QStringList next { saleId };
+    while (!next.isEmpty() && sharing.size() < largest) {
+        const QString sale = next.takeFirst();
+        if (sharing.contains(sale))
+            continue;
+        QStringList others;
+        for (const SqlRow& row : m_database.customSelect(
+                 QStringLiteral("SELECT DISTINCT b.sale_id FROM sale_items a JOIN sale_items b ON b.restaurant_order_item_id = "
+                                "a.restaurant_order_item_id WHERE a.sale_id = ?1 AND a.restaurant_order_item_id IS NOT NULL "
+                                "AND b.sale_id <> ?1 ORDER BY 1"),
+                 { sale }))
+            others.append(row.at(0).toString());
+        for (const QString& other : std::as_const(others)) {
+            if (!sharing.contains(other))
+                next.append(other);
+        }
+        sharing.insert(sale, others);
+    }
+    // In the order of their ids, a sale stands unless it shares a line with one that stands.
+    QStringList sales = sharing.keys();
+    sales.sort();
+    QStringList standing;
+    for (const QString& sale : std::as_const(sales)) {
+        const QStringList& others = sharing[sale];
+        const auto first = std::find_if(standing.cbegin(), standing.cend(), [&](const QString& s) { return others.contains(s); });
+        if (first == standing.cend()) {
+            standing.append(sale);
+            m_verdicts.insert(sale, QString());
+        } else {
+            m_verdicts.insert(sale, *first);
+        }
+    }
+    return m_verdicts.value(saleId);
+}
+
+void BillTakeBack::yieldTo(const QString& saleId, const QString& standing)
+{
+    m_standingOf.insert(saleId, standing);
+    endSale(saleId);
+    const bool mine = madeHere(m_database, saleId);
+    m_relinks.push_back({ saleId, standing, mine, mine ? ordersOf(saleId) : QStringList() });
+}
+
+void BillTakeBack::endSale(const QString& saleId)
+{
+    const QVariant date =
+        m_database.connection().selectValue(QStringLiteral("SELECT sale_date FROM sales WHERE id = ?"), { saleId });
+    if (date.isNull())
+        return;
+    m_database.customStatement(QStringLiteral("UPDATE sales SET deleted_at = ?1 WHERE id = ?2 AND deleted_at IS NULL"), { date, saleId });
+    m_database.customStatement(QStringLiteral("UPDATE payments SET deleted_at = ?1 WHERE id IN (SELECT payment_id FROM sale_payments "
+                                              "WHERE sale_id = ?2) AND deleted_at IS NULL"),
+                               { date, saleId });
+    m_database.customStatement(QStringLiteral("UPDATE sale_payments SET deleted_at = ?1 WHERE sale_id = ?2 AND deleted_at IS NULL"),
+                               { date, saleId });
+}
+
+void BillTakeBack::reverseStock(const QString& saleId)
 {
     const QVariant now = row_codec::toSql(m_clock.now());
-    const auto end = [&](const QString& table, const QString& entity, const QString& id) {
-        m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET deleted_at = ?1, updated_at = ?1, version = version + 1, "
-                                                  "sync_status = 'pending' WHERE id = ?2")
-                                       .arg(table),
-                                   { now, id });
-        queueRow(table, entity, id);
-    };
+    const SqlRows movements = m_database.customSelect(
+        QStringLiteral("SELECT id, establishment_id, warehouse_id, product_id, variant_id, quantity_out, unit_cost, user_id, notes, "
+                       "movement_date FROM stock_movements WHERE reference_type = 'sale' AND reference_id = ? AND quantity_out > 0 "
+                       "ORDER BY id"),
+        { saleId });
+    for (const SqlRow& movement : movements) {
+        const QString id = stableId(QStringLiteral("bill_take_back"), movement.at(0).toString());
+        if (!m_database.customSelect(QStringLiteral("SELECT 1 FROM stock_movements WHERE id = ?"), { id }).empty())
+            continue;
+        writeTakeBackMovement(m_database, now,
+                              { .id = id, .establishmentId = movement.at(1), .warehouseId = movement.at(2),
+                                .productId = movement.at(3), .variantId = movement.at(4), .referenceType = QStringLiteral("sale"),
+                                .referenceId = saleId, .quantityIn = movement.at(5).toLongLong(), .unitCost = movement.at(6),
+                                .userId = movement.at(7), .notes = movement.at(8), .movementDate = movement.at(9) });
+        queueRow(QStringLiteral("stock_movements"), QStringLiteral("stock_movement"), id, true);
+    }
+}
+
+namespace {
+
+QString noticeOf(const QString& saleId)
+{
+    return stableId(QStringLiteral("bill_take_back_notice"), saleId);
+}
+
+} // namespace
+
+void BillTakeBack::writeNotice(const QString& saleId, const QString& standing)
+{
+    if (!m_database.customSelect(QStringLiteral("SELECT 1 FROM sync_conflicts WHERE id = ?"), { noticeOf(saleId) }).empty())
+        return;
     const SqlRows sale = m_database.customSelect(
         QStringLiteral("SELECT invoice_number, paid_amount, currency_code FROM sales WHERE id = ?"), { saleId });
     if (sale.empty())
         return;
-    const QString number = sale.front().at(0).toString();
-    const qint64 paid = sale.front().at(1).toLongLong();
-    const Currency currency = Currency::of(sale.front().at(2).toString());
-
-    end(QStringLiteral("sales"), QStringLiteral("sale"), saleId);
-    for (const SqlRow& link : m_database.customSelect(
-             QStringLiteral("SELECT id, payment_id FROM sale_payments WHERE sale_id = ? AND deleted_at IS NULL ORDER BY id"), { saleId })) {
-        end(QStringLiteral("sale_payments"), QStringLiteral("sale_payment"), link.at(0).toString());
-        end(QStringLiteral("payments"), QStringLiteral("payment"), link.at(1).toString());
-    }
-    // The orders its lines are on now, before the page moves any of them to the bill that stands.
-    QStringList orders;
-    for (const SqlRow& order : m_database.customSelect(
-             QStringLiteral("SELECT order_id FROM restaurant_order_items WHERE sale_id = ?1 UNION "
-                            "SELECT id FROM restaurant_orders WHERE sale_id = ?1 ORDER BY 1"),
-             { saleId }))
-        orders.append(order.at(0).toString());
-
-    // Each unit that left stock comes back, by a movement of the sale.
-    const SqlRows movements = m_database.customSelect(
-        QStringLiteral("SELECT establishment_id, warehouse_id, product_id, variant_id, quantity_out, unit_cost, user_id, notes "
-                       "FROM stock_movements WHERE reference_type = 'sale' AND reference_id = ? AND quantity_out > 0 ORDER BY id"),
-        { saleId });
-    for (const SqlRow& movement : movements) {
-        const QString id = newId();
-        writeTakeBackMovement(m_database, now,
-                              { .id = id, .establishmentId = movement.at(0), .warehouseId = movement.at(1),
-                                .productId = movement.at(2), .variantId = movement.at(3), .referenceType = QStringLiteral("sale"),
-                                .referenceId = saleId, .quantityIn = movement.at(4).toLongLong(), .unitCost = movement.at(5),
-                                .userId = movement.at(6), .notes = movement.at(7) });
-        queueRow(QStringLiteral("stock_movements"), QStringLiteral("stock_movement"), id, true);
-    }
-
-    // The notice the person sees on this computer, settled by « Vu ».
+    const QString standingNumber =
+        m_database.connection().selectValue(QStringLiteral("SELECT invoice_number FROM sales WHERE id = ?"), { standing }).toString();
     const bool inCash = !m_database
                              .customSelect(QStringLiteral("SELECT 1 FROM cash_transactions WHERE reference_id = ? LIMIT 1"), { saleId })
                              .empty();
-    const TranslationArguments arguments { { QStringLiteral("a"), number },
+    const TranslationArguments arguments { { QStringLiteral("a"), sale.front().at(0).toString() },
                                            { QStringLiteral("b"), standingNumber },
-                                           { QStringLiteral("c"), currency.format(paid) } };
+                                           { QStringLiteral("c"), Currency::of(sale.front().at(2).toString())
+                                                                      .format(sale.front().at(1).toLongLong()) } };
     const QString reason =
         inCash ? tr(QStringLiteral("Vente « {a} » reprise : ses lignes ont déjà été encaissées sur un autre poste (vente "
                                    "« {b} »). Elle est annulée et ses articles reviennent en stock, mais les espèces reçues "
@@ -266,33 +448,26 @@ void BillTakeBack::takeBack(const QString& saleId, const QString& standing, cons
                                    "« {b} »). Elle est annulée et ses articles reviennent en stock ; si le client a payé deux "
                                    "fois, rendez-lui {c}."),
                     arguments);
-    const QString notice = writeTakeBackNotice(m_database, m_clock.now(), QStringLiteral("sales"), QStringLiteral("sale"), saleId, reason);
-    m_relinks.push_back({ saleId, standing, true, notice, orders });
+    writeTakeBackNotice(m_database, m_clock.now(), QStringLiteral("sales"), QStringLiteral("sale"), saleId, reason, noticeOf(saleId));
 }
 
-void BillTakeBack::storeEnded(const QString& saleId)
+QStringList BillTakeBack::ordersOf(const QString& saleId) const
 {
-    const SqlRows rows = m_database.customSelect(QStringLiteral("SELECT sale_date FROM sales WHERE id = ?"), { saleId });
-    if (rows.empty())
-        return;
-    const QVariant date = rows.front().at(0);
-    m_database.customStatement(QStringLiteral("UPDATE sales SET deleted_at = ?1 WHERE id = ?2 AND deleted_at IS NULL"), { date, saleId });
-    m_endedRows.insert(saleId, date);
-    for (const SqlRow& link : m_database.customSelect(QStringLiteral("SELECT id, payment_id FROM sale_payments WHERE sale_id = ?"),
-                                                      { saleId })) {
-        m_database.customStatement(QStringLiteral("UPDATE sale_payments SET deleted_at = ?1 WHERE id = ?2 AND deleted_at IS NULL"),
-                                   { date, link.at(0) });
-        m_database.customStatement(QStringLiteral("UPDATE payments SET deleted_at = ?1 WHERE id = ?2 AND deleted_at IS NULL"),
-                                   { date, link.at(1) });
-        m_endedRows.insert(link.at(0).toString(), date);
-        m_endedRows.insert(link.at(1).toString(), date);
-    }
+    // The orders its lines are on now, before the page moves any of them to the bill that stands.
+    QStringList orders;
+    for (const SqlRow& order : m_database.customSelect(
+             QStringLiteral("SELECT order_id FROM restaurant_order_items WHERE sale_id = ?1 UNION "
+                            "SELECT id FROM restaurant_orders WHERE sale_id = ?1 ORDER BY 1"),
+             { saleId }))
+        orders.append(order.at(0).toString());
+    return orders;
 }
 
 // The order and the lines billed by the yielding sale name the sale that stands: each line the
-// standing bill's line the page links it to, else the first of its lines of the same product and
-// quantity held by no line, taken in the order of the yielding bill's lines; a line the standing
-// bill does not hold is left to bill again.
+// standing bill's line the page links it to, else the one that says it bills it, else (a bill of
+// an older build) the first of its lines of the same product and quantity held by no line, taken
+// in the order of the yielding bill's lines; a line the standing bill does not hold is left to
+// bill again.
 void BillTakeBack::relink(const Relink& relinked)
 {
     const QString& saleId = relinked.sale;
@@ -301,18 +476,19 @@ void BillTakeBack::relink(const Relink& relinked)
     const QVariant now = row_codec::toSql(m_clock.now());
     const QString versioned = queued ? QStringLiteral(", updated_at = ?3, version = version + 1, sync_status = 'pending'")
                                      : QStringLiteral(", updated_at = COALESCE(?3, updated_at)");
-    // The standing bill's lines no order line holds yet, by product and quantity.
-    const auto itemsOf = [&](const QString& sale) {
-        QHash<QString, QStringList> items;
-        for (const SqlRow& item : m_database.customSelect(
-                 QStringLiteral("SELECT id, product_id, quantity FROM sale_items i WHERE sale_id = ?1 AND NOT EXISTS "
-                                "(SELECT 1 FROM restaurant_order_items l WHERE l.sale_item_id = i.id AND l.sale_id = ?1) "
-                                "ORDER BY id"),
-                 { sale }))
-            items[item.at(1).toString() + u'/' + item.at(2).toString()].append(item.at(0).toString());
-        return items;
-    };
-    QHash<QString, QStringList> standingItems = itemsOf(standing);
+    // The standing bill's lines no order line holds yet, by product and quantity, and by the
+    // order line each says it bills.
+    QHash<QString, QStringList> standingItems;
+    QHash<QString, std::pair<QString, QString>> billing;  // order line → the item and its product/quantity
+    for (const SqlRow& item : m_database.customSelect(
+             QStringLiteral("SELECT id, product_id || '/' || quantity, restaurant_order_item_id FROM sale_items i "
+                            "WHERE sale_id = ?1 AND NOT EXISTS (SELECT 1 FROM restaurant_order_items l "
+                            "WHERE l.sale_item_id = i.id AND l.sale_id = ?1) ORDER BY id"),
+             { standing })) {
+        standingItems[item.at(1).toString()].append(item.at(0).toString());
+        if (!item.at(2).isNull())
+            billing.insert(item.at(2).toString(), { item.at(0).toString(), item.at(1).toString() });
+    }
     const SqlRows lines = m_database.customSelect(
         QStringLiteral("SELECT l.id, l.order_id, l.sale_item_id, y.product_id || '/' || y.quantity, l.product_name_snapshot "
                        "FROM restaurant_order_items l JOIN sale_items y ON y.id = l.sale_item_id WHERE l.sale_id = ? ORDER BY y.id"),
@@ -324,6 +500,9 @@ void BillTakeBack::relink(const Relink& relinked)
         if (pulled != m_pulledLinks.constEnd() && pulled->sale == standing && !pulled->saleItem.isEmpty()) {
             itemOf.insert(line.at(0).toString(), pulled->saleItem);
             standingItems[line.at(3).toString()].removeOne(pulled->saleItem);
+        } else if (const auto bills = billing.constFind(line.at(0).toString()); bills != billing.constEnd()) {
+            itemOf.insert(line.at(0).toString(), bills->first);
+            standingItems[bills->second].removeOne(bills->first);
         }
     }
     QStringList left;
@@ -363,7 +542,7 @@ void BillTakeBack::relink(const Relink& relinked)
             onOrders.append(number);
     }
     if (!left.isEmpty() && !onOrders.isEmpty())
-        appendToNotice(relinked.notice,
+        appendToNotice(noticeOf(relinked.sale),
                        tr(QStringLiteral("La vente « {a} » ne contient pas ces lignes, de nouveau à encaisser sur la "
                                          "commande « {b} » : {c}."),
                           { { QStringLiteral("a"),
@@ -441,8 +620,16 @@ void BillTakeBack::appendToNotice(const QString& notice, const QString& sentence
         { QString::fromStdString(local.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)), notice });
 }
 
+QString BillTakeBack::device()
+{
+    if (m_device.isEmpty())
+        m_device =
+            m_database.connection().selectValue(QStringLiteral("SELECT id FROM devices WHERE is_current = 1 LIMIT 1")).toString();
+    return m_device;
+}
+
 void BillTakeBack::queueRow(const QString& table, const QString& entityName, const QString& id, bool created)
 {
     SyncQueueWriter(m_database, m_clock)
-        .enqueueStored(m_device, table, entityName, id, created ? SyncOperation::create : SyncOperation::update);
+        .enqueueStored(device(), table, entityName, id, created ? SyncOperation::create : SyncOperation::update);
 }

@@ -1,24 +1,35 @@
 #pragma once
 
-// The same order lines billed on two computers apart: each computer made a sale of them, and
-// each refuses the other's link from the lines, so two sales stand for one bill. Every computer
-// applies one rule alike, known from the lines' links: the bill with the smaller id stands, the
-// other is taken back.
-//   - The computer that made the yielding bill takes it back itself, as a local change queued for
-//     every computer: the sale, its payments and their links are marked deleted, each unit that
-//     left stock comes back by an "adjustment" movement of the sale, the order and its lines point
-//     to the bill that stands, and a notice in French says so. Money taken in cash keeps its cash
-//     movement: it is really in the drawer, and the notice asks to hand it back or explain it.
-//     A line the standing bill lacks (the two bills chose different lines) is to bill again: its
-//     order is open again (or, when its table holds another open order here, the line joins that
-//     one), an order left with nothing to bill is billed, and the notice names those lines.
-//   - A pulled sale does not say which lines it bills: the computer whose bill yields learns of
-//     the other only from a line that names it. So the computer whose bill stands sends its link
-//     again as soon as the account refuses its own (a push answered by the other's version), in
-//     the same run, and the other takes its bill back at its next run: quiet within three runs
-//     whichever computer synchronises first.
-//   - Any other computer stores the yielding bill as it ends (marked deleted as of its date, its
-//     lines kept on the bill that stands) and receives the take-back from the computer that made it.
+// The same order lines billed on two computers apart: each computer made a sale of them. Each
+// sale line names the order line it bills (sale_items.restaurant_order_item_id), so every
+// computer that holds two live sales billing one order line sees the double bill, whoever made
+// them, and applies one rule alike from the rows present once a page is written: the bill with
+// the smaller id stands, the other yields (sales sharing lines are taken in the order of their
+// ids: a sale yields to the first standing one it shares a line with).
+//   - Every computer that holds both takes the yielding bill back itself, so that nothing waits
+//     for the computer that made it: the sale, its payments and their links are stored as they
+//     end (marked deleted as of the sale's date, not queued: every computer derives the same),
+//     and each unit that left stock comes back by an "adjustment" movement of the sale whose id
+//     and date come from the movement it reverses, queued: any computer that writes it writes the
+//     same row, once. A computer that joins later holds one live sale.
+//   - The computer that made the yielding bill also tells its user, in a notice in French under
+//     an id derived from the bill (written once), and settles the bill's order lines as a queued
+//     change: they name the bill that stands, each the standing bill's line that bills it. Money
+//     taken in cash keeps its cash movement: it is really in the drawer, and the notice asks to
+//     hand it back or explain it. A line the standing bill lacks (the two bills chose different
+//     lines) is to bill again: its order is open again (or, when its table holds another open
+//     order here, the line joins that one), an order left with nothing to bill is billed, and
+//     the notice names those lines. Any other computer stores those lines naming the bill that
+//     stands (or none) until the maker's rows come.
+//   - An order line is one row for both bills: the account refuses the second computer's link.
+//     The computer whose bill stands sends its link again as soon as the account refuses its own
+//     (a push answered by the other's version), in the same run; a line pulled with the link of a
+//     yielding bill keeps the standing one here. So the account's copy of every line names the
+//     bill that stands once either computer that billed it has run after meeting the other.
+// What a page ended stays ended: a bill that yielded does not stand again when the bill it
+// yielded to yields in turn to one that comes later (three bills of one order made on three
+// computers, each sharing lines with the next only, are the one case where the order in which
+// they arrive matters).
 
 #include "core/database/sql_value.h"
 #include "core/synchronization/remote_change.h"
@@ -44,22 +55,33 @@ public:
     const char* name() const override { return "bill_take_back"; }
     bool concerns(const Table& table) const override;
     void preparePage(PulledPage& page) override { prepare(page.applier, page.changes); }
+    // An order line the page brings with the links of two bills is written once, at its last
+    // change: its earlier link may name a bill that yields, which the line could not leave once
+    // written.
     RowStep beforeWrite(PulledPage&, PulledRow& row) override
     {
-        adjust(row.table, row.change.entityId, row.values);
+        if (const auto last = m_lastLineChange.constFind(row.change.entityId);
+            last != m_lastLineChange.constEnd() && last.value() != &row.change)
+            return RowStep::skip;
+        adjust(row.table, row.change.entityId, row.values, row.stored);
         return RowStep::write;
     }
-    void finishPage(PulledPage&) override { finish(); }
+    void finishPage(PulledPage& page) override { finish(page.changes); }
 
     // Before any row of the page is written: settles each pulled order line billed here by
-    // another sale. Reads nothing more for a page without order lines.
+    // another sale, so that a line may move to the bill that stands. Reads nothing more for a
+    // page without order lines.
     void prepare(SyncApplier& applier, const std::vector<RemoteChange>& changes);
-    // Before a pulled row is written: a row of a yielding bill is stored as it ends, and a line or
-    // order that names a yielding bill names the bill that stands.
-    void adjust(const Table& table, const QString& id, ColumnValues& values) const;
-    // Once the page's rows are written (the bill that stands among them): the order and lines of
-    // a yielding bill here name the bill that stands.
-    void finish();
+    // Before a pulled row is written (`stored`: the row here, if any): a row of a yielding bill
+    // stays as it ends, and a line or order that names a yielding bill names the bill that stands.
+    void adjust(const Table& table, const QString& id, ColumnValues& values, const SqlRow* stored);
+    // Once the page's rows are written: every bill the page touched that yields to another here
+    // is taken back, and the order lines of the yielding bills name the bills that stand.
+    void finish(const std::vector<RemoteChange>& changes);
+
+    // The bill that `saleId` yields to, from the sales here that bill its order lines; empty
+    // when it stands (or bills no order line).
+    QString standingOf(const QString& saleId);
 
 private:
     struct Link {
@@ -69,27 +91,36 @@ private:
     struct Relink {
         QString sale;
         QString standing;
-        bool queued = false;
-        QString notice;       // the notice of this computer's bill taken back
+        bool queued = false;  // the computer that made the yielding bill: its changes are queued
         QStringList orders;   // the orders its lines belonged to when it was taken back
     };
-    // This computer's bill, taken back as a queued local change, with its notice.
-    void takeBack(const QString& saleId, const QString& standing, const QString& standingNumber);
-    // Another computer's bill stored here as it ends.
-    void storeEnded(const QString& saleId);
+    // The yielding bill `saleId` decided in this page: ended here, its lines to relink.
+    void yieldTo(const QString& saleId, const QString& standing);
+    // The sale, its payment links and payments marked deleted as of the sale's date, unqueued.
+    void endSale(const QString& saleId);
+    // Each unit the yielding sale took out of stock comes back, under an id derived from its movement.
+    void reverseStock(const QString& saleId);
+    // The notice of this computer's bill taken back, written once.
+    void writeNotice(const QString& saleId, const QString& standing);
+    QStringList ordersOf(const QString& saleId) const;
     void relink(const Relink& relinked);
     // An order of a bill taken back here: open while a line is left to bill, billed once none is.
     // Returns the number of the order its lines left to bill are on, empty when there are none.
     QString settleOrder(const QString& orderId);
     void appendToNotice(const QString& notice, const QString& sentence);
     void queueRow(const QString& table, const QString& entityName, const QString& id, bool created = false);
+    // The sales the page's rows belong to that bill an order line another sale bills too.
+    QStringList contestedSales(const std::vector<RemoteChange>& changes);
+    QString device();
 
     AppDatabase& m_database;
     SystemClock m_clock;
     QHash<QString, QVariant> m_endedRows;  // pulled row id → the deleted_at it is stored with
-    QHash<QString, QString> m_standingOf;  // yielding sale → the sale that stands
+    QHash<QString, QString> m_standingOf;  // yielding sale decided in this page → the sale that stands
+    QHash<QString, QString> m_verdicts;    // sale → the sale it yields to ("" stands), as worked out
     QHash<QString, Link> m_keptLines;      // order line → the standing link it keeps here
     QHash<QString, Link> m_pulledLinks;    // order line → the page's last link of it
+    QHash<QString, const RemoteChange*> m_lastLineChange;  // line linked to two bills in the page → its last change
     QHash<QString, QString> m_awaited;     // pulled sale not here yet → the bill its lines keep here
     QSet<QString> m_resent;                // lines kept on the bill here, sent again
     QSet<QString> m_orders;                // orders whose lines the rule settled in this page

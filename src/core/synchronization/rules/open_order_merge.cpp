@@ -82,6 +82,7 @@ QString OpenOrderMerge::mergeBefore(const Table& orders, const QString& orderId,
         // The pulled order yields: stored cancelled at once; its owner moves its lines.
         setIn(values, QStringLiteral("status"), QStringLiteral("cancelled"));
         setIn(values, QStringLiteral("cancel_reason"), mergedReason(other.front().at(1).toString()));
+        setIn(values, QStringLiteral("merged_into"), localId);
         if (valueIn(values, QStringLiteral("closed_at")).isNull())
             setIn(values, QStringLiteral("closed_at"), valueIn(values, QStringLiteral("opened_at")));
         return {};
@@ -91,15 +92,15 @@ QString OpenOrderMerge::mergeBefore(const Table& orders, const QString& orderId,
     // it cancelled until the owner's rows come, so that no two computers write one row apart.
     const QString number = valueIn(values, QStringLiteral("order_number")).toString();
     if (!madeHere(m_database, localId)) {
-        m_database.customStatement(
-            QStringLiteral("UPDATE restaurant_orders SET status = 'cancelled', cancel_reason = ?, closed_at = ? WHERE id = ?"),
-            { mergedReason(number), row_codec::toSql(m_clock.now()), localId });
+        m_database.customStatement(QStringLiteral("UPDATE restaurant_orders SET status = 'cancelled', cancel_reason = ?, "
+                                                  "merged_into = ?, closed_at = ? WHERE id = ?"),
+                                   { mergedReason(number), orderId, row_codec::toSql(m_clock.now()), localId });
         return {};
     }
     m_database.customStatement(
-        QStringLiteral("UPDATE restaurant_orders SET status = 'cancelled', cancel_reason = ?, closed_at = ?, "
+        QStringLiteral("UPDATE restaurant_orders SET status = 'cancelled', cancel_reason = ?, merged_into = ?, closed_at = ?, "
                        "version = version + 1, updated_at = ?, sync_status = 'pending' WHERE id = ?"),
-        { mergedReason(number), row_codec::toSql(m_clock.now()), row_codec::toSql(m_clock.now()), localId });
+        { mergedReason(number), orderId, row_codec::toSql(m_clock.now()), row_codec::toSql(m_clock.now()), localId });
     m_queue.enqueueStoredHere(ordersTable, QStringLiteral("restaurant_order"), localId, SyncOperation::update);
     return localId;
 }
@@ -110,19 +111,14 @@ void OpenOrderMerge::follow(const Table& table, const QString& rowId, const Colu
     if (!follower)
         return;
     const QString orderId = valueIn(values, QStringLiteral("order_id")).toString();
-    const SqlRows order = m_database.customSelect(
-        QStringLiteral("SELECT table_id, cancel_reason FROM restaurant_orders WHERE id = ? AND status = 'cancelled'"), { orderId });
-    if (order.empty() || order.front().at(1).isNull() || !madeHere(m_database, orderId))
-        return;
     // A line pulled into an order that this computer merged away follows it to the order it joined.
-    for (const SqlRow& candidate :
-         m_database.customSelect(QStringLiteral("SELECT id, order_number FROM restaurant_orders WHERE table_id = ? AND id < ?"),
-                                 { order.front().at(0), orderId })) {
-        if (mergedReason(candidate.at(1).toString()) == order.front().at(1).toString()) {
-            move(*follower, rowId, candidate.at(0).toString());
-            return;
-        }
-    }
+    const QString joined = m_database.connection()
+                               .selectValue(QStringLiteral("SELECT merged_into FROM restaurant_orders WHERE id = ? "
+                                                           "AND status = 'cancelled'"),
+                                            { orderId })
+                               .toString();
+    if (!joined.isEmpty() && madeHere(m_database, orderId))
+        move(*follower, rowId, joined);
 }
 
 bool OpenOrderMerge::settledByApplying(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,

@@ -3,8 +3,8 @@
 // Two orders opened on one dining table on two computers apart: the schema keeps one open order
 // per table, and each computer would refuse the other's. Instead they merge, by one rule that
 // every computer applies alike: the order with the smaller id (the first opened, ids growing with
-// time) stays open; the other is cancelled "Réunie à la commande {n} de la même table.", and its
-// lines and kitchen tickets move to the order that stays. Only the computer that opened the order
+// time) stays open; the other is cancelled "Réunie à la commande {n} de la même table.", names the
+// order it joined (merged_into), and its lines and kitchen tickets move to the order that stays. Only the computer that opened the order
 // that yields writes its cancellation and the moves of its lines, queued like any local change,
 // also of a line it pulls into it later; any other computer stores the yielding order cancelled
 // at once and receives the moved lines from its owner. So no two computers write one row apart,

@@ -91,7 +91,8 @@ CheckoutResult RestaurantService::bill(const AppSession& session, const QString&
                                       .taxRateBp = item.taxRateBp,
                                       .isStockable = known && product->isStockable,
                                       .unitCost = known ? product->purchasePrice : 0,
-                                      .components = components.value(item.productId) });
+                                      .components = components.value(item.productId),
+                                      .restaurantOrderItemId = item.id });
         }
         request.payments = payments;
         request.notes = place + QStringLiteral(" — commande ") + order.orderNumber;

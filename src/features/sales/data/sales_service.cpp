@@ -174,6 +174,7 @@ CheckoutResult SalesService::checkout(const AppSession& session, const CheckoutR
             itemValues.discountAmount = priced.discount;
             itemValues.taxRateBp = line.taxRateBp;
             itemValues.taxAmount = priced.tax;
+            itemValues.restaurantOrderItemId = line.restaurantOrderItemId;
             itemValues.createdAt = now;
             itemValues.updatedAt = now;
             const SaleItem item =

@@ -42,6 +42,8 @@ struct CartLine {
     // The stock was checked when the product was taken (a dish charged to a hotel room): the sale
     // takes it out without refusing it a second time, so that such a bill can always be settled.
     bool stockChecked = false;
+    // The restaurant order line the sale line bills, stored with it (a held ticket does not keep it).
+    std::optional<QString> restaurantOrderItemId;
 
     // A copy in which each given value replaces the old one; everything else is kept.
     CartLine copyWith(std::optional<qint64> quantity = std::nullopt, std::optional<qint64> discount = std::nullopt) const

@@ -89,8 +89,9 @@ TEST_F(WholeSchemaTest, NewFileHasTheWholeSchema)
     // with the five tables that hold it and its vocabulary.
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE '%\\_search%' ESCAPE '\\'"), 103);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE '%\\_search%' ESCAPE '\\'"), 4 * 7);
-    // 80 declared with the tables, the twenty-one reading indexes and the thirteen of the document numbers.
-    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), 114);
+    // 80 declared with the tables, the twenty-one reading indexes, the thirteen of the document numbers
+    // and the sale lines by the order line they bill.
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), 115);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql LIKE 'CREATE UNIQUE INDEX%'"), 11);
     // The declared rules, and the three that keep each search index in step.
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), 109 + 4 * 3);
@@ -118,8 +119,9 @@ TEST_F(WholeSchemaTest, NewFileHasTheWholeSchema)
     // reports' sale lines, payments and supplier flows. The four of the lots merged across
     // computers: an index and a rule, each replacing an older one. The cash sessions of earlier
     // builds given this computer. The three views of what stands. The four of the tables' booked
-    // slots kept by seated parties: two rules replacing two older ones.
-    EXPECT_EQ(statements, 195u + 12u + 1u + 3u * 6u + 2u + 13u + 1u + 1u + 1u + 3u + 4u + 1u + 3u + 4u);
+    // slots kept by seated parties: two rules replacing two older ones. The sale lines by the order
+    // line they bill, with the two fills of what older files knew of bills and merged orders.
+    EXPECT_EQ(statements, 195u + 12u + 1u + 3u * 6u + 2u + 13u + 1u + 1u + 1u + 3u + 4u + 1u + 3u + 4u + 3u);
 }
 
 // A file already at the current version that lacks the reading indexes gets them when it is next
