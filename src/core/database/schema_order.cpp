@@ -419,6 +419,22 @@ const std::vector<StatementListOrder>& statementListOrder()
             "trg_rest_resa_slot",
             "trg_rest_resa_slot_upd",
         } },
+        // Two bookings of one table, room or salon slot made on two computers apart: the slot
+        // rules check this computer's writes, and a pulled booking is kept beside the other.
+        { "v16Statements", 16, {
+            "trg_drop_rest_resa_slot",
+            "trg_drop_rest_resa_slot_upd",
+            "trg_rest_resa_slot_here",
+            "trg_rest_resa_slot_here_upd",
+            "trg_drop_hotel_res_overlap",
+            "trg_drop_hotel_res_overlap_upd",
+            "trg_hotel_res_overlap_here",
+            "trg_hotel_res_overlap_here_upd",
+            "trg_drop_beauty_overlap",
+            "trg_drop_beauty_overlap_upd",
+            "trg_beauty_overlap_here",
+            "trg_beauty_overlap_here_upd",
+        } },
     };
     return order;
 }
