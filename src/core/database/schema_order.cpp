@@ -421,10 +421,24 @@ const std::vector<StatementListOrder>& statementListOrder()
         } },
         // A sale line names the restaurant order line it bills, and a merged order the order it
         // joined: those of older files are filled in from the links and the cancel reasons.
+        // Two bookings of one table, room or salon slot made on two computers apart: the slot
+        // rules check this computer's writes, and a pulled booking is kept beside the other.
         { "v16Statements", 16, {
             "idx_sale_items_order_line",
             "idx_sale_items_order_line_fill",
             "idx_rest_orders_merged_into_fill",
+            "trg_drop_rest_resa_slot",
+            "trg_drop_rest_resa_slot_upd",
+            "trg_rest_resa_slot_here",
+            "trg_rest_resa_slot_here_upd",
+            "trg_drop_hotel_res_overlap",
+            "trg_drop_hotel_res_overlap_upd",
+            "trg_hotel_res_overlap_here",
+            "trg_hotel_res_overlap_here_upd",
+            "trg_drop_beauty_overlap",
+            "trg_drop_beauty_overlap_upd",
+            "trg_beauty_overlap_here",
+            "trg_beauty_overlap_here_upd",
         } },
     };
     return order;

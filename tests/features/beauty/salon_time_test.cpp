@@ -97,4 +97,31 @@ TEST(AgendaGeometryTest, SlotOfAClickAndTheNowLine)
     EXPECT_EQ(nowLine(day, QDateTime(day.addDays(1), QTime(10, 0))), std::nullopt);
 }
 
+// Overlapping spans of one column side by side, each group of overlaps on its own count of lanes;
+// spans that only touch, or meet nobody, take the whole column.
+TEST(AgendaGeometryTest, LanesOfOverlappingSpans)
+{
+    using AgendaGeometry::Lane;
+    struct Case {
+        const char* label;
+        std::vector<std::pair<qint64, qint64>> spans;
+        std::vector<Lane> expected;
+    };
+    const std::vector<Case> cases {
+        { "none", {}, {} },
+        { "alone", { { 0, 60 } }, { { 0, 1 } } },
+        { "touching", { { 0, 60 }, { 60, 120 } }, { { 0, 1 }, { 0, 1 } } },
+        { "two overlapping", { { 0, 60 }, { 30, 90 } }, { { 0, 2 }, { 1, 2 } } },
+        { "given in another order", { { 30, 90 }, { 0, 60 } }, { { 1, 2 }, { 0, 2 } } },
+        { "the same slot", { { 0, 60 }, { 0, 60 } }, { { 0, 2 }, { 1, 2 } } },
+        { "a lane freed again", { { 0, 120 }, { 0, 30 }, { 40, 60 } }, { { 0, 2 }, { 1, 2 }, { 1, 2 } } },
+        { "three at once, then one alone", { { 0, 60 }, { 10, 60 }, { 20, 60 }, { 90, 100 } },
+          { { 0, 3 }, { 1, 3 }, { 2, 3 }, { 0, 1 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(AgendaGeometry::lanes(c.spans), c.expected);
+    }
+}
+
 } // namespace

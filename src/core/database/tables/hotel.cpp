@@ -241,6 +241,39 @@ TableGroup hotelTables()
                "AND r.check_in < NEW.check_out AND r.check_out > NEW.check_in) "
                "BEGIN SELECT RAISE(ABORT, 'hotel_overlap: chambre déjà réservée sur ces dates.'); END;",
     });
+    // From step 16 the night rule checks the writes of this computer only: a reservation made
+    // on another computer while the two were apart is written by the synchronisation beside the
+    // one held here, and the person is told to move one (restaurant.cpp says how the row being
+    // written tells a pulled write from this computer's). The rules keep their names.
+    group.statements.push_back({
+        .name = "trg_drop_hotel_res_overlap",
+        .sql = "DROP TRIGGER IF EXISTS trg_hotel_res_overlap;",
+    });
+    group.statements.push_back({
+        .name = "trg_drop_hotel_res_overlap_upd",
+        .sql = "DROP TRIGGER IF EXISTS trg_hotel_res_overlap_upd;",
+    });
+    group.statements.push_back({
+        .name = "trg_hotel_res_overlap_here",
+        .sql = "CREATE TRIGGER trg_hotel_res_overlap BEFORE INSERT ON hotel_reservations "
+               "WHEN NEW.sync_status IS NOT 'synced' AND NEW.status IN ('confirmed', 'checked_in') AND EXISTS ("
+               "SELECT 1 FROM hotel_reservations r "
+               "WHERE r.room_id = NEW.room_id AND r.id <> NEW.id AND r.deleted_at IS NULL "
+               "AND r.status IN ('confirmed', 'checked_in') "
+               "AND r.check_in < NEW.check_out AND r.check_out > NEW.check_in) "
+               "BEGIN SELECT RAISE(ABORT, 'hotel_overlap: chambre déjà réservée sur ces dates.'); END;",
+    });
+    group.statements.push_back({
+        .name = "trg_hotel_res_overlap_here_upd",
+        .sql = "CREATE TRIGGER trg_hotel_res_overlap_upd "
+               "BEFORE UPDATE OF room_id, check_in, check_out, status ON hotel_reservations "
+               "WHEN NEW.sync_status IS NOT 'synced' AND NEW.status IN ('confirmed', 'checked_in') AND EXISTS ("
+               "SELECT 1 FROM hotel_reservations r "
+               "WHERE r.room_id = NEW.room_id AND r.id <> NEW.id AND r.deleted_at IS NULL "
+               "AND r.status IN ('confirmed', 'checked_in') "
+               "AND r.check_in < NEW.check_out AND r.check_out > NEW.check_in) "
+               "BEGIN SELECT RAISE(ABORT, 'hotel_overlap: chambre déjà réservée sur ces dates.'); END;",
+    });
     // Checked-out, cancelled and no-show reservations keep their status.
     group.statements.push_back({
         .name = "trg_hotel_res_final",

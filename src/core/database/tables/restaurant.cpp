@@ -341,6 +341,46 @@ TableGroup restaurantTables()
                "BEGIN SELECT RAISE(ABORT, 'table_overlap: table déjà réservée sur ce créneau.'); END;",
     });
 
+    // From step 16 the slot rule checks the writes of this computer only. A booking made on
+    // another computer while the two were apart is written by the synchronisation even when it
+    // meets one held here: both are kept and the person is told to move one (the booking-clash
+    // rule of the synchronisation). The applier writes every pulled row with sync_status
+    // "synced" in the statement itself, and every write of this computer sets "pending"
+    // (tracked writes, the rules' own writes, « Comparer »), so the row being written says
+    // whose write it is, with no state outside the statement. Marking a row sent touches only
+    // sync_status, which these rules do not watch. The rules keep their names.
+    group.statements.push_back({
+        .name = "trg_drop_rest_resa_slot",
+        .sql = "DROP TRIGGER IF EXISTS trg_rest_resa_slot;",
+    });
+    group.statements.push_back({
+        .name = "trg_drop_rest_resa_slot_upd",
+        .sql = "DROP TRIGGER IF EXISTS trg_rest_resa_slot_upd;",
+    });
+    group.statements.push_back({
+        .name = "trg_rest_resa_slot_here",
+        .sql = "CREATE TRIGGER trg_rest_resa_slot BEFORE INSERT ON restaurant_reservations "
+               "WHEN NEW.sync_status IS NOT 'synced' AND NEW.status = 'booked' AND NEW.table_id IS NOT NULL AND EXISTS ("
+               "SELECT 1 FROM restaurant_reservations r "
+               "WHERE r.table_id = NEW.table_id AND r.id <> NEW.id AND r.deleted_at IS NULL "
+               "AND r.status IN ('booked', 'seated') "
+               "AND round((julianday(NEW.reserved_at) - julianday(r.reserved_at)) * 1440) > -NEW.duration_minutes "
+               "AND round((julianday(NEW.reserved_at) - julianday(r.reserved_at)) * 1440) < r.duration_minutes) "
+               "BEGIN SELECT RAISE(ABORT, 'table_overlap: table déjà réservée sur ce créneau.'); END;",
+    });
+    group.statements.push_back({
+        .name = "trg_rest_resa_slot_here_upd",
+        .sql = "CREATE TRIGGER trg_rest_resa_slot_upd "
+               "BEFORE UPDATE OF table_id, reserved_at, duration_minutes, status ON restaurant_reservations "
+               "WHEN NEW.sync_status IS NOT 'synced' AND NEW.status = 'booked' AND NEW.table_id IS NOT NULL AND EXISTS ("
+               "SELECT 1 FROM restaurant_reservations r "
+               "WHERE r.table_id = NEW.table_id AND r.id <> NEW.id AND r.deleted_at IS NULL "
+               "AND r.status IN ('booked', 'seated') "
+               "AND round((julianday(NEW.reserved_at) - julianday(r.reserved_at)) * 1440) > -NEW.duration_minutes "
+               "AND round((julianday(NEW.reserved_at) - julianday(r.reserved_at)) * 1440) < r.duration_minutes) "
+               "BEGIN SELECT RAISE(ABORT, 'table_overlap: table déjà réservée sur ce créneau.'); END;",
+    });
+
     // Whether a document number is already held, looked up by the numbering before it draws one:
     // a keyed look-up, not a walk over the documents.
     group.statements.push_back({

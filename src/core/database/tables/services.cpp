@@ -281,6 +281,41 @@ TableGroup servicesTables()
                "AND round((julianday(NEW.start_at) - julianday(a.start_at)) * 1440) < a.duration_minutes) "
                "BEGIN SELECT RAISE(ABORT, 'staff_overlap: cet employé a déjà un rendez-vous sur ce créneau.'); END;",
     });
+    // From step 16 the overlap rule checks the writes of this computer only: an appointment made
+    // on another computer while the two were apart is written by the synchronisation beside the
+    // one held here, and the person is told to move one (restaurant.cpp says how the row being
+    // written tells a pulled write from this computer's). The rules keep their names.
+    group.statements.push_back({
+        .name = "trg_drop_beauty_overlap",
+        .sql = "DROP TRIGGER IF EXISTS trg_beauty_overlap;",
+    });
+    group.statements.push_back({
+        .name = "trg_drop_beauty_overlap_upd",
+        .sql = "DROP TRIGGER IF EXISTS trg_beauty_overlap_upd;",
+    });
+    group.statements.push_back({
+        .name = "trg_beauty_overlap_here",
+        .sql = "CREATE TRIGGER trg_beauty_overlap BEFORE INSERT ON beauty_appointments "
+               "WHEN NEW.sync_status IS NOT 'synced' AND NEW.status IN ('booked', 'in_service') AND EXISTS ("
+               "SELECT 1 FROM beauty_appointments a "
+               "WHERE a.staff_id = NEW.staff_id AND a.id <> NEW.id AND a.deleted_at IS NULL "
+               "AND a.status IN ('booked', 'in_service') "
+               "AND round((julianday(NEW.start_at) - julianday(a.start_at)) * 1440) > -NEW.duration_minutes "
+               "AND round((julianday(NEW.start_at) - julianday(a.start_at)) * 1440) < a.duration_minutes) "
+               "BEGIN SELECT RAISE(ABORT, 'staff_overlap: cet employé a déjà un rendez-vous sur ce créneau.'); END;",
+    });
+    group.statements.push_back({
+        .name = "trg_beauty_overlap_here_upd",
+        .sql = "CREATE TRIGGER trg_beauty_overlap_upd BEFORE UPDATE OF staff_id, start_at, duration_minutes, status "
+               "ON beauty_appointments "
+               "WHEN NEW.sync_status IS NOT 'synced' AND NEW.status IN ('booked', 'in_service') AND EXISTS ("
+               "SELECT 1 FROM beauty_appointments a "
+               "WHERE a.staff_id = NEW.staff_id AND a.id <> NEW.id AND a.deleted_at IS NULL "
+               "AND a.status IN ('booked', 'in_service') "
+               "AND round((julianday(NEW.start_at) - julianday(a.start_at)) * 1440) > -NEW.duration_minutes "
+               "AND round((julianday(NEW.start_at) - julianday(a.start_at)) * 1440) < a.duration_minutes) "
+               "BEGIN SELECT RAISE(ABORT, 'staff_overlap: cet employé a déjà un rendez-vous sur ce créneau.'); END;",
+    });
     // Checked at booking only; the salon module keeps later durations at 5 minutes or more.
     group.statements.push_back({
         .name = "trg_beauty_appt_values",

@@ -4,7 +4,8 @@ const std::vector<const char*>& mergeRuleNames()
 {
     using namespace merge_rules;
     static const std::vector<const char*> names { keyMerges,    openOrderMerge,     ledgerTotals,  returnTakeBack,
-                                                  billTakeBack, completionTakeBack, kitchenSends, oneTimeChange };
+                                                  billTakeBack, completionTakeBack, kitchenSends, oneTimeChange,
+                                                  bookingClashes };
     return names;
 }
 
@@ -132,6 +133,16 @@ const std::vector<ChangePolicy>& changePolicies()
         { "hotel_charge_billing", stableId, merge_rules::oneTimeChange, derived },
         { "month_pay", stableId, merge_rules::oneTimeChange, derived },
         { "contract_invoicing", stableId, merge_rules::oneTimeChange, derived },
+        // Refused here when one computer is asked twice (the schema's slot rules check this
+        // computer's writes); made apart, both bookings are written and the person moves one.
+        { "table_booking", keptWithNotice, merge_rules::bookingClashes,
+          "one table booked for one slot on two computers: both bookings stay, a notice names them and the later one to move" },
+        { "room_reservation", keptWithNotice, merge_rules::bookingClashes,
+          "one room reserved for one night on two computers: both reservations stay, a notice names them and the later one to "
+          "move" },
+        { "salon_appointment", keptWithNotice, merge_rules::bookingClashes,
+          "one staff member booked for one slot on two computers: both appointments stay, a notice names them and the later "
+          "one to move" },
     };
     return policies;
 }

@@ -18,7 +18,10 @@
 //   writtenWithItsRows    written once with the rows it sums, by the one change that makes
 //                         them, never added to apart;
 //   settledByComparer     set-up data two computers rarely make apart: the second is a conflict
-//                         the person settles with « Comparer » (renaming or choosing the row).
+//                         the person settles with « Comparer » (renaming or choosing the row);
+//   keptWithNotice        both rows stand, for each promised something to someone (two bookings
+//                         of one slot): a rule tells the person on every computer that holds both
+//                         which ones meet and that one must be moved, until they no longer meet.
 
 #include <vector>
 
@@ -29,6 +32,7 @@ enum class MergePolicy {
     recountedFromLedger,
     writtenWithItsRows,
     settledByComparer,
+    keptWithNotice,
 };
 
 // The rules of the applier, by their stable names.
@@ -41,6 +45,7 @@ inline constexpr char billTakeBack[] = "BillTakeBack";
 inline constexpr char completionTakeBack[] = "CompletionTakeBack";
 inline constexpr char kitchenSends[] = "KitchenSends";
 inline constexpr char oneTimeChange[] = "OneTimeChange";
+inline constexpr char bookingClashes[] = "BookingClashes";
 } // namespace merge_rules
 
 // Every rule name above.

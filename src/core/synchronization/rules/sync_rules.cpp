@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/table.h"
 #include "core/synchronization/rules/bill_take_back.h"
+#include "core/synchronization/rules/booking_clashes.h"
 #include "core/synchronization/rules/completion_take_back.h"
 #include "core/synchronization/rules/key_merges.h"
 #include "core/synchronization/rules/kitchen_sends.h"
@@ -131,6 +132,8 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     //   - the merges of two rows of one key after those: they write the local row that yields
     //     only when the pulled one is written;
     //   - the service rules once the row is written and merged, on what the table now holds;
+    //   - the booking clashes beside them, on the booking as written: no rule before writes a
+    //     booking, and none after reads the notices they write;
     //   - the stored totals next: they are recounted from the ledgers the page, its take-backs
     //     and its merges left;
     //   - the shortfall notices last: they read the stock and the lot a pulled sale's movement
@@ -145,6 +148,7 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     m_rules.push_back(std::make_unique<OpenOrderMerge>(database, clock));
     m_rules.push_back(std::make_unique<KeyMerges>(database));
     m_rules.push_back(std::make_unique<ServiceRules>(database));
+    m_rules.push_back(std::make_unique<BookingClashes>(database, clock));
     m_rules.push_back(std::make_unique<LedgerTotals>(database));
     m_rules.push_back(std::make_unique<ShortfallNotices>(database));
 }

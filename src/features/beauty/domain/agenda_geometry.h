@@ -6,6 +6,8 @@
 #include <QDateTime>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace AgendaGeometry {
 
@@ -28,6 +30,18 @@ double blockHeight(qint64 durationMinutes);
 // The start booked by a click `y` pixels below the top of the day area of `day`: 07:00 plus the
 // 15-minute slot the click falls in.
 QDateTime slotStart(const QDate& day, double y);
+// Side by side in one staff column: the lane of each span [start, end) among those it overlaps
+// and how many lanes its group of overlapping spans takes, in the order given. Spans that meet
+// nobody take the whole column ({0, 1}). Two open appointments of one member overlap only when
+// booked on two computers apart, until one is moved.
+struct Lane {
+    int index = 0;
+    int count = 1;
+
+    bool operator==(const Lane&) const = default;
+};
+std::vector<Lane> lanes(const std::vector<std::pair<qint64, qint64>>& spans);
+
 // The height of the current-time marker when `now` falls on `day` between 07:00 and 20:59.
 std::optional<double> nowLine(const QDate& day, const QDateTime& now);
 

@@ -227,6 +227,9 @@ HotelStay HotelService::checkIn(const AppSession& session, const QString& reserv
             throw BusinessException(tr(QStringLiteral("La chambre {a} est encore occupée ({b})."),
                                        { { QStringLiteral("a"), bookedRoom.roomNumber },
                                          { QStringLiteral("b"), occupant->reservationNumber } }));
+        // Two reservations of the room made on two computers apart are both kept until one is
+        // moved: the other's guest is named before the schema's rule refuses the arrival.
+        ensureAvailable(bookedRoom, day, booked.checkOut, booked.id);
 
         const QDateTime now = m_clock.now();
         HotelStaysCompanion values =

@@ -1424,4 +1424,87 @@ TEST_F(RestaurantHotelRulesTest, StepFifteenKeepsTheSlotsOfSeatedPartiesOfOlderF
     EXPECT_EQ(refusalOf([&] { add(QStringLiteral("new-2"), "2025-03-14T21:00:00.000 +01:00"); }).toStdString(), "");
 }
 
+// From upgrade step 16 the slot rules of tables, rooms and salon staff check the writes of this
+// computer only: a booking the synchronisation writes (as "synced") is kept beside the one it
+// meets, and moved there again; a write of this computer ("pending") is refused as before, even
+// of that pulled booking, unless it moves it off the slot.
+TEST_F(RestaurantHotelRulesTest, StepSixteenKeepsAPulledBookingBesideTheOneHeldHere)
+{
+    struct Kind {
+        const char* label;
+        const char* insert;  // ?1 id, ?2 sync status, then the kind's own values
+        SqlParams held;
+        SqlParams meeting;
+        const char* movesAway;  // the assignments that take the meeting row off the slot
+        const char* movesBack;
+        QString refusal;
+    };
+    const Kind kinds[] = {
+        { "a table for one slot",
+          "INSERT INTO restaurant_reservations (id, sync_status, establishment_id, table_id, customer_name, reserved_at, "
+          "duration_minutes, user_id) VALUES (?1, ?2, 'est-1', 'table-1', 'M. Eto', ?3, 120, 'user-1')",
+          { QStringLiteral("2025-03-14T19:00:00.000 +01:00") },
+          { QStringLiteral("2025-03-14T20:00:00.000 +01:00") },
+          "reserved_at = '2025-03-14T21:00:00.000 +01:00'",
+          "reserved_at = '2025-03-14T20:30:00.000 +01:00'",
+          tableOverlap },
+        { "a room for one night",
+          "INSERT INTO hotel_reservations (id, sync_status, establishment_id, reservation_number, customer_id, room_id, check_in, "
+          "check_out, nightly_rate, expected_amount, user_id) VALUES (?1, ?2, 'est-1', 'RES-1', 'customer-1', 'room-1', ?3, ?4, "
+          "25000, 50000, 'user-1')",
+          { QStringLiteral("2025-03-10"), QStringLiteral("2025-03-12") },
+          { QStringLiteral("2025-03-11"), QStringLiteral("2025-03-13") },
+          "check_in = '2025-03-12'",
+          "check_in = '2025-03-09'",
+          roomOverlap },
+        { "a salon staff member for one slot",
+          "INSERT INTO beauty_appointments (id, sync_status, establishment_id, reference, customer_name, staff_id, start_at, "
+          "duration_minutes, user_id) VALUES (?1, ?2, 'est-1', 'RDV-1', 'Mme Ngo', 'staff-1', ?3, 60, 'user-1')",
+          { QStringLiteral("2025-03-14T10:00:00.000 +01:00") },
+          { QStringLiteral("2025-03-14T10:30:00.000 +01:00") },
+          "start_at = '2025-03-14T11:00:00.000 +01:00'",
+          "start_at = '2025-03-14T10:45:00.000 +01:00'",
+          QStringLiteral("staff_overlap: cet employé a déjà un rendez-vous sur ce créneau.") },
+    };
+    const auto params = [](const char* id, const char* status, const SqlParams& values) {
+        SqlParams all { QString::fromLatin1(id), QString::fromLatin1(status) };
+        all.append(values);
+        return all;
+    };
+    m_database.reset();
+    QFile::remove(databasePath());
+    {
+        DatabaseConnection old([this] { return databasePath(); }, QString::fromLatin1(key));
+        SchemaMigration::createAsOf(old, 15);
+        for (const Kind& kind : kinds) {
+            old.execute(QString::fromLatin1(kind.insert), params("held", "pending", kind.held));
+            EXPECT_EQ(refusalOf([&] { old.execute(QString::fromLatin1(kind.insert), params("early", "synced", kind.meeting)); }),
+                      kind.refusal)
+                << kind.label << ": before the step, a pulled booking is refused too";
+        }
+    }
+    m_database = openDatabase();
+    setForeignKeys(false);
+    DatabaseConnection& db = m_database->connection();
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.label);
+        const QString insert = QString::fromLatin1(kind.insert);
+        const QString table = insert.section(u' ', 2, 2);
+        EXPECT_EQ(refusalOf([&] { db.execute(insert, params("local", "pending", kind.meeting)); }), kind.refusal);
+        EXPECT_EQ(refusalOf([&] { db.execute(insert, params("pulled", "synced", kind.meeting)); }), QString());
+        const auto update = [&](const QString& assignments) {
+            return refusalOf([&] { db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE id = 'pulled'").arg(table, assignments)); });
+        };
+        EXPECT_EQ(update(QStringLiteral("status = status, sync_status = 'pending'")), kind.refusal)
+            << "written here on its slot";
+        EXPECT_EQ(update(QString::fromLatin1(kind.movesAway) + QStringLiteral(", sync_status = 'pending'")), QString())
+            << "moved off the slot here";
+        EXPECT_EQ(update(QString::fromLatin1(kind.movesBack) + QStringLiteral(", sync_status = 'pending'")), kind.refusal)
+            << "moved back here";
+        EXPECT_EQ(update(QString::fromLatin1(kind.movesBack) + QStringLiteral(", sync_status = 'synced'")), QString())
+            << "moved back by the synchronisation";
+        EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM %1 WHERE id IN ('held', 'pulled')").arg(table)).toInt(), 2);
+    }
+}
+
 } // namespace

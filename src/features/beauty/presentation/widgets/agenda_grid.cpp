@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -65,11 +66,28 @@ public:
         const double w = columnWidth();
         for (std::size_t column = 0; column < m_staff.size(); ++column) {
             const double left = AgendaGeometry::gutterWidth + column * w;
+            // The open appointments of the member side by side where they overlap (booked on two
+            // computers apart); the closed ones across the column, as always.
+            std::vector<const AppointmentView*> open;
+            std::vector<std::pair<qint64, qint64>> spans;
+            for (const AppointmentView& view : m_appointments) {
+                if (view.appointment.staffId != m_staff[column].id || !AppointmentStatus::isOpen(view.appointment.status))
+                    continue;
+                const qint64 start = view.appointment.startAt.toMSecsSinceEpoch();
+                open.push_back(&view);
+                spans.emplace_back(start, start + view.appointment.durationMinutes * 60000);
+            }
+            const std::vector<AgendaGeometry::Lane> lanes = AgendaGeometry::lanes(spans);
             for (const AppointmentView& view : m_appointments) {
                 if (view.appointment.staffId != m_staff[column].id)
                     continue;
+                AgendaGeometry::Lane lane;
+                if (const auto found = std::find(open.begin(), open.end(), &view); found != open.end())
+                    lane = lanes[std::size_t(found - open.begin())];
+                const double laneWidth = (w - 6) / lane.count;
                 result.emplace_back(view.appointment.id,
-                                    QRectF(left + 3, AgendaGeometry::blockTop(view.appointment.startAt.time()), w - 6,
+                                    QRectF(left + 3 + lane.index * laneWidth, AgendaGeometry::blockTop(view.appointment.startAt.time()),
+                                           laneWidth - (lane.count > 1 ? 2 : 0),
                                            AgendaGeometry::blockHeight(view.appointment.durationMinutes)));
             }
         }

@@ -39,8 +39,31 @@ double RoomRow::width() const
 QRectF RoomRow::barRect(const PlanningStay& stay) const
 {
     const Planning::BarGeometry bar = Planning::barGeometry(m_firstDay, stay.arrival, stay.departure, m_dayWidth);
-    return QRectF(Planning::labelWidth + bar.left, Planning::barInset, bar.width,
-                  Planning::rowHeight - 2 * Planning::barInset);
+    double top = Planning::barInset;
+    double height = Planning::rowHeight - 2 * Planning::barInset;
+    // Two open reservations of the room made on two computers apart share nights until one is
+    // moved: each bar takes half the row, the first listed above, so that both stay in sight.
+    if (HotelReservationStatus::isOpen(stay.status)) {
+        bool shared = false;
+        bool below = false;
+        bool seenSelf = false;
+        for (const PlanningStay& other : m_stays) {
+            if (other.reservationId == stay.reservationId) {
+                seenSelf = true;
+                continue;
+            }
+            if (HotelReservationStatus::isOpen(other.status) && other.arrival < stay.departure && stay.arrival < other.departure) {
+                shared = true;
+                below = below || !seenSelf;
+            }
+        }
+        if (shared) {
+            height /= 2;
+            if (below)
+                top += height;
+        }
+    }
+    return QRectF(Planning::labelWidth + bar.left, top, bar.width, height);
 }
 
 bool RoomRow::canBookDay(const QDate& day) const

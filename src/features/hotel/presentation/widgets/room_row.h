@@ -2,8 +2,9 @@
 
 // One row of the planning grid, painted rather than made of widgets: the room's label (a dot in
 // its housekeeping colour, the number in bold, the type), one cell per day shown and one bar per
-// reservation of the room. The row also answers what lies under a point: a bar (the topmost, the
-// last painted) or a day cell that may be booked.
+// reservation of the room (two open ones that share nights, booked on two computers apart, each
+// on half the row's height). The row also answers what lies under a point: a bar (the topmost,
+// the last painted) or a day cell that may be booked.
 //
 // Coordinates are the row's own: x from the row's left edge (the label column first, then the
 // day cells), y from its top; the row is Planning::rowHeight high.
