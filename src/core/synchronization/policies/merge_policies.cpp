@@ -4,7 +4,8 @@ const std::vector<const char*>& mergeRuleNames()
 {
     using namespace merge_rules;
     static const std::vector<const char*> names { keyMerges,    openOrderMerge,     ledgerTotals,  returnTakeBack,
-                                                  billTakeBack, completionTakeBack, kitchenSends, oneTimeChange };
+                                                  billTakeBack, completionTakeBack, kitchenSends, oneTimeChange,
+                                                  openWorkOrders };
     return names;
 }
 
@@ -130,6 +131,9 @@ const std::vector<ChangePolicy>& changePolicies()
         { "hotel_charge_billing", stableId, merge_rules::oneTimeChange, derived },
         { "month_pay", stableId, merge_rules::oneTimeChange, derived },
         { "contract_invoicing", stableId, merge_rules::oneTimeChange, derived },
+        { "work_order_opening", keptWithNotice, merge_rules::openWorkOrders,
+          "one vehicle received on two computers apart: both orders stay, with a notice to deliver or cancel the "
+          "duplicate; their parts, deposits, quote and tasks cannot be joined without invoicing the job twice" },
     };
     return policies;
 }

@@ -18,7 +18,10 @@
 //   writtenWithItsRows    written once with the rows it sums, by the one change that makes
 //                         them, never added to apart;
 //   settledByComparer     set-up data two computers rarely make apart: the second is a conflict
-//                         the person settles with « Comparer » (renaming or choosing the row).
+//                         the person settles with « Comparer » (renaming or choosing the row);
+//   keptWithNotice        both rows stand on every computer, and each computer that holds them
+//                         tells the person who must close one (the rule named by `rule`); the
+//                         notice closes itself once they no longer meet.
 
 #include <vector>
 
@@ -29,6 +32,7 @@ enum class MergePolicy {
     recountedFromLedger,
     writtenWithItsRows,
     settledByComparer,
+    keptWithNotice,
 };
 
 // The rules of the applier, by their stable names.
@@ -41,6 +45,7 @@ inline constexpr char billTakeBack[] = "BillTakeBack";
 inline constexpr char completionTakeBack[] = "CompletionTakeBack";
 inline constexpr char kitchenSends[] = "KitchenSends";
 inline constexpr char oneTimeChange[] = "OneTimeChange";
+inline constexpr char openWorkOrders[] = "OpenWorkOrders";
 } // namespace merge_rules
 
 // Every rule name above.

@@ -7,6 +7,7 @@
 #include "core/synchronization/rules/key_merges.h"
 #include "core/synchronization/rules/kitchen_sends.h"
 #include "core/synchronization/rules/open_order_merge.h"
+#include "core/synchronization/rules/open_work_orders.h"
 #include "core/synchronization/rules/return_take_back.h"
 #include "core/synchronization/rules/shortfall_notices.h"
 
@@ -126,6 +127,8 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     //   - the merges of two rows of one key after those: they write the local row that yields
     //     only when the pulled one is written;
     //   - the service rules once the row is written and merged, on what the table now holds;
+    //   - the open work orders of one vehicle with them: both orders stand, and the notice is
+    //     decided from the orders the page left, once its every row is written;
     //   - the stored totals next: they are recounted from the ledgers the page, its take-backs
     //     and its merges left;
     //   - the shortfall notices last: they read the stock and the lot a pulled sale's movement
@@ -139,6 +142,7 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     m_rules.push_back(std::make_unique<OpenOrderMerge>(database, clock));
     m_rules.push_back(std::make_unique<KeyMerges>(database));
     m_rules.push_back(std::make_unique<ServiceRules>(database));
+    m_rules.push_back(std::make_unique<OpenWorkOrders>(database, clock));
     m_rules.push_back(std::make_unique<LedgerTotals>(database));
     m_rules.push_back(std::make_unique<ShortfallNotices>(database));
 }
