@@ -30,10 +30,11 @@ qint64 counterIn(const QString& number, const QString& series)
 }
 
 // Six hexadecimal digits of a new id's random part: another hold, here or on another computer
-// taking over the same code, draws another tag.
+// taking over the same code, draws another tag. Never one of a one-time change's ids (freshId):
+// those are the same on every computer, and a tag drawn on one computer alone would shift them.
 QString newOfflineTag()
 {
-    QString random = newId();
+    QString random = freshId();
     random.remove(QLatin1Char('-'));
     return random.right(6).toUpper();
 }

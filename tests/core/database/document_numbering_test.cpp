@@ -2,8 +2,10 @@
 
 #include "support/database_test.h"
 
+#include "core/database/app_settings.h"
 #include "core/database/document_numbering.h"
 #include "core/database/schema.h"
+#include "core/synchronization/sync_config.h"
 #include "core/utils/ids.h"
 
 #include <stdexcept>
@@ -159,4 +161,28 @@ TEST_F(DocumentNumberingTest, EveryHeldNumberIsLookedUpThroughAnIndex)
             EXPECT_TRUE(shown.contains(QStringLiteral("(establishment_id=? AND %1").arg(column))) << it.key().toStdString() << ": " << shown.toStdString();
         }
     }
+}
+
+// The tag of a held computer's own series is drawn afresh even inside a change whose ids every
+// computer makes alike (a sale cancelled on two computers): it is never the same on two
+// computers, and drawing it takes none of that change's ids, which the other computer, holding
+// its tag already, would not take.
+TEST_F(DocumentNumberingTest, TheOfflineTagIsNeverTakenFromAChangesOwnIds)
+{
+    struct Counted final : IdSource {
+        int taken = 0;
+        QString next() override { return QStringLiteral("00000000-0000-5000-8000-%1").arg(++taken, 12, 10, QLatin1Char('0')); }
+    };
+    DocumentNumbering numbering(*m_database);
+    numbering.holdUntilSynced();
+    AppSettings settings(*m_database);
+    settings.remove(DocumentNumbering::offlineTagKey);
+    settings.write(SyncSettingKeys::unreachable, QStringLiteral("1"));
+
+    Counted change;
+    IdSource* outer = setIdSource(&change);
+    const QString number = next(QStringLiteral("sale"));
+    setIdSource(outer);
+    EXPECT_TRUE(number.startsWith(QStringLiteral("FAC-2025-P01-HL"))) << number.toStdString();
+    EXPECT_EQ(change.taken, 0);
 }

@@ -19,9 +19,11 @@
 //                         them, never added to apart;
 //   settledByComparer     set-up data two computers rarely make apart: the second is a conflict
 //                         the person settles with « Comparer » (renaming or choosing the row);
-//   keptWithNotice        both rows stand, for each promised something to someone (two bookings
-//                         of one slot): a rule tells the person on every computer that holds both
-//                         which ones meet and that one must be moved, until they no longer meet.
+//   keptWithNotice        both rows stand on every computer, for each promised something to
+//                         someone (two bookings of one slot, two open work orders of one
+//                         vehicle): the rule named by `rule` tells the person on every computer
+//                         that holds both which ones meet and that one must be moved or closed;
+//                         the notice closes itself once they no longer meet.
 
 #include <vector>
 
@@ -46,6 +48,7 @@ inline constexpr char completionTakeBack[] = "CompletionTakeBack";
 inline constexpr char kitchenSends[] = "KitchenSends";
 inline constexpr char oneTimeChange[] = "OneTimeChange";
 inline constexpr char bookingClashes[] = "BookingClashes";
+inline constexpr char openWorkOrders[] = "OpenWorkOrders";
 } // namespace merge_rules
 
 // Every rule name above.

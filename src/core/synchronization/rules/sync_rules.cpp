@@ -9,6 +9,7 @@
 #include "core/synchronization/rules/kitchen_sends.h"
 #include "core/synchronization/rules/one_time_rows.h"
 #include "core/synchronization/rules/open_order_merge.h"
+#include "core/synchronization/rules/open_work_orders.h"
 #include "core/synchronization/rules/return_take_back.h"
 #include "core/synchronization/rules/shortfall_notices.h"
 
@@ -134,6 +135,8 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     //   - the service rules once the row is written and merged, on what the table now holds;
     //   - the booking clashes beside them, on the booking as written: no rule before writes a
     //     booking, and none after reads the notices they write;
+    //   - the open work orders of one vehicle with them: both orders stand, and the notice is
+    //     decided from the orders the page left, once its every row is written;
     //   - the stored totals next: they are recounted from the ledgers the page, its take-backs
     //     and its merges left;
     //   - the shortfall notices last: they read the stock and the lot a pulled sale's movement
@@ -149,6 +152,7 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     m_rules.push_back(std::make_unique<KeyMerges>(database));
     m_rules.push_back(std::make_unique<ServiceRules>(database));
     m_rules.push_back(std::make_unique<BookingClashes>(database, clock));
+    m_rules.push_back(std::make_unique<OpenWorkOrders>(database, clock));
     m_rules.push_back(std::make_unique<LedgerTotals>(database));
     m_rules.push_back(std::make_unique<ShortfallNotices>(database));
 }

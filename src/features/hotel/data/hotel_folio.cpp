@@ -11,6 +11,7 @@
 #include "core/database/default_tax.h"
 #include "core/database/watched_query.h"
 #include "core/security/app_session.h"
+#include "core/synchronization/policies/keyed_id.h"
 #include "core/utils/ids.h"
 
 #include <QHash>
@@ -89,7 +90,14 @@ Product HotelService::serviceProduct(const AppSession& session, const QString& s
     if (std::optional<Product> found = findProduct(session.establishment.id, sku))
         return *found;
     const QDateTime now = m_clock.now();
-    ProductsCompanion values = ProductsCompanion::insert(newId(), session.establishment.id, name);
+    // Named by its SKU in the shop, not drawn: a check-out makes it when it is missing, and one
+    // computer may lack it while the other holds it. Drawn from the check-out's own ids, it would
+    // shift every id after it on one computer alone, and the two computers would bill one stay in
+    // two sales.
+    ProductsCompanion values = ProductsCompanion::insert(
+        keyedId(m_database, QStringLiteral("products"), { QStringLiteral("establishment_id"), QStringLiteral("sku") },
+                { session.establishment.id, sku }),
+        session.establishment.id, name);
     values.sku = std::optional<QString>(sku);
     values.description = std::optional<QString>(description);
     values.productType = QStringLiteral("service");

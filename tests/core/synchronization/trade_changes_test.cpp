@@ -1,0 +1,426 @@
+// The one-time changes of the trade modules made on each of two computers while apart — goods of
+// a shop transfer received, a work order delivered and invoiced, a hotel guest checked out, a
+// service contract's periods invoiced, a held ticket taken up — and two work orders opened apart
+// for one vehicle. Whichever computer synchronises first, both end with the change's rows once
+// (one stock in or out, one sale, one ledger effect), every synchronised table alike row for
+// row, and no conflict left that « Comparer » cannot settle.
+
+#include "two_computers_fixture.h"
+
+#include "features/customers/data/customer_service.h"
+#include "features/establishments/establishment_service.h"
+#include "features/establishments/shop_transfer_service.h"
+#include "features/hotel/data/hotel_service.h"
+#include "features/retail/data/retail_service.h"
+#include "features/services/data/services_service.h"
+#include "features/workshop/data/workshop_service.h"
+
+#include "core/database/app_settings.h"
+#include "core/database/generated/hotel_tables.h"
+#include "core/database/generated/inventory_tables.h"
+#include "core/database/generated/organization_tables.h"
+#include "core/database/generated/retail_tables.h"
+#include "core/database/generated/services_tables.h"
+#include "core/database/generated/workshop_tables.h"
+#include "core/utils/calendar_day.h"
+
+// The parameter: B synchronises first.
+class TradeChangesTest : public LinkedComputersTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        LinkedComputersTest::SetUp();
+        m_product = productOnA(QStringLiteral("Filtre à huile"), 1000, 400, 50000);
+        m_customer = CustomerService(*m_database).create(m_a, { .fullName = QStringLiteral("Garage du Wouri") });
+        // Each till its own drawer, 10 000 in each.
+        m_session = CashService(*m_database).open(m_a, 10000);
+        m_sessionOnB = CashService(*m_second).open(m_b, 10000);
+        converge();
+    }
+
+    bool bFirst() const { return GetParam(); }
+
+    struct Computer {
+        AppDatabase* database;
+        AppSession* session;
+        const char* name;
+    };
+    std::vector<Computer> both() { return { { m_database.get(), &m_a, "on A" }, { m_second.get(), &m_b, "on B" } }; }
+
+    // What the two drawers together hold, as `database` counts them.
+    qint64 bothDrawers(AppDatabase& database) const
+    {
+        return database.cashSessions().findById(m_session.id)->expectedBalance
+            + database.cashSessions().findById(m_sessionOnB.id)->expectedBalance;
+    }
+
+    // Three rounds in the test's order, every open conflict settled with « Comparer » on the
+    // computer that holds it (the other computer's version kept), three rounds more: the
+    // tables end alike and nothing stays open.
+    void settle()
+    {
+        converge(3, bFirst());
+        for (const Computer& computer : both()) {
+            for (const SyncConflict& conflict : computer.database->syncConflicts().select(QStringLiteral("resolution_status = 'open'"))) {
+                EXPECT_NO_THROW(ConflictResolver(*computer.database).resolve(*computer.session, conflict, {}))
+                    << computer.name << " " << conflict.entityType.toStdString() << " " << conflict.localPayload.toStdString();
+            }
+        }
+        converge(3, bFirst());
+        for (const Computer& computer : both())
+            EXPECT_EQ(openConflictCount(*computer.database), 0) << computer.name;
+        expectEveryTableAlike();
+    }
+
+    qint64 stockOf(AppDatabase& database, const QString& productId)
+    {
+        return integer(database, QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM stock_balances WHERE product_id = ?"),
+                       { productId });
+    }
+    qint64 ledgerOf(AppDatabase& database, const QString& productId)
+    {
+        return integer(database,
+                       QStringLiteral("SELECT COALESCE(SUM(quantity_in - quantity_out), 0) FROM stock_movements WHERE product_id = ?"),
+                       { productId });
+    }
+
+    static QString today() { return CalendarDay::of(QDateTime::currentDateTime()); }
+
+    Product m_product;
+    Customer m_customer;
+    CashSession m_session;
+    CashSession m_sessionOnB;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, TradeChangesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "BFirst" : "AFirst"; });
+
+// Goods sent to another shop and received there on each computer: one product the shop already
+// sells under the same name, one it has to copy from the sender's catalogue. The goods come in
+// once, the copy is one product, the transfer is received once.
+TEST_P(TradeChangesTest, AShopTransferReceivedOnEachComputerComesInOnce)
+{
+    const Product soap = productOnA(QStringLiteral("Savon de Marseille"), 500, 100, 20000);
+    const Establishment north = EstablishmentService(*m_database).create(m_a, QStringLiteral("Boutique Nord"), QString(), QString(), false);
+    AppSession northOnA = m_a;
+    northOnA.establishment = north;
+    ProductDraft draft;
+    draft.name = m_product.name;
+    draft.salePrice = 1100;
+    const Product northFilter = CatalogService(*m_database).createProduct(northOnA, draft);
+    const QString transfer = ShopTransferService(*m_database).send(m_a, { { m_product.id, 3000 }, { soap.id, 2000 } }, north.id);
+    converge();
+
+    AppSession northOnB = m_b;
+    northOnB.establishment = *m_second->establishments().findById(north.id);
+    for (const auto& [database, session] : { std::pair { m_database.get(), &northOnA }, std::pair { m_second.get(), &northOnB } })
+        ShopTransferService(*database).receive(*session, transfer);
+    settle();
+
+    for (const Computer& computer : both()) {
+        AppDatabase& database = *computer.database;
+        EXPECT_EQ(database.stockTransfers().findById(transfer)->status, QStringLiteral("received")) << computer.name;
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE reference_id = ? "
+                                                   "AND movement_type = 'transfer_in'"),
+                          { transfer }),
+                  2)
+            << computer.name << ": one movement in per line";
+        EXPECT_EQ(stockOf(database, northFilter.id), 3000) << computer.name;
+        EXPECT_EQ(ledgerOf(database, northFilter.id), 3000) << computer.name;
+        const SqlRows copies = database.customSelect(
+            QStringLiteral("SELECT id FROM products WHERE establishment_id = ? AND name = ?"), { north.id, soap.name });
+        ASSERT_EQ(copies.size(), 1u) << computer.name << ": the sender's soap copied once";
+        EXPECT_EQ(stockOf(database, copies.front().at(0).toString()), 2000) << computer.name;
+        EXPECT_EQ(stockOf(database, m_product.id), 47000) << computer.name << ": out of the sending shop once";
+    }
+}
+
+// A completed work order delivered on each computer: paid in cash at delivery, and covered by a
+// deposit above its total (the surplus paid back). One sale per order, its parts out of stock
+// once, the deposit applied once and its surplus paid back once.
+TEST_P(TradeChangesTest, AWorkOrderDeliveredOnEachComputerIsInvoicedOnce)
+{
+    struct Case {
+        const char* vehicle;
+        qint64 deposit;  // 0: none
+        qint64 paidInCash;
+    };
+    const Case cases[] = { { "LT 101 AA", 0, 1500 }, { "LT 202 BB", 4000, 0 } };
+    ProductDraft service;
+    service.name = QStringLiteral("Main-d'œuvre");
+    service.productType = QStringLiteral("service");
+    service.salePrice = 500;
+    const Product labour = CatalogService(*m_database).createProduct(m_a, service);
+    WorkshopService workshop(*m_database);
+    std::vector<WorkOrder> orders;
+    for (const Case& c : cases) {
+        const WorkshopAsset car = workshop.createAsset(
+            m_a, { .customerId = m_customer.id, .label = QStringLiteral("Toyota Corolla"), .identifier = QString::fromLatin1(c.vehicle) });
+        WorkOrder order = workshop.createOrder(
+            m_a, { .customerId = m_customer.id, .assetId = car.id, .description = QStringLiteral("Vidange") });
+        workshop.addItem(m_a, order.id, m_product.id, 1000, std::nullopt);
+        workshop.addItem(m_a, order.id, labour.id, 1000, std::nullopt);
+        if (c.deposit > 0)
+            workshop.addDeposit(m_a, order.id, c.deposit, methodOf(*m_database, "cash"), QString());
+        workshop.start(m_a, order.id);
+        orders.push_back(workshop.complete(m_a, order.id));
+    }
+    converge();
+
+    for (const Computer& computer : both()) {
+        for (size_t i = 0; i < orders.size(); ++i) {
+            std::vector<PaymentInput> payments;
+            if (cases[i].paidInCash > 0)
+                payments.push_back({ .paymentMethodId = methodOf(*computer.database, "cash"), .amount = cases[i].paidInCash,
+                                     .affectsCash = true });
+            WorkshopService(*computer.database).deliver(*computer.session, orders[i].id, payments);
+        }
+    }
+    settle();
+
+    for (const Computer& computer : both()) {
+        AppDatabase& database = *computer.database;
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sales WHERE customer_id = ?"), { m_customer.id }), 2)
+            << computer.name << ": one sale per order";
+        for (size_t i = 0; i < orders.size(); ++i) {
+            const WorkOrder order = *database.workOrders().findById(orders[i].id);
+            EXPECT_EQ(order.status, QStringLiteral("delivered")) << computer.name;
+            ASSERT_TRUE(order.saleId) << computer.name;
+            const Sale sale = *database.sales().findById(*order.saleId);
+            EXPECT_EQ(sale.totalAmount, 1500) << computer.name;
+            EXPECT_EQ(sale.paidAmount, 1500) << computer.name;
+            EXPECT_EQ(sale.balanceDue, 0) << computer.name;
+            EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sale_items WHERE sale_id = ?"), { sale.id }), 2)
+                << computer.name;
+            EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE reference_id = ?"), { order.id }), 1)
+                << computer.name << ": the part out once";
+            EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE reference_id = ?"), { sale.id }), 0)
+                << computer.name << ": the delivery sale moves no stock";
+        }
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM work_order_deposits WHERE status = 'applied'")), 1)
+            << computer.name;
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE direction = 'out'")), 1)
+            << computer.name << ": the surplus paid back once";
+        EXPECT_EQ(stockOf(database, m_product.id), 48000) << computer.name;
+        EXPECT_EQ(ledgerOf(database, m_product.id), 48000) << computer.name;
+        EXPECT_EQ(bothDrawers(*computer.database), 20000 + 1500 + 4000 - 2500)
+            << computer.name << ": cash at delivery, the deposit in, its surplus out";
+    }
+}
+
+// A guest checked out on each computer, a minibar charge and a cash deposit on the folio: one
+// check-out sale, the charge's stock out once, the deposit applied once. Then a room type whose
+// night product one computer made alone at an earlier check-out: a second guest of that type
+// checked out on both still makes one sale and one night product.
+TEST_P(TradeChangesTest, AHotelGuestCheckedOutOnEachComputerIsBilledOnce)
+{
+    HotelService hotel(*m_database);
+    // The shop's usual tax, which the nights are billed at, is each computer's own setting: the
+    // same on both, as the owner sets it.
+    for (const Computer& computer : both())
+        AppSettings(*computer.database).write(QStringLiteral("default_tax_rate_bp"), QStringLiteral("1925"), m_a.establishment.id);
+    const QString tomorrow = CalendarDay::add(today(), 1);
+    const HotelRoom room101 = hotel.createRoom(m_a, 2, QStringLiteral("1"), QStringLiteral("101"), 20000, QStringLiteral("Double"));
+    const HotelRoom room201 = hotel.createRoom(m_a, 3, QStringLiteral("2"), QStringLiteral("201"), 50000, QStringLiteral("Suite"));
+    const HotelRoom room202 = hotel.createRoom(m_a, 3, QStringLiteral("2"), QStringLiteral("202"), 50000, QStringLiteral("Suite"));
+    const auto checkedIn = [&](const HotelRoom& room) {
+        const HotelReservation reservation = hotel.createReservation(
+            m_a, { .customerId = m_customer.id, .roomId = room.id, .checkIn = today(), .checkOut = tomorrow });
+        hotel.checkIn(m_a, reservation.id);
+        return reservation.id;
+    };
+    const QString guest = checkedIn(room101);
+    hotel.addCharge(m_a, guest, m_product.id, 2000, 1000);
+    hotel.addDeposit(m_a, guest, 5000, methodOf(*m_database, "cash"), QString());
+    const QString earlier = checkedIn(room201);
+    const QString later = checkedIn(room202);
+    converge();
+
+    // The suite's first check-out on A alone makes its night product there.
+    const auto cash = [&](AppDatabase& database, const QString& reservation) {
+        const qint64 balance = HotelService(database).folio(reservation)->balance();
+        return std::vector<PaymentInput> { { .paymentMethodId = methodOf(database, "cash"), .amount = balance, .affectsCash = true } };
+    };
+    hotel.checkOut(m_a, earlier, cash(*m_database, earlier));
+    for (const Computer& computer : both()) {
+        HotelService desk(*computer.database);
+        for (const QString& reservation : { guest, later })
+            desk.checkOut(*computer.session, reservation, cash(*computer.database, reservation));
+    }
+    settle();
+
+    for (const Computer& computer : both()) {
+        AppDatabase& database = *computer.database;
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sales WHERE customer_id = ?"), { m_customer.id }), 3)
+            << computer.name << ": one sale per stay";
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM products WHERE sku LIKE 'NUIT-%'")), 2)
+            << computer.name << ": one night product per room type";
+        for (const QString& reservation : { guest, earlier, later }) {
+            const HotelReservation stay = *database.hotelReservations().findById(reservation);
+            EXPECT_EQ(stay.status, QStringLiteral("checked_out")) << computer.name;
+            ASSERT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sales WHERE id IN (SELECT sale_id FROM "
+                                                       "hotel_stays WHERE reservation_id = ?)"),
+                              { reservation }),
+                      1)
+                << computer.name;
+        }
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE product_id = ? "
+                                                   "AND movement_type = 'sale'"),
+                          { m_product.id }),
+                  1)
+            << computer.name << ": the minibar out once";
+        EXPECT_EQ(stockOf(database, m_product.id), 48000) << computer.name;
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM hotel_deposits WHERE status = 'applied'")), 1) << computer.name;
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COALESCE(SUM(balance_due), 0) FROM sales")), 0) << computer.name;
+        EXPECT_EQ(bothDrawers(database), 20000 + 5000 + (22000 - 5000) + 50000 + 50000) << computer.name;
+    }
+}
+
+// A monthly contract whose first three periods are due, invoiced on each computer: one sale and
+// one invoice row per period, the next period the same on both.
+TEST_P(TradeChangesTest, AContractsDuePeriodsInvoicedOnEachComputerAreInvoicedOnce)
+{
+    const QString start = CalendarDay::of(QDateTime::currentDateTime().addMonths(-2));
+    const ServiceContract contract = ServicesService(*m_database).createContract(
+        m_a, { .customerId = m_customer.id,
+               .title = QStringLiteral("Entretien mensuel"),
+               .startDay = start,
+               .lines = { { .productId = m_product.id, .quantity = 1000, .unitPrice = 7000 } } });
+    converge();
+
+    for (const Computer& computer : both()) {
+        const std::vector<ContractBilling> billed = ServicesService(*computer.database).invoiceDue(*computer.session);
+        EXPECT_EQ(billed.size(), 3u) << computer.name;
+    }
+    settle();
+
+    const QString next = m_database->serviceContracts().findById(contract.id)->nextInvoiceDay;
+    for (const Computer& computer : both()) {
+        AppDatabase& database = *computer.database;
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM service_contract_invoices WHERE contract_id = ?"),
+                          { contract.id }),
+                  3)
+            << computer.name;
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sales WHERE customer_id = ?"), { m_customer.id }), 3)
+            << computer.name << ": one sale per period";
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT SUM(balance_due) FROM sales WHERE customer_id = ?"), { m_customer.id }),
+                  21000)
+            << computer.name;
+        EXPECT_EQ(database.serviceContracts().findById(contract.id)->nextInvoiceDay, next) << computer.name;
+        EXPECT_GT(next, today()) << computer.name;
+    }
+}
+
+// A held ticket taken up on each computer (taken up on both, or taken up here and discarded
+// there): the ticket leaves the list once, and what the two computers did differently is one
+// difference « Comparer » settles.
+TEST_P(TradeChangesTest, AHeldTicketTakenUpOnEachComputerLeavesTheListOnce)
+{
+    struct Case {
+        const char* onA;
+        const char* onB;
+    };
+    const Case cases[] = { { "resumed", "resumed" }, { "resumed", "discarded" }, { "discarded", "discarded" } };
+    const std::vector<CartLine> cart { { .productId = m_product.id, .name = m_product.name, .quantity = 1000, .unitPrice = 1000,
+                                         .isStockable = true } };
+    std::vector<QString> tickets;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        tickets.push_back(RetailService(*m_database).hold(m_a, m_customer.id, 0, QStringLiteral("Ticket"), cart, 1000).id);
+    converge();
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        for (const auto& [computer, status] : { std::pair { both()[0], cases[i].onA }, std::pair { both()[1], cases[i].onB } }) {
+            RetailService till(*computer.database);
+            if (QLatin1String(status) == u"resumed")
+                till.resume(*computer.session, tickets[i]);
+            else
+                till.discard(*computer.session, tickets[i]);
+        }
+    }
+    settle();
+
+    for (const Computer& computer : both()) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const QString status = computer.database->heldTickets().findById(tickets[i])->status;
+            EXPECT_TRUE(status == QLatin1String(cases[i].onA) || status == QLatin1String(cases[i].onB))
+                << computer.name << " " << status.toStdString();
+        }
+        EXPECT_EQ(integer(*computer.database, QStringLiteral("SELECT COUNT(*) FROM held_tickets WHERE status = 'held'")), 0)
+            << computer.name;
+        EXPECT_EQ(stockOf(*computer.database, m_product.id), 50000) << computer.name << ": a held ticket moves no stock";
+    }
+}
+
+// One vehicle received on each computer while apart, for two vehicles: both orders stay on both
+// computers, each computer tells the person once per vehicle, on the later order; once one order
+// of a vehicle is cancelled (the later on A for the first vehicle, the earlier on B for the
+// second), the notices close themselves on both and each vehicle has one open order, its parts
+// out of stock once.
+TEST_P(TradeChangesTest, TwoWorkOrdersOpenedApartForOneVehicleStayWithANoticeUntilOneIsClosed)
+{
+    WorkshopService workshop(*m_database);
+    std::vector<QString> cars;
+    for (const char* plate : { "LT 101 AA", "LT 202 BB" })
+        cars.push_back(workshop
+                           .createAsset(m_a, { .customerId = m_customer.id, .label = QStringLiteral("Peugeot 406"),
+                                               .identifier = QString::fromLatin1(plate) })
+                           .id);
+    converge();
+
+    for (const QString& car : cars) {
+        workshop.createOrder(m_a, { .customerId = m_customer.id, .assetId = car, .description = QStringLiteral("Vidange") });
+        WorkshopService onB(*m_second);
+        const WorkOrder started =
+            onB.createOrder(m_b, { .customerId = m_customer.id, .assetId = car, .description = QStringLiteral("Freins") });
+        onB.addItem(m_b, started.id, m_product.id, 2000, std::nullopt);
+        onB.start(m_b, started.id);
+    }
+    const auto openOrders = [](AppDatabase& database, const QString& car) {
+        QStringList ids;
+        for (const SqlRow& row : database.customSelect(
+                 QStringLiteral("SELECT id FROM work_orders WHERE asset_id = ? AND status IN ('open', 'quoted', 'in_progress', "
+                                "'completed') ORDER BY id"),
+                 { car }))
+            ids << row.at(0).toString();
+        return ids;
+    };
+    const auto notices = [](AppDatabase& database) {
+        QStringList ids;
+        for (const SqlRow& row : database.customSelect(QStringLiteral(
+                 "SELECT entity_id FROM sync_conflicts WHERE resolution_status = 'open' AND entity_type = 'work_order' ORDER BY entity_id")))
+            ids << row.at(0).toString();
+        return ids;
+    };
+    converge(3, bFirst());
+    converge(2, !bFirst());
+
+    QStringList later;
+    for (const QString& car : cars)
+        later << openOrders(*m_database, car).value(1);
+    later.sort();
+    for (const Computer& computer : both()) {
+        for (const QString& car : cars)
+            EXPECT_EQ(openOrders(*computer.database, car).size(), 2) << computer.name << ": both orders stay";
+        EXPECT_EQ(notices(*computer.database), later) << computer.name << ": one notice per vehicle, on its later order";
+        EXPECT_EQ(openConflictCount(*computer.database), 2) << computer.name;
+    }
+    expectEveryTableAlike();
+
+    // The person closes the duplicate: the later order of the first car on A, the earlier of the second on B.
+    WorkshopService(*m_database).cancelOrder(m_a, openOrders(*m_database, cars[0]).value(1), QStringLiteral("Saisi deux fois"));
+    WorkshopService(*m_second).cancelOrder(m_b, openOrders(*m_second, cars[1]).value(0), QStringLiteral("Saisi deux fois"));
+    converge(3, bFirst());
+
+    for (const Computer& computer : both()) {
+        for (const QString& car : cars)
+            EXPECT_EQ(openOrders(*computer.database, car).size(), 1) << computer.name;
+        EXPECT_EQ(openConflictCount(*computer.database), 0) << computer.name << ": the notices closed themselves";
+        const qint64 issued = integer(*computer.database,
+                                      QStringLiteral("SELECT COALESCE(SUM(i.issued_quantity), 0) FROM work_order_items i JOIN "
+                                                     "work_orders o ON o.id = i.work_order_id WHERE o.status = 'in_progress'"));
+        EXPECT_EQ(stockOf(*computer.database, m_product.id), 50000 - issued) << computer.name;
+        EXPECT_EQ(ledgerOf(*computer.database, m_product.id), 50000 - issued) << computer.name;
+    }
+    expectEveryTableAlike();
+}
