@@ -267,6 +267,10 @@ TEST_F(CashServiceTest, SessionsOfAnEarlierBuildStayWithTheComputerThatMadeThem)
         // The file as the previous version left it: sessions without their computer.
         DatabaseConnection& old = m_database->connection();
         old.execute(QStringLiteral("ALTER TABLE cash_sessions DROP COLUMN device_id"));
+        // What later steps added.
+        old.execute(QStringLiteral("DROP INDEX idx_sale_items_order_line"));
+        old.execute(QStringLiteral("ALTER TABLE sale_items DROP COLUMN restaurant_order_item_id"));
+        old.execute(QStringLiteral("ALTER TABLE restaurant_orders DROP COLUMN merged_into"));
         for (const char* added : { "trg_rest_resa_slot", "trg_rest_resa_slot_upd" })
             old.execute(QStringLiteral("DROP TRIGGER ") + QString::fromLatin1(added));
         old.execute(QStringLiteral("PRAGMA user_version = 14"));
