@@ -16,6 +16,8 @@
 
 #include "features/sales/presentation/widgets/payment_dialog.h"
 
+#include "core/database/generated/services_tables.h"
+
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/page_scaffold.h"
 #include "shared/widgets/session_money.h"
@@ -32,6 +34,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -64,6 +67,29 @@ TEST_F(BeautyPagesTest, TheAgendaCountsOpenAndDoneAppointmentsAndDrawsActiveColu
     EXPECT_EQ(page->stack()->currentWidget(), page->grid());
     // A's two and B's two are drawn; C's are not.
     EXPECT_EQ(page->grid()->blocks().size(), 4u);
+}
+
+// Two open appointments of one member on one slot, booked on two computers apart (the second as
+// the synchronisation writes it): side by side in the member's column.
+TEST_F(BeautyPagesTest, TwoAppointmentsOfOneMemberMadeApartStandSideBySide)
+{
+    const QString here = salon().book(session(), { .customerName = QStringLiteral("Fatou"), .staffId = m_a, .start = at(10, 0),
+                                                  .lines = { { m_braid } } }).id;
+    BeautyAppointmentsCompanion pulled = BeautyAppointmentsCompanion::insert(
+        newId(), session().establishment.id, QStringLiteral("RDV-B-1"), QStringLiteral("Awa"), m_a, at(10, 30), 60, session().user.id);
+    pulled.syncStatus = QStringLiteral("synced");
+    const QString there = db().beautyAppointments().insertReturning(pulled).id;
+    const QString alone = salon().book(session(), { .customerName = QStringLiteral("Mariam"), .staffId = m_a, .start = at(14, 0),
+                                                   .lines = { { m_cut } } }).id;
+    auto* page = showPage(new BeautyAgendaPage(context()));
+    std::map<QString, QRectF> boxes;
+    for (const auto& [id, box] : page->grid()->blocks())
+        boxes[id] = box;
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_FALSE(boxes[here].intersects(boxes[there])) << "both in sight";
+    EXPECT_LT(boxes[here].left(), boxes[there].left());
+    EXPECT_DOUBLE_EQ(boxes[here].width(), boxes[there].width());
+    EXPECT_GT(boxes[alone].width(), boxes[here].width() * 2) << "an appointment that meets nobody keeps the column";
 }
 
 TEST_F(BeautyPagesTest, AClickOnAFreePlaceBooksItsSlot)

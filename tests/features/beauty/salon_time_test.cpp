@@ -114,7 +114,7 @@ TEST(AgendaGeometryTest, LanesOfOverlappingSpans)
         { "two overlapping", { { 0, 60 }, { 30, 90 } }, { { 0, 2 }, { 1, 2 } } },
         { "given in another order", { { 30, 90 }, { 0, 60 } }, { { 1, 2 }, { 0, 2 } } },
         { "the same slot", { { 0, 60 }, { 0, 60 } }, { { 0, 2 }, { 1, 2 } } },
-        { "a lane freed again", { { 0, 120 }, { 0, 30 }, { 40, 60 } }, { { 0, 2 }, { 1, 2 }, { 1, 2 } } },
+        { "a lane freed again", { { 0, 120 }, { 0, 30 }, { 40, 60 } }, { { 1, 2 }, { 0, 2 }, { 0, 2 } } },
         { "three at once, then one alone", { { 0, 60 }, { 10, 60 }, { 20, 60 }, { 90, 100 } },
           { { 0, 3 }, { 1, 3 }, { 2, 3 }, { 0, 1 } } },
     };

@@ -143,6 +143,35 @@ TEST_F(PlanningTest, BarsOpenTheirReservationAndFreeDaysBookFromTodayOn)
               QStringLiteral("Chantal Ngo — RES-0001\ndu 17/06/2026 au 21/06/2026 (4 nuits) — En séjour"));
 }
 
+// Two reservations of one room sharing nights, made on two computers apart (the second as the
+// synchronisation writes it): each bar on half the row, each opening its own reservation; a bar
+// that meets nobody keeps the row.
+TEST_F(PlanningTest, TwoReservationsOfOneRoomMadeApartShowOneAboveTheOther)
+{
+    addRooms();
+    const QString here = addReservation(m_rooms[1], m_chantal, QStringLiteral("2026-06-20"), QStringLiteral("2026-06-23"));
+    HotelReservationsCompanion pulled = HotelReservationsCompanion::insert(
+        newId(), m_shop, QStringLiteral("RES-B-0001"), m_chantal, m_rooms[1], QStringLiteral("2026-06-21"),
+        QStringLiteral("2026-06-24"), 20000, 60000, session().user.id);
+    pulled.syncStatus = QStringLiteral("synced");
+    const QString there = db().hotelReservations().insertReturning(pulled).id;
+    PlanningGrid* grid = openPage()->grid();
+
+    const RoomRow& row = grid->rows()[1];
+    ASSERT_EQ(row.stays().size(), 2u);
+    const QRectF first = row.barRect(row.stays()[0]);
+    const QRectF second = row.barRect(row.stays()[1]);
+    EXPECT_FALSE(first.intersects(second)) << "both in sight";
+    EXPECT_DOUBLE_EQ(first.height(), second.height());
+    const RoomRow& alone = grid->rows()[0];
+    EXPECT_DOUBLE_EQ(alone.barRect(alone.stays()[0]).height(), first.height() * 2);
+    for (const QString& id : { here, there }) {
+        const std::optional<QPoint> bar = grid->barCentre(id);
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(grid->tapAt(*bar), RowTap(RowTapBar { id }));
+    }
+}
+
 TEST_F(PlanningTest, WithoutTheRightToBookNoCellBooksAndNoButtonShows)
 {
     addRooms();

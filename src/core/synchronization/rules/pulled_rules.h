@@ -6,7 +6,8 @@
 //   cash_sessions   one open session per cashier and register on one computer (each computer
 //                   holds its own drawer).
 // (A table's open order, a lot number, a medicine's pharmacy record and a product's reference and
-// barcode are merged by open_order_merge.h and key_merges.h.)
+// barcode are merged by open_order_merge.h and key_merges.h; two bookings of one table, room or
+// salon slot are both kept, with a notice, by booking_clashes.h.)
 // A rule may refuse the pulled row: it then becomes a conflict naming the local row that holds the
 // place (the holder), which the synchronisation screen settles on that row, the rows that needed
 // the refused one then following the holder.
