@@ -10,6 +10,12 @@
 // (the rows differ only in when, where and by whom they were written) and the account's copy
 // stands on both.
 //
+// The sequence holds only if both computers ask for ids alike: a row the change makes only when
+// this computer lacks it (a product looked up by its code and made when missing) takes an id
+// named by its key (keyed_id.h), and what must differ between computers (a tag of its own) a
+// freshId; drawn from the change, either would shift every id after it on one computer alone,
+// and the two would write the change's rows twice under different ids.
+//
 // Nested changes (a quote invoiced through a checkout) take their ids from the innermost one;
 // the outer sequence goes on where it was once the inner change ends. The ids of queued changes
 // are never taken from a change (freshId).
