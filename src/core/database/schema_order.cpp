@@ -419,6 +419,9 @@ const std::vector<StatementListOrder>& statementListOrder()
             "trg_rest_resa_slot",
             "trg_rest_resa_slot_upd",
         } },
+        // A cash session names the computer that opened it by its name too (a column only).
+        { "v16Statements", 16, {
+        } },
     };
     return order;
 }
