@@ -266,7 +266,8 @@ TEST_F(CashServiceTest, SessionsOfAnEarlierBuildStayWithTheComputerThatMadeThem)
     {
         // The file as the previous version left it: sessions without their computer.
         DatabaseConnection& old = m_database->connection();
-        old.execute(QStringLiteral("ALTER TABLE cash_sessions DROP COLUMN device_id"));
+        for (const char* added : { "device_name", "device_id" })
+            old.execute(QStringLiteral("ALTER TABLE cash_sessions DROP COLUMN ") + QString::fromLatin1(added));
         for (const char* added : { "trg_rest_resa_slot", "trg_rest_resa_slot_upd" })
             old.execute(QStringLiteral("DROP TRIGGER ") + QString::fromLatin1(added));
         old.execute(QStringLiteral("PRAGMA user_version = 14"));
