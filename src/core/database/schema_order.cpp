@@ -422,7 +422,8 @@ const std::vector<StatementListOrder>& statementListOrder()
         // A sale line names the restaurant order line it bills, and a merged order the order it
         // joined: those of older files are filled in from the links and the cancel reasons.
         // Two bookings of one table, room or salon slot made on two computers apart: the slot
-        // rules check this computer's writes, and a pulled booking is kept beside the other.
+        // rules check this computer's writes, and a pulled booking is kept beside the other. A cash
+        // session names the computer that opened it by its name too (a column only).
         { "v16Statements", 16, {
             "idx_sale_items_order_line",
             "idx_sale_items_order_line_fill",

@@ -88,6 +88,7 @@ std::optional<QString> columnLabel(const QString& column)
         { QStringLiteral("description"), QStringLiteral("Description") },
         { QStringLiteral("destination_warehouse_id"), QStringLiteral("Entrepôt de destination") },
         { QStringLiteral("device_id"), QStringLiteral("Poste d'ouverture") },
+        { QStringLiteral("device_name"), QStringLiteral("Nom du poste d'ouverture") },
         { QStringLiteral("diagnosis"), QStringLiteral("Diagnostic") },
         { QStringLiteral("difference"), QStringLiteral("Écart") },
         { QStringLiteral("direction"), QStringLiteral("Sens") },

@@ -32,8 +32,8 @@ ShopStats readShopStats(AppDatabase& database, const Establishment& shop, const 
     stats.revenue = integerOf(sales.at(0), 1);
 
     const SqlRows payments = database.customSelect(
-        QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM payments "
-                       "WHERE establishment_id = ? AND deleted_at IS NULL AND direction = 'in' "
+        QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM standing_payments "
+                       "WHERE establishment_id = ? AND direction = 'in' "
                        "AND status = 'validated' AND ")
             + inPeriod.arg(QStringLiteral("payment_date")),
         { shop.id, from, until });

@@ -9,6 +9,7 @@
 
 #include "support/refusals.h"
 
+#include "features/cash/presentation/pages/cash_history.h"
 #include "features/customers/data/customer_service.h"
 #include "features/retail/data/return_service.h"
 #include "features/users/data/user_service.h"
@@ -175,6 +176,29 @@ TEST_P(CashSessionsTest, EachTillOfTheShopsOneRegisterCountsItsOwnDrawer)
     }
     EXPECT_FALSE(CashService(*a.database).openSession(a.session));
     EXPECT_FALSE(CashService(*b.database).openSession(b.session));
+
+    // The history at each till: the user's sessions of both computers, each naming its computer,
+    // this one's marked; the manager at B and the owner at A each see their own.
+    const QString nameOfA =
+        m_database->connection().selectValue(QStringLiteral("SELECT device_name FROM devices WHERE is_current = 1")).toString();
+    for (const Till* till : { &a, &b }) {
+        SCOPED_TRACE(till == &a ? "history on A" : "history on B");
+        QObject owner;
+        QStringList shown;
+        for (const ClosedSession& entry :
+             closedSessionsOf(*watchClosedSessions(*till->database, till->session.establishment.id, till->session.user.id,
+                                                   till->session.deviceId, lastDays(QDate::currentDate(), 1), &owner)))
+            shown << entry.session.id + u' ' + entry.computer + (entry.here ? QStringLiteral(" (ici)") : QString());
+        QStringList expected;
+        for (const auto& [session, opener] : tills) {
+            if (opener->session.user.id == till->session.user.id)
+                expected << session->id + u' ' + (opener == &a ? nameOfA : QStringLiteral("Caisse 2"))
+                        + (opener == till ? QStringLiteral(" (ici)") : QString());
+        }
+        shown.sort();
+        expected.sort();
+        EXPECT_EQ(shown, expected);
+    }
     for (const char* table : { "cash_sessions", "cash_transactions", "sales", "payments", "sale_returns" })
         expectAlike(QString::fromLatin1(table));
 }

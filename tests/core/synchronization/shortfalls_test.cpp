@@ -45,9 +45,29 @@ protected:
     }
 };
 
-// One box left in lot L-9, dispensed at both counters; then five boxes received again on A.
-// The lot's ledger holds −1 box, then 4; the lot stores 0, then 4, on both computers alike.
-TEST_F(ShortfallsTest, ALotDispensedToItsLastBoxOnTwoCountersHoldsItsLedgerOnBoth)
+namespace {
+
+// The computer that receives the lot again.
+struct Receiver {
+    const char* name;
+    bool onB;
+};
+
+void PrintTo(const Receiver& receiver, std::ostream* out)
+{
+    *out << receiver.name;
+}
+
+} // namespace
+
+class LotBelowZeroTest : public ShortfallsTest, public testing::WithParamInterface<Receiver>
+{
+};
+
+// One box left in lot L-9, dispensed at both counters; then five boxes received again on either
+// computer. The lot's ledger holds −1 box, then 4; the lot stores 0 while its ledger is below 0,
+// then 4, on both computers alike, and each person is told of the box sold beyond the lot.
+TEST_P(LotBelowZeroTest, ALotDispensedToItsLastBoxOnTwoCountersHoldsItsLedgerOnBoth)
 {
     ProductDraft draft;
     draft.name = QStringLiteral("Amoxicilline 500 mg");
@@ -81,7 +101,9 @@ TEST_F(ShortfallsTest, ALotDispensedToItsLastBoxOnTwoCountersHoldsItsLedgerOnBot
 
     BatchDraft again = receipt;
     again.quantity = 5000;
-    EXPECT_EQ(PharmacyService(*m_database).receiveBatch(m_a, again).quantity, 4000) << "counted from the ledger";
+    AppDatabase& receiving = GetParam().onB ? *m_second : *m_database;
+    EXPECT_EQ(PharmacyService(receiving).receiveBatch(GetParam().onB ? m_b : m_a, again).quantity, 4000)
+        << "counted from the ledger";
     converge();
     for (AppDatabase* database : { m_database.get(), m_second.get() }) {
         EXPECT_EQ(integer(*database, ledger, { lot.id }), 4000);
@@ -92,6 +114,10 @@ TEST_F(ShortfallsTest, ALotDispensedToItsLastBoxOnTwoCountersHoldsItsLedgerOnBot
     expectAlike(QStringLiteral("pharmacy_batches"));
     expectAlike(QStringLiteral("pharmacy_batch_movements"));
 }
+
+INSTANTIATE_TEST_SUITE_P(ReceivedAgain, LotBelowZeroTest,
+                         testing::Values(Receiver { "OnA", false }, Receiver { "OnB", true }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // One soap left, sold at both tills: the stock reads −1 on both, and each person is told.
 TEST_F(ShortfallsTest, AStockSoldBelowZeroAtTwoTillsIsToldOnEach)

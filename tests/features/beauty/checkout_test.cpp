@@ -3,6 +3,8 @@
 
 #include "beauty_test.h"
 
+#include "support/taken_back.h"
+
 #include "features/sales/data/sales_service.h"
 
 #include "core/security/app_session.h"
@@ -139,14 +141,16 @@ TEST_F(CheckoutTest, ReportGroupsByTheLinesStaffMemberHighestFirst)
               QStringLiteral("Action non autorisée (beauty.view)."));
 }
 
-TEST_F(CheckoutTest, ReportDropsCancelledAndRefundedSales)
+TEST_F(CheckoutTest, ReportDropsCancelledRefundedAndTakenBackSales)
 {
     const BeautyAppointment cancelled = paid(at(10, 0), { m_cut });
     const BeautyAppointment refunded = paid(at(11, 0), { m_cut });
+    const BeautyAppointment takenBack = paid(at(13, 0), { m_cut });
     paid(at(12, 0), { m_cut });
     SalesService(*m_database).cancel(m_session, *appointment(cancelled.id).saleId, QStringLiteral("Erreur"));
     m_database->customStatement(QStringLiteral("UPDATE sales SET status = 'refunded' WHERE id = ?"),
                                 { *appointment(refunded.id).saleId });
+    storeTakenBack(*m_database, *appointment(takenBack.id).saleId);
 
     const std::vector<CommissionLine> report = march();
     ASSERT_EQ(report.size(), 1u);

@@ -33,6 +33,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 QString noticeText()
@@ -171,7 +173,7 @@ TEST_F(CashPageTest, OpensMovesAndClosesWithTheCountedDifference)
     QTest::mouseClick(settled()->closeButton(), Qt::LeftButton);
     EXPECT_EQ(summary, QStringLiteral("Attendu : 6\u202F500\u00A0FCFA\nCompté : 6\u202F000\u00A0FCFA\nÉcart : \u2212500\u00A0FCFA"));
     ASSERT_TRUE(waitUntil([&] { return !settled()->openSession() && settled()->history().size() == 1; }));
-    EXPECT_EQ(settled()->history().front().difference, std::optional<qint64>(-500));
+    EXPECT_EQ(settled()->history().front().session.difference, std::optional<qint64>(-500));
     EXPECT_EQ(shown("historyDifference"), QStringLiteral("Écart : \u2212500\u00A0FCFA"));
 }
 
@@ -297,8 +299,52 @@ TEST_F(CashPageTest, TheHistoryHoldsTheSessionsClosedOnTheLastThirtyCalendarDays
     closedOn(QDateTime(today, QTime(0, 0, 2)));
     ASSERT_NE(page(), nullptr);
     ASSERT_EQ(settled()->history().size(), 2u);
-    EXPECT_EQ(settled()->history().front().closedAt->date(), today);
-    EXPECT_EQ(settled()->history().back().closedAt->date(), today.addDays(-29));
+    EXPECT_EQ(settled()->history().front().session.closedAt->date(), today);
+    EXPECT_EQ(settled()->history().back().session.closedAt->date(), today.addDays(-29));
+}
+
+// The history of a shop with two tills: the sessions of this computer and those that another
+// computer of the shop closed (pulled here), each line naming the computer whose drawer it
+// counted, this one's marked as such; an earlier build's session of another computer, which
+// carries no name, says so.
+TEST_F(CashPageTest, TheHistoryNamesTheComputerOfEachClosedSession)
+{
+    const AppSession& session = m_context->requireSession();
+    AppDatabase& database = m_context->database();
+    const QString here = database.connection().selectValue(QStringLiteral("SELECT device_name FROM devices WHERE id = ?"),
+                                                           {session.deviceId}).toString();
+    ASSERT_FALSE(here.isEmpty());
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto closedAt = [&](int minutesAgo, const QString& device, const std::optional<QString>& name) {
+        const QString registerId = database.connection().selectValue(QStringLiteral("SELECT id FROM cash_registers")).toString();
+        CashSessionsCompanion row = CashSessionsCompanion::insert(newId(), registerId, session.user.id,
+                                                                  now.addSecs(-3600 - minutesAgo * 60), 1000, 1000,
+                                                                  QStringLiteral("closed"));
+        row.closedAt = std::optional<QDateTime>(now.addSecs(-minutesAgo * 60));
+        row.countedBalance = std::optional<qint64>(1000);
+        row.difference = std::optional<qint64>(0);
+        row.deviceId = device.isEmpty() ? std::optional<QString>() : std::optional<QString>(device);
+        row.deviceName = name;
+        database.cashSessions().insert(row);
+    };
+    {
+        FixedClock clock(now.addSecs(-30 * 60));
+        cash().open(session, 0);
+        cash().close(session, 0);
+    }
+    closedAt(10, newId(), QStringLiteral("Caisse 2"));
+    closedAt(60, QString(), std::nullopt);
+
+    ASSERT_NE(page(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return settled()->history().size() == 3; }));
+    QStringList computers;
+    for (const QLabel* label : settled()->findChildren<QLabel*>(QStringLiteral("historyComputer")))
+        computers << label->text();
+    EXPECT_EQ(computers, (QStringList {QStringLiteral("Caisse 2"), here + QStringLiteral(" (ce poste)"),
+                                       QStringLiteral("Autre poste")}));
+    const std::vector<ClosedSession>& history = settled()->history();
+    EXPECT_EQ(std::count_if(history.begin(), history.end(), [](const ClosedSession& entry) { return entry.here; }), 1);
+    EXPECT_TRUE(history[1].here);
 }
 
 // Each cash form with what is not an amount of cash: letters, a key held down, a negative figure,
@@ -397,8 +443,8 @@ TEST_F(CashPageTest, EnterOnThePrefilledZeroAsksBeforeClosingWithNothingCounted)
     });
     QTest::mouseClick(settled()->closeButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !settled()->openSession() && settled()->history().size() == 1; }));
-    EXPECT_EQ(settled()->history().front().countedBalance, std::optional<qint64>(0));
-    EXPECT_EQ(settled()->history().front().difference, std::optional<qint64>(-5000));
+    EXPECT_EQ(settled()->history().front().session.countedBalance, std::optional<qint64>(0));
+    EXPECT_EQ(settled()->history().front().session.difference, std::optional<qint64>(-5000));
 }
 
 } // namespace

@@ -266,7 +266,8 @@ TEST_F(CashServiceTest, SessionsOfAnEarlierBuildStayWithTheComputerThatMadeThem)
     {
         // The file as the previous version left it: sessions without their computer.
         DatabaseConnection& old = m_database->connection();
-        old.execute(QStringLiteral("ALTER TABLE cash_sessions DROP COLUMN device_id"));
+        for (const char* added : { "device_name", "device_id" })
+            old.execute(QStringLiteral("ALTER TABLE cash_sessions DROP COLUMN ") + QString::fromLatin1(added));
         // What later steps added.
         old.execute(QStringLiteral("DROP INDEX idx_sale_items_order_line"));
         old.execute(QStringLiteral("ALTER TABLE sale_items DROP COLUMN restaurant_order_item_id"));

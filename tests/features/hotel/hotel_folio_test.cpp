@@ -4,6 +4,8 @@
 
 #include "hotel_stay_test.h"
 
+#include "support/taken_back.h"
+
 #include "features/sales/data/sales_service.h"
 
 #include "core/database/watched_query.h"
@@ -12,6 +14,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -195,6 +198,25 @@ TEST_F(HotelFolioTest, AfterCheckOutTheTotalIsTheSalesWhateverChangesSince)
     // Applied deposits are no longer held.
     EXPECT_EQ(read.heldDeposits(), 0);
     EXPECT_EQ(read.deposits[1].deposit.status, HotelDepositStatus::applied);
+}
+
+// Two stays billed at departure, the sale of one taken back: the reservation list gives the
+// invoiced total of the stay whose sale stands alone.
+TEST_F(HotelFolioTest, AStayWhoseSaleIsTakenBackIsListedAsNotInvoiced)
+{
+    const QString kept = checkedIn(m_room101, QStringLiteral("2026-06-10"), QStringLiteral("2026-06-12"));
+    const QString yielding = reserve(m_room102, QStringLiteral("2026-06-10"), QStringLiteral("2026-06-12"));
+    m_hotel->checkIn(m_session, yielding);
+    setToday(QStringLiteral("2026-06-12"));
+    for (const QString& id : { kept, yielding })
+        m_hotel->checkOut(m_session, id, { card(folio(id).balance()) });
+    storeTakenBack(*m_database, *folio(yielding).stay->saleId);
+
+    std::unique_ptr<WatchedQuery> query(m_hotel->watchReservations(m_shop, std::nullopt, std::nullopt, std::nullopt, QString(), nullptr));
+    std::map<QString, std::optional<qint64>> invoiced;
+    for (const ReservationView& view : HotelService::reservationsOf(*query))
+        invoiced[view.reservation.id] = view.invoiced;
+    EXPECT_EQ(invoiced, (std::map<QString, std::optional<qint64>> { { kept, 40000 }, { yielding, std::nullopt } }));
 }
 
 TEST_F(HotelFolioTest, AnUnknownReservationHasNoFolio)

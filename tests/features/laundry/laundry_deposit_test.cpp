@@ -3,6 +3,8 @@
 
 #include "laundry_test.h"
 
+#include "support/taken_back.h"
+
 #include "core/database/watched_query.h"
 
 #include <QRegularExpression>
@@ -274,6 +276,23 @@ TEST_F(LaundryDepositTest, ListSearchCrossesTheTabsAndMatchesEveryKey)
     EXPECT_EQ(view->customer.fullName, QStringLiteral("Paul Eto"));
     EXPECT_EQ(view->readyCount(), 1);
     EXPECT_EQ(view->balanceDue(), 5000);
+}
+
+// Two deposits, the sale of one taken back: the list and the deposit's own view carry the sale
+// that stands alone.
+TEST_F(LaundryDepositTest, ADepositWhoseSaleIsTakenBackIsListedWithoutIt)
+{
+    const LaundryOrder kept = deposit(2, { card(2000) });
+    const LaundryOrder yielding = deposit(1, { card(1000) });
+    storeTakenBack(*m_database, *yielding.saleId);
+
+    std::unique_ptr<WatchedQuery> query(m_service->watchOrders(m_shop, {}, std::nullopt, nullptr));
+    QStringList sold;
+    for (const LaundryOrderView& view : m_service->ordersOf(*query))
+        if (view.sale)
+            sold << view.order.reference;
+    EXPECT_EQ(sold, QStringList { kept.reference });
+    EXPECT_FALSE(m_service->orderView(m_shop, yielding.id)->sale);
 }
 
 TEST_F(LaundryDepositTest, ListStopsAtThreeHundredDepositsByPromisedDay)

@@ -4,6 +4,7 @@
 #include "pharmacy_test.h"
 
 #include "support/folded_search.h"
+#include "support/taken_back.h"
 
 #include "features/pharmacy/domain/prescription_models.h"
 #include "features/sales/data/sales_service.h"
@@ -111,6 +112,21 @@ TEST_F(PrescriptionsRegisterTest, APrescriptionWithoutItsSaleHasNoLines)
         m_session.user.id);
     const PharmacyPrescription orphan = m_database->pharmacyPrescriptions().insertReturning(values);
     const PrescriptionDetail detail = m_service->prescriptionDetail(m_session, orphan.id);
+    EXPECT_FALSE(detail.sale);
+    EXPECT_TRUE(detail.lines.empty());
+}
+
+// Two prescriptions dispensed, the sale of one taken back: the register and the detail of that
+// prescription read it as dispensed by no sale.
+TEST_F(PrescriptionsRegisterTest, APrescriptionWhoseSaleIsTakenBackReadsWithoutIt)
+{
+    dispenseFor(QStringLiteral("Kossi"), QStringLiteral("Dr Tamblo"), { line(m_cotton, 1000) });
+    m_clock.fixAt(m_now.addSecs(3600));
+    const DispenseResult yielding = dispenseFor(QStringLiteral("Ama"), QStringLiteral("Dr Kodjo"), { line(m_cotton, 1000) });
+    storeTakenBack(*m_database, yielding.checkout.sale.id);
+
+    EXPECT_EQ(register_(), (QStringList { QStringLiteral("Kossi"), QStringLiteral("Ama (sans vente)") }));
+    const PrescriptionDetail detail = m_service->prescriptionDetail(m_session, yielding.prescription->id);
     EXPECT_FALSE(detail.sale);
     EXPECT_TRUE(detail.lines.empty());
 }

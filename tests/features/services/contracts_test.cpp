@@ -4,6 +4,8 @@
 
 #include "services_test.h"
 
+#include "support/taken_back.h"
+
 #include "core/database/database_error.h"
 #include "core/database/watched_query.h"
 #include "core/utils/calendar_day.h"
@@ -256,6 +258,24 @@ TEST_F(ContractsTest, ListFollowsTheSalesOfItsPeriods)
     EXPECT_EQ(views.front().amount(), 15000);
     ASSERT_EQ(views.front().invoices.size(), 2u);
     EXPECT_EQ(views.front().invoices.front().first.periodStart, QStringLiteral("2026-03-10")); // latest first
+}
+
+// Two periods invoiced, the sale of the latest taken back: the contract's card lists the period
+// whose sale stands alone.
+TEST_F(ContractsTest, APeriodWhoseSaleIsTakenBackIsNotListed)
+{
+    FixedClock clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    const ServiceContract contract = m_service->createContract(m_session, monthly(QStringLiteral("2026-02-10")));
+    m_service->invoiceDue(m_session);
+    storeTakenBack(*m_database, invoicesOf(contract.id).back().saleId);
+
+    std::unique_ptr<WatchedQuery> query(m_service->watchContracts(m_shop, nullptr));
+    const std::vector<ContractView> views = m_service->contractsOf(*query);
+    ASSERT_EQ(views.size(), 1u);
+    QStringList periods;
+    for (const auto& [invoice, sale] : views.front().invoices)
+        periods << invoice.periodStart;
+    EXPECT_EQ(periods, QStringList { QStringLiteral("2026-02-10") });
 }
 
 } // namespace

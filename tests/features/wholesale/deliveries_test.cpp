@@ -5,6 +5,7 @@
 #include "wholesale_test.h"
 
 #include "support/folded_search.h"
+#include "support/taken_back.h"
 
 #include "core/database/watched_query.h"
 
@@ -311,6 +312,30 @@ TEST_F(DeliveriesTest, WatchedNotesFilterAndSearchLiterally)
     EXPECT_EQ(references(m_order.sale.invoiceNumber.right(6), QStringLiteral("delivered")), QStringList { late.reference });
     EXPECT_TRUE(references(QStringLiteral("%"), std::nullopt).isEmpty());
     EXPECT_TRUE(references(QStringLiteral("bl_2026"), std::nullopt).isEmpty());
+}
+
+// Two wholesale orders with a note each, the sale of one taken back: the notes list, the sales
+// left to deliver and the look-up by number know the order whose sale stands alone.
+TEST_F(DeliveriesTest, AnOrderWhoseSaleIsTakenBackIsNeitherListedNorFound)
+{
+    const CheckoutResult yielding =
+        m_service->createOrder(m_session, { .customerId = m_reseller, .lines = { units(m_water, 3000) } });
+    const DeliveryNote kept = note({ { m_waterLine, 1000 } });
+    m_service->createDeliveryNote(m_session, { .saleId = yielding.sale.id, .lines = { { yielding.items[0].id, 1000 } },
+                                               .deliveryDay = QStringLiteral("2026-03-12") });
+    storeTakenBack(*m_database, yielding.sale.id);
+
+    std::unique_ptr<WatchedQuery> query(m_service->watchNotes(m_shop, {}, std::nullopt, nullptr));
+    QStringList notes;
+    for (const DeliveryNoteRow& row : WholesaleService::noteRowsOf(*query))
+        notes << row.note.reference;
+    EXPECT_EQ(notes, QStringList { kept.reference });
+    QStringList toDeliver;
+    for (const auto& [sale, customer] : m_service->salesToDeliver(m_shop))
+        toDeliver << sale.id;
+    EXPECT_EQ(toDeliver, QStringList { m_order.sale.id });
+    EXPECT_FALSE(m_service->findSale(m_shop, yielding.sale.invoiceNumber));
+    EXPECT_TRUE(m_service->findSale(m_shop, m_order.sale.invoiceNumber));
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 #include "workshop_test.h"
 
 #include "support/folded_search.h"
+#include "support/taken_back.h"
 #include "support/wait.h"
+
+#include "features/reports/data/report_service.h"
 
 #include "core/database/watched_query.h"
 
@@ -101,6 +104,34 @@ TEST_F(ViewsTest, TheSaleComesWithADeliveredOrder)
     ASSERT_TRUE(views[0].sale);
     EXPECT_EQ(views[0].sale->id, delivered.saleId);
     EXPECT_TRUE(list(WorkOrderStatus::openStatuses()).empty());
+}
+
+// Two orders delivered, the sale of one taken back: the order list and the car's history carry
+// the sale that stands alone, and the report's work in progress counts the other order's parts
+// as invoiced by nothing.
+TEST_F(ViewsTest, AnOrderWhoseSaleIsTakenBackComesWithoutIt)
+{
+    const WorkOrder kept = orderAt(WorkOrderStatus::delivered);
+    const WorkOrder yielding = orderAt(WorkOrderStatus::delivered);
+    storeTakenBack(*m_database, *yielding.saleId);
+
+    const auto sold = [](const std::vector<WorkOrderView>& views) {
+        QStringList references;
+        for (const WorkOrderView& view : views)
+            if (view.sale)
+                references << view.order.reference;
+        return references;
+    };
+    EXPECT_EQ(sold(list(QStringList { WorkOrderStatus::delivered })), QStringList { kept.reference });
+    EXPECT_EQ(sold(m_service->assetHistory(m_car.id)), QStringList { kept.reference });
+
+    AppSession reader = m_session;
+    reader.permissions << QStringLiteral("reports.view");
+    QStringList inProgress;
+    for (const WorkInProgressLine& line :
+         ReportService(*m_database).single(reader, ReportPeriod::of(PeriodKind::today, m_now)).workInProgress)
+        inProgress << line.reference;
+    EXPECT_EQ(inProgress, QStringList { yielding.reference });
 }
 
 TEST_F(ViewsTest, Search)

@@ -80,6 +80,9 @@ TableGroup financeTables()
             // The computer (`devices`) that opened the session: the drawer it counts is that
             // computer's. Empty for a session an earlier build opened on another computer.
             { .name = "device_id", .type = ColumnType::Text, .nullable = true, .addedIn = 15 },
+            // That computer's name when it opened the session, for the other computers, which
+            // know no computer but themselves. Empty for a session opened by an earlier build.
+            { .name = "device_name", .type = ColumnType::Text, .nullable = true, .addedIn = 16 },
         }),
         .entityName = "cash_session",
     });

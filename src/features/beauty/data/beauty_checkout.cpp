@@ -86,7 +86,7 @@ std::vector<CommissionLine> BeautyService::commissions(const AppSession& session
     const QString sql =
         QStringLiteral("SELECT i.staff_id AS staff, COUNT(*) AS n, SUM(i.commission_base) AS base, "
                        "SUM(i.commission_amount) AS c FROM beauty_appointment_items i "
-                       "JOIN beauty_appointments a ON a.id = i.appointment_id JOIN sales s ON s.id = a.sale_id "
+                       "JOIN beauty_appointments a ON a.id = i.appointment_id JOIN standing_sales s ON s.id = a.sale_id "
                        "WHERE a.establishment_id = ? AND a.status = 'done' AND i.deleted_at IS NULL "
                        "AND s.status NOT IN ('cancelled', 'refunded') AND %1 GROUP BY i.staff_id")
             .arg(within.sql);

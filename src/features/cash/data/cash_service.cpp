@@ -75,6 +75,10 @@ CashSession CashService::open(const AppSession& session, qint64 openingFloat)
         values.createdAt = now;
         values.updatedAt = now;
         values.deviceId = std::optional<QString>(session.deviceId);
+        const QVariant computer =
+            m_database.connection().selectValue(QStringLiteral("SELECT device_name FROM devices WHERE id = ?"), { session.deviceId });
+        if (computer.isValid() && !computer.isNull() && !computer.toString().trimmed().isEmpty())
+            values.deviceName = std::optional<QString>(computer.toString().trimmed());
         const CashSession opened = m_writes.insert(m_database.cashSessions(), values, session.deviceId, entitySession);
         m_logger.log(session, QStringLiteral("cash_open"), entitySession,
                      { .entityId = opened.id,

@@ -126,7 +126,7 @@ Product HotelService::touristTaxProduct(const AppSession& session)
 
 std::vector<FolioDeposit> HotelService::deposits(const QString& reservationId)
 {
-    const QString sql = QStringLiteral("SELECT %1, %2, %3 FROM hotel_deposits d JOIN payments p ON p.id = d.payment_id "
+    const QString sql = QStringLiteral("SELECT %1, %2, %3 FROM hotel_deposits d JOIN standing_payments p ON p.id = d.payment_id "
                                        "JOIN payment_methods m ON m.id = p.payment_method_id "
                                        "WHERE d.reservation_id = ? ORDER BY julianday(d.created_at), d.rowid")
                             .arg(m_database.hotelDeposits().prefixedColumns(QStringLiteral("d")),

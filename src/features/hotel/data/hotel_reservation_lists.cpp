@@ -15,7 +15,7 @@ const QString roomAlias = QStringLiteral("rm");
 const QString customerAlias = QStringLiteral("c");
 // The total of the sale that billed the reservation's stay, read per row of the few shown.
 const QString invoicedColumn = QStringLiteral(
-    "(SELECT sa.total_amount FROM hotel_stays st JOIN sales sa ON sa.id = st.sale_id "
+    "(SELECT sa.total_amount FROM hotel_stays st JOIN standing_sales sa ON sa.id = st.sale_id "
     "WHERE st.reservation_id = r.id AND st.deleted_at IS NULL) AS invoiced_total");
 
 ReservationView viewOf(const SqlRow& row)

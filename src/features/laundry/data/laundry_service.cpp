@@ -203,7 +203,7 @@ QString LaundryService::viewSql(const QString& where) const
     // moved to another step re-runs it even when the deposit keeps its status.
     return QStringLiteral("SELECT %1, %2, %3, (SELECT count(*) FROM laundry_items n WHERE n.order_id = o.id) AS pieces "
                           "FROM laundry_orders o JOIN customers c ON c.id = o.customer_id "
-                          "LEFT JOIN sales s ON s.id = o.sale_id WHERE %4")
+                          "LEFT JOIN standing_sales s ON s.id = o.sale_id WHERE %4")
         .arg(m_database.laundryOrders().prefixedColumns(o), m_database.customers().prefixedColumns(c),
              m_database.sales().prefixedColumns(s), where);
 }

@@ -20,7 +20,7 @@ WatchedQuery* PharmacyService::watchPrescriptions(const QString& establishmentId
         params << pattern << pattern << pattern;
     }
     const QString sql = QStringLiteral("SELECT %1, %2, s.id AS sale_found FROM pharmacy_prescriptions r "
-                                       "LEFT JOIN sales s ON s.id = r.sale_id "
+                                       "LEFT JOIN standing_sales s ON s.id = r.sale_id "
                                        "WHERE r.establishment_id = ? AND r.deleted_at IS NULL %3"
                                        "ORDER BY s.sale_date IS NULL, s.sale_date DESC, r.created_at DESC, r.rowid DESC "
                                        "LIMIT 300")
@@ -51,7 +51,8 @@ PrescriptionDetail PharmacyService::prescriptionDetail(const AppSession& session
     if (prescription->customerId)
         detail.customer = m_database.customers().findById(*prescription->customerId);
     if (prescription->saleId)
-        detail.sale = m_database.sales().findById(*prescription->saleId);
+        detail.sale = m_database.sales().selectOne(QStringLiteral("rowid IN (SELECT rowid FROM standing_sales WHERE id = ?)"),
+                                                   { *prescription->saleId });
     if (!detail.sale)
         return detail;
 

@@ -415,7 +415,7 @@ PurchaseDetail PurchaseService::detail(const AppSession& session, const QString&
     detail.items = m_database.purchaseItems().select(QStringLiteral("purchase_id = ?"), { purchaseId },
                                                      QStringLiteral("product_name_snapshot, rowid"));
     const QString sql = QStringLiteral("SELECT %1, %2 FROM purchase_payments l "
-                                       "JOIN payments p ON p.id = l.payment_id "
+                                       "JOIN standing_payments p ON p.id = l.payment_id "
                                        "JOIN payment_methods m ON m.id = p.payment_method_id "
                                        "WHERE l.purchase_id = ? ORDER BY p.payment_date, l.rowid")
                             .arg(m_database.payments().prefixedColumns(QStringLiteral("p")),

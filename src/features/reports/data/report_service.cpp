@@ -457,8 +457,8 @@ void readPosition(DatabaseConnection& db, const QString& establishmentId, Period
     for (const SqlRow& row : db.select(QStringLiteral(
              "SELECT w.reference AS ref, c.full_name AS customer, w.status AS status, SUM(m.quantity_out * m.unit_cost) "
              "- SUM(m.quantity_in * m.unit_cost) AS v FROM stock_movements m JOIN work_orders w ON w.id = "
-             "m.reference_id JOIN customers c ON c.id = w.customer_id LEFT JOIN sales s ON s.id = w.sale_id WHERE "
-             "m.reference_type = 'work_order' AND w.establishment_id = ?1 AND w.status <> 'cancelled' AND (w.sale_id "
+             "m.reference_id JOIN customers c ON c.id = w.customer_id LEFT JOIN standing_sales s ON s.id = w.sale_id "
+             "WHERE m.reference_type = 'work_order' AND w.establishment_id = ?1 AND w.status <> 'cancelled' AND (s.id "
              "IS NULL OR s.status = 'cancelled') GROUP BY w.id HAVING v <> 0 ORDER BY w.reference"), shop))
         report.workInProgress << WorkInProgressLine { text(row, QStringLiteral("ref")), text(row, QStringLiteral("customer")),
                                                       text(row, QStringLiteral("status")),

@@ -61,8 +61,8 @@ QHash<QString, Returned> returnedSums(AppDatabase& database, const QString& sale
     QHash<QString, Returned> sums;
     const SqlRows rows = database.customSelect(
         QStringLiteral("SELECT ri.sale_item_id AS id, SUM(ri.quantity) AS q, SUM(ri.amount) AS a, "
-                       "SUM(ri.tax_amount) AS t FROM sale_return_items ri JOIN sale_returns r ON r.id = ri.return_id "
-                       "WHERE r.sale_id = ? AND r.deleted_at IS NULL GROUP BY ri.sale_item_id"),
+                       "SUM(ri.tax_amount) AS t FROM sale_return_items ri JOIN standing_sale_returns r ON r.id = ri.return_id "
+                       "WHERE r.sale_id = ? GROUP BY ri.sale_item_id"),
         { saleId });
     for (const SqlRow& row : rows)
         sums.insert(row.value(QStringLiteral("id")).toString(),

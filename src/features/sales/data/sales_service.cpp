@@ -388,7 +388,7 @@ void SalesService::cancel(const AppSession& session, const QString& saleId, cons
         const SqlRows received = m_database.customSelect(
             QStringLiteral("SELECT sp.amount AS link_amount, p.payment_method_id, p.currency_code, p.party_type, "
                            "p.party_id, m.affects_cash FROM sale_payments sp "
-                           "JOIN payments p ON p.id = sp.payment_id "
+                           "JOIN standing_payments p ON p.id = sp.payment_id "
                            "JOIN payment_methods m ON m.id = p.payment_method_id "
                            "WHERE sp.sale_id = ? AND p.direction = 'in' ORDER BY sp.rowid"),
             { sale.id });

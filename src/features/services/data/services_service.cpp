@@ -445,7 +445,7 @@ WatchedQuery* ServicesService::watchContracts(const QString& establishmentId, QO
     // The last-invoice column keeps sales among the tables the query follows: a period's sale
     // paid later at the till updates its contract's card at once.
     const QString sql =
-        QStringLiteral("SELECT %1, %2, (SELECT max(s.updated_at) FROM service_contract_invoices i JOIN sales s ON s.id = i.sale_id "
+        QStringLiteral("SELECT %1, %2, (SELECT max(s.updated_at) FROM service_contract_invoices i JOIN standing_sales s ON s.id = i.sale_id "
                        "WHERE i.contract_id = k.id) AS sales_changed FROM service_contracts k JOIN customers c ON c.id = k.customer_id "
                        "WHERE k.establishment_id = ? AND k.deleted_at IS NULL ORDER BY k.next_invoice_day, k.rowid")
             .arg(m_database.serviceContracts().prefixedColumns(QStringLiteral("k")),
@@ -471,7 +471,7 @@ std::vector<ContractView> ServicesService::contractsOf(const WatchedQuery& query
     for (ServiceContractItem& item : m_database.serviceContractItems().select(
              QStringLiteral("contract_id IN (%1) AND deleted_at IS NULL").arg(markers), ids, QStringLiteral("rowid")))
         views[positions.value(item.contractId)].items.push_back(std::move(item));
-    const QString sql = QStringLiteral("SELECT %1, %2 FROM service_contract_invoices i JOIN sales s ON s.id = i.sale_id "
+    const QString sql = QStringLiteral("SELECT %1, %2 FROM service_contract_invoices i JOIN standing_sales s ON s.id = i.sale_id "
                                        "WHERE i.contract_id IN (%3) ORDER BY i.period_start DESC, i.rowid DESC")
                             .arg(m_database.serviceContractInvoices().prefixedColumns(QStringLiteral("i")),
                                  m_database.sales().prefixedColumns(QStringLiteral("s")), markers);

@@ -104,13 +104,13 @@ std::vector<std::pair<Sale, Customer>> WholesaleService::salesToDeliver(const QS
     QHash<QString, qint64> deliveredByItem;
     for (const SqlRow& row : m_database.customSelect(
              QStringLiteral("SELECT i.sale_item_id, SUM(i.quantity) FROM delivery_note_items i "
-                            "JOIN delivery_notes n ON n.id = i.note_id JOIN sales s ON s.id = n.sale_id "
+                            "JOIN delivery_notes n ON n.id = i.note_id JOIN standing_sales s ON s.id = n.sale_id "
                             "WHERE s.establishment_id = ? AND n.status <> 'cancelled' GROUP BY i.sale_item_id"),
              { establishmentId }))
         deliveredByItem.insert(row.at(0).toString(), row.at(1).toLongLong());
     QSet<QString> withRemaining;
     for (const SqlRow& row : m_database.customSelect(
-             QStringLiteral("SELECT si.sale_id, si.id, si.quantity FROM sale_items si JOIN sales s ON s.id = si.sale_id "
+             QStringLiteral("SELECT si.sale_id, si.id, si.quantity FROM sale_items si JOIN standing_sales s ON s.id = si.sale_id "
                             "LEFT JOIN products p ON p.id = si.product_id WHERE s.establishment_id = ? "
                             "AND s.status NOT IN %1 AND si.deleted_at IS NULL "
                             "AND (p.id IS NULL OR p.product_type <> 'service')")
@@ -280,7 +280,7 @@ WatchedQuery* WholesaleService::watchNotes(const QString& establishmentId, const
         params << pattern << pattern << pattern;
     }
     const QString sql = QStringLiteral("SELECT %1, %2, %3 FROM delivery_notes n JOIN customers c ON c.id = n.customer_id "
-                                       "JOIN sales s ON s.id = n.sale_id WHERE %4 "
+                                       "JOIN standing_sales s ON s.id = n.sale_id WHERE %4 "
                                        "ORDER BY n.delivery_day DESC, julianday(n.created_at) DESC, n.rowid DESC LIMIT 300")
                             .arg(m_database.deliveryNotes().prefixedColumns(QStringLiteral("n")),
                                  m_database.customers().prefixedColumns(QStringLiteral("c")),

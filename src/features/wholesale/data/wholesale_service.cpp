@@ -400,7 +400,7 @@ std::optional<Sale> WholesaleService::findSale(const QString& establishmentId, c
     if (trimmed.isEmpty())
         return std::nullopt;
     const std::vector<Sale> sales = m_database.sales().select(
-        QStringLiteral("establishment_id = ? AND invoice_number LIKE ? ESCAPE '\\'"),
+        QStringLiteral("rowid IN (SELECT rowid FROM standing_sales WHERE establishment_id = ? AND invoice_number LIKE ? ESCAPE '\\')"),
         { establishmentId, QStringLiteral("%") + likeLiteral(trimmed) }, QStringLiteral("julianday(sale_date) DESC, rowid DESC LIMIT 1"));
     if (sales.empty())
         return std::nullopt;

@@ -121,7 +121,8 @@ std::vector<WorkOrderView> WorkshopService::views(const SqlRows& rows)
     // The sales of the delivered orders, in one statement.
     QHash<QString, Sale> sales;
     if (!saleIds.isEmpty())
-        for (Sale& sale : m_database.sales().select(QStringLiteral("id IN (%1)").arg(boundMarkers(saleIds.size())), saleIds)) {
+        for (Sale& sale : m_database.sales().select(
+                 QStringLiteral("rowid IN (SELECT rowid FROM standing_sales WHERE id IN (%1))").arg(boundMarkers(saleIds.size())), saleIds)) {
             const QString id = sale.id;
             sales.insert(id, std::move(sale));
         }
@@ -145,7 +146,7 @@ std::vector<WorkOrderView> WorkshopService::views(const SqlRows& rows)
 
 std::vector<DepositView> WorkshopService::deposits(const QString& orderId)
 {
-    const QString sql = QStringLiteral("SELECT %1, %2, %3 FROM work_order_deposits d JOIN payments p ON p.id = d.payment_id "
+    const QString sql = QStringLiteral("SELECT %1, %2, %3 FROM work_order_deposits d JOIN standing_payments p ON p.id = d.payment_id "
                                        "JOIN payment_methods m ON m.id = p.payment_method_id "
                                        "WHERE d.work_order_id = ? ORDER BY julianday(d.created_at), d.rowid")
                             .arg(m_database.workOrderDeposits().prefixedColumns(QStringLiteral("d")),

@@ -16,21 +16,27 @@ DayRange lastDays(const QDate& today, int days)
 }
 
 WatchedQuery* watchClosedSessions(AppDatabase& database, const QString& establishmentId, const QString& userId,
-                                  const DayRange& period, QObject* parent)
+                                  const QString& deviceId, const DayRange& period, QObject* parent)
 {
+    // This computer's own sessions are named as it is named now; another computer's by the name
+    // its session carries. The period's unnumbered parameters come after ?1 to ?3.
     const SqlCondition closedWithin = dateTimeWithin(QStringLiteral("closed_at"), period.from, period.until);
     return database.watch(
-        QStringLiteral("SELECT * FROM cash_sessions WHERE status = 'closed' AND user_id = ? AND %1 AND cash_register_id IN "
-                       "(SELECT id FROM cash_registers WHERE establishment_id = ?) ORDER BY closed_at DESC")
+        QStringLiteral("SELECT *, coalesce(device_id = ?1, 0) AS here, CASE WHEN device_id = ?1 THEN coalesce("
+                       "(SELECT device_name FROM devices WHERE id = ?1), device_name) ELSE device_name END AS computer "
+                       "FROM cash_sessions WHERE status = 'closed' AND user_id = ?2 AND cash_register_id IN "
+                       "(SELECT id FROM cash_registers WHERE establishment_id = ?3) AND %1 ORDER BY closed_at DESC")
             .arg(closedWithin.sql),
-        SqlParams {userId} + closedWithin.params + SqlParams {establishmentId}, parent);
+        SqlParams {deviceId, userId, establishmentId} + closedWithin.params, parent);
 }
 
-std::vector<CashSession> closedSessionsOf(const WatchedQuery& query)
+std::vector<ClosedSession> closedSessionsOf(const WatchedQuery& query)
 {
-    std::vector<CashSession> sessions;
+    std::vector<ClosedSession> sessions;
     sessions.reserve(query.rows().size());
     for (const SqlRow& row : query.rows())
-        sessions.push_back(CashSession::fromRow(row));
+        sessions.push_back({.session = CashSession::fromRow(row),
+                            .here = row.value(QStringLiteral("here")).toLongLong() != 0,
+                            .computer = row.value(QStringLiteral("computer")).toString().trimmed()});
     return sessions;
 }

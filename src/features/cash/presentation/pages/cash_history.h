@@ -1,7 +1,8 @@
 #pragma once
 
 // The closed cash sessions of the signed-in user in the current establishment over the last
-// calendar days, newest first, for the cash screen's history.
+// calendar days, newest first, for the cash screen's history: those of every computer of the
+// shop, each with the computer whose drawer it counted.
 
 #include "core/database/generated/finance_tables.h"
 
@@ -25,8 +26,16 @@ struct DayRange {
 // change) still counts whole. `days` is at least 1.
 DayRange lastDays(const QDate& today, int days);
 
+// One closed session and the computer it belongs to (the one that opened it).
+struct ClosedSession {
+    CashSession session;
+    bool here = false;   // opened on this computer (`deviceId`)
+    QString computer;    // that computer's name; empty when not known here (an earlier build's session)
+};
+
 // The user's closed sessions on the establishment's registers whose closing falls in `period`,
-// newest closing first; re-run whenever `cash_sessions` changes. Owned by `parent`.
+// whichever computer opened them, newest closing first; `deviceId` is this computer's. Re-run
+// whenever `cash_sessions` changes. Owned by `parent`.
 WatchedQuery* watchClosedSessions(AppDatabase& database, const QString& establishmentId, const QString& userId,
-                                  const DayRange& period, QObject* parent);
-std::vector<CashSession> closedSessionsOf(const WatchedQuery& query);
+                                  const QString& deviceId, const DayRange& period, QObject* parent);
+std::vector<ClosedSession> closedSessionsOf(const WatchedQuery& query);

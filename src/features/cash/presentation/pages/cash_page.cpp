@@ -92,6 +92,15 @@ QString differenceText(const AppSession* session, qint64 difference)
     return difference < 0 ? QString(QChar(0x2212)) + formatMoney(session, -difference) : formatMoney(session, difference);
 }
 
+// The computer of a closed session as its history line names it.
+QString computerText(const ClosedSession& entry)
+{
+    if (entry.here)
+        return entry.computer.isEmpty() ? ::tr(QStringLiteral("Ce poste"))
+                                        : ::tr(QStringLiteral("{a} (ce poste)"), {{QStringLiteral("a"), entry.computer}});
+    return entry.computer.isEmpty() ? ::tr(QStringLiteral("Autre poste")) : entry.computer;
+}
+
 } // namespace
 
 QString closingSummary(const AppSession* session, const CashSession& closed)
@@ -158,8 +167,8 @@ void CashPage::rebuild()
         CashService& cash = m_context.service<CashService>();
         m_openQuery = cash.watchOpenSession(*session, content);
         const DayRange period = lastDays(SystemClock().today(), historyDays);
-        m_historyQuery = watchClosedSessions(m_context.database(), session->establishment.id, session->user.id, period,
-                                             content);
+        m_historyQuery = watchClosedSessions(m_context.database(), session->establishment.id, session->user.id,
+                                             session->deviceId, period, content);
     } catch (...) {
         m_failure = new QLabel(failureText(std::current_exception()), content);
         m_failure->setObjectName(QStringLiteral("cashFailure"));
@@ -349,12 +358,20 @@ void CashPage::showHistory()
         layout->addWidget(none);
     }
     const AppTheme theme = AppTheme::light();
-    for (const CashSession& closed : m_history) {
+    for (const ClosedSession& entry : m_history) {
+        const CashSession& closed = entry.session;
         layout->addWidget(divider(frame));
         auto* line = new QWidget(frame);
         line->setObjectName(QStringLiteral("historyLine"));
         auto* row = new QHBoxLayout(line);
         row->setContentsMargins(18, 8, 18, 8);
+        // Whose drawer the session counted: this computer's stands out, another's is named.
+        auto* computer = new QLabel(computerText(entry), line);
+        computer->setObjectName(QStringLiteral("historyComputer"));
+        if (entry.here)
+            computer->setStyleSheet(QStringLiteral("font-weight: 600; color: %1;").arg(cssColor(theme.primary())));
+        else
+            computer->setProperty("role", "secondary");
         auto* when = new QLabel(shownTime(closed.openedAt) + QStringLiteral(" → ") + shownTime(*closed.closedAt),
                                 line);
         auto* figures = new QLabel(
@@ -369,6 +386,8 @@ void CashPage::showHistory()
         gap->setObjectName(QStringLiteral("historyDifference"));
         gap->setStyleSheet(QStringLiteral("font-weight: 600; color: %1;")
                                .arg(cssColor(difference < 0 ? theme.error() : difference > 0 ? inColour : theme.onSurface())));
+        row->addWidget(computer);
+        row->addSpacing(12);
         row->addWidget(when, 1);
         row->addWidget(figures, 1);
         row->addWidget(gap);

@@ -3,7 +3,8 @@
 // The cash screen: the signed-in user's open cash session in the current establishment, with its
 // expected cash and its movements, newest first; opening a session with a float, manual cash in
 // and cash out with a reason, and closing with the counted cash, which shows the difference.
-// Under them, the user's sessions closed over the last 30 calendar days.
+// Under them, the user's sessions closed over the last 30 calendar days on every computer of the
+// shop, each naming the computer whose drawer it counted, this computer's marked as such.
 //
 // Everything shown follows the database (the open session, its movements, the history), so a
 // movement recorded anywhere shows at once; the screen keeps nothing of its own. Each button is
@@ -11,6 +12,8 @@
 // "cash.validate" to close. Each action runs from its form while the form is open: a refusal is
 // shown over it and keeps what was typed. Closing with 0 counted (the form's pre-filled value)
 // asks first.
+
+#include "features/cash/presentation/pages/cash_history.h"
 
 #include "core/database/generated/finance_tables.h"
 
@@ -44,7 +47,7 @@ public:
     // What is shown: the open session, its movements, the closed sessions of the history.
     const std::optional<CashSession>& openSession() const { return m_open; }
     const std::vector<CashTransaction>& movements() const { return m_movements; }
-    const std::vector<CashSession>& history() const { return m_history; }
+    const std::vector<ClosedSession>& history() const { return m_history; }
 
     // Null when absent (no open session, or no right).
     QPushButton* openButton() const { return m_openButton; }
@@ -72,7 +75,7 @@ private:
     QVBoxLayout* m_movementsList = nullptr;
     std::optional<CashSession> m_open;
     std::vector<CashTransaction> m_movements;
-    std::vector<CashSession> m_history;
+    std::vector<ClosedSession> m_history;
     QPushButton* m_openButton = nullptr;
     QPushButton* m_cashInButton = nullptr;
     QPushButton* m_cashOutButton = nullptr;
