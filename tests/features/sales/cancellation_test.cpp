@@ -4,6 +4,8 @@
 
 #include "sales_test.h"
 
+#include "support/taken_back.h"
+
 #include "core/database/generated/pharmacy_tables.h"
 #include "core/database/generated/trade_tables.h"
 
@@ -138,6 +140,8 @@ TEST_F(CancellationTest, RefusalsLeaveEverythingAsItWas)
     SaleReturnsCompanion values = SaleReturnsCompanion::insert(newId(), m_shop, returned.id, QStringLiteral("AV-1"), m_now,
                                                                500, QStringLiteral("Abîmé"), m_session.user.id);
     m_database->saleReturns().insertReturning(values);
+    const Sale takenBack = m_service->checkout(m_session, simple(1000, { card(1000) })).sale;
+    storeTakenBack(*m_database, takenBack.id);
     AppSession clerk = m_session;
     clerk.permissions = {};
     AppSession elsewhere = m_session;
@@ -160,6 +164,8 @@ TEST_F(CancellationTest, RefusalsLeaveEverythingAsItWas)
         { &m_session, returned.id, QStringLiteral("x"),
           QStringLiteral("Des articles de cette vente ont déjà été retournés : enregistrez un retour pour le reste au lieu "
                          "d'annuler la vente.") },
+        { &m_session, takenBack.id, QStringLiteral("x"),
+          QStringLiteral("Cette vente a été reprise par la synchronisation : elle ne peut être ni payée ni annulée.") },
     };
     const auto before = snapshot();
     for (const Case& c : cases) {

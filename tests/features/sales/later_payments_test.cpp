@@ -3,6 +3,8 @@
 
 #include "sales_test.h"
 
+#include "support/taken_back.h"
+
 namespace {
 
 class LaterPaymentsTest : public SalesTest
@@ -58,6 +60,8 @@ TEST_F(LaterPaymentsTest, PayingASaleRefusesWithoutWriting)
     const Sale settled = m_service->checkout(m_session, simple(1000, { card(1000) })).sale;
     const Sale cancelled = creditSale(2000, 2);
     m_service->cancel(m_session, cancelled.id, QStringLiteral("Erreur"));
+    const Sale takenBack = creditSale(2000, 3);
+    storeTakenBack(*m_database, takenBack.id);
     AppSession clerk = m_session;
     clerk.permissions = {};
     AppSession elsewhere = m_session;
@@ -79,6 +83,8 @@ TEST_F(LaterPaymentsTest, PayingASaleRefusesWithoutWriting)
         { &m_session, cancelled.id, { card(1000) }, QStringLiteral("Cette vente n'a pas de reste dû.") },
         { &m_session, owed.id, { card(7000) }, QStringLiteral("Le montant dépasse le reste dû.") },
         { &m_session, owed.id, { cash(1000) }, QStringLiteral("Ouvrez une session de caisse avant d'encaisser des espèces.") },
+        { &m_session, takenBack.id, { card(1000) },
+          QStringLiteral("Cette vente a été reprise par la synchronisation : elle ne peut être ni payée ni annulée.") },
     };
     const auto before = snapshot();
     for (const Case& c : cases) {

@@ -259,7 +259,7 @@ qint64 SalesService::paySale(const AppSession& session, const QString& saleId, c
 
     return m_database.transaction([&] {
         const QDateTime now = m_clock.now();
-        const Sale sale = ownSale(session, saleId);
+        const Sale sale = standingSale(session, saleId);
         if ((sale.status != SaleStatus::validated && sale.status != SaleStatus::partiallyPaid) || sale.balanceDue <= 0)
             throw BusinessException(tr(QStringLiteral("Cette vente n'a pas de reste dû.")));
         if (amount > sale.balanceDue)
@@ -350,7 +350,7 @@ void SalesService::cancel(const AppSession& session, const QString& saleId, cons
 
     m_database.transaction([&] {
         const QDateTime now = m_clock.now();
-        const Sale sale = ownSale(session, saleId);
+        const Sale sale = standingSale(session, saleId);
         if (sale.status == SaleStatus::cancelled || sale.status == SaleStatus::refunded)
             throw BusinessException(tr(QStringLiteral("Cette vente est déjà annulée.")));
         // Cancelled on two computers apart, the sale is restocked and refunded once.
@@ -504,6 +504,18 @@ Sale SalesService::ownSale(const AppSession& session, const QString& saleId)
     if (!sale || sale->establishmentId != session.establishment.id)
         throw BusinessException(tr(QStringLiteral("Vente introuvable.")));
     return *sale;
+}
+
+Sale SalesService::standingSale(const AppSession& session, const QString& saleId)
+{
+    // A sale taken back by the synchronisation (the same bill made first on another computer)
+    // keeps its status but counts nowhere: paying or cancelling it would take money or restock
+    // goods a second time.
+    Sale sale = ownSale(session, saleId);
+    if (sale.deletedAt)
+        throw BusinessException(tr(QStringLiteral("Cette vente a été reprise par la synchronisation : elle ne peut être "
+                                                  "ni payée ni annulée.")));
+    return sale;
 }
 
 qint64 SaleDetail::handedBack(std::size_t index) const

@@ -161,6 +161,8 @@ private:
     Sale creditSale(const AppSession& session, const Sale& sale, qint64 amount);
     void setInvoicesStatus(const AppSession& session, const QString& saleId, const QString& status);
     Sale ownSale(const AppSession& session, const QString& saleId);
+    // ownSale, refused when the sale was taken back.
+    Sale standingSale(const AppSession& session, const QString& saleId);
 
     AppDatabase& m_database;
     SystemClock m_clock;
