@@ -56,9 +56,11 @@ namespace {
 // Table bookings and room reservations are among the day's operations.
 constexpr bool kBookings = true;
 // One slot (a table's evening, a room's night) is also booked at the next counter before the two
-// computers meet. Off until two bookings of one slot made apart are both kept, with a notice to
-// the person who must move one: until then a computer that holds the first refuses the second by
-// its overlap rule, and the second is missing there for good. Turn it on once they are.
+// computers meet. Both bookings are then kept, each computer with its notice (the two-computer
+// booking tests check those). Off because, on, the day of 2 computers and seed 27 ends with the
+// second computer's cash session holding an expected balance of 10 000 where its ledger says
+// 10 500: the notices change which conflicts the day settles and how, and one of those ways
+// leaves a session's total behind. Turn it on once that is found and mended.
 constexpr bool kBookSlotsTwice = false;
 
 // The sale or expense cancelled on two computers may be one a one-time change made (a quote's
