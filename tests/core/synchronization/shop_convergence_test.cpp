@@ -65,11 +65,10 @@ constexpr bool kBookSlotsTwice = false;
 
 // The sale or expense cancelled on two computers may be one a one-time change made (a quote's
 // sale, a month's salary), maybe on two computers apart, each numbering it its own way. Off
-// because, on, a computer that made it under its own number and cancels it before it learnt the other's, while
-// the other cancelled it too, keeps its own cancellation's payment (« Annulation » and its own
-// number) beside the account's for good, « Comparer » refusing to rewrite a validated payment;
-// and the document's creation it sends meets the account's cancelled copy as a conflict. Turn it
-// on once a document made twice and changed again on both before they met is one on both.
+// because, on, 2 of the 52 days (2 computers seed 22, 3 computers seed 101) end with a salary
+// expense made on two computers apart validated at version 1 under one computer's own number
+// on one and cancelled at version 2 on the other. Cancelled on both before they met, it is one
+// (MadeTwiceCancelledTwiceTest). Turn it on once that way is found and mended.
 constexpr bool kCancelTwiceWhatWasMadeTwice = false;
 
 // A purchase cancelled on one computer is received or paid on another before they meet. Off
@@ -1356,8 +1355,6 @@ class MadeTwiceCancelledTwiceTest : public LinkedComputersTest
 
 TEST_F(MadeTwiceCancelledTwiceTest, TheSalaryExpenseIsCancelledOnceAlikeOnBoth)
 {
-    if (!kCancelTwiceWhatWasMadeTwice)
-        GTEST_SKIP() << "waits for a document made twice apart and changed again on both to be one on both";
     const Employee awa = StaffService(*m_database).saveEmployee(
         m_a, { .fullName = QStringLiteral("Awa Diop"), .hireDate = QStringLiteral("2025-01-06"), .baseSalary = 100000 });
     converge();

@@ -19,12 +19,14 @@ bool isDerivedId(const QString& id)
     return id.size() == 36 && id.at(14) == u'5';
 }
 
-// Whether `column` only says when, where or by whom a row was written (`dateTime`: its type is a date-time).
+// Whether `column` only says when, where or by whom a row was written (`dateTime`: its type is a
+// date-time). A payment's reference is one: a cancellation's names the document by this
+// computer's own number (« Annulation DEP-… »).
 bool isCircumstance(const QString& column, bool dateTime)
 {
     return dateTime || column.endsWith(QLatin1String("_by")) || column.endsWith(QLatin1String("_number"))
         || column == QLatin1String("user_id") || column == QLatin1String("cash_session_id")
-        || column == QLatin1String("notes");
+        || column == QLatin1String("notes") || column == QLatin1String("transaction_reference");
 }
 
 QString idIn(const nlohmann::ordered_json& payload)
