@@ -218,6 +218,14 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
             }
             params.append(m_clock.now());
             params.append(rowId);
+            // A ledger row whose chosen fields move it to another document (a cash movement to
+            // another session) leaves the one it counted in: both are recounted.
+            LedgerTotalsToRecount totals;
+            const SqlRows storedRow = m_database.customSelect(QStringLiteral("SELECT *") + byId, { rowId });
+            ColumnValues before;
+            for (const TableColumn& column : table.columns())
+                before.emplace_back(column.name, storedRow.front().value(column.name));
+            totals.note(name, rowId, before);
             try {
                 m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET %2, version = version + 1, updated_at = ?, "
                                                           "sync_status = 'pending' WHERE id = ?")
@@ -232,7 +240,6 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
             ColumnValues written;
             for (const TableColumn& column : table.columns())
                 written.emplace_back(column.name, chosenRow.front().value(column.name));
-            LedgerTotalsToRecount totals;
             totals.note(name, rowId, written);
             totals.recount(m_database);
             const SqlRows rows = m_database.customSelect(QStringLiteral("SELECT *") + byId, { rowId });

@@ -8,6 +8,7 @@
 #include "features/customers/data/customer_service.h"
 
 #include "core/database/generated/sync_tables.h"
+#include "core/utils/ids.h"
 
 namespace {
 
@@ -117,4 +118,34 @@ TEST_F(ResolvedTotalsTest, ASessionClosedOnOneComputerStaysClosedWhicheverSideIs
         EXPECT_EQ(openConflictCount(*database), 0);
     }
     expectAlike(QStringLiteral("cash_sessions"));
+}
+
+// « Comparer » whose chosen field moves a cash movement to another session (the movement two
+// tills wrote apart, each in its own drawer): the session it leaves is recounted where it is
+// resolved, with the one it joins, so that no session keeps a total its ledger no longer holds.
+TEST_F(ResolvedTotalsTest, ACashMovementMovedToAnotherSessionLeavesItsFormerSessionRecounted)
+{
+    const CashSession onA = CashService(*m_database).open(m_a, 0);
+    const CashSession onB = CashService(*m_second).open(m_b, 0);
+    converge();
+    m_database->transaction([&] {
+        CashService(*m_database).addTransaction(m_a, 500, onA.id, QStringLiteral("Vente"), CashReference::sale, CashDirection::in);
+    });
+    const SqlRows queued = m_database->customSelect(QStringLiteral(
+        "SELECT entity_id, payload FROM sync_queue WHERE entity_type = 'cash_transaction' ORDER BY rowid DESC LIMIT 1"));
+    ASSERT_EQ(queued.size(), 1u);
+    const QString movement = queued.front().at(0).toString();
+    const nlohmann::ordered_json local = nlohmann::ordered_json::parse(queued.front().at(1).toString().toStdString());
+    nlohmann::ordered_json remote = local;
+    remote["cashSessionId"] = onB.id.toStdString();
+    remote["version"] = 2;
+    const QString conflictId = newId();
+    m_database->syncConflicts().insert(SyncConflictsCompanion::insert(
+        conflictId, QStringLiteral("cash_transaction"), movement, QString::fromStdString(local.dump()),
+        QString::fromStdString(nlohmann::ordered_json({ { "version", 2 }, { "deleted", false }, { "payload", remote } }).dump())));
+
+    ConflictResolver(*m_database).resolve(m_a, m_database->syncConflicts().existingById(conflictId), {});
+
+    EXPECT_EQ(m_database->cashSessions().findById(onA.id)->expectedBalance, 0) << "the session it left";
+    EXPECT_EQ(m_database->cashSessions().findById(onB.id)->expectedBalance, 500) << "the session it joined";
 }

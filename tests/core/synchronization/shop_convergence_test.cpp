@@ -56,12 +56,8 @@ namespace {
 // Table bookings and room reservations are among the day's operations.
 constexpr bool kBookings = true;
 // One slot (a table's evening, a room's night) is also booked at the next counter before the two
-// computers meet. Both bookings are then kept, each computer with its notice (the two-computer
-// booking tests check those). Off because, on, the day of 2 computers and seed 27 ends with the
-// second computer's cash session holding an expected balance of 10 000 where its ledger says
-// 10 500: the notices change which conflicts the day settles and how, and one of those ways
-// leaves a session's total behind. Turn it on once that is found and mended.
-constexpr bool kBookSlotsTwice = false;
+// computers meet: both bookings are kept, each computer with its notice.
+constexpr bool kBookSlotsTwice = true;
 
 // The sale or expense cancelled on two computers may be one a one-time change made (a quote's
 // sale, a month's salary), maybe on two computers apart, each numbering it its own way. Off
