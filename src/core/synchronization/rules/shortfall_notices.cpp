@@ -51,19 +51,28 @@ void ShortfallNotices::inserted(const QString& table, const ColumnValues& values
 void ShortfallNotices::_stock(const ColumnValues& values)
 {
     const qint64 moved = integerIn(values, "quantity_in") - integerIn(values, "quantity_out");
+    if (moved >= 0)
+        return;
     const QString productId = textIn(values, QStringLiteral("product_id"));
+    const SqlParams balance { textIn(values, QStringLiteral("warehouse_id")), productId,
+                              textIn(values, QStringLiteral("variant_id")) };
+    // The balance alone first: a page of sales reads one row per movement, and only a figure that
+    // crossed 0 reads more.
+    const QVariant held = m_database.connection().selectValue(
+        QStringLiteral("SELECT quantity FROM stock_balances WHERE warehouse_id = ? AND product_id = ? AND variant_id = ?"),
+        balance);
+    if (!held.isValid() || held.toLongLong() >= 0 || held.toLongLong() - moved < 0)
+        return;
     // An article that never came into stock here is sold without counting its stock: no shortfall.
     const SqlRows rows = m_database.customSelect(
         QStringLiteral("SELECT b.quantity, p.name FROM stock_balances b JOIN products p ON p.id = b.product_id "
                        "WHERE b.warehouse_id = ? AND b.product_id = ? AND b.variant_id = ? AND EXISTS (SELECT 1 FROM "
                        "stock_movements m WHERE m.product_id = b.product_id AND m.warehouse_id = b.warehouse_id "
                        "AND m.quantity_in > 0)"),
-        { textIn(values, QStringLiteral("warehouse_id")), productId, textIn(values, QStringLiteral("variant_id")) });
+        balance);
     if (rows.empty())
         return;
     const qint64 now = rows.front().at(0).toLongLong();
-    if (moved >= 0 || now >= 0 || now - moved < 0)
-        return;
     writeTakeBackNotice(
         m_database, QDateTime::currentDateTime(), QStringLiteral("products"), QStringLiteral("product"), productId,
         tr(QStringLiteral("Stock de « {a} » passé à {b} : un autre poste a vendu ce que ce poste comptait encore. Recomptez "
