@@ -6,7 +6,7 @@
 #include "core/database/row_codec.h"
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
-#include "core/synchronization/row_json.h"
+#include "core/synchronization/rules/take_back_rows.h"
 #include "core/utils/ids.h"
 
 #include <QDate>
@@ -17,7 +17,7 @@
 namespace {
 
 // The key of a notice's local version that names the other booking of the pair.
-constexpr char clashKey[] = "_clash_with";
+const QString clashKey = QStringLiteral("_clash_with");
 
 enum class Place { table, room, staff };
 
@@ -168,11 +168,6 @@ QString reasonOf(const BookingKind& kind, const Booking& kept, const Booking& mo
     return {};
 }
 
-QString jsonText(const nlohmann::ordered_json& json)
-{
-    return QString::fromStdString(json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-}
-
 // Writes, or opens again, the notice of the pair: `moved` is the booking made later.
 void tell(AppDatabase& database, const QDateTime& now, const BookingKind& kind, const QString& kept, const QString& moved)
 {
@@ -182,26 +177,23 @@ void tell(AppDatabase& database, const QDateTime& now, const BookingKind& kind, 
     if (!keptBooking || !movedBooking || row.empty())
         return;
     const QString id = noticeIdOf(kind, kept, moved);
-    nlohmann::ordered_json local = storedRowJson(row.front());
-    const nlohmann::ordered_json remote = local;
-    local["_error"] = reasonOf(kind, *keptBooking, *movedBooking).toStdString();
-    local[clashKey] = kept.toStdString();
+    const NoticeSides sides = noticeSides(row.front(), reasonOf(kind, *keptBooking, *movedBooking), clashKey, kept);
     const SqlRows known = database.customSelect(QStringLiteral("SELECT resolution_status FROM sync_conflicts WHERE id = ?"), { id });
     if (known.empty()) {
-        SyncConflictsCompanion notice = SyncConflictsCompanion::insert(id, kind.entity, moved, jsonText(local), jsonText(remote));
+        SyncConflictsCompanion notice = SyncConflictsCompanion::insert(id, kind.entity, moved, sides.local, sides.remote);
         notice.createdAt = now;
         database.syncConflicts().insert(notice);
     } else if (known.front().at(0).toString() == u"open") {
         // Still meeting after one of them changed elsewhere: the sentence says how they stand now.
         database.customStatement(QStringLiteral("UPDATE sync_conflicts SET entity_id = ?, local_payload = ?, remote_payload = ? "
                                                 "WHERE id = ?"),
-                                 { moved, jsonText(local), jsonText(remote), id });
+                                 { moved, sides.local, sides.remote, id });
     } else {
         // The two met, were told, parted or were seen, and meet again.
         database.customStatement(QStringLiteral("UPDATE sync_conflicts SET resolution_status = 'open', resolved_at = NULL, "
                                                 "resolved_by = NULL, entity_id = ?, local_payload = ?, remote_payload = ?, "
                                                 "created_at = ? WHERE id = ?"),
-                                 { moved, jsonText(local), jsonText(remote), row_codec::toSql(now), id });
+                                 { moved, sides.local, sides.remote, row_codec::toSql(now), id });
     }
 }
 
@@ -233,22 +225,8 @@ void BookingClashes::afterWrite(PulledPage&, PulledRow& row)
 
 void BookingClashes::finishPull(const QDateTime& now)
 {
-    const SqlRows open = m_database.customSelect(
-        QStringLiteral("SELECT id, entity_type, entity_id, local_payload FROM sync_conflicts WHERE resolution_status = 'open' "
-                       "AND local_payload LIKE ?"),
-        { QStringLiteral("%\"%1\":%").arg(QLatin1String(clashKey)) });
-    for (const SqlRow& notice : open) {
-        const BookingKind* kind = kindOfEntity(notice.at(1).toString());
-        if (!kind)
-            continue;
-        const nlohmann::ordered_json local =
-            nlohmann::ordered_json::parse(notice.at(3).toString().toStdString(), nullptr, false);
-        const auto kept = local.is_object() ? local.find(clashKey) : local.end();
-        if (local.is_object() && kept != local.end() && kept->is_string()
-            && !m_database.customSelect(kind->meets, { notice.at(2), QString::fromStdString(kept->get<std::string>()) }).empty())
-            continue;
-        m_database.customStatement(
-            QStringLiteral("UPDATE sync_conflicts SET resolution_status = 'resolved_remote', resolved_at = ? WHERE id = ?"),
-            { row_codec::toSql(now), notice.at(0) });
-    }
+    settlePairNotices(m_database, now, clashKey, [&](const QString& entity, const QString& booking, const QString& other) {
+        const BookingKind* kind = kindOfEntity(entity);
+        return !kind || !m_database.customSelect(kind->meets, { booking, other }).empty();
+    });
 }

@@ -69,12 +69,9 @@ void OpenWorkOrders::tell(const QString& assetId)
                                     { QStringLiteral("b"), first.at(1).toString() },
                                     { QStringLiteral("c"), open[i].at(1).toString() } });
         // One notice per pair of orders on this computer, whichever page brought the second.
-        const QString notice = writeTakeBackNotice(m_database, m_clock.now(), ordersTable, QStringLiteral("work_order"), later,
-                                                   reason, stableId(QStringLiteral("open_work_orders"), first.at(0).toString() + u'/' + later));
-        if (!notice.isEmpty())
-            m_database.customStatement(QStringLiteral("UPDATE sync_conflicts SET local_payload = json_set(local_payload, ?, ?) "
-                                                      "WHERE id = ?"),
-                                       { QStringLiteral("$.") + openWithKey, first.at(0), notice });
+        writeTakeBackNotice(m_database, m_clock.now(), ordersTable, QStringLiteral("work_order"), later, reason,
+                            stableId(QStringLiteral("open_work_orders"), first.at(0).toString() + u'/' + later), openWithKey,
+                            first.at(0).toString());
     }
 }
 
@@ -82,24 +79,14 @@ void OpenWorkOrders::finishPull(const QDateTime& now) { settleEnded(now); }
 
 int OpenWorkOrders::settleEnded(const QDateTime& now)
 {
-    const QString path = QStringLiteral("$.") + openWithKey;
-    const SqlRows notices = m_database.customSelect(
-        QStringLiteral("SELECT id, entity_id, json_extract(local_payload, ?) FROM sync_conflicts WHERE resolution_status = 'open' "
-                       "AND entity_type = 'work_order' AND json_valid(local_payload) AND json_extract(local_payload, ?) IS NOT NULL"),
-        { path, path });
-    int settled = 0;
-    for (const SqlRow& notice : notices) {
-        const QVariant stillBoth = m_database.connection().selectValue(
-            QStringLiteral("SELECT 1 FROM work_orders a JOIN work_orders b ON b.asset_id = a.asset_id WHERE a.id = ? AND b.id = ? "
-                           "AND a.deleted_at IS NULL AND b.deleted_at IS NULL AND a.status IN (%1) AND b.status IN (%1)")
-                .arg(openStatuses),
-            { notice.at(1), notice.at(2) });
-        if (stillBoth.isValid())
-            continue;
-        m_database.customStatement(
-            QStringLiteral("UPDATE sync_conflicts SET resolution_status = 'resolved_remote', resolved_at = ? WHERE id = ?"),
-            { row_codec::toSql(now), notice.at(0) });
-        ++settled;
-    }
-    return settled;
+    return settlePairNotices(m_database, now, openWithKey, [&](const QString& entity, const QString& order, const QString& other) {
+        return entity != u"work_order"
+            || m_database.connection()
+                   .selectValue(QStringLiteral("SELECT 1 FROM work_orders a JOIN work_orders b ON b.asset_id = a.asset_id "
+                                               "WHERE a.id = ? AND b.id = ? AND a.deleted_at IS NULL AND b.deleted_at IS NULL "
+                                               "AND a.status IN (%1) AND b.status IN (%1)")
+                                    .arg(openStatuses),
+                                { order, other })
+                   .isValid();
+    });
 }

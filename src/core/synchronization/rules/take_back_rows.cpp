@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/generated/sync_tables.h"
+#include "core/database/row_codec.h"
 #include "core/synchronization/row_json.h"
 #include "core/utils/ids.h"
 
@@ -24,8 +25,22 @@ void writeTakeBackMovement(AppDatabase& database, const QVariant& at, const Take
           movement.quantityIn - movement.quantityOut, at });
 }
 
+NoticeSides noticeSides(const SqlRow& row, const QString& reason, const QString& pairKey, const QString& other)
+{
+    const auto text = [](const nlohmann::ordered_json& json) {
+        return QString::fromStdString(json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    };
+    nlohmann::ordered_json local = storedRowJson(row);
+    const nlohmann::ordered_json remote = local;
+    local["_error"] = reason.toStdString();
+    if (!pairKey.isEmpty())
+        local[pairKey.toStdString()] = other.toStdString();
+    return { text(local), text(remote) };
+}
+
 QString writeTakeBackNotice(AppDatabase& database, const QDateTime& now, const QString& table, const QString& entityType,
-                         const QString& id, const QString& reason, const QString& noticeId)
+                         const QString& id, const QString& reason, const QString& noticeId, const QString& pairKey,
+                         const QString& other)
 {
     if (!noticeId.isEmpty()
         && !database.customSelect(QStringLiteral("SELECT 1 FROM sync_conflicts WHERE id = ?"), { noticeId }).empty())
@@ -33,15 +48,31 @@ QString writeTakeBackNotice(AppDatabase& database, const QDateTime& now, const Q
     const SqlRows row = database.customSelect(QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?").arg(table), { id });
     if (row.empty())
         return {};
-    nlohmann::ordered_json local = storedRowJson(row.front());
-    const nlohmann::ordered_json remote = local;
-    local["_error"] = reason.toStdString();
-    const auto text = [](const nlohmann::ordered_json& json) {
-        return QString::fromStdString(json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-    };
+    const NoticeSides sides = noticeSides(row.front(), reason, pairKey, other);
     SyncConflictsCompanion notice =
-        SyncConflictsCompanion::insert(noticeId.isEmpty() ? newId() : noticeId, entityType, id, text(local), text(remote));
+        SyncConflictsCompanion::insert(noticeId.isEmpty() ? newId() : noticeId, entityType, id, sides.local, sides.remote);
     notice.createdAt = now;
     database.syncConflicts().insert(notice);
     return notice.id.value();
+}
+
+int settlePairNotices(AppDatabase& database, const QDateTime& now, const QString& pairKey,
+                      const std::function<bool(const QString&, const QString&, const QString&)>& stillMeet)
+{
+    const QString path = QStringLiteral("$.") + pairKey;
+    const SqlRows notices = database.customSelect(
+        QStringLiteral("SELECT id, entity_type, entity_id, json_extract(local_payload, ?1) FROM sync_conflicts "
+                       "WHERE resolution_status = 'open' AND json_valid(local_payload) "
+                       "AND json_type(local_payload, ?1) = 'text'"),
+        { path });
+    int settled = 0;
+    for (const SqlRow& notice : notices) {
+        if (stillMeet(notice.at(1).toString(), notice.at(2).toString(), notice.at(3).toString()))
+            continue;
+        database.customStatement(
+            QStringLiteral("UPDATE sync_conflicts SET resolution_status = 'resolved_remote', resolved_at = ? WHERE id = ?"),
+            { row_codec::toSql(now), notice.at(0) });
+        ++settled;
+    }
+    return settled;
 }
