@@ -11,6 +11,7 @@
 #include "features/services/data/services_service.h"
 #include "features/staff/data/staff_service.h"
 #include "features/suppliers/data/supplier_service.h"
+#include "features/sync/data/sync_lists.h"
 
 #include "core/database/generated/finance_tables.h"
 #include "core/database/generated/services_tables.h"
@@ -220,6 +221,126 @@ TEST_P(OneTimeChangesTest, AnExpenseAndAPurchaseCancelledOnEachComputerAreCancel
         EXPECT_EQ(database->purchases().findById(order.id)->status, QStringLiteral("cancelled"));
         EXPECT_EQ(stock(*database), 50000) << on;
     }
+}
+
+// A purchase cancelled on A while B, apart, received it (in full or in part) or paid it: the goods
+// that came in and the money that left stand, so the cancellation does not. Each conflict is
+// settled its own way (the other computer's side kept, this one's, or « Vu »); whichever, every
+// computer ends with the purchase received, or ordered and paid, as its ledger says, its stock in
+// once, each person told at most once by a notice, and a third computer joining afterwards holds
+// the same.
+TEST_P(OneTimeChangesTest, APurchaseCancelledWhileReceivedOrPaidApartIsNotCancelled)
+{
+    enum class Settle { keepOther, keepMine, seen };
+    const auto isNotice = [](const SyncConflict& conflict) { return conflict.localPayload.contains(QStringLiteral("\"_error\"")); };
+    struct Case {
+        qint64 received;  // of 5 000 ordered, on B
+        qint64 paid;      // on B
+        const char* status;
+        Settle settle;
+    };
+    const Case cases[] = {
+        { 5000, 0, "received", Settle::keepOther },
+        { 5000, 0, "received", Settle::keepMine },
+        { 5000, 0, "received", Settle::seen },
+        { 2000, 0, "partially_received", Settle::keepMine },
+        { 0, 300, "ordered", Settle::keepOther },
+        { 0, 300, "ordered", Settle::keepMine },
+        { 0, 300, "ordered", Settle::seen },
+        { 2000, 200, "partially_received", Settle::keepOther },
+    };
+    const Supplier supplier = SupplierService(*m_database).create(m_a, { .name = QStringLiteral("Sodibois") });
+    std::vector<Purchase> orders;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        orders.push_back(PurchaseService(*m_database).createOrder(
+            m_a, { { .productId = m_product.id, .quantity = 5000, .unitCost = 100 } }, QString(), supplier.id));
+    converge();
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        PurchaseService(*m_database).cancel(m_a, orders[i].id, QStringLiteral("Commande en double"));
+        PurchaseService onB(*m_second);
+        if (cases[i].received > 0) {
+            const QString line = m_second->purchaseItems().select(QStringLiteral("purchase_id = ?"), { orders[i].id }).front().id;
+            onB.receive(m_b, orders[i].id, { { line, cases[i].received } });
+        }
+        if (cases[i].paid > 0)
+            onB.pay(m_b, orders[i].id, cases[i].paid, methodOf(*m_second, "mobile_money"), QString());
+    }
+    converge(3, bFirst());
+
+    // Each conflict about a purchase settled as its case says, on the computer that holds it;
+    // a notice is closed with « Vu ».
+    for (const auto& [database, session] : { std::pair { m_database.get(), &m_a }, std::pair { m_second.get(), &m_b } }) {
+        for (const SyncConflict& conflict : database->syncConflicts().select(QStringLiteral("resolution_status = 'open'"))) {
+            const auto order = std::find_if(orders.begin(), orders.end(), [&](const Purchase& p) { return p.id == conflict.entityId; });
+            ASSERT_NE(order, orders.end()) << conflict.entityType.toStdString() << " " << conflict.localPayload.toStdString();
+            const Settle settle = cases[size_t(order - orders.begin())].settle;
+            if (isNotice(conflict) || settle == Settle::seen) {
+                SyncLists::markSeen(*database, conflict.id, session->user.id, QDateTime::currentDateTimeUtc());
+                continue;
+            }
+            ConflictResolver resolver(*database);
+            QSet<QString> keep;
+            if (settle == Settle::keepMine) {
+                for (const FieldDiff& diff : resolver.diff(conflict))
+                    keep.insert(diff.column);
+            }
+            EXPECT_NO_THROW(resolver.resolve(*session, conflict, keep)) << conflict.localPayload.toStdString();
+        }
+    }
+    converge(3, bFirst());
+    // What a last choice told is closed too: nothing comes back.
+    for (const auto& [database, session] : { std::pair { m_database.get(), &m_a }, std::pair { m_second.get(), &m_b } }) {
+        for (const SyncConflict& conflict : database->syncConflicts().select(QStringLiteral("resolution_status = 'open'"))) {
+            EXPECT_TRUE(isNotice(conflict)) << conflict.localPayload.toStdString();
+            SyncLists::markSeen(*database, conflict.id, session->user.id, QDateTime::currentDateTimeUtc());
+        }
+    }
+    converge(3, bFirst());
+    for (AppDatabase* database : both())
+        EXPECT_EQ(openConflictCount(*database), 0);
+    expectEveryTableAlike();
+
+    // A computer joining afterwards holds the same; where the cancellation reached it, it is told
+    // too, with a notice that « Vu » closes for good.
+    JoinedComputer third = joinComputer(QStringLiteral("Caisse 3"));
+    cleanRun(*third.engine);
+    for (const SyncConflict& conflict : third.database->syncConflicts().select(QStringLiteral("resolution_status = 'open'"))) {
+        EXPECT_TRUE(isNotice(conflict)) << conflict.localPayload.toStdString();
+        SyncLists::markSeen(*third.database, conflict.id, third.session.user.id, QDateTime::currentDateTimeUtc());
+    }
+    cleanRun(*third.engine);
+    EXPECT_EQ(openConflictCount(*third.database), 0);
+    expectEveryTableAlike(*m_database, *third.database);
+
+    qint64 receivedInAll = 0;
+    for (const Case& c : cases)
+        receivedInAll += c.received;
+    for (AppDatabase* database : { m_database.get(), m_second.get(), third.database.get() }) {
+        const char* on = database == m_database.get() ? "on A" : database == m_second.get() ? "on B" : "on a third computer";
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Purchase purchase = *database->purchases().findById(orders[i].id);
+            EXPECT_EQ(purchase.status, QString::fromLatin1(cases[i].status)) << on << " case " << i;
+            EXPECT_EQ(purchase.receivedAmount, cases[i].received / 10) << on << " case " << i;
+            EXPECT_EQ(purchase.paidAmount, cases[i].paid) << on << " case " << i;
+            EXPECT_EQ(integer(*database, QStringLiteral("SELECT COALESCE(SUM(quantity_in), 0) FROM stock_movements "
+                                                        "WHERE reference_id = ? AND movement_type = 'purchase'"),
+                              { purchase.id }),
+                      cases[i].received)
+                << on << " case " << i << ": the goods in once";
+            // Told at most once on each computer: the conflict, a notice, or both.
+            EXPECT_LE(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE entity_id = ? "
+                                                        "AND json_extract(local_payload, '$._error') IS NOT NULL"),
+                              { purchase.id }),
+                      1)
+                << on << " case " << i;
+        }
+        EXPECT_EQ(stock(*database), 50000 + receivedInAll) << on;
+    }
+    // The computer that cancelled hears of each purchase whose cancellation did not hold.
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_GE(integer(*m_database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE entity_id = ?"), { orders[i].id }), 1)
+            << "case " << i;
 }
 
 // A quote invoiced on each computer, paid in cash on each: one sale, one payment, the cash in

@@ -67,12 +67,10 @@ constexpr bool kBookSlotsTwice = true;
 // (MadeTwiceCancelledTwiceTest). Turn it on once that way is found and mended.
 constexpr bool kCancelTwiceWhatWasMadeTwice = false;
 
-// A purchase cancelled on one computer is received or paid on another before they meet. Off
-// because, on, both computers end with the purchase cancelled and its goods received (received_amount its
-// total, its stock in), once its conflict (status, notes) is settled either way, « Vu » or
-// « Comparer ». Turn it on once a cancellation and a receipt made apart end in a purchase that
-// is one or the other.
-constexpr bool kReceiveWhatWasCancelledApart = false;
+// A purchase cancelled on one computer is received, paid or returned on another before they
+// meet: the goods in and the money out stand, and the purchase ends received (or ordered and
+// paid) on every computer, its conflict settled either way.
+constexpr bool kReceiveWhatWasCancelledApart = true;
 
 // The second computer killed while it pulls pages of three changes, on a day when one unit was
 // handed back at two counters apart. Off because, on, the yielding return's line, pulled in a
@@ -949,8 +947,10 @@ protected:
              "* (t.status = 'received') <> (SELECT COALESCE(SUM(m.quantity_in), 0) FROM stock_movements m WHERE "
              "m.reference_id = t.id AND m.movement_type = 'transfer_in')",
              "goods sent or received other than once");
-        // A cancelled purchase holds nothing received and nothing paid.
-        none("SELECT COUNT(*) FROM purchases WHERE status = 'cancelled' AND (received_amount <> 0 OR paid_amount <> 0)",
+        // A cancelled purchase holds nothing received and nothing paid: one received or paid on
+        // another computer while cancelled on this one is not cancelled.
+        none("SELECT COUNT(*) FROM purchases p WHERE status = 'cancelled' AND (received_amount <> 0 OR paid_amount <> 0 "
+             "OR EXISTS (SELECT 1 FROM purchase_items i WHERE i.purchase_id = p.id AND i.quantity_received > 0))",
              "a cancelled purchase received or paid");
         // Every booking made is kept; without bookings of one slot twice, none meets another.
         for (const QString& booking : m_booked)

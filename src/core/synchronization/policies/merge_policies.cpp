@@ -84,7 +84,8 @@ const std::vector<TotalPolicy>& totalPolicies()
         { "purchases", "paid_amount", recountedFromLedger, recounted, always },
         { "purchases", "received_amount", recountedFromLedger, recounted, always },
         { "purchases", "returned_amount", recountedFromLedger, recounted, always },
-        { "purchases", "status", recountedFromLedger, recounted, "received or not as its lines' quantities say" },
+        { "purchases", "status", recountedFromLedger, recounted,
+          "received or not as its lines' quantities say; cancelled only while nothing came in and nothing was paid" },
         { "purchase_items", "quantity_received", recountedFromLedger, recounted, always },
         { "purchase_items", "quantity_returned", recountedFromLedger, recounted, always },
         { "work_order_items", "issued_quantity", recountedFromLedger, recounted, always },
@@ -124,6 +125,9 @@ const std::vector<ChangePolicy>& changePolicies()
         { "kitchen_send", mergedByRule, merge_rules::kitchenSends,
           "one line sent to the kitchen on two computers: its smaller ticket stands" },
         { "sale_cancellation", stableId, merge_rules::oneTimeChange, derived },
+        // What it writes is the purchase's status alone; made apart from a receipt or a payment
+        // of the purchase, it does not stand: the status is recounted from the ledger, goods in
+        // and money out being what happened, and the person is told (ledger_totals.h).
         { "purchase_cancellation", stableId, merge_rules::oneTimeChange, derived },
         { "expense_cancellation", stableId, merge_rules::oneTimeChange, derived },
         { "transfer_reception", stableId, merge_rules::oneTimeChange, derived },

@@ -4,7 +4,8 @@ namespace one_time_changes {
 const OneTimeChangeKind saleCancellation { "sale_cancellation", "sale",
                                            "restock movements, refunds and their links, cash paid back, loyalty taken back" };
 const OneTimeChangeKind purchaseCancellation { "purchase_cancellation", "purchase",
-                                               "the purchase's status alone (refused once goods or money moved)" };
+                                               "the purchase's status alone (refused once goods or money moved, "
+                                               "overruled by goods or money moved apart)" };
 const OneTimeChangeKind expenseCancellation { "expense_cancellation", "expense", "money paid back in, cash taken back in" };
 const OneTimeChangeKind transferReception { "transfer_reception", "stock transfer", "stock movements into the receiving shop" };
 const OneTimeChangeKind quoteInvoicing { "quote_invoicing", "service quote", "the sale, its lines, payments and invoice" };

@@ -4,6 +4,7 @@
 #include "core/database/database_error.h"
 #include "core/i18n/translation.h"
 #include "core/synchronization/rules/take_back_rows.h"
+#include "core/utils/ids.h"
 #include "core/utils/money.h"
 
 #include <QSet>
@@ -124,7 +125,12 @@ std::vector<LedgerTotal> declarations()
             "OR purchase_items.quantity_returned IS NOT t.returned)") },
     });
 
-    // After its lines (declared above, so recounted first).
+    // After its lines (declared above, so recounted first). A cancellation stands only while
+    // nothing came in and nothing was paid, as the purchase service refuses it otherwise: goods
+    // received or money paid on another computer before the two met are facts of the ledger, so
+    // a purchase cancelled on one computer and received or paid on another is received, or
+    // ordered and paid, on every computer, whichever side a person keeps of the cancellation's
+    // conflict; the recount that so overrules a cancellation tells the person once.
     totals.push_back({
         .table = QStringLiteral("purchases"),
         .columns = { QStringLiteral("paid_amount"), QStringLiteral("received_amount"), QStringLiteral("returned_amount"),
@@ -141,19 +147,29 @@ std::vector<LedgerTotal> declarations()
                 "WHERE purchases.id = ?1 AND purchases.paid_amount IS NOT t.paid"),
             // Each line valued on its cumulative quantity, rounded half up to the unit.
             QStringLiteral(
-                "UPDATE purchases SET received_amount = t.received, returned_amount = t.returned, "
-                "status = CASE WHEN purchases.status NOT IN ('ordered', 'partially_received', 'received') "
-                "THEN purchases.status WHEN t.pending = 0 THEN 'received' WHEN t.any_received THEN 'partially_received' "
-                "ELSE purchases.status END "
-                "FROM (SELECT SUM((quantity_received * unit_cost + 500) / 1000) AS received, "
+                "UPDATE purchases SET received_amount = t.received, returned_amount = t.returned, status = t.state "
+                "FROM (SELECT received, returned, CASE "
+                "WHEN p.status NOT IN ('ordered', 'partially_received', 'received', 'cancelled') THEN p.status "
+                "WHEN pending = 0 THEN 'received' WHEN any_received THEN 'partially_received' "
+                "WHEN p.status = 'cancelled' AND p.paid_amount >= 1 THEN 'ordered' ELSE p.status END AS state "
+                "FROM purchases p, (SELECT SUM((quantity_received * unit_cost + 500) / 1000) AS received, "
                 "SUM((quantity_returned * unit_cost + 500) / 1000) AS returned, "
                 "SUM(quantity_received <> quantity_ordered) AS pending, MAX(quantity_received > 0) AS any_received "
-                "FROM purchase_items WHERE purchase_id = ?1 HAVING COUNT(*) > 0) AS t "
+                "FROM purchase_items WHERE purchase_id = ?1 HAVING COUNT(*) > 0) WHERE p.id = ?1) AS t "
                 "WHERE purchases.id = ?1 AND (purchases.received_amount IS NOT t.received "
-                "OR purchases.returned_amount IS NOT t.returned OR purchases.status IS NOT CASE "
-                "WHEN purchases.status NOT IN ('ordered', 'partially_received', 'received') THEN purchases.status "
-                "WHEN t.pending = 0 THEN 'received' WHEN t.any_received THEN 'partially_received' "
-                "ELSE purchases.status END)"),
+                "OR purchases.returned_amount IS NOT t.returned OR purchases.status IS NOT t.state)"),
+        },
+        .entity = QStringLiteral("purchase"),
+        .overruled = LedgerTotal::Overruled {
+            .column = QStringLiteral("status"),
+            .value = QStringLiteral("cancelled"),
+            .notice = [](const SqlRow& row) {
+                return tr(QStringLiteral("Achat « {a} » annulé sur un poste pendant qu'un autre le réceptionnait ou le payait : "
+                                         "les marchandises reçues et l'argent versé restent, l'annulation n'est donc pas "
+                                         "retenue. Pour défaire cet achat, faites un retour fournisseur ou demandez un "
+                                         "remboursement au fournisseur. « Vu » retire ce message."),
+                          { { QStringLiteral("a"), row.value(QStringLiteral("purchase_number")).toString() } });
+            },
         },
     });
 
@@ -269,6 +285,13 @@ void LedgerTotalsToRecount::noteRow(const LedgerTotal* total, const QString& row
         m_rows[total].insert(rowId);
 }
 
+void LedgerTotalsToRecount::noteHeld(const LedgerTotal* total, const QString& rowId, const QVariant& value)
+{
+    QHash<QString, QString>& held = m_held[total];
+    if (!rowId.isEmpty() && !held.contains(rowId))
+        held.insert(rowId, value.toString());
+}
+
 void LedgerTotalsToRecount::recount(AppDatabase& database)
 {
     // In declaration order, so that every computer writes them alike.
@@ -288,8 +311,18 @@ void LedgerTotalsToRecount::recount(AppDatabase& database)
         const auto amountOf = [](const std::optional<SqlRow>& row) {
             return row ? row->value(QStringLiteral("beyond")).toLongLong() : 0;
         };
+        // The value of the column a recount may overrule, as stored now: none without a rule or a row.
+        const auto overrulable = [&](const QString& id) -> std::optional<QVariant> {
+            if (!total.overruled)
+                return std::nullopt;
+            const SqlRows rows = database.customSelect(
+                QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE id = ?").arg(total.overruled->column, total.table), { id });
+            return rows.empty() ? std::nullopt : std::optional<QVariant>(rows.front().at(0));
+        };
+        const QHash<QString, QString> held = m_held.value(&total);
         for (const QString& id : ids) {
             const qint64 before = amountOf(beyond(id));
+            const std::optional<QVariant> written = overrulable(id);
             try {
                 database.transaction([&] {
                     for (const QString& statement : total.recount)
@@ -302,7 +335,20 @@ void LedgerTotalsToRecount::recount(AppDatabase& database)
             const std::optional<SqlRow> after = beyond(id);
             if (amountOf(after) > 0 && amountOf(after) > before && total.notice)
                 writeTakeBackNotice(database, QDateTime::currentDateTime(), total.table, total.entity, id, total.notice(*after));
+            // Held before the page or the choice wrote the row, or once they wrote it.
+            const bool wasHeld = written
+                && (written->toString() == total.overruled->value
+                    || held.value(id, written->toString()) == total.overruled->value);
+            if (wasHeld && overrulable(id)->toString() != total.overruled->value) {
+                const SqlRows row =
+                    database.customSelect(QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?").arg(total.table), { id });
+                // Once on this computer, whichever page or choice brought the overruled value again.
+                writeTakeBackNotice(database, QDateTime::currentDateTime(), total.table, total.entity, id,
+                                    total.overruled->notice(row.front()),
+                                    stableId(QStringLiteral("overruled/") + total.table + u'/' + total.overruled->value, id));
+            }
         }
     }
     m_rows.clear();
+    m_held.clear();
 }

@@ -27,7 +27,11 @@
 //   purchases.received_amount, returned_amount, status
 //                                   its lines' quantities at their cost, each line rounded once;
 //                                   "received" once every line is, "partially_received" once one
-//                                   is; an ordered or cancelled purchase without receipt keeps its own;
+//                                   is; an ordered or cancelled purchase without receipt keeps its
+//                                   own, but a cancelled one paid is "ordered": a cancellation
+//                                   stands only while nothing came in and nothing was paid (as
+//                                   the service refuses it), and the person is told when goods or
+//                                   money moved on another computer overrule it;
 //   work_order_items.issued_quantity  the work order's stock movements named after the line (parts
 //                                   issued out, given back in), within its quantity, for a
 //                                   stockable line;
@@ -60,6 +64,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class AppDatabase;
@@ -90,6 +95,18 @@ struct LedgerTotal {
     QString beyond = {};
     QString entity = {};
     std::function<QString(const SqlRow&)> notice = {};
+    // A value a person wrote that the ledger overrules (a purchase cancelled on one computer while
+    // another received or paid it): when the row `id` (key "id") held `value` in `column` before
+    // a page or a choice wrote it, or once they wrote it, and no longer does once recounted, the
+    // person reads `notice` of the row as the recount left it (a French sentence), as a notice
+    // about the row of entity `entity`, once on this computer (its id derived from the row and the
+    // value), closed with « Vu ».
+    struct Overruled {
+        QString column;
+        QString value;
+        std::function<QString(const SqlRow&)> notice;
+    };
+    std::optional<Overruled> overruled = {};
 };
 
 // Every stored total of the schema.
@@ -114,7 +131,11 @@ public:
 
 private:
     void noteRow(const LedgerTotal* total, const QString& rowId);
+    // The value a total's own row held in its overruled column when first noted: before the page
+    // wrote it (or the choice), or as it came when new.
+    void noteHeld(const LedgerTotal* total, const QString& rowId, const QVariant& value);
     QHash<const LedgerTotal*, QSet<QString>> m_rows;
+    QHash<const LedgerTotal*, QHash<QString, QString>> m_held;
 };
 
 namespace ledger_totals_detail {
@@ -144,6 +165,10 @@ void LedgerTotalsToRecount::note(const QString& table, const QString& rowId, con
         if (!use.ledger) {
             if (use.total->key == u"id") {
                 noteRow(use.total, rowId);
+                if (use.total->overruled) {
+                    if (const QVariant* held = valueOf(values, use.total->overruled->column))
+                        noteHeld(use.total, rowId, *held);
+                }
             } else if (const QVariant* key = valueOf(values, use.total->key); key && !key->isNull()) {
                 noteRow(use.total, key->toString());
             }

@@ -138,7 +138,9 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     //   - the open work orders of one vehicle with them: both orders stand, and the notice is
     //     decided from the orders the page left, once its every row is written;
     //   - the stored totals next: they are recounted from the ledgers the page, its take-backs
-    //     and its merges left;
+    //     and its merges left; a purchase's cancellation that met a receipt or a payment made
+    //     apart is overruled there, by its status's recount (no rule of its own: the status is a
+    //     total of its ledger, and the choice a person makes on its conflict is recounted alike);
     //   - the shortfall notices last: they read the stock and the lot a pulled sale's movement
     //     left, once every rule before has written it.
     m_rules.push_back(std::make_unique<OneTimeRows>(database));
