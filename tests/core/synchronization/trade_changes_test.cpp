@@ -136,6 +136,69 @@ TEST_P(TradeChangesTest, AShopTransferReceivedOnEachComputerComesInOnce)
     }
 }
 
+// The receiving shop holds the sent product on B alone (B received an earlier transfer of it, not
+// yet synchronised), so the second transfer, received on each computer, copies the product on A
+// and finds it on B: a reference, a barcode, or only a name. The copy is the one product B holds,
+// each line comes in once, and the shop's stock is both transfers.
+TEST_P(TradeChangesTest, ATransferReceivedWhereOneComputerAloneHoldsTheProductComesInOnce)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> sku;
+        std::optional<QString> barcode;
+    };
+    const Case cases[] = { { "Savon de Marseille", QStringLiteral("SAV-01"), std::nullopt },
+                           { "Lait en poudre", std::nullopt, QStringLiteral("6001234500018") },
+                           { "Bougie blanche", std::nullopt, std::nullopt } };
+    TransferQuantities first;
+    TransferQuantities second;
+    std::vector<Product> sent;
+    for (const Case& c : cases) {
+        ProductDraft draft;
+        draft.name = QString::fromUtf8(c.name);
+        draft.sku = c.sku;
+        draft.barcode = c.barcode;
+        draft.salePrice = 500;
+        draft.purchasePrice = 100;
+        draft.initialStock = 20000;
+        sent.push_back(CatalogService(*m_database).createProduct(m_a, draft));
+        first[sent.back().id] = 2000;
+        second[sent.back().id] = 3000;
+    }
+    const Establishment north = EstablishmentService(*m_database).create(m_a, QStringLiteral("Boutique Nord"), QString(), QString(), false);
+    const QString earlier = ShopTransferService(*m_database).send(m_a, first, north.id);
+    const QString later = ShopTransferService(*m_database).send(m_a, second, north.id);
+    converge();
+
+    AppSession northOnA = m_a;
+    northOnA.establishment = north;
+    AppSession northOnB = m_b;
+    northOnB.establishment = *m_second->establishments().findById(north.id);
+    ShopTransferService(*m_second).receive(northOnB, earlier);
+    ShopTransferService(*m_second).receive(northOnB, later);
+    ShopTransferService(*m_database).receive(northOnA, later);
+    settle();
+
+    for (const Computer& computer : both()) {
+        AppDatabase& database = *computer.database;
+        for (const QString& transfer : { earlier, later }) {
+            EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE reference_id = ? "
+                                                       "AND movement_type = 'transfer_in'"),
+                              { transfer }),
+                      3)
+                << computer.name << ": one movement in per line";
+        }
+        for (const Product& product : sent) {
+            const SqlRows copies = database.customSelect(
+                QStringLiteral("SELECT id FROM products WHERE establishment_id = ? AND name = ?"), { north.id, product.name });
+            ASSERT_EQ(copies.size(), 1u) << computer.name << " " << product.name.toStdString() << ": copied once";
+            EXPECT_EQ(stockOf(database, copies.front().at(0).toString()), 5000) << computer.name << " " << product.name.toStdString();
+            EXPECT_EQ(ledgerOf(database, copies.front().at(0).toString()), 5000) << computer.name;
+            EXPECT_EQ(stockOf(database, product.id), 15000) << computer.name << ": out of the sending shop once";
+        }
+    }
+}
+
 // A completed work order delivered on each computer: paid in cash at delivery, and covered by a
 // deposit above its total (the surplus paid back). One sale per order, its parts out of stock
 // once, the deposit applied once and its surplus paid back once.
