@@ -58,11 +58,13 @@ std::optional<Product> firstMatching(const Product& product, const std::vector<P
 QString copyIdOf(AppDatabase& database, const Product& product, const QString& shopId)
 {
     const auto filled = [](const std::optional<QString>& code) { return code && !code->trimmed().isEmpty(); };
-    const QString column = filled(product.sku) ? QStringLiteral("sku")
-        : filled(product.barcode)              ? QStringLiteral("barcode")
-                                               : QStringLiteral("name");
-    const QString code = column == u"sku" ? *product.sku : column == u"barcode" ? *product.barcode : product.name;
-    return keyedId(database, QStringLiteral("products"), { QStringLiteral("establishment_id"), column }, { shopId, code });
+    std::pair<QString, QString> key { QStringLiteral("name"), product.name };
+    if (filled(product.sku))
+        key = { QStringLiteral("sku"), *product.sku };
+    else if (filled(product.barcode))
+        key = { QStringLiteral("barcode"), *product.barcode };
+    return keyedId(database, QStringLiteral("products"), { QStringLiteral("establishment_id"), key.first },
+                   { shopId, key.second });
 }
 
 } // namespace
