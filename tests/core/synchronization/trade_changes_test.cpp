@@ -199,6 +199,56 @@ TEST_P(TradeChangesTest, ATransferReceivedWhereOneComputerAloneHoldsTheProductCo
     }
 }
 
+// The receiving shop's own product of the sent reference, made on B alone (by hand, under a name
+// of its own), and the transfer received on each computer: A copies the sender's product, B
+// books the goods into its own. The goods come in once, into the product the account's copy of
+// the movement names, on both; the other product of the reference stays, empty.
+TEST_P(TradeChangesTest, ATransferReceivedWhereOneComputerMadeItsOwnProductComesInOnce)
+{
+    ProductDraft sent;
+    sent.name = QStringLiteral("Savon de Marseille");
+    sent.sku = QStringLiteral("SAV-01");
+    sent.salePrice = 500;
+    sent.purchasePrice = 100;
+    sent.initialStock = 20000;
+    const Product soap = CatalogService(*m_database).createProduct(m_a, sent);
+    const Establishment north = EstablishmentService(*m_database).create(m_a, QStringLiteral("Boutique Nord"), QString(), QString(), false);
+    const QString transfer = ShopTransferService(*m_database).send(m_a, { { soap.id, 3000 } }, north.id);
+    converge();
+
+    AppSession northOnA = m_a;
+    northOnA.establishment = north;
+    AppSession northOnB = m_b;
+    northOnB.establishment = *m_second->establishments().findById(north.id);
+    ProductDraft own;
+    own.name = QStringLiteral("Savon Marseille 72 %");
+    own.sku = QStringLiteral("SAV-01");
+    own.salePrice = 600;
+    CatalogService(*m_second).createProduct(northOnB, own);
+    ShopTransferService(*m_second).receive(northOnB, transfer);
+    ShopTransferService(*m_database).receive(northOnA, transfer);
+    settle();
+
+    for (const Computer& computer : both()) {
+        AppDatabase& database = *computer.database;
+        const SqlRows in = database.customSelect(
+            QStringLiteral("SELECT product_id FROM stock_movements WHERE reference_id = ? AND movement_type = 'transfer_in'"),
+            { transfer });
+        ASSERT_EQ(in.size(), 1u) << computer.name << ": one movement in";
+        EXPECT_EQ(stockOf(database, in.front().at(0).toString()), 3000) << computer.name;
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COALESCE(SUM(b.quantity), 0) FROM stock_balances b JOIN products p "
+                                                   "ON p.id = b.product_id WHERE p.establishment_id = ?"),
+                          { north.id }),
+                  3000)
+            << computer.name << ": the shop holds the goods once";
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM products WHERE establishment_id = ? AND sku LIKE 'SAV-01%'"),
+                          { north.id }),
+                  2)
+            << computer.name;
+        EXPECT_EQ(stockOf(database, soap.id), 17000) << computer.name << ": out of the sending shop once";
+    }
+}
+
 // A completed work order delivered on each computer: paid in cash at delivery, and covered by a
 // deposit above its total (the surplus paid back). One sale per order, its parts out of stock
 // once, the deposit applied once and its surplus paid back once.
