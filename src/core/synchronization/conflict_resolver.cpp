@@ -26,11 +26,13 @@ namespace {
 // SQLite's extended result code of a trigger's RAISE.
 constexpr int triggerFailed = 1811;
 
+const QString removedAt = QStringLiteral("deleted_at");
+
 bool neverCompared(const QString& column)
 {
     static const QSet<QString> columns { QStringLiteral("id"),         QStringLiteral("version"),
                                          QStringLiteral("created_at"), QStringLiteral("updated_at"),
-                                         QStringLiteral("sync_status"), QStringLiteral("deleted_at") };
+                                         QStringLiteral("sync_status") };
     return columns.contains(column);
 }
 
@@ -151,6 +153,14 @@ std::vector<FieldDiff> ConflictResolver::_diff(const Table& table, const ColumnV
             continue;
         const QString localText = _display(column, localValue ? *localValue : QVariant());
         const QString remoteText = _display(column, remoteValue ? *remoteValue : QVariant());
+        // A removal is a choice: a row removed on one side and live on the other differs, two
+        // removals at other moments do not.
+        if (column.name == removedAt) {
+            const auto removed = [](const QVariant* value) { return value && value->isValid() && !value->isNull(); };
+            if (removed(localValue) != removed(remoteValue))
+                diffs.push_back({ column.name, label(column.name), localText, remoteText });
+            continue;
+        }
         // Two counts of one ledger: the recount settles them on every computer.
         if (localText != remoteText && !m_applier.rules().settlesDifference(table.actualTableName(), column.name, localText, remoteText))
             diffs.push_back({ column.name, label(column.name), localText, remoteText });

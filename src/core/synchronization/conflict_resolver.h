@@ -11,7 +11,8 @@
 //                   object "payload" (the server's answer to a push), else the whole object.
 // Both are read with SyncApplier::sqlValues, so a column a payload does not hold is absent,
 // which differs from one that holds null. Never compared: id, version, created_at, updated_at,
-// sync_status, deleted_at.
+// sync_status; deleted_at only as whether the row is removed (« Supprimé le »: removed on one
+// side and live on the other is a choice, two removals at other moments are none).
 
 #include "core/synchronization/field_diff.h"
 #include "core/synchronization/sync_applier.h"

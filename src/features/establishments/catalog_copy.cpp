@@ -48,9 +48,9 @@ void CatalogCopy::copy(const QString& sourceShopId, const QString& targetShopId,
 }
 
 Product CatalogCopy::copyProduct(const Product& source, const QString& targetShopId, const QString& deviceId,
-                                 const std::optional<QString>& categoryId)
+                                 const std::optional<QString>& categoryId, const QString& id)
 {
-    ProductsCompanion values = ProductsCompanion::insert(newId(), targetShopId, source.name);
+    ProductsCompanion values = ProductsCompanion::insert(id.isEmpty() ? newId() : id, targetShopId, source.name);
     values.categoryId = categoryId;
     values.brandId = source.brandId;
     values.unitId = source.unitId;

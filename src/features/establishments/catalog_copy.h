@@ -30,9 +30,10 @@ public:
 
     // One new product of `targetShopId` with the source's codes, texts, type, prices, tax rate,
     // threshold and flags, the same unit and brand, and `categoryId`, which must be a category
-    // of the target shop (the products table refuses another shop's).
+    // of the target shop (the products table refuses another shop's); under `id`, or a new id
+    // when it is empty.
     Product copyProduct(const Product& source, const QString& targetShopId, const QString& deviceId,
-                        const std::optional<QString>& categoryId = std::nullopt);
+                        const std::optional<QString>& categoryId = std::nullopt, const QString& id = {});
 
 private:
     AppDatabase& m_database;

@@ -10,6 +10,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/synchronization/policies/keyed_id.h"
 #include "core/synchronization/policies/one_time_change.h"
 #include "core/utils/ids.h"
 
@@ -47,6 +48,23 @@ std::optional<Product> firstMatching(const Product& product, const std::vector<P
     if (auto found = first([&](const Product& c) { return sameText(c.sku, product.sku); }))
         return found;
     return first([&](const Product& c) { return sameText(c.name, product.name); });
+}
+
+// The id of the copy of `product` in `shopId`: named by the shop and the code reception matches
+// it by (its reference, else its barcode, else its name), not drawn. A computer that lacks the
+// product copies it where another holds it already (an earlier transfer received there alone):
+// drawn from the reception's own ids, the copy would shift every id after it on one computer
+// alone, and the two would book the goods in twice, into two products.
+QString copyIdOf(AppDatabase& database, const Product& product, const QString& shopId)
+{
+    const auto filled = [](const std::optional<QString>& code) { return code && !code->trimmed().isEmpty(); };
+    std::pair<QString, QString> key { QStringLiteral("name"), product.name };
+    if (filled(product.sku))
+        key = { QStringLiteral("sku"), *product.sku };
+    else if (filled(product.barcode))
+        key = { QStringLiteral("barcode"), *product.barcode };
+    return keyedId(database, QStringLiteral("products"), { QStringLiteral("establishment_id"), key.first },
+                   { shopId, key.second });
 }
 
 } // namespace
@@ -142,7 +160,8 @@ void ShopTransferService::receive(const AppSession& session, const QString& tran
             std::optional<Product> local =
                 sent.establishmentId == session.establishment.id ? sent : firstMatching(sent, shopProducts);
             if (!local) {
-                local = copies.copyProduct(sent, session.establishment.id, session.deviceId);
+                local = copies.copyProduct(sent, session.establishment.id, session.deviceId, std::nullopt,
+                                           copyIdOf(m_database, sent, session.establishment.id));
                 shopProducts.push_back(*local);
             }
             m_inventory.applyMovement(session, { .warehouseId = destination.id, .productId = local->id,

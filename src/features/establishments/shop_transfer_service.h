@@ -15,6 +15,10 @@
 //     "stock_transfer_item"; movements by InventoryService, copied products as "product").
 //   - A row that should exist and is missing on this computer (not yet synchronised) fails as an
 //     unexpected error (std::runtime_error), with nothing written.
+//   - Received on two computers apart, the goods come in once: the reception's rows take ids
+//     derived from the transfer, and a product copied for a line one named by the receiving shop
+//     and the product's reference (else barcode, else name), the same whichever computer copies
+//     it, including one that copied it for an earlier transfer the other has not seen yet.
 //   - No audit entry; lots are never touched by transfer movements.
 
 #include "features/inventory/data/inventory_service.h"

@@ -202,6 +202,46 @@ TEST_F(ConflictResolverTest, TwoVersionsAlikeOnEveryComparedFieldOnlyCloseTheCon
     EXPECT_EQ(m_database->syncConflicts().existingById(conflict.id).resolutionStatus, QStringLiteral("resolved_remote"));
 }
 
+// « Supprimé le » is whether the row is removed: removed on one side only is a choice shown with
+// the removal's date, two removals at other moments (or none) are no difference.
+TEST_F(ConflictResolverTest, ARemovalOnOneSideOnlyIsAChoice)
+{
+    const QString productId = insertProduct(QStringLiteral("Riz"), 4);
+    const nlohmann::ordered_json live = nullptr;
+    const nlohmann::ordered_json removed = "2026-04-01T08:00:00.000Z";
+    const nlohmann::ordered_json removedLater = "2026-04-02T17:30:00.000Z";
+    struct Case {
+        const char* what;
+        nlohmann::ordered_json here;
+        nlohmann::ordered_json there;
+        bool differs;
+    };
+    const Case cases[] = {
+        { "live on both", live, live, false },
+        { "removed here only", removed, live, true },
+        { "removed there only", live, removed, true },
+        { "removed on both at other moments", removed, removedLater, false },
+    };
+    for (const Case& c : cases) {
+        nlohmann::ordered_json local = productPayload(productId, QStringLiteral("Riz"), 5);
+        nlohmann::ordered_json server = productPayload(productId, QStringLiteral("Riz"), 5);
+        local["deletedAt"] = c.here;
+        server["deletedAt"] = c.there;
+        const SyncConflict conflict = insertConflict(QStringLiteral("product"), productId, local, { { "version", 5 }, { "payload", server } });
+        const std::vector<FieldDiff> diffs = m_resolver->diff(conflict);
+        EXPECT_EQ(m_resolver->nothingToSettle(conflict), !c.differs) << c.what;
+        if (!c.differs) {
+            EXPECT_TRUE(diffs.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(diffs.size(), 1u) << c.what;
+        EXPECT_EQ(diffs.front().column, QStringLiteral("deleted_at")) << c.what;
+        EXPECT_EQ(diffs.front().label, QStringLiteral("Supprimé le")) << c.what;
+        EXPECT_EQ(diffs.front().local == QStringLiteral("—"), c.here.is_null()) << c.what;
+        EXPECT_EQ(diffs.front().remote == QStringLiteral("—"), c.there.is_null()) << c.what;
+    }
+}
+
 TEST_F(ConflictResolverTest, RefusedResolutionsLeaveTheDatabaseAsItWas)
 {
     const QString productId = insertProduct(QStringLiteral("Riz"), 1);

@@ -248,7 +248,8 @@ TEST_F(SyncPushTest, ARefusedChangeBecomesAConflictAndTheServerRowWins)
 // A row made on two computers under one derived id takes the account's copy whole, in place of
 // this computer's own. A copy that meets another row here on a unique key (a live packaging's
 // barcode, here where this computer's copy of the row was removed) removes nothing: it is written
-// as any pulled row, and the key's meeting is a conflict naming the row that holds the key.
+// as any pulled row, and the key's meeting is a conflict naming the row that holds the key. The
+// removal here, which the account's live copy does not hold, is a choice of its own.
 TEST_F(SyncPushTest, TheAccountsCopyOfARowMadeTwiceRemovesNoRowThatHoldsItsKey)
 {
     const QString product = addProducts(1).front();
@@ -278,9 +279,14 @@ TEST_F(SyncPushTest, TheAccountsCopyOfARowMadeTwiceRemovesNoRowThatHoldsItsKey)
     EXPECT_EQ(held.front().at(0).toString(), barcode);
     EXPECT_TRUE(held.front().at(1).isNull());
     const SqlRows conflicts = m_database->customSelect(
-        QStringLiteral("SELECT local_payload FROM sync_conflicts WHERE entity_id = ? AND resolution_status = 'open'"), { made });
-    ASSERT_EQ(conflicts.size(), 1u);
-    const auto local = nlohmann::json::parse(conflicts.front().at(0).toString().toStdString());
+        QStringLiteral("SELECT local_payload FROM sync_conflicts WHERE entity_id = ? AND resolution_status = 'open' "
+                       "ORDER BY rowid"),
+        { made });
+    ASSERT_EQ(conflicts.size(), 2u);
+    const auto removal = nlohmann::json::parse(conflicts.front().at(0).toString().toStdString());
+    EXPECT_FALSE(removal.contains("_error"));
+    EXPECT_FALSE(removal.at("deletedAt").is_null()) << "the removal here, offered against the live copy";
+    const auto local = nlohmann::json::parse(conflicts.back().at(0).toString().toStdString());
     EXPECT_EQ(local.value("_holder_id", ""), holder.toStdString());
     EXPECT_EQ(local.value("_error", ""), "Référence déjà utilisée sur ce poste : code-barres « 3017620422003 ».");
 }

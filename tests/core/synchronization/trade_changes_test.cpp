@@ -136,6 +136,119 @@ TEST_P(TradeChangesTest, AShopTransferReceivedOnEachComputerComesInOnce)
     }
 }
 
+// The receiving shop holds the sent product on B alone (B received an earlier transfer of it, not
+// yet synchronised), so the second transfer, received on each computer, copies the product on A
+// and finds it on B: a reference, a barcode, or only a name. The copy is the one product B holds,
+// each line comes in once, and the shop's stock is both transfers.
+TEST_P(TradeChangesTest, ATransferReceivedWhereOneComputerAloneHoldsTheProductComesInOnce)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> sku;
+        std::optional<QString> barcode;
+    };
+    const Case cases[] = { { "Savon de Marseille", QStringLiteral("SAV-01"), std::nullopt },
+                           { "Lait en poudre", std::nullopt, QStringLiteral("6001234500018") },
+                           { "Bougie blanche", std::nullopt, std::nullopt } };
+    TransferQuantities first;
+    TransferQuantities second;
+    std::vector<Product> sent;
+    for (const Case& c : cases) {
+        ProductDraft draft;
+        draft.name = QString::fromUtf8(c.name);
+        draft.sku = c.sku;
+        draft.barcode = c.barcode;
+        draft.salePrice = 500;
+        draft.purchasePrice = 100;
+        draft.initialStock = 20000;
+        sent.push_back(CatalogService(*m_database).createProduct(m_a, draft));
+        first[sent.back().id] = 2000;
+        second[sent.back().id] = 3000;
+    }
+    const Establishment north = EstablishmentService(*m_database).create(m_a, QStringLiteral("Boutique Nord"), QString(), QString(), false);
+    const QString earlier = ShopTransferService(*m_database).send(m_a, first, north.id);
+    const QString later = ShopTransferService(*m_database).send(m_a, second, north.id);
+    converge();
+
+    AppSession northOnA = m_a;
+    northOnA.establishment = north;
+    AppSession northOnB = m_b;
+    northOnB.establishment = *m_second->establishments().findById(north.id);
+    ShopTransferService(*m_second).receive(northOnB, earlier);
+    ShopTransferService(*m_second).receive(northOnB, later);
+    ShopTransferService(*m_database).receive(northOnA, later);
+    settle();
+
+    for (const Computer& computer : both()) {
+        AppDatabase& database = *computer.database;
+        for (const QString& transfer : { earlier, later }) {
+            EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE reference_id = ? "
+                                                       "AND movement_type = 'transfer_in'"),
+                              { transfer }),
+                      3)
+                << computer.name << ": one movement in per line";
+        }
+        for (const Product& product : sent) {
+            const SqlRows copies = database.customSelect(
+                QStringLiteral("SELECT id FROM products WHERE establishment_id = ? AND name = ?"), { north.id, product.name });
+            ASSERT_EQ(copies.size(), 1u) << computer.name << " " << product.name.toStdString() << ": copied once";
+            EXPECT_EQ(stockOf(database, copies.front().at(0).toString()), 5000) << computer.name << " " << product.name.toStdString();
+            EXPECT_EQ(ledgerOf(database, copies.front().at(0).toString()), 5000) << computer.name;
+            EXPECT_EQ(stockOf(database, product.id), 15000) << computer.name << ": out of the sending shop once";
+        }
+    }
+}
+
+// The receiving shop's own product of the sent reference, made on B alone (by hand, under a name
+// of its own), and the transfer received on each computer: A copies the sender's product, B
+// books the goods into its own. The goods come in once, into the product the account's copy of
+// the movement names, on both; the other product of the reference stays, empty.
+TEST_P(TradeChangesTest, ATransferReceivedWhereOneComputerMadeItsOwnProductComesInOnce)
+{
+    ProductDraft sent;
+    sent.name = QStringLiteral("Savon de Marseille");
+    sent.sku = QStringLiteral("SAV-01");
+    sent.salePrice = 500;
+    sent.purchasePrice = 100;
+    sent.initialStock = 20000;
+    const Product soap = CatalogService(*m_database).createProduct(m_a, sent);
+    const Establishment north = EstablishmentService(*m_database).create(m_a, QStringLiteral("Boutique Nord"), QString(), QString(), false);
+    const QString transfer = ShopTransferService(*m_database).send(m_a, { { soap.id, 3000 } }, north.id);
+    converge();
+
+    AppSession northOnA = m_a;
+    northOnA.establishment = north;
+    AppSession northOnB = m_b;
+    northOnB.establishment = *m_second->establishments().findById(north.id);
+    ProductDraft own;
+    own.name = QStringLiteral("Savon Marseille 72 %");
+    own.sku = QStringLiteral("SAV-01");
+    own.salePrice = 600;
+    CatalogService(*m_second).createProduct(northOnB, own);
+    ShopTransferService(*m_second).receive(northOnB, transfer);
+    ShopTransferService(*m_database).receive(northOnA, transfer);
+    settle();
+
+    for (const Computer& computer : both()) {
+        AppDatabase& database = *computer.database;
+        const SqlRows in = database.customSelect(
+            QStringLiteral("SELECT product_id FROM stock_movements WHERE reference_id = ? AND movement_type = 'transfer_in'"),
+            { transfer });
+        ASSERT_EQ(in.size(), 1u) << computer.name << ": one movement in";
+        EXPECT_EQ(stockOf(database, in.front().at(0).toString()), 3000) << computer.name;
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COALESCE(SUM(b.quantity), 0) FROM stock_balances b JOIN products p "
+                                                   "ON p.id = b.product_id WHERE p.establishment_id = ?"),
+                          { north.id }),
+                  3000)
+            << computer.name << ": the shop holds the goods once";
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM products WHERE establishment_id = ? AND sku LIKE 'SAV-01%'"),
+                          { north.id }),
+                  2)
+            << computer.name;
+        EXPECT_EQ(stockOf(database, soap.id), 17000) << computer.name << ": out of the sending shop once";
+    }
+}
+
 // A completed work order delivered on each computer: paid in cash at delivery, and covered by a
 // deposit above its total (the surplus paid back). One sale per order, its parts out of stock
 // once, the deposit applied once and its surplus paid back once.

@@ -130,7 +130,10 @@ const std::vector<ChangePolicy>& changePolicies()
         // and money out being what happened, and the person is told (ledger_totals.h).
         { "purchase_cancellation", stableId, merge_rules::oneTimeChange, derived },
         { "expense_cancellation", stableId, merge_rules::oneTimeChange, derived },
-        { "transfer_reception", stableId, merge_rules::oneTimeChange, derived },
+        { "transfer_reception", stableId, merge_rules::oneTimeChange,
+          "its rows take ids derived from the transfer, and a product it copies one named by the receiving shop and the "
+          "product's reference (else barcode, else name); a line booked in on two computers into two products of one "
+          "reference follows the account's copy of its movement (rules/received_products.h)" },
         { "quote_invoicing", stableId, merge_rules::oneTimeChange, derived },
         { "work_order_invoicing", stableId, merge_rules::oneTimeChange, derived },
         { "held_ticket_take_up", stableId, merge_rules::oneTimeChange, derived },

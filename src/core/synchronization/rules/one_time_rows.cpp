@@ -21,9 +21,12 @@ bool isDerivedId(const QString& id)
 
 // Whether `column` only says when, where or by whom a row was written (`dateTime`: its type is a
 // date-time). A payment's reference is one: a cancellation's names the document by this
-// computer's own number (« Annulation DEP-… »).
+// computer's own number (« Annulation DEP-… »). A removal is none: the row removed on one
+// computer and live on the other is two events.
 bool isCircumstance(const QString& column, bool dateTime)
 {
+    if (column == QLatin1String("deleted_at"))
+        return false;
     return dateTime || column.endsWith(QLatin1String("_by")) || column.endsWith(QLatin1String("_number"))
         || column == QLatin1String("user_id") || column == QLatin1String("cash_session_id")
         || column == QLatin1String("notes") || column == QLatin1String("transaction_reference");

@@ -10,6 +10,7 @@
 #include "core/synchronization/rules/one_time_rows.h"
 #include "core/synchronization/rules/open_order_merge.h"
 #include "core/synchronization/rules/open_work_orders.h"
+#include "core/synchronization/rules/received_products.h"
 #include "core/synchronization/rules/return_take_back.h"
 #include "core/synchronization/rules/shortfall_notices.h"
 
@@ -128,6 +129,8 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     //   - the bill take-back before the kitchen rule: a line of a yielding bill names the bill
     //     that stands before its ticket is compared;
     //   - the kitchen rule before the versions: its ticket decides, whatever the versions say;
+    //   - the received products with it, before the versions: a transfer's line booked in on two
+    //     computers into two products carries one version on both, and the account's copy decides;
     //   - the completion take-back and the open-order merge after the versions: they look only
     //     at rows that are to be written (the account's copies after a refused push);
     //   - the merges of two rows of one key after those: they write the local row that yields
@@ -148,6 +151,7 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     m_rules.push_back(std::make_unique<ReturnsBeyondSold>(database));
     m_rules.push_back(std::make_unique<BillTakeBack>(database, clock));
     m_rules.push_back(std::make_unique<KitchenSends>(database, clock));
+    m_rules.push_back(std::make_unique<ReceivedProducts>(database, clock));
     m_rules.push_back(std::make_unique<NewerVersionWins>());
     m_rules.push_back(std::make_unique<CompletionTakeBack>(database, clock));
     m_rules.push_back(std::make_unique<OpenOrderMerge>(database, clock));

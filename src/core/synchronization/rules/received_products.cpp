@@ -1,0 +1,137 @@
+#include "core/synchronization/rules/received_products.h"
+
+#include "core/database/app_database.h"
+#include "core/database/table.h"
+#include "core/synchronization/sync_applier.h"
+#include "core/utils/ids.h"
+
+#include <QStringList>
+
+#include <functional>
+
+namespace {
+
+const QString movements = QStringLiteral("stock_movements");
+
+using Read = std::function<QVariant(const QString&)>;
+
+// Whether `mine` and `theirs` are one line of one transfer booked in, into two products: the same
+// transfer, warehouse and quantities, under an id the reception derived.
+bool sameLineIntoAnotherProduct(const QString& id, const Read& mine, const Read& theirs)
+{
+    // xxxxxxxx-xxxx-Vxxx-…: the version digit of a name-based id is 5.
+    if (id.size() != 36 || id.at(14) != u'5')
+        return false;
+    const auto text = [](const Read& side, const char* column) { return side(QString::fromLatin1(column)).toString(); };
+    for (const Read* side : { &mine, &theirs }) {
+        if (text(*side, "movement_type") != u"transfer_in" || text(*side, "reference_type") != u"stock_transfer")
+            return false;
+    }
+    for (const char* column : { "reference_id", "warehouse_id", "variant_id", "quantity_in", "quantity_out" }) {
+        if (text(mine, column) != text(theirs, column))
+            return false;
+    }
+    const QString product = text(mine, "product_id");
+    return !product.isEmpty() && product != text(theirs, "product_id") && !text(theirs, "product_id").isEmpty();
+}
+
+Read reading(const ColumnValues& values)
+{
+    return [&values](const QString& column) { return valueIn(values, column); };
+}
+
+Read reading(const SqlRow& row)
+{
+    return [&row](const QString& column) { return row.value(column); };
+}
+
+} // namespace
+
+ReceivedProducts::ReceivedProducts(AppDatabase& database, SystemClock clock)
+    : m_database(database)
+    , m_clock(clock)
+{
+}
+
+bool ReceivedProducts::concerns(const Table& table) const
+{
+    return table.actualTableName() == movements;
+}
+
+RowStep ReceivedProducts::beforeWrite(PulledPage&, PulledRow& row)
+{
+    if (!row.stored || !sameLineIntoAnotherProduct(row.change.entityId, reading(*row.stored), reading(row.values)))
+        return RowStep::write;
+    follow(row.values, *row.stored);
+    return RowStep::done;
+}
+
+bool ReceivedProducts::settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+                                   const nlohmann::ordered_json& server) const
+{
+    Table* table = applier.tableFor(entityType);
+    const auto payload = server.is_object() ? server.find("payload") : server.end();
+    const auto id = pushed.is_object() ? pushed.find("id") : pushed.end();
+    if (!table || table->actualTableName() != movements || payload == server.end() || !payload->is_object()
+        || id == pushed.end() || !id->is_string())
+        return false;
+    try {
+        const ColumnValues mine = applier.sqlValues(*table, pushed);
+        const ColumnValues theirs = applier.sqlValues(*table, *payload);
+        return sameLineIntoAnotherProduct(QString::fromStdString(id->get<std::string>()), reading(mine), reading(theirs));
+    } catch (const std::exception&) {
+        return false;  // a version that cannot be read is shown as it is
+    }
+}
+
+bool ReceivedProducts::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy)
+{
+    Table* table = applier.tableFor(copy.entityType);
+    if (!table)
+        return false;
+    ColumnValues values = applier.sqlValues(*table, copy.payload);
+    setIn(values, QStringLiteral("id"), copy.entityId);
+    setIn(values, QStringLiteral("sync_status"), QStringLiteral("synced"));
+    setIn(values, QStringLiteral("version"), copy.version);
+    const SqlRows stored = m_database.customSelect(QStringLiteral("SELECT * FROM stock_movements WHERE id = ?"), { copy.entityId });
+    const bool productHere =
+        !m_database.customSelect(QStringLiteral("SELECT 1 FROM products WHERE id = ?"), { valueIn(values, QStringLiteral("product_id")) })
+             .empty();
+    // The account's product not here yet: the pull that follows brings it with the movement.
+    if (!stored.empty() && productHere
+        && sameLineIntoAnotherProduct(copy.entityId, reading(stored.front()), reading(values)))
+        follow(values, stored.front());
+    return true;
+}
+
+void ReceivedProducts::follow(const ColumnValues& values, const SqlRow& stored)
+{
+    QStringList columns;
+    QStringList marks;
+    SqlParams params;
+    for (const auto& [column, value] : values) {
+        columns << u'"' + column + u'"';
+        marks << QStringLiteral("?");
+        params << SyncApplier::variableFor(value);
+    }
+    // A replacement, which runs nothing that follows a removal: a movement is never updated in
+    // what it moved.
+    m_database.customStatement(QStringLiteral("INSERT OR REPLACE INTO stock_movements (%1) VALUES (%2)")
+                                   .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                               params);
+    const qint64 quantity = stored.value(QStringLiteral("quantity_in")).toLongLong()
+        - stored.value(QStringLiteral("quantity_out")).toLongLong();
+    // The balance key holds the empty text for stock not held by variant.
+    const QVariant variant = stored.value(QStringLiteral("variant_id"));
+    const QString variantKey = variant.isNull() ? QStringLiteral("") : variant.toString();
+    const QString balance = QStringLiteral(
+        "INSERT INTO stock_balances (id, warehouse_id, product_id, variant_id, quantity, updated_at) "
+        "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (warehouse_id, product_id, variant_id) DO UPDATE SET "
+        "quantity = quantity + excluded.quantity, updated_at = excluded.updated_at");
+    const QVariant warehouse = stored.value(QStringLiteral("warehouse_id"));
+    const QDateTime now = m_clock.now();
+    m_database.customStatement(balance,
+                               { freshId(), warehouse, stored.value(QStringLiteral("product_id")), variantKey, -quantity, now });
+    m_database.customStatement(balance,
+                               { freshId(), warehouse, valueIn(values, QStringLiteral("product_id")), variantKey, quantity, now });
+}
