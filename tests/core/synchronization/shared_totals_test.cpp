@@ -396,6 +396,7 @@ TEST_F(SharedTotalsTest, ACashRefundTakenBackStaysOutOfTheDrawerUntilSettled)
 // stock come in pages apart from the return, or in a run after it. Whatever the pages held, the
 // return with the smaller id stands, the other is taken back once (its refund, its restock), and
 // the computers end alike, with the notice on the computer that made the yielding return only.
+// The customer earned points on the sale and loses them once.
 namespace {
 
 struct ReturnInPages {
@@ -422,8 +423,12 @@ protected:
     void SetUp() override
     {
         SharedTotalsTest::SetUp();
+        for (const auto& [database, session] : { std::pair { m_database.get(), &m_a }, std::pair { m_second.get(), &m_b } })
+            LoyaltyService(*database).saveSettings(*session, { .enabled = true });
+        m_customer = CustomerService(*m_database).create(m_a, { .fullName = QStringLiteral("Mme Ngo") }).id;
         m_sale = SalesService(*m_database).checkout(
-            m_a, saleOf(m_product, 500, { { .paymentMethodId = methodOf(*m_database, "mobile_money"), .amount = 500 } }));
+            m_a, saleOf(m_product, 5000, { { .paymentMethodId = methodOf(*m_database, "mobile_money"), .amount = 5000 } },
+                        m_customer));
         converge();
         m_line = m_sale.items.front().id;
         const auto handBack = [&](AppDatabase& database, const AppSession& session) {
@@ -466,14 +471,16 @@ protected:
             << "the return with the smaller id stands, alone";
         EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE direction = 'out' AND deleted_at IS NULL")), 1)
             << "one refund";
-        EXPECT_EQ(integer(database, QStringLiteral("SELECT paid_amount FROM sales WHERE id = ?"), { m_sale.sale.id }), 500);
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT paid_amount FROM sales WHERE id = ?"), { m_sale.sale.id }), 5000);
         EXPECT_EQ(integer(database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { m_product.id }), 50000)
             << "the unit is back once";
+        EXPECT_EQ(LoyaltyService(database).balance(m_customer), 0) << "the points of one return taken once";
         EXPECT_EQ(integer(database, QStringLiteral("SELECT SUM(quantity_in - quantity_out) FROM stock_movements "
                                                    "WHERE reference_type = 'sale_return'")),
                   1000);
     }
 
+    QString m_customer;
     CheckoutResult m_sale;
     QString m_line;
     QString m_standing;

@@ -28,7 +28,8 @@ ReturnTakeBack::ReturnTakeBack(AppDatabase& database, SystemClock clock)
 bool ReturnTakeBack::concerns(const Table& table) const
 {
     const QString& name = table.actualTableName();
-    return name == u"sale_returns" || name == u"payments" || name == u"sale_payments" || name == u"stock_movements";
+    return name == u"sale_returns" || name == u"payments" || name == u"sale_payments" || name == u"stock_movements"
+        || name == u"loyalty_transactions";
 }
 
 void ReturnTakeBack::preparePage(PulledPage& page)
@@ -41,7 +42,32 @@ void ReturnTakeBack::preparePage(PulledPage& page)
 RowStep ReturnTakeBack::beforeWrite(PulledPage&, PulledRow& row)
 {
     adjust(row.table, row.change.entityId, row.values);
+    if (row.table.actualTableName() == u"loyalty_transactions")
+        endPointsOfEnded(row.values);
     return RowStep::write;
+}
+
+void ReturnTakeBack::endPointsOfEnded(ColumnValues& values)
+{
+    // The points a return took from the customer: its "reverse" row of the loyalty ledger, named
+    // after the return (as takeBack finds it).
+    const QString notes = textIn(values, QStringLiteral("notes"));
+    if (textIn(values, QStringLiteral("type")) != u"reverse" || !notes.startsWith(QLatin1String("Retour "))
+        || !valueIn(values, QStringLiteral("deleted_at")).isNull())
+        return;
+    const SqlRows ended = m_database.customSelect(
+        QStringLiteral("SELECT return_date FROM sale_returns WHERE sale_id = ? AND 'Retour ' || return_number = ? "
+                       "AND deleted_at IS NOT NULL LIMIT 1"),
+        { textIn(values, QStringLiteral("sale_id")), notes });
+    if (ended.empty())
+        return;
+    for (auto& [column, value] : values) {
+        if (column == u"deleted_at") {
+            value = ended.front().at(0);
+            return;
+        }
+    }
+    values.emplace_back(QStringLiteral("deleted_at"), ended.front().at(0));
 }
 
 void ReturnTakeBack::afterWrite(PulledPage&, PulledRow& row)
@@ -331,6 +357,11 @@ std::optional<QString> ReturnTakeBack::storeEnded(const QString& returnId, const
     };
     end(QStringLiteral("sale_returns"), QStringLiteral("id"), returnId);
     m_endedRows.insert(returnId, rows.date);
+    // Its points come back to the customer (a row still to come is ended by endPointsOfEnded).
+    m_database.customStatement(
+        QStringLiteral("UPDATE loyalty_transactions SET deleted_at = ?1 WHERE sale_id = ?2 AND type = 'reverse' AND notes = "
+                       "'Retour ' || (SELECT return_number FROM sale_returns WHERE id = ?3) AND deleted_at IS NULL"),
+        { rows.date, rows.sale, returnId });
     if (!rows.payment.isEmpty()) {
         end(QStringLiteral("payments"), QStringLiteral("id"), rows.payment);
         end(QStringLiteral("sale_payments"), QStringLiteral("payment_id"), rows.payment);

@@ -88,8 +88,12 @@ private:
         QString payment;
         QString sale;
     };
+    // A pulled "reverse" row of the loyalty ledger of a return that no longer stands here is
+    // stored as it ends, as of the return's date: the customer gets the points back.
+    void endPointsOfEnded(ColumnValues& values);
     // Another computer's return stored here as it ends (marked deleted as of its date), waiting
-    // for its take-back: the return, its refund and the refund's links to the sale, those here
+    // for its take-back: the return, its refund and the refund's links to the sale, the points it
+    // took from the customer, those here
     // now and those still to come in this page alike, whichever page brought which. `inPage`:
     // the return as the page holds it. Returns its sale; none when the return is neither in the
     // page nor here.
