@@ -390,3 +390,150 @@ TEST_F(SharedTotalsTest, ACashRefundTakenBackStaysOutOfTheDrawerUntilSettled)
         EXPECT_EQ(database->cashSessions().findById(onB.id)->expectedBalance, -500);
     }
 }
+
+// The same unit handed back on A and on B apart, then every pull answered in pages of a few
+// changes, one computer's pull maybe cut after some of them: a return's refund, its lines and its
+// stock come in pages apart from the return, or in a run after it. Whatever the pages held, the
+// return with the smaller id stands, the other is taken back once (its refund, its restock), and
+// the computers end alike, with the notice on the computer that made the yielding return only.
+// The customer earned points on the sale and loses them once.
+namespace {
+
+struct ReturnInPages {
+    const char* name;
+    bool aStands;  // A's return was made first (the smaller id)
+    int pageSize;  // changes in every page pulled
+    int cutAfter;  // the first pull of the computer that holds the standing return stops after this many pages (0: not cut)
+};
+
+const ReturnInPages returnsInPages[] = {
+    { "AStands_PagesOf1", true, 1, 0 },           { "AStands_PagesOf2", true, 2, 0 },
+    { "AStands_PagesOf3", true, 3, 0 },           { "AStands_PagesOf1_CutAfter2", true, 1, 2 },
+    { "AStands_PagesOf3_CutAfter1", true, 3, 1 }, { "BStands_PagesOf1", false, 1, 0 },
+    { "BStands_PagesOf2", false, 2, 0 },          { "BStands_PagesOf3", false, 3, 0 },
+    { "BStands_PagesOf1_CutAfter2", false, 1, 2 }, { "BStands_PagesOf1_CutAfter3", false, 1, 3 },
+    { "BStands_PagesOf3_CutAfter1", false, 3, 1 },
+};
+
+} // namespace
+
+class ReturnInPagesTest : public SharedTotalsTest, public testing::WithParamInterface<ReturnInPages>
+{
+protected:
+    void SetUp() override
+    {
+        SharedTotalsTest::SetUp();
+        for (const auto& [database, session] : { std::pair { m_database.get(), &m_a }, std::pair { m_second.get(), &m_b } })
+            LoyaltyService(*database).saveSettings(*session, { .enabled = true });
+        m_customer = CustomerService(*m_database).create(m_a, { .fullName = QStringLiteral("Mme Ngo") }).id;
+        m_sale = SalesService(*m_database).checkout(
+            m_a, saleOf(m_product, 5000, { { .paymentMethodId = methodOf(*m_database, "mobile_money"), .amount = 5000 } },
+                        m_customer));
+        converge();
+        m_line = m_sale.items.front().id;
+        const auto handBack = [&](AppDatabase& database, const AppSession& session) {
+            const SaleReturn made = ReturnService(database).createReturn(session, { { .saleItemId = m_line, .quantity = 1000 } },
+                                                                         QStringLiteral("Abîmé"), methodOf(database, "mobile_money"),
+                                                                         m_sale.sale.id);
+            QThread::msleep(2);
+            return made.id;
+        };
+        const bool aStands = GetParam().aStands;
+        m_standing = aStands ? handBack(*m_database, m_a) : handBack(*m_second, m_b);
+        m_yielding = aStands ? handBack(*m_second, m_b) : handBack(*m_database, m_a);
+        ASSERT_LT(m_standing, m_yielding);
+    }
+
+    SyncService& holder() { return GetParam().aStands ? service() : *m_secondSync; }
+    SyncService& maker() { return GetParam().aStands ? *m_secondSync : service(); }
+    AppDatabase& holderDatabase() { return GetParam().aStands ? *m_database : *m_second; }
+
+    // From now on every pull is answered in pages of the shape's size; the holder's next pull, when
+    // the shape cuts it, stops after its first pages.
+    void pullInPages()
+    {
+        const ReturnInPages& shape = GetParam();
+        if (shape.cutAfter > 0) {
+            m_server->planAnswer(QStringLiteral("pull"), { .times = shape.cutAfter, .limit = shape.pageSize });
+            m_server->planAnswer(QStringLiteral("pull"), { .status = 503, .body = QStringLiteral("{}") });
+            EXPECT_THROW(holder().syncNow(), BusinessException) << "the pull is cut";
+        }
+        m_server->planAnswer(QStringLiteral("pull"), { .times = 100000, .limit = GetParam().pageSize });
+    }
+
+    // One return stands, the one with the smaller id: both lines held, one refund, the unit back once.
+    void expectOneReturnStands(AppDatabase& database)
+    {
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sale_return_items WHERE sale_item_id = ?"), { m_line }), 2)
+            << "both returns' lines are held";
+        EXPECT_EQ(database.connection().selectValue(QStringLiteral("SELECT group_concat(id) FROM sale_returns WHERE deleted_at IS NULL")),
+                  m_standing)
+            << "the return with the smaller id stands, alone";
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE direction = 'out' AND deleted_at IS NULL")), 1)
+            << "one refund";
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT paid_amount FROM sales WHERE id = ?"), { m_sale.sale.id }), 5000);
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { m_product.id }), 50000)
+            << "the unit is back once";
+        EXPECT_EQ(LoyaltyService(database).balance(m_customer), 0) << "the points of one return taken once";
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT SUM(quantity_in - quantity_out) FROM stock_movements "
+                                                   "WHERE reference_type = 'sale_return'")),
+                  1000);
+    }
+
+    QString m_customer;
+    CheckoutResult m_sale;
+    QString m_line;
+    QString m_standing;
+    QString m_yielding;
+};
+
+TEST_P(ReturnInPagesTest, TheReturnThatYieldsIsTakenBackOnceWhateverThePagesHeld)
+{
+    cleanRun(maker());
+    pullInPages();
+    converge();
+
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        SCOPED_TRACE(database == m_database.get() ? "on A" : "on B");
+        expectOneReturnStands(*database);
+        const std::vector<SyncConflict> open = database->syncConflicts().select(QStringLiteral("resolution_status = 'open'"));
+        ASSERT_EQ(open.size(), database == &holderDatabase() ? 0u : 1u)
+            << (open.empty() ? std::string() : open.front().localPayload.toStdString());
+        if (open.empty())
+            continue;
+        EXPECT_EQ(open.front().entityId, m_yielding);
+        EXPECT_TRUE(open.front().localPayload.contains(QStringLiteral("repris : le même article a déjà été retourné")))
+            << open.front().localPayload.toStdString();
+        SyncLists::markSeen(*database, open.front().id, {}, QDateTime::currentDateTimeUtc());
+    }
+    converge();
+    EXPECT_EQ(openConflictCount(*m_database) + openConflictCount(*m_second), 0);
+    expectEveryTableAlike();
+}
+
+// The computer that made the yielding return sends it once and is never seen again: the one that
+// holds the standing return takes it back alone, whatever its pages held, and a computer that
+// joins afterwards, in pages too, ends alike with it.
+TEST_P(ReturnInPagesTest, TheComputerThatRemainsTakesItBackAloneWhateverThePagesHeld)
+{
+    cleanRun(maker());
+    pullInPages();
+    for (int round = 0; round < 2; ++round)
+        cleanRun(holder());
+    expectOneReturnStands(holderDatabase());
+    EXPECT_EQ(openConflictCount(holderDatabase()), 0) << "nothing to settle";
+
+    JoinedComputer third = joinComputer(QStringLiteral("Caisse 3"));
+    for (int round = 0; round < 3; ++round) {
+        cleanRun(holder());
+        cleanRun(*third.engine);
+    }
+    expectOneReturnStands(*third.database);
+    EXPECT_EQ(openConflictCount(*third.database), 0);
+    EXPECT_EQ(holder().pendingCount(), 0);
+    EXPECT_EQ(third.engine->pendingCount(), 0);
+    expectEveryTableAlike(holderDatabase(), *third.database);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ReturnInPagesTest, testing::ValuesIn(returnsInPages),
+                         [](const testing::TestParamInfo<ReturnInPages>& info) { return std::string(info.param.name); });

@@ -72,14 +72,11 @@ constexpr bool kCancelTwiceWhatWasMadeTwice = false;
 // paid) on every computer, its conflict settled either way.
 constexpr bool kReceiveWhatWasCancelledApart = true;
 
-// The second computer killed while it pulls pages of three changes, on a day when one unit was
-// handed back at two counters apart. Off because, on, the yielding return's line, pulled in a
-// page without its return, is refused by the computer that holds the standing one (« Article
-// déjà retourné sur ce poste : ce retour n'est enregistré ni avec son remboursement ni avec son
-// stock. »), and that computer never holds the line the others hold, whether the refusal is
-// settled with « Vu » or « Comparer ». Turn it on once a return line that arrives apart from its
-// return is written with it.
-constexpr bool kKillWhileAReturnIsTakenBack = false;
+// The second computer killed while it pulls pages of three changes, also on a day when one unit
+// was handed back at two counters apart: the yielding return's refund, lines and stock come in
+// pages apart from the return, some in the run after the kill, and every computer takes it back
+// alike (ReturnInPagesTest shows it in its fewest steps).
+constexpr bool kKillWhileAReturnIsTakenBack = true;
 
 struct Computer {
     AppDatabase* database = nullptr;

@@ -28,7 +28,8 @@ ReturnTakeBack::ReturnTakeBack(AppDatabase& database, SystemClock clock)
 bool ReturnTakeBack::concerns(const Table& table) const
 {
     const QString& name = table.actualTableName();
-    return name == u"sale_returns" || name == u"payments" || name == u"sale_payments";
+    return name == u"sale_returns" || name == u"payments" || name == u"sale_payments" || name == u"stock_movements"
+        || name == u"loyalty_transactions";
 }
 
 void ReturnTakeBack::preparePage(PulledPage& page)
@@ -41,7 +42,49 @@ void ReturnTakeBack::preparePage(PulledPage& page)
 RowStep ReturnTakeBack::beforeWrite(PulledPage&, PulledRow& row)
 {
     adjust(row.table, row.change.entityId, row.values);
+    if (row.table.actualTableName() == u"loyalty_transactions")
+        endPointsOfEnded(row.values);
     return RowStep::write;
+}
+
+void ReturnTakeBack::endPointsOfEnded(ColumnValues& values)
+{
+    // The points a return took from the customer: its "reverse" row of the loyalty ledger, named
+    // after the return (as takeBack finds it).
+    const QString notes = textIn(values, QStringLiteral("notes"));
+    if (textIn(values, QStringLiteral("type")) != u"reverse" || !notes.startsWith(QLatin1String("Retour "))
+        || !valueIn(values, QStringLiteral("deleted_at")).isNull())
+        return;
+    const SqlRows ended = m_database.customSelect(
+        QStringLiteral("SELECT return_date FROM sale_returns WHERE sale_id = ? AND 'Retour ' || return_number = ? "
+                       "AND deleted_at IS NOT NULL LIMIT 1"),
+        { textIn(values, QStringLiteral("sale_id")), notes });
+    if (ended.empty())
+        return;
+    for (auto& [column, value] : values) {
+        if (column == u"deleted_at") {
+            value = ended.front().at(0);
+            return;
+        }
+    }
+    values.emplace_back(QStringLiteral("deleted_at"), ended.front().at(0));
+}
+
+void ReturnTakeBack::afterWrite(PulledPage&, PulledRow& row)
+{
+    // A restock of a return that no longer stands, pulled after the page that ended it (its
+    // lines came before its stock): undone at the end of this page, as in the page that ended it.
+    if (row.stored || row.table.actualTableName() != u"stock_movements"
+        || textIn(row.values, QStringLiteral("reference_type")) != u"sale_return"
+        || valueIn(row.values, QStringLiteral("quantity_in")).toLongLong() <= 0)
+        return;
+    const QString returnId = textIn(row.values, QStringLiteral("reference_id"));
+    if (m_ended.contains(returnId) || m_storedEnded.contains(returnId))
+        return;
+    if (!m_database
+             .customSelect(QStringLiteral("SELECT 1 FROM sale_returns WHERE id = ? AND deleted_at IS NOT NULL"), { returnId })
+             .empty())
+        m_storedEnded.append(returnId);
 }
 
 QStringList ReturnTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>& changes)
@@ -50,6 +93,7 @@ QStringList ReturnTakeBack::prepare(SyncApplier& applier, const std::vector<Remo
     m_storedEnded.clear();
     m_endedRows.clear();
     m_pageSold.clear();
+    m_pageLinks.clear();
     const bool any = std::any_of(changes.begin(), changes.end(),
                                  [](const RemoteChange& change) { return change.entityType == returnLine; });
     if (!any)
@@ -60,40 +104,34 @@ QStringList ReturnTakeBack::prepare(SyncApplier& applier, const std::vector<Remo
     // The page's returns and refund links, read once.
     struct Pulled {
         QString number;
-        QString payment;
-        QVariant date;
-        QString sale;
+        ReturnRows rows;
     };
     QHash<QString, Pulled> pulled;
-    QHash<QString, QStringList> linksOfPayment;
     for (const RemoteChange& change : changes) {
         if (change.entityType == u"sale_return") {
             const ColumnValues values = valuesOf(change);
             pulled.insert(change.entityId, { textIn(values, QStringLiteral("return_number")),
-                                             textIn(values, QStringLiteral("refund_payment_id")),
-                                             valueIn(values, QStringLiteral("return_date")),
-                                             textIn(values, QStringLiteral("sale_id")) });
+                                             { valueIn(values, QStringLiteral("return_date")),
+                                               textIn(values, QStringLiteral("refund_payment_id")),
+                                               textIn(values, QStringLiteral("sale_id")) } });
         } else if (change.entityType == u"sale_payment") {
-            linksOfPayment[textIn(valuesOf(change), QStringLiteral("payment_id"))].append(change.entityId);
+            m_pageLinks[textIn(valuesOf(change), QStringLiteral("payment_id"))].append(change.entityId);
         } else if (change.entityType == u"sale_item") {
             m_pageSold.insert(change.entityId, valueIn(valuesOf(change), QStringLiteral("quantity")).toLongLong());
         }
     }
 
     QStringList sales;
-    // A pulled return that yields is stored as it ends, with its refund and the refund's links.
+    // A pulled return that yields is stored as it ends, with its refund and the refund's links,
+    // whether they come in this page or came in an earlier one (or run) before its lines.
     const auto endPulled = [&](const QString& returnId) {
         m_ended.insert(returnId);
         m_storedEnded.append(returnId);
         const auto found = pulled.constFind(returnId);
-        if (found == pulled.constEnd())
-            return;
-        m_endedRows.insert(returnId, found->date);
-        if (!found->payment.isEmpty()) {
-            m_endedRows.insert(found->payment, found->date);
-            for (const QString& link : linksOfPayment.value(found->payment))
-                m_endedRows.insert(link, found->date);
-        }
+        const std::optional<QString> sale =
+            storeEnded(returnId, found == pulled.constEnd() ? std::nullopt : std::optional<ReturnRows>(found->rows));
+        if (sale)
+            sales.append(*sale);
     };
     QHash<QString, std::vector<Competitor>> pageStanding;  // sale line → the page's returns that stand
     for (const RemoteChange& change : changes) {
@@ -299,25 +337,40 @@ void ReturnTakeBack::finishPage(PulledPage&)
         reverseRestock(returnId);
 }
 
-void ReturnTakeBack::storeEnded(const QString& returnId)
+std::optional<QString> ReturnTakeBack::storeEnded(const QString& returnId, const std::optional<ReturnRows>& inPage)
 {
-    const SqlRows rows =
-        m_database.customSelect(QStringLiteral("SELECT return_date, refund_payment_id FROM sale_returns WHERE id = ?"), { returnId });
-    if (rows.empty())
-        return;
-    const QVariant date = rows.front().at(0);
-    const QString payment = rows.front().at(1).toString();
+    ReturnRows rows;
+    if (inPage) {
+        rows = *inPage;
+    } else {
+        const SqlRows here = m_database.customSelect(
+            QStringLiteral("SELECT return_date, refund_payment_id, sale_id FROM sale_returns WHERE id = ?"), { returnId });
+        if (here.empty())
+            return std::nullopt;
+        rows = { here.front().at(0), here.front().at(1).toString(), here.front().at(2).toString() };
+    }
+    // The rows here already.
     const auto end = [&](const QString& table, const QString& column, const QString& id) {
         m_database.customStatement(
-            QStringLiteral("UPDATE \"%1\" SET deleted_at = ? WHERE %2 = ? AND deleted_at IS NULL").arg(table, column), { date, id });
+            QStringLiteral("UPDATE \"%1\" SET deleted_at = ? WHERE %2 = ? AND deleted_at IS NULL").arg(table, column),
+            { rows.date, id });
     };
     end(QStringLiteral("sale_returns"), QStringLiteral("id"), returnId);
-    m_endedRows.insert(returnId, date);
-    if (!payment.isEmpty()) {
-        end(QStringLiteral("payments"), QStringLiteral("id"), payment);
-        end(QStringLiteral("sale_payments"), QStringLiteral("payment_id"), payment);
-        m_endedRows.insert(payment, date);
+    m_endedRows.insert(returnId, rows.date);
+    // Its points come back to the customer (a row still to come is ended by endPointsOfEnded).
+    m_database.customStatement(
+        QStringLiteral("UPDATE loyalty_transactions SET deleted_at = ?1 WHERE sale_id = ?2 AND type = 'reverse' AND notes = "
+                       "'Retour ' || (SELECT return_number FROM sale_returns WHERE id = ?3) AND deleted_at IS NULL"),
+        { rows.date, rows.sale, returnId });
+    if (!rows.payment.isEmpty()) {
+        end(QStringLiteral("payments"), QStringLiteral("id"), rows.payment);
+        end(QStringLiteral("sale_payments"), QStringLiteral("payment_id"), rows.payment);
+        // And those still to come in this page, as they are written.
+        m_endedRows.insert(rows.payment, rows.date);
+        for (const QString& link : m_pageLinks.value(rows.payment))
+            m_endedRows.insert(link, rows.date);
     }
+    return rows.sale;
 }
 
 void ReturnTakeBack::queueRow(const QString& table, const QString& entityName, const QString& id, bool created)

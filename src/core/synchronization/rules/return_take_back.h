@@ -14,6 +14,13 @@
 //     dates come from the movements they reverse, so every computer that writes them writes the
 //     same rows, and the stock is right even when the computer that made the return never
 //     synchronises again. It receives the rest of the take-back from that computer.
+// A return travels as several rows (its refund and the refund's link, the return, its lines, its
+// restock), which the pull may bring in several pages, a run maybe cut between two of them. It is
+// judged when its lines come, from the rows present by then: its rows that came earlier, written
+// as they stood, are stored as they end with those of the page, so that its lines are written
+// with it (a line of a return that stands here beyond what was sold is refused by the schema);
+// its restock that comes later is undone in the page that brings it. Whatever the pages held,
+// every computer ends with the same rows.
 // So after the runs every computer holds the same returns, payments and movements, with one refund.
 
 #include "core/database/sql_value.h"
@@ -45,6 +52,8 @@ public:
     void preparePage(PulledPage& page) override;
     // adjust().
     RowStep beforeWrite(PulledPage& page, PulledRow& row) override;
+    // A restock pulled for a return already ended here is noted to be undone by finishPage.
+    void afterWrite(PulledPage& page, PulledRow& row) override;
     // Another computer's returns that yield in this page have their restock undone here too
     // (reverseRestock), so that nothing waits for the computer that made them.
     void finishPage(PulledPage& page) override;
@@ -73,8 +82,22 @@ private:
     std::vector<Competitor> localReturnsOf(const QString& saleItemId);
     // This computer's return, taken back as a queued local change, with its notice.
     void takeBack(const QString& returnId, const QString& standingNumber);
-    // Another computer's return stored here as it ends, waiting for its take-back.
-    void storeEnded(const QString& returnId);
+    // What of a return its take-back reads: its date, its refund payment, its sale.
+    struct ReturnRows {
+        QVariant date;
+        QString payment;
+        QString sale;
+    };
+    // A pulled "reverse" row of the loyalty ledger of a return that no longer stands here is
+    // stored as it ends, as of the return's date: the customer gets the points back.
+    void endPointsOfEnded(ColumnValues& values);
+    // Another computer's return stored here as it ends (marked deleted as of its date), waiting
+    // for its take-back: the return, its refund and the refund's links to the sale, the points it
+    // took from the customer, those here
+    // now and those still to come in this page alike, whichever page brought which. `inPage`:
+    // the return as the page holds it. Returns its sale; none when the return is neither in the
+    // page nor here.
+    std::optional<QString> storeEnded(const QString& returnId, const std::optional<ReturnRows>& inPage = std::nullopt);
     void queueRow(const QString& table, const QString& entityName, const QString& id, bool created);
     // Each restocked unit of the return leaves stock again, by an "adjustment" movement of the
     // return whose id and date come from the movement it reverses: any computer that writes it
@@ -87,5 +110,6 @@ private:
     QStringList m_storedEnded;          // other computers' returns among them
     QHash<QString, QVariant> m_endedRows;  // pulled row id → the deleted_at it is stored with
     QHash<QString, qint64> m_pageSold;     // the page's sale lines → their quantity
+    QHash<QString, QStringList> m_pageLinks;  // the page's payments → their links to a sale
     QString m_device;
 };
