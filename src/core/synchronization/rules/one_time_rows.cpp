@@ -116,12 +116,12 @@ bool OneTimeRows::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy
         return false;
     ColumnValues values = applier.sqlValues(*table, copy.payload);
     const SqlRows stored = m_database.customSelect(QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?").arg(name), { entityId });
-    // This computer changed the row after the version it pushed (a cancellation): that change
-    // stands on the account's copy. The columns it changed keep their value here, the others take
-    // the copy's, and the row goes out again at a version above both, in place of the changes
-    // still waiting, which carry this computer's own circumstances.
-    // When the row here is the copy but for circumstances, the changes waiting say nothing the
-    // copy does not: the copy is taken whole in their place.
+    // This computer changed the row after the version it pushed (a cancellation). When the row
+    // here is the copy but for circumstances (cancelled there too), the changes still waiting say
+    // nothing the copy does not: the copy is taken whole in their place. Else that change stands
+    // on the copy: the columns it changed keep their value here, the others take the copy's, and
+    // the row goes out again at a version above both in place of the changes still waiting,
+    // which carry this computer's own circumstances.
     qint64 version = copy.version;
     bool changedHere = false;
     bool waitingDropped = false;
