@@ -413,7 +413,7 @@ SyncApplier::Outcome SyncApplier::_applyOne(PulledPage& page, PulledRow& row)
         if (name == u"id")
             continue;
         const TableColumn* column = table.columnBySqlName(name);
-        if (!_same(*column, row.stored->value(name), value))
+        if (!sameValue(*column, row.stored->value(name), value))
             changed.emplace_back(name, value);
     }
     if (changed.empty())
@@ -440,7 +440,7 @@ ColumnValues SyncApplier::pulledValues(const RemoteChange& change)
     return {};
 }
 
-bool SyncApplier::_same(const TableColumn& column, const QVariant& stored, const QVariant& value)
+bool SyncApplier::sameValue(const TableColumn& column, const QVariant& stored, const QVariant& value)
 {
     if (isNull(stored) || isNull(value))
         return isNull(stored) && isNull(value);

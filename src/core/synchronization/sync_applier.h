@@ -27,7 +27,7 @@
 //     not below 0; outside them, "Valeur hors limites : {champ}.".
 //   - Versions decide (_applyOne): a change that is not forced, carries a version and is not
 //     above the local row's is skipped; otherwise only the columns that differ from the stored
-//     ones are written (_same), and a change that alters nothing is skipped. Date-times are
+//     ones are written (sameValue), and a change that alters nothing is skipped. Date-times are
 //     compared as instants: the same moment written at another offset is no difference, so an
 //     echoed stock movement never touches its immutable columns.
 //   - Stock balances never travel: a stock movement inserted here adds its quantity to its
@@ -94,6 +94,8 @@ public:
     // The value as a bound parameter: null, integer (bool as 1 or 0), real, text, blob; a list
     // of numbers as a blob of those bytes; anything else as its text form.
     static QVariant variableFor(const QVariant& value);
+    // Whether a stored value and a new value (stored forms) are the same for the column.
+    static bool sameValue(const TableColumn& column, const QVariant& stored, const QVariant& value);
 
 private:
     enum class Outcome { inserted, updated, skipped };
@@ -103,8 +105,6 @@ private:
     void _applyChange(PulledPage& page, const RemoteChange& change, bool lastTry, ApplyReport& report,
                       std::vector<const RemoteChange*>& waiting);
     Outcome _applyOne(PulledPage& page, PulledRow& row);
-    // Whether a stored value and a new value (stored forms) are the same for the column.
-    static bool _same(const TableColumn& column, const QVariant& stored, const QVariant& value);
     // Adds a newly inserted movement's quantity in minus quantity out to its balance row.
     void _applyStock(const ColumnValues& values);
     // Keeps the local row (the key's holder for a unique key; or nothing) and the change's

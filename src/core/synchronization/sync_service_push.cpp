@@ -28,6 +28,12 @@
 //       a transaction of its own; what it cannot apply becomes a conflict of its own. The rule
 //       that settled a refusal takes the server's copy first, its own way (the one-time rows
 //       take it whole, in place of this computer's row); what it leaves is applied with the rest.
+//   (5) A batch carries at most one change of a row whose id every computer derives alike (a
+//       one-time change's rows): the account may hold that row as another computer made it, and
+//       a later change made here is sent only once the earlier one's verdict is known, on top of
+//       the account's copy (rules/one_time_rows.h), never with this computer's own circumstances
+//       that the other computers could not take. The batch ends before that change, which leads
+//       the next.
 
 #include "core/synchronization/sync_service.h"
 
@@ -45,6 +51,7 @@
 #include "core/utils/ids.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -98,12 +105,20 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
     const SqlRows rows = m_database.customSelect(selectWaiting, { maxRetries, after.day, after.rowid, batchSize });
     if (rows.empty())
         return false;
-    after = { rows.back().at(5).toDouble(), rows.back().at(6).toLongLong() };
 
     std::vector<QueuedChange> batch;
     batch.reserve(rows.size());
     nlohmann::ordered_json operations = nlohmann::ordered_json::array();
+    QSet<QString> derivedRows;  // the rows of derived ids this batch sends, by entity
     for (const SqlRow& row : rows) {
+        // Invariant (5): a second change of a derived row waits for the next batch.
+        if (const QString entityId = row.at(2).toString(); isDerivedId(entityId)) {
+            const QString entity = row.at(1).toString() + u'/' + entityId;
+            if (derivedRows.contains(entity))
+                break;
+            derivedRows.insert(entity);
+        }
+        after = { row.at(5).toDouble(), row.at(6).toLongLong() };
         QueuedChange change { row.at(0).toString(), row.at(1).toString(), row.at(2).toString(), row.at(4).toString(), {} };
         nlohmann::ordered_json payload = nlohmann::ordered_json::parse(change.payloadText.toStdString(), nullptr, false);
         if (!payload.is_object())
@@ -141,6 +156,7 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
     const QString atText = DateTimeCodec::toSql(at);  // bound as the stored text, formatted once
     std::vector<RemoteChange> serverRows;
     std::vector<SyncRule*> takenBy;  // beside each server row: the rule that settled its push, or none
+    std::vector<const nlohmann::ordered_json*> pushedFor;  // and the payload pushed
     SyncResult verdicts;
     m_database.transaction([&] {
         QHash<QString, size_t> indexById;
@@ -209,6 +225,7 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
                             .payload = *payload,
                         });
                         takenBy.push_back(settledBy);
+                        pushedFor.push_back(&change.payload);
                     }
                 }
             }
@@ -233,7 +250,7 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
         m_database.transaction([&] {
             m_database.customStatement(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
             for (size_t i = 0; i < serverRows.size(); ++i)
-                if (!takenBy[i] || !takenBy[i]->takeAccountCopy(*m_applier, serverRows[i]))
+                if (!takenBy[i] || !takenBy[i]->takeAccountCopy(*m_applier, serverRows[i], *pushedFor[i]))
                     applied.push_back(serverRows[i]);
         });
         serverRows = std::move(applied);

@@ -129,3 +129,9 @@ QString stableId(const QString& kind, const QString& code)
     setVersionAndVariant(bytes, 5);
     return uuidText(bytes);
 }
+
+bool isDerivedId(const QString& id)
+{
+    // xxxxxxxx-xxxx-Vxxx-…: the version digit of a name-based id is 5.
+    return id.size() == 36 && id.at(14) == u'5';
+}

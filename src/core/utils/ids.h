@@ -33,3 +33,7 @@ IdSource* setIdSource(IdSource* source);
 // ("activity", "module", "permission") and its code ("general_trade", "sales", "sales.create").
 // Every computer and every version computes the same text for the same arguments.
 QString stableId(const QString& kind, const QString& code);
+
+// Whether `id` is derived from a name (UUID version 5: stableId, or a one-time change's ids), so
+// that every computer that makes the row makes it under this id; not drawn at random.
+bool isDerivedId(const QString& id);

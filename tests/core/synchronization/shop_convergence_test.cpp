@@ -60,12 +60,9 @@ constexpr bool kBookings = true;
 constexpr bool kBookSlotsTwice = true;
 
 // The sale or expense cancelled on two computers may be one a one-time change made (a quote's
-// sale, a month's salary), maybe on two computers apart, each numbering it its own way. Off
-// because, on, 2 of the 52 days (2 computers seed 22, 3 computers seed 101) end with a salary
-// expense made on two computers apart validated at version 1 under one computer's own number
-// on one and cancelled at version 2 on the other. Cancelled on both before they met, it is one
-// (MadeTwiceCancelledTwiceTest). Turn it on once that way is found and mended.
-constexpr bool kCancelTwiceWhatWasMadeTwice = false;
+// sale, a month's salary), maybe on two computers apart, each numbering it its own way, and
+// maybe sent by one of them before the other cancels its own.
+constexpr bool kCancelTwiceWhatWasMadeTwice = true;
 
 // A purchase cancelled on one computer is received, paid or returned on another before they
 // meet: the goods in and the money out stand, and the purchase ends received (or ordered and
@@ -1374,6 +1371,48 @@ TEST_F(MadeTwiceCancelledTwiceTest, TheSalaryExpenseIsCancelledOnceAlikeOnBoth)
     }
     expectEveryTableAlike();
 }
+
+// One month's pay paid on two computers apart, the second computer's sent first; then, before
+// the first learns of it, its salary expense cancelled on the first (and maybe on the second
+// too). The first computer's creation meets the second's on the account and takes its copy, its
+// own cancellation kept on top of it: the expense is cancelled once, alike on both, under the
+// second computer's number and date, with nothing left to settle.
+class MadeTwiceThenCancelledTest : public LinkedComputersTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(MadeTwiceThenCancelledTest, TheCancellationStandsOnTheAccountsCopy)
+{
+    const bool cancelledOnBoth = GetParam();
+    const Employee awa = StaffService(*m_database).saveEmployee(
+        m_a, { .fullName = QStringLiteral("Awa Diop"), .hireDate = QStringLiteral("2025-01-06"), .baseSalary = 100000 });
+    converge();
+    const QString period = QStringLiteral("2026-03");
+    const std::pair<AppDatabase*, const AppSession*> both[] = { { m_second.get(), &m_b }, { m_database.get(), &m_a } };
+    for (const auto& [database, session] : both) {
+        StaffService staff(*database);
+        staff.pay(*session, staff.compute(*session, awa.id, period), methodOf(*database, "transfer"));
+    }
+    cleanRun(*m_secondSync);
+    const QString expense = m_database->payslips().selectOne(QStringLiteral("employee_id = ?"), { awa.id })->expenseId.value_or(QString());
+    const std::optional<Expense> sent = m_second->expenses().findById(expense);
+    ASSERT_TRUE(sent);
+    ExpenseService(*m_database).cancel(m_a, expense, QStringLiteral("Erreur de saisie"));
+    if (cancelledOnBoth)
+        ExpenseService(*m_second).cancel(m_b, expense, QStringLiteral("Erreur de saisie"));
+    converge();
+    for (const auto& [database, session] : both) {
+        EXPECT_EQ(openConflictCount(*database), 0);
+        const std::optional<Expense> held = database->expenses().findById(expense);
+        EXPECT_EQ(held->status, QStringLiteral("cancelled"));
+        EXPECT_EQ(held->expenseNumber, sent->expenseNumber);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE party_id = ? AND direction = 'in'"), { expense }), 1);
+    }
+    expectEveryTableAlike();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cancelled, MadeTwiceThenCancelledTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "OnBoth" : "OnTheFirstOnly"; });
 
 // One table opened on two computers apart while a third holds the order that will yield and adds
 // a line to it: only the computer that opened that order moves its lines (then edits one of

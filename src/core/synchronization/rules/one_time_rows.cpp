@@ -6,18 +6,17 @@
 #include "core/synchronization/conflict_resolver.h"
 #include "core/synchronization/rules/apply_refusal.h"
 #include "core/synchronization/rules/ledger_totals.h"
+#include "core/synchronization/json_integer.h"
+#include "core/synchronization/row_json.h"
 #include "core/synchronization/sync_applier.h"
+#include "core/synchronization/sync_queue_writer.h"
+#include "core/utils/ids.h"
 
 #include <QStringList>
 
-namespace {
+#include <algorithm>
 
-// Whether `id` is derived (a name-based id, the same on every computer), not drawn at random.
-bool isDerivedId(const QString& id)
-{
-    // xxxxxxxx-xxxx-Vxxx-…: the version digit of a name-based id is 5.
-    return id.size() == 36 && id.at(14) == u'5';
-}
+namespace {
 
 // Whether `column` only says when, where or by whom a row was written (`dateTime`: its type is a
 // date-time). A payment's reference is one: a cancellation's names the document by this
@@ -48,7 +47,31 @@ OneTimeRows::OneTimeRows(AppDatabase& database)
 bool OneTimeRows::settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
                               const nlohmann::ordered_json& server) const
 {
-    return madeTwice(applier, entityType, idIn(pushed), pushed, server);
+    const QString entityId = idIn(pushed);
+    if (madeTwice(applier, entityType, entityId, pushed, server))
+        return true;
+    // Changed here since the version pushed, maybe as it was changed on the other computer (one
+    // cancellation made on both): the row as it is here is then that same row.
+    const std::optional<nlohmann::ordered_json> here = changedSincePushed(applier, entityType, entityId, pushed);
+    return here && madeTwice(applier, entityType, entityId, *here, server);
+}
+
+std::optional<nlohmann::ordered_json> OneTimeRows::changedSincePushed(SyncApplier& applier, const QString& entityType,
+                                                                      const QString& entityId,
+                                                                      const nlohmann::ordered_json& pushed) const
+{
+    const Table* table = isDerivedId(entityId) ? applier.tableFor(entityType) : nullptr;
+    const auto pushedVersion = pushed.find("version");
+    if (!table || pushedVersion == pushed.end())
+        return std::nullopt;
+    const SqlRows stored = m_database.customSelect(
+        QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?").arg(table->actualTableName()), { entityId });
+    if (stored.empty())
+        return std::nullopt;
+    const qint64 here = stored.front().value(QStringLiteral("version")).toLongLong();
+    if (here <= jsonInteger(*pushedVersion).value_or(here))
+        return std::nullopt;
+    return rowPayload(*table, stored.front());
 }
 
 bool OneTimeRows::madeTwice(SyncApplier& applier, const QString& entityType, const QString& entityId,
@@ -81,7 +104,7 @@ const std::vector<UniqueKey>& OneTimeRows::uniqueKeys(const QString& table)
     return found.value();
 }
 
-bool OneTimeRows::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy)
+bool OneTimeRows::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json& pushed)
 {
     const QString& entityId = copy.entityId;
     const Table* table = applier.tableFor(copy.entityType);
@@ -95,6 +118,30 @@ bool OneTimeRows::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy
              .empty())
         return false;
     ColumnValues values = applier.sqlValues(*table, copy.payload);
+    const SqlRows stored = m_database.customSelect(QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?").arg(name), { entityId });
+    // This computer changed the row after the version it pushed (a cancellation). When the row
+    // here is the copy but for circumstances (cancelled there too), the changes still waiting say
+    // nothing the copy does not: the copy is taken whole in their place. Else that change stands
+    // on the copy: the columns it changed keep their value here, the others take the copy's, and
+    // the row goes out again at a version above both in place of the changes still waiting,
+    // which carry this computer's own circumstances.
+    qint64 version = copy.version;
+    bool changedHere = false;
+    bool waitingDropped = false;
+    if (const auto here = changedSincePushed(applier, copy.entityType, entityId, pushed)) {
+        waitingDropped = true;
+        if (!madeTwice(applier, copy.entityType, entityId, *here, copy.payload)) {
+            const ColumnValues before = applier.sqlValues(*table, pushed);
+            for (auto& [column, value] : values) {
+                const auto base = std::find_if(before.begin(), before.end(), [&](const auto& entry) { return entry.first == column; });
+                const QVariant now = stored.front().value(column);
+                if (base == before.end() || !SyncApplier::sameValue(*table->columnBySqlName(column), now, base->second))
+                    value = now;
+            }
+            version = std::max(stored.front().value(QStringLiteral("version")).toLongLong(), copy.version) + 1;
+            changedHere = true;
+        }
+    }
     // A replacement would remove another row that holds one of the copy's keys.
     for (const UniqueKey& key : uniqueKeys(name)) {
         if (!keyHolder(m_database, *table, key.columns, values, entityId, key.where).isEmpty())
@@ -102,7 +149,6 @@ bool OneTimeRows::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy
     }
     // The totals the row counts in, before and after (a refund in another till session).
     LedgerTotalsToRecount totals;
-    const SqlRows stored = m_database.customSelect(QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?").arg(name), { entityId });
     if (!stored.empty()) {
         ColumnValues before;
         for (const TableColumn& column : table->columns())
@@ -130,10 +176,16 @@ bool OneTimeRows::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy
     }
     columns << QStringLiteral("\"id\"") << QStringLiteral("\"sync_status\"") << QStringLiteral("\"version\"");
     marks << QStringLiteral("?") << QStringLiteral("?") << QStringLiteral("?");
-    params << entityId << QStringLiteral("synced") << copy.version;
+    params << entityId << (changedHere ? QStringLiteral("pending") : QStringLiteral("synced")) << version;
     m_database.customStatement(QStringLiteral("INSERT OR REPLACE INTO \"%1\" (%2) VALUES (%3)")
                                    .arg(name, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                                params);
+    if (waitingDropped)
+        m_database.customStatement(QStringLiteral("UPDATE sync_queue SET status = 'synced', last_error = NULL WHERE entity_type = ? "
+                                                  "AND entity_id = ? AND status IN ('pending', 'failed', 'processing')"),
+                                   { copy.entityType, entityId });
+    if (changedHere)
+        SyncQueueWriter(m_database).enqueueStoredHere(name, copy.entityType, entityId, SyncOperation::update);
     totals.recount(m_database);
     return true;
 }

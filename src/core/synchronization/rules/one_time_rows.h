@@ -16,6 +16,15 @@
 // and so does a copy that meets another row here on one of its table's unique keys: the
 // replacement would remove that row, where the applier ends such a meeting as it ends it for
 // every pulled row (merged by its rule, or refused with the row that holds the key).
+//
+// A row this computer changed after the version the account refused (cancelled here before the
+// two computers met) keeps that change on top of the copy: the copy's values where this
+// computer's row still holds what it pushed, its own where it changed them since, sent again as
+// one change above both versions in place of those still waiting. The push never sends a later
+// change of such a row in the batch that carries an earlier one (sync_service_push.cpp), so the
+// account never holds this computer's own circumstances, which the others could not take: a
+// validated row changes no date once written. An earlier version refused by an account's copy
+// that the row here has become since (cancelled on both) settles alike: the copy stands whole.
 
 #include "core/synchronization/rules/apply_refusal.h"
 #include "core/synchronization/rules/sync_rule.h"
@@ -26,6 +35,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <vector>
 
 class AppDatabase;
@@ -39,14 +49,16 @@ public:
     const char* name() const override { return "one_time_rows"; }
     // Nothing to do with pulled rows: only a push the account refused.
     bool concerns(const Table&) const override { return false; }
-    // madeTwice(), for the pushed row's id.
+    // madeTwice(), for the pushed row's id: what was pushed, or the row as it is here when it
+    // changed since (pushed at version 1 and cancelled since, as the account's copy was).
     bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
                      const nlohmann::ordered_json& server) const override;
     // Writes the account's copy of the row over this computer's own, in the push's transaction
     // (foreign keys deferred). Returns false, writing nothing, when the copy names a row this
     // computer does not hold yet, meets another row here on a unique key, or the table keeps
     // something up to date on removal: the push then applies the copy as any pulled change.
-    bool takeAccountCopy(SyncApplier& applier, const RemoteChange& copy) override;
+    // A row this computer changed after the version it pushed keeps that change on the copy.
+    bool takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json& pushed) override;
 
     // Whether a change of `entityId` refused by the account is that same row (made, or changed by
     // the same step of one change, on both): `pushed` (the queued payload) and `server` (the
@@ -55,6 +67,10 @@ public:
                    const nlohmann::ordered_json& pushed, const nlohmann::ordered_json& server) const;
 
 private:
+    // This computer's row `entityId` in payload form, when it changed after the version `pushed`
+    // carries; none otherwise (not a derived id, no such row, no later version).
+    std::optional<nlohmann::ordered_json> changedSincePushed(SyncApplier& applier, const QString& entityType,
+                                                             const QString& entityId, const nlohmann::ordered_json& pushed) const;
     // The unique keys of `table` (apply_refusal.h), read once.
     const std::vector<UniqueKey>& uniqueKeys(const QString& table);
 

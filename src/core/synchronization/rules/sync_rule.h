@@ -12,8 +12,9 @@
 //   settlesPush     a push the account refused that is no conflict to offer: the account's copy,
 //                   applied, settles it;
 //   takeAccountCopy once the push's verdicts are committed, in a transaction of their own (foreign
-//                   keys deferred), the account's copy of a push this rule settled: the rule
-//                   writes it itself (true), or leaves it to the applier as any forced copy;
+//                   keys deferred), the account's copy of a push this rule settled, beside the
+//                   payload pushed: the rule writes it itself (true), or leaves it to the applier
+//                   as any forced copy;
 //   settlesDifference  two values of a column that are no difference for a person to choose;
 //   finishPull      once the last page of a pull is written, in a transaction of its own.
 //
@@ -86,7 +87,10 @@ public:
     {
         return false;
     }
-    virtual bool takeAccountCopy(SyncApplier&, const RemoteChange& /*copy*/) { return false; }
+    virtual bool takeAccountCopy(SyncApplier&, const RemoteChange& /*copy*/, const nlohmann::ordered_json& /*pushed*/)
+    {
+        return false;
+    }
     virtual bool settlesDifference(const QString& /*table*/, const QString& /*column*/, const QString& /*local*/,
                                    const QString& /*remote*/) const
     {
