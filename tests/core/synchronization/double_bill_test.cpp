@@ -322,14 +322,17 @@ TEST_F(DoubleBillTest, ALineLeftToBillJoinsTheOpenOrderOfItsTable)
 // computers that remain hold one live sale and the stock out once, alike row for row, each with
 // the one notice of the bill taken back (one id on every computer). With `yieldingHoldsMore`,
 // the yielding bill also billed a dessert the standing bill lacks: every computer opens its order
-// again for the dessert, the notice names it, and its stock stays in. When B comes back at last,
-// it takes back what is left of its own bill once, sees the same notice, and all three hold the
-// same rows with nothing left open but that notice.
+// again for the dessert, the notice names it, and its stock stays in; with `billedAgain`, A bills
+// the dessert again, still without B. When B comes back at last, it takes back what is left of
+// its own bill once, sees the same notice, and all three hold the same rows with nothing left
+// open but that notice. (B that took its own bill back before leaving is not made to meet the
+// dessert billed again: its settling of the lines, sent on its return, would meet A's new bill.)
 struct Absent {
     const char* name;
     bool bBillsFirst;  // B's bill has the smaller id: it stands
     bool bSyncsFirst;
     bool yieldingHoldsMore = false;
+    bool billedAgain = false;  // the dessert billed again on A while B is away
 };
 
 void PrintTo(const Absent& absent, std::ostream* out)
@@ -380,40 +383,48 @@ TEST_P(BillMakerAbsentTest, TheComputersThatRemainHoldOneSaleAndTheStockOutOnce)
     }
 
     const QString orderNumber = m_database->restaurantOrders().findById(order)->orderNumber;
+    // The dessert billed again on A once its order is open again there: its own sale.
+    QString again;
     const auto expectOneBill = [&](AppDatabase& database) {
-        EXPECT_EQ(database.connection().selectValue(QStringLiteral("SELECT group_concat(id) FROM sales WHERE deleted_at IS NULL")).toString(),
-                  standing)
-            << "one live sale, the one with the smaller id";
-        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE direction = 'in' AND deleted_at IS NULL")), 1);
+        EXPECT_EQ(database.connection()
+                      .selectValue(QStringLiteral("SELECT group_concat(id, ' ') FROM (SELECT id FROM sales WHERE deleted_at IS NULL "
+                                                  "ORDER BY id)"))
+                      .toString(),
+                  again.isEmpty() ? standing : standing + u' ' + again)
+            << "one live sale per line, the one with the smaller id";
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE direction = 'in' AND deleted_at IS NULL")),
+                  again.isEmpty() ? 1 : 2);
         EXPECT_EQ(integer(database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { m_product.id }), 8000)
             << "the dishes leave stock once";
         EXPECT_EQ(integer(database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { m_drink.id }), 9000);
         EXPECT_EQ(integer(database, QStringLiteral("SELECT SUM(quantity_in - quantity_out) FROM stock_movements WHERE product_id = ?"),
                           { m_product.id }),
                   8000);
-        EXPECT_EQ(integer(database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { m_dessert.id }), 10000)
-            << "the dessert billed by the yielding bill alone comes back";
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { m_dessert.id }),
+                  again.isEmpty() ? 10000 : 9000)
+            << "the dessert billed by the yielding bill alone comes back, and leaves once billed again";
         EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM restaurant_order_items WHERE order_id = ? AND id <> ? "
                                                    "AND sale_id IS NOT ?"),
                           { order, dessert, standing }),
                   0)
             << "every line the standing bill holds names it";
-        EXPECT_EQ(database.restaurantOrders().findById(order)->saleId, std::optional<QString>(standing));
+        EXPECT_EQ(database.restaurantOrders().findById(order)->saleId, std::optional<QString>(again.isEmpty() ? standing : again))
+            << "the order names its last bill";
         if (!absent.yieldingHoldsMore) {
             EXPECT_EQ(database.restaurantOrders().findById(order)->status, QStringLiteral("billed"));
             return;
         }
-        // The dessert is to bill again, on its order open again.
+        // The dessert is to bill again, on its order open again, until it is.
         const std::optional<RestaurantOrderItem> line = database.restaurantOrderItems().findById(dessert);
-        EXPECT_FALSE(line->saleId.has_value());
-        EXPECT_FALSE(line->saleItemId.has_value());
+        EXPECT_EQ(line->saleId.value_or(QString()), again);
+        EXPECT_EQ(line->saleItemId.has_value(), !again.isEmpty());
         EXPECT_EQ(line->orderId, order);
-        EXPECT_EQ(database.restaurantOrders().findById(order)->status, QStringLiteral("open"));
-        EXPECT_FALSE(database.restaurantOrders().findById(order)->closedAt.has_value());
+        EXPECT_EQ(database.restaurantOrders().findById(order)->status, again.isEmpty() ? QStringLiteral("open") : QStringLiteral("billed"));
+        EXPECT_EQ(database.restaurantOrders().findById(order)->closedAt.has_value(), !again.isEmpty());
     };
     // The notice of the yielding bill taken back: one row of one id on every computer, closed by « Vu ».
     QString noticeId;
-    const auto seeNotice = [&](AppDatabase& database) {
+    const auto seeNotice = [&](AppDatabase& database, bool toldBeforeBilledAgain) {
         EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE entity_id = ?"), { yielding }), 1)
             << "told once";
         const std::vector<SyncConflict> open = database.syncConflicts().select(QStringLiteral("resolution_status = 'open'"));
@@ -425,19 +436,37 @@ TEST_P(BillMakerAbsentTest, TheComputersThatRemainHoldOneSaleAndTheStockOutOnce)
         EXPECT_EQ(open.front().entityId, yielding);
         const QString text = open.front().localPayload;
         EXPECT_TRUE(text.contains(QStringLiteral("ont déjà été encaissées sur un autre poste"))) << text.toStdString();
+        // The dessert named while it is to bill: a computer told once it was billed again does not name it.
         EXPECT_EQ(text.contains(QStringLiteral("de nouveau à encaisser sur la commande « %1 » : Beignets.").arg(orderNumber)),
-                  absent.yieldingHoldsMore)
+                  absent.yieldingHoldsMore && toldBeforeBilledAgain)
             << text.toStdString();
         SyncLists::markSeen(database, open.front().id, {}, QDateTime::currentDateTimeUtc());
     };
     for (AppDatabase* database : { m_database.get(), third.database.get() }) {
         SCOPED_TRACE(database == m_database.get() ? "on A" : "on the computer that joined");
         expectOneBill(*database);
-        seeNotice(*database);
+        seeNotice(*database, true);
     }
     EXPECT_EQ(service().pendingCount(), 0);
     EXPECT_EQ(third.engine->pendingCount(), 0);
     expectEveryTableAlike(*m_database, *third.database);
+
+    if (absent.billedAgain) {
+        // Still without B, the person who read the notice bills the dessert again on A.
+        again = RestaurantService(*m_database)
+                    .bill(m_a, order, std::nullopt, { { .paymentMethodId = methodOf(*m_database, "mobile_money"), .amount = 500 } })
+                    .sale.id;
+        for (int round = 0; round < 3; ++round) {
+            cleanRun(service());
+            cleanRun(*third.engine);
+        }
+        SCOPED_TRACE("the dessert billed again");
+        for (AppDatabase* database : { m_database.get(), third.database.get() }) {
+            expectOneBill(*database);
+            EXPECT_EQ(openConflictCount(*database), 0);
+        }
+        expectEveryTableAlike(*m_database, *third.database);
+    }
 
     // B comes back.
     for (int round = 0; round < 3; ++round) {
@@ -447,7 +476,8 @@ TEST_P(BillMakerAbsentTest, TheComputersThatRemainHoldOneSaleAndTheStockOutOnce)
     }
     SCOPED_TRACE("once B came back");
     expectOneBill(*m_second);
-    seeNotice(*m_second);
+    // B took back when it first held both bills: before leaving when it synchronised after A.
+    seeNotice(*m_second, !absent.billedAgain || !absent.bSyncsFirst);
     for (AppDatabase* database : { m_database.get(), third.database.get() }) {
         expectOneBill(*database);
         EXPECT_EQ(openConflictCount(*database), 0);
@@ -465,5 +495,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Absent { "AStands_ASyncsFirst_YieldingHoldsMore", false, false, true },
                     Absent { "AStands_BSyncsFirst_YieldingHoldsMore", false, true, true },
                     Absent { "BStands_ASyncsFirst_YieldingHoldsMore", true, false, true },
-                    Absent { "BStands_BSyncsFirst_YieldingHoldsMore", true, true, true }),
+                    Absent { "BStands_BSyncsFirst_YieldingHoldsMore", true, true, true },
+                    Absent { "AStands_BSyncsFirst_DessertBilledAgain", false, true, true, true },
+                    Absent { "BStands_ASyncsFirst_DessertBilledAgain", true, false, true, true },
+                    Absent { "BStands_BSyncsFirst_DessertBilledAgain", true, true, true, true }),
     [](const testing::TestParamInfo<Absent>& info) { return std::string(info.param.name); });

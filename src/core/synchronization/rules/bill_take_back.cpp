@@ -518,17 +518,6 @@ void BillTakeBack::relink(const Relink& relinked)
     const QString& saleId = relinked.sale;
     const QString& standing = relinked.standing;
     const bool queued = relinked.queued;
-    // The links of the computer that made the bill go out as its changes; any other computer
-    // stores the same links as they end, until the maker's rows come.
-    const auto write = [&](const QString& table, const QString& entity, const QString& id, const QString& assignments,
-                           const SqlParams& params) {
-        if (queued) {
-            change(table, entity, id, assignments, params);
-        } else {
-            m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET %2 WHERE id = ?").arg(table, assignments),
-                                       SqlParams(params) << id);
-        }
-    };
     // The standing bill's lines no order line holds yet, by product and quantity, and by the
     // order line each says it bills.
     QHash<QString, QStringList> standingItems;
@@ -574,24 +563,23 @@ void BillTakeBack::relink(const Relink& relinked)
         }
         if (item.isNull())
             m_leftLines[saleId].append(id);
-        write(QStringLiteral("restaurant_order_items"), orderLine, id, QStringLiteral("sale_id = ?, sale_item_id = ?"),
+        write(queued, QStringLiteral("restaurant_order_items"), orderLine, id, QStringLiteral("sale_id = ?, sale_item_id = ?"),
               { item.isNull() ? QVariant() : QVariant(standing), item });
         settles(line.at(1).toString());
     }
     for (const SqlRow& order :
          m_database.customSelect(QStringLiteral("SELECT id FROM restaurant_orders WHERE sale_id = ? ORDER BY id"), { saleId })) {
-        write(QStringLiteral("restaurant_orders"), QStringLiteral("restaurant_order"), order.at(0).toString(),
+        write(queued, QStringLiteral("restaurant_orders"), QStringLiteral("restaurant_order"), order.at(0).toString(),
               QStringLiteral("sale_id = ?"), { standing });
         settles(order.at(0).toString());
     }
-    // Every computer settles the bill's orders alike, from the rows it holds: two that do it send
-    // the same values, which meet at the account as one change.
+    // Every computer settles the bill's orders alike, from the rows it holds.
     std::sort(orders.begin(), orders.end());
     for (const QString& order : std::as_const(orders))
-        settleOrder(order, standing);
+        settleOrder(order, standing, queued);
 }
 
-void BillTakeBack::settleOrder(const QString& orderId, const QString& standing)
+void BillTakeBack::settleOrder(const QString& orderId, const QString& standing, bool sent)
 {
     const SqlRows rows = m_database.customSelect(
         QStringLiteral("SELECT status, table_id FROM restaurant_orders WHERE id = ?"), { orderId });
@@ -610,7 +598,7 @@ void BillTakeBack::settleOrder(const QString& orderId, const QString& standing)
         // Its bill that stands holds every line left: the order is settled, closed when that bill
         // was made (one date on every computer).
         if (status == u"open")
-            change(orders, orderEntity, orderId, QStringLiteral("status = 'billed', closed_at = ?"),
+            write(sent, orders, orderEntity, orderId, QStringLiteral("status = 'billed', closed_at = ?"),
                    { m_database.connection().selectValue(QStringLiteral("SELECT sale_date FROM sales WHERE id = ?"), { standing }) });
         return;
     }
@@ -625,12 +613,21 @@ void BillTakeBack::settleOrder(const QString& orderId, const QString& standing)
                                                                 "AND status = 'open' AND id <> ? ORDER BY id LIMIT 1"),
                                                  { table, orderId });
     if (other.empty()) {
-        change(orders, orderEntity, orderId, QStringLiteral("status = 'open', closed_at = NULL"));
+        write(sent, orders, orderEntity, orderId, QStringLiteral("status = 'open', closed_at = NULL"));
         return;
     }
     for (const SqlRow& line : billable)
-        change(QStringLiteral("restaurant_order_items"), orderLine, line.at(0).toString(), QStringLiteral("order_id = ?"),
-               { other.front().at(0) });
+        write(sent, QStringLiteral("restaurant_order_items"), orderLine, line.at(0).toString(), QStringLiteral("order_id = ?"),
+              { other.front().at(0) });
+}
+
+void BillTakeBack::write(bool sent, const QString& table, const QString& entity, const QString& id, const QString& assignments,
+                         const SqlParams& params)
+{
+    if (sent)
+        change(table, entity, id, assignments, params);
+    else
+        m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET %2 WHERE id = ?").arg(table, assignments), SqlParams(params) << id);
 }
 
 void BillTakeBack::change(const QString& table, const QString& entity, const QString& id, const QString& assignments,

@@ -14,16 +14,17 @@
 //     same row, once. A computer that joins later holds one live sale.
 //   - Every such computer also settles the bill's order lines and tells its user, from the rows
 //     present once the page is written, whoever made the bill: its lines name the bill that
-//     stands, each the standing bill's line that bills it (queued by the computer that made the
-//     yielding bill; any other stores them as they end until the maker's rows come). A line the
-//     standing bill lacks (the two bills chose different lines) is to bill again: its order is
-//     open again (or, when its table holds another open order here, the line joins that one),
-//     an order left with nothing to bill is billed as of the standing bill's date, each a queued
-//     change of the same values on every computer (meeting at the account, two of them differ in
-//     when they were written only). The notice, in French under an id derived from the bill
-//     (written once), names the lines left to bill and the orders that hold them. Money taken in
-//     cash keeps its cash movement: it is really in the drawer, and the notice asks to hand it
-//     back or explain it. Each row the rule changes in a page goes out once, as the page leaves it.
+//     stands, each the standing bill's line that bills it. A line the standing bill lacks (the
+//     two bills chose different lines) is to bill again: its order is open again (or, when its
+//     table holds another open order here, the line joins that one), and an order left with
+//     nothing to bill is billed as of the standing bill's date. The computer that made the
+//     yielding bill queues these changes; any other stores the same values as the rows end, their
+//     versions kept, until the maker's rows come: so the remaining computers, and one that joins
+//     later, hold the line open to bill without the maker. The notice, in French under an id
+//     derived from the bill (written once), names the lines then left to bill and the orders that
+//     hold them. Money taken in cash keeps its cash movement: it is really in the drawer, and the
+//     notice asks to hand it back or explain it. Each row the rule queues in a page goes out
+//     once, as the page leaves it.
 //   - An order line is one row for both bills: the account refuses the second computer's link.
 //     The computer whose bill stands sends its link again as soon as the account refuses its own
 //     (a push answered by the other's version), in the same run; a line pulled with the link of a
@@ -113,8 +114,14 @@ private:
     QStringList ordersOf(const QString& saleId) const;
     void relink(const Relink& relinked);
     // An order of a bill taken back here: open while a line is left to bill, billed as of the
-    // standing bill's date once none is.
-    void settleOrder(const QString& orderId, const QString& standing);
+    // standing bill's date once none is; `sent` as by write().
+    void settleOrder(const QString& orderId, const QString& standing, bool sent);
+    // The links and orders of a bill taken back, settled alike on every computer: the computer
+    // that made the bill sends them as its changes (`sent`, see change()); any other stores them
+    // as they end, its version and date kept, until the maker's rows come, so that every computer
+    // that derives them holds the same row.
+    void write(bool sent, const QString& table, const QString& entity, const QString& id, const QString& assignments,
+               const SqlParams& params = {});
     // Writes `assignments` (bound to `params`) on the row `id` of `table` as a change of this
     // computer, sent once the page ends: its version goes up once a page, however many of the
     // rule's writes touch it.
