@@ -325,8 +325,8 @@ TEST_F(DoubleBillTest, ALineLeftToBillJoinsTheOpenOrderOfItsTable)
 // again for the dessert, the notice names it, and its stock stays in; with `billedAgain`, A bills
 // the dessert again, still without B. When B comes back at last, it takes back what is left of
 // its own bill once, sees the same notice, and all three hold the same rows with nothing left
-// open but that notice. (B that took its own bill back before leaving is not made to meet the
-// dessert billed again: its settling of the lines, sent on its return, would meet A's new bill.)
+// open but that notice, its own settling of the dessert, sent on its return, giving way to A's
+// new bill of it.
 struct Absent {
     const char* name;
     bool bBillsFirst;  // B's bill has the smaller id: it stands
@@ -496,6 +496,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Absent { "AStands_BSyncsFirst_YieldingHoldsMore", false, true, true },
                     Absent { "BStands_ASyncsFirst_YieldingHoldsMore", true, false, true },
                     Absent { "BStands_BSyncsFirst_YieldingHoldsMore", true, true, true },
+                    Absent { "AStands_ASyncsFirst_DessertBilledAgain", false, false, true, true },
                     Absent { "AStands_BSyncsFirst_DessertBilledAgain", false, true, true, true },
                     Absent { "BStands_ASyncsFirst_DessertBilledAgain", true, false, true, true },
                     Absent { "BStands_BSyncsFirst_DessertBilledAgain", true, true, true, true }),

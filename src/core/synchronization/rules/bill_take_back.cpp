@@ -645,6 +645,57 @@ void BillTakeBack::change(const QString& table, const QString& entity, const QSt
     }
 }
 
+namespace {
+
+QString jsonText(const nlohmann::ordered_json& payload, const char* camel, const char* snake)
+{
+    if (!payload.is_object())
+        return {};
+    for (const char* key : { camel, snake }) {
+        const auto found = payload.find(key);
+        if (found != payload.end() && found->is_string())
+            return QString::fromStdString(found->get<std::string>());
+    }
+    return {};
+}
+
+} // namespace
+
+bool BillTakeBack::settlesPush(SyncApplier&, const QString& entityType, const nlohmann::ordered_json& pushed,
+                               const nlohmann::ordered_json& server) const
+{
+    const bool line = entityType == orderLine;
+    if (!line && entityType != u"restaurant_order")
+        return false;
+    const auto payload = server.is_object() ? server.find("payload") : server.end();
+    if (payload == server.end() || !payload->is_object())
+        return false;
+    const QString id = jsonText(pushed, "id", "id");
+    // Opened again here by a take-back: a line no bill holds, an order open again.
+    if (line ? !jsonText(pushed, "saleId", "sale_id").isEmpty() : jsonText(pushed, "status", "status") != u"open")
+        return false;
+    // The account's row moved on: billed (again) there.
+    if (line ? jsonText(*payload, "saleId", "sale_id").isEmpty() : jsonText(*payload, "status", "status") != u"billed")
+        return false;
+    const QString billedByTakenBack = QStringLiteral(
+        "SELECT 1 FROM sale_items i JOIN sales s ON s.id = i.sale_id JOIN restaurant_order_items l ON l.id = "
+        "i.restaurant_order_item_id WHERE s.deleted_at IS NOT NULL AND %1 = ? LIMIT 1");
+    return !m_database.customSelect(billedByTakenBack.arg(line ? QStringLiteral("l.id") : QStringLiteral("l.order_id")), { id })
+                .empty();
+}
+
+bool BillTakeBack::takeAccountCopy(SyncApplier&, const RemoteChange& copy)
+{
+    const QString sale = jsonText(copy.payload, "saleId", "sale_id");
+    if (sale.isEmpty() || !m_database.customSelect(QStringLiteral("SELECT 1 FROM sales WHERE id = ?"), { sale }).empty())
+        return false;
+    const QString table = copy.entityType == orderLine ? QStringLiteral("restaurant_order_items") : QStringLiteral("restaurant_orders");
+    m_database.customStatement(
+        QStringLiteral("UPDATE \"%1\" SET version = MIN(version, ?), sync_status = 'synced' WHERE id = ?").arg(table),
+        { copy.version - 1, copy.entityId });
+    return true;
+}
+
 QString BillTakeBack::device()
 {
     if (m_device.isEmpty())

@@ -24,7 +24,9 @@
 //     derived from the bill (written once), names the lines then left to bill and the orders that
 //     hold them. Money taken in cash keeps its cash movement: it is really in the drawer, and the
 //     notice asks to hand it back or explain it. Each row the rule queues in a page goes out
-//     once, as the page leaves it.
+//     once, as the page leaves it. The maker's settling, sent late (it took its bill back, then
+//     stayed away), gives way at the account to what a person did since with the line opened
+//     again (billed again elsewhere): the account's row is taken, with no conflict.
 //   - An order line is one row for both bills: the account refuses the second computer's link.
 //     The computer whose bill stands sends its link again as soon as the account refuses its own
 //     (a push answered by the other's version), in the same run; a line pulled with the link of a
@@ -71,6 +73,15 @@ public:
         return RowStep::write;
     }
     void finishPage(PulledPage& page) override { finish(page.changes); }
+    // This computer's settling of an order line or order of a bill taken back here (the line
+    // opened again to bill, its order open again), refused by a later change at the account (the
+    // line billed again on another computer while this one was away): the account's row is taken,
+    // no conflict offered, since every computer derived that settling alike.
+    bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+                     const nlohmann::ordered_json& server) const override;
+    // The account's copy it settled, naming a sale not here yet: this computer's row waits for it
+    // (the pull that follows brings the sale and the row); else the applier writes it.
+    bool takeAccountCopy(SyncApplier& applier, const RemoteChange& copy) override;
 
     // Before any row of the page is written: settles each pulled order line billed here by
     // another sale, so that a line may move to the bill that stands. Reads nothing more for a
