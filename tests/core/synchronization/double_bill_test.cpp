@@ -1,6 +1,6 @@
 // One table's lines billed on two computers apart: each computer made a sale of the same lines.
 // The bill with the smaller id stands everywhere; the other is taken back by every computer that
-// holds both, and the computer that made it tells its user so. All end with one sale per bill,
+// holds both, each of which tells the person so, in one notice of one id. All end with one sale per bill,
 // the stock out once, quiet within three runs whichever computer made the bill that stands, and
 // whether or not the computer that made the yielding bill comes back. A line only the yielding
 // bill held is billed again from its order, open again.
@@ -86,7 +86,7 @@ void DoubleBillTest::billOnBoth(const char* method, bool affectsCash, bool secon
     expectQuiet();
 
     const QString standing = std::min(onA.sale.id, onB->sale.id);
-    AppDatabase* owner = onA.sale.id < onB->sale.id ? m_second.get() : m_database.get();
+    QStringList noticeIds;
     for (AppDatabase* database : { m_database.get(), m_second.get() }) {
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sales WHERE deleted_at IS NULL AND status <> 'cancelled'")), 1)
             << "one sale for one bill";
@@ -109,11 +109,10 @@ void DoubleBillTest::billOnBoth(const char* method, bool affectsCash, bool secon
                           { m_product.id }),
                   8000);
 
-        // Only the computer that made the yielding bill tells its user, in French, until « Vu ».
+        // Every computer that took the bill back tells it, in French, until « Vu ».
         const std::vector<SyncConflict> notices = database->syncConflicts().select(QStringLiteral("resolution_status = 'open'"));
-        ASSERT_EQ(notices.size(), database == owner ? 1u : 0u);
-        if (notices.empty())
-            continue;
+        ASSERT_EQ(notices.size(), 1u);
+        noticeIds.append(notices.front().id);
         EXPECT_EQ(notices.front().entityType, QStringLiteral("sale"));
         EXPECT_NE(notices.front().entityId, standing);
         const QString text = notices.front().localPayload;
@@ -123,8 +122,10 @@ void DoubleBillTest::billOnBoth(const char* method, bool affectsCash, bool secon
         SyncLists::markSeen(*database, notices.front().id, {}, QDateTime::currentDateTimeUtc());
         EXPECT_EQ(openConflictCount(*database), 0);
     }
+    EXPECT_EQ(noticeIds.value(0), noticeIds.value(1)) << "one notice, the same on both";
     converge();
     expectEveryTableAlike();
+    EXPECT_EQ(openConflictCount(*m_database) + openConflictCount(*m_second), 0) << "seen once, not told again";
 }
 
 TEST_F(DoubleBillTest, ATableBilledOnBothComputersEndsWithOneSaleAndTheStockOutOnce)
@@ -215,9 +216,7 @@ TEST_P(DoubleBillChoiceTest, ALineTheStandingBillLacksIsBilledAgainFromItsOrder)
                   dessertLeft ? 7000 : 7500);
 
         const std::vector<SyncConflict> notices = database->syncConflicts().select(QStringLiteral("resolution_status = 'open'"));
-        ASSERT_EQ(notices.size(), database == &owner ? 1u : 0u);
-        if (notices.empty())
-            continue;
+        ASSERT_EQ(notices.size(), 1u);
         const QString text = notices.front().localPayload;
         EXPECT_TRUE(text.contains(QStringLiteral("ont déjà été encaissées sur un autre poste"))) << text.toStdString();
         EXPECT_EQ(text.contains(QStringLiteral("de nouveau à encaisser sur la commande « %1 » : Beignets.")
@@ -292,12 +291,15 @@ TEST_F(DoubleBillTest, ALineLeftToBillJoinsTheOpenOrderOfItsTable)
         EXPECT_EQ(line->orderId, next.id);
         EXPECT_FALSE(line->saleId.has_value());
     }
-    const std::vector<SyncConflict> notices = m_database->syncConflicts().select(QStringLiteral("resolution_status = 'open'"));
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_TRUE(notices.front().localPayload.contains(
-        QStringLiteral("de nouveau à encaisser sur la commande « %1 » : Beignets.").arg(next.orderNumber)))
-        << notices.front().localPayload.toStdString();
-    SyncLists::markSeen(*m_database, notices.front().id, {}, QDateTime::currentDateTimeUtc());
+    // Told on both, each naming the open order the dessert joined.
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        const std::vector<SyncConflict> notices = database->syncConflicts().select(QStringLiteral("resolution_status = 'open'"));
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_TRUE(notices.front().localPayload.contains(
+            QStringLiteral("de nouveau à encaisser sur la commande « %1 » : Beignets.").arg(next.orderNumber)))
+            << notices.front().localPayload.toStdString();
+        SyncLists::markSeen(*database, notices.front().id, {}, QDateTime::currentDateTimeUtc());
+    }
 
     const CheckoutResult again = RestaurantService(*m_database)
                                      .bill(m_a, next.id, std::nullopt,
@@ -317,13 +319,20 @@ TEST_F(DoubleBillTest, ALineLeftToBillJoinsTheOpenOrderOfItsTable)
 
 // The table billed on A and on B while apart; B synchronises once, before or after A, and is
 // not seen again (a broken till); a third computer joins afterwards. Whichever bill stands, the
-// computers that remain hold one live sale and the stock out once, alike row for row, with only
-// the notice of A's own bill when it yields. When B comes back at last, it takes back what is left
-// of its own bill once, sees its notice if its bill yielded, and all three hold the same rows.
+// computers that remain hold one live sale and the stock out once, alike row for row, each with
+// the one notice of the bill taken back (one id on every computer). With `yieldingHoldsMore`,
+// the yielding bill also billed a dessert the standing bill lacks: every computer opens its order
+// again for the dessert, the notice names it, and its stock stays in; with `billedAgain`, A bills
+// the dessert again, still without B. When B comes back at last, it takes back what is left of
+// its own bill once, sees the same notice, and all three hold the same rows with nothing left
+// open but that notice, its own settling of the dessert, sent on its return, giving way to A's
+// new bill of it.
 struct Absent {
     const char* name;
     bool bBillsFirst;  // B's bill has the smaller id: it stands
     bool bSyncsFirst;
+    bool yieldingHoldsMore = false;
+    bool billedAgain = false;  // the dessert billed again on A while B is away
 };
 
 void PrintTo(const Absent& absent, std::ostream* out)
@@ -338,19 +347,24 @@ class BillMakerAbsentTest : public DoubleBillTest, public testing::WithParamInte
 TEST_P(BillMakerAbsentTest, TheComputersThatRemainHoldOneSaleAndTheStockOutOnce)
 {
     const Absent absent = GetParam();
-    const QString order = orderOnBoth();
-    const auto billOn = [&](AppDatabase& database, const AppSession& session) {
-        return RestaurantService(database)
-            .bill(session, order, std::nullopt, { { .paymentMethodId = methodOf(database, "mobile_money"), .amount = 7000 } });
+    const QString order = orderOnBoth(/*dessert=*/absent.yieldingHoldsMore);
+    const QString dessert = absent.yieldingHoldsMore ? lineOf(order, m_dessert) : QString();
+    const QSet<QString> two { lineOf(order, m_product), lineOf(order, m_drink) };
+    // The bill made second yields: with `yieldingHoldsMore` it bills the dessert too.
+    const auto billOn = [&](AppDatabase& database, const AppSession& session, bool second) {
+        const bool all = second && absent.yieldingHoldsMore;
+        return RestaurantService(database).bill(
+            session, order, all ? std::nullopt : std::optional<QSet<QString>>(two),
+            { { .paymentMethodId = methodOf(database, "mobile_money"), .amount = all ? 7500 : 7000 } });
     };
     std::optional<CheckoutResult> onB;
     if (absent.bBillsFirst)
-        onB = billOn(*m_second, m_b);
+        onB = billOn(*m_second, m_b, false);
     QThread::msleep(2);
-    const CheckoutResult onA = billOn(*m_database, m_a);
+    const CheckoutResult onA = billOn(*m_database, m_a, absent.bBillsFirst);
     QThread::msleep(2);
     if (!absent.bBillsFirst)
-        onB = billOn(*m_second, m_b);
+        onB = billOn(*m_second, m_b, true);
     const QString standing = std::min(onA.sale.id, onB->sale.id);
     const QString yielding = std::max(onA.sale.id, onB->sale.id);
     ASSERT_EQ(standing == onB->sale.id, absent.bBillsFirst);
@@ -368,42 +382,91 @@ TEST_P(BillMakerAbsentTest, TheComputersThatRemainHoldOneSaleAndTheStockOutOnce)
         cleanRun(*third.engine);
     }
 
+    const QString orderNumber = m_database->restaurantOrders().findById(order)->orderNumber;
+    // The dessert billed again on A once its order is open again there: its own sale.
+    QString again;
     const auto expectOneBill = [&](AppDatabase& database) {
-        EXPECT_EQ(database.connection().selectValue(QStringLiteral("SELECT group_concat(id) FROM sales WHERE deleted_at IS NULL")).toString(),
-                  standing)
-            << "one live sale, the one with the smaller id";
-        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE direction = 'in' AND deleted_at IS NULL")), 1);
+        EXPECT_EQ(database.connection()
+                      .selectValue(QStringLiteral("SELECT group_concat(id, ' ') FROM (SELECT id FROM sales WHERE deleted_at IS NULL "
+                                                  "ORDER BY id)"))
+                      .toString(),
+                  again.isEmpty() ? standing : standing + u' ' + again)
+            << "one live sale per line, the one with the smaller id";
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE direction = 'in' AND deleted_at IS NULL")),
+                  again.isEmpty() ? 1 : 2);
         EXPECT_EQ(integer(database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { m_product.id }), 8000)
             << "the dishes leave stock once";
         EXPECT_EQ(integer(database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { m_drink.id }), 9000);
         EXPECT_EQ(integer(database, QStringLiteral("SELECT SUM(quantity_in - quantity_out) FROM stock_movements WHERE product_id = ?"),
                           { m_product.id }),
                   8000);
-        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM restaurant_order_items WHERE order_id = ? AND sale_id IS NOT ?"),
-                          { order, standing }),
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { m_dessert.id }),
+                  again.isEmpty() ? 10000 : 9000)
+            << "the dessert billed by the yielding bill alone comes back, and leaves once billed again";
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM restaurant_order_items WHERE order_id = ? AND id <> ? "
+                                                   "AND sale_id IS NOT ?"),
+                          { order, dessert, standing }),
                   0)
-            << "every line names the bill that stands";
-        EXPECT_EQ(database.restaurantOrders().findById(order)->saleId, std::optional<QString>(standing));
-        EXPECT_EQ(database.restaurantOrders().findById(order)->status, QStringLiteral("billed"));
-    };
-    // Only A's own bill taken back is told on A; the notice is closed by « Vu ».
-    const auto seeNotice = [&](AppDatabase& database, bool expected) {
-        const std::vector<SyncConflict> open = database.syncConflicts().select(QStringLiteral("resolution_status = 'open'"));
-        ASSERT_EQ(open.size(), expected ? 1u : 0u);
-        if (!expected)
+            << "every line the standing bill holds names it";
+        EXPECT_EQ(database.restaurantOrders().findById(order)->saleId, std::optional<QString>(again.isEmpty() ? standing : again))
+            << "the order names its last bill";
+        if (!absent.yieldingHoldsMore) {
+            EXPECT_EQ(database.restaurantOrders().findById(order)->status, QStringLiteral("billed"));
             return;
+        }
+        // The dessert is to bill again, on its order open again, until it is.
+        const std::optional<RestaurantOrderItem> line = database.restaurantOrderItems().findById(dessert);
+        EXPECT_EQ(line->saleId.value_or(QString()), again);
+        EXPECT_EQ(line->saleItemId.has_value(), !again.isEmpty());
+        EXPECT_EQ(line->orderId, order);
+        EXPECT_EQ(database.restaurantOrders().findById(order)->status, again.isEmpty() ? QStringLiteral("open") : QStringLiteral("billed"));
+        EXPECT_EQ(database.restaurantOrders().findById(order)->closedAt.has_value(), !again.isEmpty());
+    };
+    // The notice of the yielding bill taken back: one row of one id on every computer, closed by « Vu ».
+    QString noticeId;
+    const auto seeNotice = [&](AppDatabase& database, bool toldBeforeBilledAgain) {
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE entity_id = ?"), { yielding }), 1)
+            << "told once";
+        const std::vector<SyncConflict> open = database.syncConflicts().select(QStringLiteral("resolution_status = 'open'"));
+        ASSERT_EQ(open.size(), 1u);
+        if (noticeId.isEmpty())
+            noticeId = open.front().id;
+        EXPECT_EQ(open.front().id, noticeId);
+        EXPECT_EQ(open.front().entityType, QStringLiteral("sale"));
         EXPECT_EQ(open.front().entityId, yielding);
-        EXPECT_TRUE(open.front().localPayload.contains(QStringLiteral("ont déjà été encaissées sur un autre poste")));
+        const QString text = open.front().localPayload;
+        EXPECT_TRUE(text.contains(QStringLiteral("ont déjà été encaissées sur un autre poste"))) << text.toStdString();
+        // The dessert named while it is to bill: a computer told once it was billed again does not name it.
+        EXPECT_EQ(text.contains(QStringLiteral("de nouveau à encaisser sur la commande « %1 » : Beignets.").arg(orderNumber)),
+                  absent.yieldingHoldsMore && toldBeforeBilledAgain)
+            << text.toStdString();
         SyncLists::markSeen(database, open.front().id, {}, QDateTime::currentDateTimeUtc());
     };
     for (AppDatabase* database : { m_database.get(), third.database.get() }) {
         SCOPED_TRACE(database == m_database.get() ? "on A" : "on the computer that joined");
         expectOneBill(*database);
-        seeNotice(*database, database == m_database.get() && yielding == onA.sale.id);
+        seeNotice(*database, true);
     }
     EXPECT_EQ(service().pendingCount(), 0);
     EXPECT_EQ(third.engine->pendingCount(), 0);
     expectEveryTableAlike(*m_database, *third.database);
+
+    if (absent.billedAgain) {
+        // Still without B, the person who read the notice bills the dessert again on A.
+        again = RestaurantService(*m_database)
+                    .bill(m_a, order, std::nullopt, { { .paymentMethodId = methodOf(*m_database, "mobile_money"), .amount = 500 } })
+                    .sale.id;
+        for (int round = 0; round < 3; ++round) {
+            cleanRun(service());
+            cleanRun(*third.engine);
+        }
+        SCOPED_TRACE("the dessert billed again");
+        for (AppDatabase* database : { m_database.get(), third.database.get() }) {
+            expectOneBill(*database);
+            EXPECT_EQ(openConflictCount(*database), 0);
+        }
+        expectEveryTableAlike(*m_database, *third.database);
+    }
 
     // B comes back.
     for (int round = 0; round < 3; ++round) {
@@ -413,11 +476,14 @@ TEST_P(BillMakerAbsentTest, TheComputersThatRemainHoldOneSaleAndTheStockOutOnce)
     }
     SCOPED_TRACE("once B came back");
     expectOneBill(*m_second);
-    seeNotice(*m_second, yielding == onB->sale.id);
+    // B took back when it first held both bills: before leaving when it synchronised after A.
+    seeNotice(*m_second, !absent.billedAgain || !absent.bSyncsFirst);
     for (AppDatabase* database : { m_database.get(), third.database.get() }) {
         expectOneBill(*database);
         EXPECT_EQ(openConflictCount(*database), 0);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE entity_id = ?"), { yielding }), 1);
     }
+    EXPECT_EQ(m_secondSync->pendingCount(), 0);
     expectEveryTableAlike(*m_database, *m_second);
     expectEveryTableAlike(*m_database, *third.database);
 }
@@ -425,5 +491,13 @@ TEST_P(BillMakerAbsentTest, TheComputersThatRemainHoldOneSaleAndTheStockOutOnce)
 INSTANTIATE_TEST_SUITE_P(
     EitherBillEitherFirst, BillMakerAbsentTest,
     testing::Values(Absent { "AStands_ASyncsFirst", false, false }, Absent { "AStands_BSyncsFirst", false, true },
-                    Absent { "BStands_ASyncsFirst", true, false }, Absent { "BStands_BSyncsFirst", true, true }),
+                    Absent { "BStands_ASyncsFirst", true, false }, Absent { "BStands_BSyncsFirst", true, true },
+                    Absent { "AStands_ASyncsFirst_YieldingHoldsMore", false, false, true },
+                    Absent { "AStands_BSyncsFirst_YieldingHoldsMore", false, true, true },
+                    Absent { "BStands_ASyncsFirst_YieldingHoldsMore", true, false, true },
+                    Absent { "BStands_BSyncsFirst_YieldingHoldsMore", true, true, true },
+                    Absent { "AStands_ASyncsFirst_DessertBilledAgain", false, false, true, true },
+                    Absent { "AStands_BSyncsFirst_DessertBilledAgain", false, true, true, true },
+                    Absent { "BStands_ASyncsFirst_DessertBilledAgain", true, false, true, true },
+                    Absent { "BStands_BSyncsFirst_DessertBilledAgain", true, true, true, true }),
     [](const testing::TestParamInfo<Absent>& info) { return std::string(info.param.name); });

@@ -119,7 +119,8 @@ const std::vector<ChangePolicy>& changePolicies()
         { "restaurant_bill", mergedByRule, merge_rules::billTakeBack,
           "one order's lines billed on two computers: each sale line names the order line it bills, the bill with the "
           "smaller id stands and any computer holding both takes the other back, its stock movements reversed under ids "
-          "derived from the movements they reverse" },
+          "derived from the movements they reverse, its notice under an id derived from the sale, and a line only it "
+          "held opened again to bill with the same values on every computer" },
         { "production_completion", mergedByRule, merge_rules::completionTakeBack,
           "one production order completed on two computers: one completion stands" },
         { "kitchen_send", mergedByRule, merge_rules::kitchenSends,

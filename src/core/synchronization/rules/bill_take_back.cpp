@@ -45,6 +45,9 @@ void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>
     m_awaited.clear();
     m_orders.clear();
     m_resent.clear();
+    m_changed.clear();
+    m_changedIds.clear();
+    m_leftLines.clear();
     m_device.clear();
     if (std::none_of(changes.begin(), changes.end(), [](const RemoteChange& change) { return change.entityType == orderLine; }))
         return;
@@ -58,17 +61,21 @@ void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>
     QHash<QString, QStringList> linksOfSale;
     QHash<QString, QString> paymentOfLink;
     QHash<QString, const RemoteChange*> lastLineChange;
-    QSet<QString> twoBills;  // lines the page links to two sales
+    QHash<QString, QString> lastSale;  // line → the bill its latest change in the page names, if any
+    QSet<QString> twoBills;            // lines the page links to a bill, then to another or to none
     for (const RemoteChange& change : changes) {
         if (change.entityType == orderLine) {
             lastLineChange.insert(change.entityId, &change);
             const ColumnValues values = valuesOf(change);
-            if (const QString sale = textIn(values, QStringLiteral("sale_id")); !sale.isEmpty()) {
+            const QString sale = textIn(values, QStringLiteral("sale_id"));
+            if (const auto before = lastSale.constFind(change.entityId);
+                before != lastSale.constEnd() && !before->isEmpty() && before.value() != sale)
+                twoBills.insert(change.entityId);
+            lastSale.insert(change.entityId, sale);
+            if (!sale.isEmpty()) {
                 QList<Link>& links = pulledLines[change.entityId];
                 if (links.isEmpty())
                     lineOrder.append(change.entityId);
-                else if (links.constLast().sale != sale)
-                    twoBills.insert(change.entityId);
                 links.append({ sale, textIn(values, QStringLiteral("sale_item_id")) });
                 m_pulledLinks.insert(change.entityId, links.back());
             }
@@ -217,33 +224,38 @@ void BillTakeBack::finish(const std::vector<RemoteChange>& changes)
     }
 
     // Each bill that yields ends whole here (its rows the page brought included), its stock comes
-    // back, and the computer that made it tells its user.
+    // back, its lines name the bill that stands or are to bill again, and its user is told: every
+    // computer that holds both does it all alike, so that nothing waits for the one that made it.
     QStringList ended = m_standingOf.keys();
     ended.sort();
     for (const QString& sale : std::as_const(ended)) {
         endSale(sale);
         reverseStock(sale);
-        if (madeHere(m_database, sale))
-            writeNotice(sale, m_standingOf.value(sale));
         if (std::none_of(m_relinks.begin(), m_relinks.end(), [&](const Relink& relinked) { return relinked.sale == sale; }))
-            m_relinks.push_back({ sale, m_standingOf.value(sale), madeHere(m_database, sale), {} });
+            m_relinks.push_back({ sale, m_standingOf.value(sale), madeHere(m_database, sale), ordersOf(sale) });
     }
     for (const Relink& relinked : m_relinks) {
         if (!m_database.customSelect(QStringLiteral("SELECT 1 FROM sales WHERE id = ?"), { relinked.standing }).empty())
             relink(relinked);
     }
+    // Told once its lines are settled: the lines it left to bill are where they are to be billed.
+    for (const QString& sale : std::as_const(ended))
+        writeNotice(sale, m_standingOf.value(sale));
     m_relinks.clear();
     m_standingOf.clear();
     m_endedRows.clear();
+    m_leftLines.clear();
     // A line kept on the bill that stands here goes out again, so that the computer whose bill
     // yields learns of the link it missed (its own was refused when both were sent).
-    for (const QString& line : std::as_const(m_resent)) {
-        m_database.customStatement(QStringLiteral("UPDATE restaurant_order_items SET version = version + 1, updated_at = ?1, "
-                                                  "sync_status = 'pending' WHERE id = ?2"),
-                                   { row_codec::toSql(m_clock.now()), line });
-        queueRow(QStringLiteral("restaurant_order_items"), orderLine, line);
-    }
+    for (const QString& line : std::as_const(m_resent))
+        change(QStringLiteral("restaurant_order_items"), orderLine, line);
     m_resent.clear();
+    // Each row the rule changed goes out once, as it ends: a row two of its writes touched is one
+    // version, so that two computers that settle it alike send the same row.
+    for (const Changed& changed : std::as_const(m_changed))
+        queueRow(changed.table, changed.entity, changed.id);
+    m_changed.clear();
+    m_changedIds.clear();
     // What each computer offered to settle about these lines before the rule was applied is settled by it.
     const QVariant now = row_codec::toSql(m_clock.now());
     for (const QString& order : std::as_const(m_orders))
@@ -374,8 +386,7 @@ void BillTakeBack::yieldTo(const QString& saleId, const QString& standing)
 {
     m_standingOf.insert(saleId, standing);
     endSale(saleId);
-    const bool mine = madeHere(m_database, saleId);
-    m_relinks.push_back({ saleId, standing, mine, mine ? ordersOf(saleId) : QStringList() });
+    m_relinks.push_back({ saleId, standing, madeHere(m_database, saleId), ordersOf(saleId) });
 }
 
 void BillTakeBack::endSale(const QString& saleId)
@@ -439,7 +450,7 @@ void BillTakeBack::writeNotice(const QString& saleId, const QString& standing)
                                            { QStringLiteral("b"), standingNumber },
                                            { QStringLiteral("c"), Currency::of(sale.front().at(2).toString())
                                                                       .format(sale.front().at(1).toLongLong()) } };
-    const QString reason =
+    QString reason =
         inCash ? tr(QStringLiteral("Vente « {a} » reprise : ses lignes ont déjà été encaissées sur un autre poste (vente "
                                    "« {b} »). Elle est annulée et ses articles reviennent en stock, mais les espèces reçues "
                                    "restent dans la caisse : rendez les {c} au client ou justifiez l'écart à la clôture."),
@@ -448,6 +459,40 @@ void BillTakeBack::writeNotice(const QString& saleId, const QString& standing)
                                    "« {b} »). Elle est annulée et ses articles reviennent en stock ; si le client a payé deux "
                                    "fois, rendez-lui {c}."),
                     arguments);
+
+    // The lines it billed that are to bill again now, on the open orders that hold them: the
+    // lines its own lines say they bill, and those it was matched with by product (a bill of an
+    // older build), whichever computer opened them again.
+    QStringList lines;
+    for (const SqlRow& line : m_database.customSelect(
+             QStringLiteral("SELECT restaurant_order_item_id FROM sale_items WHERE sale_id = ? AND restaurant_order_item_id "
+                            "IS NOT NULL ORDER BY id"),
+             { saleId }))
+        lines.append(line.at(0).toString());
+    for (const QString& line : m_leftLines.value(saleId)) {
+        if (!lines.contains(line))
+            lines.append(line);
+    }
+    QStringList left;
+    QStringList onOrders;
+    for (const QString& line : std::as_const(lines)) {
+        const SqlRows open = m_database.customSelect(
+            QStringLiteral("SELECT l.product_name_snapshot, o.order_number FROM restaurant_order_items l JOIN restaurant_orders o "
+                           "ON o.id = l.order_id WHERE l.id = ? AND l.sale_id IS NULL AND l.hotel_charge_id IS NULL "
+                           "AND l.preparation_status <> 'cancelled' AND o.status = 'open'"),
+            { line });
+        if (open.empty())
+            continue;
+        left.append(open.front().at(0).toString());
+        if (!onOrders.contains(open.front().at(1).toString()))
+            onOrders.append(open.front().at(1).toString());
+    }
+    if (!left.isEmpty())
+        reason += u' '
+            + tr(QStringLiteral("La vente « {a} » ne contient pas ces lignes, de nouveau à encaisser sur la commande « {b} » : {c}."),
+                 { { QStringLiteral("a"), standingNumber },
+                   { QStringLiteral("b"), onOrders.join(QStringLiteral(", ")) },
+                   { QStringLiteral("c"), left.join(QStringLiteral(", ")) } });
     writeTakeBackNotice(m_database, m_clock.now(), QStringLiteral("sales"), QStringLiteral("sale"), saleId, reason, noticeOf(saleId));
 }
 
@@ -467,15 +512,12 @@ QStringList BillTakeBack::ordersOf(const QString& saleId) const
 // standing bill's line the page links it to, else the one that says it bills it, else (a bill of
 // an older build) the first of its lines of the same product and quantity held by no line, taken
 // in the order of the yielding bill's lines; a line the standing bill does not hold is left to
-// bill again.
+// bill again. Then its orders are settled, on every computer alike.
 void BillTakeBack::relink(const Relink& relinked)
 {
     const QString& saleId = relinked.sale;
     const QString& standing = relinked.standing;
     const bool queued = relinked.queued;
-    const QVariant now = row_codec::toSql(m_clock.now());
-    const QString versioned = queued ? QStringLiteral(", updated_at = ?3, version = version + 1, sync_status = 'pending'")
-                                     : QStringLiteral(", updated_at = COALESCE(?3, updated_at)");
     // The standing bill's lines no order line holds yet, by product and quantity, and by the
     // order line each says it bills.
     QHash<QString, QStringList> standingItems;
@@ -490,7 +532,7 @@ void BillTakeBack::relink(const Relink& relinked)
             billing.insert(item.at(2).toString(), { item.at(0).toString(), item.at(1).toString() });
     }
     const SqlRows lines = m_database.customSelect(
-        QStringLiteral("SELECT l.id, l.order_id, l.sale_item_id, y.product_id || '/' || y.quantity, l.product_name_snapshot "
+        QStringLiteral("SELECT l.id, l.order_id, l.sale_item_id, y.product_id || '/' || y.quantity "
                        "FROM restaurant_order_items l JOIN sale_items y ON y.id = l.sale_item_id WHERE l.sale_id = ? ORDER BY y.id"),
         { saleId });
     QHash<QString, QVariant> itemOf;
@@ -505,7 +547,12 @@ void BillTakeBack::relink(const Relink& relinked)
             standingItems[bills->second].removeOne(bills->first);
         }
     }
-    QStringList left;
+    QStringList orders = relinked.orders;
+    const auto settles = [&](const QString& order) {
+        m_orders.insert(order);
+        if (!orders.contains(order))
+            orders.append(order);
+    };
     for (const SqlRow& line : lines) {
         const QString id = line.at(0).toString();
         QVariant item = itemOf.value(id);
@@ -515,109 +562,138 @@ void BillTakeBack::relink(const Relink& relinked)
                 item = candidates.takeFirst();
         }
         if (item.isNull())
-            left.append(line.at(4).toString());
-        m_database.customStatement(
-            QStringLiteral("UPDATE restaurant_order_items SET sale_id = ?1, sale_item_id = ?2%1 WHERE id = ?4").arg(versioned),
-            { item.isNull() ? QVariant() : QVariant(standing), item, queued ? now : QVariant(), id });
-        m_orders.insert(line.at(1).toString());
-        if (queued)
-            queueRow(QStringLiteral("restaurant_order_items"), orderLine, id);
+            m_leftLines[saleId].append(id);
+        write(queued, QStringLiteral("restaurant_order_items"), orderLine, id, QStringLiteral("sale_id = ?, sale_item_id = ?"),
+              { item.isNull() ? QVariant() : QVariant(standing), item });
+        settles(line.at(1).toString());
     }
     for (const SqlRow& order :
          m_database.customSelect(QStringLiteral("SELECT id FROM restaurant_orders WHERE sale_id = ? ORDER BY id"), { saleId })) {
-        m_database.customStatement(QStringLiteral("UPDATE restaurant_orders SET sale_id = COALESCE(?2, ?1)%1 WHERE id = ?4").arg(versioned),
-                                   { standing, QVariant(), queued ? now : QVariant(), order.at(0) });
-        m_orders.insert(order.at(0).toString());
-        if (queued)
-            queueRow(QStringLiteral("restaurant_orders"), QStringLiteral("restaurant_order"), order.at(0).toString());
+        write(queued, QStringLiteral("restaurant_orders"), QStringLiteral("restaurant_order"), order.at(0).toString(),
+              QStringLiteral("sale_id = ?"), { standing });
+        settles(order.at(0).toString());
     }
-    if (!queued)
-        return;
-    // Only the computer that takes its bill back settles its orders, queued: every other one
-    // receives them as they end.
-    QStringList onOrders;
-    for (const QString& order : relinked.orders) {
-        const QString number = settleOrder(order);
-        if (!number.isEmpty() && !onOrders.contains(number))
-            onOrders.append(number);
-    }
-    if (!left.isEmpty() && !onOrders.isEmpty())
-        appendToNotice(noticeOf(relinked.sale),
-                       tr(QStringLiteral("La vente « {a} » ne contient pas ces lignes, de nouveau à encaisser sur la "
-                                         "commande « {b} » : {c}."),
-                          { { QStringLiteral("a"),
-                              m_database.connection()
-                                  .selectValue(QStringLiteral("SELECT invoice_number FROM sales WHERE id = ?"), { standing })
-                                  .toString() },
-                            { QStringLiteral("b"), onOrders.join(QStringLiteral(", ")) },
-                            { QStringLiteral("c"), left.join(QStringLiteral(", ")) } }));
+    // Every computer settles the bill's orders alike, from the rows it holds.
+    std::sort(orders.begin(), orders.end());
+    for (const QString& order : std::as_const(orders))
+        settleOrder(order, standing, queued);
 }
 
-QString BillTakeBack::settleOrder(const QString& orderId)
+void BillTakeBack::settleOrder(const QString& orderId, const QString& standing, bool sent)
 {
     const SqlRows rows = m_database.customSelect(
-        QStringLiteral("SELECT status, table_id, order_number FROM restaurant_orders WHERE id = ?"), { orderId });
+        QStringLiteral("SELECT status, table_id FROM restaurant_orders WHERE id = ?"), { orderId });
     if (rows.empty())
-        return {};
+        return;
     const QString status = rows.front().at(0).toString();
     if (status != u"open" && status != u"billed")
-        return {};
-    const QVariant now = row_codec::toSql(m_clock.now());
-    const QString bumped = QStringLiteral("updated_at = ?1, version = version + 1, sync_status = 'pending'");
+        return;
+    const QString orders = QStringLiteral("restaurant_orders");
+    const QString orderEntity = QStringLiteral("restaurant_order");
     const SqlRows billable = m_database.customSelect(
         QStringLiteral("SELECT id FROM restaurant_order_items WHERE order_id = ? AND preparation_status <> 'cancelled' "
                        "AND sale_id IS NULL AND hotel_charge_id IS NULL ORDER BY id"),
         { orderId });
-    const auto queueOrder = [&](const QString& id) {
-        queueRow(QStringLiteral("restaurant_orders"), QStringLiteral("restaurant_order"), id);
-    };
     if (billable.empty()) {
-        // Its bill that stands holds every line left: the order is settled.
-        if (status == u"open") {
-            m_database.customStatement(
-                QStringLiteral("UPDATE restaurant_orders SET status = 'billed', closed_at = ?1, %1 WHERE id = ?2").arg(bumped),
-                { now, orderId });
-            queueOrder(orderId);
-        }
-        return {};
+        // Its bill that stands holds every line left: the order is settled, closed when that bill
+        // was made (one date on every computer).
+        if (status == u"open")
+            write(sent, orders, orderEntity, orderId, QStringLiteral("status = 'billed', closed_at = ?"),
+                   { m_database.connection().selectValue(QStringLiteral("SELECT sale_date FROM sales WHERE id = ?"), { standing }) });
+        return;
     }
     if (status == u"open")
-        return rows.front().at(2).toString();
+        return;
     // A line left to bill on an order closed by the bill taken back: the order opens again, or,
     // when its table holds another open order here (one open order per table), the line joins it.
     const QVariant table = rows.front().at(1);
     const SqlRows other =
         table.isNull() ? SqlRows()
-                       : m_database.customSelect(QStringLiteral("SELECT id, order_number FROM restaurant_orders WHERE table_id = ? "
+                       : m_database.customSelect(QStringLiteral("SELECT id FROM restaurant_orders WHERE table_id = ? "
                                                                 "AND status = 'open' AND id <> ? ORDER BY id LIMIT 1"),
                                                  { table, orderId });
     if (other.empty()) {
-        m_database.customStatement(
-            QStringLiteral("UPDATE restaurant_orders SET status = 'open', closed_at = NULL, %1 WHERE id = ?2").arg(bumped),
-            { now, orderId });
-        queueOrder(orderId);
-        return rows.front().at(2).toString();
+        write(sent, orders, orderEntity, orderId, QStringLiteral("status = 'open', closed_at = NULL"));
+        return;
     }
-    for (const SqlRow& line : billable) {
-        m_database.customStatement(QStringLiteral("UPDATE restaurant_order_items SET order_id = ?2, %1 WHERE id = ?3").arg(bumped),
-                                   { now, other.front().at(0), line.at(0) });
-        queueRow(QStringLiteral("restaurant_order_items"), orderLine, line.at(0).toString());
-    }
-    return other.front().at(1).toString();
+    for (const SqlRow& line : billable)
+        write(sent, QStringLiteral("restaurant_order_items"), orderLine, line.at(0).toString(), QStringLiteral("order_id = ?"),
+              { other.front().at(0) });
 }
 
-void BillTakeBack::appendToNotice(const QString& notice, const QString& sentence)
+void BillTakeBack::write(bool sent, const QString& table, const QString& entity, const QString& id, const QString& assignments,
+                         const SqlParams& params)
 {
-    const SqlRows rows = m_database.customSelect(QStringLiteral("SELECT local_payload FROM sync_conflicts WHERE id = ?"), { notice });
-    if (rows.empty())
-        return;
-    nlohmann::ordered_json local = nlohmann::ordered_json::parse(rows.front().at(0).toString().toStdString(), nullptr, false);
-    if (!local.is_object())
-        return;
-    local["_error"] = local.value("_error", std::string()) + ' ' + sentence.toStdString();
+    if (sent)
+        change(table, entity, id, assignments, params);
+    else
+        m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET %2 WHERE id = ?").arg(table, assignments), SqlParams(params) << id);
+}
+
+void BillTakeBack::change(const QString& table, const QString& entity, const QString& id, const QString& assignments,
+                          const SqlParams& params)
+{
+    const bool first = !m_changedIds.contains(id);
+    m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET %2updated_at = ?, version = version + %3, sync_status = 'pending' "
+                                              "WHERE id = ?")
+                                   .arg(table, assignments.isEmpty() ? QString() : assignments + QStringLiteral(", "),
+                                        first ? QStringLiteral("1") : QStringLiteral("0")),
+                               SqlParams(params) << row_codec::toSql(m_clock.now()) << id);
+    if (first) {
+        m_changedIds.insert(id);
+        m_changed.push_back({ table, entity, id });
+    }
+}
+
+namespace {
+
+QString jsonText(const nlohmann::ordered_json& payload, const char* camel, const char* snake)
+{
+    if (!payload.is_object())
+        return {};
+    for (const char* key : { camel, snake }) {
+        const auto found = payload.find(key);
+        if (found != payload.end() && found->is_string())
+            return QString::fromStdString(found->get<std::string>());
+    }
+    return {};
+}
+
+} // namespace
+
+bool BillTakeBack::settlesPush(SyncApplier&, const QString& entityType, const nlohmann::ordered_json& pushed,
+                               const nlohmann::ordered_json& server) const
+{
+    const bool line = entityType == orderLine;
+    if (!line && entityType != u"restaurant_order")
+        return false;
+    const auto payload = server.is_object() ? server.find("payload") : server.end();
+    if (payload == server.end() || !payload->is_object())
+        return false;
+    const QString id = jsonText(pushed, "id", "id");
+    // Opened again here by a take-back: a line no bill holds, an order open again.
+    if (line ? !jsonText(pushed, "saleId", "sale_id").isEmpty() : jsonText(pushed, "status", "status") != u"open")
+        return false;
+    // The account's row moved on: billed (again) there.
+    if (line ? jsonText(*payload, "saleId", "sale_id").isEmpty() : jsonText(*payload, "status", "status") != u"billed")
+        return false;
+    const QString billedByTakenBack = QStringLiteral(
+        "SELECT 1 FROM sale_items i JOIN sales s ON s.id = i.sale_id JOIN restaurant_order_items l ON l.id = "
+        "i.restaurant_order_item_id WHERE s.deleted_at IS NOT NULL AND %1 = ? LIMIT 1");
+    return !m_database.customSelect(billedByTakenBack.arg(line ? QStringLiteral("l.id") : QStringLiteral("l.order_id")), { id })
+                .empty();
+}
+
+bool BillTakeBack::takeAccountCopy(SyncApplier&, const RemoteChange& copy)
+{
+    const QString sale = jsonText(copy.payload, "saleId", "sale_id");
+    if (sale.isEmpty() || !m_database.customSelect(QStringLiteral("SELECT 1 FROM sales WHERE id = ?"), { sale }).empty())
+        return false;
+    const QString table = copy.entityType == orderLine ? QStringLiteral("restaurant_order_items") : QStringLiteral("restaurant_orders");
     m_database.customStatement(
-        QStringLiteral("UPDATE sync_conflicts SET local_payload = ? WHERE id = ?"),
-        { QString::fromStdString(local.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)), notice });
+        QStringLiteral("UPDATE \"%1\" SET version = MIN(version, ?), sync_status = 'synced' WHERE id = ?").arg(table),
+        { copy.version - 1, copy.entityId });
+    return true;
 }
 
 QString BillTakeBack::device()

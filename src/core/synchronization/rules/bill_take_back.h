@@ -12,15 +12,21 @@
 //     and each unit that left stock comes back by an "adjustment" movement of the sale whose id
 //     and date come from the movement it reverses, queued: any computer that writes it writes the
 //     same row, once. A computer that joins later holds one live sale.
-//   - The computer that made the yielding bill also tells its user, in a notice in French under
-//     an id derived from the bill (written once), and settles the bill's order lines as a queued
-//     change: they name the bill that stands, each the standing bill's line that bills it. Money
-//     taken in cash keeps its cash movement: it is really in the drawer, and the notice asks to
-//     hand it back or explain it. A line the standing bill lacks (the two bills chose different
-//     lines) is to bill again: its order is open again (or, when its table holds another open
-//     order here, the line joins that one), an order left with nothing to bill is billed, and
-//     the notice names those lines. Any other computer stores those lines naming the bill that
-//     stands (or none) until the maker's rows come.
+//   - Every such computer also settles the bill's order lines and tells its user, from the rows
+//     present once the page is written, whoever made the bill: its lines name the bill that
+//     stands, each the standing bill's line that bills it. A line the standing bill lacks (the
+//     two bills chose different lines) is to bill again: its order is open again (or, when its
+//     table holds another open order here, the line joins that one), and an order left with
+//     nothing to bill is billed as of the standing bill's date. The computer that made the
+//     yielding bill queues these changes; any other stores the same values as the rows end, their
+//     versions kept, until the maker's rows come: so the remaining computers, and one that joins
+//     later, hold the line open to bill without the maker. The notice, in French under an id
+//     derived from the bill (written once), names the lines then left to bill and the orders that
+//     hold them. Money taken in cash keeps its cash movement: it is really in the drawer, and the
+//     notice asks to hand it back or explain it. Each row the rule queues in a page goes out
+//     once, as the page leaves it. The maker's settling, sent late (it took its bill back, then
+//     stayed away), gives way at the account to what a person did since with the line opened
+//     again (billed again elsewhere): the account's row is taken, with no conflict.
 //   - An order line is one row for both bills: the account refuses the second computer's link.
 //     The computer whose bill stands sends its link again as soon as the account refuses its own
 //     (a push answered by the other's version), in the same run; a line pulled with the link of a
@@ -55,9 +61,9 @@ public:
     const char* name() const override { return "bill_take_back"; }
     bool concerns(const Table& table) const override;
     void preparePage(PulledPage& page) override { prepare(page.applier, page.changes); }
-    // An order line the page brings with the links of two bills is written once, at its last
-    // change: its earlier link may name a bill that yields, which the line could not leave once
-    // written.
+    // An order line the page brings with the links of two bills, or linked then opened again to
+    // bill, is written once, at its last change: its earlier link may name a bill that yields,
+    // which the line could not leave once written.
     RowStep beforeWrite(PulledPage&, PulledRow& row) override
     {
         if (const auto last = m_lastLineChange.constFind(row.change.entityId);
@@ -67,6 +73,15 @@ public:
         return RowStep::write;
     }
     void finishPage(PulledPage& page) override { finish(page.changes); }
+    // This computer's settling of an order line or order of a bill taken back here (the line
+    // opened again to bill, its order open again), refused by a later change at the account (the
+    // line billed again on another computer while this one was away): the account's row is taken,
+    // no conflict offered, since every computer derived that settling alike.
+    bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+                     const nlohmann::ordered_json& server) const override;
+    // The account's copy it settled, naming a sale not here yet: this computer's row waits for it
+    // (the pull that follows brings the sale and the row); else the applier writes it.
+    bool takeAccountCopy(SyncApplier& applier, const RemoteChange& copy) override;
 
     // Before any row of the page is written: settles each pulled order line billed here by
     // another sale, so that a line may move to the bill that stands. Reads nothing more for a
@@ -91,8 +106,13 @@ private:
     struct Relink {
         QString sale;
         QString standing;
-        bool queued = false;  // the computer that made the yielding bill: its changes are queued
+        bool queued = false;  // the computer that made the yielding bill: its links are queued
         QStringList orders;   // the orders its lines belonged to when it was taken back
+    };
+    struct Changed {
+        QString table;
+        QString entity;
+        QString id;
     };
     // The yielding bill `saleId` decided in this page: ended here, its lines to relink.
     void yieldTo(const QString& saleId, const QString& standing);
@@ -100,14 +120,24 @@ private:
     void endSale(const QString& saleId);
     // Each unit the yielding sale took out of stock comes back, under an id derived from its movement.
     void reverseStock(const QString& saleId);
-    // The notice of this computer's bill taken back, written once.
+    // The notice of the bill taken back, written once, naming the lines it left to bill.
     void writeNotice(const QString& saleId, const QString& standing);
     QStringList ordersOf(const QString& saleId) const;
     void relink(const Relink& relinked);
-    // An order of a bill taken back here: open while a line is left to bill, billed once none is.
-    // Returns the number of the order its lines left to bill are on, empty when there are none.
-    QString settleOrder(const QString& orderId);
-    void appendToNotice(const QString& notice, const QString& sentence);
+    // An order of a bill taken back here: open while a line is left to bill, billed as of the
+    // standing bill's date once none is; `sent` as by write().
+    void settleOrder(const QString& orderId, const QString& standing, bool sent);
+    // The links and orders of a bill taken back, settled alike on every computer: the computer
+    // that made the bill sends them as its changes (`sent`, see change()); any other stores them
+    // as they end, its version and date kept, until the maker's rows come, so that every computer
+    // that derives them holds the same row.
+    void write(bool sent, const QString& table, const QString& entity, const QString& id, const QString& assignments,
+               const SqlParams& params = {});
+    // Writes `assignments` (bound to `params`) on the row `id` of `table` as a change of this
+    // computer, sent once the page ends: its version goes up once a page, however many of the
+    // rule's writes touch it.
+    void change(const QString& table, const QString& entity, const QString& id, const QString& assignments = {},
+                const SqlParams& params = {});
     void queueRow(const QString& table, const QString& entityName, const QString& id, bool created = false);
     // The sales the page's rows belong to that bill an order line another sale bills too.
     QStringList contestedSales(const std::vector<RemoteChange>& changes);
@@ -125,5 +155,8 @@ private:
     QSet<QString> m_resent;                // lines kept on the bill here, sent again
     QSet<QString> m_orders;                // orders whose lines the rule settled in this page
     std::vector<Relink> m_relinks;
+    std::vector<Changed> m_changed;        // rows the rule changed in this page, in the order it did
+    QSet<QString> m_changedIds;
+    QHash<QString, QStringList> m_leftLines;  // yielding sale → its lines the standing bill lacks, relinked in this page
     QString m_device;
 };
