@@ -684,7 +684,7 @@ bool BillTakeBack::settlesPush(SyncApplier&, const QString& entityType, const nl
                 .empty();
 }
 
-bool BillTakeBack::takeAccountCopy(SyncApplier&, const RemoteChange& copy)
+bool BillTakeBack::takeAccountCopy(SyncApplier&, const RemoteChange& copy, const nlohmann::ordered_json&)
 {
     const QString sale = jsonText(copy.payload, "saleId", "sale_id");
     if (sale.isEmpty() || !m_database.customSelect(QStringLiteral("SELECT 1 FROM sales WHERE id = ?"), { sale }).empty())

@@ -81,7 +81,7 @@ public:
                      const nlohmann::ordered_json& server) const override;
     // The account's copy it settled, naming a sale not here yet: this computer's row waits for it
     // (the pull that follows brings the sale and the row); else the applier writes it.
-    bool takeAccountCopy(SyncApplier& applier, const RemoteChange& copy) override;
+    bool takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json& pushed) override;
 
     // Before any row of the page is written: settles each pulled order line billed here by
     // another sale, so that a line may move to the bill that stands. Reads nothing more for a

@@ -84,7 +84,7 @@ bool ReceivedProducts::settlesPush(SyncApplier& applier, const QString& entityTy
     }
 }
 
-bool ReceivedProducts::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy)
+bool ReceivedProducts::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json&)
 {
     Table* table = applier.tableFor(copy.entityType);
     if (!table)

@@ -29,7 +29,7 @@ public:
     RowStep beforeWrite(PulledPage& page, PulledRow& row) override;
     bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
                      const nlohmann::ordered_json& server) const override;
-    bool takeAccountCopy(SyncApplier& applier, const RemoteChange& copy) override;
+    bool takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json& pushed) override;
 
 private:
     // Writes `values` (stored forms, bookkeeping included) over the movement `stored` and moves
