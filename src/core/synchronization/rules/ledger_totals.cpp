@@ -4,6 +4,7 @@
 #include "core/database/database_error.h"
 #include "core/i18n/translation.h"
 #include "core/synchronization/rules/take_back_rows.h"
+#include "core/utils/ids.h"
 #include "core/utils/money.h"
 
 #include <QSet>
@@ -289,7 +290,6 @@ void LedgerTotalsToRecount::recount(AppDatabase& database)
             return row ? row->value(QStringLiteral("beyond")).toLongLong() : 0;
         };
         for (const QString& id : ids) {
-            const qint64 before = amountOf(beyond(id));
             try {
                 database.transaction([&] {
                     for (const QString& statement : total.recount)
@@ -299,9 +299,14 @@ void LedgerTotalsToRecount::recount(AppDatabase& database)
                 if (error.extendedCode() != checkFailed && error.extendedCode() != triggerFailed)
                     throw;
             }
+            // Told once for each figure the ledger reaches beyond the bound, whatever brought it
+            // there: a payment counted now, or a return whose credit was counted before (a stored
+            // total does not say what the ledger held beyond it when it was last counted).
             const std::optional<SqlRow> after = beyond(id);
-            if (amountOf(after) > 0 && amountOf(after) > before && total.notice)
-                writeTakeBackNotice(database, QDateTime::currentDateTime(), total.table, total.entity, id, total.notice(*after));
+            const qint64 amount = amountOf(after);
+            if (amount > 0 && total.notice)
+                writeTakeBackNotice(database, QDateTime::currentDateTime(), total.table, total.entity, id, total.notice(*after),
+                                    stableId(QStringLiteral("beyond"), total.table + u'/' + id + u'/' + QString::number(amount)));
         }
     }
     m_rows.clear();
