@@ -1194,13 +1194,25 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
                 EXPECT_EQ(after.at(table), digest) << table.toStdString() << " differs from its ledger "
                                                    << total.table.toStdString() << "." << total.columns.join(u',').toStdString();
         }
-        // A sale's balance is its total less what was paid and credited; no number twice.
-        EXPECT_EQ(integer(database, QStringLiteral(
-                                        "SELECT COUNT(*) FROM sales s WHERE s.status IN ('validated', 'partially_paid', 'paid') "
-                                        "AND s.balance_due <> s.total_amount - (SELECT COALESCE(SUM(amount), 0) FROM "
-                                        "sale_payments p WHERE p.sale_id = s.id AND p.amount > 0) - (SELECT COALESCE(SUM("
-                                        "credited_amount), 0) FROM sale_returns r WHERE r.sale_id = s.id AND r.deleted_at IS NULL)")),
+        // A sale's balance is its total less what was paid and credited, never below 0: what its
+        // ledger holds beyond its total (a debt paid at two tills, a payment at one and the whole
+        // handed back at the other) is money to give back, of which this computer told its person.
+        const QString beyond = QStringLiteral(
+            "(SELECT COALESCE(SUM(amount), 0) FROM sale_payments p WHERE p.sale_id = s.id AND p.amount > 0) + (SELECT "
+            "COALESCE(SUM(credited_amount), 0) FROM sale_returns r WHERE r.sale_id = s.id AND r.deleted_at IS NULL) "
+            "- s.total_amount");
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sales s WHERE s.status IN ('validated', "
+                                                   "'partially_paid', 'paid') AND s.balance_due <> MAX(-(%1), 0)")
+                                        .arg(beyond)),
                   0);
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sales s WHERE s.status IN ('validated', "
+                                                   "'partially_paid', 'paid') AND %1 > 0 AND (s.status <> 'paid' OR NOT "
+                                                   "EXISTS (SELECT 1 FROM sync_conflicts n WHERE n.entity_type = 'sale' "
+                                                   "AND n.entity_id = s.id AND n.local_payload LIKE '%payée en trop%'))")
+                                        .arg(beyond)),
+                  0)
+            << "money to give back, told";
+        // No number twice.
         // A unit is handed back once: the returns that stand never pass what was sold, and a return
         // taken back leaves no refund in its sale.
         EXPECT_EQ(integer(database, QStringLiteral(
@@ -1310,7 +1322,9 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
 namespace {
 
 // Days of two and three computers, and days drawn once from the clock when the day's one-time
-// changes were added, on two, three and four computers: none was chosen for what it does.
+// changes were added, on two, three and four computers: none was chosen for what it does. Beside
+// them, five days of two computers that 300 more seeds found ending with a sale paid beyond its
+// total (92, 102, 122, 130, 144).
 std::vector<Shape> shapes()
 {
     std::vector<Shape> all;
@@ -1319,7 +1333,7 @@ std::vector<Shape> shapes()
     for (unsigned seed = 101; seed <= 110; ++seed)
         all.push_back({ 3, seed });
     const std::pair<int, std::vector<unsigned>> drawn[] = {
-        { 2, { 160741441, 1333795677, 582650318, 602313552 } },
+        { 2, { 160741441, 1333795677, 582650318, 602313552, 92, 102, 122, 130, 144 } },
         { 3, { 1173642468, 911642252, 1823203869, 1202182775 } },
         { 4, { 1228760111, 1313899577, 233968178, 2065208506 } },
     };

@@ -7,6 +7,7 @@
 
 #include "features/customers/data/customer_service.h"
 #include "features/pharmacy/data/pharmacy_service.h"
+#include "features/retail/data/return_service.h"
 #include "features/sales/data/customer_balances.h"
 #include "features/sync/data/sync_lists.h"
 
@@ -175,4 +176,47 @@ TEST_F(ShortfallsTest, ADebtPaidInFullAtTwoTillsIsMoneyToGiveBackNeverABalanceBe
         seeEveryNotice(*database);
     }
     expectAlike(QStringLiteral("sales"));
+}
+
+// A debt of 2 000 of which A took 200; the article handed back at both counters before they meet,
+// first at B (credited whole, B knowing nothing of the 200) and then at A (1 800 credited, the
+// 200 refunded). B's return stands, A's is taken back with its refund: the sale holds 200 paid
+// and 2 000 credited, nothing due, 200 to give back, and each person is told so, also on A,
+// where what went beyond came with a return rather than with a payment.
+TEST_F(ShortfallsTest, ADebtPaidAtOneTillAndHandedBackWholeAtTheOtherIsMoneyToGiveBackOnBoth)
+{
+    const Product soap = productOnA(QStringLiteral("Savon de Marseille"), 2000, 100, 10000);
+    const Customer customer = CustomerService(*m_database).create(m_a, { .fullName = QStringLiteral("Mme Ngo") });
+    const CheckoutResult sale = SalesService(*m_database).checkout(
+        m_a, { .lines = { { .productId = soap.id, .name = soap.name, .quantity = 1000, .unitPrice = 2000, .isStockable = true,
+                            .unitCost = 100 } },
+               .customerId = customer.id });
+    converge();
+
+    SalesService(*m_database).paySale(m_a, sale.sale.id, mobile(*m_database, 200));
+    const QString line = sale.items.front().id;
+    ReturnService(*m_second).createReturn(m_b, { { .saleItemId = line, .quantity = 1000 } }, QStringLiteral("Défaut"),
+                                          methodOf(*m_second, "mobile_money"), sale.sale.id);
+    ReturnService(*m_database).createReturn(m_a, { { .saleItemId = line, .quantity = 1000 } }, QStringLiteral("Défaut"),
+                                            methodOf(*m_database, "mobile_money"), sale.sale.id);
+    converge();
+
+    for (const auto& [database, session] : { std::pair { m_database.get(), &m_a }, std::pair { m_second.get(), &m_b } }) {
+        SCOPED_TRACE(database == m_database.get() ? "A" : "B");
+        const Sale held = *database->sales().findById(sale.sale.id);
+        EXPECT_EQ(held.status, QStringLiteral("paid"));
+        EXPECT_EQ(held.paidAmount, 200);
+        EXPECT_EQ(held.balanceDue, 0) << "never a balance below 0";
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COALESCE(SUM(credited_amount), 0) FROM sale_returns "
+                                                    "WHERE sale_id = ? AND deleted_at IS NULL"),
+                          { sale.sale.id }),
+                  2000);
+        EXPECT_EQ(SalesService(*database).detail(*session, sale.sale.id).toGiveBack, 200);
+        const QStringList sales = noticesOf(*database, "sale");
+        ASSERT_EQ(sales.size(), 1);
+        EXPECT_TRUE(sales.front().contains(QStringLiteral("sont à rendre au client"))) << sales.front().toStdString();
+        seeEveryNotice(*database);
+    }
+    expectAlike(QStringLiteral("sales"));
+    expectAlike(QStringLiteral("sale_returns"));
 }

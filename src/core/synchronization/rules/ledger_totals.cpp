@@ -321,7 +321,6 @@ void LedgerTotalsToRecount::recount(AppDatabase& database)
         };
         const QHash<QString, QString> held = m_held.value(&total);
         for (const QString& id : ids) {
-            const qint64 before = amountOf(beyond(id));
             const std::optional<QVariant> written = overrulable(id);
             try {
                 database.transaction([&] {
@@ -332,9 +331,14 @@ void LedgerTotalsToRecount::recount(AppDatabase& database)
                 if (error.extendedCode() != checkFailed && error.extendedCode() != triggerFailed)
                     throw;
             }
+            // Told once for each figure the ledger reaches beyond the bound, whatever brought it
+            // there: a payment counted now, or a return whose credit was counted before (a stored
+            // total does not say what the ledger held beyond it when it was last counted).
             const std::optional<SqlRow> after = beyond(id);
-            if (amountOf(after) > 0 && amountOf(after) > before && total.notice)
-                writeTakeBackNotice(database, QDateTime::currentDateTime(), total.table, total.entity, id, total.notice(*after));
+            const qint64 amount = amountOf(after);
+            if (amount > 0 && total.notice)
+                writeTakeBackNotice(database, QDateTime::currentDateTime(), total.table, total.entity, id, total.notice(*after),
+                                    stableId(QStringLiteral("beyond"), total.table + u'/' + id + u'/' + QString::number(amount)));
             // Held before the page or the choice wrote the row, or once they wrote it.
             const bool wasHeld = written
                 && (written->toString() == total.overruled->value

@@ -90,8 +90,9 @@ struct LedgerTotal {
     // What the ledger can hold beyond the total's bound once two computers wrote to it (money
     // received above what was due): `beyond` reads it for the key ?1 from the stored row, as the
     // integer column "beyond" (0 or less: nothing beyond) beside what the notice names. When a
-    // recount makes it grow, the person reads `notice` of that row (a French sentence) as a
-    // notice about the row of entity `entity`, closed with « Vu ».
+    // recount finds a figure beyond that this computer has not told yet, the person reads
+    // `notice` of that row (a French sentence) as a notice about the row of entity `entity`,
+    // closed with « Vu »; once for each figure, whichever ledger rows brought it there.
     QString beyond = {};
     QString entity = {};
     std::function<QString(const SqlRow&)> notice = {};
