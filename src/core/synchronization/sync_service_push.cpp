@@ -28,6 +28,9 @@
 //       a transaction of its own; what it cannot apply becomes a conflict of its own. The rule
 //       that settled a refusal takes the server's copy first, its own way (the one-time rows
 //       take it whole, in place of this computer's row); what it leaves is applied with the rest.
+//       A refusal that stays a conflict may still have its copy taken by a rule (a one-time
+//       row this computer has not changed since: taken whole, its date and number being the
+//       other computer's), the conflict kept to compare.
 //   (5) A batch carries at most one change of a row whose id every computer derives alike (a
 //       one-time change's rows): the account may hold that row as another computer made it, and
 //       a later change made here is sent only once the earlier one's verdict is known, on top of
@@ -224,7 +227,9 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
                             .version = version != server->end() ? jsonInteger(*version).value_or(0) : 0,
                             .payload = *payload,
                         });
-                        takenBy.push_back(settledBy);
+                        takenBy.push_back(settledBy ? settledBy
+                                                    : m_applier->rules().takesRefusedCopy(*m_applier, change.entityType,
+                                                                                          change.payload));
                         pushedFor.push_back(&change.payload);
                     }
                 }

@@ -1324,7 +1324,8 @@ namespace {
 // Days of two and three computers, and days drawn once from the clock when the day's one-time
 // changes were added, on two, three and four computers: none was chosen for what it does. Beside
 // them, five days of two computers that 300 more seeds found ending with a sale paid beyond its
-// total (92, 102, 122, 130, 144).
+// total (92, 102, 122, 130, 144). And days found among extra seeds, not drawn blind: four
+// computers of seed 772, a month's pay made and cancelled on one before another sent its own.
 std::vector<Shape> shapes()
 {
     std::vector<Shape> all;
@@ -1335,7 +1336,7 @@ std::vector<Shape> shapes()
     const std::pair<int, std::vector<unsigned>> drawn[] = {
         { 2, { 160741441, 1333795677, 582650318, 602313552, 92, 102, 122, 130, 144 } },
         { 3, { 1173642468, 911642252, 1823203869, 1202182775 } },
-        { 4, { 1228760111, 1313899577, 233968178, 2065208506 } },
+        { 4, { 1228760111, 1313899577, 233968178, 2065208506, 772 } },
     };
     for (const auto& [computers, seeds] : drawn)
         for (const unsigned seed : seeds)
@@ -1427,6 +1428,52 @@ TEST_P(MadeTwiceThenCancelledTest, TheCancellationStandsOnTheAccountsCopy)
 
 INSTANTIATE_TEST_SUITE_P(Cancelled, MadeTwiceThenCancelledTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "OnBoth" : "OnTheFirstOnly"; });
+
+// One month's pay paid on two computers apart; the second sends it, cancels its salary expense
+// and sends that too before the first sends its own. The account's copy the first meets is the
+// month's pay already cancelled, made at another time under another number: the first holds it
+// as the account does, its validated expense replaced, and after « Comparer » (the other
+// computer's version kept) or « Vu » every table is alike and the money came back once.
+class CancelledBeforeTheOtherSentTest : public LinkedComputersTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(CancelledBeforeTheOtherSentTest, TheFirstHoldsTheCancelledCopy)
+{
+    const bool compared = GetParam();
+    const Employee awa = StaffService(*m_database).saveEmployee(
+        m_a, { .fullName = QStringLiteral("Awa Diop"), .hireDate = QStringLiteral("2025-01-06"), .baseSalary = 100000 });
+    converge();
+    const QString period = QStringLiteral("2026-03");
+    const std::pair<AppDatabase*, const AppSession*> both[] = { { m_second.get(), &m_b }, { m_database.get(), &m_a } };
+    for (const auto& [database, session] : both) {
+        StaffService staff(*database);
+        staff.pay(*session, staff.compute(*session, awa.id, period), methodOf(*database, "transfer"));
+    }
+    cleanRun(*m_secondSync);
+    const QString expense = m_second->payslips().selectOne(QStringLiteral("employee_id = ?"), { awa.id })->expenseId.value_or(QString());
+    ExpenseService(*m_second).cancel(m_b, expense, QStringLiteral("Erreur de saisie"));
+    cleanRun(*m_secondSync);
+    converge();
+    for (const auto& [database, session] : both) {
+        for (const SyncConflict& conflict : database->syncConflicts().select(QStringLiteral("resolution_status = 'open'"))) {
+            if (compared)
+                EXPECT_NO_THROW(ConflictResolver(*database).resolve(*session, conflict, {})) << conflict.entityType.toStdString();
+            else
+                SyncLists::markSeen(*database, conflict.id, session->user.id, QDateTime::currentDateTime());
+        }
+    }
+    converge();
+    for (const auto& [database, session] : both) {
+        EXPECT_EQ(openConflictCount(*database), 0);
+        EXPECT_EQ(database->expenses().findById(expense)->status, QStringLiteral("cancelled"));
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE party_id = ? AND direction = 'in'"), { expense }), 1);
+    }
+    expectEveryTableAlike();
+}
+
+INSTANTIATE_TEST_SUITE_P(Settled, CancelledBeforeTheOtherSentTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Compared" : "Seen"; });
 
 // One table opened on two computers apart while a third holds the order that will yield and adds
 // a line to it: only the computer that opened that order moves its lines (then edits one of

@@ -56,6 +56,12 @@ bool OneTimeRows::settlesPush(SyncApplier& applier, const QString& entityType, c
     return here && madeTwice(applier, entityType, entityId, *here, server);
 }
 
+bool OneTimeRows::takesRefusedCopy(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed) const
+{
+    const QString entityId = idIn(pushed);
+    return isDerivedId(entityId) && applier.tableFor(entityType) && !changedSincePushed(applier, entityType, entityId, pushed);
+}
+
 std::optional<nlohmann::ordered_json> OneTimeRows::changedSincePushed(SyncApplier& applier, const QString& entityType,
                                                                       const QString& entityId,
                                                                       const nlohmann::ordered_json& pushed) const

@@ -59,6 +59,11 @@ public:
     // something up to date on removal: the push then applies the copy as any pulled change.
     // A row this computer changed after the version it pushed keeps that change on the copy.
     bool takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json& pushed) override;
+    // A row under a derived id that this computer has not changed since it pushed it, refused by
+    // a copy that differs in more than circumstances (made there, then cancelled there before
+    // this computer sent its own): the conflict stays to compare, and the copy is taken whole
+    // all the same, as the applier could not write it over a validated row whose date differs.
+    bool takesRefusedCopy(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed) const override;
 
     // Whether a change of `entityId` refused by the account is that same row (made, or changed by
     // the same step of one change, on both): `pushed` (the queued payload) and `server` (the

@@ -91,6 +91,12 @@ public:
     {
         return false;
     }
+    // A push the account refused that stays a conflict to offer, whose copy this rule still
+    // takes its own way (takeAccountCopy) in place of the applier's write.
+    virtual bool takesRefusedCopy(SyncApplier&, const QString& /*entityType*/, const nlohmann::ordered_json& /*pushed*/) const
+    {
+        return false;
+    }
     virtual bool settlesDifference(const QString& /*table*/, const QString& /*column*/, const QString& /*local*/,
                                    const QString& /*remote*/) const
     {

@@ -217,6 +217,15 @@ SyncRule* SyncRules::settlesPush(SyncApplier& applier, const QString& entityType
     return nullptr;
 }
 
+SyncRule* SyncRules::takesRefusedCopy(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed) const
+{
+    for (const auto& rule : m_rules) {
+        if (rule->takesRefusedCopy(applier, entityType, pushed))
+            return rule.get();
+    }
+    return nullptr;
+}
+
 bool SyncRules::settlesDifference(const QString& table, const QString& column, const QString& local, const QString& remote) const
 {
     for (const auto& rule : m_rules) {

@@ -28,6 +28,9 @@ public:
     // push hands that rule the account's copy once its verdicts are committed (takeAccountCopy).
     SyncRule* settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
                           const nlohmann::ordered_json& server) const;
+    // The first rule that takes the account's copy of a refusal no rule settles, or none (the
+    // applier writes it).
+    SyncRule* takesRefusedCopy(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed) const;
     bool settlesDifference(const QString& table, const QString& column, const QString& local, const QString& remote) const;
     void finishPull(const QDateTime& now);
 
