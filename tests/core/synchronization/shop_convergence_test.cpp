@@ -1391,14 +1391,24 @@ TEST_F(MadeTwiceCancelledTwiceTest, TheSalaryExpenseIsCancelledOnceAlikeOnBoth)
 // the first learns of it, its salary expense cancelled on the first (and maybe on the second
 // too). The first computer's creation meets the second's on the account and takes its copy, its
 // own cancellation kept on top of it: the expense is cancelled once, alike on both, under the
-// second computer's number and date, with nothing left to settle.
-class MadeTwiceThenCancelledTest : public LinkedComputersTest, public ::testing::WithParamInterface<bool>
+// second computer's number and date, with nothing left to settle. When the second's cancellation
+// reached the account first, the first's row is that copy but for circumstances: it takes the
+// copy whole, its own changes dropped, and sends nothing more.
+struct CancelledCase {
+    const char* name;
+    bool cancelledOnBoth;
+    bool secondsCancellationSentFirst;
+};
+
+void PrintTo(const CancelledCase& shape, std::ostream* out) { *out << shape.name; }
+
+class MadeTwiceThenCancelledTest : public LinkedComputersTest, public ::testing::WithParamInterface<CancelledCase>
 {
 };
 
 TEST_P(MadeTwiceThenCancelledTest, TheCancellationStandsOnTheAccountsCopy)
 {
-    const bool cancelledOnBoth = GetParam();
+    const bool cancelledOnBoth = GetParam().cancelledOnBoth;
     const Employee awa = StaffService(*m_database).saveEmployee(
         m_a, { .fullName = QStringLiteral("Awa Diop"), .hireDate = QStringLiteral("2025-01-06"), .baseSalary = 100000 });
     converge();
@@ -1415,6 +1425,16 @@ TEST_P(MadeTwiceThenCancelledTest, TheCancellationStandsOnTheAccountsCopy)
     ExpenseService(*m_database).cancel(m_a, expense, QStringLiteral("Erreur de saisie"));
     if (cancelledOnBoth)
         ExpenseService(*m_second).cancel(m_b, expense, QStringLiteral("Erreur de saisie"));
+    if (GetParam().secondsCancellationSentFirst) {
+        cleanRun(*m_secondSync);
+        const nlohmann::json copy = m_server->row(accountEmail, QStringLiteral("expense"), expense);
+        cleanRun(service());
+        EXPECT_EQ(service().pendingCount(), 0) << "the copy taken whole goes out no more";
+        EXPECT_EQ(m_server->row(accountEmail, QStringLiteral("expense"), expense).at("version"), copy.at("version"));
+        const std::optional<Expense> taken = m_database->expenses().findById(expense);
+        EXPECT_EQ(taken->updatedAt, m_second->expenses().findById(expense)->updatedAt) << "the second's circumstances, whole";
+        EXPECT_EQ(taken->syncStatus, QStringLiteral("synced"));
+    }
     converge();
     for (const auto& [database, session] : both) {
         EXPECT_EQ(openConflictCount(*database), 0);
@@ -1426,8 +1446,10 @@ TEST_P(MadeTwiceThenCancelledTest, TheCancellationStandsOnTheAccountsCopy)
     expectEveryTableAlike();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cancelled, MadeTwiceThenCancelledTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "OnBoth" : "OnTheFirstOnly"; });
+INSTANTIATE_TEST_SUITE_P(Cancelled, MadeTwiceThenCancelledTest,
+                         ::testing::Values(CancelledCase { "OnTheFirstOnly", false, false }, CancelledCase { "OnBoth", true, false },
+                                           CancelledCase { "OnBothTheSecondsSentFirst", true, true }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // One month's pay paid on two computers apart; the second sends it, cancels its salary expense
 // and sends that too before the first sends its own. The account's copy the first meets is the

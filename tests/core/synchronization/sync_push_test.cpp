@@ -4,6 +4,7 @@
 #include "sync_engine_test.h"
 
 #include "core/database/generated/catalog_tables.h"
+#include "core/database/generated/sales_tables.h"
 #include "core/database/generated/sync_tables.h"
 #include "core/database/generated/trade_tables.h"
 #include "core/synchronization/conflict_resolver.h"
@@ -250,7 +251,7 @@ TEST_F(SyncPushTest, ARefusedChangeBecomesAConflictAndTheServerRowWins)
 // barcode, here where this computer's copy of the row was removed) removes nothing: it is written
 // as any pulled row, and the key's meeting is a conflict naming the row that holds the key. The
 // removal here, which the account's live copy does not hold, is a choice of its own.
-TEST_F(SyncPushTest, TheAccountsCopyOfARowMadeTwiceRemovesNoRowThatHoldsItsKey)
+TEST_F(SyncPushTest, ARemovalRefusedForTheAccountsLiveCopyKeepsTheRowThatHoldsItsKeyHere)
 {
     const QString product = addProducts(1).front();
     const QString barcode = QStringLiteral("3017620422003");
@@ -289,6 +290,44 @@ TEST_F(SyncPushTest, TheAccountsCopyOfARowMadeTwiceRemovesNoRowThatHoldsItsKey)
     const auto local = nlohmann::json::parse(conflicts.back().at(0).toString().toStdString());
     EXPECT_EQ(local.value("_holder_id", ""), holder.toStdString());
     EXPECT_EQ(local.value("_error", ""), "Référence déjà utilisée sur ce poste : code-barres « 3017620422003 ».");
+}
+
+TEST_F(SyncPushTest, TheAccountsCopyOfARowMadeTwiceRemovesNoRowThatHoldsItsKey)
+{
+    const QString user = m_database->connection().selectValue(QStringLiteral("SELECT id FROM users LIMIT 1")).toString();
+    const QString number = QStringLiteral("FAC-2026-P01-000001");
+    const QString made = stableId(QStringLiteral("sale"), QStringLiteral("made twice"));
+    const auto sale = [&](const QString& id) {
+        TrackedWrites(*m_database)
+            .insert(m_database->sales(),
+                    SalesCompanion::insert(id, m_shop, user, number, QDateTime::currentDateTimeUtc(), QStringLiteral("XAF"),
+                                           5000, 5000, QStringLiteral("validated")),
+                    m_device, QStringLiteral("sale"));
+    };
+    sale(made);
+    service().syncNow();
+    // Both live: the row here written under another number than the account's copy of its
+    // version (a circumstance), and the account's number held here by another sale.
+    m_database->customStatement(QStringLiteral("UPDATE sales SET invoice_number = ?, sync_status = 'pending' WHERE id = ?"),
+                                { QStringLiteral("FAC-2026-P02-000001"), made });
+    SyncQueueWriter(*m_database)
+        .enqueueRow(m_device, QStringLiteral("sale"), *m_database->sales().findById(made), made, SyncOperation::update);
+    const QString holder = newId();
+    sale(holder);
+
+    service().syncNow();
+    const SqlRows held = m_database->customSelect(
+        QStringLiteral("SELECT invoice_number, deleted_at FROM sales WHERE id = ?"), { holder });
+    ASSERT_EQ(held.size(), 1u) << "the sale that holds the number here is still there";
+    EXPECT_EQ(held.front().at(0).toString(), number);
+    EXPECT_TRUE(held.front().at(1).isNull());
+    EXPECT_EQ(m_database->connection().selectValue(QStringLiteral("SELECT invoice_number FROM sales WHERE id = ?"), { made }).toString(),
+              QStringLiteral("FAC-2026-P02-000001"));
+    const SqlRows conflicts = m_database->customSelect(
+        QStringLiteral("SELECT local_payload FROM sync_conflicts WHERE entity_id = ? AND resolution_status = 'open'"), { made });
+    ASSERT_EQ(conflicts.size(), 1u);
+    const auto local = nlohmann::json::parse(conflicts.front().at(0).toString().toStdString());
+    EXPECT_EQ(local.value("_holder_id", ""), holder.toStdString());
 }
 
 TEST_F(SyncPushTest, TwoChangesOfOneRowGoTogetherAndOnlyTheLastMarksItSynced)
