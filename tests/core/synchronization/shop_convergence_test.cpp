@@ -1350,25 +1350,38 @@ INSTANTIATE_TEST_SUITE_P(Days, ShopConvergenceTest, ::testing::ValuesIn(shapes()
     return std::to_string(info.param.computers) + "Computers_Seed" + std::to_string(info.param.seed);
 });
 
+// One employee, synchronised, then one month's pay of hers paid on each computer apart, in the
+// order given: the salary expense one change makes on two computers under one id.
+class MonthPaidOnBothTest : public LinkedComputersTest
+{
+protected:
+    using Till = std::pair<AppDatabase*, const AppSession*>;
+
+    Employee payOneMonthOnEach(const Till (&order)[2])
+    {
+        const Employee awa = StaffService(*m_database).saveEmployee(
+            m_a, { .fullName = QStringLiteral("Awa Diop"), .hireDate = QStringLiteral("2025-01-06"), .baseSalary = 100000 });
+        converge();
+        for (const auto& [database, session] : order) {
+            StaffService staff(*database);
+            staff.pay(*session, staff.compute(*session, awa.id, QStringLiteral("2026-03")), methodOf(*database, "transfer"));
+        }
+        return awa;
+    }
+};
+
 // What the day does with kCancelTwiceWhatWasMadeTwice, in its fewest steps: one month's pay paid on
 // two computers apart, the first synchronised, then its salary expense cancelled on both before
 // the second learnt the first's expense number. Each difference settled with « Comparer », the
 // other computer's version kept: the expense is cancelled once, alike on both, its money back once.
-class MadeTwiceCancelledTwiceTest : public LinkedComputersTest
+class MadeTwiceCancelledTwiceTest : public MonthPaidOnBothTest
 {
 };
 
 TEST_F(MadeTwiceCancelledTwiceTest, TheSalaryExpenseIsCancelledOnceAlikeOnBoth)
 {
-    const Employee awa = StaffService(*m_database).saveEmployee(
-        m_a, { .fullName = QStringLiteral("Awa Diop"), .hireDate = QStringLiteral("2025-01-06"), .baseSalary = 100000 });
-    converge();
-    const QString period = QStringLiteral("2026-03");
-    const std::pair<AppDatabase*, const AppSession*> both[] = { { m_database.get(), &m_a }, { m_second.get(), &m_b } };
-    for (const auto& [database, session] : both) {
-        StaffService staff(*database);
-        staff.pay(*session, staff.compute(*session, awa.id, period), methodOf(*database, "transfer"));
-    }
+    const Till both[] = { { m_database.get(), &m_a }, { m_second.get(), &m_b } };
+    const Employee awa = payOneMonthOnEach(both);
     cleanRun(service());
     const QString expense = m_database->payslips().selectOne(QStringLiteral("employee_id = ?"), { awa.id })->expenseId.value_or(QString());
     for (const auto& [database, session] : both)
@@ -1402,22 +1415,15 @@ struct CancelledCase {
 
 void PrintTo(const CancelledCase& shape, std::ostream* out) { *out << shape.name; }
 
-class MadeTwiceThenCancelledTest : public LinkedComputersTest, public ::testing::WithParamInterface<CancelledCase>
+class MadeTwiceThenCancelledTest : public MonthPaidOnBothTest, public ::testing::WithParamInterface<CancelledCase>
 {
 };
 
 TEST_P(MadeTwiceThenCancelledTest, TheCancellationStandsOnTheAccountsCopy)
 {
     const bool cancelledOnBoth = GetParam().cancelledOnBoth;
-    const Employee awa = StaffService(*m_database).saveEmployee(
-        m_a, { .fullName = QStringLiteral("Awa Diop"), .hireDate = QStringLiteral("2025-01-06"), .baseSalary = 100000 });
-    converge();
-    const QString period = QStringLiteral("2026-03");
-    const std::pair<AppDatabase*, const AppSession*> both[] = { { m_second.get(), &m_b }, { m_database.get(), &m_a } };
-    for (const auto& [database, session] : both) {
-        StaffService staff(*database);
-        staff.pay(*session, staff.compute(*session, awa.id, period), methodOf(*database, "transfer"));
-    }
+    const Till both[] = { { m_second.get(), &m_b }, { m_database.get(), &m_a } };
+    const Employee awa = payOneMonthOnEach(both);
     cleanRun(*m_secondSync);
     const QString expense = m_database->payslips().selectOne(QStringLiteral("employee_id = ?"), { awa.id })->expenseId.value_or(QString());
     const std::optional<Expense> sent = m_second->expenses().findById(expense);
@@ -1456,22 +1462,15 @@ INSTANTIATE_TEST_SUITE_P(Cancelled, MadeTwiceThenCancelledTest,
 // month's pay already cancelled, made at another time under another number: the first holds it
 // as the account does, its validated expense replaced, and after « Comparer » (the other
 // computer's version kept) or « Vu » every table is alike and the money came back once.
-class CancelledBeforeTheOtherSentTest : public LinkedComputersTest, public ::testing::WithParamInterface<bool>
+class CancelledBeforeTheOtherSentTest : public MonthPaidOnBothTest, public ::testing::WithParamInterface<bool>
 {
 };
 
 TEST_P(CancelledBeforeTheOtherSentTest, TheFirstHoldsTheCancelledCopy)
 {
     const bool compared = GetParam();
-    const Employee awa = StaffService(*m_database).saveEmployee(
-        m_a, { .fullName = QStringLiteral("Awa Diop"), .hireDate = QStringLiteral("2025-01-06"), .baseSalary = 100000 });
-    converge();
-    const QString period = QStringLiteral("2026-03");
-    const std::pair<AppDatabase*, const AppSession*> both[] = { { m_second.get(), &m_b }, { m_database.get(), &m_a } };
-    for (const auto& [database, session] : both) {
-        StaffService staff(*database);
-        staff.pay(*session, staff.compute(*session, awa.id, period), methodOf(*database, "transfer"));
-    }
+    const Till both[] = { { m_second.get(), &m_b }, { m_database.get(), &m_a } };
+    const Employee awa = payOneMonthOnEach(both);
     cleanRun(*m_secondSync);
     const QString expense = m_second->payslips().selectOne(QStringLiteral("employee_id = ?"), { awa.id })->expenseId.value_or(QString());
     ExpenseService(*m_second).cancel(m_b, expense, QStringLiteral("Erreur de saisie"));

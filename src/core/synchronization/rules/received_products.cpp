@@ -19,8 +19,7 @@ using Read = std::function<QVariant(const QString&)>;
 // transfer, warehouse and quantities, under an id the reception derived.
 bool sameLineIntoAnotherProduct(const QString& id, const Read& mine, const Read& theirs)
 {
-    // xxxxxxxx-xxxx-Vxxx-…: the version digit of a name-based id is 5.
-    if (id.size() != 36 || id.at(14) != u'5')
+    if (!isDerivedId(id))
         return false;
     const auto text = [](const Read& side, const char* column) { return side(QString::fromLatin1(column)).toString(); };
     for (const Read* side : { &mine, &theirs }) {
