@@ -3,15 +3,23 @@
 // by a closed port of this computer, so that nothing a test leaves running (the automatic update
 // check of an open shell) ever reaches a real server. A crash writes its stack first. A modal
 // dialog still open when a test ends fails that test and is rejected, so that it never blocks the
-// tests after it.
+// tests after it; one that nobody answers for a long while (a wait of the test stacked under its
+// event loop can never end) fails the test and is rejected too, instead of hanging the case. Each process has a temporary folder of its own, so that cases run side by side
+// never see each other's files (downloads, documents shown, copies) under one shared name.
 
 #include "core/synchronization/server_address.h"
 #include "support/crash_report.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -32,12 +40,57 @@ class ModalLeftOpen final : public ::testing::EmptyTestEventListener
     }
 };
 
+// Looks once a second at the modal dialog on top; the same one open for `kUnanswered` is rejected.
+class UnansweredModal final : public QObject
+{
+public:
+    UnansweredModal()
+    {
+        m_timer.setInterval(1000);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { look(); });
+        m_timer.start();
+    }
+
+private:
+    static constexpr qint64 kUnansweredMs = 90'000;
+
+    void look()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != m_seen) {
+            m_seen = modal;
+            m_since.start();
+            return;
+        }
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (!dialog || m_since.elapsed() < kUnansweredMs)
+            return;
+        ADD_FAILURE() << "a modal dialog stayed open unanswered for " << kUnansweredMs / 1000
+                      << " s: " << dialog->objectName().toStdString() << " « "
+                      << dialog->windowTitle().toStdString() << " »";
+        m_seen = nullptr;
+        dialog->reject();
+    }
+
+    QTimer m_timer;
+    QPointer<QWidget> m_seen;
+    QElapsedTimer m_since;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     installCrashReport();
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir ownTemporaryFolder(QDir::temp().filePath(QStringLiteral("ostrel-test-XXXXXX")));
+    // Open to others like the system's own, for the print scheduler's filters run as another user.
+    if (!ownTemporaryFolder.isValid()
+        || !QFile::setPermissions(ownTemporaryFolder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                                 | QFile::ReadGroup | QFile::ExeGroup
+                                                                 | QFile::ReadOther | QFile::ExeOther))
+        return 2;
+    qputenv("TMPDIR", QFile::encodeName(ownTemporaryFolder.path()));
     QApplication application(argc, argv);
     {
         QTcpServer closed;
@@ -51,5 +104,6 @@ int main(int argc, char** argv)
     listeners.Append(new ModalLeftOpen);
     if (printer)
         listeners.Append(printer);
+    const UnansweredModal unanswered;
     return RUN_ALL_TESTS();
 }
