@@ -13,6 +13,7 @@
 #include "core/synchronization/row_json.h"
 #include "core/synchronization/rules/apply_refusal.h"
 #include "core/synchronization/rules/pulled_rules.h"
+#include "core/synchronization/stock_balances.h"
 #include "core/utils/json_fields.h"
 #include "core/utils/ids.h"
 #include "core/utils/input_bounds.h"
@@ -473,12 +474,8 @@ void SyncApplier::_applyStock(const ColumnValues& values)
         const QVariant* value = valueOf(values, QString::fromLatin1(name));
         return value && !isNull(*value) ? value->toString() : QString();
     };
-    m_database.customStatement(
-        QStringLiteral("INSERT INTO stock_balances (id, warehouse_id, product_id, variant_id, quantity, updated_at) "
-                       "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (warehouse_id, product_id, variant_id) DO UPDATE SET "
-                       "quantity = quantity + excluded.quantity, updated_at = excluded.updated_at"),
-        { newId(), text("warehouse_id"), text("product_id"), text("variant_id"),
-          integer("quantity_in") - integer("quantity_out"), m_clock.now() });
+    addToStockBalance(m_database, text("warehouse_id"), text("product_id"), text("variant_id"),
+                      integer("quantity_in") - integer("quantity_out"), m_clock.now());
 }
 
 bool SyncApplier::_recordConflict(Table* table, const RemoteChange& change, const ApplyRefusal& refusal)

@@ -1368,6 +1368,31 @@ protected:
         }
         return awa;
     }
+
+    // Every conflict left open on each computer settled: with « Comparer », the other
+    // computer's version kept, or with « Vu ».
+    static void settleOpenConflicts(const Till (&tills)[2], bool compared = true)
+    {
+        for (const auto& [database, session] : tills) {
+            for (const SyncConflict& conflict : database->syncConflicts().select(QStringLiteral("resolution_status = 'open'"))) {
+                if (compared)
+                    EXPECT_NO_THROW(ConflictResolver(*database).resolve(*session, conflict, {})) << conflict.entityType.toStdString();
+                else
+                    SyncLists::markSeen(*database, conflict.id, session->user.id, QDateTime::currentDateTime());
+            }
+        }
+    }
+
+    // The expense cancelled once, alike on every computer, its money back once, nothing to settle.
+    void expectCancelledOnceAlike(const Till (&tills)[2], const QString& expense)
+    {
+        for (const auto& [database, session] : tills) {
+            EXPECT_EQ(openConflictCount(*database), 0);
+            EXPECT_EQ(database->expenses().findById(expense)->status, QStringLiteral("cancelled"));
+            EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE party_id = ? AND direction = 'in'"), { expense }), 1);
+        }
+        expectEveryTableAlike();
+    }
 };
 
 // What the day does with kCancelTwiceWhatWasMadeTwice, in its fewest steps: one month's pay paid on
@@ -1387,17 +1412,9 @@ TEST_F(MadeTwiceCancelledTwiceTest, TheSalaryExpenseIsCancelledOnceAlikeOnBoth)
     for (const auto& [database, session] : both)
         ExpenseService(*database).cancel(*session, expense, QStringLiteral("Erreur de saisie"));
     converge();
-    for (const auto& [database, session] : both) {
-        for (const SyncConflict& conflict : database->syncConflicts().select(QStringLiteral("resolution_status = 'open'")))
-            EXPECT_NO_THROW(ConflictResolver(*database).resolve(*session, conflict, {})) << conflict.entityType.toStdString();
-    }
+    settleOpenConflicts(both);
     converge();
-    for (const auto& [database, session] : both) {
-        EXPECT_EQ(openConflictCount(*database), 0);
-        EXPECT_EQ(database->expenses().findById(expense)->status, QStringLiteral("cancelled"));
-        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE party_id = ? AND direction = 'in'"), { expense }), 1);
-    }
-    expectEveryTableAlike();
+    expectCancelledOnceAlike(both, expense);
 }
 
 // One month's pay paid on two computers apart, the second computer's sent first; then, before
@@ -1442,14 +1459,9 @@ TEST_P(MadeTwiceThenCancelledTest, TheCancellationStandsOnTheAccountsCopy)
         EXPECT_EQ(taken->syncStatus, QStringLiteral("synced"));
     }
     converge();
-    for (const auto& [database, session] : both) {
-        EXPECT_EQ(openConflictCount(*database), 0);
-        const std::optional<Expense> held = database->expenses().findById(expense);
-        EXPECT_EQ(held->status, QStringLiteral("cancelled"));
-        EXPECT_EQ(held->expenseNumber, sent->expenseNumber);
-        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE party_id = ? AND direction = 'in'"), { expense }), 1);
-    }
-    expectEveryTableAlike();
+    for (const auto& [database, session] : both)
+        EXPECT_EQ(database->expenses().findById(expense)->expenseNumber, sent->expenseNumber);
+    expectCancelledOnceAlike(both, expense);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cancelled, MadeTwiceThenCancelledTest,
@@ -1476,21 +1488,9 @@ TEST_P(CancelledBeforeTheOtherSentTest, TheFirstHoldsTheCancelledCopy)
     ExpenseService(*m_second).cancel(m_b, expense, QStringLiteral("Erreur de saisie"));
     cleanRun(*m_secondSync);
     converge();
-    for (const auto& [database, session] : both) {
-        for (const SyncConflict& conflict : database->syncConflicts().select(QStringLiteral("resolution_status = 'open'"))) {
-            if (compared)
-                EXPECT_NO_THROW(ConflictResolver(*database).resolve(*session, conflict, {})) << conflict.entityType.toStdString();
-            else
-                SyncLists::markSeen(*database, conflict.id, session->user.id, QDateTime::currentDateTime());
-        }
-    }
+    settleOpenConflicts(both, compared);
     converge();
-    for (const auto& [database, session] : both) {
-        EXPECT_EQ(openConflictCount(*database), 0);
-        EXPECT_EQ(database->expenses().findById(expense)->status, QStringLiteral("cancelled"));
-        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE party_id = ? AND direction = 'in'"), { expense }), 1);
-    }
-    expectEveryTableAlike();
+    expectCancelledOnceAlike(both, expense);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settled, CancelledBeforeTheOtherSentTest, ::testing::Values(false, true),

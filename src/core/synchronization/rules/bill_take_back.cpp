@@ -270,12 +270,16 @@ void BillTakeBack::finish(const std::vector<RemoteChange>& changes)
 
 namespace {
 
-// The text of a payload's field, whichever spelling the payload uses.
-QString payloadText(const RemoteChange& change, const char* camel, const char* snake)
+// The text of a payload's field, whichever spelling the payload uses (`snake`, when it differs).
+QString payloadText(const nlohmann::ordered_json& payload, const char* camel, const char* snake = nullptr)
 {
+    if (!payload.is_object())
+        return {};
     for (const char* key : { camel, snake }) {
-        const auto found = change.payload.find(key);
-        if (found != change.payload.end() && found->is_string())
+        if (!key)
+            continue;
+        const auto found = payload.find(key);
+        if (found != payload.end() && found->is_string())
             return QString::fromStdString(found->get<std::string>());
     }
     return {};
@@ -306,15 +310,15 @@ QStringList BillTakeBack::contestedSales(const std::vector<RemoteChange>& change
         if (type == u"sale") {
             sales.insert(change.entityId);
         } else if (type == u"sale_item") {
-            if (!payloadText(change, "restaurantOrderItemId", "restaurant_order_item_id").isEmpty())
-                sales.insert(payloadText(change, "saleId", "sale_id"));
+            if (!payloadText(change.payload, "restaurantOrderItemId", "restaurant_order_item_id").isEmpty())
+                sales.insert(payloadText(change.payload, "saleId", "sale_id"));
         } else if (type == u"sale_payment" || type == orderLine || type == u"restaurant_order") {
-            sales.insert(payloadText(change, "saleId", "sale_id"));
+            sales.insert(payloadText(change.payload, "saleId", "sale_id"));
         } else if (type == u"payment") {
             payments.append(change.entityId);
         } else if (type == u"stock_movement") {
-            if (payloadText(change, "referenceType", "reference_type") == u"sale")
-                sales.insert(payloadText(change, "referenceId", "reference_id"));
+            if (payloadText(change.payload, "referenceType", "reference_type") == u"sale")
+                sales.insert(payloadText(change.payload, "referenceId", "reference_id"));
         }
     }
     for (auto decided = m_standingOf.cbegin(); decided != m_standingOf.cend(); ++decided) {
@@ -645,22 +649,6 @@ void BillTakeBack::change(const QString& table, const QString& entity, const QSt
     }
 }
 
-namespace {
-
-QString jsonText(const nlohmann::ordered_json& payload, const char* camel, const char* snake)
-{
-    if (!payload.is_object())
-        return {};
-    for (const char* key : { camel, snake }) {
-        const auto found = payload.find(key);
-        if (found != payload.end() && found->is_string())
-            return QString::fromStdString(found->get<std::string>());
-    }
-    return {};
-}
-
-} // namespace
-
 bool BillTakeBack::settlesPush(SyncApplier&, const QString& entityType, const nlohmann::ordered_json& pushed,
                                const nlohmann::ordered_json& server) const
 {
@@ -670,12 +658,12 @@ bool BillTakeBack::settlesPush(SyncApplier&, const QString& entityType, const nl
     const auto payload = server.is_object() ? server.find("payload") : server.end();
     if (payload == server.end() || !payload->is_object())
         return false;
-    const QString id = jsonText(pushed, "id", "id");
+    const QString id = payloadText(pushed, "id");
     // Opened again here by a take-back: a line no bill holds, an order open again.
-    if (line ? !jsonText(pushed, "saleId", "sale_id").isEmpty() : jsonText(pushed, "status", "status") != u"open")
+    if (line ? !payloadText(pushed, "saleId", "sale_id").isEmpty() : payloadText(pushed, "status") != u"open")
         return false;
     // The account's row moved on: billed (again) there.
-    if (line ? jsonText(*payload, "saleId", "sale_id").isEmpty() : jsonText(*payload, "status", "status") != u"billed")
+    if (line ? payloadText(*payload, "saleId", "sale_id").isEmpty() : payloadText(*payload, "status") != u"billed")
         return false;
     const QString billedByTakenBack = QStringLiteral(
         "SELECT 1 FROM sale_items i JOIN sales s ON s.id = i.sale_id JOIN restaurant_order_items l ON l.id = "
@@ -686,7 +674,7 @@ bool BillTakeBack::settlesPush(SyncApplier&, const QString& entityType, const nl
 
 bool BillTakeBack::takeAccountCopy(SyncApplier&, const RemoteChange& copy, const nlohmann::ordered_json&)
 {
-    const QString sale = jsonText(copy.payload, "saleId", "sale_id");
+    const QString sale = payloadText(copy.payload, "saleId", "sale_id");
     if (sale.isEmpty() || !m_database.customSelect(QStringLiteral("SELECT 1 FROM sales WHERE id = ?"), { sale }).empty())
         return false;
     const QString table = copy.entityType == orderLine ? QStringLiteral("restaurant_order_items") : QStringLiteral("restaurant_orders");

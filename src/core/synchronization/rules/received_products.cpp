@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/table.h"
+#include "core/synchronization/stock_balances.h"
 #include "core/synchronization/sync_applier.h"
 #include "core/utils/ids.h"
 
@@ -123,14 +124,8 @@ void ReceivedProducts::follow(const ColumnValues& values, const SqlRow& stored)
     // The balance key holds the empty text for stock not held by variant.
     const QVariant variant = stored.value(QStringLiteral("variant_id"));
     const QString variantKey = variant.isNull() ? QStringLiteral("") : variant.toString();
-    const QString balance = QStringLiteral(
-        "INSERT INTO stock_balances (id, warehouse_id, product_id, variant_id, quantity, updated_at) "
-        "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (warehouse_id, product_id, variant_id) DO UPDATE SET "
-        "quantity = quantity + excluded.quantity, updated_at = excluded.updated_at");
     const QVariant warehouse = stored.value(QStringLiteral("warehouse_id"));
     const QDateTime now = m_clock.now();
-    m_database.customStatement(balance,
-                               { freshId(), warehouse, stored.value(QStringLiteral("product_id")), variantKey, -quantity, now });
-    m_database.customStatement(balance,
-                               { freshId(), warehouse, valueIn(values, QStringLiteral("product_id")), variantKey, quantity, now });
+    addToStockBalance(m_database, warehouse, stored.value(QStringLiteral("product_id")), variantKey, -quantity, now);
+    addToStockBalance(m_database, warehouse, valueIn(values, QStringLiteral("product_id")), variantKey, quantity, now);
 }

@@ -15,6 +15,8 @@
 //                   keys deferred), the account's copy of a push this rule settled, beside the
 //                   payload pushed: the rule writes it itself (true), or leaves it to the applier
 //                   as any forced copy;
+//   takesRefusedCopy   a push the account refused that stays a conflict to offer, whose copy the
+//                   rule still takes its own way (takeAccountCopy);
 //   settlesDifference  two values of a column that are no difference for a person to choose;
 //   finishPull      once the last page of a pull is written, in a transaction of its own.
 //

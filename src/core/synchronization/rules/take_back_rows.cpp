@@ -4,6 +4,7 @@
 #include "core/database/generated/sync_tables.h"
 #include "core/database/row_codec.h"
 #include "core/synchronization/row_json.h"
+#include "core/synchronization/stock_balances.h"
 #include "core/utils/ids.h"
 
 void writeTakeBackMovement(AppDatabase& database, const QVariant& at, const TakeBackMovement& movement)
@@ -16,13 +17,9 @@ void writeTakeBackMovement(AppDatabase& database, const QVariant& at, const Take
         { movement.id, at, movement.establishmentId, movement.warehouseId, movement.productId, movement.variantId,
           movement.referenceType, movement.referenceId, movement.quantityIn, movement.quantityOut, movement.unitCost,
           movement.userId, movement.notes, movement.movementDate.isNull() ? at : movement.movementDate });
-    database.customStatement(
-        QStringLiteral("INSERT INTO stock_balances (id, warehouse_id, product_id, variant_id, quantity, updated_at) "
-                       "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (warehouse_id, product_id, variant_id) DO UPDATE SET "
-                       "quantity = quantity + excluded.quantity, updated_at = excluded.updated_at"),
-        { newId(), movement.warehouseId, movement.productId,
-          movement.variantId.isNull() ? QStringLiteral("") : movement.variantId.toString(),
-          movement.quantityIn - movement.quantityOut, at });
+    addToStockBalance(database, movement.warehouseId, movement.productId,
+                      movement.variantId.isNull() ? QStringLiteral("") : movement.variantId.toString(),
+                      movement.quantityIn - movement.quantityOut, at);
 }
 
 NoticeSides noticeSides(const SqlRow& row, const QString& reason, const QString& pairKey, const QString& other)
