@@ -81,10 +81,10 @@ CardLineDelegate::CardLineDelegate(std::function<CardLine(int row)> lineOf, Card
 {
 }
 
-int CardLineDelegate::lineHeight(const QFont& font) const
+int CardLineDelegate::lineHeight(const QFont& font, int detailsLines) const
 {
     const int texts = titleRowHeight(font, m_metrics.titleChips) + textGap
-                      + std::max(1, m_metrics.detailsLines) * QFontMetrics(sized(font, m_metrics.detailsPixelSize, QFont::Normal)).height();
+                      + std::max(1, detailsLines > 0 ? detailsLines : m_metrics.detailsLines) * QFontMetrics(sized(font, m_metrics.detailsPixelSize, QFont::Normal)).height();
     // The last pixel is the divider under the line.
     return 2 * m_metrics.vertical + std::max({ avatarSize, texts, linkHeight }) + 1;
 }
@@ -129,7 +129,7 @@ CardLineDelegate::Geometry CardLineDelegate::geometryOf(const CardLine& line, co
     }
     const int width = std::max(0, right - left);
     const int rowHeight = titleRowHeight(font, m_metrics.titleChips);
-    const int detailsHeight = std::max(1, m_metrics.detailsLines)
+    const int detailsHeight = std::max(1, line.detailsLines > 0 ? line.detailsLines : m_metrics.detailsLines)
                               * QFontMetrics(sized(font, m_metrics.detailsPixelSize, QFont::Normal)).height();
     const int textsHeight = line.details.isEmpty() ? rowHeight : rowHeight + textGap + detailsHeight;
     const int top = inner.top() + (inner.height() - textsHeight) / 2;
@@ -173,13 +173,14 @@ void CardLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (!line.details.isEmpty()) {
         painter->setPen(line.detailsColor.isValid() ? line.detailsColor : theme.secondaryText());
         painter->setFont(sized(font, m_metrics.detailsPixelSize, QFont::Normal));
-        if (m_metrics.detailsLines <= 1) {
+        const int detailsLines = line.detailsLines > 0 ? line.detailsLines : m_metrics.detailsLines;
+        if (detailsLines <= 1) {
             painter->drawText(geometry.details, Qt::AlignLeft | Qt::AlignVCenter,
                               painter->fontMetrics().elidedText(line.details, Qt::ElideRight, geometry.details.width()));
         } else {
             const int height = painter->fontMetrics().height();
             const QStringList parts = line.details.split(QLatin1Char('\n'));
-            for (int i = 0; i < std::min<int>(int(parts.size()), m_metrics.detailsLines); ++i)
+            for (int i = 0; i < std::min<int>(int(parts.size()), detailsLines); ++i)
                 painter->drawText(QRect(geometry.details.left(), geometry.details.top() + i * height, geometry.details.width(), height),
                                   Qt::AlignLeft | Qt::AlignVCenter,
                                   painter->fontMetrics().elidedText(parts.at(i), Qt::ElideRight, geometry.details.width()));

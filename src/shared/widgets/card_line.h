@@ -43,6 +43,9 @@ struct CardLine {
     QString title;
     std::vector<CardChip> titleChips;
     QString details;
+    // The lines of the details this line shows (0: the list's); a list that gives lines their
+    // own counts sets each row's height with CardLineDelegate::lineHeight.
+    int detailsLines = 0;
     // Invalid: the theme's secondary text colour (a late or expired line gives its own).
     QColor detailsColor;
 
@@ -98,8 +101,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    // The height of every line (the lines are all as tall), for the view's font.
-    int lineHeight(const QFont& font) const;
+    // The height of every line (the lines are all as tall), for the view's font; with
+    // `detailsLines`, that of a line showing so many lines of details.
+    int lineHeight(const QFont& font, int detailsLines = 0) const;
     // The part of the line of `row`, painted in `rect`, that `point` falls on.
     CardLinePart partAt(int row, const QRect& rect, const QPoint& point, const QFont& font) const;
     // The tooltip of that part (empty: none).

@@ -30,7 +30,8 @@ public:
         QSize size = QTableView::sizeHint();
         if (fitsLines && model()) {
             // Capped: a long list scrolls inside the space it is given.
-            const qint64 lines = qint64(model()->rowCount()) * verticalHeader()->defaultSectionSize();
+            // The rows' heights as they stand (a list may give its lines their own).
+            const qint64 lines = verticalHeader()->length();
             size.setHeight(int(std::min<qint64>(lines, 100000)) + 2 * frameWidth());
         }
         return size;

@@ -8,14 +8,18 @@
 
 #include "core/database/watched_query.h"
 #include "core/i18n/translation.h"
+#include "shared/widgets/card_line.h"
 #include "shared/widgets/list_table.h"
 #include "shared/widgets/run_guarded.h"
 #include "shared/widgets/watched_table_model.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QPainter>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -59,15 +63,21 @@ SyncActivityCard::SyncActivityCard(AppDatabase& database, std::function<QString(
             [this] { m_conflictList->showFailure(m_conflictQuery->errorText()); });
     connect(m_conflictList, &ListTable::linkClicked, this, &SyncActivityCard::markSeen);
     connect(m_conflictList, &ListTable::controlClicked, this, [this](int row) {
-        if (row >= 0 && row < m_conflictModel->rowCount())
+        if (row >= 0 && row < m_conflictModel->rowCount() && offersComparison(m_conflictModel->lineAt(row)))
             emit compareRequested(m_conflictModel->lineAt(row));
     });
     m_tabs->addTab(m_conflictList, QString());
     connect(m_conflictModel, &QAbstractItemModel::modelReset, this, &SyncActivityCard::updateConflictTitle);
     updateConflictTitle();
+    // Each tile as tall as its whole sentence, at the width the list has.
+    m_conflictList->view()->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_conflictList->view()->viewport()->installEventFilter(this);
     // What the rows are called may have changed with them.
     connect(m_queueModel, &QAbstractItemModel::modelReset, this, [this] { m_names->clear(); });
-    connect(m_conflictModel, &QAbstractItemModel::modelReset, this, [this] { m_names->clear(); });
+    connect(m_conflictModel, &QAbstractItemModel::modelReset, this, [this] {
+        m_names->clear();
+        fitConflictLines();
+    });
     m_tabs->setCurrentIndex(0);
 }
 
@@ -117,19 +127,31 @@ CardLine SyncActivityCard::conflictLine(const SyncConflict& conflict) const
     line.avatarIcon = AppIconKind::boxTree;
     line.title = m_names->title(conflict.entityType, conflict.entityId);
     line.link = ::tr(QStringLiteral("Vu"));
-    const QString compare = ::tr(QStringLiteral("Comparer"));
-    line.controlSize = lineButtonSize(font(), compare);
+    // A notice or a pair kept on both computers has nothing to compare: « Vu » alone.
+    if (offersComparison(conflict)) {
+        const QString compare = ::tr(QStringLiteral("Comparer"));
+        line.controlSize = lineButtonSize(font(), compare);
+        line.paintControl = [compare](QPainter& painter, const QRect& box) { paintLineButton(painter, box, compare); };
+    }
     line.details = wrappedDetails(conflictSummary(conflict), line);
-    line.paintControl = [compare](QPainter& painter, const QRect& box) { paintLineButton(painter, box, compare); };
+    line.detailsLines = int(line.details.count(u'\n')) + 1;
     return line;
+}
+
+bool SyncActivityCard::offersComparison(const SyncConflict& conflict)
+{
+    const ConflictWords::Kind kind = conflictWords(conflict).kind;
+    return kind == ConflictWords::Kind::changedTwice || kind == ConflictWords::Kind::refusedHere;
 }
 
 QString SyncActivityCard::wrappedDetails(const QString& text, const CardLine& line) const
 {
-    // The lines of a tile are cut to their width, never wrapped: the sentence is broken here
-    // at the width left beside the icon, "Vu" and « Comparer » (with room to spare).
+    // The lines of a tile are cut to their width, never wrapped: the sentence is broken here,
+    // whole, at the width left beside the icon, "Vu" and « Comparer » (with room to spare); the
+    // tile is as tall as its lines.
     const QFontMetrics metrics(font());
-    const int reserved = 18 + 18 + 48 + 4 * 14 + metrics.horizontalAdvance(line.link) + line.controlSize.width() + 64;
+    const int control = line.paintControl ? line.controlSize.width() + 14 : 0;
+    const int reserved = 18 + 18 + 48 + 3 * 14 + metrics.horizontalAdvance(line.link) + control + 64;
     const int width = std::max(160, m_conflictList->viewport()->width() - reserved);
     QStringList lines;
     QString current;
@@ -149,13 +171,31 @@ QString SyncActivityCard::wrappedDetails(const QString& text, const CardLine& li
     }
     if (!current.isEmpty())
         lines.append(current);
-    if (lines.size() > conflictDetailsLines) {
-        // The last line holds the rest, cut by the list with its ellipsis.
-        const QStringList rest = lines.mid(conflictDetailsLines - 1);
-        lines = lines.mid(0, conflictDetailsLines - 1);
-        lines.append(rest.join(u' '));
-    }
     return lines.join(u'\n');
+}
+
+void SyncActivityCard::fitConflictLines()
+{
+    const CardLineDelegate* cards = m_conflictList->cardLines();
+    if (!cards)
+        return;
+    QHeaderView* rows = m_conflictList->view()->verticalHeader();
+    const QFont font = m_conflictList->view()->font();
+    for (int row = 0; row < m_conflictModel->rowCount(); ++row)
+        rows->resizeSection(row, cards->lineHeight(font, std::max(1, conflictLineOf(row).detailsLines)));
+    m_conflictList->updateGeometry();
+}
+
+bool SyncActivityCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_conflictList->view()->viewport() && event->type() == QEvent::Resize) {
+        const int width = m_conflictList->view()->viewport()->width();
+        if (width != m_fittedWidth) {
+            m_fittedWidth = width;
+            fitConflictLines();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SyncActivityCard::markSeen(int row)

@@ -43,8 +43,13 @@ public:
     CardLine queueLineOf(int row) const;
     CardLine conflictLineOf(int row) const;
 
-    // The lines of a tile's sentence: enough for the stored sentences of a take-back.
+    // The lines a tile's sentence starts with, before the list knows its width; each tile then
+    // grows to its whole sentence.
     static constexpr int conflictDetailsLines = 5;
+
+    // Whether « Comparer » is offered: a row changed on two computers, or a change refused here;
+    // a notice (a take-back) or a pair kept on both computers has « Vu » alone.
+    static bool offersComparison(const SyncConflict& conflict);
 
     // "Vu" on the conflict listed at `row`.
     void markSeen(int row);
@@ -59,8 +64,13 @@ signals:
     // The queue's list was read again after a committed write to the queue.
     void queueChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void updateConflictTitle();
+    // Sets each conflict tile's height to its sentence's lines.
+    void fitConflictLines();
     // `text` broken into the tile's lines at the width the list leaves it.
     QString wrappedDetails(const QString& text, const CardLine& line) const;
 
@@ -74,4 +84,5 @@ private:
     ListTable* m_queueList;
     ListTable* m_conflictList;
     std::unique_ptr<SyncRowNames> m_names;
+    int m_fittedWidth = -1;
 };
