@@ -62,6 +62,7 @@
 #include "features/updates/application/update_controller.h"
 #include "features/updates/data/update_service.h"
 #include "features/sync/application/sync_controller.h"
+#include "features/sync/data/sync_lists.h"
 #include "features/users/data/user_service.h"
 #include "features/workshop/data/workshop_service.h"
 #include "features/wholesale/data/wholesale_service.h"
@@ -171,6 +172,7 @@ void provideServices(AppContext& context)
             .sync = c.service<SyncService>(),
             .cloud = c.service<CloudService>(),
             .signedIn = [&c] { return c.sessionNotifier().session().has_value(); },
+            .openConflicts = [&c] { return SyncLists::openConflictCount(c.database()); },
         });
     });
     context.provide<TagLabelPrinter>([](AppContext& c) {

@@ -25,6 +25,7 @@ SyncController::SyncController(Sources sources, Intervals intervals, QObject* pa
     , m_sync(sources.sync)
     , m_cloud(sources.cloud)
     , m_signedIn(std::move(sources.signedIn))
+    , m_openConflicts(std::move(sources.openConflicts))
     , m_intervals(intervals)
 {
     m_first.setSingleShot(true);
@@ -122,8 +123,19 @@ void SyncController::syncNow(bool silent, Done done)
             }
             const QDateTime now = QDateTime::currentDateTime();
             const QString message = runMessage(*outcome.result, outcome.suffix, silent, now);
-            setState(_load().copyWith(
-                { .lastResult = outcome.result, .lastResultAt = now, .lastResultAutomatic = silent, .message = message }));
+            const bool keptBefore = !moved(*outcome.result) && outcome.suffix.isEmpty() && m_state && m_state->lastResult
+                                    && m_state->lastResultAt && moved(*m_state->lastResult);
+            if (keptBefore)
+                // The figures of the run that moved something stay; the timer's adds nothing to them.
+                setState(_load().copyWith({ .lastResult = m_state->lastResult,
+                                            .lastResultAt = m_state->lastResultAt,
+                                            .lastResultAutomatic = m_state->lastResultAutomatic,
+                                            .message = silent ? m_resultMessage : message }));
+            else {
+                m_resultMessage = message;
+                setState(_load().copyWith(
+                    { .lastResult = outcome.result, .lastResultAt = now, .lastResultAutomatic = silent, .message = message }));
+            }
             countAutomatic(false, {});
             if (done)
                 done(outcome.result, QString());
@@ -137,21 +149,32 @@ void SyncController::syncNow(bool silent, Done done)
         });
 }
 
+QString SyncController::summaryOf(const SyncResult& result) const
+{
+    if (!m_openConflicts)
+        return result.summary();
+    SyncResult shown = result;
+    shown.conflicts = m_openConflicts();
+    return shown.summary();
+}
+
 QString SyncController::runMessage(const SyncResult& result, const QString& suffix, bool automatic, const QDateTime& at) const
 {
-    const QString summary = result.summary() + suffix;
+    const QString summary = summaryOf(result) + suffix;
     const auto hour = [](const QDateTime& moment) { return moment.toLocalTime().toString(QStringLiteral("HH:mm")); };
     if (automatic)
         return ::tr(QStringLiteral("Synchronisation automatique de {a} : {b}"),
                     { { QStringLiteral("a"), hour(at) }, { QStringLiteral("b"), summary } });
-    // A run by hand just after the timer's finds nothing left: what was done is the timer's.
-    const bool nothing = result.sent == 0 && result.received == 0 && result.conflicts == 0 && result.failed == 0;
-    if (nothing && m_state && m_state->lastResult && m_state->lastResultAutomatic && m_state->lastResultAt) {
-        const SyncResult& before = *m_state->lastResult;
-        if (before.sent + before.received + before.conflicts + before.failed > 0)
-            return ::tr(QStringLiteral("rien de nouveau depuis la synchronisation automatique de {a}, qui a fait : {b}"),
-                        { { QStringLiteral("a"), hour(*m_state->lastResultAt) }, { QStringLiteral("b"), before.summary() } })
-                   + suffix;
+    // A run by hand just after another finds nothing left: what was done is the other's.
+    if (!moved(result) && m_state && m_state->lastResult && m_state->lastResultAt && moved(*m_state->lastResult)) {
+        const QString before = summaryOf(*m_state->lastResult);
+        const QString a = hour(*m_state->lastResultAt);
+        return (m_state->lastResultAutomatic
+                    ? ::tr(QStringLiteral("rien de nouveau depuis la synchronisation automatique de {a}, qui a fait : {b}"),
+                           { { QStringLiteral("a"), a }, { QStringLiteral("b"), before } })
+                    : ::tr(QStringLiteral("rien de nouveau depuis la synchronisation de {a}, qui a fait : {b}"),
+                           { { QStringLiteral("a"), a }, { QStringLiteral("b"), before } }))
+               + suffix;
     }
     return summary;
 }

@@ -46,6 +46,9 @@ public:
         CloudService& cloud;
         // Whether someone is signed in now.
         std::function<bool()> signedIn;
+        // The conflicts open on this computer now, as the conflicts tab counts them; without it a
+        // run's text counts the conflicts of that run alone.
+        std::function<int()> openConflicts = {};
     };
     using Intervals = SyncIntervals;
 
@@ -66,8 +69,11 @@ public:
     using Done = std::function<void(const std::optional<SyncResult>& result, const QString& failure)>;
     // One run: running set and the message cleared at once; on the worker the engine's run, then
     // the file exchange and the automatic backup (the suffix below); back here a fresh read with
-    // the result and the run's text (runMessage). A refusal sets the fresh read's message to its text; any
-    // other failure leaves no message. `done` (when given) runs after the state changed.
+    // the result and the run's text (runMessage). A run that moved nothing (no count, no suffix)
+    // after one that did keeps that run's result, time and text: the timer's keeps them as they
+    // are, one by hand says there is nothing new since. A refusal sets the fresh read's message
+    // to its text; any other failure leaves no message. `done` (when given) runs after the state
+    // changed.
     //
     // Suffix, starting empty: when files sent + received >= 1, " · <sent> pièce(s) jointe(s)
     // envoyée(s), <received> reçue(s)"; when the exchange had errors, " · pièces jointes : " and
@@ -101,17 +107,24 @@ private:
     void setState(SyncState state);
     // The text of a run that went through: "Synchronisation automatique de HH:mm : <summary>"
     // for the timer's; for a run by hand its summary, or, when it found nothing left just after
-    // a run of the timer's that did something, that run's time and summary.
+    // a run that did something, that run's time and summary. The summary counts the conflicts
+    // open now (those of the conflicts tab), not only the run's.
     QString runMessage(const SyncResult& result, const QString& suffix, bool automatic, const QDateTime& at) const;
+    // `result`'s summary with the conflicts open now.
+    QString summaryOf(const SyncResult& result) const;
+    static bool moved(const SyncResult& result) { return result.sent + result.received + result.conflicts + result.failed > 0; }
     // Counts an automatic run's outcome; emits repeatedFailure at the third failure in a row.
     void countAutomatic(bool failed, const QString& reason);
 
     SyncService& m_sync;
     CloudService& m_cloud;
     std::function<bool()> m_signedIn;
+    std::function<int()> m_openConflicts;
     Intervals m_intervals;
     QTimer m_first;
     QTimer m_periodic;
     std::optional<SyncState> m_state;
+    // The text of the run whose result the state keeps.
+    QString m_resultMessage;
     int m_automaticFailures = 0;
 };

@@ -52,6 +52,14 @@ std::vector<SyncConflict> conflictRows(const WatchedQuery& query)
     return rowsOf<SyncConflict>(query);
 }
 
+int openConflictCount(AppDatabase& database)
+{
+    return database.connection()
+        .selectValue(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM sync_conflicts WHERE resolution_status = 'open' LIMIT %1)")
+                         .arg(conflictLimit))
+        .toInt();
+}
+
 void markSeen(AppDatabase& database, const QString& conflictId, const QString& userId, const QDateTime& at)
 {
     database.customStatement(

@@ -29,6 +29,8 @@ std::vector<SyncQueueData> queueRows(const WatchedQuery& query);
 // The `conflictLimit` newest conflicts still "open", newest first.
 WatchedQuery* watchOpenConflicts(AppDatabase& database, QObject* parent);
 std::vector<SyncConflict> conflictRows(const WatchedQuery& query);
+// The open conflicts as the conflicts tab counts them (at most `conflictLimit`).
+int openConflictCount(AppDatabase& database);
 
 // Closes the open conflict `conflictId` as "resolved_remote" by `userId` ("" when nobody is
 // signed in) at `at`; a conflict already closed stays as it is. The other rows of a document
