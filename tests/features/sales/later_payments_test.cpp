@@ -119,8 +119,9 @@ TEST_F(LaterPaymentsTest, ACollectionPaysTheOldestSalesFirst)
     EXPECT_EQ(payments[1].amount, 1000);
     const auto movements = m_database->cashTransactions().select({}, {}, QStringLiteral("rowid"));
     ASSERT_EQ(movements.size(), 2U);
-    EXPECT_EQ(movements[0].description, QStringLiteral("Vente ") + older.invoiceNumber);
-    EXPECT_EQ(movements[1].description, QStringLiteral("Vente ") + newer.invoiceNumber);
+    // A debt paid is a payment, not a sale: the till's journal says so.
+    EXPECT_EQ(movements[0].description, QStringLiteral("Règlement ") + older.invoiceNumber);
+    EXPECT_EQ(movements[1].description, QStringLiteral("Règlement ") + newer.invoiceNumber);
     EXPECT_EQ(count(QStringLiteral("audit_logs"), QStringLiteral("action = 'customer_payment'")), 1);
     EXPECT_EQ(m_database->auditLogs().selectOne(QStringLiteral("action = 'customer_payment'"))->newValues,
               QStringLiteral(R"({"amount":4000,"method":"cash"})"));

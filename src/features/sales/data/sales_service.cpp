@@ -274,7 +274,7 @@ qint64 SalesService::paySale(const AppSession& session, const QString& saleId, c
             cashSession ? std::optional<QString>(cashSession->id) : std::nullopt;
         for (const PaymentInput& input : inputs)
             if (input.amount != 0)
-                recordIncomingPayment(session, input.amount, cashSessionId, now, input, sale);
+                recordIncomingPayment(session, input.amount, cashSessionId, now, input, sale, true);
 
         const Sale updated = creditSale(session, sale, amount);
         m_audit.log(session, QStringLiteral("sale_payment"), QStringLiteral("sale"),
@@ -318,7 +318,7 @@ qint64 SalesService::recordCustomerPayment(const AppSession& session, qint64 amo
                 break;
             const qint64 part = std::min(remainder, sale.balanceDue);
             const PaymentInput input { .paymentMethodId = method->id, .amount = part, .affectsCash = method->affectsCash };
-            recordIncomingPayment(session, part, cashSessionId, now, input, sale);
+            recordIncomingPayment(session, part, cashSessionId, now, input, sale, true);
             creditSale(session, sale, part);
             remainder -= part;
         }
@@ -452,7 +452,7 @@ qint64 SalesService::customerBalance(const QString& customerId)
 
 void SalesService::recordIncomingPayment(const AppSession& session, qint64 amount,
                                          const std::optional<QString>& cashSessionId, const QDateTime& at,
-                                         const PaymentInput& input, const Sale& sale)
+                                         const PaymentInput& input, const Sale& sale, bool later)
 {
     PaymentsCompanion values = PaymentsCompanion::insert(newId(), session.establishment.id, input.paymentMethodId, amount,
                                                          session.organization.currencyCode, at, directionIn);
@@ -471,7 +471,8 @@ void SalesService::recordIncomingPayment(const AppSession& session, qint64 amoun
     m_writes.insert(m_database.salePayments(), link, session.deviceId, QStringLiteral("sale_payment"));
 
     if (input.affectsCash && cashSessionId)
-        m_cash.addTransaction(session, amount, *cashSessionId, QStringLiteral("Vente ") + sale.invoiceNumber,
+        m_cash.addTransaction(session, amount, *cashSessionId,
+                              (later ? QStringLiteral("Règlement ") : QStringLiteral("Vente ")) + sale.invoiceNumber,
                               CashReference::sale, CashDirection::in, sale.id);
 }
 

@@ -153,9 +153,10 @@ private:
     // The customer's outstanding amount over his sales that are not closed.
     qint64 customerBalance(const QString& customerId);
     // One payment received for `sale`: the payment, its link and, for a cash input with a
-    // session, the cash movement "Vente <number>".
+    // session, the cash movement "Vente <number>" at checkout, "Règlement <number>" for a payment
+    // of what the sale still owes (`later`).
     void recordIncomingPayment(const AppSession& session, qint64 amount, const std::optional<QString>& cashSessionId,
-                               const QDateTime& at, const PaymentInput& input, const Sale& sale);
+                               const QDateTime& at, const PaymentInput& input, const Sale& sale, bool later = false);
     // Adds `amount` to the sale's paid amount, takes it off its balance and, when nothing is left,
     // marks it and its invoices "paid". Returns the sale as stored.
     Sale creditSale(const AppSession& session, const Sale& sale, qint64 amount);

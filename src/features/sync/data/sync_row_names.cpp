@@ -1,13 +1,20 @@
 #include "features/sync/data/sync_row_names.h"
 
 #include "core/database/app_database.h"
+#include "core/database/date_time_codec.h"
 #include "core/database/table.h"
+#include "core/database/tables/declaration.h"
+#include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
 #include "core/synchronization/column_labels.h"
 #include "core/synchronization/conflict_resolver.h"
 #include "core/synchronization/sync_applier.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,7 +37,22 @@ const QStringList& namingColumns()
 bool isContextLink(const QString& column)
 {
     return column == QStringLiteral("establishment_id") || column == QStringLiteral("organization_id")
-           || column == QStringLiteral("id");
+           || column == QStringLiteral("id") || column == QStringLiteral("device_id");
+}
+
+// The user who wrote a row is its author, not its name (a stay is not named after its
+// cashier): taken only for a table that links to nothing else (a user's access to a shop).
+bool isAuthorLink(const QString& column)
+{
+    return column == QStringLiteral("user_id");
+}
+
+// The table a link column points to: its declared reference, else its name less "_id".
+QString linkedTable(const TableColumn& column)
+{
+    if (column.declaration && !column.declaration->references.empty())
+        return QString::fromStdString(column.declaration->references);
+    return column.name.endsWith(QStringLiteral("_id")) ? column.name.chopped(3) : QString();
 }
 
 constexpr int linkedParts = 2;
@@ -87,7 +109,77 @@ QString SyncRowNames::linkedName(const QString& entityType, const QString& id)
     Table* table = m_applier->tableFor(entityType);
     if (!table || id.isEmpty())
         return {};
-    return ownName(valuesOf(*table, id, {}));
+    const Values values = valuesOf(*table, id, {});
+    const QString special = specialName(table->actualTableName(), values);
+    return special.isEmpty() ? ownName(values) : special;
+}
+
+QString SyncRowNames::cashOperationName(const Values& values)
+{
+    const QString kind = values.value(QStringLiteral("reference_type")).toString();
+    const QString description = values.value(QStringLiteral("description")).toString().trimmed();
+    const bool in = values.value(QStringLiteral("transaction_type")).toString() == QStringLiteral("in");
+    QString word;
+    if (kind == QStringLiteral("sale"))
+        word = description.startsWith(QStringLiteral("Règlement")) ? QStringLiteral("Règlement") : QStringLiteral("Vente");
+    else if (kind == QStringLiteral("sale_refund") || kind == QStringLiteral("sale_return") || kind == QStringLiteral("hotel_refund")
+             || kind == QStringLiteral("work_order_refund"))
+        word = QStringLiteral("Remboursement");
+    else if (kind == QStringLiteral("expense") || kind == QStringLiteral("expense_cancel"))
+        word = QStringLiteral("Dépense");
+    else if (kind == QStringLiteral("purchase"))
+        word = QStringLiteral("Achat");
+    else if (kind == QStringLiteral("hotel_deposit") || kind == QStringLiteral("work_order_deposit"))
+        word = QStringLiteral("Acompte");
+    else if (!description.isEmpty())
+        return description;
+    else
+        word = in ? QStringLiteral("Entrée d'espèces") : QStringLiteral("Sortie d'espèces");
+    const QString reference = values.value(QStringLiteral("reference_id")).toString();
+    static const QHash<QString, QString> documents {
+        { QStringLiteral("sale"), QStringLiteral("sales") },
+        { QStringLiteral("sale_refund"), QStringLiteral("sales") },
+        { QStringLiteral("sale_return"), QStringLiteral("sale_returns") },
+        { QStringLiteral("expense"), QStringLiteral("expenses") },
+        { QStringLiteral("expense_cancel"), QStringLiteral("expenses") },
+        { QStringLiteral("purchase"), QStringLiteral("purchases") },
+        { QStringLiteral("hotel_deposit"), QStringLiteral("hotel_reservations") },
+        { QStringLiteral("hotel_refund"), QStringLiteral("hotel_reservations") },
+        { QStringLiteral("work_order_deposit"), QStringLiteral("work_orders") },
+        { QStringLiteral("work_order_refund"), QStringLiteral("work_orders") },
+    };
+    const QString document = documents.contains(kind) ? linkedName(documents.value(kind), reference) : QString();
+    return document.isEmpty() ? ::tr(word) : ::tr(word) + u' ' + document;
+}
+
+QString SyncRowNames::specialName(const QString& tableName, const Values& values)
+{
+    // A stay is its guest's: the customer of its reservation.
+    if (tableName == QStringLiteral("hotel_stays")) {
+        const SqlRows rows = m_database.customSelect(
+            QStringLiteral("SELECT c.full_name FROM hotel_reservations r JOIN customers c ON c.id = r.customer_id WHERE r.id = ?"),
+            { values.value(QStringLiteral("reservation_id")) });
+        return rows.empty() ? QString() : rows.front().value(QStringLiteral("full_name")).toString().trimmed();
+    }
+    // A till's session: the computer that opened it and when.
+    if (tableName == QStringLiteral("cash_sessions")) {
+        QStringList parts;
+        const QString computer = values.value(QStringLiteral("device_name")).toString().trimmed();
+        if (!computer.isEmpty())
+            parts << computer;
+        const QVariant opened = values.value(QStringLiteral("opened_at"));
+        QDateTime at = opened.typeId() == QMetaType::QDateTime ? opened.toDateTime() : DateTimeCodec::fromSql(opened.toString());
+        if (!at.isValid())
+            at = QDateTime::fromString(opened.toString(), Qt::ISODate);
+        if (at.isValid())
+            parts << QLocale(I18n::localeName()).toString(at.toLocalTime(), QStringLiteral("dd/MM/yyyy HH:mm"));
+        return parts.join(QStringLiteral(" · "));
+    }
+    // An operation of a till says what it is and the document behind it: "Vente FAC-…",
+    // "Règlement FAC-…" for a debt paid later, "Dépense DEP-…"; a movement by hand its own words.
+    if (tableName == QStringLiteral("cash_transactions"))
+        return cashOperationName(values);
+    return {};
 }
 
 QString SyncRowNames::rowName(const QString& entityType, const QString& entityId, const nlohmann::ordered_json& payload)
@@ -98,13 +190,20 @@ QString SyncRowNames::rowName(const QString& entityType, const QString& entityId
     QString name;
     if (Table* table = m_applier->tableFor(entityType)) {
         const Values values = valuesOf(*table, entityId, payload);
-        name = ownName(values);
-        if (name.isEmpty()) {
+        name = specialName(table->actualTableName(), values);
+        if (name.isEmpty())
+            name = ownName(values);
+        const bool otherLinks = std::any_of(table->columns().begin(), table->columns().end(), [](const TableColumn& column) {
+            return column.name.endsWith(QStringLiteral("_id")) && !isContextLink(column.name) && !isAuthorLink(column.name);
+        });
+        for (const bool authors : { false, true }) {
+            if (!name.isEmpty() || (authors && otherLinks))
+                break;
             QStringList parts;
             for (const TableColumn& column : table->columns()) {
                 if (parts.size() == linkedParts)
                     break;
-                if (isContextLink(column.name))
+                if (isContextLink(column.name) || isAuthorLink(column.name) != authors)
                     continue;
                 const QVariant link = values.value(column.name);
                 if (!link.isValid() || link.isNull())
@@ -113,7 +212,7 @@ QString SyncRowNames::rowName(const QString& entityType, const QString& entityId
                 if (column.name == QStringLiteral("reference_id"))
                     part = linkedName(values.value(QStringLiteral("reference_type")).toString(), link.toString());
                 else if (column.name.endsWith(QStringLiteral("_id")))
-                    part = linkedName(column.name.chopped(3), link.toString());
+                    part = linkedName(authors ? QStringLiteral("users") : linkedTable(column), link.toString());
                 if (!part.isEmpty() && !parts.contains(part))
                     parts.append(part);
             }
@@ -122,6 +221,26 @@ QString SyncRowNames::rowName(const QString& entityType, const QString& entityId
     }
     m_names.insert(key, name);
     return name;
+}
+
+QString SyncRowNames::valueName(const QString& entityType, const QString& column, const QString& value)
+{
+    Table* table = m_applier->tableFor(entityType);
+    if (!table || value.isEmpty())
+        return {};
+    const TableColumn* declared = table->columnBySqlName(column);
+    if (!declared || column == QStringLiteral("id") || !column.endsWith(QStringLiteral("_id")))
+        return {};
+    QString target = linkedTable(*declared);
+    if (column == QStringLiteral("reference_id"))
+        return {};
+    // A session's opener is a plain id without a reference: a user all the same.
+    if (column == QStringLiteral("user_id") || column.endsWith(QStringLiteral("_user_id")))
+        target = QStringLiteral("users");
+    Table* linked = m_applier->tableFor(target);
+    if (!linked)
+        return {};
+    return rowName(linked->actualTableName(), value);
 }
 
 QString SyncRowNames::title(const QString& entityType, const QString& entityId, const nlohmann::ordered_json& payload)

@@ -15,6 +15,12 @@
 #include "shared/widgets/session_money.h"
 
 #include <QButtonGroup>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -29,7 +35,12 @@ ConflictDialog::ConflictDialog(AppContext& context, SyncConflict conflict, QWidg
     , m_conflict(std::move(conflict))
 {
     setObjectName(QStringLiteral("conflictDialog"));
-    setFixedWidth(720);
+    // Wide enough for both sides on a laptop's screen, never wider than the window it opens on;
+    // a value longer than its column wraps (no scroll bar sideways).
+    const QWidget* window = parent ? parent->window() : nullptr;
+    const QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const int room = std::max(window ? window->width() : 0, screen ? screen->availableGeometry().width() : 0);
+    setFixedWidth(std::clamp(room - 2 * 120, minimumWidthPx, maximumWidthPx));
     try {
         m_diffs = ConflictResolver(context.database()).diff(m_conflict);
     } catch (...) {
@@ -37,11 +48,18 @@ ConflictDialog::ConflictDialog(AppContext& context, SyncConflict conflict, QWidg
     }
     // The values as the forms show them: money in the organisation's currency, quantities in
     // their unit, rates in percent (the comparison itself is of the stored values).
+    // A link reads as the row it points to: a user by name, a till's session by its computer
+    // and time.
     const std::optional<AppSession>& session = context.sessionNotifier().session();
     const Currency currency = currentCurrency(session ? &*session : nullptr);
+    SyncRowNames names(context.database());
+    const auto shown = [&](const QString& column, const QString& stored) {
+        const QString linked = names.valueName(m_conflict.entityType, column, stored);
+        return linked.isEmpty() ? fieldValueText(column, stored, currency) : linked;
+    };
     for (FieldDiff& field : m_diffs) {
-        field.local = fieldValueText(field.column, field.local, currency);
-        field.remote = fieldValueText(field.column, field.remote, currency);
+        field.local = shown(field.column, field.local);
+        field.remote = shown(field.column, field.remote);
     }
 
     // What the writer of the conflict stored: what happened here and what to do.
@@ -67,7 +85,20 @@ ConflictDialog::ConflictDialog(AppContext& context, SyncConflict conflict, QWidg
     } else {
         auto* table = new QWidget;
         auto* grid = new QGridLayout(table);
+        grid->setContentsMargins(0, 0, 0, 0);
         grid->setHorizontalSpacing(12);
+        // The label a quarter of the width, the two sides the rest in halves.
+        const int inner = width() - 2 * 24 - 8 - 2 * 12 - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const int labelWidth = inner / 4;
+        const int sideWidth = (inner - labelWidth) / 2;
+        grid->setColumnMinimumWidth(0, labelWidth);
+        grid->setColumnMinimumWidth(1, sideWidth);
+        grid->setColumnMinimumWidth(2, sideWidth);
+        grid->setColumnStretch(1, 1);
+        grid->setColumnStretch(2, 1);
+        // A radio button's text does not wrap by itself: broken here at its column's width,
+        // less the mark and the box's padding.
+        const int textWidth = sideWidth - style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) - 40;
         const QStringList headers = { ::tr(QStringLiteral("Champ")), ::tr(QStringLiteral("Ce poste")),
                                       ::tr(QStringLiteral("Autre poste (appliqué)")) };
         for (int column = 0; column < headers.size(); ++column) {
@@ -77,9 +108,11 @@ ConflictDialog::ConflictDialog(AppContext& context, SyncConflict conflict, QWidg
         }
         int row = 1;
         for (const FieldDiff& field : m_diffs) {
-            grid->addWidget(new QLabel(field.label, table), row, 0);
-            auto* local = new QRadioButton(field.local, table);
-            auto* remote = new QRadioButton(field.remote, table);
+            auto* label = new QLabel(field.label, table);
+            label->setWordWrap(true);
+            grid->addWidget(label, row, 0);
+            auto* local = new QRadioButton(wrappedValue(field.local, font(), textWidth), table);
+            auto* remote = new QRadioButton(wrappedValue(field.remote, font(), textWidth), table);
             auto* group = new QButtonGroup(table);
             group->addButton(local);
             group->addButton(remote);
@@ -100,6 +133,7 @@ ConflictDialog::ConflictDialog(AppContext& context, SyncConflict conflict, QWidg
         grid->setRowStretch(row, 1);
         auto* scroll = new QScrollArea(this);
         scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidget(table);
         body()->addWidget(scroll);
@@ -115,6 +149,34 @@ ConflictDialog::ConflictDialog(AppContext& context, SyncConflict conflict, QWidg
     connect(m_apply, &QPushButton::clicked, this, &StandardDialog::submit);
     setSubmit([this] { return apply(); });
     showChoices();
+}
+
+QString ConflictDialog::wrappedValue(const QString& text, const QFont& font, int width)
+{
+    const QFontMetrics metrics(font);
+    QStringList lines;
+    for (const QString& paragraph : text.split(u'\n')) {
+        QString current;
+        for (const QString& word : paragraph.split(u' ')) {
+            const QString longer = current.isEmpty() ? word : current + u' ' + word;
+            if (!current.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+                lines.append(current);
+                current = word;
+            } else {
+                current = longer;
+            }
+            // A word longer than the column (an id, a path) is cut into pieces that fit.
+            while (metrics.horizontalAdvance(current) > width && current.size() > 1) {
+                int fits = current.size() - 1;
+                while (fits > 1 && metrics.horizontalAdvance(current.left(fits)) > width)
+                    --fits;
+                lines.append(current.left(fits));
+                current = current.mid(fits);
+            }
+        }
+        lines.append(current);
+    }
+    return lines.join(u'\n');
 }
 
 std::pair<QRadioButton*, QRadioButton*> ConflictDialog::choicesOf(const QString& column) const

@@ -2,7 +2,8 @@
 
 // The field-by-field comparison of one open conflict, titled by the row's name: the sentence its
 // writer stored and what to do, when there is one; then a row per differing field with this
-// computer's value and the other computer's (the one applied), as the forms show them, one of the
+// computer's value and the other computer's (the one applied), as the forms show them (a link
+// as the row it points to: a user by name, a till's session by computer and time), one of the
 // two chosen per row (the other computer's at first). "Appliquer" writes the chosen version through the resolver
 // and closes only when that succeeded; an entity type without a table shows the refusal's text
 // in place of the table and disables "Appliquer".
@@ -17,6 +18,7 @@
 #include <vector>
 
 class AppContext;
+class QFont;
 class QLabel;
 class QRadioButton;
 
@@ -26,6 +28,12 @@ class ConflictDialog final : public StandardDialog
 
 public:
     ConflictDialog(AppContext& context, SyncConflict conflict, QWidget* parent);
+
+    // The dialog's width: the window's (or the screen's) less a margin, between these bounds.
+    static constexpr int minimumWidthPx = 720;
+    static constexpr int maximumWidthPx = 1000;
+    // `text` broken into lines no wider than `width` in `font`.
+    static QString wrappedValue(const QString& text, const QFont& font, int width);
 
     const std::vector<FieldDiff>& diffs() const { return m_diffs; }
     const std::optional<QString>& error() const { return m_error; }

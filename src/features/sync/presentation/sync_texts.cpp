@@ -42,6 +42,9 @@ QString fieldValueText(const QString& column, const QString& stored, const Curre
     const ColumnKind kind = columnKind(column);
     bool whole = false;
     const qint64 value = stored.toLongLong(&whole);
+    // A till's gap (counted less expected) is signed: a surplus reads "+2 000 FCFA".
+    if (column == QStringLiteral("difference") && whole)
+        return value > 0 ? QStringLiteral("+") + currency.format(value) : currency.format(value);
     if (kind == ColumnKind::plain || !whole)
         return stored;
     if (kind == ColumnKind::money)

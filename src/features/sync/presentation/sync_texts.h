@@ -27,7 +27,8 @@ QString pendingOperations(int pending);
 
 // A compared field's value as the forms show it: money in `currency`, quantities in their unit
 // ("5" for 5000 thousandths), rates in percent ("19,25 %"); any other text, or a value that is
-// not a whole number, as it stands.
+// not a whole number, as it stands. A till's gap ("difference") is money with its sign, "+" on
+// a surplus.
 QString fieldValueText(const QString& column, const QString& stored, const Currency& currency);
 
 // The host name of `address`, or the whole address when it has none.
