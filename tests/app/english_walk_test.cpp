@@ -81,11 +81,6 @@ const std::vector<Allowed>& allowedFrench()
         { "^File d'envoi$", "the synchronisation screen's queue tab" },
         { " — (modification|suppression)$", "the synchronisation queue's update and delete labels" },
         { "^(Ventes analysées|Délai de livraison|Couverture voulue|jours)$", "the reorder screen's parameters" },
-        { "^(Configuration initiale|Connexion|Échec de connexion|Création|Modification|Activation|Désactivation|"
-          "Vente validée|Vente annulée|Règlement client|Entrée de stock|Perte de stock|Ajustement de stock|"
-          "Ouverture de caisse|Clôture de caisse|Entrée d'espèces|Sortie d'espèces|Module activé|Module désactivé|"
-          "Sauvegarde)$",
-          "the audit log's action labels" },
         { "^(Serveur SMTP|Identifiant|Mot de passe|Adresse d'expédition|Nom affiché|Destinataires des rapports|"
           "smtp\\.exemple\\.com|souvent l'adresse e-mail|factures@exemple\\.com|direction@exemple\\.com, compta@exemple\\.com|"
           "Aucune \\(réseau local\\))$",

@@ -12,6 +12,7 @@
 #include "core/database/generated/organization_tables.h"
 #include "core/database/generated/security_tables.h"
 #include "core/i18n/app_language.h"
+#include "core/i18n/dictionary.h"
 #include "core/security/audit_logger.h"
 #include "core/utils/ids.h"
 
@@ -60,7 +61,7 @@ protected:
 TEST_F(AuditPageTest, ShowsTheRowsNewestFirstWithTheirAuthorAndLabel)
 {
     EXPECT_ANY_THROW(context().service<AuthService>().login(QStringLiteral("admin"), QStringLiteral("mauvais123")));
-    AuditLogger(db()).log(session(), QStringLiteral("purchase_received"), QStringLiteral("purchase"));
+    AuditLogger(db()).log(session(), QStringLiteral("a_new_code"), QStringLiteral("a_new_kind"));
     const User gone = addUser(QStringLiteral("Paul Mbarga"), QStringLiteral("paul"));
     AppSession paulsSession = session();
     paulsSession.user = gone;
@@ -73,18 +74,18 @@ TEST_F(AuditPageTest, ShowsTheRowsNewestFirstWithTheirAuthorAndLabel)
     EXPECT_EQ(headers(*table), (QStringList { QStringLiteral("Date"), QStringLiteral("Utilisateur"),
                                               QStringLiteral("Action"), QStringLiteral("Objet") }));
     ASSERT_EQ(rowCount(table), 5);
-    // A deleted account still names its rows; a failed sign-in has no author; a code without a
-    // label shows as it is.
+    // A deleted account still names its rows; a failed sign-in has no author; the kind of row
+    // reads as its table's name; a code without a label shows as it is.
     EXPECT_EQ(line(*table, 0).mid(1), (QStringList { QStringLiteral("Paul Mbarga"), QStringLiteral("Entrée de stock"),
-                                                     QStringLiteral("stock_movement") }));
+                                                     QStringLiteral("Mouvement de stock") }));
     EXPECT_EQ(line(*table, 1).mid(1), (QStringList { QStringLiteral("Awa Diallo"), QStringLiteral("Création"),
-                                                     QStringLiteral("user") }));
-    EXPECT_EQ(line(*table, 2).mid(1), (QStringList { QStringLiteral("Awa Diallo"), QStringLiteral("purchase_received"),
-                                                     QStringLiteral("purchase") }));
+                                                     QStringLiteral("Utilisateur") }));
+    EXPECT_EQ(line(*table, 2).mid(1), (QStringList { QStringLiteral("Awa Diallo"), QStringLiteral("a_new_code"),
+                                                     QStringLiteral("a_new_kind") }));
     EXPECT_EQ(line(*table, 3).mid(1), (QStringList { QStringLiteral("—"), QStringLiteral("Échec de connexion"),
-                                                     QStringLiteral("user") }));
+                                                     QStringLiteral("Utilisateur") }));
     EXPECT_EQ(line(*table, 4).mid(1), (QStringList { QStringLiteral("Awa Diallo"), QStringLiteral("Configuration initiale"),
-                                                     QStringLiteral("organization") }));
+                                                     QStringLiteral("Entreprise") }));
 
     const AuditLog setup = *db().auditLogs().selectOne(QStringLiteral("action = 'setup'"));
     EXPECT_EQ(line(*table, 4)[0],
@@ -139,13 +140,42 @@ TEST_F(AuditPageTest, AnOrganisationWithoutRowsShowsTheHeadersOnly)
     EXPECT_EQ(page->failureMessage(), QString());
 }
 
-TEST_F(AuditPageTest, HeadersFollowTheLanguageAndLabelsStayAsWritten)
+TEST_F(AuditPageTest, ActionsAndObjectsReadInTheInterfaceLanguage)
 {
-    I18n::setCurrent(AppLanguage::en);
-    AuditPage* page = showPage(new AuditPage(context()));
-    EXPECT_EQ(headers(*page->table()), (QStringList { QStringLiteral("Date"), QStringLiteral("User"),
-                                                      QStringLiteral("Action"), QStringLiteral("Object") }));
-    EXPECT_EQ(line(*page->table(), 0)[2], QStringLiteral("Configuration initiale"));
+    for (const QString& label : auditEntityLabels(db()))
+        EXPECT_TRUE(frenchToEnglish().contains(label)) << label.toStdString();
+    AuditLogger(db()).log(session(), QStringLiteral("check_out"), QStringLiteral("hotel_reservation"));
+    AuditLogger(db()).log(session(), QStringLiteral("cash_close"), QStringLiteral("cash_session"));
+    AuditLogger(db()).log(session(), QStringLiteral("backup"), QStringLiteral("backup"));
+    struct Shown {
+        AppLanguage language;
+        QStringList headers;
+        std::vector<QStringList> lines;
+    };
+    const std::vector<Shown> cases = {
+        { AppLanguage::fr,
+          { QStringLiteral("Date"), QStringLiteral("Utilisateur"), QStringLiteral("Action"), QStringLiteral("Objet") },
+          { { QStringLiteral("Sauvegarde"), QStringLiteral("Sauvegarde") },
+            { QStringLiteral("Clôture de caisse"), QStringLiteral("Session de caisse") },
+            { QStringLiteral("Départ du client"), QStringLiteral("Réservation") } } },
+        { AppLanguage::en,
+          { QStringLiteral("Date"), QStringLiteral("User"), QStringLiteral("Action"), QStringLiteral("Object") },
+          { { QStringLiteral("Backup"), QStringLiteral("Backup") },
+            { QStringLiteral("Till closed"), QStringLiteral("Till session") },
+            { QStringLiteral("Guest checked out"), QStringLiteral("Booking") } } },
+    };
+    for (const Shown& shown : cases) {
+        I18n::setCurrent(shown.language);
+        AuditPage* page = showPage(new AuditPage(context()));
+        EXPECT_EQ(headers(*page->table()), shown.headers);
+        for (int row = 0; row < int(shown.lines.size()); ++row)
+            EXPECT_EQ(line(*page->table(), row).mid(2), shown.lines[std::size_t(row)]) << row;
+        EXPECT_EQ(line(*page->table(), rowCount(page->table()) - 1).mid(2),
+                  shown.language == AppLanguage::en
+                      ? (QStringList { QStringLiteral("Initial set-up"), QStringLiteral("Company") })
+                      : (QStringList { QStringLiteral("Configuration initiale"), QStringLiteral("Entreprise") }));
+        delete page;
+    }
 }
 
 TEST(AuditActionLabelTest, LabelsTheKnownActionsAndKeepsTheOthersCodes)
@@ -161,14 +191,14 @@ TEST(AuditActionLabelTest, LabelsTheKnownActionsAndKeepsTheOthersCodes)
         { "cash_close", "Clôture de caisse" },   { "cash_in", "Entrée d'espèces" },
         { "cash_out", "Sortie d'espèces" },      { "module_enable", "Module activé" },
         { "module_disable", "Module désactivé" }, { "backup", "Sauvegarde" },
-        { "purchase_received", "purchase_received" }, { "", "" },
+        { "purchase_received", "Achat reçu" },   { "check_in", "Arrivée du client" },
+        { "a_new_code", "a_new_code" },          { "", "" },
     };
     for (const auto& [action, label] : cases)
         EXPECT_EQ(auditActionLabel(QString::fromUtf8(action)), QString::fromUtf8(label)) << action;
-    // Shown as written whatever the interface language.
-    I18n::setCurrent(AppLanguage::en);
-    EXPECT_EQ(auditActionLabel(QStringLiteral("login")), QStringLiteral("Connexion"));
-    I18n::setCurrent(AppLanguage::fr);
+    // Every label has its English words.
+    for (const QString& label : auditActionLabels())
+        EXPECT_TRUE(frenchToEnglish().contains(label)) << label.toStdString();
 }
 
 } // namespace

@@ -225,6 +225,30 @@ TEST_F(SalesHistoryTest, TheScreenFiltersCountsAndFollowsTheDatabase)
     again->findChild<QLineEdit*>(QStringLiteral("historySearch"))->clear();
 }
 
+TEST_F(SalesHistoryTest, ASalePaidBeyondItsTotalSaysWhatToGiveBackInBothLanguages)
+{
+    // A debt paid on two computers: the 10 000 sale holds 20 000.
+    database().customStatement(QStringLiteral("UPDATE sales SET paid_amount = 20000 WHERE id = ?"), { m_firstMinute.id });
+    for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
+        I18n::setCurrent(language);
+        SalesHistoryPage* page = openPage();
+        const QStringList listed = numbers(page->sales());
+        const int row = int(listed.indexOf(m_firstMinute.invoiceNumber));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(cell(page, row, 4), QStringLiteral("20\u202F000\u00A0FCFA"));
+        EXPECT_EQ(cell(page, row, 5), language == AppLanguage::en
+                                          ? QStringLiteral("To hand back to the customer: 10\u202F000\u00A0FCFA")
+                                          : QStringLiteral("À rendre au client : 10\u202F000\u00A0FCFA"));
+        // A sale paid exactly, and one still owing, read as before.
+        const int credit = int(listed.indexOf(m_credit.invoiceNumber));
+        EXPECT_EQ(cell(page, credit, 5), QStringLiteral("7\u202F000\u00A0FCFA"));
+        const int exact = int(listed.indexOf(m_lastFebruary.invoiceNumber));
+        EXPECT_EQ(cell(page, exact, 5), QStringLiteral("—"));
+        delete page;
+    }
+    I18n::setCurrent(AppLanguage::fr);
+}
+
 TEST_F(SalesHistoryTest, ScreenshotInEnglish)
 {
     I18n::setCurrent(AppLanguage::en);

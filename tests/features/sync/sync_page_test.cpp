@@ -7,6 +7,7 @@
 
 #include "features/sync/application/sync_controller.h"
 #include "features/sync/presentation/conflict_dialog.h"
+#include "features/sync/presentation/conflict_words.h"
 #include "features/sync/presentation/sync_activity_card.h"
 #include "features/sync/presentation/sync_connect_form.h"
 #include "features/sync/presentation/sync_connected_card.h"
@@ -15,6 +16,7 @@
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
 #include "core/database/app_database.h"
+#include "core/database/date_time_codec.h"
 #include "core/synchronization/column_labels.h"
 #include "core/synchronization/sync_applier.h"
 #include "core/synchronization/sync_service.h"
@@ -23,6 +25,7 @@
 #include "features/catalog/data/catalog_service.h"
 #include "features/sales/data/sales_service.h"
 #include "shared/widgets/session_money.h"
+#include "shared/widgets/card_line.h"
 #include "shared/widgets/list_table.h"
 #include "shared/widgets/notice_view.h"
 #include "shared/widgets/notices.h"
@@ -30,11 +33,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
+#include <QFontMetrics>
 #include <QTest>
 
 #include <algorithm>
@@ -361,7 +371,7 @@ TEST_F(ConflictDialogTest, AMergedChoiceIsAppliedQueuedFirstAndLeavesTheConflict
     ASSERT_TRUE(waitUntil([&] { return activity->conflicts().size() == 1; }));
 
     ConflictDialog dialog(context(), conflictRow(QStringLiteral("c-product")), m_window.get());
-    EXPECT_EQ(dialog.width(), 720);
+    EXPECT_GE(dialog.width(), ConflictDialog::minimumWidthPx);
     ASSERT_EQ(dialog.diffs().size(), 2u);
     EXPECT_TRUE(dialog.keepLocal().isEmpty());
     auto [localName, remoteName] = dialog.choicesOf(QStringLiteral("name"));
@@ -599,10 +609,49 @@ TEST_F(SyncWordsTest, EachStoredSentenceIsShownWithWhatToDoInBothLanguages)
     EXPECT_TRUE(summaryOf(activity->conflictLine(conflictRow(QStringLiteral("c-twice"))))
                     .startsWith(QStringLiteral("Modifié en même temps sur deux postes (")));
 
-    // The conflict list after a take-back, on a laptop's screen.
+    // The conflict list after a take-back, on a laptop's screen: each sentence whole, on lines
+    // that fit the tile, which is as tall as they are; « Comparer » only where there is
+    // something to compare.
     m_window->resize(1366, 768);
-    activity->tabs()->setCurrentIndex(1);
-    saveScreenshot(m_window.get(), QStringLiteral("sync-conflicts-take-back-1366.png"));
+    for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
+        I18n::setCurrent(language);
+        activity = openPage()->activityCard();
+        ASSERT_TRUE(waitUntil([&] { return activity->conflicts().size() == 4; }));
+        activity->tabs()->setCurrentIndex(1);
+        QApplication::processEvents();
+        QTableView* view = activity->conflictList()->view();
+        const CardLineDelegate* cards = activity->conflictList()->cardLines();
+        ASSERT_TRUE(cards);
+        const QFontMetrics metrics(view->font());
+        for (int row = 0; row < int(activity->conflicts().size()); ++row) {
+            const SyncConflict& conflict = activity->conflicts()[std::size_t(row)];
+            SCOPED_TRACE(conflict.id.toStdString());
+            const CardLine line = activity->conflictLineOf(row);
+            const QStringList lines = line.details.split(u'\n');
+            EXPECT_EQ(line.detailsLines, lines.size());
+            const QString whole = conflictSummary(conflict);
+            EXPECT_EQ(QString(line.details).replace(u'\n', u' ').replace(QChar(0x00a0), u' '),
+                      QString(whole).replace(QChar(0x00a0), u' '));
+            const CardLineDelegate::Geometry geometry = cards->geometryOf(line, view->visualRect(view->model()->index(row, 0)), view->font());
+            EXPECT_GE(geometry.details.height(), int(lines.size()) * metrics.height());
+            EXPECT_GE(view->rowHeight(row), geometry.details.bottom() - geometry.title.top());
+            for (const QString& part : lines)
+                EXPECT_LE(metrics.horizontalAdvance(part), geometry.details.width()) << part.toStdString();
+            // Only the row changed on two computers has something to compare.
+            EXPECT_EQ(bool(line.paintControl), conflict.id == QStringLiteral("c-twice"));
+            EXPECT_EQ(line.link, ::tr(QStringLiteral("Vu")));
+        }
+        saveScreenshot(m_window.get(), language == AppLanguage::en ? QStringLiteral("sync-notices-1366-en.png")
+                                                                   : QStringLiteral("sync-notices-1366-fr.png"));
+    }
+    I18n::setCurrent(AppLanguage::fr);
+    // A notice's « Comparer » is not there to press: nothing asks for the comparison.
+    int asked = 0;
+    QObject::connect(activity, &SyncActivityCard::compareRequested, activity, [&asked] { ++asked; });
+    for (int row = 0; row < int(activity->conflicts().size()); ++row)
+        if (activity->conflicts()[std::size_t(row)].id != QStringLiteral("c-twice"))
+            emit activity->conflictList()->controlClicked(row);
+    EXPECT_EQ(asked, 0);
 }
 
 TEST_F(SyncWordsTest, CompareShowsTheValuesAsTheProductFormDoes)
@@ -637,6 +686,140 @@ TEST_F(SyncWordsTest, CompareShowsTheValuesAsTheProductFormDoes)
     QTest::mouseClick(dialog.applyButton(), Qt::LeftButton);
     EXPECT_EQ(db().connection().selectValue(QStringLiteral("SELECT min_stock FROM products WHERE id = ?"), { m_product }).toLongLong(),
               5000);
+}
+
+TEST_F(SyncWordsTest, CompareNamesTheSessionAndTheUserSignsAGapAndHoldsBothSidesAt1366)
+{
+    // This computer's open session, and a session of the other computer that came through the
+    // account; a second cashier.
+    const SqlRow here = db().customSelect(QStringLiteral("SELECT * FROM cash_sessions WHERE status = 'open'")).at(0);
+    const QString sessionHere = here.value(QStringLiteral("id")).toString();
+    const QString sessionThere = QStringLiteral("sess-p02-0001");
+    db().customStatement(QStringLiteral("INSERT INTO cash_sessions (id, cash_register_id, user_id, opened_at, closed_at, "
+                                        "opening_balance, expected_balance, counted_balance, difference, status, device_name) "
+                                        "VALUES (?, ?, ?, '2026-03-01 08:30:00', '2026-03-01 18:00:00', 0, 0, 2000, 2000, "
+                                        "'closed', 'Poste P02')"),
+                         { sessionThere, here.value(QStringLiteral("cash_register_id")), m_adminId });
+    const User cashier = addUser(QStringLiteral("Fatou Mbaye"), QStringLiteral("fatou"));
+    const QString operation =
+        db().connection().selectValue(QStringLiteral("SELECT id FROM cash_transactions WHERE reference_id = ?"), { m_sale }).toString();
+    ASSERT_FALSE(operation.isEmpty());
+    const auto payload = [&](const QString& session, qint64 amount) {
+        return QString::fromStdString(nlohmann::ordered_json { { "id", operation.toStdString() },
+                                                                { "cashSessionId", session.toStdString() },
+                                                                { "amount", amount } }
+                                          .dump());
+    };
+    db().customStatement(QStringLiteral("INSERT INTO sync_conflicts (id, entity_type, entity_id, local_payload, remote_payload) "
+                                        "VALUES ('c-cash', 'cash_transaction', ?, ?, ?)"),
+                         { operation, payload(sessionHere, 1050), payload(sessionThere, 1500) });
+    const auto sessionPayload = [&](const QString& user, qint64 gap) {
+        return QString::fromStdString(nlohmann::ordered_json { { "id", sessionThere.toStdString() },
+                                                                { "userId", user.toStdString() },
+                                                                { "difference", gap } }
+                                          .dump());
+    };
+    db().customStatement(QStringLiteral("INSERT INTO sync_conflicts (id, entity_type, entity_id, local_payload, remote_payload) "
+                                        "VALUES ('c-session', 'cash_session', ?, ?, ?)"),
+                         { sessionThere, sessionPayload(m_adminId, -500), sessionPayload(cashier.id, 2000) });
+
+    const auto stamp = [](const QString& stored) {
+        return QLocale(I18n::localeName())
+            .toString(DateTimeCodec::fromSql(stored).toLocalTime(), QStringLiteral("dd/MM/yyyy HH:mm"));
+    };
+    const QString hereName = here.value(QStringLiteral("device_name")).toString();
+    const QString hereStamp = stamp(here.value(QStringLiteral("opened_at")).toString());
+    const QString sessionHereName = hereName.isEmpty() ? hereStamp : hereName + QStringLiteral(" · ") + hereStamp;
+    const QString sessionThereName = QStringLiteral("Poste P02 · ") + stamp(QStringLiteral("2026-03-01 08:30:00"));
+    m_window->resize(1366, 768);
+    for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
+        I18n::setCurrent(language);
+        const bool english = language == AppLanguage::en;
+        ConflictDialog dialog(context(), conflictRow(QStringLiteral("c-cash")), m_window.get());
+        EXPECT_EQ(dialog.windowTitle(), english ? QStringLiteral("Conflict — Till transaction « Sale %1 »").arg(m_invoice)
+                                                : QStringLiteral("Conflit — Opération de caisse « Vente %1 »").arg(m_invoice));
+        std::map<QString, std::pair<QString, QString>> shown;
+        for (const FieldDiff& field : dialog.diffs())
+            shown[field.column] = { field.local, field.remote };
+        EXPECT_EQ(shown[QStringLiteral("cash_session_id")], std::pair(sessionHereName, sessionThereName));
+        EXPECT_EQ(shown[QStringLiteral("amount")], std::pair(formatMoney(&session(), 1050), formatMoney(&session(), 1500)));
+
+        // Both sides whole inside the dialog, with no scroll bar sideways.
+        dialog.show();
+        QApplication::processEvents();
+        EXPECT_GE(dialog.width(), ConflictDialog::minimumWidthPx);
+        EXPECT_LE(dialog.width(), 1366);
+        for (QScrollArea* area : dialog.findChildren<QScrollArea*>())
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        for (const FieldDiff& field : dialog.diffs())
+            for (QRadioButton* side : { dialog.choicesOf(field.column).first, dialog.choicesOf(field.column).second }) {
+                const QRect box(side->mapTo(&dialog, QPoint(0, 0)), side->size());
+                EXPECT_TRUE(dialog.rect().contains(box)) << field.column.toStdString();
+                EXPECT_GE(side->width(), side->sizeHint().width()) << field.column.toStdString();
+            }
+        saveScreenshot(&dialog, english ? QStringLiteral("sync-compare-cash-operation-1366-en.png")
+                                        : QStringLiteral("sync-compare-cash-operation-1366-fr.png"));
+
+        ConflictDialog sessionDialog(context(), conflictRow(QStringLiteral("c-session")), m_window.get());
+        EXPECT_EQ(sessionDialog.windowTitle(), (english ? QStringLiteral("Conflict — Till session « %1 »")
+                                                        : QStringLiteral("Conflit — Session de caisse « %1 »"))
+                                                   .arg(sessionThereName));
+        shown.clear();
+        for (const FieldDiff& field : sessionDialog.diffs())
+            shown[field.column] = { field.local, field.remote };
+        EXPECT_EQ(shown[QStringLiteral("user_id")], std::pair(QStringLiteral("Awa Diallo"), QStringLiteral("Fatou Mbaye")));
+        // A gap is signed: a surplus reads with its « + ».
+        EXPECT_EQ(shown[QStringLiteral("difference")].second, QStringLiteral("+") + formatMoney(&session(), 2000));
+        EXPECT_FALSE(shown[QStringLiteral("difference")].first.startsWith(u'+'));
+    }
+    I18n::setCurrent(AppLanguage::fr);
+}
+
+TEST_F(SyncWordsTest, AStayIsNamedAfterItsGuestAndADebtPaidAfterItsKind)
+{
+    const QString shop = session().establishment.id;
+    db().customStatement(QStringLiteral("INSERT INTO customers (id, establishment_id, full_name) VALUES ('cust-kamga', ?, "
+                                        "'Jean Kamga')"),
+                         { shop });
+    db().customStatement(QStringLiteral("INSERT INTO hotel_rooms (id, establishment_id, room_number, room_type, price_per_night) "
+                                        "VALUES ('room-12', ?, '12', 'Double', 25000)"),
+                         { shop });
+    db().customStatement(QStringLiteral("INSERT INTO hotel_reservations (id, establishment_id, reservation_number, customer_id, "
+                                        "room_id, check_in, check_out, nightly_rate, expected_amount, status, user_id) VALUES "
+                                        "('res-1', ?, 'RES-2026-P01-000001', 'cust-kamga', 'room-12', '2026-03-01', "
+                                        "'2026-03-03', 25000, 50000, 'checked_in', ?)"),
+                         { shop, m_adminId });
+    // Checked in by the cashier: the stay is still the guest's.
+    const User cashier = addUser(QStringLiteral("Fatou Mbaye"), QStringLiteral("fatou"));
+    db().customStatement(QStringLiteral("INSERT INTO hotel_stays (id, establishment_id, reservation_id, actual_check_in, user_id) "
+                                        "VALUES ('stay-1', ?, 'res-1', '2026-03-01 14:00:00', ?)"),
+                         { shop, cashier.id });
+
+    // A sale on credit, its debt paid later in cash.
+    const QString cash =
+        db().connection().selectValue(QStringLiteral("SELECT id FROM payment_methods WHERE code = 'cash'")).toString();
+    const CheckoutResult credit = SalesService(db()).checkout(
+        session(), { .lines = { { .productId = m_product, .name = QStringLiteral("Riz parfumé 25 kg"), .quantity = 1000,
+                                  .unitPrice = 1050, .isStockable = false, .unitCost = 700 } },
+                     .customerId = QStringLiteral("cust-kamga") });
+    SalesService(db()).paySale(session(), credit.sale.id, { { .paymentMethodId = cash, .amount = 1050, .affectsCash = true } });
+    const QString paid = db().connection()
+                             .selectValue(QStringLiteral("SELECT id FROM cash_transactions WHERE reference_id = ?"), { credit.sale.id })
+                             .toString();
+
+    db().customStatement(QStringLiteral("DELETE FROM sync_queue"));
+    addQueueRow(QStringLiteral("q1"), QStringLiteral("hotel_stay"), QStringLiteral("create"), QStringLiteral("pending"), {},
+                QStringLiteral("2026-03-01 08:00:00"));
+    db().customStatement(QStringLiteral("UPDATE sync_queue SET entity_id = 'stay-1' WHERE id = 'q1'"));
+    addQueueRow(QStringLiteral("q2"), QStringLiteral("cash_transaction"), QStringLiteral("create"), QStringLiteral("pending"), {},
+                QStringLiteral("2026-03-01 09:00:00"));
+    db().customStatement(QStringLiteral("UPDATE sync_queue SET entity_id = ? WHERE id = 'q2'"), { paid });
+    SyncPage* page = openPage();
+    SyncActivityCard* activity = page->activityCard();
+    ASSERT_TRUE(waitUntil([&] { return activity->queueRows().size() == 2; }));
+    EXPECT_EQ(activity->queueLineOf(1).title, QStringLiteral("Séjour « Jean Kamga » — ") + ::tr(QStringLiteral("création")));
+    EXPECT_EQ(activity->queueLineOf(0).title,
+              QStringLiteral("Opération de caisse « Règlement %1 » — ").arg(credit.sale.invoiceNumber) + ::tr(QStringLiteral("création")));
 }
 
 TEST_F(SyncPageTest, TheCardCountsWhatWaitsAsItOpensAndKeepsTheButtonAndTheKeyboardInPlace)
@@ -722,6 +905,57 @@ TEST_F(SyncPageTest, ARunByHandJustAfterTheTimersSaysWhatTheTimersRunDid)
                                                        "automatique de %1, qui a fait : %2")
                                             .arg(hour, automatic.summary())))
         << noticeText().toStdString();
+}
+
+TEST_F(SyncPageTest, TheRunCountsTheOpenConflictsAsTheTabAndTheTimersEmptyRunKeepsTheLastFigures)
+{
+    linkToAccount();
+    controller().build();
+    ASSERT_TRUE(waitIdle());
+    // Two conflicts already open before the run, none made by it.
+    addConflict(QStringLiteral("c-a"), QStringLiteral("product"), QStringLiteral("p-a"), QStringLiteral("2026-03-01 08:00:00"));
+    addConflict(QStringLiteral("c-b"), QStringLiteral("product"), QStringLiteral("p-b"), QStringLiteral("2026-03-01 09:00:00"));
+    SyncPage* page = openPage();
+    SyncConnectedCard* card = page->connectedCard();
+    ASSERT_TRUE(card);
+    ProductDraft soap;
+    soap.name = QStringLiteral("Savon de Marseille");
+    soap.salePrice = 500;
+    CatalogService(db()).createProduct(session(), soap);
+
+    clearNotices();
+    card->synchronise();
+    ASSERT_TRUE(waitIdle());
+    const SyncResult byHand = *controller().state()->lastResult;
+    ASSERT_GT(byHand.sent, 0);
+    EXPECT_EQ(byHand.conflicts, 0);
+    const QString figures = card->messageText()->text();
+    ASSERT_TRUE(waitUntil([&] { return page->activityCard()->conflicts().size() == 2; }));
+    EXPECT_EQ(page->activityCard()->tabs()->tabText(1), QStringLiteral("Conflits (2)"));
+    EXPECT_TRUE(figures.contains(QStringLiteral(" · 2 conflits"))) << figures.toStdString();
+    EXPECT_TRUE(noticeText().contains(QStringLiteral(" · 2 conflits"))) << noticeText().toStdString();
+
+    // The timer's run that finds nothing keeps the figures of the run that sent.
+    controller().syncNow(true);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(card->messageText()->text(), figures);
+    EXPECT_EQ(controller().state()->lastResult, byHand);
+    EXPECT_FALSE(controller().state()->lastResultAutomatic);
+
+    // One by hand says there is nothing new since, with those figures, in both languages.
+    const QString hour = controller().state()->lastResultAt->toString(QStringLiteral("HH:mm"));
+    for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
+        I18n::setCurrent(language);
+        clearNotices();
+        card->synchronise();
+        ASSERT_TRUE(waitIdle());
+        EXPECT_TRUE(card->messageText()->text().startsWith(
+            language == AppLanguage::en ? QStringLiteral("nothing new since the synchronisation at %1, which did: ").arg(hour)
+                                        : QStringLiteral("rien de nouveau depuis la synchronisation de %1, qui a fait : ").arg(hour)))
+            << card->messageText()->text().toStdString();
+        EXPECT_TRUE(card->messageText()->text().contains(QStringLiteral(" · 2 conflits")));
+    }
+    I18n::setCurrent(AppLanguage::fr);
 }
 
 TEST_F(SyncPageTest, AnAddressWithoutItsSchemeIsSaidPlainlyInBothLanguages)

@@ -96,6 +96,7 @@ void AuditPage::rebuild()
     const QLocale locale(I18n::localeName());
     const QString noUser = QStringLiteral("—");
     const std::shared_ptr<const QHash<QString, QString>> names = m_userNames;
+    const auto entities = std::make_shared<const QHash<QString, QString>>(auditEntityLabels(m_context.database()));
     std::vector<WatchedColumn<AuditLog>> columns {
         { ::tr(QStringLiteral("Date")),
           [locale](const AuditLog& row) {
@@ -104,8 +105,12 @@ void AuditPage::rebuild()
           Qt::AlignLeft | Qt::AlignVCenter, [](const AuditLog& row) { return row.createdAt; } },
         { ::tr(QStringLiteral("Utilisateur")),
           [names, noUser](const AuditLog& row) { return row.userId ? names->value(*row.userId, noUser) : noUser; } },
-        { ::tr(QStringLiteral("Action")), [](const AuditLog& row) { return auditActionLabel(row.action); } },
-        { ::tr(QStringLiteral("Objet")), [](const AuditLog& row) { return row.entityType; } },
+        { ::tr(QStringLiteral("Action")), [](const AuditLog& row) { return ::tr(auditActionLabel(row.action)); } },
+        { ::tr(QStringLiteral("Objet")),
+          [entities](const AuditLog& row) {
+              const auto label = entities->constFind(row.entityType);
+              return label == entities->constEnd() ? row.entityType : ::tr(label.value());
+          } },
     };
     auto* model = new WatchedTableModel<AuditLog>(*m_query, std::move(columns), &UserService::auditRowsOf, m_query);
 

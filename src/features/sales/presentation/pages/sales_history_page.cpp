@@ -1,6 +1,7 @@
 #include "features/sales/presentation/pages/sales_history_page.h"
 
 #include "features/reports/presentation/widgets/period_selector.h"
+#include "features/sales/domain/sale_values.h"
 #include "features/sales/presentation/widgets/sale_detail_dialog.h"
 
 #include "core/database/watched_query.h"
@@ -162,9 +163,17 @@ void SalesHistoryPage::watch()
             { ::tr(QStringLiteral("Statut")), [](const Sale& sale) { return ::tr(saleStatusLook(sale.status).label); } },
             { ::tr(QStringLiteral("Total")), [held](const Sale& sale) { return formatMoney(held.get(), sale.totalAmount); }, right },
             { ::tr(QStringLiteral("Payé")), [held](const Sale& sale) { return formatMoney(held.get(), sale.paidAmount); }, right },
+            // Paid beyond its total (a debt paid on two computers), a standing sale owes the
+            // customer the difference: said where its balance would be.
             { ::tr(QStringLiteral("Reste dû")),
               [held](const Sale& sale) {
-                  return sale.balanceDue <= 0 ? QStringLiteral("—") : formatMoney(held.get(), sale.balanceDue);
+                  if (sale.balanceDue > 0)
+                      return formatMoney(held.get(), sale.balanceDue);
+                  const qint64 toGiveBack = sale.paidAmount - sale.totalAmount;
+                  if (SaleStatus::isOpen(sale.status) && toGiveBack > 0)
+                      return ::tr(QStringLiteral("À rendre au client : {a}"),
+                                  { { QStringLiteral("a"), formatMoney(held.get(), toGiveBack) } });
+                  return QStringLiteral("—");
               },
               right },
         };
