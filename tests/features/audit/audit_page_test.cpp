@@ -104,7 +104,7 @@ TEST_F(AuditPageTest, FollowsNewRowsAndReadsTheNamesOnlyWhenOpened)
     ASSERT_TRUE(waitUntil([&] { return rowCount(page->table()) == 3; }));
     // Paul's account is newer than the screen's list of names.
     EXPECT_EQ(line(*page->table(), 0).mid(1), (QStringList { QStringLiteral("—"), QStringLiteral("Ouverture de caisse"),
-                                                             QStringLiteral("cash_session") }));
+                                                             QStringLiteral("Session de caisse") }));
     EXPECT_EQ(line(*page->table(), 1)[1], QStringLiteral("Awa Diallo"));
 
     // Opened again, the screen knows him.

@@ -12,6 +12,7 @@
 #include "features/sync/presentation/sync_connect_form.h"
 #include "features/sync/presentation/sync_connected_card.h"
 #include "features/sync/presentation/sync_page.h"
+#include "features/sync/presentation/sync_texts.h"
 
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
@@ -716,6 +717,7 @@ TEST_F(SyncWordsTest, CompareNamesTheSessionAndTheUserSignsAGapAndHoldsBothSides
     const auto sessionPayload = [&](const QString& user, qint64 gap) {
         return QString::fromStdString(nlohmann::ordered_json { { "id", sessionThere.toStdString() },
                                                                 { "userId", user.toStdString() },
+                                                                { "status", "closed" },
                                                                 { "difference", gap } }
                                           .dump());
     };
@@ -768,9 +770,12 @@ TEST_F(SyncWordsTest, CompareNamesTheSessionAndTheUserSignsAGapAndHoldsBothSides
         for (const FieldDiff& field : sessionDialog.diffs())
             shown[field.column] = { field.local, field.remote };
         EXPECT_EQ(shown[QStringLiteral("user_id")], std::pair(QStringLiteral("Awa Diallo"), QStringLiteral("Fatou Mbaye")));
-        // A gap is signed: a surplus reads with its « + ».
-        EXPECT_EQ(shown[QStringLiteral("difference")].second, QStringLiteral("+") + formatMoney(&session(), 2000));
-        EXPECT_FALSE(shown[QStringLiteral("difference")].first.startsWith(u'+'));
+        // A till's gap is signed: a surplus reads with its « + ».
+        const Currency currency = currentCurrency(&session());
+        EXPECT_EQ(fieldValueText(QStringLiteral("difference"), QStringLiteral("2000"), currency),
+                  QStringLiteral("+") + formatMoney(&session(), 2000));
+        EXPECT_EQ(fieldValueText(QStringLiteral("difference"), QStringLiteral("-500"), currency), formatMoney(&session(), -500));
+        EXPECT_EQ(fieldValueText(QStringLiteral("difference"), QStringLiteral("0"), currency), formatMoney(&session(), 0));
     }
     I18n::setCurrent(AppLanguage::fr);
 }
