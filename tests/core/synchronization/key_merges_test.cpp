@@ -1,9 +1,9 @@
 // Two computers apart that each write a row of one key (a lot number, a medicine's record, a
 // product's reference or barcode, a shop's code and the other keys of the set-up): after the runs
 // both hold the same rows, the row with the smaller id keeps the key, nothing written on either is
-// lost, and no conflict is offered or comes back. Two sessions of one cashier opened apart as one computer (a copy of its database
-// at work on another) both stay, with their money, until the person closes one, on either
-// computer.
+// lost, and no conflict is offered or comes back. Two sessions of one cashier opened apart as one
+// computer (a copy of its database at work on another) both stay, with their money, until the
+// person closes one, on either computer.
 
 #include "two_computers_fixture.h"
 

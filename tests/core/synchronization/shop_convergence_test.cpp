@@ -5,11 +5,11 @@
 // push answers cut after the server applied them, pulls cut during their page; and what happens
 // once whichever computers make it, each made on one computer or on two apart: a sale, an
 // expense and a purchase cancelled, goods sent by another shop received, a quote and a work
-// order invoiced, a month's pay paid, an employee's day marked; tables and rooms booked; shops added apart,
-// each given the next free code there. After the
-// conflicts are settled (some through the resolver, some dismissed with « Vu »), every
-// synchronised table is the same on every computer row for row, every stored figure is its
-// ledger's sum, nothing waits, and the computers are quiet within three runs.
+// order invoiced, a month's pay paid, an employee's day marked; tables and rooms booked; shops
+// added apart, each given the next free code there. After the conflicts are settled (some through
+// the resolver, some dismissed with « Vu »), every synchronised table is the same on every
+// computer row for row, every stored figure is its ledger's sum, nothing waits, and the computers
+// are quiet within three runs.
 
 #include "two_computers_fixture.h"
 
