@@ -1,7 +1,6 @@
 #include "features/establishments/establishment_service.h"
 
 #include "features/establishments/catalog_copy.h"
-#include "features/establishments/shop_codes.h"
 #include "features/establishments/shop_comparison.h"
 
 #include "core/database/generated/finance_tables.h"
@@ -13,6 +12,7 @@
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
 #include "core/utils/ids.h"
+#include "core/utils/shop_codes.h"
 
 #include <QTime>
 

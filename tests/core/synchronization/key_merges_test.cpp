@@ -1,17 +1,26 @@
 // Two computers apart that each write a row of one key (a lot number, a medicine's record, a
-// product's reference or barcode): after the runs both hold the same rows, the row with the
-// smaller id keeps the key, nothing written on either is lost, and no conflict is offered or
-// comes back. Two sessions of one cashier opened apart as one computer (a copy of its database
-// at work on another) both stay, with their money, until the person closes one, on either
-// computer.
+// product's reference or barcode, a shop's code and the other keys of the set-up): after the runs
+// both hold the same rows, the row with the smaller id keeps the key, nothing written on either is
+// lost, and no conflict is offered or comes back. Two sessions of one cashier opened apart as one
+// computer (a copy of its database at work on another) both stay, with their money, until the
+// person closes one, on either computer.
 
 #include "two_computers_fixture.h"
 
+#include "features/establishments/establishment_service.h"
 #include "features/pharmacy/data/pharmacy_service.h"
+#include "features/users/data/user_service.h"
 
+#include "core/database/generated/finance_tables.h"
+#include "core/database/generated/organization_tables.h"
 #include "core/database/generated/pharmacy_tables.h"
+#include "core/database/generated/security_tables.h"
+#include "core/database/generated/trade_tables.h"
+#include "core/database/tracked_writes.h"
+#include "core/utils/ids.h"
 
 #include <algorithm>
+#include <functional>
 
 class KeyMergesTest : public LinkedComputersTest
 {
@@ -238,3 +247,231 @@ TEST_F(KeyMergesTest, TwoSessionsOfOneCashierStayWithTheirCashUntilOneIsClosedOn
     expectAlike(QStringLiteral("cash_transactions"));
     expectQuiet();
 }
+
+// Two shops added apart, one on each computer, each given the next free code (EST02) there: after
+// the runs, whichever computer runs first, both computers hold both shops under two codes, the
+// shop with the smaller id keeping EST02 and the other EST03, with their warehouses, registers,
+// modules, trades, methods and user links, and nothing refused.
+class ShopsAddedApartTest : public LinkedComputersTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ShopsAddedApartTest, EndAsTwoShopsUnderTwoCodesOnBothWithWhatTheyHold)
+{
+    const Establishment north = EstablishmentService(*m_database).create(m_a, QStringLiteral("Boutique Nord"), {}, {}, false);
+    const Establishment south = EstablishmentService(*m_second).create(m_b, QStringLiteral("Boutique Sud"), {}, {}, false);
+    ASSERT_EQ(north.code, QStringLiteral("EST02"));
+    ASSERT_EQ(south.code, QStringLiteral("EST02"));
+    converge(5, GetParam());
+
+    const QString first = std::min(north.id, south.id);
+    const QString second = std::max(north.id, south.id);
+    const QString source = m_a.establishment.id;
+    const auto count = [](AppDatabase& database, const char* table, const QString& shop) {
+        return integer(database, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE establishment_id = ? AND deleted_at IS NULL")
+                                     .arg(QLatin1String(table)),
+                       { shop });
+    };
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        EXPECT_EQ(database->establishments().findById(first)->code, QStringLiteral("EST02"));
+        EXPECT_EQ(database->establishments().findById(second)->code, QStringLiteral("EST03"));
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(DISTINCT code) FROM establishments WHERE deleted_at IS NULL")), 3);
+        for (const auto& [shop, digits] : { std::pair { first, QStringLiteral("02") }, std::pair { second, QStringLiteral("03") } }) {
+            EXPECT_EQ(database->connection()
+                          .selectValue(QStringLiteral("SELECT code FROM warehouses WHERE establishment_id = ?"), { shop })
+                          .toString(),
+                      QStringLiteral("MAG") + digits);
+            EXPECT_EQ(database->connection()
+                          .selectValue(QStringLiteral("SELECT code FROM cash_registers WHERE establishment_id = ?"), { shop })
+                          .toString(),
+                      QStringLiteral("CAISSE") + digits);
+            for (const char* table : { "establishment_modules", "establishment_activities", "payment_methods", "expense_categories" })
+                EXPECT_EQ(count(*database, table, shop), count(*database, table, source)) << table;
+            EXPECT_EQ(count(*database, "user_establishments", shop), 1);
+        }
+        EXPECT_EQ(openConflictCount(*database), 0);
+    }
+    expectEveryTableAlike();
+
+    // A shop added afterwards on either computer takes the next code on both.
+    EXPECT_EQ(EstablishmentService(*m_second).create(m_b, QStringLiteral("Boutique Est"), {}, {}, false).code,
+              QStringLiteral("EST04"));
+    converge();
+    EXPECT_EQ(openConflictCount(*m_database), 0);
+    EXPECT_EQ(openConflictCount(*m_second), 0);
+    expectAlike(QStringLiteral("establishments"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ShopsAddedApartTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "SecondRunsFirst" : "FirstRunsFirst"; });
+
+namespace {
+
+// One key of the set-up that two computers give two rows apart.
+struct ApartKey {
+    const char* name;
+    const char* table;
+    const char* column;  // the key's column a person reads
+    QString key;         // the value both rows are given
+    bool merged;         // one fact: only the row with the smaller id stays; else both, the other renamed
+    // The key the row `id` that yields takes (for a row that stays under a key of its own).
+    std::function<QString(const QString& id)> renamed;
+};
+
+QString followedByItsEnd(const QString& key, const QString& id, bool small)
+{
+    return key + u'-' + (small ? id.right(4).toLower() : id.right(4).toUpper());
+}
+
+const std::vector<ApartKey>& apartKeys()
+{
+    static const std::vector<ApartKey> keys {
+        { "ShopCode", "establishments", "code", QStringLiteral("EST02"), false,
+          [](const QString&) { return QStringLiteral("EST03"); } },
+        { "MethodCode", "payment_methods", "code", QStringLiteral("wave"), false,
+          [](const QString& id) { return followedByItsEnd(QStringLiteral("wave"), id, true); } },
+        { "RoleCode", "roles", "code", QStringLiteral("magasinier"), false,
+          [](const QString& id) { return followedByItsEnd(QStringLiteral("magasinier"), id, true); } },
+        { "UserName", "users", "username", QStringLiteral("moussa"), false,
+          [](const QString& id) { return followedByItsEnd(QStringLiteral("moussa"), id, true); } },
+        { "PackagingBarcode", "product_packagings", "barcode", QStringLiteral("3017620422010"), false,
+          [](const QString& id) { return followedByItsEnd(QStringLiteral("3017620422010"), id, false); } },
+        { "RolePermission", "role_permissions", "permission_id", {}, true, {} },
+        { "UserShopLink", "user_establishments", "user_id", {}, true, {} },
+        { "ShopActivity", "establishment_activities", "activity_type_id", {}, true, {} },
+    };
+    return keys;
+}
+
+} // namespace
+
+// Each key of the set-up given two rows apart, one on each computer, whichever computer runs
+// first: after five rounds one row holds the key on both, the other holds a key of its own or is
+// merged into it, both computers alike, and no conflict is left.
+class SetUpKeysApartTest : public LinkedComputersTest, public ::testing::WithParamInterface<std::tuple<size_t, bool>>
+{
+protected:
+    const ApartKey& apart() const { return apartKeys().at(std::get<0>(GetParam())); }
+
+    // What both rows need, made on A and synchronised: a product to pack, a user to link, and the
+    // role and right, or the trade, the shop lacks.
+    void prepare()
+    {
+        m_product = productOnA(QStringLiteral("Eau minérale 1,5 L"), 400, 250).id;
+        UsersCompanion user = UsersCompanion::insert(newId(), m_a.organization.id, QStringLiteral("Fatou Ndiaye"),
+                                                     QStringLiteral("fatou"), QStringLiteral("$2b$04$none"));
+        m_user = TrackedWrites(*m_database).insert(m_database->users(), user, m_a.deviceId, QStringLiteral("user")).id;
+        converge();
+        m_role = m_database->connection().selectValue(QStringLiteral("SELECT id FROM roles WHERE code = 'cashier'")).toString();
+        m_permission = m_database->connection()
+                           .selectValue(QStringLiteral("SELECT id FROM permissions WHERE id NOT IN (SELECT permission_id FROM "
+                                                       "role_permissions WHERE role_id = ?) ORDER BY id LIMIT 1"),
+                                        { m_role })
+                           .toString();
+        m_activity = m_database->connection()
+                         .selectValue(QStringLiteral("SELECT id FROM activity_types WHERE id NOT IN (SELECT activity_type_id "
+                                                     "FROM establishment_activities WHERE establishment_id = ?) ORDER BY id LIMIT 1"),
+                                      { m_a.establishment.id })
+                         .toString();
+        ASSERT_FALSE(m_role.isEmpty());
+        ASSERT_FALSE(m_permission.isEmpty());
+        ASSERT_FALSE(m_activity.isEmpty());
+    }
+
+    // The row of the key made on `database`, as a person there makes it (`n`: 1 on A, 2 on B).
+    QString make(AppDatabase& database, const AppSession& session, int n)
+    {
+        TrackedWrites writes(database);
+        const QString table = QLatin1String(apart().table);
+        const QString device = session.deviceId;
+        if (table == u"establishments")
+            return EstablishmentService(database).create(session, QStringLiteral("Boutique %1").arg(n), {}, {}, false).id;
+        if (table == u"users") {
+            const NewUser user { .fullName = QStringLiteral("Moussa %1").arg(n), .password = QStringLiteral("secret123"),
+                                 .roleId = m_role, .username = apart().key };
+            return UserService(database, PasswordHasher(4)).create(session, user).id;
+        }
+        if (table == u"payment_methods")
+            return writes
+                .insert(database.paymentMethods(),
+                        PaymentMethodsCompanion::insert(newId(), session.establishment.id, QStringLiteral("Wave %1").arg(n), apart().key),
+                        device, QStringLiteral("payment_method"))
+                .id;
+        if (table == u"roles")
+            return writes
+                .insert(database.roles(),
+                        RolesCompanion::insert(newId(), session.organization.id, apart().key, QStringLiteral("Magasinier %1").arg(n)),
+                        device, QStringLiteral("role"))
+                .id;
+        if (table == u"product_packagings") {
+            ProductPackagingsCompanion packaging =
+                ProductPackagingsCompanion::insert(newId(), m_product, QStringLiteral("Pack de %1").arg(6 * n), 6'000 * n);
+            packaging.barcode = std::optional<QString>(apart().key);
+            return writes.insert(database.productPackagings(), packaging, device, QStringLiteral("product_packaging")).id;
+        }
+        if (table == u"role_permissions")
+            return writes
+                .insert(database.rolePermissions(), RolePermissionsCompanion::insert(newId(), m_role, m_permission), device,
+                        QStringLiteral("role_permission"))
+                .id;
+        if (table == u"user_establishments")
+            return writes
+                .insert(database.userEstablishments(),
+                        UserEstablishmentsCompanion::insert(newId(), m_user, session.establishment.id, m_role), device,
+                        QStringLiteral("user_establishment"))
+                .id;
+        return writes
+            .insert(database.establishmentActivities(),
+                    EstablishmentActivitiesCompanion::insert(newId(), session.establishment.id, m_activity), device,
+                    QStringLiteral("establishment_activity"))
+            .id;
+    }
+
+    QString m_product;
+    QString m_user;
+    QString m_role;
+    QString m_permission;
+    QString m_activity;
+};
+
+TEST_P(SetUpKeysApartTest, OneRowHoldsTheKeyOnBothAndNoConflictIsLeft)
+{
+    prepare();
+    const QString onA = make(*m_database, m_a, 1);
+    const QString onB = make(*m_second, m_b, 2);
+    converge(5, std::get<1>(GetParam()));
+
+    const QString first = std::min(onA, onB);
+    const QString second = std::max(onA, onB);
+    const QString table = QLatin1String(apart().table);
+    const QString column = QLatin1String(apart().column);
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        const auto held = [&](const QString& id) {
+            return database->connection()
+                .selectValue(QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE id = ?").arg(column, table), { id });
+        };
+        ASSERT_TRUE(held(first).isValid()) << "the row with the smaller id stays";
+        if (!apart().key.isEmpty()) {
+            EXPECT_EQ(held(first).toString(), apart().key);
+        }
+        if (apart().merged) {
+            EXPECT_FALSE(held(second).isValid()) << "one fact, kept once";
+        } else {
+            EXPECT_EQ(held(second).toString(), apart().renamed(second)) << "the other under a key of its own";
+            EXPECT_FALSE(integer(*database, QStringLiteral("SELECT deleted_at IS NOT NULL FROM \"%1\" WHERE id = ?").arg(table),
+                                 { second }));
+        }
+        EXPECT_EQ(openConflictCount(*database), 0);
+    }
+    expectEveryTableAlike();
+    // Quiet afterwards: nothing comes back.
+    converge();
+    EXPECT_EQ(openConflictCount(*m_database), 0);
+    EXPECT_EQ(openConflictCount(*m_second), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SetUpKeysApartTest, ::testing::Combine(::testing::Range<size_t>(0, 8), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(apartKeys().at(std::get<0>(info.param)).name)
+                                 + (std::get<1>(info.param) ? "_SecondRunsFirst" : "_FirstRunsFirst");
+                         });

@@ -11,9 +11,11 @@
 #include "core/synchronization/policies/keyed_id.h"
 #include "core/synchronization/policies/merge_policies.h"
 #include "core/synchronization/policies/one_time_change.h"
+#include "core/synchronization/rules/key_merges.h"
 #include "core/synchronization/sync_applier.h"
 #include "core/utils/ids.h"
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
@@ -122,6 +124,20 @@ TEST_F(MergePoliciesTest, EveryUniqueKeyOfASynchronisedTableHasAPolicy)
     }
     for (const std::string& key : keys)
         EXPECT_TRUE(declared.contains(key)) << key << ": a unique key with no way for two computers to end alike";
+}
+
+// The keys of the set-up the key merges settle are the ones declared merged by them, column for column.
+TEST_F(MergePoliciesTest, EverySetUpKeyTheKeyMergesSettleIsDeclaredSo)
+{
+    for (const KeyMerges::SetUpKey& key : KeyMerges::setUpKeys()) {
+        const std::string name = key.table.toStdString() + ' ' + key.columns.join(u',').toStdString();
+        const auto declared = std::find_if(keyPolicies().begin(), keyPolicies().end(), [&](const KeyPolicy& policy) {
+            return std::string(policy.table) + ' ' + policy.columns == name;
+        });
+        ASSERT_NE(declared, keyPolicies().end()) << name << ": no such declared key";
+        EXPECT_EQ(declared->policy, MergePolicy::mergedByRule) << name;
+        EXPECT_STREQ(declared->rule, merge_rules::keyMerges) << name;
+    }
 }
 
 TEST_F(MergePoliciesTest, EveryStoredTotalHasAPolicyAndTheRecountedOnesAreTheLedgersOwn)

@@ -5,10 +5,11 @@
 // push answers cut after the server applied them, pulls cut during their page; and what happens
 // once whichever computers make it, each made on one computer or on two apart: a sale, an
 // expense and a purchase cancelled, goods sent by another shop received, a quote and a work
-// order invoiced, a month's pay paid, an employee's day marked; tables and rooms booked. After the
-// conflicts are settled (some through the resolver, some dismissed with « Vu »), every
-// synchronised table is the same on every computer row for row, every stored figure is its
-// ledger's sum, nothing waits, and the computers are quiet within three runs.
+// order invoiced, a month's pay paid, an employee's day marked; tables and rooms booked; shops
+// added apart, each given the next free code there. After the conflicts are settled (some through
+// the resolver, some dismissed with « Vu »), every synchronised table is the same on every
+// computer row for row, every stored figure is its ledger's sum, nothing waits, and the computers
+// are quiet within three runs.
 
 #include "two_computers_fixture.h"
 
@@ -44,6 +45,7 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <signal.h>
@@ -1053,6 +1055,24 @@ protected:
         return found.join(QStringLiteral("; "));
     }
 
+    // Shops added apart before the computers meet, each given the next free code where it is
+    // added: on this computer and the next, and on each other computer by a draw of a generator of
+    // their own (so that the day's draws stay those of its seed).
+    void addShopsApart(const Computer& computer)
+    {
+        std::mt19937 draw(GetParam().seed * 7919u + 17u);
+        const size_t here = size_t(&computer - m_computers.data());
+        for (size_t i = 0; i < m_computers.size(); ++i) {
+            const bool drawn = draw() % 2 == 0;
+            if (i != here && i != (here + 1) % m_computers.size() && !drawn)
+                continue;
+            Computer& adding = m_computers[i];
+            m_shopsAdded.push_back(EstablishmentService(*adding.database)
+                                       .create(adding.session, QStringLiteral("Boutique %1").arg(i + 3), QString(), QString(), false)
+                                       .id);
+        }
+    }
+
     // The table opened on the first two computers apart: the order that stays (the smaller id), the
     // one that yields, and the computer that opened each.
     struct TableOpenedTwice {
@@ -1094,6 +1114,7 @@ protected:
     QSet<QString> m_cancelledPurchases;  // purchases cancelled today, on one computer or two
     bool m_returnedTwice = false;         // one unit handed back at two counters apart
     std::vector<QString> m_booked;    // every table booking and room reservation made
+    std::vector<QString> m_shopsAdded;  // shops added apart on several computers
 };
 
 TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
@@ -1118,6 +1139,8 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
             completeOnTwo(computer);
         if (step == 30)
             cancelOnTwo(computer);
+        if (step == 20)
+            addShopsApart(computer);
     }
     settleAndConverge(&random);
     EXPECT_EQ(openConflicts(), 0);
@@ -1172,6 +1195,23 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
                                                    "AND (deleted_at IS NULL OR quantity <> 0)")),
                   0);
         EXPECT_LE(integer(database, QStringLiteral("SELECT COUNT(*) FROM products WHERE sku = 'REF-77' AND deleted_at IS NULL")), 1);
+        // Every shop added apart holds a shop code of its own, its first warehouse and register the
+        // same digits, and its modules.
+        for (const QString& shop : m_shopsAdded) {
+            const QString code =
+                database.connection().selectValue(QStringLiteral("SELECT code FROM establishments WHERE id = ?"), { shop }).toString();
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^EST[0-9]+$")).match(code).hasMatch()) << code.toStdString();
+            EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM warehouses WHERE establishment_id = ? AND code = ?"),
+                              { shop, QStringLiteral("MAG") + code.mid(3) }),
+                      1);
+            EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM cash_registers WHERE establishment_id = ? AND code = ?"),
+                              { shop, QStringLiteral("CAISSE") + code.mid(3) }),
+                      1);
+            EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM establishment_modules WHERE establishment_id = ?"),
+                              { shop }),
+                      integer(database, QStringLiteral("SELECT COUNT(*) FROM establishment_modules WHERE establishment_id = ?"),
+                              { m_shop }));
+        }
         // Every declared stored total is its ledger's count: recounting each changes nothing.
         for (const LedgerTotal& total : ledgerTotals()) {
             const auto before = digestOf(database);

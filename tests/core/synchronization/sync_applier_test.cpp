@@ -212,35 +212,41 @@ TEST_F(SyncApplierTest, AConflictOfAnExistingRowKeepsTheRowAsStored)
     EXPECT_EQ(balance(productId), 5000);
 }
 
-// A pulled row that meets a unique key is kept with the local row that holds the key: for a key
-// that holds over live rows only (a pack's barcode), the live pack, never a removed one that once
-// had the barcode.
+// A pulled row that meets a unique key no rule settles is kept with the local row that holds the
+// key: for a key that holds over live rows only (an employee's day), the live row, never a removed
+// one that once held the day.
 TEST_F(SyncApplierTest, ARowRefusedForAKeyNamesTheLiveRowThatHoldsIt)
 {
-    const QString productId = insertProduct(QStringLiteral("Eau"), 1);
-    const auto pack = [&](const QString& id, const char* deletedAt) {
+    const QString stamp = QStringLiteral("2026-03-05T10:15:00.000+01:00");
+    const QString employee = newId();
+    m_database->customStatement(
+        QStringLiteral("INSERT INTO employees (id, created_at, updated_at, version, sync_status, establishment_id, full_name) "
+                       "VALUES (?, ?2, ?2, 1, 'synced', ?, 'Awa Diop')"),
+        { employee, stamp, m_session.establishment.id });
+    const auto marked = [&](const QString& id, const char* deletedAt) {
         m_database->customStatement(
-            QStringLiteral("INSERT INTO product_packagings (id, created_at, updated_at, deleted_at, version, sync_status, "
-                           "product_id, name, quantity, barcode) VALUES (?, '2026-03-05T10:15:00.000+01:00', "
-                           "'2026-03-05T10:15:00.000+01:00', ?, 1, 'synced', ?, 'Pack', 6000, '3017620422003')"),
-            { id, deletedAt ? QVariant(QString::fromLatin1(deletedAt)) : QVariant(), productId });
+            QStringLiteral("INSERT INTO staff_attendance (id, created_at, updated_at, deleted_at, version, sync_status, "
+                           "establishment_id, employee_id, day, status) VALUES (?, ?2, ?2, ?, 1, 'synced', ?, ?, '2026-03-07', "
+                           "'present')"),
+            { id, stamp, deletedAt ? QVariant(QString::fromLatin1(deletedAt)) : QVariant(), m_session.establishment.id, employee });
     };
-    pack(newId(), "2026-03-06T10:15:00.000+01:00");
+    marked(newId(), "2026-03-06T10:15:00.000+01:00");
     const QString holder = newId();
-    pack(holder, nullptr);
+    marked(holder, nullptr);
     const QString pulled = newId();
 
-    m_applier->apply({ change(QStringLiteral("product_packaging"), pulled, 1,
+    m_applier->apply({ change(QStringLiteral("staff_attendance"), pulled, 1,
                               { { "id", pulled.toStdString() }, { "createdAt", "2026-03-07T10:15:00.000+01:00" },
                                 { "updatedAt", "2026-03-07T10:15:00.000+01:00" }, { "version", 1 },
-                                { "productId", productId.toStdString() }, { "name", "Carton" }, { "quantity", 12000 },
-                                { "barcode", "3017620422003" } }) });
+                                { "establishmentId", m_session.establishment.id.toStdString() },
+                                { "employeeId", employee.toStdString() }, { "day", "2026-03-07" }, { "status", "absent" } }) });
 
     const std::vector<SyncConflict> recorded = conflicts();
     ASSERT_EQ(recorded.size(), 1u);
     const nlohmann::ordered_json local = nlohmann::ordered_json::parse(recorded[0].localPayload.toStdString());
     EXPECT_EQ(local.value("_holder_id", ""), holder.toStdString());
-    EXPECT_EQ(local.value("_error", ""), "Référence déjà utilisée sur ce poste : code-barres « 3017620422003 ».");
+    EXPECT_TRUE(QString::fromStdString(local.value("_error", "")).startsWith(QStringLiteral("Référence déjà utilisée sur ce poste")))
+        << local.value("_error", "");
 }
 
 TEST_F(SyncApplierTest, ANewMovementMovesItsBalanceOnceAndOnlyWhenItFirstArrives)

@@ -249,8 +249,9 @@ TEST_F(SyncPushTest, ARefusedChangeBecomesAConflictAndTheServerRowWins)
 // A row made on two computers under one derived id takes the account's copy whole, in place of
 // this computer's own. A copy that meets another row here on a unique key (a live packaging's
 // barcode, here where this computer's copy of the row was removed) removes nothing: it is written
-// as any pulled row, and the key's meeting is a conflict naming the row that holds the key. The
-// removal here, which the account's live copy does not hold, is a choice of its own.
+// as any pulled row, and the key settles as two packs of one barcode do, the one with the smaller
+// id keeping it and the other taking it followed by the end of its id. The removal here, which
+// the account's live copy does not hold, is a choice of its own.
 TEST_F(SyncPushTest, ARemovalRefusedForTheAccountsLiveCopyKeepsTheRowThatHoldsItsKeyHere)
 {
     const QString product = addProducts(1).front();
@@ -275,21 +276,25 @@ TEST_F(SyncPushTest, ARemovalRefusedForTheAccountsLiveCopyKeepsTheRowThatHoldsIt
 
     service().syncNow();
     const SqlRows held = m_database->customSelect(
-        QStringLiteral("SELECT barcode, deleted_at FROM product_packagings WHERE id = ?"), { holder });
+        QStringLiteral("SELECT deleted_at FROM product_packagings WHERE id = ?"), { holder });
     ASSERT_EQ(held.size(), 1u) << "the pack that holds the barcode here is still there";
-    EXPECT_EQ(held.front().at(0).toString(), barcode);
-    EXPECT_TRUE(held.front().at(1).isNull());
+    EXPECT_TRUE(held.front().at(0).isNull());
+    const auto barcodeOf = [&](const QString& id) {
+        return m_database->connection()
+            .selectValue(QStringLiteral("SELECT barcode FROM product_packagings WHERE id = ?"), { id })
+            .toString();
+    };
+    const QString yields = std::max(made, holder);
+    EXPECT_EQ(barcodeOf(std::min(made, holder)), barcode);
+    EXPECT_EQ(barcodeOf(yields), barcode + u'-' + yields.right(4).toUpper());
     const SqlRows conflicts = m_database->customSelect(
         QStringLiteral("SELECT local_payload FROM sync_conflicts WHERE entity_id = ? AND resolution_status = 'open' "
                        "ORDER BY rowid"),
         { made });
-    ASSERT_EQ(conflicts.size(), 2u);
+    ASSERT_EQ(conflicts.size(), 1u) << "the removal alone";
     const auto removal = nlohmann::json::parse(conflicts.front().at(0).toString().toStdString());
     EXPECT_FALSE(removal.contains("_error"));
     EXPECT_FALSE(removal.at("deletedAt").is_null()) << "the removal here, offered against the live copy";
-    const auto local = nlohmann::json::parse(conflicts.back().at(0).toString().toStdString());
-    EXPECT_EQ(local.value("_holder_id", ""), holder.toStdString());
-    EXPECT_EQ(local.value("_error", ""), "Référence déjà utilisée sur ce poste : code-barres « 3017620422003 ».");
 }
 
 TEST_F(SyncPushTest, TheAccountsCopyOfARowMadeTwiceRemovesNoRowThatHoldsItsKey)

@@ -1,6 +1,6 @@
 // The codes of a new shop and of its first warehouse and cash register.
 
-#include "features/establishments/shop_codes.h"
+#include "core/utils/shop_codes.h"
 
 #include <gtest/gtest.h>
 

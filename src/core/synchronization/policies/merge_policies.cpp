@@ -13,21 +13,24 @@ const std::vector<KeyPolicy>& keyPolicies()
 {
     using enum MergePolicy;
     static const std::vector<KeyPolicy> policies {
-        { "establishments", "organization_id,code", settledByComparer, "",
-          "made by the owner at the set-up or on the shops screen, on one computer at a time; two shops given one "
-          "code apart are for the owner to rename" },
-        { "payment_methods", "establishment_id,code", settledByComparer, "",
-          "made at the shop's set-up and in its settings; a second method of one code made apart is for the person to "
-          "rename or drop" },
-        { "roles", "organization_id,code", settledByComparer, "", "the system roles are made once, at the set-up of the business" },
-        { "users", "organization_id,username", settledByComparer, "",
-          "a user name is chosen by the administrator; two people given one name apart are for a person to tell apart" },
-        { "role_permissions", "role_id,permission_id", settledByComparer, "",
-          "granted with the roles at the set-up; a right granted twice apart is one right, kept once by the person" },
-        { "user_establishments", "user_id,establishment_id", settledByComparer, "",
-          "a user is linked to a shop when the administrator makes the account, on one computer" },
-        { "establishment_activities", "establishment_id,activity_type_id", settledByComparer, "",
-          "the shop's trades are chosen at its set-up" },
+        { "establishments", "organization_id,code", mergedByRule, merge_rules::keyMerges,
+          "two shops given one code apart are two shops: the one with the smaller id keeps the code, the other takes the "
+          "next free code on the computer that made it, its first warehouse and register following" },
+        { "payment_methods", "establishment_id,code", mergedByRule, merge_rules::keyMerges,
+          "two methods of one code made apart in one shop both stay with their payments: the one with the smaller id keeps "
+          "the code, the other takes it followed by the end of its id, for the person to rename" },
+        { "roles", "organization_id,code", mergedByRule, merge_rules::keyMerges,
+          "two roles of one code made apart both stay with their rights and users: the one with the smaller id keeps the "
+          "code, the other takes it followed by the end of its id, for the person to rename" },
+        { "users", "organization_id,username", mergedByRule, merge_rules::keyMerges,
+          "two people given one user name apart are two people: the one with the smaller id keeps the name, the other "
+          "signs in with it followed by the end of its id until a person renames it" },
+        { "role_permissions", "role_id,permission_id", mergedByRule, merge_rules::keyMerges,
+          "a right granted to one role twice apart is one right: the grant with the smaller id stays" },
+        { "user_establishments", "user_id,establishment_id", mergedByRule, merge_rules::keyMerges,
+          "a user linked to one shop twice apart is one link: the link with the smaller id stays" },
+        { "establishment_activities", "establishment_id,activity_type_id", mergedByRule, merge_rules::keyMerges,
+          "a trade chosen for one shop twice apart is one trade: the row with the smaller id stays" },
         { "establishment_modules", "establishment_id,module_id", stableId, "stableId(establishment_module, shop/module)",
           "a module switched on for one shop on two computers is one link" },
         { "purchases", "establishment_id,purchase_number", uniqueByConstruction, "the number holds the computer's code",
@@ -61,9 +64,9 @@ const std::vector<KeyPolicy>& keyPolicies()
           "a tier of a list rewritten on two computers is one row per quantity" },
         { "service_contract_invoices", "contract_id,period_start", stableId, merge_rules::oneTimeChange,
           "a contract's period is invoiced once: its invoice and sale are one change of the contract and period" },
-        { "product_packagings", "barcode", settledByComparer, "",
-          "a barcode is read from the package by a person; two packagings given one barcode apart are for the person "
-          "to correct" },
+        { "product_packagings", "barcode", mergedByRule, merge_rules::keyMerges,
+          "two packagings given one barcode apart both stay: the one with the smaller id keeps the barcode, the other takes "
+          "it followed by the end of its id, for the person to correct" },
     };
     return policies;
 }

@@ -17,8 +17,6 @@
 //   recountedFromLedger   a total every computer recounts from its ledger (ledger_totals.h);
 //   writtenWithItsRows    written once with the rows it sums, by the one change that makes
 //                         them, never added to apart;
-//   settledByComparer     set-up data two computers rarely make apart: the second is a conflict
-//                         the person settles with « Comparer » (renaming or choosing the row);
 //   keptWithNotice        both rows stand on every computer, for each promised something to
 //                         someone (two bookings of one slot, two open work orders of one
 //                         vehicle): the rule named by `rule` tells the person on every computer
@@ -33,7 +31,6 @@ enum class MergePolicy {
     stableId,
     recountedFromLedger,
     writtenWithItsRows,
-    settledByComparer,
     keptWithNotice,
 };
 

@@ -1,8 +1,12 @@
 #include "core/synchronization/rules/key_merges.h"
 
 #include "core/database/app_database.h"
+#include "core/database/row_codec.h"
 #include "core/database/table.h"
+#include "core/synchronization/rules/apply_refusal.h"
 #include "core/synchronization/rules/ledger_totals.h"
+#include "core/synchronization/sync_queue_writer.h"
+#include "core/utils/shop_codes.h"
 
 namespace {
 
@@ -19,17 +23,53 @@ QString yieldedKey(const QString& key, const QString& rowId)
     return key + u'-' + rowId.right(4).toUpper();
 }
 
+// The key a set-up row yields: the same on every computer, since it comes from the row alone,
+// its end in small letters after a key written in small letters (a user name, a method's code).
+QString renamedKey(const QString& key, const QString& rowId)
+{
+    const QString tail = rowId.right(4);
+    const bool small = key.toLower() == key && key.toUpper() != key;
+    return key + u'-' + (small ? tail.toLower() : tail.toUpper());
+}
+
+const KeyMerges::SetUpKey* setUpKeyOf(const QString& table)
+{
+    for (const KeyMerges::SetUpKey& key : KeyMerges::setUpKeys()) {
+        if (key.table == table)
+            return &key;
+    }
+    return nullptr;
+}
+
 } // namespace
 
-KeyMerges::KeyMerges(AppDatabase& database)
+const std::vector<KeyMerges::SetUpKey>& KeyMerges::setUpKeys()
+{
+    using enum Meeting;
+    static const std::vector<SetUpKey> keys {
+        { QStringLiteral("establishments"), { QStringLiteral("organization_id"), QStringLiteral("code") }, nextCode },
+        { QStringLiteral("payment_methods"), { QStringLiteral("establishment_id"), QStringLiteral("code") }, renamed },
+        { QStringLiteral("roles"), { QStringLiteral("organization_id"), QStringLiteral("code") }, renamed },
+        { QStringLiteral("users"), { QStringLiteral("organization_id"), QStringLiteral("username") }, renamed },
+        { QStringLiteral("product_packagings"), { QStringLiteral("barcode") }, renamed, true },
+        { QStringLiteral("role_permissions"), { QStringLiteral("role_id"), QStringLiteral("permission_id") }, merged },
+        { QStringLiteral("user_establishments"), { QStringLiteral("user_id"), QStringLiteral("establishment_id") }, merged },
+        { QStringLiteral("establishment_activities"), { QStringLiteral("establishment_id"), QStringLiteral("activity_type_id") },
+          merged },
+    };
+    return keys;
+}
+
+KeyMerges::KeyMerges(AppDatabase& database, SystemClock clock)
     : m_database(database)
+    , m_clock(clock)
 {
 }
 
 bool KeyMerges::concerns(const Table& table) const
 {
     const QString& name = table.actualTableName();
-    return name == lots || name == lotLedger || name == records || name == products;
+    return name == lots || name == lotLedger || name == records || name == products || setUpKeyOf(name);
 }
 
 RowStep KeyMerges::beforeWrite(PulledPage&, PulledRow& row)
@@ -58,6 +98,8 @@ KeyMerges::Step KeyMerges::merge(const Table& table, const QString& rowId, Colum
     } else if (name == products && isNull(valueIn(values, QStringLiteral("deleted_at")))) {
         _productKey(QStringLiteral("sku"), rowId, values, stored);
         _productKey(QStringLiteral("barcode"), rowId, values, stored);
+    } else if (const SetUpKey* key = setUpKeyOf(name)) {
+        _setUpKey(*key, table, rowId, values, stored, step);
     }
     return step;
 }
@@ -151,6 +193,87 @@ void KeyMerges::_productKey(const QString& column, const QString& rowId, ColumnV
     else
         m_database.customStatement(QStringLiteral("UPDATE products SET \"%1\" = ? WHERE id = ?").arg(column),
                                    { yieldedKey(key, localId), localId });
+}
+
+void KeyMerges::_setUpKey(const SetUpKey& key, const Table& table, const QString& rowId, ColumnValues& values,
+                          const SqlRow* stored, Step& step)
+{
+    const auto live = [](const QVariant& deletedAt) { return isNull(deletedAt); };
+    if (key.liveOnly && !live(valueIn(values, QStringLiteral("deleted_at"))))
+        return;
+    // A key the row already holds here is its own (a row that yielded holds its new key).
+    if (stored && (!key.liveOnly || live(stored->value(QStringLiteral("deleted_at"))))) {
+        bool same = true;
+        for (const QString& column : key.columns)
+            same = same && stored->value(column).toString() == valueIn(values, column).toString();
+        if (same)
+            return;
+    }
+    const QString& column = key.columns.back();
+    const QString holder =
+        keyHolder(m_database, table, key.columns, values, rowId,
+                  key.liveOnly ? QStringLiteral("\"%1\" IS NOT NULL AND deleted_at IS NULL").arg(column) : QString());
+    if (holder.isEmpty())
+        return;
+    const QString name = table.actualTableName();
+    if (holder < rowId) {
+        // The pulled row yields.
+        if (key.meeting == Meeting::merged)
+            step.write = false;
+        else
+            setIn(values, column, renamedKey(valueIn(values, column).toString(), rowId));
+        return;
+    }
+    // The row here yields to the pulled one.
+    switch (key.meeting) {
+    case Meeting::merged:
+        m_database.customStatement(QStringLiteral("DELETE FROM \"%1\" WHERE id = ?").arg(name), { holder });
+        return;
+    case Meeting::nextCode:
+        if (madeHere(m_database, holder)) {
+            _nextShopCode(holder);
+            return;
+        }
+        break;
+    case Meeting::renamed:
+        break;
+    }
+    m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET \"%2\" = ? WHERE id = ?").arg(name, column),
+                               { renamedKey(valueIn(values, column).toString(), holder), holder });
+}
+
+void KeyMerges::_nextShopCode(const QString& shopId)
+{
+    const SqlRows shop = m_database.customSelect(
+        QStringLiteral("SELECT organization_id, code FROM establishments WHERE id = ?"), { shopId });
+    if (shop.empty())
+        return;
+    // Codes of deleted shops stay taken, as when a shop is added; the pulled shop holds the old one.
+    QStringList codes;
+    for (const SqlRow& row : m_database.customSelect(QStringLiteral("SELECT code FROM establishments WHERE organization_id = ?"),
+                                                     { shop.front().at(0) }))
+        codes.append(row.at(0).toString());
+    const QString before = shop.front().at(1).toString();
+    const QString code = nextShopCode(codes);
+    SyncQueueWriter queue(m_database, m_clock);
+    const QVariant now = row_codec::toSql(m_clock.now());
+    const auto change = [&](const QString& table, const QString& entity, const QString& id, const QString& value) {
+        m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET code = ?, version = version + 1, updated_at = ?, "
+                                                  "sync_status = 'pending' WHERE id = ?")
+                                       .arg(table),
+                                   { value, now, id });
+        queue.enqueueStoredHere(table, entity, id, SyncOperation::update);
+    };
+    change(QStringLiteral("establishments"), QStringLiteral("establishment"), shopId, code);
+    // Its first warehouse and register, named after the shop's code, follow it.
+    const auto following = [&](const QString& table, const QString& entity, const QString& was, const QString& becomes) {
+        for (const SqlRow& row : m_database.customSelect(
+                 QStringLiteral("SELECT id FROM \"%1\" WHERE establishment_id = ? AND code = ?").arg(table), { shopId, was }))
+            change(table, entity, row.at(0).toString(), becomes);
+    };
+    following(QStringLiteral("warehouses"), QStringLiteral("warehouse"), warehouseCodeFor(before), warehouseCodeFor(code));
+    following(QStringLiteral("cash_registers"), QStringLiteral("cash_register"), cashRegisterCodeFor(before),
+           cashRegisterCodeFor(code));
 }
 
 void KeyMerges::follow(const Step& step, LedgerTotalsToRecount& totals)

@@ -13,15 +13,34 @@
 //   product keys       two live products of one shop with one reference or one barcode: the one
 //                      with the smaller id keeps it; the other keeps its sales and its stock and
 //                      takes the reference (or barcode) followed by "-" and the last four
-//                      characters of its id, which a person can then merge or rename.
-// Nothing is queued and no version changes: each computer derives the same values from the same
-// rows, whichever order they come in, and a later version of a yielding row sent with its old
-// values yields again as it is written.
+//                      characters of its id, which a person can then merge or rename;
+//   set-up keys        rows of the business's set-up made apart with one key (setUpKeys() lists
+//                      them): the row with the smaller id keeps the key, the other
+//                        - is the same fact, and is not kept (a right granted to a role, a user
+//                          linked to a shop, a shop's trade): the one that stays is the one
+//                          every computer holds, wherever each was made;
+//                        - is a thing of its own and stays under a key of its own, its links
+//                          with it (a payment method, a role, a user name, a packaging's
+//                          barcode): the key followed by "-" and the last four characters of
+//                          its id, for a person to rename;
+//                        - is a shop, and takes the next free shop code on the computer that
+//                          made it (a change of its own, sent as any), its first warehouse and
+//                          register following; elsewhere it holds the code followed by the end
+//                          of its id until that change comes. A code taken meanwhile by a third
+//                          shop made apart meets again the same way, so every computer ends
+//                          with one code per shop.
+// Apart from a shop's next code, nothing is queued and no version changes: each computer derives
+// the same values from the same rows, whichever order they come in, and a later version of a
+// yielding row sent with its old values yields again as it is written.
 
 #include "core/database/sql_value.h"
 #include "core/synchronization/rules/sync_rule.h"
+#include "core/utils/clock.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 class AppDatabase;
 class LedgerTotalsToRecount;
@@ -30,7 +49,22 @@ class Table;
 class KeyMerges final : public SyncRule
 {
 public:
-    explicit KeyMerges(AppDatabase& database);
+    explicit KeyMerges(AppDatabase& database, SystemClock clock = {});
+
+    // How two rows of one set-up key made apart meet.
+    enum class Meeting {
+        merged,    // one fact: the row with the larger id is not kept
+        renamed,   // two things: the row with the larger id takes the key and the end of its id
+        nextCode,  // two shops: the larger id takes the next free code where it was made
+    };
+    struct SetUpKey {
+        QString table;
+        QStringList columns;  // the key; the last one is the one a row that yields changes
+        Meeting meeting;
+        bool liveOnly = false;  // the key holds over live rows with a value only (a partial index)
+    };
+    // Every set-up key the rule settles.
+    static const std::vector<SetUpKey>& setUpKeys();
 
     const char* name() const override { return "key_merges"; }
     bool concerns(const Table& table) const override;
@@ -59,7 +93,12 @@ private:
     void _ledgerRow(ColumnValues& values, const SqlRow* stored);
     void _record(const QString& rowId, const ColumnValues& values, Step& step);
     void _productKey(const QString& column, const QString& rowId, ColumnValues& values, const SqlRow* stored);
+    void _setUpKey(const SetUpKey& key, const Table& table, const QString& rowId, ColumnValues& values,
+                   const SqlRow* stored, Step& step);
+    // The shop `shopId` made here, which yields its code: the next free one, sent as a change.
+    void _nextShopCode(const QString& shopId);
 
     AppDatabase& m_database;
+    SystemClock m_clock;
     Step m_step;  // of the row being written
 };

@@ -155,7 +155,7 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     m_rules.push_back(std::make_unique<NewerVersionWins>());
     m_rules.push_back(std::make_unique<CompletionTakeBack>(database, clock));
     m_rules.push_back(std::make_unique<OpenOrderMerge>(database, clock));
-    m_rules.push_back(std::make_unique<KeyMerges>(database));
+    m_rules.push_back(std::make_unique<KeyMerges>(database, clock));
     m_rules.push_back(std::make_unique<ServiceRules>(database));
     m_rules.push_back(std::make_unique<BookingClashes>(database, clock));
     m_rules.push_back(std::make_unique<OpenWorkOrders>(database, clock));

@@ -1,4 +1,4 @@
-#include "features/establishments/shop_codes.h"
+#include "core/utils/shop_codes.h"
 
 #include <QRegularExpression>
 
