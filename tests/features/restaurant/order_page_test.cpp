@@ -267,6 +267,49 @@ TEST_F(OrderPageTest, PendingLinesMoveByOneUnitAndTheTransferOffersFreeTables)
     EXPECT_EQ(noticeText(), QStringLiteral("Commande transférée."));
 }
 
+// The party of 3 at T1 (4 seats) raised to 6 covers, then moved to T2 (2 seats): each is asked
+// about; declined, nothing changes (the covers' prompt stays open with what was typed); confirmed,
+// it is written.
+TEST_F(OrderPageTest, TheCoversAndTheTransferAskAboutTheSeats)
+{
+    const RestaurantOrder order = service().openOrder(session(), 3, m_t1);
+    auto* page = showPage(new OrderPage(context(), order.id));
+    QStringList asked;
+    bool stayedOpen = false;
+    answerNextDialog([&](QWidget* prompt) {
+        QLineEdit* field = prompt->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        field->setText(QStringLiteral("6"));
+        answerNextQuestion(false, &asked);
+        QTest::keyClick(field, Qt::Key_Return);
+        stayedOpen = prompt->isVisible() && field->text() == QStringLiteral("6");
+        EXPECT_EQ(db().restaurantOrders().findById(order.id)->covers, 3);
+        answerNextQuestion(true, &asked);
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    page->changeCovers();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(db().restaurantOrders().findById(order.id)->covers, 6);
+
+    const auto transferTo = [&](bool yes) {
+        answerNextDialog([&, yes](QWidget* dialog) {
+            auto* transfer = qobject_cast<TransferDialog*>(dialog);
+            ASSERT_NE(transfer, nullptr);
+            ASSERT_EQ(transfer->options().front()->text(), QStringLiteral("Table T2 — Salle"));
+            answerNextQuestion(yes, &asked);
+            transfer->options().front()->click();
+        });
+        page->transfer();
+    };
+    transferTo(false);
+    EXPECT_EQ(db().restaurantOrders().findById(order.id)->tableId, std::optional<QString>(m_t1));
+    transferTo(true);
+    EXPECT_EQ(db().restaurantOrders().findById(order.id)->tableId, std::optional<QString>(m_t2));
+    const QString covers = QStringLiteral("La table T1 compte 4 places : passer à 6 couverts ?");
+    const QString seats = QStringLiteral("La table T2 compte 2 places : y transférer 6 couverts ?");
+    EXPECT_EQ(asked, (QStringList { covers, covers, seats, seats }));
+}
+
 TEST_F(OrderPageTest, OrderScreenScreenshots)
 {
     const RestaurantOrder order = service().openOrder(session(), 3, m_t1);
