@@ -35,7 +35,7 @@ void OrderPage::add(const Product& product, bool withNote)
         note = promptText(this, product.name, QStringLiteral("Note pour la cuisine"), { .ok = QStringLiteral("Ajouter") });
         if (!guard)
             return;
-        backToSearch();
+        afterDialog();
         if (!note)
             return;
     }
@@ -120,7 +120,7 @@ void OrderPage::transfer()
     }
     if (!guard)
         return;
-    backToSearch();
+    afterDialog();
     if (!target)
         return;
     const std::optional<QStringList> questions = runGuarded(this, [&] {
@@ -128,6 +128,7 @@ void OrderPage::transfer()
     });
     if (!questions || !confirmEach(this, *questions) || !guard)
         return;
+    afterDialog();
     runGuarded(this, [&] { service.transfer(session, m_orderId, *target); }, ::tr(QStringLiteral("Commande transférée.")));
 }
 
@@ -154,7 +155,7 @@ void OrderPage::changeCovers()
     promptText(this, QStringLiteral("Nombre de couverts"), QStringLiteral("Couverts"),
                { .initial = QString::number(m_detail->order.covers), .keyboard = Qt::ImhDigitsOnly, .submit = save });
     if (guard)
-        backToSearch();
+        afterDialog();
 }
 
 void OrderPage::cancelOrder()
@@ -167,7 +168,7 @@ void OrderPage::cancelOrder()
                    QStringLiteral("Motif de l'annulation"), { .ok = QStringLiteral("Annuler la commande") });
     if (!guard)
         return;
-    backToSearch();
+    afterDialog();
     if (!reason)
         return;
     const AppSession session = m_context.requireSession();
