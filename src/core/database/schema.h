@@ -25,7 +25,7 @@ class Schema final
 public:
     // The schema version of this program: the last upgrade step, recorded in the file's
     // user_version by the creation or an upgrade. Whatever means "the current version" reads it.
-    static constexpr int currentVersion = 16;
+    static constexpr int currentVersion = 17;
     // The statement list that is also run on every opening of a file already at its version:
     // indexes that serve reads only (and the triggers and one-time fill that keep a search index),
     // written with IF NOT EXISTS, which a file written before they were declared still lacks.

@@ -441,6 +441,13 @@ const std::vector<StatementListOrder>& statementListOrder()
             "trg_beauty_overlap_here",
             "trg_beauty_overlap_here_upd",
         } },
+        // Only booked table bookings keep their slots: a seated party no longer blocks a booking.
+        { "v17Statements", 17, {
+            "trg_drop_rest_resa_slot_here",
+            "trg_drop_rest_resa_slot_here_upd",
+            "trg_rest_resa_booked_here",
+            "trg_rest_resa_booked_here_upd",
+        } },
     };
     return order;
 }

@@ -67,7 +67,7 @@ TEST_F(BookingsTest, OverlappingSlotsOfATableAreRefused)
         { "ends inside", QTime(19, 0), 90, m_t1, false },
         { "ends as it starts", QTime(18, 30), 90, m_t1, true },
         { "another table", QTime(20, 30), 120, m_t2, true },
-        { "over a seated party whose order is closed", QTime(12, 30), 60, m_t1, false },
+        { "over a seated party whose order is closed", QTime(12, 30), 60, m_t1, true },
         { "over a cancelled booking", QTime(16, 0), 60, m_t1, true },
     };
     for (const Case& c : cases) {
@@ -93,64 +93,124 @@ TEST_F(BookingsTest, OverlappingSlotsOfATableAreRefused)
     EXPECT_EQ(m_service->updateBooking(m_session, existing.id, edited).covers, 3);
 }
 
-// The party of 19:00 seated at T2: its slot stays taken for a later booking while its order is
-// open and once it is billed, and « Installer » of a booking is never left to find the table busy.
-TEST_F(BookingsTest, ASeatedPartyKeepsItsSlot)
+// The party of 19:00 seated at T2 takes no part in the slot rule: a booking over its slot is
+// saved, after a question naming the party while its order is open, with none once it is billed.
+// A booked booking of the table still blocks its slot.
+TEST_F(BookingsTest, ASeatedPartyIsAskedAboutNotRefused)
 {
     const QString first = m_service->createBooking(m_session, draft(QTime(19, 0), 120, m_t2)).id;
+    m_clock.fixAt(QDateTime(m_now.date(), QTime(19, 5)));
     const RestaurantOrder order = m_service->seatBooking(m_session, first, std::nullopt);
-    const QString over = QStringLiteral("Cette table est déjà réservée sur ce créneau.");
-    EXPECT_EQ(businessRefusalOf([&] { m_service->createBooking(m_session, draft(QTime(20, 0), 120, m_t2)); }), over);
-    const QString later = m_service->createBooking(m_session, draft(QTime(21, 0), 60, m_t2)).id;
-    EXPECT_EQ(businessRefusalOf([&] {
-                  TableBookingDraft moved = draft(QTime(20, 30), 60, m_t2);
-                  m_service->updateBooking(m_session, later, moved);
-              }),
-              over);
-    m_service->addItem(m_session, order.id, m_bread);
-    m_service->bill(m_session, order.id, std::nullopt, { card(500) });
-    EXPECT_EQ(m_database->restaurantOrders().findById(order.id)->status, QStringLiteral("billed"));
-    EXPECT_EQ(businessRefusalOf([&] { m_service->createBooking(m_session, draft(QTime(20, 30), 30, m_t2)); }), over);
-}
-
-// A booking is taken for a time to come: at 20:22, 19:00 the same day is refused and writes
-// nothing; the current minute is accepted; a late party's booking may still be edited as long
-// as its time is left as it was.
-TEST_F(BookingsTest, ABookingThatStartsInThePastIsRefused)
-{
-    const QString late = m_service->createBooking(m_session, draft(QTime(19, 0), 120, m_t1)).id;
-    m_clock.fixAt(QDateTime(m_now.date(), QTime(20, 22, 40)));
-    const QString past = QStringLiteral("La réservation ne peut pas commencer dans le passé.");
-    const DatabaseSnapshot before = snapshot();
+    const QString party = QStringLiteral("La table T2 est occupée par Mme Ngo (installé à 19:05, commande en cours) : "
+                                         "enregistrer la réservation quand même ?");
     struct Case {
         const char* name;
-        std::function<void()> write;
-        QString refusal;
+        QTime at;
+        int duration;
+        QStringList questions;
     };
     const Case cases[] = {
-        { "19:00 today", [&] { m_service->createBooking(m_session, draft(QTime(19, 0), 120, m_t2)); }, past },
-        { "yesterday", [&] {
-              TableBookingDraft yesterday = draft(QTime(21, 0), 120, m_t2);
-              yesterday.reservedAt = yesterday.reservedAt.addDays(-1);
-              m_service->createBooking(m_session, yesterday);
-          }, past },
-        { "the late party moved to 20:00", [&] { m_service->updateBooking(m_session, late, draft(QTime(20, 0), 120, m_t1)); }, past },
+        { "inside the party's slot", QTime(20, 0), 120, { party } },
+        { "after the party's slot", QTime(21, 0), 60, {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QString refusal;
-        try {
-            c.write();
-        } catch (const ValidationException& failure) {
-            refusal = failure.message();
-        }
-        EXPECT_EQ(refusal, c.refusal);
-        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(m_service->bookingQuestions(m_session, draft(c.at, c.duration, m_t2)), c.questions);
     }
-    EXPECT_EQ(m_service->createBooking(m_session, draft(QTime(20, 22), 60, m_t2)).reservedAt, QDateTime(m_now.date(), QTime(20, 22)));
+    EXPECT_EQ(m_service->bookingQuestions(m_session, draft(QTime(20, 0), 120, m_t1)), QStringList());
+    const QString over = m_service->createBooking(m_session, draft(QTime(20, 0), 60, m_t2)).id;
+    EXPECT_EQ(businessRefusalOf([&] { m_service->createBooking(m_session, draft(QTime(20, 30), 60, m_t2)); }),
+              QStringLiteral("Cette table est déjà réservée sur ce créneau."));
+    // Edited, the booking is asked about again, never about itself.
+    EXPECT_EQ(m_service->bookingQuestions(m_session, draft(QTime(20, 0), 90, m_t2), over), QStringList { party });
+    m_service->addItem(m_session, order.id, m_bread);
+    m_service->bill(m_session, order.id, std::nullopt, { card(500) });
+    EXPECT_EQ(m_service->bookingQuestions(m_session, draft(QTime(19, 30), 30, m_t2)), QStringList());
+    EXPECT_EQ(m_service->createBooking(m_session, draft(QTime(19, 30), 30, m_t2)).status, QStringLiteral("booked"));
+}
+
+// A booking that starts before now is saved after a question: at 20:22, 19:00 the same day and
+// yesterday are asked about, the current minute is not; a late party's booking edited with its
+// time left as it was asks nothing, moved it asks again.
+TEST_F(BookingsTest, ABookingThatStartsInThePastIsAskedAbout)
+{
+    const QString late = m_service->createBooking(m_session, draft(QTime(19, 0), 120, m_t1)).id;
+    m_clock.fixAt(QDateTime(m_now.date(), QTime(20, 22, 40)));
+    const QString today = m_now.date().toString(QStringLiteral("dd/MM/yyyy"));
+    const auto past = [](const QString& day, const QString& time) {
+        return QStringLiteral("La réservation de Mme Ngo du %1 à %2 commence avant maintenant : l'enregistrer quand même ?").arg(day, time);
+    };
+    TableBookingDraft yesterday = draft(QTime(21, 0), 120, m_t2);
+    yesterday.reservedAt = yesterday.reservedAt.addDays(-1);
     TableBookingDraft renamed = draft(QTime(19, 0), 120, m_t1);
     renamed.customerName = QStringLiteral("Mme Ngo Bella");
-    EXPECT_EQ(m_service->updateBooking(m_session, late, renamed).customerName, QStringLiteral("Mme Ngo Bella"));
+    struct Case {
+        const char* name;
+        TableBookingDraft values;
+        std::optional<QString> booking;
+        QStringList questions;
+    };
+    const Case cases[] = {
+        { "19:00 today", draft(QTime(19, 0), 120, m_t2), std::nullopt, { past(today, QStringLiteral("19:00")) } },
+        { "yesterday", yesterday, std::nullopt, { past(m_now.date().addDays(-1).toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("21:00")) } },
+        { "the current minute", draft(QTime(20, 22), 60, m_t2), std::nullopt, {} },
+        { "the late party moved to 20:00", draft(QTime(20, 0), 120, m_t1), late, { past(today, QStringLiteral("20:00")) } },
+        { "the late party's time kept", renamed, late, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(m_service->bookingQuestions(m_session, c.values, c.booking), c.questions);
+    }
+    // What was asked is saved as it stands.
+    EXPECT_EQ(m_service->createBooking(m_session, draft(QTime(19, 0), 120, m_t2)).reservedAt, QDateTime(m_now.date(), QTime(19, 0)));
+    EXPECT_EQ(m_service->updateBooking(m_session, late, draft(QTime(20, 0), 120, m_t1)).reservedAt, QDateTime(m_now.date(), QTime(20, 0)));
+}
+
+// Before a party sits, moves or changes its covers: more covers than seats, and for a seating or
+// a transfer the table's bookings within the party's stay, named.
+TEST_F(BookingsTest, ThePartyQuestionsBeforeSeatsCoversAndTables)
+{
+    m_clock.fixAt(QDateTime(m_now.date(), QTime(14, 0)));
+    // T2 (4 seats) is booked at 15:30 for Mme Ngo; a party of 6 awaits a table at 14:00.
+    m_service->createBooking(m_session, draft(QTime(15, 30), 120, m_t2));
+    TableBookingDraft large = draft(QTime(14, 0), 120, std::nullopt, 6);
+    large.tableId.reset();
+    large.customerName = QStringLiteral("Famille Eto");
+    const QString family = m_service->createBooking(m_session, large).id;
+    const RestaurantOrder walkIn = m_service->openOrder(m_session, 2, m_t1);
+    const QString booked = QStringLiteral("La table T2 est réservée à 15:30 pour Mme Ngo (2 couvert(s)) : ");
+    struct Case {
+        const char* name;
+        PartyMove move;
+        QStringList questions;
+    };
+    const Case cases[] = {
+        { "a walk-in of 5 at 4 seats", { .kind = PartyMoveKind::open, .tableId = m_t2, .covers = 5 },
+          { QStringLiteral("La table T2 compte 4 places : ouvrir pour 5 couverts ?") } },
+        { "a walk-in of 4 at 4 seats, booked later", { .kind = PartyMoveKind::open, .tableId = m_t2, .covers = 4 }, {} },
+        { "covers of the walk-in raised to 6", { .kind = PartyMoveKind::covers, .covers = 6, .orderId = walkIn.id },
+          { QStringLiteral("La table T1 compte 4 places : passer à 6 couverts ?") } },
+        { "covers of the walk-in at 4", { .kind = PartyMoveKind::covers, .covers = 4, .orderId = walkIn.id }, {} },
+        { "the walk-in moved to T2, its stay reaching 15:30", { .kind = PartyMoveKind::transfer, .tableId = m_t2, .orderId = walkIn.id },
+          { booked + QStringLiteral("y transférer la commande quand même ?") } },
+        { "the family seated at T2", { .kind = PartyMoveKind::seat, .tableId = m_t2, .bookingId = family },
+          { QStringLiteral("La table T2 compte 4 places : y installer 6 couverts ?"),
+            booked + QStringLiteral("y installer Famille Eto quand même ?") } },
+        { "the family seated at T1", { .kind = PartyMoveKind::seat, .tableId = m_t1, .bookingId = family },
+          { QStringLiteral("La table T1 compte 4 places : y installer 6 couverts ?") } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(m_service->partyQuestions(m_session, c.move), c.questions);
+    }
+    // A stay that ends as the booking starts meets nothing; the writes take what was asked.
+    m_clock.fixAt(QDateTime(m_now.date(), QTime(14, 0)).addSecs(-30 * 60));
+    const RestaurantOrder early = m_service->openOrder(m_session, 2, std::nullopt);
+    m_clock.fixAt(QDateTime(m_now.date(), QTime(14, 0)));
+    EXPECT_EQ(m_service->partyQuestions(m_session, { .kind = PartyMoveKind::transfer, .tableId = m_t2, .orderId = early.id }),
+              QStringList());
+    EXPECT_EQ(m_service->setCovers(m_session, walkIn.id, 6).covers, 6);
+    EXPECT_EQ(m_service->seatBooking(m_session, family, m_t2).covers, 6);
 }
 
 TEST_F(BookingsTest, DurationsCapacityAndClosedBookingsAreRefused)

@@ -139,13 +139,14 @@ TEST_F(FloorPageTest, AFreeTableOpensByTouchWithCoversTypedOnTheKeyboard)
 }
 
 // A walk-in party at T2 (2 seats), booked tonight at 21:30: the dialog says so, and 5 covers are
-// refused as a booking of 5 at T2 would be, the dialog staying open with its count.
-TEST_F(FloorPageTest, TheCoversDialogSaysTheNextBookingAndHoldsTheSeats)
+// asked about: declined, the dialog stays open with its count and nothing is opened; confirmed,
+// the table opens for 5.
+TEST_F(FloorPageTest, TheCoversDialogSaysTheNextBookingAndAsksAboutTheSeats)
 {
     eveningFloor();
     auto* page = showPage(new FloorPage(context()));
     QString booking;
-    QString refusal;
+    QStringList asked;
     bool stayedOpen = false;
     int kept = 0;
     answerNextDialog([&](QWidget* dialog) {
@@ -154,13 +155,12 @@ TEST_F(FloorPageTest, TheCoversDialogSaysTheNextBookingAndHoldsTheSeats)
         ASSERT_NE(covers->bookingLine(), nullptr);
         booking = covers->bookingLine()->text();
         QTest::keyClick(covers, Qt::Key_5);
+        answerNextQuestion(false, &asked);
         QTest::mouseClick(covers->openButton(), Qt::LeftButton);
         stayedOpen = covers->isVisible();
         kept = covers->covers();
-        refusal = noticeText();
         EXPECT_EQ(count(QStringLiteral("restaurant_orders"), QStringLiteral("table_id = ?"), { m_t2 }), 0);
-        clearNotices();
-        QTest::keyClick(covers, Qt::Key_2);
+        answerNextQuestion(true, &asked);
         QTest::keyClick(covers, Qt::Key_Return);
     });
     tap(card(page, m_t2));
@@ -168,11 +168,12 @@ TEST_F(FloorPageTest, TheCoversDialogSaysTheNextBookingAndHoldsTheSeats)
     EXPECT_EQ(booking, QStringLiteral("Réservée à 21:30 : Mme Ngo, 2 couvert(s)."));
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(kept, 5);
-    EXPECT_EQ(refusal, QStringLiteral("La table T2 compte 2 places."));
+    const QString question = QStringLiteral("La table T2 compte 2 places : ouvrir pour 5 couverts ?");
+    EXPECT_EQ(asked, (QStringList { question, question }));
     const std::optional<RestaurantOrder> opened =
         db().restaurantOrders().selectOne(QStringLiteral("table_id = ? AND status = 'open'"), { m_t2 });
     ASSERT_TRUE(opened.has_value());
-    EXPECT_EQ(opened->covers, 2);
+    EXPECT_EQ(opened->covers, 5);
 
     // A table without a booking today says nothing of one.
     CoversDialog free(*db().restaurantTables().findById(m_t3), m_window.get());

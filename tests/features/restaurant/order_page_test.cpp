@@ -12,6 +12,7 @@
 #include "features/restaurant/presentation/widgets/covers_dialog.h"
 #include "features/restaurant/presentation/widgets/menu_tile.h"
 #include "features/restaurant/presentation/widgets/order_ticket.h"
+#include "features/restaurant/presentation/widgets/pointer_guard.h"
 #include "features/restaurant/presentation/widgets/split_dialog.h"
 #include "features/restaurant/presentation/widgets/table_card.h"
 #include "features/restaurant/presentation/widgets/ticket_card.h"
@@ -28,11 +29,15 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointingDevice>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -265,6 +270,150 @@ TEST_F(OrderPageTest, PendingLinesMoveByOneUnitAndTheTransferOffersFreeTables)
     page->transfer();
     EXPECT_EQ(db().restaurantOrders().findById(order.id)->tableId, std::optional<QString>(t3));
     EXPECT_EQ(noticeText(), QStringLiteral("Commande transférée."));
+}
+
+// The party of 3 at T1 (4 seats) raised to 6 covers, then moved to T2 (2 seats): each is asked
+// about; declined, nothing changes (the covers' prompt stays open with what was typed); confirmed,
+// it is written.
+TEST_F(OrderPageTest, TheCoversAndTheTransferAskAboutTheSeats)
+{
+    const RestaurantOrder order = service().openOrder(session(), 3, m_t1);
+    auto* page = showPage(new OrderPage(context(), order.id));
+    QStringList asked;
+    bool stayedOpen = false;
+    answerNextDialog([&](QWidget* prompt) {
+        QLineEdit* field = prompt->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        field->setText(QStringLiteral("6"));
+        answerNextQuestion(false, &asked);
+        QTest::keyClick(field, Qt::Key_Return);
+        stayedOpen = prompt->isVisible() && field->text() == QStringLiteral("6");
+        EXPECT_EQ(db().restaurantOrders().findById(order.id)->covers, 3);
+        answerNextQuestion(true, &asked);
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    page->changeCovers();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(db().restaurantOrders().findById(order.id)->covers, 6);
+
+    const auto transferTo = [&](bool yes) {
+        answerNextDialog([&, yes](QWidget* dialog) {
+            auto* transfer = qobject_cast<TransferDialog*>(dialog);
+            ASSERT_NE(transfer, nullptr);
+            ASSERT_EQ(transfer->options().front()->text(), QStringLiteral("Table T2 — Salle"));
+            answerNextQuestion(yes, &asked);
+            transfer->options().front()->click();
+        });
+        page->transfer();
+    };
+    transferTo(false);
+    EXPECT_EQ(db().restaurantOrders().findById(order.id)->tableId, std::optional<QString>(m_t1));
+    transferTo(true);
+    EXPECT_EQ(db().restaurantOrders().findById(order.id)->tableId, std::optional<QString>(m_t2));
+    const QString covers = QStringLiteral("La table T1 compte 4 places : passer à 6 couverts ?");
+    const QString seats = QStringLiteral("La table T2 compte 2 places : y transférer 6 couverts ?");
+    EXPECT_EQ(asked, (QStringList { covers, covers, seats, seats }));
+}
+
+// « Ouvrir la table » clicked twice: the first click opens the order, the second lands on the dish
+// under the pointer and adds nothing. Once the pointer has moved, or the settling time has passed,
+// a click on a dish adds it.
+TEST_F(OrderPageTest, ADoubleClickOnOpenTheTableAddsNoDish)
+{
+    // Where the order's first dish will lie: the same page, drawn for another order.
+    QPoint firstDish;
+    {
+        auto* drawn = showPage(new OrderPage(context(), service().openOrder(session(), 1, std::nullopt).id));
+        ASSERT_FALSE(drawn->tiles().isEmpty());
+        MenuTile* first = drawn->tiles().front();
+        firstDish = first->mapToGlobal(first->rect().center());
+    }
+    auto* floor = showPage(new FloorPage(context()));
+    QPointer<OrderPage> page;
+    QPoint pointer;
+    QObject::connect(&context().navigation(), &NavigationRequests::requested, m_window.get(), [&](const QString& location) {
+        const QString id = location.section(QLatin1Char('/'), -1);
+        QMetaObject::invokeMethod(
+            m_window.get(), [&, id] { page = showPage(new OrderPage(context(), id)); }, Qt::QueuedConnection);
+    });
+    TableCard* t1 = nullptr;
+    for (TableCard* card : floor->cards())
+        if (card->floorTable().table.id == m_t1)
+            t1 = card;
+    ASSERT_NE(t1, nullptr);
+    answerNextDialog([&](QWidget* dialog) {
+        auto* covers = qobject_cast<CoversDialog*>(dialog);
+        ASSERT_NE(covers, nullptr);
+        // The dialog's button over the place of the first dish, the pointer on it.
+        QPushButton* open = covers->openButton();
+        covers->move(covers->pos() + firstDish - open->mapToGlobal(open->rect().center()));
+        QCoreApplication::processEvents();
+        pointer = open->mapToGlobal(open->rect().center());
+        QCursor::setPos(pointer);
+        QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
+    });
+    tap(t1);
+    ASSERT_TRUE(waitUntil([&] { return page != nullptr && page->isVisible(); }));
+    ASSERT_FALSE(page->tiles().isEmpty());
+    MenuTile* dish = page->tiles().front();
+    ASSERT_TRUE(QRect(dish->mapToGlobal(QPoint(0, 0)), dish->size()).contains(pointer));
+    const QString orderId = page->orderId();
+    const auto lines = [&] { return service().orderDetail(orderId)->items.size(); };
+
+    // The second click of the double click, as the system sends it, then a slower one.
+    QTest::mouseDClick(dish, Qt::LeftButton, {}, dish->mapFromGlobal(pointer));
+    QTest::mouseRelease(dish, Qt::LeftButton, {}, dish->mapFromGlobal(pointer));
+    QTest::mouseClick(dish, Qt::LeftButton, {}, dish->mapFromGlobal(pointer));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lines(), 0u);
+    EXPECT_TRUE(page->pointerGuard()->armed());
+
+    // The pointer moved: the click goes through.
+    const QPoint moved = dish->rect().center() + QPoint(20, 10);
+    QTest::mouseMove(dish, moved);
+    QTest::mouseClick(dish, Qt::LeftButton, {}, moved);
+    ASSERT_TRUE(waitUntil([&] { return lines() == 1u; }));
+    EXPECT_FALSE(page->pointerGuard()->armed());
+
+    // Armed again where the pointer stands, the settling time gone by: the click goes through.
+    page->pointerGuard()->arm();
+    m_clock.fixAt(m_now.addMSecs(PointerGuard::settleMs()));
+    QTest::mouseClick(dish, Qt::LeftButton, {}, dish->mapFromGlobal(QCursor::pos()));
+    EXPECT_TRUE(waitUntil([&] { return service().orderDetail(orderId)->items.front().quantity == 2000; }));
+    QCursor::setPos(QPoint(0, 0));
+}
+
+// At 1366 × 768 the list of lines shows each line as it is added, the fourteenth included.
+TEST_F(OrderPageTest, TheListShowsEachLineAsItIsAdded)
+{
+    m_window->resize(1366, 768);
+    for (int i = 1; i <= 12; ++i)
+        addProduct(QStringLiteral("Plat %1").arg(i, 2, 10, QLatin1Char('0')), 1000 + i, m_grill);
+    const RestaurantOrder order = service().openOrder(session(), 2, m_t1);
+    QCursor::setPos(QPoint(0, 0));
+    auto* page = showPage(new OrderPage(context(), order.id));
+    const auto inView = [&](const QString& lineId) {
+        QWidget* row = page->ticket()->lineRowOf(lineId);
+        if (!row)
+            return false;
+        QWidget* viewport = page->ticket()->lineList()->viewport();
+        return viewport->rect().contains(QRect(row->mapTo(viewport, QPoint(0, 0)), row->size()));
+    };
+    const QList<MenuTile*> tiles = page->tiles();
+    ASSERT_GE(tiles.size(), 14);
+    for (int i = 0; i < 14; ++i) {
+        SCOPED_TRACE(i);
+        const QString name = tiles.at(i)->product().name;
+        tap(tile(page, name));
+        ASSERT_TRUE(waitUntil([&] { return page->ticket()->lineIds().size() == i + 1; }));
+        const QString added = page->ticket()->lineIds().back();
+        EXPECT_TRUE(waitUntil([&] { return inView(added); }));
+    }
+    EXPECT_GT(page->ticket()->lineList()->verticalScrollBar()->value(), 0);
+    // A line grown again is shown too.
+    const QString first = page->ticket()->lineIds().front();
+    tap(tile(page, tiles.front()->product().name));
+    EXPECT_TRUE(waitUntil([&] { return inView(first); }));
 }
 
 TEST_F(OrderPageTest, OrderScreenScreenshots)

@@ -22,6 +22,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QUrl>
 
@@ -122,6 +124,20 @@ protected:
         ASSERT_NE(button, nullptr);
         button->setFocus();
         QTest::keyClick(button, Qt::Key_Space);
+    }
+
+    // Answers the next question (a confirm) with « Confirmer » or « Annuler », its sentence added
+    // to `asked`.
+    static void answerNextQuestion(bool yes, QStringList* asked)
+    {
+        answerNextDialog([yes, asked](QWidget* dialog) {
+            auto* message = dialog->findChild<QLabel*>(QStringLiteral("confirmMessage"));
+            ASSERT_NE(message, nullptr);
+            *asked << message->text();
+            auto* button = dialog->findChild<QPushButton*>(yes ? QStringLiteral("okButton") : QStringLiteral("cancelButton"));
+            ASSERT_NE(button, nullptr);
+            button->click();
+        });
     }
 
     // The message of the notice on view, or "" when none.

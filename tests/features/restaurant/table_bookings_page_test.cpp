@@ -177,8 +177,9 @@ TEST_F(TableBookingsPageTest, RefusalsKeepTheBookingAndTheDialog)
 }
 
 // At 20:22 the party of 19:00 still awaited is marked late, the one of 21:00 is not, nor the
-// seated or cancelled ones; a new booking for 19:00 is refused in the dialog, which keeps it.
-TEST_F(TableBookingsPageTest, ALatePartyIsMarkedAndAPastStartRefused)
+// seated or cancelled ones; a new booking for 19:00 is asked about: declined, the dialog keeps it
+// and nothing is written; confirmed, it is saved.
+TEST_F(TableBookingsPageTest, ALatePartyIsMarkedAndAPastStartAskedAbout)
 {
     eveningBook();
     m_clock.fixAt(QDateTime(m_now.date(), QTime(20, 22)));
@@ -194,11 +195,52 @@ TEST_F(TableBookingsPageTest, ALatePartyIsMarkedAndAPastStartRefused)
     dialog.nameField()->setText(QStringLiteral("M. Kamga"));
     dialog.timeField()->setTime(QTime(19, 0));
     const int before = count(QStringLiteral("restaurant_reservations"));
+    QStringList asked;
+    answerNextQuestion(false, &asked);
     dialog.saveButton()->click();
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(noticeText(), QStringLiteral("La réservation ne peut pas commencer dans le passé."));
     EXPECT_EQ(dialog.nameField()->text(), QStringLiteral("M. Kamga"));
     EXPECT_EQ(count(QStringLiteral("restaurant_reservations")), before);
+    answerNextQuestion(true, &asked);
+    dialog.saveButton()->click();
+    const QString question = QStringLiteral("La réservation de M. Kamga du %1 à 19:00 commence avant maintenant : "
+                                            "l'enregistrer quand même ?")
+                                 .arg(m_now.date().toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(asked, (QStringList { question, question }));
+    ASSERT_TRUE(dialog.saved().has_value());
+    EXPECT_EQ(dialog.saved()->reservedAt, QDateTime(m_now.date(), QTime(19, 0)));
+    EXPECT_EQ(count(QStringLiteral("restaurant_reservations")), before + 1);
+}
+
+// « Installer » of a booking without a table at T1, booked at 15:30 within the party's stay: the
+// question names that booking; declined, nothing is seated; confirmed, the party sits at T1.
+TEST_F(TableBookingsPageTest, SeatingAtATableBookedLaterAsksAndNamesTheBooking)
+{
+    m_clock.fixAt(QDateTime(m_now.date(), QTime(14, 0)));
+    book(QStringLiteral("Mme Ngo"), 2, QTime(15, 30), m_t1);
+    const RestaurantReservation loose = book(QStringLiteral("M. Atangana"), 3, QTime(14, 0), std::nullopt);
+    auto* page = showPage(new TableBookingsPage(context()));
+    QStringList asked;
+    const auto seatAtT1 = [&](bool yes) {
+        answerNextDialog([&, yes](QWidget* dialog) {
+            auto* seat = qobject_cast<SeatDialog*>(dialog);
+            ASSERT_NE(seat, nullptr);
+            ASSERT_FALSE(seat->options().empty());
+            answerNextQuestion(yes, &asked);
+            seat->options().front()->click();
+        });
+        static_cast<QPushButton*>(page->lineControl(loose.id, QStringLiteral("seatButton")))->click();
+    };
+    seatAtT1(false);
+    EXPECT_EQ(db().restaurantReservations().findById(loose.id)->status, QStringLiteral("booked"));
+    EXPECT_EQ(count(QStringLiteral("restaurant_orders")), 0);
+    seatAtT1(true);
+    const QString question =
+        QStringLiteral("La table T1 est réservée à 15:30 pour Mme Ngo (2 couvert(s)) : y installer M. Atangana quand même ?");
+    EXPECT_EQ(asked, (QStringList { question, question }));
+    const RestaurantReservation seated = *db().restaurantReservations().findById(loose.id);
+    EXPECT_EQ(seated.status, QStringLiteral("seated"));
+    EXPECT_EQ(seated.tableId, std::optional<QString>(m_t1));
 }
 
 // Each field of the booking dialog shows its whole value (the date's four-digit year, the

@@ -381,6 +381,39 @@ TableGroup restaurantTables()
                "BEGIN SELECT RAISE(ABORT, 'table_overlap: table déjà réservée sur ce créneau.'); END;",
     });
 
+    // From step 17 only booked rows take part in the slot rule: a seated party no longer blocks a
+    // booking of its table (the bookings screen asks about it while the party's order is open),
+    // and seating is never refused by it.
+    group.statements.push_back({
+        .name = "trg_drop_rest_resa_slot_here",
+        .sql = "DROP TRIGGER IF EXISTS trg_rest_resa_slot;",
+    });
+    group.statements.push_back({
+        .name = "trg_drop_rest_resa_slot_here_upd",
+        .sql = "DROP TRIGGER IF EXISTS trg_rest_resa_slot_upd;",
+    });
+    group.statements.push_back({
+        .name = "trg_rest_resa_booked_here",
+        .sql = "CREATE TRIGGER trg_rest_resa_slot BEFORE INSERT ON restaurant_reservations "
+               "WHEN NEW.sync_status IS NOT 'synced' AND NEW.status = 'booked' AND NEW.table_id IS NOT NULL AND EXISTS ("
+               "SELECT 1 FROM restaurant_reservations r "
+               "WHERE r.table_id = NEW.table_id AND r.id <> NEW.id AND r.deleted_at IS NULL AND r.status = 'booked' "
+               "AND round((julianday(NEW.reserved_at) - julianday(r.reserved_at)) * 1440) > -NEW.duration_minutes "
+               "AND round((julianday(NEW.reserved_at) - julianday(r.reserved_at)) * 1440) < r.duration_minutes) "
+               "BEGIN SELECT RAISE(ABORT, 'table_overlap: table déjà réservée sur ce créneau.'); END;",
+    });
+    group.statements.push_back({
+        .name = "trg_rest_resa_booked_here_upd",
+        .sql = "CREATE TRIGGER trg_rest_resa_slot_upd "
+               "BEFORE UPDATE OF table_id, reserved_at, duration_minutes, status ON restaurant_reservations "
+               "WHEN NEW.sync_status IS NOT 'synced' AND NEW.status = 'booked' AND NEW.table_id IS NOT NULL AND EXISTS ("
+               "SELECT 1 FROM restaurant_reservations r "
+               "WHERE r.table_id = NEW.table_id AND r.id <> NEW.id AND r.deleted_at IS NULL AND r.status = 'booked' "
+               "AND round((julianday(NEW.reserved_at) - julianday(r.reserved_at)) * 1440) > -NEW.duration_minutes "
+               "AND round((julianday(NEW.reserved_at) - julianday(r.reserved_at)) * 1440) < r.duration_minutes) "
+               "BEGIN SELECT RAISE(ABORT, 'table_overlap: table déjà réservée sur ce créneau.'); END;",
+    });
+
     // Whether a document number is already held, looked up by the numbering before it draws one:
     // a keyed look-up, not a walk over the documents.
     group.statements.push_back({

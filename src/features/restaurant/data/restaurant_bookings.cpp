@@ -32,14 +32,6 @@ void RestaurantService::validateBooking(const TableBookingDraft& draft)
         throw ValidationException(tr(QStringLiteral("Durée invalide.")));
 }
 
-// A start left as it was stays acceptable once its time has gone by (a late party's booking is
-// still edited); a new one, or one moved, may not lie before the current minute.
-void RestaurantService::checkBookingStart(const TableBookingDraft& draft, const std::optional<QDateTime>& storedStart)
-{
-    if ((!storedStart || *storedStart != draft.reservedAt) && startsInThePast(draft.reservedAt))
-        throw ValidationException(tr(QStringLiteral("La réservation ne peut pas commencer dans le passé.")));
-}
-
 bool RestaurantService::startsInThePast(const QDateTime& start) const
 {
     QDateTime minute = m_clock.now();
@@ -87,7 +79,6 @@ RestaurantReservation RestaurantService::createBooking(const AppSession& session
 {
     session.require(QStringLiteral("restaurant.create"));
     validateBooking(draft);
-    checkBookingStart(draft, std::nullopt);
     return guardOverlap([&] {
         return m_database.transaction([&] {
             checkBookingTable(session, draft);
@@ -118,7 +109,6 @@ RestaurantReservation RestaurantService::updateBooking(const AppSession& session
     return guardOverlap([&] {
         return m_database.transaction([&] {
             const RestaurantReservation before = openBooking(bookingId);
-            checkBookingStart(draft, before.reservedAt);
             checkBookingTable(session, draft);
             RestaurantReservationsCompanion change;
             change.tableId = draft.tableId;

@@ -202,11 +202,10 @@ public:
     // ---- Table bookings ----
     // Every writing operation requires "restaurant.create" and audits on "restaurant_reservation".
     // Refusals: "Le nom du client est obligatoire.", "Le nombre de couverts doit être positif.",
-    // "Durée invalide." (15 to 720 minutes); "La réservation ne peut pas commencer dans le passé."
-    // (a new start before the current minute); "Table indisponible.", "La table {a} compte {b}
+    // "Durée invalide." (15 to 720 minutes); "Table indisponible.", "La table {a} compte {b}
     // places." (B); "Cette table est déjà réservée sur ce créneau." (B, the database's overlap
-    // rule: booked and seated parties keep their slots); "Cette réservation est clôturée." (B) on
-    // a booking no longer booked.
+    // rule: only booked bookings with a table take part); "Cette réservation est clôturée." (B)
+    // on a booking no longer booked. A start in the past is accepted (bookingQuestions asks).
 
     RestaurantReservation createBooking(const AppSession& session, const TableBookingDraft& draft);
     RestaurantReservation updateBooking(const AppSession& session, const QString& bookingId,
@@ -224,11 +223,30 @@ public:
     // by arrival; read with bookingsOf.
     WatchedQuery* watchBookings(const QString& establishmentId, const QDate& day, QObject* parent);
     static std::vector<TableBookingView> bookingsOf(const WatchedQuery& query);
-    // The seats of `table` against a party of `covers`: "La table {a} compte {b} places." (B)
-    // when they are fewer. The rule of a booking's table and of a party sat down without one.
+    // The seats of `table` against a booking of `covers`: "La table {a} compte {b} places." (B)
+    // when they are fewer.
     static void requireSeats(const RestaurantTable& table, qint64 covers);
     // Whether a booking starting at `start` begins in the past, to the minute.
     bool startsInThePast(const QDateTime& start) const;
+
+    // ---- Questions before a write ----
+    // What the rules accept but a person is asked to confirm first, one sentence per question,
+    // none when there is nothing to ask. Every screen asks each in turn before the write and
+    // writes nothing when one is declined; the writes themselves do not look at these. They read
+    // the database as it stands (no permission needed, nothing written).
+
+    // Before createBooking (`bookingId` none) or updateBooking: a start before the current minute
+    // when new or moved ("La réservation de {a} du {b} à {c} commence avant maintenant :
+    // l'enregistrer quand même ?"), and each party seated at the table whose order is still open
+    // and who sits there during the booking's slot, named.
+    QStringList bookingQuestions(const AppSession& session, const TableBookingDraft& draft,
+                                 const std::optional<QString>& bookingId = std::nullopt);
+    // Before a party sits, moves or changes its covers: more covers than the table's seats
+    // ("La table {a} compte {b} places : ouvrir pour {c} couverts ?" and its like for the other
+    // moves); for a transfer or a seating, each booked booking of the new table within the party's
+    // slot (from now to the end of its booking's duration, 120 minutes for a party without
+    // booking), named.
+    QStringList partyQuestions(const AppSession& session, const PartyMove& move);
 
 private:
     RestaurantOrder _openOrder(const AppSession& session, const QString& orderId);
@@ -248,7 +266,6 @@ private:
     void closeIfSettled(const AppSession& session, const RestaurantOrder& order, int leftBillable,
                         const std::optional<QString>& saleId);
     void validateBooking(const TableBookingDraft& draft);
-    void checkBookingStart(const TableBookingDraft& draft, const std::optional<QDateTime>& storedStart);
     void checkBookingTable(const AppSession& session, const TableBookingDraft& draft);
     RestaurantReservation guardOverlap(const std::function<RestaurantReservation()>& action);
     RestaurantReservation openBooking(const QString& bookingId);

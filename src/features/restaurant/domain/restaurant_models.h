@@ -177,6 +177,23 @@ struct TableBookingDraft {
     bool operator==(const TableBookingDraft&) const = default;
 };
 
+// A party about to sit at a table, move to another or change its covers, as the questions asked
+// before it read it (RestaurantService::partyQuestions).
+enum class PartyMoveKind {
+    open,      // a walk-in party at `tableId` for `covers`
+    covers,    // the order `orderId` changes to `covers`
+    transfer,  // the order `orderId` moves to `tableId` (none: takeaway)
+    seat,      // the booking `bookingId` is seated at `tableId`, else at its own table
+};
+
+struct PartyMove {
+    PartyMoveKind kind = PartyMoveKind::open;
+    std::optional<QString> tableId;
+    int covers = 0;
+    std::optional<QString> orderId;
+    std::optional<QString> bookingId;
+};
+
 // One line of a day's bookings.
 struct TableBookingView {
     RestaurantReservation booking;

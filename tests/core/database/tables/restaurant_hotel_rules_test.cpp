@@ -594,8 +594,9 @@ TEST_F(RestaurantHotelRulesTest, BookedSlotsOfOneTableMayNotOverlapOnInsert)
     EXPECT_EQ(stored[0].value(QStringLiteral("reserved_at")).toString(), QStringLiteral("2025-03-14T19:00:00.000 +01:00"));
 }
 
-// A seated party keeps its slot, its order billed or not: the table is as taken as when it was booked.
-TEST_F(RestaurantHotelRulesTest, OnlyBookedAndSeatedLiveRowsBlockATable)
+// Only a live booked row blocks its table's slot: a seated party takes no part (the bookings
+// screen asks about it while its order is open).
+TEST_F(RestaurantHotelRulesTest, OnlyBookedLiveRowsBlockATable)
 {
     struct Case {
         const char* label;
@@ -604,7 +605,7 @@ TEST_F(RestaurantHotelRulesTest, OnlyBookedAndSeatedLiveRowsBlockATable)
         bool blocks;
     };
     const Case cases[] = {
-        { "booked", "booked", false, true },        { "seated", "seated", false, true },
+        { "booked", "booked", false, true },        { "seated", "seated", false, false },
         { "cancelled", "cancelled", false, false }, { "no-show", "no_show", false, false },
         { "booked but withdrawn", "booked", true, false },
     };
@@ -1398,9 +1399,10 @@ TEST_F(RestaurantHotelRulesTest, StepEightAddsItsColumnsToOlderTables)
     }
 }
 
-// Upgrade step 15 gives the seated parties of older files their slots: a booking over one is refused
-// once the file is upgraded, and the rows already stored stay as they were.
-TEST_F(RestaurantHotelRulesTest, StepFifteenKeepsTheSlotsOfSeatedPartiesOfOlderFiles)
+// A file of step 14, upgraded (step 15 gave seated parties their slots, step 17 takes them back):
+// a booking over a seated party goes in, one over a booked booking is refused, and the rows
+// already stored stay as they were.
+TEST_F(RestaurantHotelRulesTest, AnUpgradedFileLetsABookingOverASeatedParty)
 {
     m_database.reset();
     QFile::remove(databasePath());
@@ -1420,8 +1422,9 @@ TEST_F(RestaurantHotelRulesTest, StepFifteenKeepsTheSlotsOfSeatedPartiesOfOlderF
                                                    "reserved_at, duration_minutes, user_id) VALUES (?, 'est-1', 'table-1', 'M. Abega', ?, 60, 'user-1')"),
                                     { id, QString::fromLatin1(at) });
     };
-    EXPECT_EQ(refusalOf([&] { add(QStringLiteral("new-1"), "2025-03-14T18:30:00.000 +01:00"); }).toStdString(), tableOverlap.toStdString());
-    EXPECT_EQ(refusalOf([&] { add(QStringLiteral("new-2"), "2025-03-14T21:00:00.000 +01:00"); }).toStdString(), "");
+    EXPECT_EQ(refusalOf([&] { add(QStringLiteral("new-1"), "2025-03-14T18:30:00.000 +01:00"); }).toStdString(), "");
+    EXPECT_EQ(refusalOf([&] { add(QStringLiteral("new-2"), "2025-03-14T20:30:00.000 +01:00"); }).toStdString(), tableOverlap.toStdString());
+    EXPECT_EQ(refusalOf([&] { add(QStringLiteral("new-3"), "2025-03-14T21:00:00.000 +01:00"); }).toStdString(), "");
 }
 
 // From upgrade step 16 the slot rules of tables, rooms and salon staff check the writes of this

@@ -122,8 +122,9 @@ TEST_F(WholeSchemaTest, NewFileHasTheWholeSchema)
     // slots kept by seated parties: two rules replacing two older ones. The twelve of the slot
     // rules of tables, rooms and salon staff that check this computer's writes only: six rules
     // written again under their names. The sale lines by the order line they bill, with the two
-    // fills of what older files knew of bills and merged orders.
-    EXPECT_EQ(statements, 195u + 12u + 1u + 3u * 6u + 2u + 13u + 1u + 1u + 1u + 3u + 4u + 1u + 3u + 4u + 12u + 3u);
+    // fills of what older files knew of bills and merged orders. The four of the tables' slots kept
+    // by booked bookings only: two rules written again under their names.
+    EXPECT_EQ(statements, 195u + 12u + 1u + 3u * 6u + 2u + 13u + 1u + 1u + 1u + 3u + 4u + 1u + 3u + 4u + 12u + 3u + 4u);
 }
 
 // A file already at the current version that lacks the reading indexes gets them when it is next
@@ -155,7 +156,7 @@ TEST_F(WholeSchemaTest, AFileAtTheCurrentVersionReceivesTheReadingIndexes)
 TEST_F(WholeSchemaTest, UpgradesReachTheShapeOfANewFile)
 {
     const SchemaShape expected = newFileShape();
-    for (const int version : { 1, 2, 3, 4, 5, 7, 8, 12, 15 }) {
+    for (const int version : { 1, 2, 3, 4, 5, 7, 8, 12, 15, 16 }) {
         {
             auto old = createOldFile(version);
             insertRow(*old, "purchases", version, { { "id", QStringLiteral("p1") } });

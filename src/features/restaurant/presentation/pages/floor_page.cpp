@@ -267,7 +267,12 @@ void FloorPage::open(std::optional<FloorTable> table)
         // On the heap, owned by the page: a page removed while the dialog is open takes the
         // dialog with it, and the flow ends here.
         const QPointer<FloorPage> guard(this);
-        const QPointer<CoversDialog> dialog = new CoversDialog(table->table, this, table->nextBooking);
+        const QString tableId = table->table.id;
+        const QPointer<CoversDialog> dialog =
+            new CoversDialog(table->table, this, table->nextBooking, [this, tableId](int covers) {
+                return m_context.service<RestaurantService>().partyQuestions(
+                    m_context.requireSession(), { .kind = PartyMoveKind::open, .tableId = tableId, .covers = covers });
+            });
         dialog->exec();
         if (!guard || !dialog)
             return;

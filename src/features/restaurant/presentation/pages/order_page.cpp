@@ -6,6 +6,7 @@
 #include "features/restaurant/data/restaurant_service.h"
 #include "features/restaurant/presentation/widgets/menu_tile.h"
 #include "features/restaurant/presentation/widgets/order_ticket.h"
+#include "features/restaurant/presentation/widgets/pointer_guard.h"
 
 #include "features/catalog/data/catalog_service.h"
 
@@ -31,6 +32,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,6 +44,7 @@ OrderPage::OrderPage(AppContext& context, QString orderId, QWidget* parent)
     , m_orderId(std::move(orderId))
 {
     setObjectName(QStringLiteral("orderPage"));
+    m_pointerGuard = new PointerGuard(this);
     const AppTheme& theme = AppTheme::light();
     m_actions = new QWidget;
     auto* actionRow = new QHBoxLayout(m_actions);
@@ -110,6 +114,23 @@ OrderPage::OrderPage(AppContext& context, QString orderId, QWidget* parent)
 }
 
 bool OrderPage::stillShown() const { return isVisible(); }
+
+void OrderPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Shown by the program (not a window brought back by the system): the click that led here
+    // may come twice.
+    if (!event->spontaneous())
+        m_pointerGuard->arm();
+}
+
+void OrderPage::afterDialog()
+{
+    if (!stillShown())
+        return;
+    m_pointerGuard->arm();
+    backToSearch();
+}
 
 QString OrderPage::title() const { return m_scaffold->titleLabel()->text(); }
 
@@ -275,7 +296,13 @@ void OrderPage::redrawTicket()
     // The window's own focus, which stays while a dialog or another window is active.
     const QWidget* focused = window()->focusWidget();
     const bool keyboardInTicket = m_ticket && focused && m_ticket->isAncestorOf(focused);
+    // Where the list stood, and the lines it showed, so that the new one shows the line just added
+    // or grown, else stays where it was.
+    int scrolled = 0;
+    QHash<QString, qint64> shown;
     if (m_ticket) {
+        scrolled = m_ticket->lineList()->verticalScrollBar()->value();
+        shown = m_ticket->quantities();
         m_ticket->hide();
         m_ticket->deleteLater();
     }
@@ -298,11 +325,13 @@ void OrderPage::redrawTicket()
                                              this, ::tr(QStringLiteral("Annuler {a}"), { { QStringLiteral("a"), line.productNameSnapshot } }),
                                              QStringLiteral("Motif (transmis à la cuisine et au journal)"),
                                              { .ok = QStringLiteral("Annuler la ligne") });
-                                         if (!reason || !stillShown())
+                                         if (!stillShown())
+                                             return;
+                                         afterDialog();
+                                         if (!reason)
                                              return;
                                          const AppSession copy = m_context.requireSession();
                                          runGuarded(this, [&] { m_context.service<RestaurantService>().cancelItem(copy, line.id, *reason); });
-                                         backToSearch();
                                      },
                                  .send = [this] { send(); },
                                  .bill =
@@ -310,11 +339,25 @@ void OrderPage::redrawTicket()
                                          const QPointer<OrderPage> guard(this);
                                          billOrder(this, m_context, *m_detail);
                                          if (guard)
-                                             backToSearch();
+                                             afterDialog();
                                      } },
                                this);
     m_body->addWidget(m_ticket);
     m_ticket->show();
+    // The first drawing shows the list from its top.
+    std::optional<QString> added;
+    if (m_ticketShown)
+        for (const QString& id : m_ticket->lineIds())
+            if (m_ticket->quantities().value(id) > shown.value(id, 0))
+                added = id;
+    m_ticketShown = true;
+    // Once the page's layout has placed the new panel.
+    QMetaObject::invokeMethod(
+        m_ticket, [ticket = QPointer<OrderTicket>(m_ticket), added, scrolled] {
+            if (ticket)
+                ticket->showLine(added, scrolled);
+        },
+        Qt::QueuedConnection);
     if (keyboardInTicket)
         backToSearch();
 }

@@ -6,6 +6,10 @@
 // with the automatic ticket printing and the "Imprimer" notice, "Addition" into the bill flow),
 // and the order menu (transfer, covers, cancel). Everything follows the database; the page
 // writes only through RestaurantService, each call under runGuarded.
+//
+// A click that opened the page, or closed one of its dialogs, never reaches what the page shows
+// under the pointer (PointerGuard: armed when the page is shown and after each dialog). The list
+// of lines shows each line as it is added or grows, and otherwise keeps where it was scrolled.
 
 #include "features/restaurant/domain/restaurant_models.h"
 
@@ -21,6 +25,7 @@ class FlowLayout;
 class MenuTile;
 class OrderTicket;
 class PageScaffold;
+class PointerGuard;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -50,6 +55,7 @@ public:
     // Null once the order is no longer open.
     QToolButton* menuButton() const { return m_menuButton; }
     QMenu* orderMenu() const { return m_orderMenu; }
+    PointerGuard* pointerGuard() const { return m_pointerGuard; }
     bool showsMenuEmptyState() const;
     bool showsMissingOrder() const;
 
@@ -60,8 +66,14 @@ public:
     void changeCovers();
     void cancelOrder();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void backToSearch();
+    // After a dialog of the page closed: the click that closed it is kept from the page, and the
+    // keyboard is back in the search.
+    void afterDialog();
     void watchOrder();
     void watchMenu();
     void rereadOrder();
@@ -94,6 +106,8 @@ private:
     QToolButton* m_menuButton = nullptr;
     QMenu* m_orderMenu = nullptr;
     OrderTicket* m_ticket = nullptr;
+    PointerGuard* m_pointerGuard = nullptr;
+    bool m_ticketShown = false;
     QList<QPushButton*> m_chips;
     QList<MenuTile*> m_tiles;
     WatchedQuery* m_orderQuery = nullptr;

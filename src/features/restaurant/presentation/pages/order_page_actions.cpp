@@ -5,6 +5,7 @@
 
 #include "features/restaurant/data/restaurant_service.h"
 #include "features/restaurant/presentation/restaurant_print.h"
+#include "features/restaurant/presentation/widgets/party_questions.h"
 #include "features/restaurant/presentation/widgets/transfer_dialog.h"
 
 #include "core/database/watched_query.h"
@@ -16,7 +17,6 @@
 #include "shared/inputs/typed_figures.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/notices.h"
-#include "shared/widgets/prompt_number.h"
 #include "shared/widgets/prompt_text.h"
 #include "shared/widgets/run_guarded.h"
 
@@ -35,7 +35,7 @@ void OrderPage::add(const Product& product, bool withNote)
         note = promptText(this, product.name, QStringLiteral("Note pour la cuisine"), { .ok = QStringLiteral("Ajouter") });
         if (!guard)
             return;
-        backToSearch();
+        afterDialog();
         if (!note)
             return;
     }
@@ -120,9 +120,15 @@ void OrderPage::transfer()
     }
     if (!guard)
         return;
-    backToSearch();
+    afterDialog();
     if (!target)
         return;
+    const std::optional<QStringList> questions = runGuarded(this, [&] {
+        return service.partyQuestions(session, { .kind = PartyMoveKind::transfer, .tableId = *target, .orderId = m_orderId });
+    });
+    if (!questions || !confirmEach(this, *questions) || !guard)
+        return;
+    afterDialog();
     runGuarded(this, [&] { service.transfer(session, m_orderId, *target); }, ::tr(QStringLiteral("Commande transférée.")));
 }
 
@@ -131,18 +137,25 @@ void OrderPage::changeCovers()
     if (!m_detail)
         return;
     const QPointer<OrderPage> guard(this);
-    // Saved from the prompt itself: a number refused keeps it open with what was typed.
-    promptNumber(
-        this, QStringLiteral("Nombre de couverts"), QStringLiteral("Couverts"),
-        [this, guard](const QString& typed) {
-            const qint64 covers = requireTypedCount(typed, 10000);
-            if (guard)
-                m_context.service<RestaurantService>().setCovers(m_context.requireSession(), m_orderId, static_cast<int>(covers));
-            return covers;
-        },
-        { .initial = QString::number(m_detail->order.covers), .keyboard = Qt::ImhDigitsOnly });
+    // Saved from the prompt itself: a number refused, or a question declined, keeps it open with
+    // what was typed.
+    const auto save = [this, guard](QWidget* prompt, const QString& typed) {
+        const std::optional<qint64> covers = runGuarded(prompt, [&] { return requireTypedCount(typed, 10000); });
+        if (!covers || !guard)
+            return false;
+        RestaurantService& service = m_context.service<RestaurantService>();
+        const std::optional<QStringList> questions = runGuarded(prompt, [&] {
+            return service.partyQuestions(m_context.requireSession(),
+                                          { .kind = PartyMoveKind::covers, .covers = int(*covers), .orderId = m_orderId });
+        });
+        if (!questions || !confirmEach(prompt, *questions) || !guard)
+            return false;
+        return runGuarded(prompt, [&] { service.setCovers(m_context.requireSession(), m_orderId, int(*covers)); });
+    };
+    promptText(this, QStringLiteral("Nombre de couverts"), QStringLiteral("Couverts"),
+               { .initial = QString::number(m_detail->order.covers), .keyboard = Qt::ImhDigitsOnly, .submit = save });
     if (guard)
-        backToSearch();
+        afterDialog();
 }
 
 void OrderPage::cancelOrder()
@@ -155,7 +168,7 @@ void OrderPage::cancelOrder()
                    QStringLiteral("Motif de l'annulation"), { .ok = QStringLiteral("Annuler la commande") });
     if (!guard)
         return;
-    backToSearch();
+    afterDialog();
     if (!reason)
         return;
     const AppSession session = m_context.requireSession();

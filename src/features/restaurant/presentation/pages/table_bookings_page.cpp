@@ -1,6 +1,7 @@
 #include "features/restaurant/presentation/pages/table_bookings_page.h"
 
 #include "features/restaurant/data/restaurant_service.h"
+#include "features/restaurant/presentation/widgets/party_questions.h"
 #include "features/restaurant/presentation/widgets/restaurant_colors.h"
 #include "features/restaurant/presentation/widgets/seat_dialog.h"
 #include "features/restaurant/presentation/widgets/table_booking_dialog.h"
@@ -319,6 +320,11 @@ void TableBookingsPage::seat(const TableBookingView& view)
             return;
         tableId = dialog.result();
     }
+    const std::optional<QStringList> questions = runGuarded(this, [&] {
+        return service.partyQuestions(session, { .kind = PartyMoveKind::seat, .tableId = tableId, .bookingId = view.booking.id });
+    });
+    if (!questions || !guard || !confirmEach(this, *questions) || !guard)
+        return;
     const std::optional<RestaurantOrder> order =
         runGuarded(this, [&] { return service.seatBooking(session, view.booking.id, tableId); });
     if (order && guard)

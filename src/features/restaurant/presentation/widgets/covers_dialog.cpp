@@ -1,6 +1,6 @@
 #include "features/restaurant/presentation/widgets/covers_dialog.h"
 
-#include "features/restaurant/data/restaurant_service.h"
+#include "features/restaurant/presentation/widgets/party_questions.h"
 #include "features/restaurant/presentation/widgets/restaurant_colors.h"
 
 #include "core/i18n/app_language.h"
@@ -17,9 +17,11 @@
 
 #include <algorithm>
 
-CoversDialog::CoversDialog(const RestaurantTable& table, QWidget* parent, const std::optional<RestaurantReservation>& nextBooking)
+CoversDialog::CoversDialog(const RestaurantTable& table, QWidget* parent, const std::optional<RestaurantReservation>& nextBooking,
+                           Questions questions)
     : StandardDialog(::tr(QStringLiteral("Table {a} — couverts"), { { QStringLiteral("a"), table.tableNumber } }), parent)
     , m_table(table)
+    , m_questions(std::move(questions))
     , _covers(int(std::clamp<qint64>(table.capacity, 1, 2)))
 {
     setObjectName(QStringLiteral("coversDialog"));
@@ -65,8 +67,11 @@ CoversDialog::CoversDialog(const RestaurantTable& table, QWidget* parent, const 
     connect(m_fewer, &QPushButton::clicked, this, [this] { setCovers(_covers - 1); });
     connect(m_more, &QPushButton::clicked, this, [this] { setCovers(_covers + 1); });
     setSubmit([this] {
-        if (!runGuarded(this, [this] { RestaurantService::requireSeats(m_table, _covers); }))
-            return false;
+        if (m_questions) {
+            const std::optional<QStringList> asked = runGuarded(this, [this] { return m_questions(_covers); });
+            if (!asked || !confirmEach(this, *asked))
+                return false;
+        }
         m_result = _covers;
         return true;
     });

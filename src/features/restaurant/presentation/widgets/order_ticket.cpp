@@ -16,7 +16,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QCoreApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -103,9 +105,11 @@ OrderTicket::OrderTicket(const OrderDetail& detail, const AppSession* session, O
                                        nullptr, list));
     rows->addStretch(1);
     auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("orderLines"));
     scroll->setWidget(list);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll = scroll;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
@@ -211,9 +215,20 @@ QWidget* OrderTicket::lineRow(const RestaurantOrderItem& item, bool editable, bo
         row->setGraphicsEffect(faded);
     }
     m_lineIds << item.id;
+    m_quantities.insert(item.id, item.quantity);
     m_states.insert(item.id, ::tr(look.label));
     m_rows.insert(item.id, row);
     return row;
+}
+
+void OrderTicket::showLine(const std::optional<QString>& lineId, int scrolled)
+{
+    // The list's size and range come from its layout, settled first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (QWidget* row = lineId ? m_rows.value(*lineId) : nullptr)
+        m_scroll->ensureWidgetVisible(row, 0, 0);
+    else
+        m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 
 QToolButton* OrderTicket::lineButton(const QString& lineId, const QString& name) const

@@ -14,6 +14,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 struct AppSession;
 
@@ -44,6 +45,14 @@ public:
     QLabel* dueLabel() const { return m_due; }
     // Null when nothing was paid yet.
     QLabel* billedLabel() const { return m_billed; }
+    // The scrolled list of lines, and one line's row (null when not shown).
+    QScrollArea* lineList() const { return m_scroll; }
+    QWidget* lineRowOf(const QString& lineId) const { return m_rows.value(lineId); }
+    // The quantity shown of each line.
+    const QHash<QString, qint64>& quantities() const { return m_quantities; }
+    // Once laid out: the list scrolled so that `lineId`'s row is whole in view, else to
+    // `scrolled` (the value of the list's scroll bar).
+    void showLine(const std::optional<QString>& lineId, int scrolled);
 
 private:
     QWidget* lineRow(const RestaurantOrderItem& item, bool editable, bool canCancel, const AppSession* session);
@@ -52,6 +61,8 @@ private:
     QStringList m_lineIds;
     QHash<QString, QString> m_states;
     QHash<QString, QWidget*> m_rows;
+    QHash<QString, qint64> m_quantities;
+    QScrollArea* m_scroll = nullptr;
     QPushButton* m_send = nullptr;
     QPushButton* m_bill = nullptr;
     QLabel* m_due = nullptr;

@@ -1,6 +1,7 @@
 #include "features/restaurant/presentation/widgets/table_booking_dialog.h"
 
 #include "features/restaurant/data/restaurant_service.h"
+#include "features/restaurant/presentation/widgets/party_questions.h"
 
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
@@ -124,6 +125,11 @@ bool TableBookingDialog::save()
                                     .notes = m_notes->text() };
     const AppSession session = m_context.requireSession();
     RestaurantService& service = m_context.service<RestaurantService>();
+    const std::optional<QStringList> questions = runGuarded(this, [&] {
+        return service.bookingQuestions(session, draft, m_booking ? std::optional<QString>(m_booking->id) : std::nullopt);
+    });
+    if (!questions || !confirmEach(this, *questions))
+        return false;
     m_saved = runGuarded(
         this,
         [&] { return m_booking ? service.updateBooking(session, m_booking->id, draft) : service.createBooking(session, draft); },
