@@ -231,3 +231,23 @@ INSTANTIATE_TEST_SUITE_P(Places, BookingClashesTest,
                          ::testing::Values(Case { &kinds[0], false }, Case { &kinds[0], true }, Case { &kinds[1], false },
                                            Case { &kinds[1], true }, Case { &kinds[2], false }, Case { &kinds[2], true }),
                          caseName);
+
+// A party seated takes no part in the slot rule: a table booked on B for the slot of a party seated
+// on A stands on both computers with no notice, as it would on A alone.
+TEST_F(LinkedComputersTest, ATableBookedOverAPartySeatedElsewhereIsNoClash)
+{
+    RestaurantService onA(*m_database);
+    const QString table = onA.createTable(m_a, QStringLiteral("7"), 4, std::nullopt).id;
+    const QString seated = onA.createBooking(m_a, tableDraft(table, 19)).id;
+    converge();
+
+    onA.seatBooking(m_a, seated, std::nullopt);
+    RestaurantService(*m_second).createBooking(m_b, tableDraft(table, 20));
+    converge(3);
+
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        EXPECT_EQ(database->restaurantReservations().select(QStringLiteral("deleted_at IS NULL")).size(), 2u);
+        EXPECT_EQ(openConflictCount(*database), 0) << "a seated party meets no booking";
+    }
+    expectEveryTableAlike();
+}

@@ -49,11 +49,11 @@ const std::vector<BookingKind>& kinds()
             QStringLiteral("status"), QStringLiteral("deleted_at") },
           QStringLiteral("SELECT o.id, %1 FROM restaurant_reservations n JOIN restaurant_reservations o "
                          "ON o.table_id = n.table_id AND o.id <> n.id AND o.deleted_at IS NULL "
-                         "AND o.status IN ('booked', 'seated') AND (n.status = 'booked' OR o.status = 'booked') "
+                         "AND o.status = 'booked' "
                          "AND round((julianday(n.reserved_at) - julianday(o.reserved_at)) * 1440) > -n.duration_minutes "
                          "AND round((julianday(n.reserved_at) - julianday(o.reserved_at)) * 1440) < o.duration_minutes "
                          "WHERE n.id = ?1 AND n.deleted_at IS NULL AND n.table_id IS NOT NULL "
-                         "AND n.status IN ('booked', 'seated') AND (?2 IS NULL OR o.id = ?2) ORDER BY o.id")
+                         "AND n.status = 'booked' AND (?2 IS NULL OR o.id = ?2) ORDER BY o.id")
               .arg(madeAfter),
           QStringLiteral("SELECT t.table_number, r.customer_name, r.reserved_at, r.duration_minutes FROM "
                          "restaurant_reservations r LEFT JOIN restaurant_tables t ON t.id = r.table_id WHERE r.id = ?") },
