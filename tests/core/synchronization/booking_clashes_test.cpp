@@ -242,6 +242,7 @@ TEST_F(LinkedComputersTest, ATableBookedOverAPartySeatedElsewhereIsNoClash)
     converge();
 
     onA.seatBooking(m_a, seated, std::nullopt);
+    converge();
     RestaurantService(*m_second).createBooking(m_b, tableDraft(table, 20));
     converge(3);
 
