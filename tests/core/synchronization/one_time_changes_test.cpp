@@ -169,6 +169,11 @@ TEST_P(OneTimeChangesTest, APaidSaleCancelledOnEachComputerIsRestockedAndRefunde
     }
     EXPECT_EQ(toldTwice(yielding()), std::vector<qint64>({ 500, 500 })) << "the till that sent second is told";
     EXPECT_EQ(toldTwice(standing()), std::vector<qint64>());
+    // Its drawer's list marks the two refunds it paid out a second time.
+    QObject owner;
+    for (const auto& [database, session] : { std::pair { m_database.get(), m_session.id }, std::pair { m_second.get(), m_sessionOnB.id } })
+        EXPECT_EQ(CashService::madeTwiceOf(*CashService(*database).watchTransactions(session, &owner)).size(),
+                  database == &yielding() ? 2u : 0u);
 }
 
 // One employee's month paid on each computer, and attendance marked on each for one day: one

@@ -497,6 +497,50 @@ TEST_P(TradeChangesTest, AHotelGuestCheckedOutOnEachComputerIsBilledOnce)
     EXPECT_EQ(toldTwice(standing()), std::vector<qint64>());
 }
 
+// One guest checked out in cash at two desks whose usual tax differs (each computer's own setting,
+// left as set up): the stay is billed once, by one whole document — the standing computer's
+// bill, its lines, its invoice row and number — on both; each desk's cash stays in its drawer,
+// and the desk that sent second is told.
+TEST_P(TradeChangesTest, AStayCheckedOutAtTwoDesksBilledAtTwoTaxesEndsAsOneWholeBill)
+{
+    HotelService hotel(*m_database);
+    AppSettings(*m_database).write(QStringLiteral("default_tax_rate_bp"), QStringLiteral("1925"), m_a.establishment.id);
+    AppSettings(*m_second).write(QStringLiteral("default_tax_rate_bp"), QStringLiteral("0"), m_a.establishment.id);
+    const HotelRoom room = hotel.createRoom(m_a, 2, QStringLiteral("1"), QStringLiteral("102"), 15000, QStringLiteral("Simple"));
+    const HotelReservation reservation = hotel.createReservation(
+        m_a, { .customerId = m_customer.id, .roomId = room.id, .checkIn = today(), .checkOut = CalendarDay::add(today(), 1) });
+    hotel.checkIn(m_a, reservation.id);
+    converge();
+
+    for (const Computer& computer : both()) {
+        HotelService desk(*computer.database);
+        const qint64 balance = desk.folio(reservation.id)->balance();
+        ASSERT_EQ(balance, 15000) << computer.name;
+        desk.checkOut(*computer.session, reservation.id,
+                      { { .paymentMethodId = methodOf(*computer.database, "cash"), .amount = balance, .affectsCash = true } });
+    }
+    settle();
+
+    for (const Computer& computer : both()) {
+        AppDatabase& database = *computer.database;
+        const SqlRows bills = database.customSelect(
+            QStringLiteral("SELECT s.id, s.invoice_number, s.tax_amount, s.total_amount, (SELECT GROUP_CONCAT(i.invoice_number) "
+                           "FROM invoices i WHERE i.sale_id = s.id), (SELECT SUM(l.tax_amount) FROM sale_items l WHERE "
+                           "l.sale_id = s.id), (SELECT SUM(l.line_total) FROM sale_items l WHERE l.sale_id = s.id) "
+                           "FROM sales s WHERE s.customer_id = ?"),
+            { m_customer.id });
+        ASSERT_EQ(bills.size(), 1u) << computer.name << ": one bill";
+        const SqlRow& bill = bills.front();
+        EXPECT_EQ(bill.at(4).toString(), bill.at(1).toString()) << computer.name << ": one document, one number";
+        EXPECT_EQ(bill.at(5).toLongLong(), bill.at(2).toLongLong()) << computer.name << ": its lines' taxes are its own";
+        EXPECT_EQ(bill.at(6).toLongLong(), bill.at(3).toLongLong()) << computer.name;
+        EXPECT_EQ(bill.at(3).toLongLong(), 15000) << computer.name;
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT balance_due FROM sales WHERE id = ?"), { bill.at(0) }), 0) << computer.name;
+        EXPECT_EQ(drawers(database), std::pair<qint64, qint64>(25000, 25000)) << computer.name << ": each desk took the cash in";
+    }
+    EXPECT_EQ(toldTwice(yielding()), std::vector<qint64>({ 15000 })) << "the guest paid twice: told";
+}
+
 // A monthly contract whose first periods (three or more) are due, invoiced on each computer: one sale and
 // one invoice row per period, the next period the same on both.
 TEST_P(TradeChangesTest, AContractsDuePeriodsInvoicedOnEachComputerAreInvoicedOnce)

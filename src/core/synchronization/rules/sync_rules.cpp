@@ -15,6 +15,7 @@
 #include "core/synchronization/rules/shortfall_notices.h"
 #include "core/synchronization/rules/till_money_twice.h"
 #include "core/synchronization/rules/typed_reasons.h"
+#include "core/synchronization/rules/whole_documents.h"
 
 namespace {
 
@@ -128,7 +129,8 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     //     in place of this computer's row, where the others have it applied as any pulled copy;
     //     asked first, a row made twice is taken whole whatever else would also settle it;
     //   - the typed reasons with them: a document cancelled on both with two reasons keeps both
-    //     before any rule offers the difference;
+    //     before any rule offers the difference; and a bill made twice that differs in more than
+    //     circumstances, taken whole after them, where a row's choice would split the bill;
     //   - the return take-back first: it decides which of two returns of one unit stands before
     //     anything else reads the page, and the refusal of a return beyond what was sold counts
     //     only the returns that stand;
@@ -155,6 +157,7 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     m_rules.push_back(std::make_unique<TillMoneyTwice>(database, clock));
     m_rules.push_back(std::make_unique<OneTimeRows>(database));
     m_rules.push_back(std::make_unique<TypedReasons>(database, clock));
+    m_rules.push_back(std::make_unique<WholeDocuments>(database, clock));
     m_rules.push_back(std::make_unique<ReturnTakeBack>(database, clock));
     m_rules.push_back(std::make_unique<ReturnsBeyondSold>(database));
     m_rules.push_back(std::make_unique<BillTakeBack>(database, clock));
