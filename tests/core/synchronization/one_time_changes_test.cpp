@@ -17,6 +17,7 @@
 #include "core/database/generated/finance_tables.h"
 #include "core/database/generated/services_tables.h"
 #include "core/database/generated/staff_tables.h"
+#include "core/database/watched_query.h"
 #include "core/utils/calendar_day.h"
 
 namespace {
@@ -135,7 +136,7 @@ TEST_P(OneTimeChangesTest, APaidSaleCancelledOnEachComputerIsRestockedAndRefunde
     }
     // B's drawer: 10 000, less its two cash refunds.
     const CashSession closed = CashService(*m_second).close(m_b, 9000);
-    ASSERT_EQ(closed.difference, 0);
+    ASSERT_EQ(closed.difference.value_or(-1), 0);
     settle();
 
     for (AppDatabase* database : both()) {
@@ -160,12 +161,12 @@ TEST_P(OneTimeChangesTest, APaidSaleCancelledOnEachComputerIsRestockedAndRefunde
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE direction = 'out'")), 3) << on;
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM cash_transactions WHERE reference_type = 'sale_refund'")), 4)
             << on << ": two refunds out of each drawer";
-        EXPECT_EQ(drawers(*database), std::pair<qint64, qint64>(10000 + 1000 - 1000, 10000 - 1000))
+        EXPECT_EQ(drawers(*database), (std::pair<qint64, qint64>(10000 + 1000 - 1000, 10000 - 1000)))
             << on << ": each drawer what its till moved";
         const CashSession session = *database->cashSessions().findById(m_sessionOnB.id);
         EXPECT_EQ(session.status, QStringLiteral("closed")) << on;
-        EXPECT_EQ(session.countedBalance, 9000) << on;
-        EXPECT_EQ(session.difference, 0) << on << ": the close stands";
+        EXPECT_EQ(session.countedBalance.value_or(-1), 9000) << on;
+        EXPECT_EQ(session.difference.value_or(-1), 0) << on << ": the close stands";
     }
     EXPECT_EQ(toldTwice(yielding()), std::vector<qint64>({ 500, 500 })) << "the till that sent second is told";
     EXPECT_EQ(toldTwice(standing()), std::vector<qint64>());
@@ -219,7 +220,7 @@ TEST_P(OneTimeChangesTest, OneMonthsPayPaidOnEachComputerIsPaidOnce)
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE direction = 'out' AND party_type = 'expense'")),
                   2)
             << on;
-        EXPECT_EQ(drawers(*database), std::pair<qint64, qint64>(10000 - 4000, 10000 - 4000))
+        EXPECT_EQ(drawers(*database), (std::pair<qint64, qint64>(10000 - 4000, 10000 - 4000)))
             << on << ": each till paid Fatou out of its own drawer";
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(DISTINCT category_id) FROM expenses")), 1) << on;
         for (const QString& employee : { awa.id, moussa.id })
@@ -268,7 +269,7 @@ TEST_P(OneTimeChangesTest, AnExpenseAndAPurchaseCancelledOnEachComputerAreCancel
         }
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM cash_transactions WHERE reference_type = 'expense_cancel'")), 2)
             << on << ": taken back in at each till";
-        EXPECT_EQ(drawers(*database), std::pair<qint64, qint64>(10000 - 2000 + 2000, 10000 + 2000))
+        EXPECT_EQ(drawers(*database), (std::pair<qint64, qint64>(10000 - 2000 + 2000, 10000 + 2000)))
             << on << ": out of A's drawer once, back into each";
         EXPECT_EQ(database->purchases().findById(order.id)->status, QStringLiteral("cancelled"));
         const Purchase cancelled = *database->purchases().findById(twoReasons.id);
@@ -425,7 +426,7 @@ TEST_P(OneTimeChangesTest, AQuoteInvoicedOnEachComputerMakesOneSale)
         const QString sale = database->serviceQuotes().findById(quote.id)->saleId.value_or(QString());
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sale_payments WHERE sale_id = ?"), { sale }), 1) << on;
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT paid_amount FROM sales WHERE id = ?"), { sale }), 1000) << on;
-        EXPECT_EQ(drawers(*database), std::pair<qint64, qint64>(11000, 11000)) << on << ": each till took the cash in";
+        EXPECT_EQ(drawers(*database), (std::pair<qint64, qint64>(11000, 11000))) << on << ": each till took the cash in";
     }
     EXPECT_EQ(toldTwice(yielding()), std::vector<qint64>({ 1000 })) << "the customer paid twice: told";
 }

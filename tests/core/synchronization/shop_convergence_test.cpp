@@ -1169,12 +1169,13 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
             { m_lot });
         EXPECT_EQ(integer(database, QStringLiteral("SELECT quantity FROM pharmacy_batches WHERE id = ?"), { m_lot }),
                   std::max<qint64>(lotLedger, 0));
-        if (lotLedger < 0)
+        if (lotLedger < 0) {
             EXPECT_GE(integer(database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE entity_type = 'pharmacy_batch' "
                                                        "AND entity_id = ?"),
                               { m_lot }),
                       1)
                 << "the lot below 0 is told";
+        }
         // Lot L-88 received on several computers is one lot holding every receipt; the others
         // merged into it hold nothing. One live product keeps reference REF-77.
         EXPECT_EQ(integer(database, QStringLiteral(

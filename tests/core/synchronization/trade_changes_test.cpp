@@ -340,7 +340,7 @@ TEST_P(TradeChangesTest, AWorkOrderDeliveredOnEachComputerIsInvoicedOnce)
             << computer.name << ": the surplus paid back once";
         EXPECT_EQ(stockOf(database, m_product.id), 48000) << computer.name;
         EXPECT_EQ(ledgerOf(database, m_product.id), 48000) << computer.name;
-        EXPECT_EQ(drawers(database), std::pair<qint64, qint64>(10000 + 4000 + 1500 - 2500, 10000 + 1500 - 2500))
+        EXPECT_EQ(drawers(database), (std::pair<qint64, qint64>(10000 + 4000 + 1500 - 2500, 10000 + 1500 - 2500)))
             << computer.name << ": the deposit into A's drawer; the cash at delivery in and the surplus out at each till";
     }
     EXPECT_EQ(toldTwice(yielding()), std::vector<qint64>({ 1500, 2500 })) << "paid twice and paid back twice: told";
@@ -407,7 +407,7 @@ TEST_P(TradeChangesTest, ALaundryDepositHandedBackAndPaidOnEachComputerIsPaidOnc
         EXPECT_EQ(sale.balanceDue, 0) << computer.name;
         EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sale_payments WHERE sale_id = ?"), { sale.id }), 1)
             << computer.name;
-        EXPECT_EQ(drawers(database), std::pair<qint64, qint64>(13000, 13000)) << computer.name << ": each till took the cash in";
+        EXPECT_EQ(drawers(database), (std::pair<qint64, qint64>(13000, 13000))) << computer.name << ": each till took the cash in";
     }
     EXPECT_EQ(toldTwice(yielding()), std::vector<qint64>({ 3000 })) << "the customer paid twice: told";
 }
@@ -452,7 +452,7 @@ TEST_P(TradeChangesTest, AHotelGuestCheckedOutOnEachComputerIsBilledOnce)
             desk.checkOut(*computer.session, reservation, cash(*computer.database, reservation));
     }
     // B's desk closes on what its drawer holds before the two meet.
-    ASSERT_EQ(CashService(*m_second).close(m_b, 10000 + 17000 + 50000).difference, 0);
+    ASSERT_EQ(CashService(*m_second).close(m_b, 10000 + 17000 + 50000).difference.value_or(-1), 0);
     settle();
 
     for (const Computer& computer : both()) {
@@ -478,11 +478,11 @@ TEST_P(TradeChangesTest, AHotelGuestCheckedOutOnEachComputerIsBilledOnce)
         EXPECT_EQ(stockOf(database, m_product.id), 48000) << computer.name;
         EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM hotel_deposits WHERE status = 'applied'")), 1) << computer.name;
         EXPECT_EQ(integer(database, QStringLiteral("SELECT COALESCE(SUM(balance_due), 0) FROM sales")), 0) << computer.name;
-        EXPECT_EQ(drawers(database), std::pair<qint64, qint64>(10000 + 5000 + (22000 - 5000) + 50000 + 50000, 10000 + 17000 + 50000))
+        EXPECT_EQ(drawers(database), (std::pair<qint64, qint64>(10000 + 5000 + (22000 - 5000) + 50000 + 50000, 10000 + 17000 + 50000)))
             << computer.name << ": each desk's cash in its own drawer";
         const CashSession closed = *database.cashSessions().findById(m_sessionOnB.id);
         EXPECT_EQ(closed.status, QStringLiteral("closed")) << computer.name;
-        EXPECT_EQ(closed.difference, 0) << computer.name << ": the close stands";
+        EXPECT_EQ(closed.difference.value_or(-1), 0) << computer.name << ": the close stands";
         // Each bill one document: its invoice row under its number, its lines' taxes its own.
         for (const SqlRow& bill : database.customSelect(
                  QStringLiteral("SELECT s.invoice_number, s.tax_amount, (SELECT GROUP_CONCAT(i.invoice_number) FROM invoices i "
@@ -536,7 +536,7 @@ TEST_P(TradeChangesTest, AStayCheckedOutAtTwoDesksBilledAtTwoTaxesEndsAsOneWhole
         EXPECT_EQ(bill.at(6).toLongLong(), bill.at(3).toLongLong()) << computer.name;
         EXPECT_EQ(bill.at(3).toLongLong(), 15000) << computer.name;
         EXPECT_EQ(integer(database, QStringLiteral("SELECT balance_due FROM sales WHERE id = ?"), { bill.at(0) }), 0) << computer.name;
-        EXPECT_EQ(drawers(database), std::pair<qint64, qint64>(25000, 25000)) << computer.name << ": each desk took the cash in";
+        EXPECT_EQ(drawers(database), (std::pair<qint64, qint64>(25000, 25000))) << computer.name << ": each desk took the cash in";
     }
     EXPECT_EQ(toldTwice(yielding()), std::vector<qint64>({ 15000 })) << "the guest paid twice: told";
 }

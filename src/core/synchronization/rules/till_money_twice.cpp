@@ -43,8 +43,8 @@ bool TillMoneyTwice::settlesPush(SyncApplier&, const QString& entityType, const 
     const auto payload = server.is_object() ? server.find("payload") : server.end();
     if (payload == server.end() || !payload->is_object())
         return false;
-    const QString theirs = textAt(*payload, "cash_session_id");
-    const QString ours = textAt(pushed, "cash_session_id");
+    const QString theirs = textAt(*payload, "cashSessionId");
+    const QString ours = textAt(pushed, "cashSessionId");
     return !theirs.isEmpty() && !ours.isEmpty() && theirs != ours;
 }
 
@@ -54,7 +54,7 @@ bool TillMoneyTwice::takeAccountCopy(SyncApplier& applier, const RemoteChange& c
     if (!table)
         return false;
     const SqlRows stored = m_database.customSelect(QStringLiteral("SELECT * FROM cash_transactions WHERE id = ?"), { copy.entityId });
-    const QString theirSession = textAt(copy.payload, "cash_session_id");
+    const QString theirSession = textAt(copy.payload, "cashSessionId");
     if (!stored.empty() && stored.front().value(QStringLiteral("cash_session_id")).toString() != theirSession) {
         // This till's movement, as its drawer holds it, under an id of its own (a fresh one:
         // another till that made the change too keeps its own alike).

@@ -1,6 +1,7 @@
 #include "core/synchronization/rules/typed_reasons.h"
 
 #include "core/database/app_database.h"
+#include "core/database/generated/sync_tables.h"
 #include "core/database/table.h"
 #include "core/synchronization/conflict_resolver.h"
 #include "core/synchronization/sync_applier.h"

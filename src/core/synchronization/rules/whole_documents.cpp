@@ -1,6 +1,7 @@
 #include "core/synchronization/rules/whole_documents.h"
 
 #include "core/database/app_database.h"
+#include "core/database/generated/sync_tables.h"
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
 #include "core/synchronization/conflict_resolver.h"
@@ -12,15 +13,15 @@
 
 namespace {
 
-// The rows of a bill, and the column that names the bill (its own id for the header).
+// The rows of a bill, and the key of their payload that names the bill (its own id for the header).
 struct BillRow {
     const char* entity;
     const char* saleColumn;
 };
 constexpr BillRow billRows[] = {
     { "sale", "id" },
-    { "sale_item", "sale_id" },
-    { "invoice", "sale_id" },
+    { "sale_item", "saleId" },
+    { "invoice", "saleId" },
 };
 
 const BillRow* billRowOf(const QString& entityType)
@@ -95,7 +96,7 @@ bool WholeDocuments::takeAccountCopy(SyncApplier& applier, const RemoteChange& c
     const bool taken = m_oneTime.takeAccountCopy(applier, copy, pushed);
     if (!differences.isEmpty() && !sale.isEmpty()) {
         const QVariant standingNumber = copy.entityType == u"sale"
-            ? QVariant(textAt(copy.payload, "invoice_number"))
+            ? QVariant(textAt(copy.payload, "invoiceNumber"))
             : m_database.connection().selectValue(QStringLiteral("SELECT invoice_number FROM sales WHERE id = ?"), { sale });
         writeTakeBackNotice(
             m_database, m_clock.now(), QStringLiteral("sales"), QStringLiteral("sale"), sale,
