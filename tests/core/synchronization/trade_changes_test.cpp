@@ -539,6 +539,12 @@ TEST_P(TradeChangesTest, AStayCheckedOutAtTwoDesksBilledAtTwoTaxesEndsAsOneWhole
         EXPECT_EQ(drawers(database), (std::pair<qint64, qint64>(25000, 25000))) << computer.name << ": each desk took the cash in";
     }
     EXPECT_EQ(toldTwice(yielding()), std::vector<qint64>({ 15000 })) << "the guest paid twice: told";
+    // The desk whose bill yielded is told once what its own bill said.
+    for (const Computer& computer : both())
+        EXPECT_EQ(integer(*computer.database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE entity_type = 'sale' "
+                                                             "AND json_extract(local_payload, '$._error') LIKE 'Facture %'")),
+                  computer.database == &yielding() ? 1 : 0)
+            << computer.name;
 }
 
 // A monthly contract whose first periods (three or more) are due, invoiced on each computer: one sale and
