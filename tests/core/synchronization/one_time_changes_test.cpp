@@ -1,7 +1,8 @@
 // A change that happens once — a sale cancelled, a month's pay, an expense cancelled — made on
 // each of two computers while apart: whichever computer synchronises first, both end with its rows
 // once (one restock, one refund, one payslip, one salary expense), every synchronised table alike
-// row for row, and no conflict left that « Comparer » cannot settle.
+// row for row, and no conflict left that « Comparer » cannot settle. The cash each till moved for
+// it stays in that till's drawer, and the till that sent second is told of the money moved twice.
 
 #include "two_computers_fixture.h"
 
@@ -16,6 +17,7 @@
 #include "core/database/generated/finance_tables.h"
 #include "core/database/generated/services_tables.h"
 #include "core/database/generated/staff_tables.h"
+#include "core/database/watched_query.h"
 #include "core/utils/calendar_day.h"
 
 namespace {
@@ -44,26 +46,44 @@ protected:
         ASSERT_EQ(CashService(*m_second).openSession(m_b)->id, m_sessionOnB.id);
     }
 
-    // What the two drawers together should hold, as `database` counts them: money moved once,
-    // whichever drawer the standing copy of a change names.
-    qint64 bothDrawers(AppDatabase& database) const
+    // What `database` expects in A's drawer and in B's.
+    std::pair<qint64, qint64> drawers(AppDatabase& database) const
     {
-        return database.cashSessions().findById(m_session.id)->expectedBalance
-            + database.cashSessions().findById(m_sessionOnB.id)->expectedBalance;
+        return { database.cashSessions().findById(m_session.id)->expectedBalance,
+                 database.cashSessions().findById(m_sessionOnB.id)->expectedBalance };
+    }
+
+    // The amounts of the drawer's movements told as moved twice (made at another till too), on
+    // `database`, smallest first.
+    static std::vector<qint64> toldTwice(AppDatabase& database)
+    {
+        std::vector<qint64> amounts;
+        for (const SqlRow& row : database.customSelect(
+                 QStringLiteral("SELECT t.amount FROM sync_conflicts c JOIN cash_transactions t ON t.id = c.entity_id "
+                                "WHERE json_extract(c.local_payload, '$._twice_of') IS NOT NULL ORDER BY t.amount")))
+            amounts.push_back(row.at(0).toLongLong());
+        return amounts;
     }
 
     bool bFirst() const { return GetParam(); }
+    // The computer that sends second: its one-time rows yield to the other's.
+    AppDatabase& yielding() { return bFirst() ? *m_database : *m_second; }
+    AppDatabase& standing() { return bFirst() ? *m_second : *m_database; }
 
     std::vector<AppDatabase*> both() { return { m_database.get(), m_second.get() }; }
 
     // Three rounds in the test's order, then every open conflict settled with « Comparer » on
-    // the computer that holds it (the other computer's version kept), then three rounds more:
-    // the tables end alike and nothing stays open.
+    // the computer that holds it (the other computer's version kept), a notice closed with « Vu »,
+    // then three rounds more: the tables end alike and nothing stays open.
     void settle()
     {
         converge(3, bFirst());
         for (const auto& [database, session] : { std::pair { m_database.get(), &m_a }, std::pair { m_second.get(), &m_b } }) {
             for (const SyncConflict& conflict : database->syncConflicts().select(QStringLiteral("resolution_status = 'open'"))) {
+                if (conflict.localPayload.contains(QStringLiteral("\"_error\""))) {
+                    SyncLists::markSeen(*database, conflict.id, session->user.id, QDateTime::currentDateTimeUtc());
+                    continue;
+                }
                 EXPECT_NO_THROW(ConflictResolver(*database).resolve(*session, conflict, {}))
                     << conflict.entityType.toStdString() << " " << conflict.localPayload.toStdString();
             }
@@ -88,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(BothOrders, OneTimeChangesTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "BFirst" : "AFirst"; });
 
 // A paid sale cancelled on each computer (with one reason, then with two): one restock, one
-// refund per sale; the two reasons are a difference « Comparer » settles.
+// refund per sale; the two reasons are a difference « Comparer » settles. Each till paid its cash
+// refunds out of its own drawer, and B closed its session on what its drawer held before the
+// two met: the close stands, and the till that sent second is told of each refund paid twice.
 TEST_P(OneTimeChangesTest, APaidSaleCancelledOnEachComputerIsRestockedAndRefundedOnce)
 {
     struct Case {
@@ -112,6 +134,9 @@ TEST_P(OneTimeChangesTest, APaidSaleCancelledOnEachComputerIsRestockedAndRefunde
         SalesService(*m_database).cancel(m_a, sales[i], QStringLiteral("Erreur de caisse"));
         SalesService(*m_second).cancel(m_b, sales[i], QString::fromUtf8(cases[i].reasonOnB));
     }
+    // B's drawer: 10 000, less its two cash refunds.
+    const CashSession closed = CashService(*m_second).close(m_b, 9000);
+    ASSERT_EQ(closed.difference.value_or(-1), 0);
     settle();
 
     for (AppDatabase* database : both()) {
@@ -134,11 +159,22 @@ TEST_P(OneTimeChangesTest, APaidSaleCancelledOnEachComputerIsRestockedAndRefunde
             EXPECT_EQ(database->sales().findById(sale)->status, QStringLiteral("cancelled"));
         }
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE direction = 'out'")), 3) << on;
-        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM cash_transactions WHERE reference_type = 'sale_refund'")), 2)
-            << on;
-        EXPECT_EQ(bothDrawers(*database), 20000 + 1000 - 1000)
-            << on << ": two cash sales in, two refunds out";
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM cash_transactions WHERE reference_type = 'sale_refund'")), 4)
+            << on << ": two refunds out of each drawer";
+        EXPECT_EQ(drawers(*database), (std::pair<qint64, qint64>(10000 + 1000 - 1000, 10000 - 1000)))
+            << on << ": each drawer what its till moved";
+        const CashSession session = *database->cashSessions().findById(m_sessionOnB.id);
+        EXPECT_EQ(session.status, QStringLiteral("closed")) << on;
+        EXPECT_EQ(session.countedBalance.value_or(-1), 9000) << on;
+        EXPECT_EQ(session.difference.value_or(-1), 0) << on << ": the close stands";
     }
+    EXPECT_EQ(toldTwice(yielding()), std::vector<qint64>({ 500, 500 })) << "the till that sent second is told";
+    EXPECT_EQ(toldTwice(standing()), std::vector<qint64>());
+    // Its drawer's list marks the two refunds it paid out a second time.
+    QObject owner;
+    for (const auto& [database, session] : { std::pair { m_database.get(), m_session.id }, std::pair { m_second.get(), m_sessionOnB.id } })
+        EXPECT_EQ(CashService::madeTwiceOf(*CashService(*database).watchTransactions(session, &owner)).size(),
+                  database == &yielding() ? 2u : 0u);
 }
 
 // One employee's month paid on each computer, and attendance marked on each for one day: one
@@ -150,6 +186,8 @@ TEST_P(OneTimeChangesTest, OneMonthsPayPaidOnEachComputerIsPaidOnce)
         m_a, { .fullName = QStringLiteral("Awa Diop"), .baseSalary = 100000 });
     const Employee moussa = StaffService(*m_database).saveEmployee(
         m_a, { .fullName = QStringLiteral("Moussa Sow"), .baseSalary = 80000 });
+    const Employee fatou = StaffService(*m_database).saveEmployee(
+        m_a, { .fullName = QStringLiteral("Fatou Ndiaye"), .baseSalary = 4000 });
     converge();
 
     const QString day = QStringLiteral("2026-12-01");
@@ -162,6 +200,7 @@ TEST_P(OneTimeChangesTest, OneMonthsPayPaidOnEachComputerIsPaidOnce)
     for (const auto& [database, session] : { std::pair { m_database.get(), &m_a }, std::pair { m_second.get(), &m_b } }) {
         StaffService staff(*database);
         staff.pay(*session, staff.compute(*session, awa.id, period), methodOf(*database, "transfer"));
+        staff.pay(*session, staff.compute(*session, fatou.id, period), methodOf(*database, "cash"));
     }
     settle();
 
@@ -171,12 +210,18 @@ TEST_P(OneTimeChangesTest, OneMonthsPayPaidOnEachComputerIsPaidOnce)
                           { awa.id, period }),
                   1)
             << on << ": one payslip";
-        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM expenses WHERE status <> 'cancelled'")),
-                  100000)
-            << on << ": one salary expense";
-        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE direction = 'out' AND party_type = 'expense'")),
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payslips WHERE employee_id = ? AND period = ?"),
+                          { fatou.id, period }),
                   1)
+            << on << ": one payslip";
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM expenses WHERE status <> 'cancelled'")),
+                  100000 + 4000)
+            << on << ": one salary expense each";
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE direction = 'out' AND party_type = 'expense'")),
+                  2)
             << on;
+        EXPECT_EQ(drawers(*database), (std::pair<qint64, qint64>(10000 - 4000, 10000 - 4000)))
+            << on << ": each till paid Fatou out of its own drawer";
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(DISTINCT category_id) FROM expenses")), 1) << on;
         for (const QString& employee : { awa.id, moussa.id })
             EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM staff_attendance WHERE employee_id = ? AND day = ?"),
@@ -184,10 +229,13 @@ TEST_P(OneTimeChangesTest, OneMonthsPayPaidOnEachComputerIsPaidOnce)
                       1)
                 << on << ": one attendance row per employee and day";
     }
+    EXPECT_EQ(toldTwice(yielding()), std::vector<qint64>({ 4000 })) << "the pay given twice is told";
+    EXPECT_EQ(toldTwice(standing()), std::vector<qint64>());
 }
 
 // An expense cancelled, and an ordered purchase cancelled, on each computer: the money comes
-// back once, the purchase is cancelled once.
+// back once, the purchase is cancelled once. A purchase cancelled with a reason of its own on
+// each keeps both reasons.
 TEST_P(OneTimeChangesTest, AnExpenseAndAPurchaseCancelledOnEachComputerAreCancelledOnce)
 {
     const Expense cash = ExpenseService(*m_database).create(
@@ -197,6 +245,8 @@ TEST_P(OneTimeChangesTest, AnExpenseAndAPurchaseCancelledOnEachComputerAreCancel
     const Supplier supplier = SupplierService(*m_database).create(m_a, { .name = QStringLiteral("Sodibois") });
     const Purchase order = PurchaseService(*m_database).createOrder(
         m_a, { { .productId = m_product.id, .quantity = 5000, .unitCost = 100 } }, QString(), supplier.id);
+    const Purchase twoReasons = PurchaseService(*m_database).createOrder(
+        m_a, { { .productId = m_product.id, .quantity = 2000, .unitCost = 100 } }, QString(), supplier.id);
     converge();
 
     for (const auto& [database, session] : { std::pair { m_database.get(), &m_a }, std::pair { m_second.get(), &m_b } }) {
@@ -204,6 +254,8 @@ TEST_P(OneTimeChangesTest, AnExpenseAndAPurchaseCancelledOnEachComputerAreCancel
             ExpenseService(*database).cancel(*session, expense.id, QStringLiteral("Saisie en double"));
         PurchaseService(*database).cancel(*session, order.id, QStringLiteral("Commande en double"));
     }
+    PurchaseService(*m_database).cancel(m_a, twoReasons.id, QStringLiteral("Commande en double"));
+    PurchaseService(*m_second).cancel(m_b, twoReasons.id, QStringLiteral("Fournisseur fermé"));
     settle();
 
     for (AppDatabase* database : both()) {
@@ -215,12 +267,19 @@ TEST_P(OneTimeChangesTest, AnExpenseAndAPurchaseCancelledOnEachComputerAreCancel
                 << on << ": the money back once";
             EXPECT_EQ(database->expenses().findById(expense.id)->status, QStringLiteral("cancelled"));
         }
-        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM cash_transactions WHERE reference_type = 'expense_cancel'")), 1)
-            << on;
-        EXPECT_EQ(bothDrawers(*database), 20000) << on << ": out once, back once";
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM cash_transactions WHERE reference_type = 'expense_cancel'")), 2)
+            << on << ": taken back in at each till";
+        EXPECT_EQ(drawers(*database), (std::pair<qint64, qint64>(10000 - 2000 + 2000, 10000 + 2000)))
+            << on << ": out of A's drawer once, back into each";
         EXPECT_EQ(database->purchases().findById(order.id)->status, QStringLiteral("cancelled"));
+        const Purchase cancelled = *database->purchases().findById(twoReasons.id);
+        EXPECT_EQ(cancelled.status, QStringLiteral("cancelled")) << on;
+        EXPECT_TRUE(cancelled.notes && cancelled.notes->contains(QStringLiteral("Annulé : Commande en double"))
+                    && cancelled.notes->contains(QStringLiteral("Annulé : Fournisseur fermé")))
+            << on << ": both reasons kept, " << cancelled.notes.value_or(QString()).toStdString();
         EXPECT_EQ(stock(*database), 50000) << on;
     }
+    EXPECT_EQ(toldTwice(yielding()), std::vector<qint64>({ 2000 })) << "the cash taken back twice is told";
 }
 
 // A purchase cancelled on A while B, apart, received it (in full or in part) or paid it: the goods
@@ -367,6 +426,7 @@ TEST_P(OneTimeChangesTest, AQuoteInvoicedOnEachComputerMakesOneSale)
         const QString sale = database->serviceQuotes().findById(quote.id)->saleId.value_or(QString());
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sale_payments WHERE sale_id = ?"), { sale }), 1) << on;
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT paid_amount FROM sales WHERE id = ?"), { sale }), 1000) << on;
-        EXPECT_EQ(bothDrawers(*database), 21000) << on;
+        EXPECT_EQ(drawers(*database), (std::pair<qint64, qint64>(11000, 11000))) << on << ": each till took the cash in";
     }
+    EXPECT_EQ(toldTwice(yielding()), std::vector<qint64>({ 1000 })) << "the customer paid twice: told";
 }

@@ -50,6 +50,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -778,11 +779,18 @@ protected:
             }
             break;
         }
-        default:
+        default: {
+            const qint64 off = 1000 * (pick(5) - 2);
             InventoryService(database).adjustToCount(
-                session, InventoryService(database).balanceOf(warehouseOf(database), m_product) + 1000 * (pick(5) - 2),
-                m_product, QStringLiteral("Inventaire"));
+                session, InventoryService(database).balanceOf(warehouseOf(database), m_product) + off, m_product,
+                QStringLiteral("Inventaire"));
+            // A count that finds the medicine's shelf empty, emptying its lots while other
+            // counters dispense from them. Decided without a draw, so that the day's draws stay
+            // those of its seed.
+            if (off == -2000)
+                InventoryService(database).adjustToCount(session, 0, m_medicine, QStringLiteral("Inventaire"));
             break;
+        }
         }
     }
 
@@ -1171,22 +1179,31 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
             }
         }
         EXPECT_EQ(m_computers[i].engine->pendingCount(), 0);
-        // Stock balances are their movements; the lot is its ledger, and holds what was dispensed.
+        // Stock balances are their movements; the lot is its ledger (0 while its ledger is below),
+        // and holds what was dispensed. A lot whose ledger is below 0 is told on this computer.
         EXPECT_EQ(integer(database, QStringLiteral(
                                         "SELECT COUNT(*) FROM stock_balances b WHERE b.quantity <> (SELECT COALESCE(SUM("
                                         "m.quantity_in - m.quantity_out), 0) FROM stock_movements m WHERE m.warehouse_id = "
                                         "b.warehouse_id AND m.product_id = b.product_id AND COALESCE(m.variant_id, '') = "
                                         "COALESCE(b.variant_id, ''))")),
                   0);
+        const qint64 lotLedger = integer(
+            database, QStringLiteral("SELECT SUM(quantity_in - quantity_out) FROM pharmacy_batch_movements WHERE batch_id = ?"),
+            { m_lot });
         EXPECT_EQ(integer(database, QStringLiteral("SELECT quantity FROM pharmacy_batches WHERE id = ?"), { m_lot }),
-                  integer(database, QStringLiteral("SELECT SUM(quantity_in - quantity_out) FROM pharmacy_batch_movements "
-                                                   "WHERE batch_id = ?"),
-                          { m_lot }));
+                  std::max<qint64>(lotLedger, 0));
+        if (lotLedger < 0) {
+            EXPECT_GE(integer(database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE entity_type = 'pharmacy_batch' "
+                                                       "AND entity_id = ?"),
+                              { m_lot }),
+                      1)
+                << "the lot below 0 is told";
+        }
         // Lot L-88 received on several computers is one lot holding every receipt; the others
         // merged into it hold nothing. One live product keeps reference REF-77.
         EXPECT_EQ(integer(database, QStringLiteral(
-                                        "SELECT COUNT(*) FROM pharmacy_batches b WHERE b.quantity <> (SELECT COALESCE(SUM("
-                                        "m.quantity_in - m.quantity_out), 0) FROM pharmacy_batch_movements m WHERE m.batch_id = b.id)")),
+                                        "SELECT COUNT(*) FROM pharmacy_batches b WHERE b.quantity <> MAX(0, (SELECT COALESCE(SUM("
+                                        "m.quantity_in - m.quantity_out), 0) FROM pharmacy_batch_movements m WHERE m.batch_id = b.id))")),
                   0);
         EXPECT_LE(integer(database, QStringLiteral("SELECT COUNT(*) FROM pharmacy_batches WHERE batch_number = 'L-88' "
                                                    "AND merged_into IS NULL")),
@@ -1321,8 +1338,8 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
                                                              "'cancelled')")),
                   0);
     // Each till's session is that till's, and expects its float and what its own drawer took
-    // and paid out, on every computer. A document cancelled on two tills moves its cash once,
-    // through the drawer its standing copy names, whichever till that is.
+    // and paid out, on every computer. A document cancelled on two tills is undone once, but
+    // each till's cash paid back or taken back in stays in that till's drawer.
     for (const Computer& till : m_computers) {
         const std::optional<CashSession> own = CashService(*till.database).openSession(till.session);
         EXPECT_EQ(own ? own->id : QString(), till.cashSession);
@@ -1333,8 +1350,7 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
                                                 "FROM cash_transactions WHERE cash_session_id = ? AND reference_id = ? "
                                                 "AND reference_type IN ('sale_refund', 'expense_cancel')"),
                                  { till.cashSession, id });
-        // A quote invoiced in cash on two tills takes its cash in once, through the drawer its
-        // standing sale names.
+        // A quote invoiced in cash on two tills is paid once, each till's cash in its own drawer.
         for (const QString& id : QSet<QString>(m_cashOnce.begin(), m_cashOnce.end()))
             cancelled += integer(*m_computers.front().database,
                                  QStringLiteral("SELECT COALESCE(SUM(CASE WHEN transaction_type = 'in' THEN amount ELSE -amount END), 0) "
@@ -1355,8 +1371,9 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
                           QStringLiteral("SELECT COALESCE(SUM(p.amount), 0) FROM sale_payments p JOIN payments y ON y.id = "
                                          "p.payment_id JOIN payment_methods m ON m.id = y.payment_method_id WHERE p.sale_id = ? "
                                          "AND p.amount > 0 AND m.code = 'cash'"),
-                          { sale }))
-            << "the cash of a quote invoiced in cash comes in once";
+                          { sale })
+                      * qint64(std::count(m_cashOnce.begin(), m_cashOnce.end(), sale)))
+            << "the quote paid once, its cash in the drawer of each till that took it";
 }
 
 namespace {

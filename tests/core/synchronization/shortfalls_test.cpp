@@ -120,6 +120,49 @@ INSTANTIATE_TEST_SUITE_P(ReceivedAgain, LotBelowZeroTest,
                          testing::Values(Receiver { "OnA", false }, Receiver { "OnB", true }),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A lot of five boxes: three dispensed at A while B, apart, counts the article at 0 (an
+// inventory that empties the lot). The lot's ledger holds −3 boxes on both; the computer that
+// counted hears of the sale, the one that sold hears of the count, each told once of the lot and
+// once of the article's stock.
+TEST_F(ShortfallsTest, ACountEmptyingALotTheOtherComputerDispensedFromIsToldOnBoth)
+{
+    ProductDraft draft;
+    draft.name = QStringLiteral("Amoxicilline 500 mg");
+    draft.salePrice = 1000;
+    draft.purchasePrice = 400;
+    const Product medicine = CatalogService(*m_database).createProduct(m_a, draft);
+    PharmacyService(*m_database).saveMedicine(m_a, medicine.id, QStringLiteral("Amoxicilline"), QStringLiteral("500 mg"),
+                                              std::nullopt, true, false, false);
+    const PharmacyBatch lot = PharmacyService(*m_database).receiveBatch(
+        m_a, { .productId = medicine.id, .batchNumber = QStringLiteral("L-7"), .expiryDate = QStringLiteral("2031-12-31"),
+               .quantity = 5000 });
+    converge();
+
+    const CartLine line { .productId = medicine.id, .name = medicine.name, .quantity = 3000, .unitPrice = 1000,
+                          .isStockable = true, .unitCost = 400 };
+    PharmacyService(*m_database).dispense(m_a, { line }, mobile(*m_database, 3000), std::nullopt);
+    ASSERT_EQ(InventoryService(*m_second).adjustToCount(m_b, 0, medicine.id, QStringLiteral("Inventaire")), -5000);
+    converge();
+
+    const QString ledger = QStringLiteral("SELECT SUM(quantity_in - quantity_out) FROM pharmacy_batch_movements WHERE batch_id = ?");
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        SCOPED_TRACE(database == m_database.get() ? "A, which sold" : "B, which counted");
+        EXPECT_EQ(integer(*database, ledger, { lot.id }), -3000);
+        EXPECT_EQ(database->pharmacyBatches().findById(lot.id)->quantity, 0);
+        EXPECT_EQ(InventoryService(*database).balanceOf(warehouseOf(*database), medicine.id), -3000);
+        const QStringList lots = noticesOf(*database, "pharmacy_batch");
+        ASSERT_EQ(lots.size(), 1);
+        EXPECT_TRUE(lots.front().startsWith(QStringLiteral("Lot « L-7 » de « Amoxicilline 500 mg » : 3 de plus"))) << lots.front().toStdString();
+        const QStringList products = noticesOf(*database, "product");
+        ASSERT_EQ(products.size(), 1);
+        EXPECT_TRUE(products.front().startsWith(QStringLiteral("Stock de « Amoxicilline 500 mg » passé à -3 : un autre poste a")))
+            << products.front().toStdString();
+        seeEveryNotice(*database);
+        EXPECT_EQ(openConflictCount(*database), 0);
+    }
+    expectAlike(QStringLiteral("pharmacy_batches"));
+}
+
 // One soap left, sold at both tills: the stock reads −1 on both, and each person is told.
 TEST_F(ShortfallsTest, AStockSoldBelowZeroAtTwoTillsIsToldOnEach)
 {

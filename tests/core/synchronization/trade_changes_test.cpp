@@ -1,9 +1,11 @@
 // The one-time changes of the trade modules made on each of two computers while apart — goods of
 // a shop transfer received, a work order delivered and invoiced, a hotel guest checked out, a
 // service contract's periods invoiced, a held ticket taken up — and two work orders opened apart
-// for one vehicle. Whichever computer synchronises first, both end with the change's rows once
-// (one stock in or out, one sale, one ledger effect), every synchronised table alike row for
-// row, and no conflict left that « Comparer » cannot settle.
+// for one vehicle, a work order started and a laundry deposit handed back on each. Whichever
+// computer synchronises first, both end with the change's rows once (one stock in or out, one
+// sale, one ledger effect), every synchronised table alike row for row, and no conflict left that
+// « Comparer » cannot settle; the cash each till moved stays in its own drawer, and the till that
+// sent second is told of what it took in or paid out twice.
 
 #include "two_computers_fixture.h"
 
@@ -11,8 +13,10 @@
 #include "features/establishments/establishment_service.h"
 #include "features/establishments/shop_transfer_service.h"
 #include "features/hotel/data/hotel_service.h"
+#include "features/laundry/data/laundry_service.h"
 #include "features/retail/data/retail_service.h"
 #include "features/services/data/services_service.h"
+#include "features/sync/data/sync_lists.h"
 #include "features/workshop/data/workshop_service.h"
 
 #include "core/database/app_settings.h"
@@ -48,21 +52,40 @@ protected:
     };
     std::vector<Computer> both() { return { { m_database.get(), &m_a, "on A" }, { m_second.get(), &m_b, "on B" } }; }
 
-    // What the two drawers together hold, as `database` counts them.
-    qint64 bothDrawers(AppDatabase& database) const
+    // What `database` expects in A's drawer and in B's.
+    std::pair<qint64, qint64> drawers(AppDatabase& database) const
     {
-        return database.cashSessions().findById(m_session.id)->expectedBalance
-            + database.cashSessions().findById(m_sessionOnB.id)->expectedBalance;
+        return { database.cashSessions().findById(m_session.id)->expectedBalance,
+                 database.cashSessions().findById(m_sessionOnB.id)->expectedBalance };
     }
 
+    // The amounts of the drawer's movements told as moved twice (made at another till too), on
+    // `database`, smallest first.
+    static std::vector<qint64> toldTwice(AppDatabase& database)
+    {
+        std::vector<qint64> amounts;
+        for (const SqlRow& row : database.customSelect(
+                 QStringLiteral("SELECT t.amount FROM sync_conflicts c JOIN cash_transactions t ON t.id = c.entity_id "
+                                "WHERE json_extract(c.local_payload, '$._twice_of') IS NOT NULL ORDER BY t.amount")))
+            amounts.push_back(row.at(0).toLongLong());
+        return amounts;
+    }
+    // The computer that sends second: its one-time rows yield to the other's.
+    AppDatabase& yielding() { return bFirst() ? *m_database : *m_second; }
+    AppDatabase& standing() { return bFirst() ? *m_second : *m_database; }
+
     // Three rounds in the test's order, every open conflict settled with « Comparer » on the
-    // computer that holds it (the other computer's version kept), three rounds more: the
-    // tables end alike and nothing stays open.
+    // computer that holds it (the other computer's version kept), a notice closed with « Vu »,
+    // three rounds more: the tables end alike and nothing stays open.
     void settle()
     {
         converge(3, bFirst());
         for (const Computer& computer : both()) {
             for (const SyncConflict& conflict : computer.database->syncConflicts().select(QStringLiteral("resolution_status = 'open'"))) {
+                if (conflict.localPayload.contains(QStringLiteral("\"_error\""))) {
+                    SyncLists::markSeen(*computer.database, conflict.id, computer.session->user.id, QDateTime::currentDateTimeUtc());
+                    continue;
+                }
                 EXPECT_NO_THROW(ConflictResolver(*computer.database).resolve(*computer.session, conflict, {}))
                     << computer.name << " " << conflict.entityType.toStdString() << " " << conflict.localPayload.toStdString();
             }
@@ -317,9 +340,76 @@ TEST_P(TradeChangesTest, AWorkOrderDeliveredOnEachComputerIsInvoicedOnce)
             << computer.name << ": the surplus paid back once";
         EXPECT_EQ(stockOf(database, m_product.id), 48000) << computer.name;
         EXPECT_EQ(ledgerOf(database, m_product.id), 48000) << computer.name;
-        EXPECT_EQ(bothDrawers(*computer.database), 20000 + 1500 + 4000 - 2500)
-            << computer.name << ": cash at delivery, the deposit in, its surplus out";
+        EXPECT_EQ(drawers(database), (std::pair<qint64, qint64>(10000 + 4000 + 1500 - 2500, 10000 + 1500 - 2500)))
+            << computer.name << ": the deposit into A's drawer; the cash at delivery in and the surplus out at each till";
     }
+    EXPECT_EQ(toldTwice(yielding()), std::vector<qint64>({ 1500, 2500 })) << "paid twice and paid back twice: told";
+    EXPECT_EQ(toldTwice(standing()), std::vector<qint64>());
+}
+
+// A work order started on each computer while apart: its parts leave stock once, the line issued
+// once, whichever computer synchronises first.
+TEST_P(TradeChangesTest, AWorkOrderStartedOnEachComputerIssuesItsPartsOnce)
+{
+    WorkshopService workshop(*m_database);
+    const WorkshopAsset car = workshop.createAsset(
+        m_a, { .customerId = m_customer.id, .label = QStringLiteral("Toyota Corolla"), .identifier = QStringLiteral("LT 303 CC") });
+    const WorkOrder order =
+        workshop.createOrder(m_a, { .customerId = m_customer.id, .assetId = car.id, .description = QStringLiteral("Vidange") });
+    workshop.addItem(m_a, order.id, m_product.id, 2000, std::nullopt);
+    converge();
+
+    for (const Computer& computer : both())
+        WorkshopService(*computer.database).start(*computer.session, order.id);
+    settle();
+
+    for (const Computer& computer : both()) {
+        AppDatabase& database = *computer.database;
+        EXPECT_EQ(database.workOrders().findById(order.id)->status, QStringLiteral("in_progress")) << computer.name;
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE reference_id = ?"), { order.id }), 1)
+            << computer.name << ": the parts out once";
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT issued_quantity FROM work_order_items WHERE work_order_id = ?"), { order.id }),
+                  2000)
+            << computer.name;
+        EXPECT_EQ(stockOf(database, m_product.id), 48000) << computer.name;
+        EXPECT_EQ(ledgerOf(database, m_product.id), 48000) << computer.name;
+    }
+}
+
+// A laundry deposit left unpaid, handed back on each computer while apart and paid in cash at
+// each: the sale is paid once, and the till that sent second keeps its cash in its drawer and is
+// told to give it back.
+TEST_P(TradeChangesTest, ALaundryDepositHandedBackAndPaidOnEachComputerIsPaidOnce)
+{
+    ProductDraft washing;
+    washing.name = QStringLiteral("Chemise");
+    washing.productType = QStringLiteral("service");
+    washing.salePrice = 1500;
+    const Product shirt = CatalogService(*m_database).createProduct(m_a, washing);
+    LaundryService laundry(*m_database);
+    const LaundryOrder deposit = laundry.createOrder(
+        m_a, { .customerId = m_customer.id, .promisedDay = today(), .items = { { .productId = shirt.id, .quantity = 2 } } });
+    laundry.setAllItems(m_a, deposit.id);
+    converge();
+
+    for (const Computer& computer : both())
+        LaundryService(*computer.database)
+            .deliver(*computer.session, deposit.id, false, QString(),
+                     { { .paymentMethodId = methodOf(*computer.database, "cash"), .amount = 3000, .affectsCash = true } });
+    settle();
+
+    for (const Computer& computer : both()) {
+        AppDatabase& database = *computer.database;
+        EXPECT_EQ(database.laundryOrders().findById(deposit.id)->status, QStringLiteral("delivered")) << computer.name;
+        ASSERT_TRUE(deposit.saleId) << computer.name;
+        const Sale sale = *database.sales().findById(*deposit.saleId);
+        EXPECT_EQ(sale.paidAmount, 3000) << computer.name << ": paid once";
+        EXPECT_EQ(sale.balanceDue, 0) << computer.name;
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sale_payments WHERE sale_id = ?"), { sale.id }), 1)
+            << computer.name;
+        EXPECT_EQ(drawers(database), (std::pair<qint64, qint64>(13000, 13000))) << computer.name << ": each till took the cash in";
+    }
+    EXPECT_EQ(toldTwice(yielding()), std::vector<qint64>({ 3000 })) << "the customer paid twice: told";
 }
 
 // A guest checked out on each computer, a minibar charge and a cash deposit on the folio: one
@@ -361,6 +451,8 @@ TEST_P(TradeChangesTest, AHotelGuestCheckedOutOnEachComputerIsBilledOnce)
         for (const QString& reservation : { guest, later })
             desk.checkOut(*computer.session, reservation, cash(*computer.database, reservation));
     }
+    // B's desk closes on what its drawer holds before the two meet.
+    ASSERT_EQ(CashService(*m_second).close(m_b, 10000 + 17000 + 50000).difference.value_or(-1), 0);
     settle();
 
     for (const Computer& computer : both()) {
@@ -386,8 +478,73 @@ TEST_P(TradeChangesTest, AHotelGuestCheckedOutOnEachComputerIsBilledOnce)
         EXPECT_EQ(stockOf(database, m_product.id), 48000) << computer.name;
         EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM hotel_deposits WHERE status = 'applied'")), 1) << computer.name;
         EXPECT_EQ(integer(database, QStringLiteral("SELECT COALESCE(SUM(balance_due), 0) FROM sales")), 0) << computer.name;
-        EXPECT_EQ(bothDrawers(database), 20000 + 5000 + (22000 - 5000) + 50000 + 50000) << computer.name;
+        EXPECT_EQ(drawers(database), (std::pair<qint64, qint64>(10000 + 5000 + (22000 - 5000) + 50000 + 50000, 10000 + 17000 + 50000)))
+            << computer.name << ": each desk's cash in its own drawer";
+        const CashSession closed = *database.cashSessions().findById(m_sessionOnB.id);
+        EXPECT_EQ(closed.status, QStringLiteral("closed")) << computer.name;
+        EXPECT_EQ(closed.difference.value_or(-1), 0) << computer.name << ": the close stands";
+        // Each bill one document: its invoice row under its number, its lines' taxes its own.
+        for (const SqlRow& bill : database.customSelect(
+                 QStringLiteral("SELECT s.invoice_number, s.tax_amount, (SELECT GROUP_CONCAT(i.invoice_number) FROM invoices i "
+                                "WHERE i.sale_id = s.id), (SELECT SUM(l.tax_amount) FROM sale_items l WHERE l.sale_id = s.id) "
+                                "FROM sales s WHERE s.customer_id = ?"),
+                 { m_customer.id })) {
+            EXPECT_EQ(bill.at(2).toString(), bill.at(0).toString()) << computer.name << ": one number";
+            EXPECT_EQ(bill.at(3).toLongLong(), bill.at(1).toLongLong()) << computer.name << " " << bill.at(0).toString().toStdString();
+        }
     }
+    EXPECT_EQ(toldTwice(yielding()), std::vector<qint64>({ 17000, 50000 })) << "each guest paid twice: told";
+    EXPECT_EQ(toldTwice(standing()), std::vector<qint64>());
+}
+
+// One guest checked out in cash at two desks whose usual tax differs (each computer's own setting,
+// left as set up): the stay is billed once, by one whole document — the standing computer's
+// bill, its lines, its invoice row and number — on both; each desk's cash stays in its drawer,
+// and the desk that sent second is told.
+TEST_P(TradeChangesTest, AStayCheckedOutAtTwoDesksBilledAtTwoTaxesEndsAsOneWholeBill)
+{
+    HotelService hotel(*m_database);
+    AppSettings(*m_database).write(QStringLiteral("default_tax_rate_bp"), QStringLiteral("1925"), m_a.establishment.id);
+    AppSettings(*m_second).write(QStringLiteral("default_tax_rate_bp"), QStringLiteral("0"), m_a.establishment.id);
+    const HotelRoom room = hotel.createRoom(m_a, 2, QStringLiteral("1"), QStringLiteral("102"), 15000, QStringLiteral("Simple"));
+    const HotelReservation reservation = hotel.createReservation(
+        m_a, { .customerId = m_customer.id, .roomId = room.id, .checkIn = today(), .checkOut = CalendarDay::add(today(), 1) });
+    hotel.checkIn(m_a, reservation.id);
+    converge();
+
+    for (const Computer& computer : both()) {
+        HotelService desk(*computer.database);
+        const qint64 balance = desk.folio(reservation.id)->balance();
+        ASSERT_EQ(balance, 15000) << computer.name;
+        desk.checkOut(*computer.session, reservation.id,
+                      { { .paymentMethodId = methodOf(*computer.database, "cash"), .amount = balance, .affectsCash = true } });
+    }
+    settle();
+
+    for (const Computer& computer : both()) {
+        AppDatabase& database = *computer.database;
+        const SqlRows bills = database.customSelect(
+            QStringLiteral("SELECT s.id, s.invoice_number, s.tax_amount, s.total_amount, (SELECT GROUP_CONCAT(i.invoice_number) "
+                           "FROM invoices i WHERE i.sale_id = s.id), (SELECT SUM(l.tax_amount) FROM sale_items l WHERE "
+                           "l.sale_id = s.id), (SELECT SUM(l.line_total) FROM sale_items l WHERE l.sale_id = s.id) "
+                           "FROM sales s WHERE s.customer_id = ?"),
+            { m_customer.id });
+        ASSERT_EQ(bills.size(), 1u) << computer.name << ": one bill";
+        const SqlRow& bill = bills.front();
+        EXPECT_EQ(bill.at(4).toString(), bill.at(1).toString()) << computer.name << ": one document, one number";
+        EXPECT_EQ(bill.at(5).toLongLong(), bill.at(2).toLongLong()) << computer.name << ": its lines' taxes are its own";
+        EXPECT_EQ(bill.at(6).toLongLong(), bill.at(3).toLongLong()) << computer.name;
+        EXPECT_EQ(bill.at(3).toLongLong(), 15000) << computer.name;
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT balance_due FROM sales WHERE id = ?"), { bill.at(0) }), 0) << computer.name;
+        EXPECT_EQ(drawers(database), (std::pair<qint64, qint64>(25000, 25000))) << computer.name << ": each desk took the cash in";
+    }
+    EXPECT_EQ(toldTwice(yielding()), std::vector<qint64>({ 15000 })) << "the guest paid twice: told";
+    // The desk whose bill yielded is told once what its own bill said.
+    for (const Computer& computer : both())
+        EXPECT_EQ(integer(*computer.database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE entity_type = 'sale' "
+                                                             "AND json_extract(local_payload, '$._error') LIKE 'Facture %'")),
+                  computer.database == &yielding() ? 1 : 0)
+            << computer.name;
 }
 
 // A monthly contract whose first periods (three or more) are due, invoiced on each computer: one sale and

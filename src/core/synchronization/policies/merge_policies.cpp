@@ -144,6 +144,8 @@ const std::vector<ChangePolicy>& changePolicies()
         { "hotel_charge_billing", stableId, merge_rules::oneTimeChange, derived },
         { "month_pay", stableId, merge_rules::oneTimeChange, derived },
         { "contract_invoicing", stableId, merge_rules::oneTimeChange, derived },
+        { "work_order_start", stableId, merge_rules::oneTimeChange, derived },
+        { "laundry_delivery", stableId, merge_rules::oneTimeChange, derived },
         // Refused here when one computer is asked twice (the schema's slot rules check this
         // computer's writes); made apart, both bookings are written and the person moves one.
         { "table_booking", keptWithNotice, merge_rules::bookingClashes,

@@ -14,6 +14,9 @@ const OneTimeChangeKind heldTicketTakeUp { "held_ticket_take_up", "held ticket",
 const OneTimeChangeKind hotelChargeBilling { "hotel_charge_billing", "hotel reservation", "the check-out sale of its nights and charges, and its rows" };
 const OneTimeChangeKind monthPay { "month_pay", "employee and month", "the payslip, the salary expense, its payment and cash" };
 const OneTimeChangeKind contractInvoicing { "contract_invoicing", "contract and period", "the period's sale and its invoice row" };
+const OneTimeChangeKind workOrderStart { "work_order_start", "work order", "the parts issued from stock as works start" };
+const OneTimeChangeKind laundryDelivery { "laundry_delivery", "laundry deposit",
+                                          "the payment taken at the handover, its links and cash" };
 } // namespace one_time_changes
 
 const std::vector<const OneTimeChangeKind*>& oneTimeChanges()
@@ -22,6 +25,7 @@ const std::vector<const OneTimeChangeKind*>& oneTimeChanges()
     static const std::vector<const OneTimeChangeKind*> all {
         &saleCancellation, &purchaseCancellation, &expenseCancellation, &transferReception, &quoteInvoicing,
         &workOrderInvoicing, &heldTicketTakeUp, &hotelChargeBilling, &monthPay,    &contractInvoicing,
+        &workOrderStart, &laundryDelivery,
     };
     return all;
 }

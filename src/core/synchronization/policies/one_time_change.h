@@ -44,6 +44,8 @@ extern const OneTimeChangeKind heldTicketTakeUp;
 extern const OneTimeChangeKind hotelChargeBilling;
 extern const OneTimeChangeKind monthPay;
 extern const OneTimeChangeKind contractInvoicing;
+extern const OneTimeChangeKind workOrderStart;
+extern const OneTimeChangeKind laundryDelivery;
 } // namespace one_time_changes
 
 // Every one-time change of the system, each with its subject and what it writes.

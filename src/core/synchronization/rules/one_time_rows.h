@@ -8,6 +8,9 @@
 // typed — they are one event: the account's copy stands on both and nothing is left to settle.
 // Any other difference (an attendance marked present here and absent there, another amount) is
 // a conflict for the person, settled with « Comparer ».
+// Two rules come before these rows' (sync_rules.cpp): the cash a till moved for such a change
+// keeps its own drawer (till_money_twice.h), and a bill whose two versions differ in more than
+// circumstances is taken whole and told (whole_documents.h).
 //
 // The account's copy replaces this computer's row as a whole (takeAccountCopy): the rows a
 // one-time change writes are mostly ledger rows whose date may never be updated (a stock

@@ -10,7 +10,7 @@
 
 namespace {
 
-// The sales of another computer: the figures they drive below zero are the ones to tell.
+// A sale of another computer, told as a sale; any other movement out (a count, a loss) alike.
 const QString soldType = QStringLiteral("sale");
 
 qint64 integerIn(const ColumnValues& values, const char* name)
@@ -40,8 +40,6 @@ void ShortfallNotices::afterWrite(PulledPage&, PulledRow& row)
 
 void ShortfallNotices::inserted(const QString& table, const ColumnValues& values)
 {
-    if (textIn(values, QStringLiteral("movement_type")) != soldType)
-        return;
     if (table == u"stock_movements")
         _stock(values);
     else if (table == u"pharmacy_batch_movements")
@@ -73,11 +71,18 @@ void ShortfallNotices::_stock(const ColumnValues& values)
     if (rows.empty())
         return;
     const qint64 now = rows.front().at(0).toLongLong();
+    const TranslationArguments arguments { { QStringLiteral("a"), rows.front().at(1).toString() },
+                                           { QStringLiteral("b"), Qty::format(now) } };
     writeTakeBackNotice(
         m_database, QDateTime::currentDateTime(), QStringLiteral("products"), QStringLiteral("product"), productId,
-        tr(QStringLiteral("Stock de « {a} » passé à {b} : un autre poste a vendu ce que ce poste comptait encore. Recomptez "
-                          "l'article et enregistrez ce qui manque (réception ou perte)."),
-           { { QStringLiteral("a"), rows.front().at(1).toString() }, { QStringLiteral("b"), Qty::format(now) } }));
+        textIn(values, QStringLiteral("movement_type")) == soldType
+            ? tr(QStringLiteral("Stock de « {a} » passé à {b} : un autre poste a vendu ce que ce poste comptait encore. "
+                                "Recomptez l'article et enregistrez ce qui manque (réception ou perte)."),
+                 arguments)
+            : tr(QStringLiteral("Stock de « {a} » passé à {b} : un autre poste a sorti du stock (inventaire, perte ou "
+                                "ajustement) ce que ce poste comptait encore. Recomptez l'article et enregistrez ce qui "
+                                "manque (réception ou perte)."),
+                 arguments));
 }
 
 void ShortfallNotices::_lot(const ColumnValues& values)
@@ -94,10 +99,16 @@ void ShortfallNotices::_lot(const ColumnValues& values)
     const qint64 ledger = rows.front().at(0).toLongLong();
     if (moved >= 0 || ledger >= 0 || ledger - moved < 0)
         return;
+    const TranslationArguments arguments { { QStringLiteral("a"), rows.front().at(1).toString() },
+                                           { QStringLiteral("b"), rows.front().at(2).toString() },
+                                           { QStringLiteral("c"), Qty::format(-ledger) } };
     writeTakeBackNotice(
         m_database, QDateTime::currentDateTime(), QStringLiteral("pharmacy_batches"), QStringLiteral("pharmacy_batch"), batchId,
-        tr(QStringLiteral("Lot « {a} » de « {b} » : {c} de plus que ce qu'il contenait ont été délivrés sur plusieurs postes. "
-                          "Le lot compte 0 ; vérifiez le stock de l'article."),
-           { { QStringLiteral("a"), rows.front().at(1).toString() }, { QStringLiteral("b"), rows.front().at(2).toString() },
-             { QStringLiteral("c"), Qty::format(-ledger) } }));
+        textIn(values, QStringLiteral("movement_type")) == soldType
+            ? tr(QStringLiteral("Lot « {a} » de « {b} » : {c} de plus que ce qu'il contenait ont été délivrés sur plusieurs "
+                                "postes. Le lot compte 0 ; vérifiez le stock de l'article."),
+                 arguments)
+            : tr(QStringLiteral("Lot « {a} » de « {b} » : {c} de plus que ce qu'il contenait en sont sortis sur plusieurs "
+                                "postes (délivrance, inventaire ou perte). Le lot compte 0 ; vérifiez le stock de l'article."),
+                 arguments));
 }

@@ -13,6 +13,9 @@
 #include "core/synchronization/rules/received_products.h"
 #include "core/synchronization/rules/return_take_back.h"
 #include "core/synchronization/rules/shortfall_notices.h"
+#include "core/synchronization/rules/till_money_twice.h"
+#include "core/synchronization/rules/typed_reasons.h"
+#include "core/synchronization/rules/whole_documents.h"
 
 namespace {
 
@@ -119,10 +122,15 @@ bool madeHere(AppDatabase& database, const QString& entityId)
 SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
 {
     // The one order of the rules, and why:
+    //   - the till money first: a one-time change's cash movement made at two tills keeps each
+    //     till's own in its drawer before the one-time rows take the account's copy;
     //   - the one-time rows before the rules of a page, with which they have nothing to do: of the
     //     rules that settle a push the account refused they alone take the account's copy whole,
     //     in place of this computer's row, where the others have it applied as any pulled copy;
     //     asked first, a row made twice is taken whole whatever else would also settle it;
+    //   - the typed reasons with them: a document cancelled on both with two reasons keeps both
+    //     before any rule offers the difference; and a bill made twice that differs in more than
+    //     circumstances, taken whole after them, where a row's choice would split the bill;
     //   - the return take-back first: it decides which of two returns of one unit stands before
     //     anything else reads the page, and the refusal of a return beyond what was sold counts
     //     only the returns that stand;
@@ -146,7 +154,10 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     //     total of its ledger, and the choice a person makes on its conflict is recounted alike);
     //   - the shortfall notices last: they read the stock and the lot a pulled sale's movement
     //     left, once every rule before has written it.
+    m_rules.push_back(std::make_unique<TillMoneyTwice>(database, clock));
     m_rules.push_back(std::make_unique<OneTimeRows>(database));
+    m_rules.push_back(std::make_unique<TypedReasons>(database, clock));
+    m_rules.push_back(std::make_unique<WholeDocuments>(database, clock));
     m_rules.push_back(std::make_unique<ReturnTakeBack>(database, clock));
     m_rules.push_back(std::make_unique<ReturnsBeyondSold>(database));
     m_rules.push_back(std::make_unique<BillTakeBack>(database, clock));

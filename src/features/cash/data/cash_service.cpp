@@ -186,9 +186,14 @@ CashSession CashService::close(const AppSession& session, qint64 counted)
 WatchedQuery* CashService::watchTransactions(const QString& cashSessionId, QObject* parent)
 {
     // A refund whose return was taken back (made twice on two computers, the other one stands)
-    // is marked: its money is to be got back from the customer.
+    // is marked: its money is to be got back from the customer. So is a movement this till made
+    // for a change another till made too (a cancellation, a pay, a check-out), whose record
+    // stands there: this drawer paid out, or took in, the money a second time.
     return m_database.watch(QStringLiteral("SELECT t.*, (t.reference_type = 'sale_return' AND EXISTS (SELECT 1 FROM sale_returns r "
-                                           "WHERE r.id = t.reference_id AND r.deleted_at IS NOT NULL)) AS taken_back "
+                                           "WHERE r.id = t.reference_id AND r.deleted_at IS NOT NULL)) AS taken_back, "
+                                           "EXISTS (SELECT 1 FROM sync_conflicts c WHERE c.entity_type = 'cash_transaction' "
+                                           "AND c.entity_id = t.id AND json_valid(c.local_payload) "
+                                           "AND json_type(c.local_payload, '$._twice_of') = 'text') AS made_twice "
                                            "FROM cash_transactions t WHERE t.cash_session_id = ? "
                                            "ORDER BY julianday(t.transaction_date) DESC, t.rowid DESC"),
                             { cashSessionId }, parent);
@@ -199,6 +204,16 @@ QSet<QString> CashService::takenBackRefundsOf(const WatchedQuery& query)
     QSet<QString> ids;
     for (const SqlRow& row : query.rows()) {
         if (row.value(QStringLiteral("taken_back")).toLongLong() != 0)
+            ids.insert(row.value(QStringLiteral("id")).toString());
+    }
+    return ids;
+}
+
+QSet<QString> CashService::madeTwiceOf(const WatchedQuery& query)
+{
+    QSet<QString> ids;
+    for (const SqlRow& row : query.rows()) {
+        if (row.value(QStringLiteral("made_twice")).toLongLong() != 0)
             ids.insert(row.value(QStringLiteral("id")).toString());
     }
     return ids;

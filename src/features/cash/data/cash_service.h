@@ -106,6 +106,9 @@ public:
     static std::vector<CashTransaction> transactionsOf(const WatchedQuery& query);
     // The ids of those movements that refunded a return taken back since.
     static QSet<QString> takenBackRefundsOf(const WatchedQuery& query);
+    // The ids of those this till made for a change another till made too, whose record stands
+    // there: money this drawer paid out or took in a second time.
+    static QSet<QString> madeTwiceOf(const WatchedQuery& query);
 
 private:
     AppDatabase& m_database;

@@ -7,6 +7,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/synchronization/policies/one_time_change.h"
 #include "core/utils/calendar_day.h"
 #include "core/utils/ids.h"
 #include "core/utils/text.h"
@@ -416,6 +417,8 @@ void LaundryService::deliver(const AppSession& session, const QString& orderId, 
         if (paidNow > 0) {
             if (!deposit.saleId)
                 throw BusinessException(tr(QStringLiteral("Cette vente n'a pas de reste dû.")));
+            // Handed over on two computers apart, the deposit takes its payment once.
+            const OneTimeChange once(one_time_changes::laundryDelivery, deposit.id);
             m_sales.paySale(session, *deposit.saleId, payments);
         }
         const qint64 rest = due - paidNow;

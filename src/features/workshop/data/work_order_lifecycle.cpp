@@ -8,6 +8,7 @@
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
+#include "core/synchronization/policies/one_time_change.h"
 #include "core/utils/calendar_day.h"
 #include "core/utils/ids.h"
 #include "core/utils/text.h"
@@ -157,8 +158,12 @@ WorkOrder WorkshopService::start(const AppSession& session, const QString& order
         const WorkOrder current = order(session, orderId);
         requireStatus(current, { WorkOrderStatus::open, WorkOrderStatus::quoted },
                       QStringLiteral("Les travaux ont déjà commencé."));
-        for (const WorkOrderItem& line : activeItems(orderId))
-            issue(session, current, line);
+        {
+            // Started on two computers apart, the order issues its parts from stock once.
+            const OneTimeChange once(one_time_changes::workOrderStart, current.id);
+            for (const WorkOrderItem& line : activeItems(orderId))
+                issue(session, current, line);
+        }
         const QDateTime now = m_clock.now();
         WorkOrdersCompanion changes;
         changes.status = WorkOrderStatus::inProgress;

@@ -284,6 +284,7 @@ void CashPage::showMovements()
     const AppSession* session = signedIn(m_context);
     m_movements = m_movementsQuery ? CashService::transactionsOf(*m_movementsQuery) : std::vector<CashTransaction>();
     const QSet<QString> takenBack = m_movementsQuery ? CashService::takenBackRefundsOf(*m_movementsQuery) : QSet<QString>();
+    const QSet<QString> madeTwice = m_movementsQuery ? CashService::madeTwiceOf(*m_movementsQuery) : QSet<QString>();
     clear(m_movementsList);
     QWidget* parent = m_movementsList->parentWidget();
     if (m_movements.empty()) {
@@ -319,6 +320,17 @@ void CashPage::showMovements()
                                                         "Récupérez ce remboursement auprès du client.")),
                                     line);
             mark->setObjectName(QStringLiteral("movementTakenBack"));
+            mark->setWordWrap(true);
+            mark->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.error())));
+            texts->addWidget(mark);
+        }
+        if (madeTwice.contains(movement.id)) {
+            auto* mark = new QLabel(in ? ::tr(QStringLiteral("Fait aussi sur un autre poste, qui fait foi : cette somme a été reçue "
+                                                             "deux fois. Rendez-la ou justifiez l'écart à la clôture."))
+                                       : ::tr(QStringLiteral("Fait aussi sur un autre poste, qui fait foi : cette somme a été versée "
+                                                             "deux fois. Récupérez-la ou justifiez l'écart à la clôture.")),
+                                    line);
+            mark->setObjectName(QStringLiteral("movementMadeTwice"));
             mark->setWordWrap(true);
             mark->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.error())));
             texts->addWidget(mark);

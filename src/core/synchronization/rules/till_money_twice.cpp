@@ -1,0 +1,106 @@
+#include "core/synchronization/rules/till_money_twice.h"
+
+#include "core/database/app_database.h"
+#include "core/database/row_codec.h"
+#include "core/database/table.h"
+#include "core/i18n/translation.h"
+#include "core/synchronization/rules/take_back_rows.h"
+#include "core/synchronization/sync_applier.h"
+#include "core/synchronization/sync_queue_writer.h"
+#include "core/utils/ids.h"
+#include "core/utils/money.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString movementEntity = QStringLiteral("cash_transaction");
+const QString movements = QStringLiteral("cash_transactions");
+
+QString textAt(const nlohmann::ordered_json& payload, const char* key)
+{
+    const auto found = payload.is_object() ? payload.find(key) : payload.end();
+    return found != payload.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
+}
+
+} // namespace
+
+TillMoneyTwice::TillMoneyTwice(AppDatabase& database, SystemClock clock)
+    : m_database(database)
+    , m_clock(clock)
+    , m_oneTime(database)
+{
+}
+
+bool TillMoneyTwice::settlesPush(SyncApplier&, const QString& entityType, const nlohmann::ordered_json& pushed,
+                                 const nlohmann::ordered_json& server) const
+{
+    if (entityType != movementEntity)
+        return false;
+    const QString id = textAt(pushed, "id");
+    if (!isDerivedId(id))
+        return false;
+    const auto payload = server.is_object() ? server.find("payload") : server.end();
+    if (payload == server.end() || !payload->is_object())
+        return false;
+    const QString theirs = textAt(*payload, "cashSessionId");
+    const QString ours = textAt(pushed, "cashSessionId");
+    return !theirs.isEmpty() && !ours.isEmpty() && theirs != ours;
+}
+
+bool TillMoneyTwice::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json& pushed)
+{
+    const Table* table = applier.tableFor(copy.entityType);
+    if (!table)
+        return false;
+    const SqlRows stored = m_database.customSelect(QStringLiteral("SELECT * FROM cash_transactions WHERE id = ?"), { copy.entityId });
+    const QString theirSession = textAt(copy.payload, "cashSessionId");
+    if (!stored.empty() && stored.front().value(QStringLiteral("cash_session_id")).toString() != theirSession) {
+        // This till's movement, as its drawer holds it, under an id of its own (a fresh one:
+        // another till that made the change too keeps its own alike).
+        const SqlRow& here = stored.front();
+        const QString own = freshId();
+        QStringList columns;
+        QStringList marks;
+        SqlParams params;
+        for (const TableColumn& column : table->columns()) {
+            columns << u'"' + column.name + u'"';
+            marks << QStringLiteral("?");
+            if (column.name == u"id")
+                params << own;
+            else if (column.name == u"version")
+                params << 1;
+            else if (column.name == u"sync_status")
+                params << QStringLiteral("pending");
+            else
+                params << here.value(column.name);
+        }
+        m_database.customStatement(QStringLiteral("INSERT INTO cash_transactions (%1) VALUES (%2)")
+                                       .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                                   params);
+        SyncQueueWriter(m_database, m_clock).enqueueStoredHere(movements, movementEntity, own, SyncOperation::create);
+
+        const qint64 amount = here.value(QStringLiteral("amount")).toLongLong();
+        const QVariant currency = m_database.connection().selectValue(
+            QStringLiteral("SELECT currency_code FROM organizations ORDER BY julianday(created_at), id LIMIT 1"));
+        const QString description = here.value(QStringLiteral("description")).toString();
+        const TranslationArguments arguments {
+            { QStringLiteral("a"), description.isEmpty() ? here.value(QStringLiteral("reference_type")).toString() : description },
+            { QStringLiteral("b"), Currency::of(currency.toString()).format(amount) }
+        };
+        const bool in = here.value(QStringLiteral("transaction_type")).toString() == u"in";
+        const QString reason = in
+            ? tr(QStringLiteral("« {a} » : la même opération a aussi été faite sur un autre poste, dont l'enregistrement fait "
+                                "foi. Les {b} reçus dans cette caisse l'ont donc été deux fois : ils restent comptés dans "
+                                "cette caisse ; rendez-les à qui les a versés ou justifiez l'écart à la clôture."),
+                 arguments)
+            : tr(QStringLiteral("« {a} » : la même opération a aussi été faite sur un autre poste, dont l'enregistrement fait "
+                                "foi. Les {b} versés par cette caisse l'ont donc été deux fois : ils restent sortis de "
+                                "cette caisse ; récupérez-les auprès de qui les a reçus ou justifiez l'écart à la clôture."),
+                 arguments);
+        writeTakeBackNotice(m_database, m_clock.now(), movements, movementEntity, own, reason,
+                            stableId(QStringLiteral("till_money_twice"), own), QString::fromLatin1(twiceMadeKey),
+                            copy.entityId);
+    }
+    return m_oneTime.takeAccountCopy(applier, copy, pushed);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// The cash a one-time change moved at two tills (one_time_change.h): a sale or an expense
+// cancelled at both, a month's pay paid in cash at both, a stay checked out in cash at both
+// desks, an invoice paid at both. The change's rows are one on every computer, the account's
+// copy standing for the second computer to send; but each cashier really handed over, or took
+// in, the money, so the drawer's movement is never a circumstance the account's copy overrides:
+// the second till keeps its own movement in its own session, under an id of its own (sent to the
+// others as any new movement), and each session's expected cash stays what its drawer holds. A
+// closed session is thus never recounted by the other till's copy.
+//
+// The till whose movement yields is told by a notice naming the amount to get back (money paid
+// out twice) or to give back (money taken in twice), and its drawer's list marks the line
+// (twiceMadeMovements). The account's copy then takes the derived id as any one-time row.
+
+#include "core/synchronization/rules/one_time_rows.h"
+#include "core/synchronization/rules/sync_rule.h"
+#include "core/utils/clock.h"
+
+class TillMoneyTwice final : public SyncRule
+{
+public:
+    TillMoneyTwice(AppDatabase& database, SystemClock clock);
+
+    const char* name() const override { return "till_money_twice"; }
+    bool concerns(const Table&) const override { return false; }
+    // A cash movement under a derived id that the account holds in another till's session.
+    bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+                     const nlohmann::ordered_json& server) const override;
+    // This till's movement kept under an id of its own, told; then the account's copy taken
+    // as the one-time rows take it.
+    bool takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json& pushed) override;
+
+private:
+    AppDatabase& m_database;
+    SystemClock m_clock;
+    OneTimeRows m_oneTime;
+};
+
+// The key under which a notice of this rule names the movement that stands (the line it marks).
+inline constexpr char twiceMadeKey[] = "_twice_of";
