@@ -75,6 +75,14 @@ constexpr bool kReceiveWhatWasCancelledApart = true;
 // alike (ReturnInPagesTest shows it in its fewest steps).
 constexpr bool kKillWhileAReturnIsTakenBack = true;
 
+// A credit sale paid here is cancelled at the next counter before they meet: the cancellation
+// stands everywhere, and what was paid on it apart is money to give back, told.
+constexpr bool kCancelWhatIsPaidElsewhere = true;
+
+// A table's order billed here is, one time in two, cancelled at the next counter in place of being
+// billed there too: the bill stands everywhere, the cancellation yields with a notice.
+constexpr bool kCancelWhatIsBilledElsewhere = true;
+
 struct Computer {
     AppDatabase* database = nullptr;
     SyncService* engine = nullptr;
@@ -510,10 +518,22 @@ protected:
                                    "('validated', 'partially_paid') ORDER BY id"));
                 if (due.empty())
                     break;
-                const SqlRow& sale = due[size_t(pick(int(due.size())))];
+                const size_t chosen = size_t(pick(int(due.size())));
+                const SqlRow& sale = due[chosen];
                 const qint64 amount = std::min<qint64>(sale.at(1).toLongLong(), 100 * (1 + pick(10)));
                 SalesService(database).paySale(session, sale.at(0).toString(),
                                                { { .paymentMethodId = method("mobile_money"), .amount = amount } });
+                // The first sale due is cancelled at the next counter meanwhile (refused there when
+                // it cannot be). Decided without a draw, so that the day's draws stay those of its seed.
+                Computer& other = nextOf(computer);
+                if (kCancelWhatIsPaidElsewhere && chosen == 0 && &other != &computer
+                    && other.database->sales().findById(sale.at(0).toString())) {
+                    try {
+                        SalesService(*other.database).cancel(other.session, sale.at(0).toString(), QStringLiteral("Erreur"));
+                        m_cancelledWhilePaid.push_back(sale.at(0).toString());
+                    } catch (const BusinessException&) {
+                    }
+                }
                 break;
             }
             case 5: {
@@ -591,7 +611,11 @@ protected:
                     billOn(database, session);
                     Computer& other = m_computers[(size_t(&computer - m_computers.data()) + 1) % m_computers.size()];
                     const std::optional<RestaurantOrder> known = other.database->restaurantOrders().findById(order);
-                    if (known && known->status == QStringLiteral("open"))
+                    // One order in two is cancelled there in place of a second bill.
+                    if (known && known->status == QStringLiteral("open") && kCancelWhatIsBilledElsewhere
+                        && m_billedOrders++ % 2 == 1)
+                        RestaurantService(*other.database).cancelOrder(other.session, order, QStringLiteral("Client parti"));
+                    else if (known && known->status == QStringLiteral("open"))
                         billOn(*other.database, other.session);
                 }
                 break;
@@ -1093,6 +1117,8 @@ protected:
     std::vector<QString> m_cashOnce;  // sales of invoiced quotes, paid in cash, maybe on two tills
     QSet<QString> m_cancelledPurchases;  // purchases cancelled today, on one computer or two
     bool m_returnedTwice = false;         // one unit handed back at two counters apart
+    std::vector<QString> m_cancelledWhilePaid;  // credit sales paid on one computer, cancelled on the next
+    int m_billedOrders = 0;                     // orders of three dishes billed
     std::vector<QString> m_booked;    // every table booking and room reservation made
 };
 
@@ -1212,6 +1238,14 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
                                         .arg(beyond)),
                   0)
             << "money to give back, told";
+        // A cancelled sale holds no money silently: what was taken on it apart is told.
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sales s WHERE s.status = 'cancelled' AND s.deleted_at "
+                                                   "IS NULL AND (SELECT COALESCE(SUM(amount), 0) FROM sale_payments p WHERE "
+                                                   "p.sale_id = s.id) > 0 AND NOT EXISTS (SELECT 1 FROM sync_conflicts n WHERE "
+                                                   "n.entity_type = 'sale' AND n.entity_id = s.id AND n.local_payload LIKE "
+                                                   "'%annulée sur un poste%à rendre%')")),
+                  0)
+            << "money on a cancelled sale, told";
         // No number twice.
         // A unit is handed back once: the returns that stand never pass what was sold, and a return
         // taken back leaves no refund in its sale.
@@ -1276,10 +1310,30 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
     for (const Computer& computer : m_computers)
         EXPECT_EQ(integer(*computer.database, QStringLiteral("SELECT (SELECT COUNT(*) FROM restaurant_order_items i JOIN "
                                                              "restaurant_orders o ON o.id = i.order_id WHERE o.status = "
-                                                             "'cancelled') + (SELECT COUNT(*) FROM restaurant_kitchen_tickets t "
-                                                             "JOIN restaurant_orders o ON o.id = t.order_id WHERE o.status = "
-                                                             "'cancelled')")),
+                                                             "'cancelled' AND o.merged_into IS NOT NULL) + (SELECT COUNT(*) "
+                                                             "FROM restaurant_kitchen_tickets t JOIN restaurant_orders o ON "
+                                                             "o.id = t.order_id WHERE o.status = 'cancelled' AND o.merged_into "
+                                                             "IS NOT NULL)")),
                   0);
+    // A sale cancelled at one counter while paid at another stays cancelled, its goods back once;
+    // an order billed at one counter while cancelled at another is billed, none of its lines both.
+    for (const Computer& computer : m_computers) {
+        for (const QString& id : m_cancelledWhilePaid) {
+            EXPECT_EQ(computer.database->sales().findById(id)->status, QStringLiteral("cancelled")) << id.toStdString();
+            EXPECT_EQ(integer(*computer.database, QStringLiteral("SELECT COALESCE(SUM(quantity_in), 0) FROM stock_movements "
+                                                                 "WHERE reference_id = ? AND movement_type = 'sale_cancel'"),
+                              { id }),
+                      integer(*computer.database, QStringLiteral("SELECT COALESCE(SUM(quantity_out), 0) FROM stock_movements "
+                                                                 "WHERE reference_id = ? AND movement_type = 'sale'"),
+                              { id }))
+                << id.toStdString() << ": back on the shelf once";
+        }
+        EXPECT_EQ(integer(*computer.database, QStringLiteral("SELECT COUNT(*) FROM restaurant_order_items l JOIN "
+                                                             "restaurant_orders o ON o.id = l.order_id WHERE o.status = "
+                                                             "'cancelled' AND l.sale_id IS NOT NULL")),
+                  0)
+            << "a cancelled order holds no billed line";
+    }
     // Each till's session is that till's, and expects its float and what its own drawer took
     // and paid out, on every computer. A document cancelled on two tills moves its cash once,
     // through the drawer its standing copy names, whichever till that is.
