@@ -211,22 +211,10 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
                         QStringLiteral("UPDATE sync_queue SET status = 'conflict', last_error = ?, processed_at = ? "
                                        "WHERE id = ?"),
                         { tr(QStringLiteral("Modifié en parallèle sur un autre poste.")), atText, change.id });
-                    // One disagreement, one conflict: a row refused again while its earlier refusal
-                    // is still open replaces that one's two versions.
-                    const QVariant open = m_database.connection().selectValue(
-                        QStringLiteral("SELECT id FROM sync_conflicts WHERE entity_type = ? AND entity_id = ? AND "
-                                       "resolution_status = 'open' AND local_payload NOT LIKE '%\"_error\"%' "
-                                       "ORDER BY rowid DESC LIMIT 1"),
-                        { change.entityType, change.entityId });
-                    if (open.isValid() && !open.isNull())
-                        m_database.customStatement(
-                            QStringLiteral("UPDATE sync_conflicts SET local_payload = ?, remote_payload = ? WHERE id = ?"),
-                            { change.payloadText, serverText, open });
-                    else
-                        m_database.customStatement(
-                            QStringLiteral("INSERT INTO sync_conflicts (id, entity_type, entity_id, local_payload, "
-                                           "remote_payload, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
-                            { newId(), change.entityType, change.entityId, change.payloadText, serverText, atText });
+                    m_database.customStatement(
+                        QStringLiteral("INSERT INTO sync_conflicts (id, entity_type, entity_id, local_payload, "
+                                       "remote_payload, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
+                        { newId(), change.entityType, change.entityId, change.payloadText, serverText, atText });
                     ++verdicts.conflicts;
                 }
                 if (hasServer) {
