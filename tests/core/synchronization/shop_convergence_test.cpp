@@ -5,7 +5,9 @@
 // push answers cut after the server applied them, pulls cut during their page; and what happens
 // once whichever computers make it, each made on one computer or on two apart: a sale, an
 // expense and a purchase cancelled, goods sent by another shop received, a quote and a work
-// order invoiced, a month's pay paid, an employee's day marked; tables and rooms booked. After the
+// order invoiced, a month's pay paid, an employee's day marked; a credit sale cancelled at one
+// counter while paid at another, a table's order billed at one while cancelled at another;
+// tables and rooms booked. After the
 // conflicts are settled (some through the resolver, some dismissed with « Vu »), every
 // synchronised table is the same on every computer row for row, every stored figure is its
 // ledger's sum, nothing waits, and the computers are quiet within three runs.
@@ -79,8 +81,8 @@ constexpr bool kKillWhileAReturnIsTakenBack = true;
 // stands everywhere, and what was paid on it apart is money to give back, told.
 constexpr bool kCancelWhatIsPaidElsewhere = true;
 
-// A table's order billed here is, one time in two, cancelled at the next counter in place of being
-// billed there too: the bill stands everywhere, the cancellation yields with a notice.
+// A table's order is, on the days of an even seed, billed here while the next counter cancels it
+// before they meet: the bill stands everywhere, the cancellation yields with a notice.
 constexpr bool kCancelWhatIsBilledElsewhere = true;
 
 struct Computer {
@@ -611,12 +613,17 @@ protected:
                     billOn(database, session);
                     Computer& other = m_computers[(size_t(&computer - m_computers.data()) + 1) % m_computers.size()];
                     const std::optional<RestaurantOrder> known = other.database->restaurantOrders().findById(order);
-                    // One order in two is cancelled there in place of a second bill.
-                    if (known && known->status == QStringLiteral("open") && kCancelWhatIsBilledElsewhere
-                        && m_billedOrders++ % 2 == 1)
-                        RestaurantService(*other.database).cancelOrder(other.session, order, QStringLiteral("Client parti"));
-                    else if (known && known->status == QStringLiteral("open"))
+                    if (known && known->status == QStringLiteral("open"))
                         billOn(*other.database, other.session);
+                } else if (kCancelWhatIsBilledElsewhere && GetParam().seed % 2 == 0) {
+                    // On the days of an even seed, the order is billed here while the next counter
+                    // that knows it open cancels it, before they meet.
+                    Computer& other = nextOf(computer);
+                    const std::optional<RestaurantOrder> known = other.database->restaurantOrders().findById(order);
+                    if (&other != &computer && known && known->status == QStringLiteral("open")) {
+                        billOn(database, session);
+                        RestaurantService(*other.database).cancelOrder(other.session, order, QStringLiteral("Client parti"));
+                    }
                 }
                 break;
             }
@@ -1118,7 +1125,6 @@ protected:
     QSet<QString> m_cancelledPurchases;  // purchases cancelled today, on one computer or two
     bool m_returnedTwice = false;         // one unit handed back at two counters apart
     std::vector<QString> m_cancelledWhilePaid;  // credit sales paid on one computer, cancelled on the next
-    int m_billedOrders = 0;                     // orders of three dishes billed
     std::vector<QString> m_booked;    // every table booking and room reservation made
 };
 
@@ -1347,6 +1353,14 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
                                                 "FROM cash_transactions WHERE cash_session_id = ? AND reference_id = ? "
                                                 "AND reference_type IN ('sale_refund', 'expense_cancel')"),
                                  { till.cashSession, id });
+        // A sale cancelled while paid elsewhere pays back, from the canceller's drawer, the cash
+        // it knew of.
+        for (const QString& id : m_cancelledWhilePaid)
+            cancelled += integer(*m_computers.front().database,
+                                 QStringLiteral("SELECT COALESCE(SUM(CASE WHEN transaction_type = 'in' THEN amount ELSE -amount END), 0) "
+                                                "FROM cash_transactions WHERE cash_session_id = ? AND reference_id = ? "
+                                                "AND reference_type = 'sale_refund'"),
+                                 { till.cashSession, id });
         // A quote invoiced in cash on two tills takes its cash in once, through the drawer its
         // standing sale names.
         for (const QString& id : QSet<QString>(m_cashOnce.begin(), m_cashOnce.end()))
@@ -1380,6 +1394,8 @@ namespace {
 // them, five days of two computers that 300 more seeds found ending with a sale paid beyond its
 // total (92, 102, 122, 130, 144). And days found among extra seeds, not drawn blind: four
 // computers of seed 772, a month's pay made and cancelled on one before another sent its own.
+// The last two of each count were drawn once from the clock when a sale cancelled while paid
+// elsewhere and an order cancelled while billed elsewhere joined the day.
 std::vector<Shape> shapes()
 {
     std::vector<Shape> all;
@@ -1388,9 +1404,9 @@ std::vector<Shape> shapes()
     for (unsigned seed = 101; seed <= 110; ++seed)
         all.push_back({ 3, seed });
     const std::pair<int, std::vector<unsigned>> drawn[] = {
-        { 2, { 160741441, 1333795677, 582650318, 602313552, 92, 102, 122, 130, 144 } },
-        { 3, { 1173642468, 911642252, 1823203869, 1202182775 } },
-        { 4, { 1228760111, 1313899577, 233968178, 2065208506, 772 } },
+        { 2, { 160741441, 1333795677, 582650318, 602313552, 92, 102, 122, 130, 144, 735783051, 629328437 } },
+        { 3, { 1173642468, 911642252, 1823203869, 1202182775, 1721799602, 1588793694 } },
+        { 4, { 1228760111, 1313899577, 233968178, 2065208506, 772, 877285829, 1765548309 } },
     };
     for (const auto& [computers, seeds] : drawn)
         for (const unsigned seed : seeds)
