@@ -113,6 +113,20 @@ std::vector<SyncConflict> dependantsOf(AppDatabase& database, const SyncConflict
                                            QStringLiteral("created_at, rowid"));
 }
 
+// The account's version of the conflict's row: the server's answer's, or its payload's.
+qint64 remoteVersionOf(const SyncConflict& conflict)
+{
+    const nlohmann::ordered_json remote = decodedObject(conflict.remotePayload);
+    qint64 version = 0;
+    if (const auto it = remote.find("version"); it != remote.end())
+        version = jsonInteger(*it).value_or(0);
+    if (const auto inner = remote.find("payload"); inner != remote.end() && inner->is_object()) {
+        if (const auto it = inner->find("version"); it != inner->end())
+            version = std::max(version, jsonInteger(*it).value_or(0));
+    }
+    return version;
+}
+
 QString resolutionStatus(const std::vector<FieldDiff>& diffs, const QSet<QString>& keepLocal)
 {
     if (keepLocal.isEmpty())
@@ -226,6 +240,9 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
                 assignments.append(QStringLiteral("\"%1\" = ?").arg(column));
                 params.append(SyncApplier::variableFor(value));
             }
+            // Above the account's version too: a kept choice always reaches the other computers,
+            // also when the account's copy could not be written here.
+            params.append(remoteVersionOf(conflict));
             params.append(m_clock.now());
             params.append(rowId);
             // A ledger row whose chosen fields move it to another document (a cash movement to
@@ -237,7 +254,7 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
                 before.emplace_back(column.name, storedRow.front().value(column.name));
             totals.note(name, rowId, before);
             try {
-                m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET %2, version = version + 1, updated_at = ?, "
+                m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET %2, version = MAX(version, ?) + 1, updated_at = ?, "
                                                           "sync_status = 'pending' WHERE id = ?")
                                                .arg(name, assignments.join(QStringLiteral(", "))),
                                            params);

@@ -267,11 +267,17 @@ SyncApplier::SyncApplier(AppDatabase& database, SystemClock clock)
 }
 
 ApplyReport SyncApplier::apply(const std::vector<RemoteChange>& changes, bool force,
-                               const std::vector<nlohmann::ordered_json>& unreadable)
+                               const std::vector<nlohmann::ordered_json>& unreadable,
+                               std::vector<RemoteChange>* awaitingLinks)
 {
     ApplyReport report;
     if (changes.empty() && unreadable.empty())
         return report;
+    m_awaitingLinks = awaitingLinks;
+    struct Forget {
+        std::vector<RemoteChange>*& awaiting;
+        ~Forget() { awaiting = nullptr; }
+    } forget { m_awaitingLinks };
     m_database.transaction([&] {
         PulledPage page { .applier = *this, .changes = changes, .force = force };
         for (const nlohmann::ordered_json& element : unreadable) {
@@ -359,6 +365,11 @@ void SyncApplier::_applyChange(PulledPage& page, const RemoteChange& change, boo
             throw;
         if (!lastTry && isMissingLink(failure)) {
             waiting.push_back(&change);
+            return;
+        }
+        if (m_awaitingLinks && isMissingLink(failure)) {
+            m_awaitingLinks->push_back(change);
+            ++report.skipped;
             return;
         }
         ColumnValues values;

@@ -69,8 +69,11 @@ public:
     // elements that could not be read as a change: each becomes a conflict "Modification
     // illisible.". Throws the database's error only when the file itself fails (the page is then
     // rolled back whole).
+    // With `awaitingLinks`, a change whose linked row is still absent once the page is done is
+    // put there in place of a conflict (a copy the pull of the same run may bring the row of).
     ApplyReport apply(const std::vector<RemoteChange>& changes, bool force = false,
-                      const std::vector<nlohmann::ordered_json>& unreadable = {});
+                      const std::vector<nlohmann::ordered_json>& unreadable = {},
+                      std::vector<RemoteChange>* awaitingLinks = nullptr);
 
     // The synchronised table of an entity name: the name followed by "s", by "es", with a final
     // "y" turned into "ies", or the name itself, the first that names a table having `id`,
@@ -118,6 +121,7 @@ private:
     AppDatabase& m_database;
     SystemClock m_clock;
     SyncRules m_rules;
+    std::vector<RemoteChange>* m_awaitingLinks = nullptr;  // during apply(), when given
     bool m_tablesBuilt = false;
     QHash<QString, Table*> m_tables;        // SQL name → table, every table of the database
     QHash<QString, Table*> m_byEntityName;  // entity name → its table (nullptr: none), as found

@@ -107,6 +107,11 @@ SyncResult SyncService::syncNow()
     SyncResult result;
     // Whatever ends the run, its reason is kept in French for the screen and the shell.
     const auto fail = [&](const QString& message, bool revoked, bool unreachable = false) {
+        // The account's copies still waiting for their linked rows are applied as they can be.
+        try {
+            applyAwaitingLinks(result);
+        } catch (const std::exception&) {
+        }
         try {
             m_database.transaction([&] {
                 _set(SyncSettingKeys::lastError, message);
@@ -122,6 +127,7 @@ SyncResult SyncService::syncNow()
     try {
         _pushAll(result);
         _pullAll(result);
+        applyAwaitingLinks(result);
     } catch (const SyncApiException& failure) {
         fail(failure.message(), failure.code() == QLatin1String("device_revoked"), failure.statusCode() == 0);
     } catch (const DatabaseError&) {

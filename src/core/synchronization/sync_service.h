@@ -29,6 +29,7 @@
 // keep their effect.
 
 #include "core/synchronization/http_sync_api.h"
+#include "core/synchronization/remote_change.h"
 #include "core/synchronization/sync_api.h"
 #include "core/synchronization/sync_config.h"
 #include "core/synchronization/sync_result.h"
@@ -192,11 +193,16 @@ private:
     // One pass of the push, over the waiting rows after `after`, which it moves on; false when
     // there was nothing left to send.
     bool pushBatch(SyncApi& client, const std::optional<QString>& token, PushPosition& after, SyncResult& result);
+    // The account's copies of refused pushes that named a row this computer did not hold yet,
+    // applied once the run's pull is done (the row it brought with them): what still cannot be
+    // written is a conflict then, and a copy older than the row the pull wrote is left.
+    void applyAwaitingLinks(SyncResult& result);
 
     AppDatabase& m_database;
     SyncApiFactory m_clientFactory;
     SystemClock m_clock;
     std::unique_ptr<SyncApplier> m_applier;
+    std::vector<RemoteChange> m_awaitingLinks;  // see applyAwaitingLinks
     // The statement of _markRowSynced per table, built once.
     QHash<const Table*, QString> m_markSyncedSql;
     std::atomic<bool> m_running { false };

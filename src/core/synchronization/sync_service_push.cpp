@@ -261,7 +261,9 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
         serverRows = std::move(applied);
     }
     if (!serverRows.empty()) {
-        const ApplyReport report = m_applier->apply(serverRows, /*force=*/true);
+        // A copy naming a row the account holds but this computer does not yet waits for the
+        // pull of this run, which brings that row (applyAwaitingLinks).
+        const ApplyReport report = m_applier->apply(serverRows, /*force=*/true, {}, &m_awaitingLinks);
         result.errors << report.errors;
     }
     return true;
@@ -322,4 +324,26 @@ void SyncService::_markRowSynced(const QString& entityType, const QString& entit
         sql = QStringLiteral("UPDATE \"") + table->actualTableName()
             + QStringLiteral("\" SET sync_status = 'synced' WHERE id = ? AND version = ? AND sync_status <> 'synced'");
     m_database.customStatement(sql, { entityId, *pushedVersion });
+}
+
+void SyncService::applyAwaitingLinks(SyncResult& result)
+{
+    std::vector<RemoteChange> awaiting;
+    std::swap(awaiting, m_awaitingLinks);
+    // Not over a newer version the pull wrote meanwhile.
+    std::vector<RemoteChange> copies;
+    for (RemoteChange& copy : awaiting) {
+        const Table* table = m_applier->tableFor(copy.entityType);
+        if (!table)
+            continue;
+        const QVariant held = m_database.connection().selectValue(
+            QStringLiteral("SELECT version FROM \"%1\" WHERE id = ?").arg(table->actualTableName()), { copy.entityId });
+        if (held.isValid() && !held.isNull() && held.toLongLong() > copy.version)
+            continue;
+        copies.push_back(std::move(copy));
+    }
+    if (copies.empty())
+        return;
+    const ApplyReport report = m_applier->apply(copies, /*force=*/true);
+    result.errors << report.errors;
 }

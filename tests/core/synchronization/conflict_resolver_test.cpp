@@ -129,6 +129,23 @@ TEST_F(ConflictResolverTest, LabelsAndDisplays)
                                         { QStringLiteral("is_active"), QStringLiteral("Actif"), QStringLiteral("Oui"), QStringLiteral("Non") } }));
 }
 
+// The account's copy could not be written here, so the row here is older than the account's: the
+// kept choice goes out above the account's version, or the account would refuse it as not newer.
+TEST_F(ConflictResolverTest, TheChosenVersionGoesAboveTheAccountsEvenWhenTheRowHereIsOlder)
+{
+    for (const bool keepMine : { false, true }) {
+        SCOPED_TRACE(keepMine ? "this computer's kept" : "the other computer's kept");
+        const QString productId = insertProduct(QStringLiteral("Riz local"), 2, QStringLiteral("synced"), 150);
+        QSet<QString> keep;
+        if (keepMine)
+            keep = { QStringLiteral("barcode"), QStringLiteral("name"), QStringLiteral("sale_price") };
+        m_resolver->resolve(m_session, pushConflict(productId), keep);
+        EXPECT_EQ(stored(QStringLiteral("products"), productId, QStringLiteral("version")).toLongLong(), 5);
+        const nlohmann::ordered_json payload = nlohmann::ordered_json::parse(queue().back().payload.toStdString());
+        EXPECT_EQ(payload["version"], 5);
+    }
+}
+
 TEST_F(ConflictResolverTest, TheChosenVersionIsWrittenOnceMoreAndQueued)
 {
     FixedClock clock(QDateTime(QDate(2026, 5, 2), QTime(14, 30)));

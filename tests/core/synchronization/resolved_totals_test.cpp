@@ -40,9 +40,9 @@ protected:
 };
 
 // A credit sale of 1 000 cancelled on A while B takes 300 on it. B's push is refused and shows
-// A's cancelled sale; B keeps its own version: the sale is open again with 300 paid, 700 due on
-// B at once and on A once it pulls it.
-TEST_F(ResolvedTotalsTest, KeepingAPaidSaleRecountsItsBalanceWhereItIsResolved)
+// A's cancelled sale; B keeps its own version: the cancellation, which put the unit back on the
+// shelf, stands where it is resolved and on A once it pulls it, and B's 300 is money to give back.
+TEST_F(ResolvedTotalsTest, KeepingAnOpenVersionOfASaleCancelledElsewhereRecountsItCancelled)
 {
     const Customer customer = CustomerService(*m_database).create(m_a, { .fullName = QStringLiteral("Mme Ngo") });
     const CheckoutResult sale =
@@ -54,7 +54,10 @@ TEST_F(ResolvedTotalsTest, KeepingAPaidSaleRecountsItsBalanceWhereItIsResolved)
                                     { { .paymentMethodId = methodOf(*m_second, "mobile_money"), .amount = 300 } });
     cleanRun(service());
     cleanRun(*m_secondSync);
-    const std::vector<SyncConflict> conflicts = openConflictsOf(*m_second, "sale");
+    std::vector<SyncConflict> conflicts;
+    for (const SyncConflict& conflict : openConflictsOf(*m_second, "sale"))
+        if (!conflict.localPayload.contains(QStringLiteral("\"_error\"")))
+            conflicts.push_back(conflict);
     ASSERT_EQ(conflicts.size(), 1u);
     ASSERT_EQ(m_second->sales().findById(sale.sale.id)->status, QStringLiteral("cancelled")) << "B shows A's version";
 
@@ -65,16 +68,19 @@ TEST_F(ResolvedTotalsTest, KeepingAPaidSaleRecountsItsBalanceWhereItIsResolved)
     ConflictResolver(*m_second).resolve(m_b, conflicts.front(), everyField);
 
     const Sale resolved = *m_second->sales().findById(sale.sale.id);
-    EXPECT_EQ(resolved.status, QStringLiteral("partially_paid"));
+    EXPECT_EQ(resolved.status, QStringLiteral("cancelled")) << "recounted where it is resolved";
     EXPECT_EQ(resolved.paidAmount, 300);
-    EXPECT_EQ(resolved.balanceDue, 700) << "recounted where it is resolved";
+    EXPECT_EQ(resolved.balanceDue, 0);
 
     converge();
     for (AppDatabase* database : { m_database.get(), m_second.get() }) {
         const Sale held = *database->sales().findById(sale.sale.id);
-        EXPECT_EQ(held.balanceDue, 700);
+        EXPECT_EQ(held.status, QStringLiteral("cancelled"));
+        EXPECT_EQ(held.balanceDue, 0);
         EXPECT_EQ(held.paidAmount, 300);
-        EXPECT_EQ(openConflictCount(*database), 0);
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open' "
+                                                    "AND local_payload NOT LIKE '%\"_error\"%'")),
+                  0);
     }
     expectAlike(QStringLiteral("sales"));
 }

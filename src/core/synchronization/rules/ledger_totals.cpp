@@ -38,45 +38,70 @@ std::vector<LedgerTotal> declarations()
     });
 
     // Only a sale still open follows its balance; a cancelled one keeps what its cancellation wrote.
+    // A cancellation that moved goods or money (its restock, a refund « REMB <number> ») stands:
+    // a sale open on another computer meanwhile (money taken on it there), whichever version a
+    // person keeps of its conflict, is cancelled again by its recount on every computer, so that
+    // no restock stands beside a sale that stands. What was paid on it apart and not refunded is
+    // money to give back (`beyond`), told on each computer that counts it.
     totals.push_back({
         .table = QStringLiteral("sales"),
         .columns = { QStringLiteral("paid_amount"), QStringLiteral("balance_due"), QStringLiteral("status") },
         .ledgers = { { QStringLiteral("sale_payments"), QStringLiteral("sale_id") },
-                     { QStringLiteral("sale_returns"), QStringLiteral("sale_id") } },
+                     { QStringLiteral("sale_returns"), QStringLiteral("sale_id") },
+                     { .table = QStringLiteral("stock_movements"), .link = QStringLiteral("reference_id"),
+                       .whenColumn = QStringLiteral("reference_type"), .whenValue = QStringLiteral("sale") } },
         .recountedBetween = { { QStringLiteral("status"),
                                 { QStringLiteral("validated"), QStringLiteral("partially_paid"), QStringLiteral("paid") } } },
         .recount = {
             QStringLiteral(
                 "UPDATE sales SET paid_amount = t.paid, balance_due = t.due, status = t.state "
-                "FROM (SELECT paid, due, CASE WHEN NOT open THEN status WHEN due <= 0 THEN 'paid' "
+                "FROM (SELECT paid, due, CASE WHEN undone THEN 'cancelled' WHEN NOT open THEN status WHEN due <= 0 THEN 'paid' "
                 "WHEN paid > 0 THEN 'partially_paid' ELSE 'validated' END AS state FROM ("
-                "SELECT paid, status, open, CASE WHEN open THEN MAX(total_amount - paid - credited, 0) ELSE balance_due END AS due "
+                "SELECT paid, status, open, undone, CASE WHEN undone THEN 0 WHEN open THEN MAX(total_amount - paid - credited, 0) "
+                "ELSE balance_due END AS due "
                 "FROM (SELECT s.status, s.total_amount, s.balance_due, "
                 "s.status IN ('validated', 'partially_paid', 'paid') AS open, "
+                "s.status IN ('validated', 'partially_paid', 'paid') AND (EXISTS (SELECT 1 FROM stock_movements m "
+                "WHERE m.reference_type = 'sale' AND m.reference_id = s.id AND m.movement_type = 'sale_cancel') "
+                "OR EXISTS (SELECT 1 FROM sale_payments l JOIN payments r ON r.id = l.payment_id WHERE l.sale_id = s.id "
+                "AND l.amount < 0 AND r.direction = 'out' AND r.transaction_reference = 'REMB ' || s.invoice_number)) AS undone, "
                 "(SELECT COALESCE(SUM(p.amount), 0) FROM sale_payments p WHERE p.sale_id = s.id AND p.amount > 0) AS paid, "
                 "(SELECT COALESCE(SUM(r.credited_amount), 0) FROM sale_returns r WHERE r.sale_id = s.id AND r.deleted_at IS NULL) AS credited "
                 "FROM sales s WHERE s.id = ?1))) AS t "
                 "WHERE sales.id = ?1 AND (sales.paid_amount IS NOT t.paid OR sales.balance_due IS NOT t.due "
                 "OR sales.status IS NOT t.state)"),
-            // The invoice follows its sale, paid or not.
+            // The invoice follows its sale, paid or not, and cancelled with it.
             QStringLiteral("UPDATE invoices SET status = CASE WHEN (SELECT status FROM sales WHERE id = ?1) = 'paid' "
                            "THEN 'paid' ELSE 'issued' END "
                            "WHERE sale_id = ?1 AND status IN ('issued', 'paid') "
                            "AND (SELECT status FROM sales WHERE id = ?1) IN ('validated', 'partially_paid', 'paid') "
                            "AND status IS NOT CASE WHEN (SELECT status FROM sales WHERE id = ?1) = 'paid' THEN 'paid' "
                            "ELSE 'issued' END"),
+            QStringLiteral("UPDATE invoices SET status = 'cancelled' WHERE sale_id = ?1 AND status IN ('issued', 'paid') "
+                           "AND (SELECT status FROM sales WHERE id = ?1) = 'cancelled'"),
         },
+        // Open: paid above the total. Cancelled: what the links still hold, money in less refunds.
         .beyond = QStringLiteral(
-            "SELECT s.paid_amount + (SELECT COALESCE(SUM(r.credited_amount), 0) FROM sale_returns r WHERE r.sale_id = s.id "
-            "AND r.deleted_at IS NULL) - s.total_amount AS beyond, s.invoice_number AS number, s.currency_code AS currency "
-            "FROM sales s WHERE s.id = ?1 AND s.deleted_at IS NULL AND s.status IN ('validated', 'partially_paid', 'paid')"),
+            "SELECT CASE WHEN s.status = 'cancelled' THEN (SELECT COALESCE(SUM(l.amount), 0) FROM sale_payments l "
+            "WHERE l.sale_id = s.id) ELSE s.paid_amount + (SELECT COALESCE(SUM(r.credited_amount), 0) FROM sale_returns r "
+            "WHERE r.sale_id = s.id AND r.deleted_at IS NULL) - s.total_amount END AS beyond, s.invoice_number AS number, "
+            "s.currency_code AS currency, s.status AS status "
+            "FROM sales s WHERE s.id = ?1 AND s.deleted_at IS NULL "
+            "AND s.status IN ('validated', 'partially_paid', 'paid', 'cancelled')"),
         .entity = QStringLiteral("sale"),
         .notice = [](const SqlRow& row) {
             const QString amount =
                 Currency::of(row.value(QStringLiteral("currency")).toString()).format(row.value(QStringLiteral("beyond")).toLongLong());
+            const TranslationArguments words { { QStringLiteral("a"), row.value(QStringLiteral("number")).toString() },
+                                     { QStringLiteral("b"), amount } };
+            if (row.value(QStringLiteral("status")).toString() == u"cancelled")
+                return tr(QStringLiteral("Vente « {a} » annulée sur un poste pendant qu'un autre y encaissait un paiement : "
+                                         "l'annulation reste (les marchandises sont revenues en stock, les paiements "
+                                         "d'avant remboursés). {b} reçus sur cette vente annulée sont à rendre au client."),
+                          words);
             return tr(QStringLiteral("Vente « {a} » payée en trop : les paiements reçus sur plusieurs postes dépassent ce qui "
                                      "était dû. {b} sont à rendre au client."),
-                      { { QStringLiteral("a"), row.value(QStringLiteral("number")).toString() }, { QStringLiteral("b"), amount } });
+                      words);
         },
     });
 
@@ -89,7 +114,10 @@ std::vector<LedgerTotal> declarations()
             "UPDATE invoices SET status = t.state FROM (SELECT CASE WHEN s.status = 'paid' THEN 'paid' ELSE 'issued' END "
             "AS state, s.status IN ('validated', 'partially_paid', 'paid') AS open FROM invoices i JOIN sales s "
             "ON s.id = i.sale_id WHERE i.id = ?1) AS t "
-            "WHERE invoices.id = ?1 AND t.open AND invoices.status IN ('issued', 'paid') AND invoices.status IS NOT t.state") },
+            "WHERE invoices.id = ?1 AND t.open AND invoices.status IN ('issued', 'paid') AND invoices.status IS NOT t.state"),
+                     // A cancelled sale's invoice is cancelled with it, whichever version was kept.
+                     QStringLiteral("UPDATE invoices SET status = 'cancelled' WHERE id = ?1 AND status IN ('issued', 'paid') "
+                                    "AND (SELECT s.status FROM sales s WHERE s.id = invoices.sale_id) = 'cancelled'") },
     });
 
     // The stock movements of one document (a purchase, a work order, a production order).

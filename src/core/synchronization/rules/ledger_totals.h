@@ -14,11 +14,17 @@
 //                                   is a link below 0 and leaves what was paid);
 //   sales.balance_due, status       total − paid − what returns credited, never below 0, for a
 //                                   sale still open ("paid" at 0, "partially_paid" once something
-//                                   was paid, else "validated"); a cancelled sale keeps its own.
-//                                   What was paid above the total (a debt paid at two tills) is
-//                                   money to give back: each computer that counts it says so;
-//   invoices.status                 "paid" or "issued" as its sale still open is paid or not (the
-//                                   sale's recount updates its invoices too);
+//                                   was paid, else "validated"); a cancelled sale keeps its own,
+//                                   and a sale whose cancellation moved goods or money (a
+//                                   "sale_cancel" restock, a refund « REMB <number> ») is
+//                                   cancelled whichever version of its status was kept.
+//                                   What was paid above the total (a debt paid at two tills), or
+//                                   on a cancelled sale and not refunded (taken on another
+//                                   computer meanwhile), is money to give back: each computer
+//                                   that counts it says so;
+//   invoices.status                 "paid" or "issued" as its sale still open is paid or not,
+//                                   "cancelled" with its cancelled sale (the sale's recount
+//                                   updates its invoices too);
 //   purchases.paid_amount           sum of the purchase_payments (refunds below 0);
 //   purchase_items.quantity_received, quantity_returned
 //                                   the purchase's stock movements of the line's product

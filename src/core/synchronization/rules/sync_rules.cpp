@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/table.h"
 #include "core/synchronization/rules/bill_take_back.h"
+#include "core/synchronization/rules/billed_order_cancellation.h"
 #include "core/synchronization/rules/booking_clashes.h"
 #include "core/synchronization/rules/completion_take_back.h"
 #include "core/synchronization/rules/key_merges.h"
@@ -136,6 +137,8 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     //     only the returns that stand;
     //   - the bill take-back before the kitchen rule: a line of a yielding bill names the bill
     //     that stands before its ticket is compared;
+    //   - the billed order before the kitchen rule and the versions: a bill meeting a cancellation
+    //     of its order stands whatever the versions say, and the kitchen rule sees the row kept;
     //   - the kitchen rule before the versions: its ticket decides, whatever the versions say;
     //   - the received products with it, before the versions: a transfer's line booked in on two
     //     computers into two products carries one version on both, and the account's copy decides;
@@ -161,6 +164,7 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     m_rules.push_back(std::make_unique<ReturnTakeBack>(database, clock));
     m_rules.push_back(std::make_unique<ReturnsBeyondSold>(database));
     m_rules.push_back(std::make_unique<BillTakeBack>(database, clock));
+    m_rules.push_back(std::make_unique<BilledOrderCancellation>(database, clock));
     m_rules.push_back(std::make_unique<KitchenSends>(database, clock));
     m_rules.push_back(std::make_unique<ReceivedProducts>(database, clock));
     m_rules.push_back(std::make_unique<NewerVersionWins>());

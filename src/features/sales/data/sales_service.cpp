@@ -536,6 +536,13 @@ SaleDetail SalesService::detail(const AppSession& session, const QString& saleId
                                                  { saleId })
                                     .toLongLong();
         detail.toGiveBack = std::max<qint64>(detail.sale.paidAmount + credited - detail.sale.totalAmount, 0);
+    } else if (detail.sale.status == SaleStatus::cancelled) {
+        // Money taken on another computer while this one cancelled the sale, never refunded.
+        detail.toGiveBack = std::max<qint64>(
+            m_database.connection()
+                .selectValue(QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM sale_payments WHERE sale_id = ?"), { saleId })
+                .toLongLong(),
+            0);
     }
     detail.items = m_database.saleItems().select(QStringLiteral("sale_id = ?"), { saleId }, QStringLiteral("rowid"));
     const QString sql = QStringLiteral("SELECT %1, %2, l.amount AS credited FROM sale_payments l "

@@ -64,7 +64,9 @@ struct SaleDetail {
     // Absent when the sale has none or the row is missing.
     std::optional<Customer> customer;
     // What was received above what the sale asks, its returns counted (one debt paid in full at
-    // two tills): money to give back to the customer; 0 for a sale paid within its total.
+    // two tills), or received on a cancelled sale and never refunded (taken on another computer
+    // while this one cancelled it): money to give back to the customer; 0 for a sale paid
+    // within its total.
     qint64 toGiveBack = 0;
 
     // What was handed back of the payment at `index` once the sale took its part: a deposit
