@@ -41,6 +41,12 @@
 
 namespace {
 
+// This program's windows may open on screens of the common small sizes too (see test_main).
+[[maybe_unused]] const bool commonScreens = [] {
+    qputenv("OSTREL_TEST_SCREENS", "1");
+    return true;
+}();
+
 class LayoutsTest : public OnboardingUiTest
 {
 protected:
