@@ -11,6 +11,7 @@
 #include "core/router/app_router.h"
 #include "core/router/router_view.h"
 #include "core/security/session_notifier.h"
+#include "features/backup/presentation/restore_status_line.h"
 #include "features/shell/presentation/app_shell.h"
 
 #include <QApplication>
@@ -91,6 +92,13 @@ void OstrelApp::rebuild()
         m_content->hide();
         m_content->deleteLater();
     }
+    // Above every screen, the sign-in and the till in full screen included.
+    if (m_restoreLine) {
+        m_restoreLine->hide();
+        m_restoreLine->deleteLater();
+    }
+    m_restoreLine = new RestoreStatusLine(m_context, this);
+    layout()->addWidget(m_restoreLine);
     m_content = new RouterView(*m_router,
                                [this](QWidget* parent) -> ShellFrame* {
                                    return new AppShell(m_context, *m_router, m_context.idleTimeout(), parent);

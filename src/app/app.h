@@ -6,6 +6,7 @@
 
 class AppContext;
 class AppRouter;
+class RestoreStatusLine;
 class RouterView;
 
 // The root view of the application inside the provider container. It holds the router for the
@@ -24,6 +25,8 @@ public:
     AppRouter& router() const noexcept { return *m_router; }
     // The tree below the root, replaced on every rebuild.
     RouterView* content() const noexcept { return m_content; }
+    // The line about a restore that waits or was just applied, above every screen.
+    RestoreStatusLine* restoreLine() const noexcept { return m_restoreLine; }
 
     // Builds the whole tree again in the current language.
     void rebuild();
@@ -32,4 +35,5 @@ private:
     AppContext& m_context;
     std::unique_ptr<AppRouter> m_router;
     RouterView* m_content = nullptr;
+    RestoreStatusLine* m_restoreLine = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "core/i18n/app_language.h"
 #include "core/i18n/language_service.h"
 #include "core/providers/app_context.h"
+#include "core/providers/app_restart.h"
 #include "core/security/password_hasher.h"
 #include "core/startup/root_host.h"
 #include "core/startup/startup_failure.h"
@@ -25,6 +26,8 @@
 #include "modules/modules.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
 
 #include <stdexcept>
 
@@ -72,8 +75,9 @@ void AppStartup::boot(const AppDirectories& directories)
     if (!key) {
         // The screen outlives this object: its continuation runs the rest with a start-up of its own.
         RootHost* host = &m_host;
-        m_host.showRoot(new DatabaseRecoveryApp(directories, [host, directories](const QString& accepted) {
-            AppStartup(*host).start(directories, accepted);
+        FolderResolver resolve = m_resolve;
+        m_host.showRoot(new DatabaseRecoveryApp(directories, [host, resolve, directories](const QString& accepted) {
+            AppStartup(*host, resolve).start(directories, accepted);
         }));
         return;
     }
@@ -121,6 +125,21 @@ void AppStartup::start(const AppDirectories& directories, const QString& key)
 
     enterStep(17, QStringLiteral("conteneur de l'application"));
     auto context = composeApplication(std::move(database), directories, key, std::move(registry), configured);
+    // Starting again (a restore that waits) runs this whole sequence over the same folders.
+    RootHost* host = &m_host;
+    FolderResolver resolve = m_resolve;
+    context->provide<AppRestart>([host, resolve](AppContext&) {
+        return std::make_unique<AppRestart>([host, resolve] {
+            QTimer::singleShot(0, host, [host, resolve] {
+                // The screens go before the container they use, the container (and so the
+                // database's connection) before the start that may replace its file.
+                host->showRoot(new QWidget);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                host->keepContext(nullptr);
+                AppStartup(*host, resolve).run();
+            });
+        });
+    });
     AppContext& shared = *context;
     m_host.keepContext(std::move(context));
 

@@ -1,4 +1,7 @@
+#include "support/fixtures/onboarding_test.h"
 #include "support/fixtures/startup_fixture.h"
+#include "support/wait.h"
+#include "support/widget_test.h"
 #include "support/screenshots.h"
 
 #include "core/database/app_database.h"
@@ -12,10 +15,23 @@
 #include "core/router/router_view.h"
 #include "core/startup/startup_failure_app.h"
 #include "core/utils/ids.h"
+#include "app/app.h"
+#include "features/auth/data/auth_service.h"
+#include "features/backup/data/backup_service.h"
 #include "features/backup/presentation/database_recovery_page.h"
+#include "features/backup/presentation/restore_status_line.h"
+#include "features/expenses/data/expense_service.h"
+#include "features/onboarding/data/setup_service.h"
+#include "core/security/password_hasher.h"
+#include "core/synchronization/sync_queue_writer.h"
+#include "modules/modules.h"
 #include "shared/widgets/placeholder_page.h"
 
+#include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPointer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -318,4 +334,115 @@ TEST_F(StartupTest, ARecoveredKeyKeepsTheFormItsDatabaseTakes)
         m_host.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+namespace {
+
+struct WizardAnswers : OnboardingTest {
+    using OnboardingTest::wizardRequest;
+};
+
+// Presses the button of `dialog` showing `text`.
+void press(QWidget* dialog, const QString& text)
+{
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == text) {
+            button->click();
+            return;
+        }
+    ADD_FAILURE() << "no button " << text.toStdString();
+    if (auto* asDialog = qobject_cast<QDialog*>(dialog))
+        asDialog->reject();
+}
+
+// The number of expenses of `description` in the database file at `path`, opened read-only.
+int expensesIn(const QString& path, const QString& keyText, const QString& description)
+{
+    SqliteHandle file = openEncrypted(path, keyText, /*readOnly=*/true);
+    sqlite3_stmt* statement = nullptr;
+    int count = -1;
+    const QByteArray text = description.toUtf8();
+    if (sqlite3_prepare_v2(file.get(), "SELECT count(*) FROM expenses WHERE description = ?", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_bind_text(statement, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return count;
+}
+
+} // namespace
+
+TEST_F(StartupTest, ARestoreThatWaitsIsShownAndKeepsWhatWasRecordedAfterItInTheSafetyCopy)
+{
+    start();
+    AppContext* first = m_host->context();
+    ASSERT_NE(first, nullptr);
+    SetupService(first->database(), first->moduleRegistry(), PasswordHasher(4), SystemClock {},
+                 SyncQueueWriter(first->database()))
+        .setup(WizardAnswers::wizardRequest());
+    start();
+    AppContext& context = *m_host->context();
+    const QString keyText = DatabaseKeyStore(directories()).keyTextFor(*context.databaseKey());
+    const AppSession session =
+        context.service<AuthService>().login(QStringLiteral("awa.admin"), QStringLiteral("secret123"));
+    auto* app = qobject_cast<OstrelApp*>(m_host->root());
+    ASSERT_NE(app, nullptr);
+    EXPECT_FALSE(app->restoreLine()->isVisibleTo(app));
+
+    BackupService& backups = context.service<BackupService>();
+    const Backup copy = backups.create(&session);
+    backups.scheduleRestore(session, copy);
+    // No copy yet: the safety copy waits for the start.
+    EXPECT_EQ(context.database().backups().select().size(), 1U);
+    ASSERT_TRUE(waitUntil([&] { return app->restoreLine()->isVisibleTo(app); }));
+    const QString waiting = app->restoreLine()->text()->text();
+    EXPECT_TRUE(waiting.contains(QFileInfo(copy.filePath).fileName())) << waiting.toStdString();
+    EXPECT_TRUE(app->restoreLine()->restartButton()->isVisibleTo(app));
+
+    // Recorded after « Restaurer ».
+    const QString label = QStringLiteral("Carburant du groupe");
+    ExpenseDraft draft;
+    draft.amount = 7'500;
+    draft.description = label;
+    draft.paymentMethodId =
+        context.database()
+            .connection()
+            .selectValue(QStringLiteral("SELECT id FROM payment_methods WHERE establishment_id = ? AND affects_cash = 0 "
+                                        "ORDER BY name LIMIT 1"),
+                         { session.establishment.id })
+            .toString();
+    context.service<ExpenseService>().create(session, draft);
+
+    // « Redémarrer maintenant », confirmed: the same window starts again and applies the restore.
+    answerNextDialog([](QWidget* dialog) { press(dialog, QStringLiteral("Redémarrer")); });
+    const QPointer<OstrelApp> before(app);
+    app->restoreLine()->restartButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return before.isNull() && qobject_cast<OstrelApp*>(m_host->root()) != nullptr; }));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* restarted = qobject_cast<OstrelApp*>(m_host->root());
+    AppContext& after = *m_host->context();
+    EXPECT_FALSE(QFile::exists(BackupService::restoreMarker(directories())));
+    EXPECT_EQ(after.database().connection().selectValue(QStringLiteral("SELECT count(*) FROM expenses")).toInt(), 0);
+
+    // The safety copy, listed, holds the expense.
+    std::vector<Backup> safety;
+    for (const Backup& row : after.database().backups().select())
+        if (row.backupType == QLatin1String("pre_restore"))
+            safety.push_back(row);
+    ASSERT_EQ(safety.size(), 1U);
+    const QString safetyFile = after.service<BackupService>().fileOf(safety.front());
+    EXPECT_TRUE(after.service<BackupService>().verify(safety.front()));
+    EXPECT_EQ(expensesIn(safetyFile, keyText, label), 1);
+
+    // The first screen says which copy came back and where the safety copy is, until « OK ».
+    RestoreStatusLine* line = restarted->restoreLine();
+    ASSERT_TRUE(line->isVisibleTo(restarted));
+    EXPECT_EQ(line->text()->text(),
+              BackupService::restoredNotice(QFileInfo(copy.filePath).fileName(), safetyFile));
+    EXPECT_TRUE(line->text()->text().contains(QDir::toNativeSeparators(safetyFile)));
+    EXPECT_FALSE(line->restartButton()->isVisibleTo(restarted));
+    line->dismissButton()->click();
+    EXPECT_FALSE(line->isVisibleTo(restarted));
+    QWidget* third = start();
+    EXPECT_FALSE(qobject_cast<OstrelApp*>(third)->restoreLine()->isVisibleTo(third));
 }

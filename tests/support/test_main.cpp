@@ -5,7 +5,9 @@
 // dialog still open when a test ends fails that test and is rejected, so that it never blocks the
 // tests after it; one that nobody answers for a long while (a wait of the test stacked under its
 // event loop can never end) fails the test and is rejected too, instead of hanging the case. Each process has a temporary folder of its own, so that cases run side by side
-// never see each other's files (downloads, documents shown, copies) under one shared name.
+// never see each other's files (downloads, documents shown, copies) under one shared name. A
+// program whose tests set OSTREL_TEST_SCREENS before main gets, beside the platform's own screen,
+// two screens of the common small sizes to open windows on.
 
 #include "core/synchronization/server_address.h"
 #include "support/crash_report.h"
@@ -82,7 +84,6 @@ private:
 int main(int argc, char** argv)
 {
     installCrashReport();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir ownTemporaryFolder(QDir::temp().filePath(QStringLiteral("ostrel-test-XXXXXX")));
     // Open to others like the system's own, for the print scheduler's filters run as another user.
     if (!ownTemporaryFolder.isValid()
@@ -91,6 +92,22 @@ int main(int argc, char** argv)
                                                                  | QFile::ReadOther | QFile::ExeOther))
         return 2;
     qputenv("TMPDIR", QFile::encodeName(ownTemporaryFolder.path()));
+    // For a program that asks for them (OSTREL_TEST_SCREENS, set before main by its tests): the
+    // offscreen platform's own 800 × 600 screen first, where every window opens, then the two
+    // common small screens beside it (1366 × 768, 1600 × 900) for the tests that open windows there.
+    if (qEnvironmentVariableIsSet("OSTREL_TEST_SCREENS")) {
+        QFile screens(QDir(ownTemporaryFolder.path()).filePath(QStringLiteral("screens.json")));
+        if (!screens.open(QIODevice::WriteOnly))
+            return 2;
+        screens.write(R"({"screens": [
+            {"name": "OffscreenScreen", "x": 0, "y": 0, "width": 800, "height": 600},
+            {"name": "Screen1366x768", "x": 800, "y": 0, "width": 1366, "height": 768},
+            {"name": "Screen1600x900", "x": 2166, "y": 0, "width": 1600, "height": 900}]})");
+        screens.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication application(argc, argv);
     {
         QTcpServer closed;

@@ -1,4 +1,5 @@
 #include "shared/widgets/standard_dialog.h"
+#include "shared/widgets/screen_room.h"
 
 #include "core/utils/input_bounds.h"
 #include "shared/widgets/cut_text_notice.h"
@@ -172,4 +173,6 @@ void StandardDialog::showEvent(QShowEvent* event)
         }
     }
     QDialog::showEvent(event);
+    // Whole on the screen it opens on, its buttons included.
+    keepOnScreen(this);
 }

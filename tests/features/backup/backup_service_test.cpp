@@ -135,22 +135,63 @@ TEST_F(BackupServiceTest, VerifyAnswersFalseForAMissingChangedOrUnsignedCopy)
     }
 }
 
-TEST_F(BackupServiceTest, ARestoreMakesASafetyCopyThenWritesTheMarker)
+TEST_F(BackupServiceTest, ARestoreWritesItsMarkerAndTheStartCopiesTheStateBeforeApplyingIt)
 {
+    const QString shop = m_session.organization.id;
     const Backup first = service().create(&m_session);
+    m_database->customStatement(QStringLiteral("UPDATE organizations SET name = 'Avant' WHERE id = ?"), { shop });
     const Backup second = service().create(&m_session);
 
     service().scheduleRestore(m_session, first);
     service().scheduleRestore(m_session, second);
 
-    // The last one scheduled wins; both safety copies stay.
+    // The last one scheduled wins; no copy is made until the start.
     EXPECT_EQ(contentOf(marker()), second.filePath.toUtf8());
-    EXPECT_EQ(m_database->customSelect(QStringLiteral("SELECT COUNT(*) FROM backups WHERE backup_type = 'pre_restore'"))
-                  .front()
-                  .at(0)
-                  .toInt(),
-              2);
+    EXPECT_EQ(BackupService::pendingRestore(directories()), std::optional<QString>(second.filePath));
+    EXPECT_EQ(m_database->backups().select().size(), 2U);
     EXPECT_FALSE(QFile::exists(marker() + QStringLiteral(".tmp")));
+
+    // Recorded after the restore was chosen, still unfolded in the journal when the run ends.
+    m_database->customStatement(QStringLiteral("UPDATE organizations SET name = 'Tapé après' WHERE id = ?"), { shop });
+    m_service.reset();
+    m_database.reset();
+    const QString keyText = DatabaseKeyStore(directories()).keyTextFor(QString::fromLatin1(key));
+    BackupService::applyPendingRestore(directories(), keyText);
+    m_database = openDatabase();
+    const BackupService::StartSettling settled = BackupService::settleAtStart(*m_database, directories());
+    EXPECT_EQ(m_database->connection().selectValue(QStringLiteral("SELECT name FROM organizations WHERE id = ?"), { shop }),
+              QVariant(QStringLiteral("Avant")));
+    EXPECT_FALSE(BackupService::pendingRestore(directories()));
+
+    const std::vector<Backup> safety =
+        m_database->backups().select(QStringLiteral("backup_type = 'pre_restore'"));
+    ASSERT_EQ(safety.size(), 1U);
+    m_service = std::make_unique<BackupService>(*m_database, directories(), QString::fromLatin1(key));
+    const QString safetyFile = service().fileOf(safety.front());
+    EXPECT_TRUE(service().verify(safety.front()));
+    EXPECT_EQ(modeOf(safetyFile), 0600);
+    {
+        SqliteHandle copy = openEncrypted(safetyFile, keyText, /*readOnly=*/true);
+        sqlite3_stmt* statement = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(copy.get(), "SELECT name FROM organizations", -1, &statement, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+        EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))),
+                  QStringLiteral("Tapé après"));
+        sqlite3_finalize(statement);
+    }
+    EXPECT_EQ(settled.restoredCopy, QFileInfo(second.filePath).fileName());
+    EXPECT_EQ(settled.safetyCopy, safetyFile);
+    EXPECT_EQ(BackupService::restoredNoticeOf(*m_database),
+              std::optional<QString>(BackupService::restoredNotice(settled.restoredCopy, safetyFile)));
+
+    // The next start applies nothing and copies nothing.
+    m_service.reset();
+    m_database.reset();
+    BackupService::applyPendingRestore(directories(), keyText);
+    m_database = openDatabase();
+    EXPECT_TRUE(BackupService::settleAtStart(*m_database, directories()).restoredCopy.isEmpty());
+    EXPECT_EQ(m_database->backups().select(QStringLiteral("backup_type = 'pre_restore'")).size(), 1U);
+    m_service = std::make_unique<BackupService>(*m_database, directories(), QString::fromLatin1(key));
 }
 
 TEST_F(BackupServiceTest, ImportsACopyOfThisComputerAndOfAnotherWithItsRecoveryKey)

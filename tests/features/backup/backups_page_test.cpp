@@ -18,6 +18,7 @@
 #include "features/backup/presentation/recovery_key_dialog.h"
 
 #include "core/i18n/app_language.h"
+#include "core/platform/host_platform.h"
 #include "core/synchronization/sync_service.h"
 #include "shared/widgets/active_switch.h"
 #include "shared/widgets/list_table.h"
@@ -331,6 +332,19 @@ TEST_F(BackupsPageTest, TheRecoveryKeyDialogShowsAndCopiesTheKey)
     dialog.copyButton()->click();
     EXPECT_EQ(QApplication::clipboard()->text(), dialog.keyLabel()->text());
     EXPECT_EQ(noticeText(), QStringLiteral("Clé copiée."));
+
+    // It speaks of the system it runs on: Windows only on Windows.
+    const QString explanation = dialog.findChild<QLabel*>(QStringLiteral("recoveryKeyExplanation"))->text();
+    EXPECT_EQ(explanation, recoveryKeyExplanation(hostPlatformName()));
+    EXPECT_EQ(explanation.contains(QStringLiteral("Windows")), hostPlatformName() == QLatin1String("windows"));
+    EXPECT_TRUE(recoveryKeyExplanation(QStringLiteral("windows")).contains(QStringLiteral("ce compte Windows")));
+    EXPECT_TRUE(recoveryKeyExplanation(QStringLiteral("windows")).contains(QStringLiteral("réinstallation de Windows")));
+    for (const char* other : { "linux", "darwin" }) {
+        const QString text = recoveryKeyExplanation(QString::fromLatin1(other));
+        EXPECT_FALSE(text.contains(QStringLiteral("Windows"))) << other;
+        EXPECT_TRUE(text.contains(QStringLiteral("ce compte utilisateur"))) << other;
+        EXPECT_TRUE(text.contains(QStringLiteral("réinstallation du système"))) << other;
+    }
 }
 
 TEST_F(BackupsPageTest, TheOnlineDialogOfAnUnlinkedComputerSaysToLinkItFirst)
@@ -401,7 +415,8 @@ TEST_F(BackupsPageTest, Pictures)
         I18n::setCurrent(language);
         const QString suffix = language == AppLanguage::fr ? QStringLiteral("fr") : QStringLiteral("en");
         BackupsPage* page = openPage();
-        ASSERT_TRUE(waitUntil([&] { return page->rows().size() == 6; }));
+        // The restore makes its safety copy at the next start, not yet.
+        ASSERT_TRUE(waitUntil([&] { return page->rows().size() == 5; }));
         saveScreenshot(m_window.get(), QStringLiteral("backups_page_%1.png").arg(suffix));
 
         CloudBackupDialog dialog(context(), m_window.get());

@@ -204,7 +204,8 @@ protected:
         const Backup imported = m_b->backups().importFile(session, copy, DatabaseKeyStore::formatRecovery(QString::fromLatin1(keyOfA)));
         const QString nameOfA =
             m_a->database().connection().selectValue(QStringLiteral("SELECT device_name FROM devices WHERE is_current = 1")).toString();
-        EXPECT_EQ(m_b->backups().otherComputerOf(imported), std::optional<QString>(nameOfA)) << "the restore question names A";
+        EXPECT_EQ(m_b->backups().otherComputerOf(imported), std::optional<QString>(QStringLiteral("Poste P01")))
+            << "the restore question names A as every screen does, not " << nameOfA.toStdString();
         m_b->backups().scheduleRestore(session, imported, takesOver);
         m_b->restart(offline);
     }

@@ -12,6 +12,7 @@
 #include "features/auth/data/auth_service.h"
 #include "features/backup/data/cloud_service.h"
 
+#include "core/database/app_settings.h"
 #include "core/database/database_key_store.h"
 #include "core/database/encrypted_file.h"
 #include "core/database/open_database_connection.h"
@@ -79,6 +80,9 @@ protected:
         EXPECT_TRUE(waitUntil([this] { return qobject_cast<OstrelApp*>(m_host->root()) != nullptr; }));
         EXPECT_FALSE(QFile::exists(BackupService::restoreMarker(directories())));
         EXPECT_EQ(digestsOfA.at(QStringLiteral("organizations")).first, 1);
+        // The first screen says which copy came back; once that is seen, the database is A's.
+        EXPECT_TRUE(BackupService::restoredNoticeOf(b().database()).has_value());
+        AppSettings(b().database()).remove(BackupService::restoredKey);
         TableDigests digestsOfB = tableDigests(b().database());
         for (const QString& table : keptByB + QStringList { QStringLiteral("backups") }) {
             digestsOfA.erase(table);

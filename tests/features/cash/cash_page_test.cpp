@@ -18,6 +18,7 @@
 #include "core/providers/app_context.h"
 #include "core/router/app_router.h"
 #include "core/security/session_notifier.h"
+#include "core/platform/host_platform.h"
 #include "core/utils/ids.h"
 #include "features/cash/data/cash_service.h"
 #include "features/cash/presentation/pages/cash_history.h"
@@ -311,9 +312,11 @@ TEST_F(CashPageTest, TheHistoryNamesTheComputerOfEachClosedSession)
 {
     const AppSession& session = m_context->requireSession();
     AppDatabase& database = m_context->database();
-    const QString here = database.connection().selectValue(QStringLiteral("SELECT device_name FROM devices WHERE id = ?"),
-                                                           {session.deviceId}).toString();
-    ASSERT_FALSE(here.isEmpty());
+    // This computer stored under its host name, as earlier set-ups did: it is named by its short
+    // code, as on every other screen, and its sessions carry that name to the other computers.
+    database.customStatement(QStringLiteral("UPDATE devices SET device_name = ? WHERE id = ?"),
+                             {networkHostName().value_or(QStringLiteral("Poste principal")), session.deviceId});
+    const QString here = QStringLiteral("Poste ") + session.deviceShortCode;
     const QDateTime now = QDateTime::currentDateTime();
     const auto closedAt = [&](int minutesAgo, const QString& device, const std::optional<QString>& name) {
         const QString registerId = database.connection().selectValue(QStringLiteral("SELECT id FROM cash_registers")).toString();
@@ -329,7 +332,8 @@ TEST_F(CashPageTest, TheHistoryNamesTheComputerOfEachClosedSession)
     };
     {
         FixedClock clock(now.addSecs(-30 * 60));
-        cash().open(session, 0);
+        const CashSession opened = cash().open(session, 0);
+        EXPECT_EQ(opened.deviceName, std::optional<QString>(here));
         cash().close(session, 0);
     }
     closedAt(10, newId(), QStringLiteral("Caisse 2"));

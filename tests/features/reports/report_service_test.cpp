@@ -236,6 +236,22 @@ TEST_F(ReportServiceTest, TheStockReportOfTheMonthMatchesTheShop)
                                                               { QStringLiteral("Dépôt"), 2, 4200 } }));
 }
 
+TEST_F(ReportServiceTest, ABatchEntryOfStockIsNoPurchaseReceivedButAStockEntry)
+{
+    // A pharmacy batch received on 7 May: 5 units at 1 200, a movement of the purchase type that
+    // names its batch, not a purchase.
+    m_database->customStatement(
+        QStringLiteral("INSERT INTO stock_movements (id, establishment_id, warehouse_id, product_id, movement_type, "
+                       "reference_type, reference_id, quantity_in, quantity_out, unit_cost, movement_date, user_id) "
+                       "SELECT 'lot-1', establishment_id, warehouse_id, product_id, 'purchase', 'pharmacy_batch', 'lot-1', "
+                       "5000, 0, 1200, ?, user_id FROM stock_movements WHERE movement_type = 'purchase'"),
+        { at(5, 7) });
+    ReportService reports(*m_database);
+    EXPECT_EQ(reports.build(m_session, may()).purchasesReceived, 18000);
+    const StockReport stock = reports.stock(m_session, may());
+    EXPECT_TRUE(stock.movements.contains(MovementSummary { QStringLiteral("Achat"), 2, 25000, 0, 26000, 0 }));
+}
+
 TEST_F(ReportServiceTest, WithoutTheRightNothingIsComputed)
 {
     AppSession withoutRight = m_session;

@@ -479,8 +479,10 @@ TEST_F(StaffPageTest, APayrollDayByKeyboard)
     EXPECT_TRUE(waitUntil([lines] { return lines->hasFocus(); }, std::chrono::seconds(5)));
 }
 
-TEST_F(StaffPageTest, ThePayslipButtonOpensTheMonthsPdfWithoutLaunchingAnything)
+TEST_F(StaffPageTest, ThePayslipButtonSavesTheMonthsPdfBesideTheOtherDocumentsAndOpensIt)
 {
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(pathOf(QStringLiteral("home"))));
     std::vector<QUrl> opened;
     DesktopLauncher::recordInstead([&opened](const QUrl& target) {
         opened.push_back(target);
@@ -492,14 +494,14 @@ TEST_F(StaffPageTest, ThePayslipButtonOpensTheMonthsPdfWithoutLaunchingAnything)
     ASSERT_EQ(payroll->list()->rowCount(), 1);
     clickLinePart(*payroll->list(), 0, CardLinePart::control);
     DesktopLauncher::recordInstead({});
+    qputenv("HOME", savedHome);
     ASSERT_EQ(opened.size(), 1U);
-    EXPECT_EQ(QFileInfo(opened.front().toLocalFile()).fileName(), QStringLiteral("Bulletin-Awa_Diallo-2026-03.pdf"));
+    // In the documents' folder, as quotes and invoices are, not only in a temporary folder.
+    EXPECT_EQ(opened.front().toLocalFile(),
+              pathOf(QStringLiteral("home/Documents/OStrel/Paie/Bulletin-Awa_Diallo-2026-03.pdf")));
     QFile file(opened.front().toLocalFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
-    // The shared folder of opened documents is left as it was found.
-    file.close();
-    EXPECT_TRUE(file.remove());
 }
 
 TEST_F(StaffPageTest, AdvancesAreGivenThroughTheDialogAndShowWhetherTheyWereWithheld)

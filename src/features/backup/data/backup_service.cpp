@@ -17,11 +17,14 @@
 #include "core/database/encrypted_file.h"
 #include "core/database/schema.h"
 #include "core/errors/file_system_error.h"
+#include "core/platform/computer_name.h"
 #include "core/platform/private_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <nlohmann/json.hpp>
 
 #include <sqlite3.h>
 
@@ -88,6 +91,57 @@ void copyThroughConnection(DatabaseConnection& connection, const QString& key, c
     }
 }
 
+// The note that a start applied a restore: which copy came back and where the state before it
+// was kept, read once the database is open (settleAtStart) to say so on the first screen.
+QString restoreDoneNote(const AppDirectories& directories)
+{
+    return QDir(directories.data()).filePath(QStringLiteral("restore.done"));
+}
+
+// The safety copy taken at start, just before a restore replaces the database: the live file
+// with every committed change folded into it, registered by its card (the database is not open
+// yet; the list takes the card at this start). Nothing when there is no live file.
+std::optional<QString> takeSafetyCopy(const AppDirectories& directories, const std::optional<QString>& keyText)
+{
+    const QString database = directories.databaseFile();
+    if (!QFileInfo(database).isFile())
+        return std::nullopt;
+    if (keyText) {
+        // A file that does not open with the key is still copied as it stands: the restore may be
+        // what mends it.
+        try {
+            DatabaseConnection connection([database] { return database; }, *keyText);
+            connection.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        } catch (const std::exception&) {
+        }
+    }
+    const QString folder = directories.backups();
+    BackupFiles::ensurePrivateFolder(folder);
+    BackupFiles::removeLeftovers(folder);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString path = BackupFiles::freeName(folder, QStringLiteral("ostrel-"), now);
+    const QString partial = path + BackupFiles::partialSuffix;
+    try {
+        BackupFiles::copyInto(database, partial);
+        Backup row;
+        row.id = newId();
+        row.backupType = QStringLiteral("pre_restore");
+        row.filePath = path;
+        row.fileSize = QFileInfo(partial).size();
+        row.checksum = BackupFiles::sha256Of(partial);
+        const QDateTime utc = now.toUTC();
+        row.createdAt = utc.addMSecs(-utc.time().msec());
+        row.status = QStringLiteral("completed");
+        BackupIndex::writeCard(row);
+        BackupFiles::renameOver(partial, path);
+    } catch (...) {
+        QFile::remove(partial);
+        QFile::remove(BackupIndex::cardOf(path));
+        throw;
+    }
+    return path;
+}
+
 } // namespace
 
 Backup BackupService::copyRow(const AppSession* session, const QString& path, const QString& kind) const
@@ -135,6 +189,15 @@ void BackupService::applyPendingRestore(const AppDirectories& directories, const
         // This computer's identity is noted before its database goes (see RestoreIdentity).
         if (keyText)
             RestoreIdentity::capture(directories, *keyText, takesOver);
+        // The state before the restore, with all that was typed since it was chosen, is copied
+        // first; a start interrupted after that copy does not copy the restored file again.
+        const QString done = restoreDoneNote(directories);
+        if (!QFileInfo(done).isFile()) {
+            const std::optional<QString> safety = takeSafetyCopy(directories, keyText);
+            nlohmann::ordered_json note = { { "restored", QFileInfo(copy).fileName().toStdString() },
+                                            { "safety", safety ? safety->toStdString() : std::string() } };
+            BackupFiles::writeWhole(done, QByteArray::fromStdString(note.dump()));
+        }
         const QString database = directories.databaseFile();
         // The copy goes in beside the live file first; the old journal files go before the
         // rename so that they are never read against the restored file.
@@ -156,6 +219,26 @@ BackupService::StartSettling BackupService::settleAtStart(AppDatabase& database,
         outcome.setAside = BackupIndex::settle(database, directories.backups(), /*rebuild=*/false);
     if (!outcome.setAside.isEmpty())
         AppSettings(database).write(setAsideKey, BackupIndex::setAsideNotice(outcome.setAside));
+    const QString done = restoreDoneNote(directories);
+    if (QFileInfo(done).isFile()) {
+        QFile file(done);
+        nlohmann::json note = file.open(QIODevice::ReadOnly)
+                                  ? nlohmann::json::parse(file.readAll().toStdString(), nullptr, false)
+                                  : nlohmann::json();
+        file.close();
+        const auto text = [&note](const char* key) {
+            return note.is_object() && note.contains(key) && note[key].is_string()
+                       ? QString::fromStdString(note[key].get<std::string>())
+                       : QString();
+        };
+        outcome.restoredCopy = text("restored");
+        outcome.safetyCopy = text("safety");
+        // The names, not the sentence: it is said in the language of the screen that shows it.
+        const nlohmann::ordered_json kept = { { "restored", outcome.restoredCopy.toStdString() },
+                                              { "safety", outcome.safetyCopy.toStdString() } };
+        AppSettings(database).write(restoredKey, QString::fromStdString(kept.dump()));
+        BackupFiles::removeIfPresent(done);
+    }
     return outcome;
 }
 
@@ -308,9 +391,10 @@ bool BackupService::verify(const Backup& row) const
 void BackupService::scheduleRestore(const AppSession& session, const Backup& row, bool takesOver)
 {
     session.require(QStringLiteral("backup.validate"));
+    // The safety copy is taken at the next start, in this person's name.
+    session.require(QStringLiteral("backup.create"));
     if (!verify(row))
         throw BusinessException(tr(QStringLiteral("Sauvegarde introuvable ou altérée.")));
-    create(&session, QStringLiteral("pre_restore"));
 
     // Written whole beside the marker and renamed over it: never left truncated.
     QString content = fileOf(row);
@@ -319,18 +403,59 @@ void BackupService::scheduleRestore(const AppSession& session, const Backup& row
     BackupFiles::writeWhole(restoreMarker(m_directories), content.toUtf8());
 }
 
+QString BackupService::restoredNotice(const QString& restoredCopy, const QString& safetyCopy)
+{
+    if (safetyCopy.isEmpty())
+        return tr(QStringLiteral("Sauvegarde « {a} » restaurée."), { { QStringLiteral("a"), restoredCopy } });
+    return tr(QStringLiteral("Sauvegarde « {a} » restaurée. L'état d'avant la restauration est gardé dans la copie de "
+                             "sécurité « {b} »."),
+              { { QStringLiteral("a"), restoredCopy }, { QStringLiteral("b"), QDir::toNativeSeparators(safetyCopy) } });
+}
+
+std::optional<QString> BackupService::restoredNoticeOf(AppDatabase& database)
+{
+    const std::optional<QString> kept = AppSettings(database).read(restoredKey);
+    if (!kept || kept->isEmpty())
+        return std::nullopt;
+    const nlohmann::json note = nlohmann::json::parse(kept->toStdString(), nullptr, false);
+    const auto text = [&note](const char* key) {
+        return note.is_object() && note.contains(key) && note[key].is_string()
+                   ? QString::fromStdString(note[key].get<std::string>())
+                   : QString();
+    };
+    if (text("restored").isEmpty())
+        return std::nullopt;
+    return restoredNotice(text("restored"), text("safety"));
+}
+
+std::optional<QString> BackupService::pendingRestore(const AppDirectories& directories)
+{
+    QFile file(restoreMarker(directories));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString content = QString::fromUtf8(file.readAll());
+    const qsizetype lineEnd = content.indexOf(QLatin1Char('\n'));
+    const QString copy = lineEnd < 0 ? content : content.left(lineEnd);
+    if (copy.isEmpty())
+        return std::nullopt;
+    return copy;
+}
+
 std::optional<QString> BackupService::otherComputerOf(const Backup& row)
 {
     try {
         SqliteHandle copy = openEncrypted(fileOf(row), ownKeyText(), /*readOnly=*/true);
         sqlite3_stmt* statement = nullptr;
         std::optional<std::pair<QString, QString>> origin;
-        if (sqlite3_prepare_v2(copy.get(), "SELECT id, device_name FROM devices WHERE is_current = 1 LIMIT 1", -1, &statement,
-                               nullptr)
+        if (sqlite3_prepare_v2(copy.get(), "SELECT id, device_name, short_code FROM devices WHERE is_current = 1 LIMIT 1", -1,
+                               &statement, nullptr)
                 == SQLITE_OK
-            && sqlite3_step(statement) == SQLITE_ROW)
-            origin = std::pair(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))),
-                               QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))));
+            && sqlite3_step(statement) == SQLITE_ROW) {
+            const auto text = [statement](int column) {
+                return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+            };
+            origin = std::pair(text(0), shownComputerName(text(1), text(2)));
+        }
         sqlite3_finalize(statement);
         if (!origin)
             return std::nullopt;

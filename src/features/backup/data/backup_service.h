@@ -119,10 +119,11 @@ public:
     // at every start (BackupIndex::settle).
     Backup importFile(const AppSession& session, const QString& sourcePath, const std::optional<QString>& recoveryKey);
 
-    // Makes a "pre_restore" copy (as `create`), then writes the row's path as the content of
-    // "restore.pending", replacing an earlier marker, followed by a line "remplace" when
-    // `takesOver`: this computer then takes over the identity and numbering of the copy's
-    // computer (see RestoreIdentity). The restore happens at the next start.
+    // Writes the row's path as the content of "restore.pending", replacing an earlier marker,
+    // followed by a line "remplace" when `takesOver`: this computer then takes over the identity
+    // and numbering of the copy's computer (see RestoreIdentity). The restore happens at the next
+    // start, which first takes the "pre_restore" safety copy (see applyPendingRestore), so that
+    // what is recorded between now and then is kept in it.
     // Refuses, writing no marker:
     //   - the session lacks "backup.validate", then "backup.create" (the safety copy):
     //     PermissionDeniedException;
@@ -149,11 +150,18 @@ public:
 
     const AppDirectories& directories() const { return m_directories; }
 
+    // The copy that a restore chosen in this run or an earlier one will bring back at the next
+    // start (the first line of "restore.pending"), or nothing when none waits.
+    static std::optional<QString> pendingRestore(const AppDirectories& directories);
+
     // Applies a restore chosen at the previous run: when "restore.pending" in the data folder
-    // names an existing file, that file replaces the database (its "-wal" and "-shm" companions
-    // removed), the identity of this computer noted first when `keyText` (the live file's key
-    // statement text) is given; the marker is removed in every case, once the restored file and
-    // its folder are synced to the disk. The live file is replaced only by renaming a complete,
+    // names an existing file, the identity of this computer is noted first when `keyText` (the
+    // live file's key statement text) is given; then the live database, its committed changes
+    // folded in, is copied as a "pre_restore" copy of the backups folder (listed from its card
+    // at this start), and "restore.done" notes which copy came back and where that safety copy
+    // is (a start interrupted after it copies nothing again); then that file replaces the
+    // database (its "-wal" and "-shm" companions removed); the marker is removed in every case,
+    // once the restored file and its folder are synced to the disk. The live file is replaced only by renaming a complete,
     // synced copy over it, so a failed copy or a power cut leaves the database as it was.
     // Throws FileSystemError when the marker cannot be read or a file cannot be copied, replaced
     // or removed.
@@ -163,12 +171,25 @@ public:
     // (RestoreIdentity::finish), else brings the backups list in line with the folder
     // (BackupIndex::settle). Cards that could not be read are set aside, the sentence saying so
     // kept under setAsideKey until the backups screen has shown it once.
+    // A start that applied a restore keeps the names of the copy brought back and of the safety
+    // copy under restoredKey (JSON), until the first screen's line, which says so
+    // (restoredNoticeOf), is dismissed.
     struct StartSettling {
         bool restored = false;
         QStringList setAside;
+        // The file name of the copy brought back and the full path of the safety copy; empty
+        // when this start applied no restore.
+        QString restoredCopy;
+        QString safetyCopy;
     };
     static StartSettling settleAtStart(AppDatabase& database, const AppDirectories& directories);
     static inline const QString setAsideKey = QStringLiteral("backup.cards_set_aside");
+    static inline const QString restoredKey = QStringLiteral("backup.restored_notice");
+    // "Sauvegarde « <copy> » restaurée. L'état d'avant la restauration est gardé dans la copie de
+    // sécurité « <path> »." (the second sentence only when a safety copy was made).
+    static QString restoredNotice(const QString& restoredCopy, const QString& safetyCopy);
+    // That sentence for what restoredKey keeps in `database`; nothing when it keeps nothing.
+    static std::optional<QString> restoredNoticeOf(AppDatabase& database);
 
     // The marker's second line when the computer takes over the copy's identity.
     static QString takeOverWord() { return QStringLiteral("remplace"); }

@@ -41,3 +41,16 @@ QString gibibytesText(qint64 bytes)
     const qint64 tenths = (bytes * 10 + gibibyte / 2) / gibibyte;
     return QStringLiteral("%1,%2").arg(tenths / 10).arg(tenths % 10);
 }
+
+QString recoveryKeyExplanation(const QString& platform)
+{
+    if (platform == QLatin1String("windows"))
+        return tr(QStringLiteral(
+            "Les données sont chiffrées avec une clé propre à ce poste et à ce compte Windows. Notez cette clé et "
+            "conservez-la en lieu sûr, hors de l'ordinateur : elle est indispensable pour restaurer une sauvegarde sur un "
+            "autre poste ou après une réinstallation de Windows."));
+    return tr(QStringLiteral(
+        "Les données sont chiffrées avec une clé propre à ce poste et à ce compte utilisateur. Notez cette clé et "
+        "conservez-la en lieu sûr, hors de l'ordinateur : elle est indispensable pour restaurer une sauvegarde sur un "
+        "autre poste ou après une réinstallation du système."));
+}

@@ -21,3 +21,9 @@ QString cloudSizeText(qint64 bytes);
 // A size in gibibytes to one decimal with a decimal comma, rounded halves up, without its unit
 // (35,433,480,192 bytes "33,0"): the import's refusals put it in their sentences.
 QString gibibytesText(qint64 bytes);
+
+// What the recovery-key dialog says of the key, for the system `platform` runs on (the value of
+// hostPlatformName: "windows", "linux"…), translated: the key is bound to this computer and to
+// the Windows account on Windows, to the user's account elsewhere; it is needed after a
+// reinstallation of that system.
+QString recoveryKeyExplanation(const QString& platform);

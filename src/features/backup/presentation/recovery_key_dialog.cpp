@@ -1,6 +1,9 @@
 #include "features/backup/presentation/recovery_key_dialog.h"
 
+#include "features/backup/domain/backup_texts.h"
+
 #include "core/i18n/translation.h"
+#include "core/platform/host_platform.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/fixed_pitch_font.h"
 #include "shared/widgets/app_icons.h"
@@ -39,10 +42,8 @@ RecoveryKeyDialog::RecoveryKeyDialog(const QString& recoveryKey, QWidget* parent
     icon->setPixmap(appIcon(AppIconKind::lock, theme.primary()).pixmap(24, 24));
     auto* title = new QLabel(::tr(QStringLiteral("Clé de secours de la base")));
     title->setProperty("role", "title");
-    auto* explanation = new QLabel(::tr(QStringLiteral(
-        "Les données sont chiffrées avec une clé propre à ce poste et à ce compte Windows. Notez cette clé et conservez-la "
-        "en lieu sûr, hors de l'ordinateur : elle est indispensable pour restaurer une sauvegarde sur un autre poste ou "
-        "après une réinstallation de Windows.")));
+    auto* explanation = new QLabel(recoveryKeyExplanation(hostPlatformName()));
+    explanation->setObjectName(QStringLiteral("recoveryKeyExplanation"));
     explanation->setWordWrap(true);
     m_key->setObjectName(QStringLiteral("recoveryKeyText"));
     m_key->setFont(keyFont());

@@ -1,5 +1,7 @@
 #include "features/cash/data/cash_service.h"
 
+#include "core/platform/computer_name.h"
+
 #include "core/database/watched_query.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
@@ -75,10 +77,13 @@ CashSession CashService::open(const AppSession& session, qint64 openingFloat)
         values.createdAt = now;
         values.updatedAt = now;
         values.deviceId = std::optional<QString>(session.deviceId);
-        const QVariant computer =
-            m_database.connection().selectValue(QStringLiteral("SELECT device_name FROM devices WHERE id = ?"), { session.deviceId });
-        if (computer.isValid() && !computer.isNull() && !computer.toString().trimmed().isEmpty())
-            values.deviceName = std::optional<QString>(computer.toString().trimmed());
+        // The session carries its computer's name as people see it, for the other computers' lists.
+        const std::vector<SqlRow> computer = m_database.customSelect(
+            QStringLiteral("SELECT device_name, short_code FROM devices WHERE id = ?"), { session.deviceId });
+        if (!computer.empty())
+            values.deviceName = std::optional<QString>(shownComputerName(
+                computer.front().value(QStringLiteral("device_name")).toString(),
+                computer.front().value(QStringLiteral("short_code")).toString()));
         const CashSession opened = m_writes.insert(m_database.cashSessions(), values, session.deviceId, entitySession);
         m_logger.log(session, QStringLiteral("cash_open"), entitySession,
                      { .entityId = opened.id,

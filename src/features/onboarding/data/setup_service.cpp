@@ -78,7 +78,7 @@ void SetupService::requireNotConfigured() const
 
 QString SetupService::deviceName()
 {
-    return networkHostName().value_or(tr(QStringLiteral("Poste principal")));
+    return QStringLiteral("Poste ") + firstDeviceShortCode;
 }
 
 QString SetupService::setup(const SetupRequest& request)

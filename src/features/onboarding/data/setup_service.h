@@ -70,7 +70,9 @@ public:
     // The password is hashed before the transaction opens, so the slow hash holds no lock.
     QString setup(const SetupRequest& request);
 
-    // The name proposed for this computer: its network host name, or "Poste principal".
+    // The name this computer is stored under at the set-up, where nobody names it: "Poste P01"
+    // (its short code), shown as every computer without a name of its own is
+    // (shownComputerName); never the system's host name, which people never chose.
     static QString deviceName();
 
 private:

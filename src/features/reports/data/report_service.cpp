@@ -541,10 +541,13 @@ PeriodReport ReportService::periodFigures(const AppSession& session, const Repor
     }
 
     // 8. Losses and receipts from suppliers, from the index of the movements of those types
-    //    (idx_stock_mov_est_flows, whose condition this statement repeats word for word).
+    //    (idx_stock_mov_est_flows, whose condition this statement repeats word for word). Only the
+    //    entries of a purchase are purchases received: a pharmacy batch's entry (of the same
+    //    type) is a stock entry, counted with the stock report's entries, not here.
     const SqlRow stockFlows = db.select(QStringLiteral(
         "SELECT COALESCE(SUM(CASE WHEN movement_type = 'loss' THEN quantity_out * unit_cost ELSE 0 END),0) AS loss, "
-        "COALESCE(SUM(CASE WHEN movement_type = 'purchase' THEN quantity_in * unit_cost WHEN movement_type = "
+        "COALESCE(SUM(CASE WHEN movement_type = 'purchase' AND reference_type = 'purchase' THEN quantity_in * unit_cost "
+        "WHEN movement_type = "
         "'return_out' THEN -quantity_out * unit_cost ELSE 0 END),0) AS received FROM stock_movements WHERE "
         "establishment_id = ?1 AND movement_type IN ('loss', 'purchase', 'return_out') AND movement_date >= ?2 AND "
         "movement_date < ?3"), bounds).front();

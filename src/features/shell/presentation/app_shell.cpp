@@ -1,6 +1,9 @@
 #include "features/shell/presentation/app_shell.h"
 
+#include "core/database/app_database.h"
+#include "core/database/database_connection.h"
 #include "core/i18n/translation.h"
+#include "core/platform/computer_name.h"
 #include "core/modules/module_registry.h"
 #include "core/providers/app_context.h"
 #include "core/providers/enabled_modules.h"
@@ -210,7 +213,15 @@ void AppShell::rebuildFrame()
     m_sidebar->setEntries(entries, m_location);
 
     m_shopName->setText(session->establishment.name);
-    m_computer->setText(::tr(QStringLiteral("Poste {a}"), {{QStringLiteral("a"), session->deviceShortCode}}));
+    // Named as on every other screen: its own name, else "Poste P01".
+    QVariant computerName;
+    try {
+        computerName = m_context.database().connection().selectValue(
+            QStringLiteral("SELECT device_name FROM devices WHERE id = ?"), { session->deviceId });
+    } catch (...) {
+    }
+    m_computer->setText(shownComputerName(computerName.isNull() ? std::nullopt : std::optional<QString>(computerName.toString()),
+                                          session->deviceShortCode));
     m_account->setText(session->user.fullName);
     m_account->setIcon(avatar(session->user.fullName));
 

@@ -41,3 +41,6 @@ QByteArray payslipPdf(const PayslipDraft& draft, const PdfFonts& assets, const C
 
 // "Bulletin-<name>-<YYYY-MM>.pdf".
 QString payslipFileName(const PayslipDraft& draft);
+
+// The documents' folder where payslips are saved: Documents/OStrel/Paie.
+inline const QString payslipFolderName = QStringLiteral("Paie");

@@ -225,7 +225,9 @@ void PayrollTab::openPdf(const PayslipDraft& draft)
     runGuarded(this, [&] {
         const AppSession& session = m_context.requireSession();
         const PdfFonts assets = loadPdfAssets(m_context.database(), session.organization.name);
-        openBytes(payslipPdf(draft, assets, currentCurrency(&session), session.establishment.name, session.organization.name),
-                  payslipFileName(draft));
+        // Kept beside the other documents (quotes, invoices), then opened.
+        saveDocument(payslipFolderName,
+                     payslipFileName(draft),
+                     payslipPdf(draft, assets, currentCurrency(&session), session.establishment.name, session.organization.name));
     });
 }

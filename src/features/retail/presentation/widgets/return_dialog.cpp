@@ -14,6 +14,7 @@
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
+#include "shared/widgets/screen_room.h"
 #include "shared/widgets/session_money.h"
 
 #include <QCheckBox>
@@ -322,9 +323,14 @@ void ReturnDialog::buildSale()
     bottom->addLayout(amountColumn);
     m_saleLayout->addLayout(bottom);
     m_saleBox->show();
-    // As tall as the sale needs, up to a height that fits a small screen; beyond, it scrolls.
-    m_scroll->setMinimumHeight(std::min(m_scroll->widget()->sizeHint().height(), 540));
-    resize(sizeHint().expandedTo(size()));
+    // As tall as the sale needs, up to what the screen it opens on holds with the heading and the
+    // buttons; beyond, the lines scroll. A sale found once the dialog is shown keeps it whole.
+    m_scroll->setMinimumHeight(120);
+    const int around = minimumSizeHint().height() - 120;
+    const int room = roomHeightFor(this) - around;
+    m_scroll->setMinimumHeight(std::max(120, std::min(m_scroll->widget()->sizeHint().height(), room)));
+    resize(QSize(std::max(width(), sizeHint().width()), std::max(height(), minimumSizeHint().height())));
+    keepOnScreen(this);
 }
 
 void ReturnDialog::refresh()

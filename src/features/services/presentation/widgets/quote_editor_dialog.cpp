@@ -17,6 +17,7 @@
 #include "shared/widgets/day_field.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
+#include "shared/widgets/screen_room.h"
 #include "shared/widgets/session_money.h"
 
 #include <QHBoxLayout>
@@ -27,6 +28,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 QuoteEditorDialog::QuoteEditorDialog(AppContext& context, const std::optional<QuoteView>& existing, QWidget* parent)
     : StandardDialog(existing ? ::tr(QStringLiteral("Devis {a}"), { { QStringLiteral("a"), existing->quote.quoteNumber } })
@@ -55,34 +58,45 @@ QuoteEditorDialog::QuoteEditorDialog(AppContext& context, const std::optional<Qu
     bold.setBold(true);
     m_estimate->setFont(bold);
 
-    auto* content = new QWidget;
-    content->setFixedWidth(860);
-    auto* form = new QVBoxLayout(content);
+    // The customer and subject above, the conditions, the global discount and the total below,
+    // always in view: only the lines scroll, as many as the screen holds being shown.
+    auto* head = new QWidget(this);
+    auto* headLayout = new QVBoxLayout(head);
+    headLayout->setContentsMargins(0, 0, 0, 0);
     auto* first = new QHBoxLayout;
     first->addWidget(m_picker, 3);
     first->addWidget(m_valid, 2);
-    form->addLayout(first);
-    form->addWidget(new QLabel(::tr(QStringLiteral("Objet *")), content));
-    form->addWidget(m_title);
-    form->addWidget(m_lines);
+    headLayout->addLayout(first);
+    headLayout->addWidget(new QLabel(::tr(QStringLiteral("Objet *")), head));
+    headLayout->addWidget(m_title);
+    body()->addWidget(head);
+
+    m_linesScroll = new QScrollArea(this);
+    m_linesScroll->setObjectName(QStringLiteral("quoteLinesScroll"));
+    m_linesScroll->setWidgetResizable(true);
+    m_linesScroll->setFrameShape(QFrame::NoFrame);
+    m_linesScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_linesScroll->setWidget(m_lines);
+    m_linesScroll->setMinimumWidth(880);
+    body()->addWidget(m_linesScroll, 1);
+
+    auto* foot = new QWidget(this);
+    foot->setObjectName(QStringLiteral("quoteFoot"));
+    auto* footLayout = new QVBoxLayout(foot);
+    footLayout->setContentsMargins(0, 0, 0, 0);
     auto* bottom = new QHBoxLayout;
     auto* notesBox = new QVBoxLayout;
-    notesBox->addWidget(new QLabel(::tr(QStringLiteral("Conditions, délais, notes")), content));
+    notesBox->addWidget(new QLabel(::tr(QStringLiteral("Conditions, délais, notes")), foot));
     notesBox->addWidget(m_notes);
     bottom->addLayout(notesBox, 1);
     auto* globalBox = new QVBoxLayout;
-    globalBox->addWidget(new QLabel(::tr(QStringLiteral("Remise globale")), content));
+    globalBox->addWidget(new QLabel(::tr(QStringLiteral("Remise globale")), foot));
     globalBox->addWidget(m_global);
+    globalBox->addStretch(1);
     bottom->addLayout(globalBox);
-    form->addLayout(bottom);
-    form->addWidget(m_estimate);
-    form->addStretch(1);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    scroll->setMinimumSize(880, 460);
-    body()->addWidget(scroll);
+    footLayout->addLayout(bottom);
+    footLayout->addWidget(m_estimate);
+    body()->addWidget(foot);
 
     QPushButton* cancel = addButton(::tr(QStringLiteral("Annuler")), "text", QStringLiteral("cancelButton"));
     m_save = addButton(::tr(QStringLiteral("Enregistrer")), "filled", QStringLiteral("saveQuoteButton"));
@@ -91,6 +105,8 @@ QuoteEditorDialog::QuoteEditorDialog(AppContext& context, const std::optional<Qu
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &QuoteEditorDialog::save);
     connect(m_lines, &LinesEditor::changed, this, &QuoteEditorDialog::refresh);
+    // Once a new line is shown (a row added to a shown form shows after this event).
+    connect(m_lines, &LinesEditor::changed, this, &QuoteEditorDialog::fitLines, Qt::QueuedConnection);
     connect(m_global, &QLineEdit::textChanged, this, &QuoteEditorDialog::refresh);
     connect(m_picker, &CustomerPicker::customerChosen, this, [this](const Customer& customer) { chooseCustomer(customer); });
 
@@ -111,6 +127,20 @@ QuoteEditorDialog::QuoteEditorDialog(AppContext& context, const std::optional<Qu
         m_lines->addLine();
     }
     refresh();
+    fitLines();
+}
+
+void QuoteEditorDialog::fitLines()
+{
+    // As tall as the lines, up to what the screen holds around the rest of the form.
+    constexpr int fewest = 140;
+    m_linesScroll->setMinimumHeight(fewest);
+    const int around = minimumSizeHint().height() - fewest;
+    const int room = roomHeightFor(this) - around;
+    m_linesScroll->setMinimumHeight(std::max(fewest, std::min(m_lines->sizeHint().height() + 2, room)));
+    if (height() < minimumSizeHint().height())
+        resize(width(), minimumSizeHint().height());
+    keepOnScreen(this);
 }
 
 std::optional<ServiceQuote> QuoteEditorDialog::edit(AppContext& context, const std::optional<QuoteView>& existing, QWidget* parent)

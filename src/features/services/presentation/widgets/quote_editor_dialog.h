@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class WatchedQuery;
 
 class QuoteEditorDialog final : public StandardDialog
@@ -46,6 +47,8 @@ public:
 
 private:
     void refresh();
+    // Gives the lines the height they need, up to what the screen holds (see the source).
+    void fitLines();
 
     AppContext& m_context;
     std::optional<QString> m_quoteId;
@@ -53,6 +56,7 @@ private:
     DayField* m_valid;
     QLineEdit* m_title;
     LinesEditor* m_lines;
+    QScrollArea* m_linesScroll = nullptr;
     QPlainTextEdit* m_notes;
     QLineEdit* m_global;
     QLabel* m_estimate;

@@ -62,6 +62,14 @@ WorkOrdersPage::WorkOrdersPage(AppContext& context, QWidget* parent)
                                          ::tr(QStringLiteral("Véhicule")), ::tr(QStringLiteral("Demande")),
                                          ::tr(QStringLiteral("Prévu")), ::tr(QStringLiteral("Montant")),
                                          ::tr(QStringLiteral("Statut")) });
+    // The number, the days, the amount and the status whole; the customer, the vehicle and the
+    // request share what is left.
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setStretchLastSection(false);
+    for (const int column : { 0, 1, 5, 6, 7 })
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    for (const int column : { 2, 3, 4 })
+        header->setSectionResizeMode(column, QHeaderView::Stretch);
     m_stack->addWidget(m_message);
     m_stack->addWidget(m_table);
     bodyLayout->addWidget(m_stack, 1);
@@ -141,7 +149,9 @@ void WorkOrdersPage::redraw()
         }
         QTableWidgetItem* amount = cell(6, formatMoney(session, listedAmount(view)));
         amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        cell(7, ::tr(workOrderLook(view.order.status).label));
+        // The chip shows the status; its cell keeps the text for reading only, not painted under it.
+        QTableWidgetItem* status = cell(7, QString());
+        status->setData(Qt::AccessibleTextRole, ::tr(workOrderLook(view.order.status).label));
         m_table->setCellWidget(row, 7, workOrderChip(view.order.status));
     }
     m_stack->setCurrentWidget(m_table);

@@ -20,7 +20,11 @@ QStringList listTableRows(const QTableWidget& table)
     for (int row = 0; row < table.rowCount(); ++row) {
         QStringList cells;
         for (int column = 0; column < table.columnCount(); ++column)
-            cells << (table.item(row, column) ? table.item(row, column)->text() : QString());
+        {
+            const QTableWidgetItem* item = table.item(row, column);
+            // A cell shown by a widget (a status chip) keeps its text for reading.
+            cells << (!item ? QString() : item->text().isEmpty() ? item->data(Qt::AccessibleTextRole).toString() : item->text());
+        }
         rows << cells.join(QStringLiteral(" | "));
     }
     return rows;
