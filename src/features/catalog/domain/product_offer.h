@@ -22,10 +22,10 @@
 //   purchase lines        x
 //
 // The hotel's nights and tourist tax are billed by its stays (the room charge still adds the tax
-// by hand, and leaves out whatever is coded "NUIT-…", goods of such a reference as well); nothing is bought from a supplier but what is not a service. A medicine is offered
-// wherever an article is: its prescription is asked for where it is added. The quotes, the
-// contracts and the laundry offer every service of the establishment: a salon's service may be
-// quoted, a stay too.
+// by hand, and leaves out whatever is coded "NUIT-…", goods of such a reference as well); nothing
+// is bought from a supplier but what is not a service. A medicine is offered wherever an article
+// is: its prescription is asked for where it is added. The quotes, the contracts and the laundry
+// offer every service of the establishment: a salon's service may be quoted, a stay too.
 
 #include <QString>
 
