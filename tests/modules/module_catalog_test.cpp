@@ -202,7 +202,7 @@ TEST_F(ModuleCatalogTest, EveryLocationIsGovernedByTheLongestCoveringEntry)
         { "/settings", "settings", "Paramètres", "settings.view" },
         { "/restaurant/order/7", "restaurant", "Salle", "restaurant.view" },
         { "/hotel/reservation/7", "hotel", "Réception", "hotel.view" },
-        { "/hotel/reservations", "hotel", "Réservations de chambres", "hotel.view" },
+        { "/hotel/reservations", "hotel", "Réservations", "hotel.view" },
         { "/workshop/order/7", "workshop", "Atelier", "workshop.view" },
         { "/wholesale", "wholesale", "Commande de gros", "wholesale.create" },
         { "/wholesale/deliveries", "wholesale", "Livraisons", "wholesale.view" },

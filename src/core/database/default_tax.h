@@ -1,8 +1,10 @@
 #pragma once
 
 // The tax rate new products of an establishment start with, as chosen when the shop was set up
-// (the setting "default_tax_rate_bp"): the product form, the services made on the spot and the
-// products a trade module creates for its own bills all take it.
+// (the setting "default_tax_rate_bp", one computer's own, never synchronised): the product import
+// takes it, the product form and the services made on the spot show it for a person to confirm.
+// What a trade module creates for its own bills never reads it: made apart on two computers, the
+// same product must be the same row.
 
 #include <QString>
 #include <QtGlobal>

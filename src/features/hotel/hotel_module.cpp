@@ -33,7 +33,7 @@ ModulePointer hotelModule()
             { .label = QStringLiteral("Planning"), .icon = QStringLiteral("calendar_month"),
               .path = QStringLiteral("/hotel/planning"), .permission = QStringLiteral("hotel.view"), .order = 11,
               .section = NavigationSection::business },
-            { .label = QStringLiteral("Réservations de chambres"), .icon = QStringLiteral("event_note"),
+            { .label = QStringLiteral("Réservations"), .icon = QStringLiteral("event_note"),
               .path = QStringLiteral("/hotel/reservations"), .permission = QStringLiteral("hotel.view"),
               .order = 12, .section = NavigationSection::business },
         },

@@ -38,7 +38,7 @@ ModulePointer restaurantModule()
             { .label = QStringLiteral("Fiches techniques"), .icon = QStringLiteral("menu_book"),
               .path = QStringLiteral("/restaurant/recipes"), .permission = QStringLiteral("restaurant.view"),
               .order = 2, .section = NavigationSection::business },
-            { .label = QStringLiteral("Réservations de tables"), .icon = QStringLiteral("event_seat"),
+            { .label = QStringLiteral("Réservations"), .icon = QStringLiteral("event_seat"),
               .path = QStringLiteral("/restaurant/bookings"), .permission = QStringLiteral("restaurant.view"),
               .order = 3, .section = NavigationSection::business },
         },

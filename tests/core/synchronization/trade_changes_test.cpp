@@ -419,10 +419,6 @@ TEST_P(TradeChangesTest, ALaundryDepositHandedBackAndPaidOnEachComputerIsPaidOnc
 TEST_P(TradeChangesTest, AHotelGuestCheckedOutOnEachComputerIsBilledOnce)
 {
     HotelService hotel(*m_database);
-    // The shop's usual tax, which the nights are billed at, is each computer's own setting: the
-    // same on both, as the owner sets it.
-    for (const Computer& computer : both())
-        AppSettings(*computer.database).write(QStringLiteral("default_tax_rate_bp"), QStringLiteral("1925"), m_a.establishment.id);
     const QString tomorrow = CalendarDay::add(today(), 1);
     const HotelRoom room101 = hotel.createRoom(m_a, 2, QStringLiteral("1"), QStringLiteral("101"), 20000, QStringLiteral("Double"));
     const HotelRoom room201 = hotel.createRoom(m_a, 3, QStringLiteral("2"), QStringLiteral("201"), 50000, QStringLiteral("Suite"));
@@ -545,6 +541,59 @@ TEST_P(TradeChangesTest, AStayCheckedOutAtTwoDesksBilledAtTwoTaxesEndsAsOneWhole
                                                              "AND json_extract(local_payload, '$._error') LIKE 'Facture %'")),
                   computer.database == &yielding() ? 1 : 0)
             << computer.name;
+}
+
+// The computer set up at 19,25 % and the one that joined (its settings never came over) each check
+// out a guest of a room type whose night product neither holds yet: both make the same row, at the
+// column defaults, and no conflict arises. The rate set afterwards in the catalogue reaches both.
+TEST_P(TradeChangesTest, ANightProductMadeApartOnEachComputerIsOneRowWithoutConflict)
+{
+    AppSettings(*m_database).write(QStringLiteral("default_tax_rate_bp"), QStringLiteral("1925"), m_a.establishment.id);
+    HotelService hotel(*m_database);
+    const QString tomorrow = CalendarDay::add(today(), 1);
+    std::vector<QString> guests;
+    for (const char* number : { "301", "302" }) {
+        const HotelRoom room = hotel.createRoom(m_a, 4, QStringLiteral("3"), QString::fromLatin1(number), 30000,
+                                                QStringLiteral("Familiale"));
+        const HotelReservation reservation = hotel.createReservation(
+            m_a, { .customerId = m_customer.id, .roomId = room.id, .checkIn = today(), .checkOut = tomorrow });
+        hotel.checkIn(m_a, reservation.id);
+        guests.push_back(reservation.id);
+    }
+    converge();
+
+    const std::vector<Computer> computers = both();
+    for (std::size_t i = 0; i < guests.size(); ++i) {
+        const Computer& computer = computers[i];
+        HotelService desk(*computer.database);
+        const qint64 balance = desk.folio(guests[i])->balance();
+        desk.checkOut(*computer.session, guests[i],
+                      { { .paymentMethodId = methodOf(*computer.database, "cash"), .amount = balance, .affectsCash = true } });
+    }
+    converge(3, bFirst());
+
+    const QString sku = QStringLiteral("NUIT-FAMILIALE");
+    for (const Computer& computer : both()) {
+        AppDatabase& database = *computer.database;
+        EXPECT_EQ(openConflictCount(database), 0) << computer.name;
+        const std::vector<Product> nights = database.products().select(QStringLiteral("sku = ?"), { sku });
+        ASSERT_EQ(nights.size(), 1u) << computer.name;
+        EXPECT_EQ(nights.front().taxRateBp, 0) << computer.name;
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sale_items WHERE product_id = ?"), { nights.front().id }), 2)
+            << computer.name << ": both stays billed on the one product";
+    }
+    expectEveryTableAlike();
+
+    // The business sets the nights' rate in the catalogue, on the computer that joined.
+    const Product night = m_second->products().select(QStringLiteral("sku = ?"), { sku }).front();
+    ProductDraft rated = draftOf(night, night.salePrice);
+    rated.taxRateBp = 1925;
+    CatalogService(*m_second).updateProduct(m_b, night.id, rated);
+    converge(3, bFirst());
+    for (const Computer& computer : both()) {
+        EXPECT_EQ(computer.database->products().findById(night.id)->taxRateBp, 1925) << computer.name;
+        EXPECT_EQ(openConflictCount(*computer.database), 0) << computer.name;
+    }
 }
 
 // A monthly contract whose first periods (three or more) are due, invoiced on each computer: one sale and

@@ -284,6 +284,24 @@ TEST_F(CatalogServiceTest, BarcodesAreKeptAsTypedWhateverTheirLastDigit)
     EXPECT_EQ(updated.salePrice, 600);
     EXPECT_EQ(updated.barcode, QStringLiteral("10000001"));
 
+    // A code of 15 digits stored earlier (by a peer, an older build, a GS1 scan) is no bar to its
+    // product's changes while it is kept; typed anew or changed, it is refused.
+    stored = ProductsCompanion::insert(newId(), m_shop, QStringLiteral("Lait"));
+    stored.barcode = QStringLiteral("123456789012345");
+    stored.salePrice = 800;
+    const Product milk = m_database->products().insertReturning(stored);
+    change = draft(QStringLiteral("Lait"));
+    change.barcode = QStringLiteral(" 123456789012345 ");
+    change.salePrice = 850;
+    EXPECT_EQ(m_service->updateProduct(m_session, milk.id, change).salePrice, 850);
+    EXPECT_EQ(m_database->products().findById(milk.id)->barcode, QStringLiteral("123456789012345"));
+    change.barcode = QStringLiteral("123456789012346");
+    EXPECT_EQ(businessRefusalOf<ValidationException>([&] { m_service->updateProduct(m_session, milk.id, change); }),
+              QStringLiteral("Code-barres : un code EAN a 8, 12, 13 ou 14 chiffres, celui-ci en a 15."));
+    change.barcode = QStringLiteral("123456789012345");
+    EXPECT_EQ(businessRefusalOf<ValidationException>([&] { m_service->createProduct(m_session, change); }),
+              QStringLiteral("Code-barres : un code EAN a 8, 12, 13 ou 14 chiffres, celui-ci en a 15."));
+
     // A shop's own codes of every length of the family, a label with letters, and a code of the
     // family with its check digit, are created as typed.
     const QStringList codes { QStringLiteral("20000002"), QStringLiteral("123456789012"), QStringLiteral("6151100000017"),

@@ -271,6 +271,17 @@ TEST_F(ProductFormDialogTest, AWrongCheckDigitIsAskedAboutAndKeptWhenTheUserSays
     EXPECT_EQ(asked, QStringLiteral("Le dernier chiffre de ce code EAN devrait être 7 : enregistrer quand même ?"));
     EXPECT_TRUE(other.isVisible());
     EXPECT_EQ(database().products().findById(saved.front().id)->barcode, mistyped);
+
+    // A code of 15 digits stored earlier is kept through the form as well: its price changes.
+    ProductsCompanion longCode;
+    longCode.barcode = QStringLiteral("123456789012345");
+    database().products().update(longCode, QStringLiteral("id = ?"), { saved.front().id });
+    ProductFormDialog kept(context(), *database().products().findById(saved.front().id), window());
+    kept.show();
+    kept.saleField()->setText(QStringLiteral("4700"));
+    kept.save();
+    EXPECT_EQ(kept.result(), QDialog::Accepted);
+    EXPECT_EQ(database().products().findById(saved.front().id)->salePrice, 4700);
 }
 
 TEST_F(ProductFormDialogTest, AServiceHidesItsStockFieldsAndGetsNoStock)

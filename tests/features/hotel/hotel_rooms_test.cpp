@@ -14,11 +14,15 @@ class HotelRooms : public HotelTest
 {
 };
 
-TEST_F(HotelRooms, ANightIsInvoicedWithTheShopsTaxAndIsTheHotelsOwn)
+TEST_F(HotelRooms, ANightIsMadeAtTheColumnDefaultsAndIsTheHotelsOwn)
 {
+    // This computer's default rate is its own setting: the hotel's products never read it.
     AppSettings(*m_database).write(QStringLiteral("default_tax_rate_bp"), QStringLiteral("1925"), m_shop);
     const Product night = m_database->transaction([&] { return m_service->nightProduct(m_session, QStringLiteral("Standard")); });
-    EXPECT_EQ(night.taxRateBp, 1925);
+    EXPECT_EQ(night.taxRateBp, 0);
+    EXPECT_EQ(night.productType, QStringLiteral("service"));
+    EXPECT_FALSE(night.isStockable);
+    EXPECT_EQ(night.salePrice, 0);
     // The night is billed by the stay alone: the shop's till does not offer it.
     EXPECT_FALSE(productOffered(*m_database, ProductList::shopTill, night.id));
 }

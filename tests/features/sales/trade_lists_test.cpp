@@ -1,16 +1,21 @@
 // Which products each list of the trades offers, read where the cashier, the waiter, the
-// receptionist, the mechanic and the buyer see them: the till (its tiles, its search, a typed code,
-// a scanned code read through the supermarket, its favourites), the table menu, the room charge,
-// the work-order lines and the purchase lines, over one product of every kind a shop holds.
+// receptionist, the mechanic, the buyer, the service desk and the laundry see them: the till (its
+// tiles, its search, a typed code, a scanned code read through the supermarket, its favourites),
+// the table menu, the room charge, the work-order lines, the purchase lines, the quote and contract
+// lines and the laundry's articles, over one product of every kind a shop holds.
 
 #include "features/sales/pos_page_fixture.h"
 
 #include "features/catalog/data/product_import_service.h"
 #include "features/hotel/presentation/widgets/charge_dialog.h"
+#include "features/laundry/presentation/widgets/laundry_order_dialog.h"
 #include "features/purchases/presentation/pages/new_purchase_page.h"
 #include "features/restaurant/data/restaurant_service.h"
 #include "features/restaurant/presentation/pages/order_page.h"
 #include "features/restaurant/presentation/widgets/menu_tile.h"
+#include "features/services/presentation/widgets/contract_dialog.h"
+#include "features/services/presentation/widgets/lines_editor.h"
+#include "features/services/presentation/widgets/quote_editor_dialog.h"
 #include "features/settings/data/module_service.h"
 #include "features/workshop/data/workshop_service.h"
 
@@ -55,6 +60,8 @@ protected:
         add(m_night, QStringLiteral("service"), QStringLiteral("NUIT-STANDARD"));
         add(m_tax, QStringLiteral("service"), QStringLiteral("TAXE-SEJOUR"));
         add(QStringLiteral("Poulet DG"), QStringLiteral("composite"), QStringLiteral("PDG"));
+        // The shop's own goods whose reference begins as a night's: goods all the same.
+        add(QStringLiteral("Veilleuse"), QStringLiteral("physical"), QStringLiteral("NUIT-VEILLEUSE"));
         const QString medicine = add(QStringLiteral("Amoxicilline 500 mg"), QStringLiteral("physical"), QStringLiteral("3400930000011"));
         PharmacyProductsCompanion record = PharmacyProductsCompanion::insert(newId(), medicine);
         record.requiresPrescription = true;
@@ -68,6 +75,7 @@ protected:
             { "night", m_night, QStringLiteral("NUIT-STANDARD") },
             { "tourist tax", m_tax, QStringLiteral("TAXE-SEJOUR") },
             { "composite dish", QStringLiteral("Poulet DG"), QStringLiteral("PDG") },
+            { "goods of a night's reference", QStringLiteral("Veilleuse"), QStringLiteral("NUIT-VEILLEUSE") },
             { "prescription-only medicine", QStringLiteral("Amoxicilline 500 mg"), QStringLiteral("3400930000011") },
         };
     }
@@ -225,6 +233,21 @@ TEST_F(TradeListsTest, EachListOffersWhatItsTradeSells)
         EXPECT_TRUE(waitUntil([&] { return purchase.searchesShown() > 0; }));
         return ours(namesOf(purchase.results()));
     };
+    auto quoteLines = [&] {
+        QuoteEditorDialog editor(*m_context, std::nullopt, m_app.get());
+        return ours(namesOf(editor.linesEditor()->services()));
+    };
+    auto contractLines = [&] {
+        ContractDialog contract(*m_context, m_app.get());
+        return ours(namesOf(contract.linesEditor()->services()));
+    };
+    auto laundryArticles = [&] {
+        LaundryOrderDialog deposit(*m_context, m_app.get());
+        return ours(namesOf(deposit.catalog()));
+    };
+    // Every service of the establishment, a salon's and the stays included.
+    const QStringList everyService = allBut({ QStringLiteral("Savon de ménage"), QStringLiteral("Poulet DG"),
+                                              QStringLiteral("Veilleuse"), QStringLiteral("Amoxicilline 500 mg") });
 
     // Only the hotel bills its nights, by its stays; the tourist tax is added to a room by hand;
     // nothing is bought from a supplier that is a service.
@@ -250,10 +273,14 @@ TEST_F(TradeListsTest, EachListOffersWhatItsTradeSells)
         { "supermarket scan", [&] { return addedAtTill(till); }, tillOffers },
         { "favourites", favourites, tillOffers },
         { "table menu", tableMenu, allBut({ m_night, m_tax }) },
-        { "room charge", roomCharge, allBut({ m_night }) },
+        { "room charge", roomCharge, allBut({ m_night, QStringLiteral("Veilleuse") }) },
         { "work-order lines", workOrderLines, allBut({}) },
         { "purchase lines", purchaseLines,
-          { QStringLiteral("Amoxicilline 500 mg"), QStringLiteral("Poulet DG"), QStringLiteral("Savon de ménage") } },
+          { QStringLiteral("Amoxicilline 500 mg"), QStringLiteral("Poulet DG"), QStringLiteral("Savon de ménage"),
+            QStringLiteral("Veilleuse") } },
+        { "quote lines", quoteLines, everyService },
+        { "contract lines", contractLines, everyService },
+        { "laundry articles", laundryArticles, everyService },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);

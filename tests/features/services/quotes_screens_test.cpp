@@ -20,6 +20,7 @@
 #include "core/database/generated/catalog_tables.h"
 #include "core/database/generated/inventory_tables.h"
 #include "core/database/generated/partner_tables.h"
+#include "core/database/generated/services_tables.h"
 #include "core/i18n/app_language.h"
 #include "core/security/app_session.h"
 #include "core/utils/calendar_day.h"
@@ -207,6 +208,34 @@ TEST_F(QuotesScreensTest, EditorNoticesThenSavesAndRewrites)
     again->linesEditor()->lines()[0].quantity->setText(QStringLiteral("3"));
     again->saveButton()->click();
     EXPECT_EQ(db().serviceQuotes().findById(quotes.front().id)->totalAmount, 30000);
+}
+
+// A quote holding a salon's service is edited and saved again like any other; saved after the
+// maintenance's rate was corrected in the catalogue, each line takes its product's rate of the day.
+TEST_F(QuotesScreensTest, AQuoteWithASalonServiceIsSavedAgainAtTheRatesOfTheDay)
+{
+    const QString braids = addService(QStringLiteral("Tresses"), 5000, 1000);
+    db().beautyServices().insertReturning(BeautyServicesCompanion::insert(newId(), session().establishment.id, braids, 90));
+    const ServiceQuote saved = services().saveQuote(
+        session(), { .customerId = m_customer.id, .title = QStringLiteral("Mariage"), .validUntil = QStringLiteral("2030-01-31"),
+                     .lines = { { .productId = braids, .quantity = 1000, .unitPrice = 5000 },
+                                { .productId = m_maintenance, .quantity = 1000, .unitPrice = 10000 } } });
+    ProductsCompanion rate;
+    rate.taxRateBp = 1925;
+    db().products().update(rate, QStringLiteral("id = ?"), { m_maintenance });
+
+    auto* editor = open<QuoteEditorDialog>(std::optional<QuoteView>(services().quoteDetail(session(), saved.id)));
+    ASSERT_EQ(editor->linesEditor()->lines().size(), 2);
+    EXPECT_EQ(editor->linesEditor()->lines()[0].service->currentText(), QStringLiteral("Tresses"));
+    QPointer<QuoteEditorDialog> alive(editor);
+    editor->saveButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return !alive || !alive->isVisible(); }));
+    const std::vector<ServiceQuoteItem> items = services().quoteDetail(session(), saved.id).items;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].productId, braids);
+    EXPECT_EQ(items[0].taxRateBp, 1000);
+    EXPECT_EQ(items[1].taxRateBp, 1925);
+    EXPECT_EQ(db().serviceQuotes().findById(saved.id)->totalAmount, 15000);
 }
 
 // The quote typed from the keyboard once its customer is chosen: the object, the service chosen

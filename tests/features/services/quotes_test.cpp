@@ -251,35 +251,28 @@ TEST_F(QuotesTest, ExpiryBlocksAcceptingOnlyAndAnExpiredQuoteInvoices)
     EXPECT_NO_THROW(m_service->invoiceQuote(m_session, onTheDay.id, {}));
 }
 
-TEST_F(QuotesTest, AnEditKeepsTheRatesTheLinesWereQuotedAt)
+TEST_F(QuotesTest, AnEditTakesEachProductsRateOfTheDay)
 {
     const ServiceQuote quoted = m_service->saveQuote(m_session, draft());
-    // The maintenance's rate changes after the quote was written.
+    // The maintenance's rate is corrected in the catalogue after the quote was written: the stored
+    // lines keep theirs until the quote is saved again.
     ProductsCompanion rate;
     rate.taxRateBp = 1925;
     m_database->products().update(rate, QStringLiteral("id = ?"), { m_maintenance });
-    // Edited as the editor hands it back: each stored line with its rate, the validity extended.
+    EXPECT_EQ(liveItems(quoted.id)[0].taxRateBp, 1800);
+    EXPECT_EQ(m_service->quoteDetail(m_session, quoted.id).items[0].taxRateBp, 1800);
+    // Edited as the editor hands it back, the validity extended: each line at its product's rate.
     std::vector<ServiceLineInput> lines;
     for (const ServiceQuoteItem& item : liveItems(quoted.id))
         lines.push_back({ .productId = item.productId, .description = item.description, .quantity = item.quantity,
-                          .unitPrice = item.unitPrice, .discount = item.discount, .taxRateBp = item.taxRateBp });
+                          .unitPrice = item.unitPrice, .discount = item.discount });
     QuoteDraft extended = draft(lines);
     extended.validUntil = QStringLiteral("2026-04-30");
     m_service->saveQuote(m_session, extended, quoted.id);
-    const std::vector<ServiceQuoteItem> kept = liveItems(quoted.id);
-    ASSERT_EQ(kept.size(), 2U);
-    EXPECT_EQ(kept[0].taxRateBp, 1800);
-    EXPECT_EQ(kept[1].taxRateBp, 0);
-    // A line given without its rate (its service changed) takes the product's rate of today.
-    lines[0].taxRateBp.reset();
-    m_service->saveQuote(m_session, draft(lines), quoted.id);
-    EXPECT_EQ(liveItems(quoted.id)[0].taxRateBp, 1925);
-    // A rate that is no percentage is refused with nothing written.
-    lines[1].taxRateBp = 10001;
-    const DatabaseSnapshot before = snapshot();
-    EXPECT_EQ(businessRefusalOf<ValidationException>([&] { m_service->saveQuote(m_session, draft(lines), quoted.id); }),
-              QStringLiteral("Taux invalide : un pourcentage de 0 à 100."));
-    EXPECT_EQ(snapshot(), before);
+    const std::vector<ServiceQuoteItem> saved = liveItems(quoted.id);
+    ASSERT_EQ(saved.size(), 2U);
+    EXPECT_EQ(saved[0].taxRateBp, 1925);
+    EXPECT_EQ(saved[1].taxRateBp, 0);
 }
 
 TEST_F(QuotesTest, InvoicingSellsTheStoredLinesOnce)

@@ -127,7 +127,7 @@ TEST_F(ShellTest, TheSidebarListsThePermittedEntriesOfTheEnabledModulesInTheirSe
     EXPECT_EQ(m_app->router().location(), QStringLiteral("/welcome"));
     EXPECT_EQ(sidebarLabels(), (QStringList {QStringLiteral("# GESTION"), QStringLiteral("Caisse"), QStringLiteral("Ventes"),
                                              QStringLiteral("# MODULES MÉTIERS"), QStringLiteral("Réception"),
-                                             QStringLiteral("Planning"), QStringLiteral("Réservations de chambres")}));
+                                             QStringLiteral("Planning"), QStringLiteral("Réservations")}));
 
     m_app->router().go(QStringLiteral("/sales/history"));
     EXPECT_EQ(shell()->sidebar()->selectedPath(), QStringLiteral("/sales/history"));

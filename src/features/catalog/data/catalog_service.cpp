@@ -24,7 +24,9 @@ namespace {
 
 const QString physical = QStringLiteral("physical");
 
-void validate(const ProductDraft& draft)
+// `stored` is the barcode the product holds before an update: a code kept as it was is not checked
+// again (an earlier build, a peer or a scan may have stored one that would be refused today).
+void validate(const ProductDraft& draft, const std::optional<QString>& stored = std::nullopt)
 {
     if (draft.name.trimmed().isEmpty())
         throw ValidationException(tr(QStringLiteral("Le nom est obligatoire.")));
@@ -44,8 +46,9 @@ void validate(const ProductDraft& draft)
         throw ValidationException(tr(QStringLiteral("Le stock initial ne peut pas être négatif.")));
     Bounds::requireQuantity(draft.minStock);
     Bounds::requireQuantity(draft.initialStock);
-    if (draft.barcode)
-        requireValidBarcode(*draft.barcode);
+    const std::optional<QString> barcode = trimmedOrAbsent(draft.barcode);
+    if (barcode && barcode != stored)
+        requireValidBarcode(*barcode);
     Bounds::requireText(tr(QStringLiteral("Nom")), draft.name, productNameLength);
     Bounds::requireText(tr(QStringLiteral("Référence")), draft.sku);
     Bounds::requireText(tr(QStringLiteral("Code-barres")), draft.barcode);
@@ -200,11 +203,11 @@ Product CatalogService::updateProduct(const AppSession& session, const QString& 
                                       const ProductDraft& draft)
 {
     session.require(QStringLiteral("catalog.update"));
-    validate(draft);
 
     return m_database.transaction([&] {
         // Another establishment's product is not this session's to change, nor to know about.
         const Product before = ownProduct(m_database, session.establishment.id, productId);
+        validate(draft, before.barcode ? trimmedOrAbsent(*before.barcode) : std::nullopt);
         UsedKeys used = usedKeys(session.establishment.id, { draft }, productId);
         requireUnique(draft, used.skus, used.barcodes);
 

@@ -12,7 +12,7 @@ bool listOffers(ProductList list, ProductKind kind)
         return kind != K::night;
     case ProductList::serviceLines:
     case ProductList::laundryArticles:
-        return kind == K::service;
+        return kind != K::article;
     case ProductList::workshopLines:
         return true;
     case ProductList::purchaseLines:

@@ -8,7 +8,6 @@
 #include "features/restaurant/data/restaurant_service.h"
 #include "features/sales/domain/sale_calculator.h"
 
-#include "core/database/default_tax.h"
 #include "core/database/watched_query.h"
 #include "core/security/app_session.h"
 #include "core/synchronization/policies/keyed_id.h"
@@ -103,10 +102,9 @@ Product HotelService::serviceProduct(const AppSession& session, const QString& s
     values.productType = QStringLiteral("service");
     values.isStockable = false;
     values.salePrice = 0;
-    // A night is invoiced with the shop's usual tax, like any product created without one; the
-    // tourist tax is not taxed.
-    if (sku != touristTaxSku)
-        values.taxRateBp = defaultTaxRateBp(m_database, session.establishment.id);
+    // Every other column at its default, the tax rate 0 included, whatever this computer's own
+    // settings: two computers that make it apart write the same row. The business sets its rate
+    // in the catalogue like any product's.
     values.createdAt = now;
     values.updatedAt = now;
     return m_writes.insert(m_database.products(), values, session.deviceId, HotelEntity::product);

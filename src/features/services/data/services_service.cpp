@@ -34,7 +34,7 @@ std::vector<ServiceLineRecord> recordsOf(const std::vector<ServiceQuoteItem>& it
 }
 
 // The entered lines as they are priced and kept: the typed label trimmed, or the product's name
-// when blank, and the rate the line was quoted at, else the product's current one.
+// when blank, and the product's current rate (an edit takes the rate of the day it is saved).
 std::vector<ServiceLineRecord> recordsOf(const std::vector<ServiceLineInput>& lines, const QHash<QString, Product>& products)
 {
     std::vector<ServiceLineRecord> records;
@@ -43,7 +43,7 @@ std::vector<ServiceLineRecord> recordsOf(const std::vector<ServiceLineInput>& li
         const QString label = line.description.trimmed();
         records.push_back({ .description = label.isEmpty() ? product.name : label, .discount = line.discount,
                             .productId = line.productId, .quantity = line.quantity,
-                            .taxRateBp = line.taxRateBp.value_or(product.taxRateBp),
+                            .taxRateBp = product.taxRateBp,
                             .unitPrice = line.unitPrice });
     }
     return records;
@@ -93,8 +93,6 @@ QHash<QString, Product> ServicesService::checkLines(const AppSession& session, c
             throw ValidationException(tr(QStringLiteral("Quantité invalide.")));
         if (line.unitPrice < 0 || line.discount < 0)
             throw ValidationException(tr(QStringLiteral("Montant invalide.")));
-        if (line.taxRateBp && (*line.taxRateBp < 0 || *line.taxRateBp > 10000))
-            throw ValidationException(tr(QStringLiteral("Taux invalide : un pourcentage de 0 à 100.")));
     }
     QSet<QString> ids;
     SqlParams params;

@@ -47,9 +47,6 @@ struct ServiceLineInput {
     qint64 quantity = 0;    // thousandths, at least 1
     qint64 unitPrice = 0;   // per unit, tax included, >= 0
     qint64 discount = 0;    // the line's discount amount, >= 0 (contracts drop it)
-    // The rate a stored line was written with, handed back while its service stays the same: an
-    // edit keeps what was quoted rather than today's rate. Absent takes the product's current rate.
-    std::optional<qint64> taxRateBp {};
 
     bool operator==(const ServiceLineInput&) const = default;
 };

@@ -334,7 +334,7 @@ void ProductFormDialog::save()
         return;
     }
     // A quantity never changes sign on its way to the catalogue, and two scans run together are
-    // no code.
+    // no code (a code the product already held is kept as it is).
     if (*minStock < 0) {
         refuse(::tr(QStringLiteral("Le seuil d'alerte ne peut pas être négatif.")), m_min);
         return;
@@ -343,7 +343,8 @@ void ProductFormDialog::save()
         refuse(::tr(QStringLiteral("Le stock initial ne peut pas être négatif.")), m_initial);
         return;
     }
-    if (const std::optional<QString> refusal = barcodeRefusal(m_barcode->text())) {
+    const bool keptCode = m_product && m_product->barcode && m_product->barcode->trimmed() == m_barcode->text().trimmed();
+    if (const std::optional<QString> refusal = keptCode ? std::nullopt : barcodeRefusal(m_barcode->text())) {
         refuse(*refusal, m_barcode);
         return;
     }

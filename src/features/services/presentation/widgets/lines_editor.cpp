@@ -144,14 +144,6 @@ void LinesEditor::addLine(const QString& productId, const QString& label, qint64
     emit changed();
 }
 
-void LinesEditor::addStoredLine(const QString& productId, const QString& label, qint64 quantity, qint64 price,
-                                qint64 discount, qint64 taxRateBp)
-{
-    addLine(productId, label, quantity, price, discount);
-    m_lines.last().storedProductId = productId;
-    m_lines.last().storedTaxRateBp = taxRateBp;
-}
-
 const Product* LinesEditor::serviceOf(const Line& line) const
 {
     const QString id = line.service->currentData().toString();
@@ -193,8 +185,7 @@ std::vector<ServiceLineInput> LinesEditor::inputs() const
         if (quantity <= 0 || price < 0 || discount < 0)
             throw ValidationException(::tr(QStringLiteral("Ligne « {a} » : quantité, prix ou remise invalide."), { { QStringLiteral("a"), service->name } }));
         inputs.push_back({ .productId = service->id, .description = line.label->text(), .quantity = quantity,
-                           .unitPrice = price, .discount = discount,
-                           .taxRateBp = service->id == line.storedProductId ? line.storedTaxRateBp : std::nullopt });
+                           .unitPrice = price, .discount = discount });
     }
     if (inputs.empty())
         throw ValidationException(::tr(QStringLiteral("Ajoutez au moins une prestation.")));

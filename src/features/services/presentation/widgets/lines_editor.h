@@ -40,9 +40,6 @@ public:
         QLineEdit* price = nullptr;
         QLineEdit* discount = nullptr;  // null without the discount column
         QToolButton* remove = nullptr;
-        // A stored line's service and the rate it was written with: kept while that service stays.
-        QString storedProductId;
-        std::optional<qint64> storedTaxRateBp;
     };
 
     LinesEditor(AppContext& context, bool showDiscount, QWidget* parent = nullptr);
@@ -51,9 +48,6 @@ public:
     // Qty::format), price (blank when absent) and discount (blank when 0).
     void addLine(const QString& productId = {}, const QString& label = {}, qint64 quantity = 1000,
                  std::optional<qint64> price = std::nullopt, qint64 discount = 0);
-    // A stored line: as addLine, and its rate is handed back with it while its service is kept.
-    void addStoredLine(const QString& productId, const QString& label, qint64 quantity, qint64 price, qint64 discount,
-                       qint64 taxRateBp);
     const QList<Line>& lines() const { return m_lines; }
     const std::vector<Product>& services() const { return m_services; }
     QPushButton* newServiceButton() const { return m_newService; }

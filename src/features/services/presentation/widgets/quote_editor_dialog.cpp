@@ -119,9 +119,9 @@ QuoteEditorDialog::QuoteEditorDialog(AppContext& context, const std::optional<Qu
         m_notes->setPlainText(existing->quote.notes.value_or(QString()));
         m_valid->setText(CalendarDay::display(existing->quote.validUntil));
         m_global->setText(existing->quote.globalDiscount == 0 ? QString() : moneyInput(session, existing->quote.globalDiscount));
+        // Each line is saved again at its product's rate of the day.
         for (const ServiceQuoteItem& item : existing->items)
-            m_lines->addStoredLine(item.productId, item.description, item.quantity, item.unitPrice, item.discount,
-                                   item.taxRateBp);
+            m_lines->addLine(item.productId, item.description, item.quantity, item.unitPrice, item.discount);
     } else {
         m_valid->setText(CalendarDay::display(CalendarDay::add(CalendarDay::of(SystemClock().now()), 30)));
         m_lines->addLine();
