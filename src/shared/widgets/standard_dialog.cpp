@@ -77,6 +77,25 @@ void StandardDialog::setMainButton(QPushButton* button)
         button->setDefault(true);
 }
 
+void StandardDialog::keepSafeUntilTyped(QPushButton* safe, QPushButton* destroy, QLineEdit* field)
+{
+    destroy->setAutoDefault(false);
+    destroy->setDefault(false);
+    setMainButton(safe);
+    QPointer<QPushButton> guarded(destroy);
+    connect(field, &QLineEdit::textChanged, this, [this, guarded, safe](const QString& text) {
+        if (!guarded)
+            return;
+        if (text.trimmed().isEmpty()) {
+            guarded->setDefault(false);
+            setMainButton(safe);
+        } else {
+            safe->setDefault(false);
+            setMainButton(guarded);
+        }
+    });
+}
+
 QPushButton* StandardDialog::mainButton() const
 {
     if (m_main)
