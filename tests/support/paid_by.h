@@ -2,7 +2,8 @@
 
 // Answers an open payment dialog as a person paying the whole amount by one method other than
 // cash does: the amount typed into that method's field alone, the cash field left as it opened.
-// Gives back what the dialog then showed, then presses its confirm button.
+// Gives back what the dialog then showed, then presses its confirm button (a refusal leaves the
+// dialog open for the caller, see cancelIfRefused).
 
 #include "features/sales/presentation/widgets/payment_dialog.h"
 
@@ -41,7 +42,5 @@ inline PaidBy payWholeBy(QWidget* dialog, const char* code, qint64 amount)
         paid.inputs = *inputs;
     if (payment->confirmButton()->isEnabled())
         payment->confirmButton()->click();
-    if (payment->isVisible())
-        payment->reject();
     return paid;
 }

@@ -83,10 +83,11 @@ void StandardDialog::keepSafeUntilTyped(QPushButton* safe, QPushButton* destroy,
     destroy->setDefault(false);
     setMainButton(safe);
     QPointer<QPushButton> guarded(destroy);
-    connect(field, &QLineEdit::textChanged, this, [this, guarded, safe](const QString& text) {
+    const QString opened = field->text();
+    connect(field, &QLineEdit::textChanged, this, [this, guarded, safe, opened](const QString& text) {
         if (!guarded)
             return;
-        if (text.trimmed().isEmpty()) {
+        if (text == opened) {
             guarded->setDefault(false);
             setMainButton(safe);
         } else {
