@@ -42,6 +42,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -385,19 +386,39 @@ protected:
         return buttons;
     }
 
+    // Goes to `path`. Leaving the till with its cart asks first: the question is read, then the
+    // till left without keeping the cart.
+    void goTo(const QString& path)
+    {
+        const QString from = location();
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != u"leaveCartDialog")
+                return;
+            read(modal, from + QStringLiteral(" › ") + modal->windowTitle());
+            if (auto* leave = modal->findChild<QPushButton*>(QStringLiteral("leaveButton")))
+                leave->click();
+        });
+        answer.start();
+        app()->router().go(path);
+        answer.stop();
+    }
+
     // After an action that led elsewhere, reads where it led and goes back.
     void backTo(const QString& path)
     {
         if (location() == path)
             return;
         read(m_host.get(), path + QStringLiteral(" › ") + location());
-        app()->router().go(path);
+        goTo(path);
         settle();
     }
 
     void walk(const QString& path)
     {
-        app()->router().go(path);
+        goTo(path);
         settle();
         if (path == QStringLiteral("/sales"))
             fillTheCart();

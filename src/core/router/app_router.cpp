@@ -22,7 +22,16 @@ QString AppRouter::guarded(QString location) const
 
 void AppRouter::go(const QString& location)
 {
-    m_location = guarded(location.isEmpty() ? QStringLiteral("/") : location);
+    const QString next = guarded(location.isEmpty() ? QStringLiteral("/") : location);
+    // A navigation asked while the page answers (from its question) goes on without asking again.
+    if (m_leaveCheck && !m_askingToLeave && parseLocation(next).path != matchedLocation()) {
+        m_askingToLeave = true;
+        const bool mayLeave = m_leaveCheck(next);
+        m_askingToLeave = false;
+        if (!mayLeave)
+            return;
+    }
+    m_location = next;
     emit navigated();
 }
 

@@ -30,13 +30,19 @@ class AppRouter final : public QObject
 
 public:
     using StateSource = std::function<GuardState()>;
+    // Asked before a navigation replaces the page shown with another location: false keeps it.
+    using LeaveCheck = std::function<bool(const QString& nextLocation)>;
 
     // `registry` is borrowed. `state` is read at every navigation and refresh. Routes are matched
     // in the order given.
     AppRouter(const ModuleRegistry& registry, StateSource state, std::vector<AppRoute> routes, QObject* parent = nullptr);
 
-    // Goes to `location` (path and optional query) as the guard allows; no history is kept.
+    // Goes to `location` (path and optional query) as the guard allows; no history is kept. The
+    // leave check is asked first when the location changes; a refusal keeps the one shown.
     void go(const QString& location);
+    // Set by the view that shows the pages (see page_leave.h). Not asked on a refresh: a guard's
+    // redirect (signed out, a module turned off) leaves no choice.
+    void setLeaveCheck(LeaveCheck check) { m_leaveCheck = std::move(check); }
     // Runs the guard again on the current location (the set-up state, the session or the enabled
     // modules changed). Counts the refreshes.
     void refresh();
@@ -60,6 +66,8 @@ private:
 
     const ModuleRegistry& m_registry;
     StateSource m_state;
+    LeaveCheck m_leaveCheck;
+    bool m_askingToLeave = false;
     std::vector<AppRoute> m_routes;
     QString m_location = QStringLiteral("/");
     int m_refreshes = 0;

@@ -2,9 +2,11 @@
 
 #include "core/i18n/translation.h"
 #include "core/router/app_router.h"
+#include "core/router/page_leave.h"
 #include "core/router/shell_frame.h"
 
 #include <QLabel>
+#include <vector>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -41,6 +43,21 @@ RouterView::RouterView(AppRouter& router, ShellBuilder shellBuilder, QWidget* pa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&m_router, &AppRouter::navigated, this, &RouterView::render);
+    // The page shown, or a page inside it, that holds something to lose is asked first.
+    m_router.setLeaveCheck([this](const QString& next) {
+        if (!m_page)
+            return true;
+        std::vector<PageLeaveGuard*> guards;
+        if (auto* own = dynamic_cast<PageLeaveGuard*>(m_page))
+            guards.push_back(own);
+        for (QWidget* inside : m_page->findChildren<QWidget*>())
+            if (auto* guard = dynamic_cast<PageLeaveGuard*>(inside))
+                guards.push_back(guard);
+        for (PageLeaveGuard* guard : guards)
+            if (!guard->mayLeave(next))
+                return false;
+        return true;
+    });
     render();
 }
 

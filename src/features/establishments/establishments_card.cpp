@@ -232,7 +232,7 @@ void EstablishmentsCard::switchTo(const Establishment& target)
     const QString question =
         ::tr(QStringLiteral("Ce poste va travailler pour « {a} » : caisse, stock et ventes de cette boutique."),
              { { QStringLiteral("a"), shop.name } });
-    if (!confirm(this, QStringLiteral("Changer de boutique"), question, QStringLiteral("Changer")) || !alive)
+    if (!confirm(this, QStringLiteral("Changer de boutique"), question, QStringLiteral("Changer"), ConfirmDefault::ok) || !alive)
         return;
     runGuarded(
         this,

@@ -23,7 +23,7 @@ bool confirm(QWidget* place, const QString& title, const QString& message, const
     QPushButton* accept = dialog.addButton(tr(ok), "filled", QStringLiteral("okButton"));
     QPushButton* chosen = byDefault == ConfirmDefault::cancel ? cancel : accept;
     (chosen == accept ? cancel : accept)->setAutoDefault(false);
-    chosen->setDefault(true);
+    dialog.setMainButton(chosen);
     chosen->setFocus();
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(accept, &QPushButton::clicked, &dialog, &QDialog::accept);

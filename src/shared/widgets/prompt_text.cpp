@@ -32,6 +32,8 @@ std::optional<QString> promptText(QWidget* place, const QString& title, const QS
     if (options.submit)
         dialog.setSubmit([&] { return options.submit(&dialog, field->text()); });
     QObject::connect(accept, &QPushButton::clicked, &dialog, &StandardDialog::submit);
+    if (options.destroys)
+        dialog.keepSafeUntilTyped(cancel, accept, field);
     field->setFocus();
 
     if (dialog.exec() != QDialog::Accepted)

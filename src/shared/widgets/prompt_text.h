@@ -15,6 +15,9 @@ struct PromptTextOptions {
     // The kind of text expected (digits, e-mail address…), as input method hints.
     Qt::InputMethodHints keyboard = Qt::ImhNone;
     QString ok = QStringLiteral("Valider");
+    // `ok` deletes or cancels something (the text is its reason): Enter answers "Annuler" while the
+    // field holds what it opened with, so a keystroke alone never destroys.
+    bool destroys = false;
     // When given, runs on `ok` (or Enter) with the open dialog and the text as typed, before the
     // dialog closes: true when done (the dialog closes), false when refused (it stays open with
     // the text, the action showing its own refusal, usually through runGuarded over the dialog).

@@ -78,6 +78,26 @@ void StandardDialog::setMainButton(QPushButton* button)
         button->setDefault(true);
 }
 
+void StandardDialog::keepSafeUntilTyped(QPushButton* safe, QPushButton* destroy, QLineEdit* field)
+{
+    destroy->setAutoDefault(false);
+    destroy->setDefault(false);
+    setMainButton(safe);
+    QPointer<QPushButton> guarded(destroy);
+    const QString opened = field->text();
+    connect(field, &QLineEdit::textChanged, this, [this, guarded, safe, opened](const QString& text) {
+        if (!guarded)
+            return;
+        if (text == opened) {
+            guarded->setDefault(false);
+            setMainButton(safe);
+        } else {
+            safe->setDefault(false);
+            setMainButton(guarded);
+        }
+    });
+}
+
 QPushButton* StandardDialog::mainButton() const
 {
     if (m_main)

@@ -24,6 +24,7 @@
 
 class QHBoxLayout;
 class QIcon;
+class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -47,6 +48,10 @@ public:
 
     // The button Enter presses from a field, in place of the last shown "filled" one.
     void setMainButton(QPushButton* button);
+    // For a question that deletes or cancels with a text beside it (a reason): Enter presses
+    // `safe` while `field` holds what it opened with, `destroy` once the person wrote in it (a
+    // click on either always works; a reason the action refuses, blank, is told over the dialog).
+    void keepSafeUntilTyped(QPushButton* safe, QPushButton* destroy, QLineEdit* field);
     // The button Enter presses now, or null. A dialog with a main button per part overrides it.
     virtual QPushButton* mainButton() const;
 

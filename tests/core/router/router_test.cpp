@@ -64,3 +64,41 @@ TEST(AppRouter, GuardsEveryNavigationAndEachRefresh)
     router.go(QStringLiteral("/nowhere"));
     EXPECT_EQ(router.location(), QStringLiteral("/login"));
 }
+
+TEST(AppRouter, AsksThePageShownBeforeLeavingItButNotOnARefresh)
+{
+    const ModuleRegistry registry = buildModuleRegistry();
+    GuardState state;
+    state.configured = true;
+    AppSession session;
+    session.permissions = {QStringLiteral("sales.create"), QStringLiteral("sales.view")};
+    state.session = &session;
+    state.enabledModules = QSet<QString> {QStringLiteral("sales")};
+    AppRouter router(registry, [&state] { return state; },
+                     {{QStringLiteral("/login"), {}, false}, {QStringLiteral("/sales"), {}, true},
+                      {QStringLiteral("/sales/history"), {}, true}});
+    router.go(QStringLiteral("/sales"));
+    ASSERT_EQ(router.location(), QStringLiteral("/sales"));
+
+    bool mayLeave = false;
+    QStringList asked;
+    router.setLeaveCheck([&](const QString& next) {
+        asked << next;
+        return mayLeave;
+    });
+    router.go(QStringLiteral("/sales/history"));
+    EXPECT_EQ(router.location(), QStringLiteral("/sales")) << "left although the page said no";
+    router.go(QStringLiteral("/sales?customer=7"));  // the same page with another query: not a leave
+    EXPECT_EQ(router.location(), QStringLiteral("/sales?customer=7"));
+    mayLeave = true;
+    router.go(QStringLiteral("/sales/history"));
+    EXPECT_EQ(router.location(), QStringLiteral("/sales/history"));
+    EXPECT_EQ(asked, (QStringList {QStringLiteral("/sales/history"), QStringLiteral("/sales/history")}));
+
+    // A redirect of the guard (signed out) leaves no choice and asks nothing.
+    mayLeave = false;
+    state.session = nullptr;
+    router.refresh();
+    EXPECT_EQ(router.location(), QStringLiteral("/login"));
+    EXPECT_EQ(asked.size(), 2);
+}

@@ -415,27 +415,31 @@ TEST_F(CashPageTest, EnterOnThePrefilledZeroAsksBeforeClosingWithNothingCounted)
     cash().open(m_context->requireSession(), 5000);
     ASSERT_TRUE(waitUntil([&] { return settled()->openSession().has_value(); }));
 
-    // Declined: the form stays with its « 0 » selected for the count, the session stays open.
-    QString question;
-    bool stayed = false;
-    bool selected = false;
-    answerNextDialog([&](QWidget* dialog) {
-        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("amountField"));
-        answerNextDialog([&](QWidget* ask) {
-            question = ask->findChild<QLabel*>(QStringLiteral("confirmMessage"))->text();
-            QTest::keyClick(ask, Qt::Key_Escape);
+    // Declined, by Escape or by a second Enter (its safe button is the one Enter presses): the
+    // form stays with its « 0 » selected for the count, the session stays open.
+    for (const Qt::Key answer : { Qt::Key_Escape, Qt::Key_Return }) {
+        SCOPED_TRACE(answer == Qt::Key_Escape ? "Escape" : "Enter");
+        QString question;
+        bool stayed = false;
+        bool selected = false;
+        answerNextDialog([&](QWidget* dialog) {
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("amountField"));
+            answerNextDialog([&](QWidget* ask) {
+                question = ask->findChild<QLabel*>(QStringLiteral("confirmMessage"))->text();
+                QTest::keyClick(ask->focusWidget() ? ask->focusWidget() : ask, answer);
+            });
+            QTest::keyClick(field, Qt::Key_Return);
+            stayed = dialog->isVisible() && field->text() == u"0";
+            selected = dialog->focusWidget() == field && field->selectedText() == u"0";
+            qobject_cast<QDialog*>(dialog)->reject();
         });
-        QTest::keyClick(field, Qt::Key_Return);
-        stayed = dialog->isVisible() && field->text() == u"0";
-        selected = dialog->focusWidget() == field && field->selectedText() == u"0";
-        qobject_cast<QDialog*>(dialog)->reject();
-    });
-    QTest::mouseClick(settled()->closeButton(), Qt::LeftButton);
-    EXPECT_EQ(question, QStringLiteral("Le montant compté est 0 alors que 5\u202F000\u00A0FCFA sont attendus en caisse. "
-                                       "Clôturer la session avec 0 compté ?"));
-    EXPECT_TRUE(stayed);
-    EXPECT_TRUE(selected);
-    EXPECT_TRUE(settled()->openSession().has_value());
+        QTest::mouseClick(settled()->closeButton(), Qt::LeftButton);
+        EXPECT_EQ(question, QStringLiteral("Le montant compté est 0 alors que 5\u202F000\u00A0FCFA sont attendus en caisse. "
+                                           "Clôturer la session avec 0 compté ?"));
+        EXPECT_TRUE(stayed);
+        EXPECT_TRUE(selected);
+        EXPECT_TRUE(settled()->openSession().has_value());
+    }
 
     // Agreed: closed with 0 counted and the whole float missing.
     answerNextDialog([](QWidget* dialog) {

@@ -80,6 +80,8 @@ TEST_F(CatalogServiceTest, RefusesAnInvalidDraftOrAMissingRightWritingNothing)
         { "negative sale price", [](ProductDraft& d) { d.salePrice = -1; d.taxRateBp = -1; }, prices },
         { "negative purchase price", [](ProductDraft& d) { d.purchasePrice = -1; }, prices },
         { "promo above the sale price", [](ProductDraft& d) { d.promoPrice = 1001; }, promo },
+        // A promotion lowers the price: the price itself is no promotion.
+        { "promo equal to the sale price", [](ProductDraft& d) { d.promoPrice = 1000; }, promo },
         { "negative promo", [](ProductDraft& d) { d.promoPrice = -1; }, promo },
         { "tax above 10000", [](ProductDraft& d) { d.taxRateBp = 10001; }, tax },
         { "negative tax", [](ProductDraft& d) { d.taxRateBp = -1; }, tax },
@@ -122,13 +124,13 @@ TEST_F(CatalogServiceTest, RefusesAnInvalidDraftOrAMissingRightWritingNothing)
 TEST_F(CatalogServiceTest, AcceptsTheBoundaryValues)
 {
     ProductDraft input = draft(QStringLiteral("  Savon  "));
-    input.promoPrice = 1000;
+    input.promoPrice = 999;
     input.taxRateBp = 10000;
     input.barcode = QStringLiteral("  ");
     input.description = QStringLiteral("");
     const Product stored = m_service->createProduct(m_session, input);
     EXPECT_EQ(stored.name, QStringLiteral("Savon"));
-    EXPECT_EQ(stored.promoPrice, 1000);
+    EXPECT_EQ(stored.promoPrice, 999);
     EXPECT_EQ(stored.taxRateBp, 10000);
     EXPECT_EQ(stored.barcode, std::nullopt);
     EXPECT_EQ(stored.description, std::nullopt);

@@ -132,14 +132,17 @@ TEST_F(ProductImportTest, ReadsMoneyInTheOrganisationsCurrency)
     m_session.organization.currencyCode = QStringLiteral("XAF");
     const ImportPreview preview = analyze({ { "Nom", "Prix de vente", "Prix promo" },
                                             { "A", "", "" },
-                                            { "B", "1000", "1000" },
+                                            { "B", "1000", "999" },
                                             { "C", "1000", "1001" },
-                                            { "D", "-1", "" } });
+                                            { "D", "-1", "" },
+                                            { "E", "1000", "1000" } });
     EXPECT_EQ(preview.rows[0].errors, QStringList { QStringLiteral("Prix de vente manquant.") });
     ASSERT_TRUE(preview.rows[1].draft);
-    EXPECT_EQ(preview.rows[1].draft->promoPrice, 1000);
+    EXPECT_EQ(preview.rows[1].draft->promoPrice, 999);
     EXPECT_EQ(preview.rows[2].errors, QStringList { QStringLiteral("Le prix promo dépasse le prix de vente.") });
     EXPECT_EQ(preview.rows[3].errors, QStringList { QStringLiteral("Prix de vente invalide : « -1 ».") });
+    // The promotion at the price itself is refused in the sentence of the product form.
+    EXPECT_EQ(preview.rows[4].errors, QStringList { QStringLiteral("Le prix promotionnel doit être inférieur au prix de vente.") });
 }
 
 TEST_F(ProductImportTest, ReadsTaxRatesAsPercentagesOrSpreadsheetFractions)

@@ -16,6 +16,7 @@
 #include "features/sales/presentation/widgets/sale_detail_dialog.h"
 
 #include "support/database_snapshot.h"
+#include "support/paid_by.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -222,17 +223,19 @@ TEST_F(StayFlowsTest, CheckOutWithABalancePaysThroughThePaymentDialogAndShowsThe
 {
     const HotelReservation guest = inHouse(m_101, 2, m_abel);
     hotel().addDeposit(session(), guest.id, 10000, m_card, QString());
+    PaidBy paid;
     answerNextDialog([&](QWidget* dialog) {
         auto* payment = qobject_cast<PaymentDialog*>(dialog);
         ASSERT_NE(payment, nullptr);
         EXPECT_EQ(payment->confirmButton()->text(), QStringLiteral("Valider le départ"));
-        for (QLineEdit* field : payment->findChildren<QLineEdit*>())
-            if (field->objectName().startsWith(QStringLiteral("paymentField_")))
-                field->clear();
-        payment->findChild<QLineEdit*>(QStringLiteral("paymentField_card"))->setText(QStringLiteral("20000"));
-        payment->confirmButton()->click();
+        // The balance typed in the card field alone: the cash pre-filled drops to nothing.
+        paid = payWholeBy(payment, "card", 20000);
     });
     checkOutFlow(window(), context(), folioOf(guest.id));
+    EXPECT_EQ(paid.cashLeft, QString());
+    EXPECT_EQ(paid.change, QString());
+    ASSERT_EQ(paid.inputs.size(), 1U);
+    EXPECT_EQ(paid.inputs.front().paymentMethodId, m_card);
     const StayFolio after = folioOf(guest.id);
     ASSERT_TRUE(after.sale.has_value());
     EXPECT_EQ(after.view.reservation.status, HotelReservationStatus::checkedOut);

@@ -133,7 +133,12 @@ TEST_F(BatchesPageTest, ActionsPromptsAndRights)
     EXPECT_EQ(count(QStringLiteral("pharmacy_batches"), QStringLiteral("status = 'blocked' AND block_reason = 'Rappel'")), 1);
     EXPECT_EQ(noticeText(), QStringLiteral("Lot bloqué : il ne sera plus délivré."));
     clearNotices();
+    // Enter on the reason offered keeps the batch (the removal is the prompt's safe-by-default
+    // kind); « Retirer du stock » pressed removes it.
     answerPromptWith(QStringLiteral("Périmé"));
+    page->destroyBatchFlow(viewOf(page, QStringLiteral("OLD")));
+    EXPECT_EQ(count(QStringLiteral("stock_movements"), QStringLiteral("movement_type = 'loss'")), 0);
+    answerNextDialog([](QWidget* dialog) { QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton); });
     page->destroyBatchFlow(viewOf(page, QStringLiteral("OLD")));
     EXPECT_EQ(count(QStringLiteral("stock_movements"), QStringLiteral("movement_type = 'loss'")), 1);
 

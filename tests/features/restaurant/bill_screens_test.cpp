@@ -17,6 +17,7 @@
 #include "shared/widgets/session_money.h"
 
 #include "support/database_snapshot.h"
+#include "support/paid_by.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,19 +51,17 @@ protected:
 
     QString money(qint64 amount) { return formatMoney(&session(), amount); }
 
-    // Pays the payment dialog's whole amount by card.
+    // Pays the payment dialog's whole amount by card, typed in the card field alone as a waiter
+    // does: the cash pre-filled drops to nothing and no change is owed.
     static void payByCard(QWidget* dialog, qint64 amount)
     {
-        auto* payment = qobject_cast<PaymentDialog*>(dialog);
-        ASSERT_NE(payment, nullptr);
-        for (QLineEdit* field : payment->findChildren<QLineEdit*>())
-            if (field->objectName().startsWith(QStringLiteral("paymentField_")))
-                field->clear();
-        QLineEdit* card = payment->findChild<QLineEdit*>(QStringLiteral("paymentField_card"));
-        ASSERT_NE(card, nullptr);
-        card->setText(QString::number(amount));
-        ASSERT_TRUE(payment->confirmButton()->isEnabled()) << payment->errorLabel()->text().toStdString();
-        QTest::mouseClick(payment->confirmButton(), Qt::LeftButton);
+        ASSERT_NE(qobject_cast<PaymentDialog*>(dialog), nullptr);
+        const PaidBy paid = payWholeBy(dialog, "card", amount);
+        ASSERT_TRUE(paid.opened);
+        EXPECT_EQ(paid.error, QString());
+        EXPECT_EQ(paid.cashLeft, QString());
+        EXPECT_EQ(paid.change, QString());
+        EXPECT_EQ(paid.inputs.size(), 1U);
     }
 
     static SaleDetailDialog* openSaleDetail()

@@ -207,4 +207,91 @@ TEST_F(PaymentDialogTest, FieldsAndButtonsKeepTheirPlaceWhateverTheMessagesUnder
     }
 }
 
+TEST_F(PaymentDialogTest, TheOpeningCashAmountFollowsWhatTheOtherMethodsLeaveUntilTyped)
+{
+    // 15 000 to collect, the cash field pre-filled; the person then writes, in this order, into
+    // the fields named. Each step says what the cash field and the messages then show.
+    struct Step {
+        const char* code;
+        const char* typed;  // a null text empties the field
+        const char* cash;
+        QString change;
+        QString error;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::pair<const char*, qint64>> returned;  // (method code, amount) on confirming
+    };
+    const std::vector<Case> cases {
+        { "the whole by card: nothing in cash, no change",
+          { { "card", "15000", "", "", "" } },
+          { { "card", 15000 } } },
+        { "the whole by transfer", { { "bank_transfer", "15000", "", "", "" } }, { { "bank_transfer", 15000 } } },
+        { "a part by card, the rest in cash",
+          { { "card", "5000", "10000", "", "" } },
+          { { "cash", 10000 }, { "card", 5000 } } },
+        { "card then transfer for the whole",
+          { { "card", "5000", "10000", "", "" }, { "bank_transfer", "10000", "", "", "" } },
+          { { "card", 5000 }, { "bank_transfer", 10000 } } },
+        { "a card amount taken back: the cash comes back to the whole",
+          { { "card", "15000", "", "", "" }, { "card", nullptr, "15000", "", "" } },
+          { { "cash", 15000 } } },
+        { "20 000 typed in cash: 5 000 to give back",
+          { { "cash", "20000", "20000", QStringLiteral("Monnaie à rendre : 5\u202F000\u00A0FCFA"), "" } },
+          { { "cash", 20000 } } },
+        { "cash typed, then a card part: the typed cash stays",
+          { { "cash", "20000", "20000", QStringLiteral("Monnaie à rendre : 5\u202F000\u00A0FCFA"), "" },
+            { "card", "5000", "20000", QStringLiteral("Monnaie à rendre : 10\u202F000\u00A0FCFA"), "" } },
+          { { "cash", 20000 }, { "card", 5000 } } },
+        { "20 000 by card, the cash emptied: refused",
+          { { "cash", nullptr, "", "", QStringLiteral("Un client doit être sélectionné pour une vente à crédit ou un paiement partiel.") },
+            { "card", "20000", "", "", QStringLiteral("Les paiements hors espèces dépassent le montant de la vente.") } },
+          {} },
+        { "20 000 by card over the untouched cash: refused",
+          { { "card", "20000", "", "", QStringLiteral("Les paiements hors espèces dépassent le montant de la vente.") } },
+          {} },
+        // "12" is read on the way (14 988 left in cash); "12a" does not read and changes nothing.
+        { "an unreadable card amount leaves the cash as it was",
+          { { "card", "12a", "14988", "", QStringLiteral("Montant invalide.") } },
+          {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaymentDialog dialog(*m_context, 15000, m_methods, false, QStringLiteral("Encaisser"), m_app.get());
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.code);
+            QLineEdit* typedInto = field(&dialog, step.code);
+            ASSERT_NE(typedInto, nullptr);
+            typedInto->setFocus();
+            typedInto->selectAll();
+            if (step.typed)
+                QTest::keyClicks(typedInto, QString::fromLatin1(step.typed));
+            else
+                QTest::keyClick(typedInto, Qt::Key_Delete);
+            EXPECT_EQ(field(&dialog, "cash")->text(), QString::fromLatin1(step.cash));
+            EXPECT_EQ(dialog.changeLabel()->text(), step.change);
+            EXPECT_EQ(dialog.errorLabel()->text(), step.error);
+        }
+        EXPECT_EQ(dialog.confirmButton()->isEnabled(), !c.returned.empty());
+        if (!c.returned.empty()) {
+            const std::optional<std::vector<PaymentInput>> inputs = dialog.collect();
+            ASSERT_TRUE(inputs);
+            std::vector<std::pair<QString, qint64>> got;
+            for (const PaymentInput& input : *inputs) {
+                for (const PaymentMethod& method : m_methods)
+                    if (method.id == input.paymentMethodId)
+                        got.emplace_back(method.code, input.amount);
+            }
+            std::vector<std::pair<QString, qint64>> wanted;
+            for (const auto& [code, amount] : c.returned)
+                wanted.emplace_back(QString::fromLatin1(code), amount);
+            EXPECT_EQ(got, wanted);
+        }
+        dialog.reject();
+    }
+}
+
 } // namespace

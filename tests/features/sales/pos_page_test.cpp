@@ -496,6 +496,10 @@ TEST_F(PosPageTest, EmptyingAFullCartIsAskedFirst)
     clear->click();
     EXPECT_EQ(question, QStringLiteral("Retirer toutes les lignes du panier ?"));
     EXPECT_EQ(till->cart(), cart);
+    // Enter, or a scanner's Return, keeps every line too.
+    answerNextDialog([](QWidget* dialog) { QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return); });
+    clear->click();
+    EXPECT_EQ(till->cart(), cart);
     answerNextDialog([](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click(); });
     clear->click();
     EXPECT_TRUE(till->cart().empty());
@@ -689,7 +693,160 @@ TEST_F(PosPageTest, ATenLineSaleDetailScrollsItsLinesAboveItsButtons)
     saveScreenshot(m_app.get(), QStringLiteral("pos-sale-detail-ten-lines.png"));
 }
 
+// Leaving the till by the router while the cart holds lines asks « Mettre le panier en attente ? »;
+// each answer does what it says and Enter stays. An empty cart leaves without a word.
+TEST_F(PosPageTest, LeavingTheTillWithLinesAsksToHoldTheCart)
+{
+    const auto click = [](const char* name) {
+        return [name](QWidget* dialog) {
+            auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*)> answer;
+        bool left;
+        int held;
+    };
+    const std::vector<Case> cases {
+        { "Enter", [](QWidget* dialog) { QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return); },
+          false, 0 },
+        { "Rester", click("stayButton"), false, 0 },
+        { "Quitter sans garder", click("leaveButton"), true, 0 },
+        { "Mettre en attente",
+          [click](QWidget* dialog) {
+              answerPrompt(QStringLiteral("Mme Ngo"));
+              click("holdButton")(dialog);
+          },
+          true, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PosPage* till = page();
+        ASSERT_NE(till, nullptr);
+        till->add(product(m_rice));
+        till->add(product(m_oil));
+        QString title;
+        answerNextDialog([&](QWidget* dialog) {
+            title = dialog->windowTitle();
+            c.answer(dialog);
+        });
+        m_app->router().go(QStringLiteral("/products"));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(title, QStringLiteral("Mettre le panier en attente ?"));
+        EXPECT_EQ(m_app->router().location() == u"/products", c.left) << m_app->router().location().toStdString();
+        EXPECT_EQ(count(QStringLiteral("held_tickets"), QStringLiteral("status = 'held'")), c.held);
+        if (!c.left) {
+            ASSERT_EQ(m_app->findChild<PosPage*>(), till);
+            EXPECT_EQ(till->cart().size(), 2U) << "the cart was touched";
+            till->clearCart();
+        }
+        clearNotices();
+    }
+    // The ticket held keeps both lines.
+    const std::vector<HeldTicket> held = m_context->database().heldTickets().select(QStringLiteral("status = 'held'"));
+    ASSERT_EQ(held.size(), 1U);
+    EXPECT_EQ(held.front().label, QStringLiteral("Mme Ngo"));
+
+    // With nothing in the cart, the till is left at once.
+    ASSERT_NE(page(), nullptr);
+    m_app->router().go(QStringLiteral("/products"));
+    EXPECT_EQ(m_app->router().location(), QStringLiteral("/products"));
+}
+
+// Whatever the screen, the detail of a ten-line sale leaves the scan field in sight: nothing lies
+// over it, and the next scan lands there and starts the next sale.
+TEST_F(PosPageTest, AfterATenLineSaleTheScanFieldStaysInSightAndTakesTheNextScan)
+{
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    std::vector<QString> codes;
+    for (int i = 0; i < 10; ++i) {
+        codes.push_back(QStringLiteral("2100000001%1").arg(i, 3, 10, QLatin1Char('0')));
+        addProduct(QStringLiteral("Article de rayon %1").arg(i + 1), 150 + 10 * i, codes.back());
+    }
+    for (const QSize screen : { QSize(1366, 768), QSize(1600, 900) }) {
+        SCOPED_TRACE(QStringLiteral("%1 × %2").arg(screen.width()).arg(screen.height()).toStdString());
+        m_app->resize(screen);
+        QApplication::processEvents();
+        for (const QString& code : codes) {
+            ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == till->searchField(); }));
+            scan(code);
+        }
+        ASSERT_TRUE(waitUntil([&] { return till->cart().size() == 10U; })) << till->cart().size();
+        payCash(till, QString::number(till->totals().total));
+        ASSERT_NE(till->saleDetail(), nullptr);
+        QApplication::processEvents();
+
+        QLineEdit* field = till->searchField();
+        const QRect fieldOnScreen(field->mapToGlobal(QPoint()), field->size());
+        const QRect detailOnScreen(till->saleDetail()->mapToGlobal(QPoint()), till->saleDetail()->size());
+        EXPECT_FALSE(fieldOnScreen.intersects(detailOnScreen)) << "the detail lies over the scan field";
+        EXPECT_TRUE(QRect(QPoint(), till->size()).contains(QRect(till->saleDetail()->mapTo(till, QPoint()), till->saleDetail()->size())));
+        // What lies on top at each corner and the middle of the field is the field itself.
+        for (const QPoint point : { fieldOnScreen.topLeft() + QPoint(2, 2), fieldOnScreen.center(),
+                                    fieldOnScreen.bottomRight() - QPoint(2, 2) }) {
+            QWidget* shown = m_app->childAt(m_app->mapFromGlobal(point));
+            EXPECT_TRUE(shown == field || (shown && field->isAncestorOf(shown)))
+                << (shown ? shown->objectName().toStdString() : std::string("nothing"));
+        }
+        if (screen.width() == 1366)
+            saveScreenshot(m_app.get(), QStringLiteral("pos-scan-field-beside-sale-detail.png"));
+
+        // The next scan goes into the field and starts the next sale, the detail closing.
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }));
+        scan(QString::fromLatin1(oilBarcode));
+        ASSERT_TRUE(waitUntil([&] { return till->cart().size() == 1U; }));
+        EXPECT_EQ(till->cart().front().productId, m_oil);
+        ASSERT_TRUE(waitUntil([&] { return till->saleDetail() == nullptr; }));
+        answerNextDialog([](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click(); });
+        QTest::mouseClick(till->clearButton(), Qt::LeftButton);
+        ASSERT_TRUE(till->cart().empty());
+    }
+}
+
 } // namespace
+
+// With the pharmacy, the till refuses a prescription-only medicine before any payment and offers
+// to hold the cart, so that the cashier goes to the dispensing screen without losing the others.
+class PharmacyTillTest : public PosPageTest
+{
+protected:
+    QStringList modules() const override { return { QStringLiteral("retail"), QStringLiteral("pharmacy") }; }
+};
+
+TEST_F(PharmacyTillTest, ThePrescriptionRefusalOffersToHoldTheCart)
+{
+    PharmacyProductsCompanion record = PharmacyProductsCompanion::insert(newId(), m_oil);
+    record.requiresPrescription = true;
+    m_context->database().pharmacyProducts().insertReturning(record);
+    PosPage* till = page();
+    ASSERT_NE(till, nullptr);
+    till->add(product(m_rice));
+    till->add(product(m_oil));
+    QString message;
+    answerNextDialog([&](QWidget* dialog) {
+        message = dialog->findChild<QLabel*>(QStringLiteral("confirmMessage"))->text();
+        EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("leaveButton")), nullptr);
+        answerPrompt(QStringLiteral("Ordonnance de Mme Ngo"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("holdButton")), Qt::LeftButton);
+    });
+    press(Qt::Key_F12);
+    ASSERT_TRUE(waitUntil([&] { return !till->checkingOut(); }));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Ordonnance obligatoire pour : Huile végétale 1 l. Délivrez ces produits "
+                                                  "depuis l'écran Délivrance (pharmacie).")))
+        << message.toStdString();
+    EXPECT_TRUE(till->cart().empty());
+    EXPECT_EQ(count(QStringLiteral("sales")), 0);
+    const std::vector<HeldTicket> held = m_context->database().heldTickets().select(QStringLiteral("status = 'held'"));
+    ASSERT_EQ(held.size(), 1U);
+    EXPECT_EQ(held.front().label, QStringLiteral("Ordonnance de Mme Ngo"));
+    // The cart empty, the till is left for the dispensing screen without a question.
+    m_app->router().go(QStringLiteral("/pharmacy"));
+    EXPECT_NE(m_app->router().location(), QStringLiteral("/sales"));
+}
 
 TEST_F(PosPageTest, WithoutThePharmacyAPrescriptionOnlyMedicineIsRefusedOverThePaymentDialog)
 {

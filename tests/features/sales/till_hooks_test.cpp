@@ -250,9 +250,15 @@ TEST_F(TillHooksTest, ChecksBeforePaymentRefuseOrAreDeclinedAndConsumersJoinTheS
 
     // Refused, then declined: no payment dialog (an unanswered one would stop the test), the
     // cart as it was, nothing written.
+    // The refusal comes with the offer to hold the cart; « Fermer » keeps it in the till.
     check->refused = m_rice;
+    QString offered;
+    answerNextDialog([&](QWidget* dialog) {
+        offered = dialog->findChild<QLabel*>(QStringLiteral("confirmMessage"))->text();
+        dialog->findChild<QPushButton*>(QStringLiteral("stayButton"))->click();
+    });
     till->checkout();
-    EXPECT_EQ(noticeText(), QStringLiteral("Ordonnance obligatoire pour : Riz parfumé 5 kg."));
+    EXPECT_TRUE(offered.startsWith(QStringLiteral("Ordonnance obligatoire pour : Riz parfumé 5 kg.\n"))) << offered.toStdString();
     clearNotices();
     check->refused.clear();
     check->declined = true;

@@ -4,6 +4,7 @@
 
 #include "support/database_snapshot.h"
 #include "support/fixtures/accounts_ui_test.h"
+#include "support/paid_by.h"
 #include "support/screenshots.h"
 #include "support/wait.h"
 #include "support/widget_test.h"
@@ -356,6 +357,28 @@ TEST_F(QuotesScreensTest, DetailOffersTheActionsOfItsStatusAndRights)
     narrowSessionTo({ QStringLiteral("services.view") });
     auto* reader = open<QuoteDetailDialog>(shown);
     EXPECT_EQ(reader->shownActions(), pdfClose);
+}
+
+TEST_F(QuotesScreensTest, AQuoteInvoicedByTransferGivesNoChangeOnTheCashNobodyHandedOver)
+{
+    const QString transfer = db().paymentMethods()
+                                 .insertReturning(PaymentMethodsCompanion::insert(newId(), session().establishment.id, QStringLiteral("Virement"),
+                                                                                  QStringLiteral("bank_transfer")))
+                                 .id;
+    const ServiceQuote created = quote();
+    auto* detail = open<QuoteDetailDialog>(created.id);
+    PaidBy paid;
+    answerNextDialog([&](QWidget* dialog) { paid = payWholeBy(dialog, "bank_transfer", 14000); });
+    detail->action(QStringLiteral("invoiceButton"))->click();
+    ASSERT_TRUE(paid.opened);
+    EXPECT_EQ(paid.cashLeft, QString());
+    EXPECT_EQ(paid.change, QString());
+    ASSERT_EQ(paid.inputs.size(), 1U);
+    EXPECT_EQ(paid.inputs.front().paymentMethodId, transfer);
+    const ServiceQuote invoiced = *db().serviceQuotes().findById(created.id);
+    EXPECT_EQ(invoiced.status, QuoteStatus::invoiced);
+    ASSERT_TRUE(invoiced.saleId);
+    EXPECT_EQ(db().sales().findById(*invoiced.saleId)->balanceDue, 0);
 }
 
 TEST_F(QuotesScreensTest, AnExpiredQuoteIsInvoicedOnceThePersonSaysSo)

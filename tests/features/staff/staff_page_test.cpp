@@ -372,6 +372,57 @@ TEST_F(StaffPageTest, AHiringDayToComeIsAskedAboutAndKeepsHerOffEarlierPayrolls)
     EXPECT_EQ(tab->drafts().front().employee.id, awa.id);
 }
 
+// A month not yet begun is paid only once the person said so; Enter keeps it unpaid. A month
+// before the hiring month is not on the payroll at all.
+TEST_F(StaffPageTest, AMonthNotYetBegunIsPaidOnlyAfterAQuestion)
+{
+    Employee bintou = addEmployee(QStringLiteral("Bintou Sow"), 150000);
+    EmployeesCompanion hired;
+    hired.hireDate = std::optional<QString>(QStringLiteral("2026-04-15"));
+    database().employees().update(hired, QStringLiteral("id = ?"), { bintou.id });
+    StaffPage* page = openPage(3);
+    auto* tab = page->findChild<PayrollTab*>();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->period(), QStringLiteral("2026-03"));
+    EXPECT_TRUE(tab->drafts().empty()) << "paid before her hiring month";
+    tab->findChild<QToolButton*>(QStringLiteral("nextMonth"))->click();
+    ASSERT_EQ(tab->drafts().size(), 1U);
+
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*)> answer;
+        bool paid;
+    };
+    const std::vector<Case> cases {
+        { "Enter", [](QWidget* asked) { QTest::keyClick(asked->focusWidget() ? asked->focusWidget() : asked, Qt::Key_Return); },
+          false },
+        { "Annuler", [](QWidget* asked) { clickButton(asked, QStringLiteral("cancelButton")); }, false },
+        { "Payer",
+          [this](QWidget* asked) {
+              answerNextDialog([this](QWidget* dialog) {
+                  auto* pay = static_cast<PayDialog*>(dialog);
+                  pay->methodBox()->setCurrentIndex(pay->methodBox()->findData(m_card));
+                  clickButton(dialog, QStringLiteral("payButton"));
+              });
+              clickButton(asked, QStringLiteral("okButton"));
+          },
+          true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString question;
+        answerNextDialog([&](QWidget* asked) {
+            if (auto* message = asked->findChild<QLabel*>(QStringLiteral("confirmMessage")))
+                question = message->text();
+            c.answer(asked);
+        });
+        clickLinePart(*tab->list(), 0, CardLinePart::link);
+        EXPECT_EQ(question, QStringLiteral("Avril 2026 n'a pas commencé : payer ce mois maintenant ?"));
+        EXPECT_EQ(database().payslips().select(QStringLiteral("employee_id = ?"), { bintou.id }).size(), c.paid ? 1U : 0U);
+    }
+    EXPECT_EQ(noticeText(), QStringLiteral("Salaire payé."));
+}
+
 TEST_F(StaffPageTest, ThePayrollFollowsTheAdvancesAndACashShortfallIsRefusedOverItsDialog)
 {
     const Employee awa = addEmployee(QStringLiteral("Awa"), 150000);

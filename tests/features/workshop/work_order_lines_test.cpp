@@ -71,6 +71,33 @@ TEST_F(LinesTest, RefusedValuesWriteNothing)
     EXPECT_EQ(snapshot(), before);
 }
 
+// A medicine sold only on prescription never leaves stock on a work order: refused when put on
+// the order, and at « Démarrer les travaux » for a line written before (another computer's).
+TEST_F(LinesTest, APrescriptionOnlyMedicineIsRefusedOnAWorkOrder)
+{
+    addStock(m_part, 100000);
+    // Orders that took the part before it was listed as a medicine sold on prescription.
+    const WorkOrder open = orderAt(WorkOrderStatus::open, 1000, false);
+    const WorkOrder started = orderAt(WorkOrderStatus::inProgress, 1000, false);
+    PharmacyProductsCompanion record = PharmacyProductsCompanion::insert(newId(), m_part);
+    record.requiresPrescription = true;
+    m_database->pharmacyProducts().insertReturning(record);
+    const QString refusal =
+        QStringLiteral("« %1 » est délivré uniquement sur ordonnance.").arg(m_database->products().findById(m_part)->name);
+    const DatabaseSnapshot before = snapshot();
+    for (const WorkOrder& subject : { open, started }) {
+        SCOPED_TRACE(subject.status.toStdString());
+        EXPECT_EQ(businessRefusalOf([&] { m_service->addItem(m_session, subject.id, m_part, 1000, std::nullopt); }), refusal);
+    }
+    // The line kept from before does not leave stock when the work starts.
+    const std::size_t moved = movements(open.id).size();
+    EXPECT_EQ(businessRefusalOf([&] { m_service->start(m_session, open.id); }), refusal);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(movements(open.id).size(), moved);
+    // Labour is still taken.
+    EXPECT_EQ(m_service->addItem(m_session, open.id, m_labour, 1000, std::nullopt).issuedQuantity, 0);
+}
+
 TEST_F(LinesTest, StockEffectsByStatus)
 {
     addStock(m_part, 100000);

@@ -36,6 +36,7 @@
 #include "support/folded_search.h"
 #include "support/database_snapshot.h"
 #include "support/fixed_clock.h"
+#include "support/paid_by.h"
 #include "support/screenshots.h"
 
 #include <QAbstractButton>
@@ -238,6 +239,30 @@ TEST_F(WorkOrderPageTest, OneOrderFromReceptionToDelivery)
     ASSERT_TRUE(waitUntil([&] { return page->detail()->order.status == WorkOrderStatus::delivered && page->actionButtons().size() == 2; }));
     EXPECT_EQ(labels(page), (QStringList { QStringLiteral("Ordre de réparation"), QStringLiteral("Facture ") + sale.invoiceNumber }));
     EXPECT_EQ(page->depositTexts().first().section(QStringLiteral(" · "), -1), QStringLiteral("Imputé"));
+}
+
+TEST_F(WorkOrderPageTest, ADeliveryPaidByCardGivesNoChangeOnTheCashNobodyHandedOver)
+{
+    const WorkOrder order = service().createOrder(session(), { .customerId = m_customer, .description = QStringLiteral("Freins") });
+    service().addItem(session(), order.id, m_labour, 1000, std::nullopt);
+    service().start(session(), order.id);
+    service().complete(session(), order.id);
+    const WorkOrderDetail detail = *service().detail(session().establishment.id, order.id);
+    const qint64 due = detail.dueAtDelivery();
+    PaidBy paid;
+    answerNextDialog([&](QWidget* opened) {
+        answerNextDialog([](QWidget* sale) { qobject_cast<QDialog*>(sale)->reject(); });
+        paid = payWholeBy(opened, "card", due);
+    });
+    deliverFlow(context(), m_window.get(), detail);
+    ASSERT_TRUE(paid.opened);
+    EXPECT_EQ(paid.cashLeft, QString());
+    EXPECT_EQ(paid.change, QString());
+    ASSERT_EQ(paid.inputs.size(), 1U);
+    EXPECT_EQ(paid.inputs.front().paymentMethodId, m_card);
+    const WorkOrder delivered = *db().workOrders().findById(order.id);
+    EXPECT_EQ(delivered.status, WorkOrderStatus::delivered);
+    ASSERT_TRUE(delivered.saleId);
 }
 
 TEST_F(WorkOrderPageTest, ARefusedDeliveryKeepsThePaymentDialogOpenWithTheAmounts)

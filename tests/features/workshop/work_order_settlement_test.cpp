@@ -186,16 +186,17 @@ TEST_F(SettlementTest, DeliveryRefusalsWriteNothing)
     m_service->start(m_session, empty.id);
     m_service->complete(m_session, empty.id);
     const WorkOrder completed = completedAt60000();
-    // A medicine used on the job whose pharmacy record asks for a prescription.
+    // A medicine used on the job whose pharmacy record asks for a prescription since it was put
+    // on the order (the order refuses it from then on; the delivery's sale refuses it too).
     const QString ointment = addProduct(QStringLiteral("Pommade cicatrisante"), 0, 15000, false);
-    PharmacyProductsCompanion record = PharmacyProductsCompanion::insert(newId(), ointment);
-    record.requiresPrescription = true;
-    m_database->pharmacyProducts().insertReturning(record);
     const WorkOrder withMedicine = receive(false);
     m_service->addItem(m_session, withMedicine.id, m_labour, 1000, 60000);
     m_service->addItem(m_session, withMedicine.id, ointment, 1000, std::nullopt);
     m_service->start(m_session, withMedicine.id);
     const WorkOrder prescribed = m_service->complete(m_session, withMedicine.id);
+    PharmacyProductsCompanion record = PharmacyProductsCompanion::insert(newId(), ointment);
+    record.requiresPrescription = true;
+    m_database->pharmacyProducts().insertReturning(record);
     const DatabaseSnapshot before = snapshot();
     struct Case {
         const char* name;

@@ -48,18 +48,56 @@ TEST_F(DialogsTest, ConfirmIsTrueOnlyWhenConfirmed)
         const char* name;
         Answer answer;
         bool expected;
+        ConfirmDefault byDefault = ConfirmDefault::cancel;
     };
     const std::vector<Case> cases = {
         { "ok button", [](QWidget* d) { clickButton(d, "okButton"); }, true },
-        { "Enter", [](QWidget* d) { press(d, Qt::Key_Return); }, true },
+        // A question is answered by a keystroke only when its `ok` loses nothing.
+        { "Enter", [](QWidget* d) { press(d, Qt::Key_Return); }, false },
+        { "Enter on the dialog", [](QWidget* d) { QTest::keyClick(d, Qt::Key_Return); }, false },
+        { "Enter where ok loses nothing", [](QWidget* d) { press(d, Qt::Key_Return); }, true, ConfirmDefault::ok },
         { "cancel button", [](QWidget* d) { clickButton(d, "cancelButton"); }, false },
         { "Escape", [](QWidget* d) { press(d, Qt::Key_Escape); }, false },
         { "window closed", [](QWidget* d) { d->close(); }, false },
     };
     for (const Case& c : cases) {
         answerNextDialog(c.answer);
-        EXPECT_EQ(confirm(window(), QStringLiteral("Supprimer"), QStringLiteral("Supprimer cet article ?")), c.expected)
+        EXPECT_EQ(confirm(window(), QStringLiteral("Supprimer"), QStringLiteral("Supprimer cet article ?"),
+                          QStringLiteral("Supprimer"), c.byDefault),
+                  c.expected)
             << c.name;
+    }
+}
+
+// A prompt whose `ok` deletes or cancels (its text the reason) is not answered by Enter alone:
+// Enter keeps the data until a reason is written, then gives it.
+TEST_F(DialogsTest, APromptThatDestroysIsNotAnsweredByEnterAlone)
+{
+    struct Case {
+        const char* name;
+        QString initial;
+        QString typed;
+        std::optional<QString> expected;
+    };
+    const std::vector<Case> cases = {
+        { "Enter at once", {}, {}, std::nullopt },
+        { "Enter on a reason offered", QStringLiteral("Périmé"), {}, std::nullopt },
+        { "Enter once a reason is written", {}, QStringLiteral("Client parti"), QStringLiteral("Client parti") },
+        { "Enter on a reason changed", QStringLiteral("Périmé"), QStringLiteral("Casse"), QStringLiteral("Casse") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerNextDialog([&](QWidget* dialog) {
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("promptField"));
+            if (!c.typed.isEmpty()) {
+                field->selectAll();
+                QTest::keyClicks(field, c.typed);
+            }
+            press(dialog, Qt::Key_Return);
+        });
+        EXPECT_EQ(promptText(window(), QStringLiteral("Annuler la commande"), QStringLiteral("Motif"),
+                             { .initial = c.initial, .ok = QStringLiteral("Annuler la commande"), .destroys = true }),
+                  c.expected);
     }
 }
 

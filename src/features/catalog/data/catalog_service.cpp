@@ -32,7 +32,8 @@ void validate(const ProductDraft& draft, const std::optional<QString>& stored = 
         throw ValidationException(tr(QStringLiteral("Le nom est obligatoire.")));
     if (draft.salePrice < 0 || draft.purchasePrice < 0)
         throw ValidationException(tr(QStringLiteral("Les prix ne peuvent pas être négatifs.")));
-    if (draft.promoPrice && (*draft.promoPrice < 0 || *draft.promoPrice > draft.salePrice))
+    // A promotion lowers the price: one at the price itself would be badged « Promo » for nothing.
+    if (draft.promoPrice && (*draft.promoPrice < 0 || *draft.promoPrice >= draft.salePrice))
         throw ValidationException(tr(QStringLiteral("Le prix promotionnel doit être inférieur au prix de vente.")));
     if (draft.taxRateBp < 0 || draft.taxRateBp > 10000)
         throw ValidationException(tr(QStringLiteral("Taux de taxe invalide.")));

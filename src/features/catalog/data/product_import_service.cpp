@@ -473,6 +473,8 @@ ImportPreview ProductImportService::analyze(const AppSession& session, const QBy
         // 3. Promo against sale.
         if (sale && promo && *promo > *sale)
             errors << QStringLiteral("Le prix promo dépasse le prix de vente.");
+        else if (sale && promo && *promo == *sale)
+            errors << QStringLiteral("Le prix promotionnel doit être inférieur au prix de vente.");
 
         // 4. Tax.
         qint64 taxBp = defaultTaxBp;

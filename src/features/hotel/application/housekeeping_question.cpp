@@ -12,5 +12,5 @@ bool installDespiteHousekeeping(QWidget* place, const HotelRoom& room)
     return confirm(place, QStringLiteral("Chambre à nettoyer"),
                    ::tr(QStringLiteral("La chambre {a} est signalée à nettoyer. Installer quand même le client ?"),
                         { { QStringLiteral("a"), room.roomNumber } }),
-                   QStringLiteral("Installer"));
+                   QStringLiteral("Installer"), ConfirmDefault::ok);
 }

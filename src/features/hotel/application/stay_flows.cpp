@@ -102,7 +102,7 @@ void checkOutFlow(QWidget* screen, AppContext& context, const StayFolio& folio)
                                     : ::tr(QStringLiteral("La note de {a} est entièrement couverte par les arrhes."),
                                            { { QStringLiteral("a"), money(*session, folio.total) } });
         if (!confirm(screen, QStringLiteral("Départ de ") + folio.view.customer.fullName, message,
-                     QStringLiteral("Valider le départ"))
+                     QStringLiteral("Valider le départ"), ConfirmDefault::ok)
             || !stillShown(guard))
             return;
         checkOut(screen, {});

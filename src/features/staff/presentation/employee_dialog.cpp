@@ -224,7 +224,7 @@ bool EmployeeDialog::check()
                                   ::tr(QStringLiteral("L'embauche le {a} est à venir : aucun salaire n'est dû avant ce mois. "
                                                       "Enregistrer quand même ?"),
                                        { { QStringLiteral("a"), CalendarDay::display(*hire) } }),
-                                  QStringLiteral("Enregistrer"));
+                                  QStringLiteral("Enregistrer"), ConfirmDefault::ok);
         if (!self || !kept)
             return false;
     }

@@ -18,6 +18,7 @@
 #include "core/utils/clock.h"
 #include "shared/documents/document_files.h"
 #include "shared/documents/pdf_assets.h"
+#include "shared/widgets/confirm.h"
 #include "shared/widgets/list_table.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/run_guarded.h"
@@ -209,6 +210,15 @@ void PayrollTab::editBonus(const PayslipDraft& draft)
 void PayrollTab::pay(const PayslipDraft& draft)
 {
     const QPointer<PayrollTab> guard(this);
+    // A month not yet begun is paid ahead of time only once the person said so: its salary is
+    // not owed yet and the expense is booked today.
+    const QDate today = SystemClock().today();
+    if (m_month > QDate(today.year(), today.month(), 1)
+        && (!confirm(this, QStringLiteral("Mois à venir"),
+                     ::tr(QStringLiteral("{a} n'a pas commencé : payer ce mois maintenant ?"), { { QStringLiteral("a"), monthLabel() } }),
+                     QStringLiteral("Payer"))
+            || !guard))
+        return;
     const AppSession& session = m_context.requireSession();
     const std::vector<PaymentMethod> methods = m_context.service<SalesService>().paymentMethods(session.establishment.id);
     PayDialog dialog(draft, monthLabel(), methods, currentCurrency(&session), this);

@@ -4,6 +4,7 @@
 #include "features/workshop/data/workshop_service.h"
 
 #include "features/inventory/domain/stock_movement_types.h"
+#include "features/sales/data/prescription_rule.h"
 
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
@@ -225,6 +226,8 @@ WorkOrderItem WorkshopService::issue(const AppSession& session, const WorkOrder&
     const qint64 missing = line.quantity - line.issuedQuantity;
     if (!line.isStockable || missing <= 0)
         return line;
+    // A line written before the rule, or by another computer, leaves stock under it all the same.
+    requirePrescriptions(m_database, { { .productId = line.productId, .name = line.description } });
     const Warehouse warehouse = m_inventory.defaultWarehouse(session.establishment.id);
     m_inventory.applyMovement(session, { .warehouseId = warehouse.id, .productId = line.productId,
                                          .movementType = MovementType::workshopOut,

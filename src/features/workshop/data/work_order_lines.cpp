@@ -3,6 +3,7 @@
 #include "features/workshop/data/workshop_service.h"
 
 #include "features/catalog/data/product_offer_sql.h"
+#include "features/sales/data/prescription_rule.h"
 #include "features/sales/domain/sale_calculator.h"
 
 #include "core/errors/failures.h"
@@ -68,6 +69,9 @@ WorkOrderItem WorkshopService::addItem(const AppSession& session, const QString&
             QStringLiteral("id = ? AND establishment_id = ?"), { productId, session.establishment.id });
         if (!product)
             throw ValidationException(tr(QStringLiteral("Choisissez la pièce ou la prestation.")));
+        // A part leaves stock when the work starts, where no prescription can be shown: a medicine
+        // sold only on prescription is refused when it is put on the order, as at the till.
+        requirePrescriptions(m_database, { { .productId = product->id, .name = product->name } });
         const qint64 price = unitPrice ? *unitPrice : product->promoPrice.value_or(product->salePrice);
         if (price < 0 || discount < 0)
             throw ValidationException(tr(QStringLiteral("Prix ou remise invalide.")));

@@ -243,7 +243,8 @@ void AppointmentDialog::markAbsent()
 void AppointmentDialog::cancelAppointment()
 {
     QPointer<AppointmentDialog> self(this);
-    const std::optional<QString> reason = promptText(this, QStringLiteral("Annuler le rendez-vous"), QStringLiteral("Motif"));
+    const std::optional<QString> reason = promptText(this, QStringLiteral("Annuler le rendez-vous"), QStringLiteral("Motif"),
+                                                     { .ok = QStringLiteral("Valider"), .destroys = true });
     if (!reason || !self)
         return;
     run([this, &reason] { m_context.service<BeautyService>().cancel(m_context.requireSession(), m_id, *reason); },

@@ -191,7 +191,7 @@ CardLine ProductsPage::productLine(const Product& product) const
     line.title = product.name;
     if (!product.isActive)
         line.titleChips.push_back({ ::tr(QStringLiteral("Inactif")), AppTheme::saleStatuses().draft });
-    if (product.promoPrice)
+    if (product.promoPrice && *product.promoPrice < product.salePrice)
         line.titleChips.push_back({ ::tr(QStringLiteral("Promo")), AppTheme::brandOrange() });
     QStringList parts { productTypeLabel(product.productType) };
     if (product.categoryId && m_categoryNames.contains(*product.categoryId))

@@ -293,7 +293,7 @@ bool ProductFormDialog::confirmCheckDigit()
     // The question names the digit, so it is translated with the digit as a placeholder.
     const QString question = ::tr(QStringLiteral("Le dernier chiffre de ce code EAN devrait être {a} : enregistrer quand même ?"),
                                   { { QStringLiteral("a"), *expected } });
-    const bool kept = confirm(this, QStringLiteral("Code-barres"), question, QStringLiteral("Enregistrer"));
+    const bool kept = confirm(this, QStringLiteral("Code-barres"), question, QStringLiteral("Enregistrer"), ConfirmDefault::ok);
     if (!alive)
         return false;
     if (!kept) {

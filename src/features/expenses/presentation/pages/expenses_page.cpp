@@ -298,7 +298,7 @@ void ExpensesPage::cancelExpense(const Expense& expense)
     const QPointer<ExpensesPage> self(this);
     const std::optional<QString> reason =
         promptText(this, QStringLiteral("Annuler la dépense ") + expense.expenseNumber.value_or(QString()),
-                   QStringLiteral("Motif de l'annulation"), { .ok = QStringLiteral("Annuler la dépense") });
+                   QStringLiteral("Motif de l'annulation"), { .ok = QStringLiteral("Annuler la dépense"), .destroys = true });
     if (!self || !reason)
         return;
     runGuarded(this, [&] { m_context.service<ExpenseService>().cancel(m_context.requireSession(), expense.id, *reason); },

@@ -342,5 +342,5 @@ void ReservationPage::cancelCharge(const HotelCharge& charge)
         return runGuarded(prompt, [&] { context.service<HotelService>().cancelCharge(context.requireSession(), id, reason); });
     };
     promptText(this, ::tr(QStringLiteral("Annuler {a}"), { { QStringLiteral("a"), charge.description } }), QStringLiteral("Motif"),
-               { .ok = QStringLiteral("Annuler la prestation"), .submit = save });
+               { .ok = QStringLiteral("Annuler la prestation"), .destroys = true, .submit = save });
 }

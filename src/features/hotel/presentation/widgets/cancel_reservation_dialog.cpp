@@ -40,7 +40,7 @@ CancelReservationDialog::CancelReservationDialog(bool noShow, const QString& hel
     m_confirm = addButton(noShow ? ::tr(QStringLiteral("Constater")) : ::tr(QStringLiteral("Annuler la réservation")), "filled",
                           QStringLiteral("confirmCancelButton"));
     m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(AppTheme::light().error().name()));
-    setMainButton(m_confirm);
+    keepSafeUntilTyped(back, m_confirm, m_reason);
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, [this] {
         m_entry = CancellationEntry { .reason = m_reason->text(), .keepDeposits = m_keep && m_keep->isChecked() };

@@ -288,7 +288,7 @@ void LaundryOrderDetailDialog::deliverDeposit()
                                        ::tr(QStringLiteral("Il reste {a} : le laisser au compte de {b} ?"),
                                             { { QStringLiteral("a"), formatMoney(&session, rest) },
                                               { QStringLiteral("b"), view.customer.fullName } }),
-                                       QStringLiteral("Mettre en compte"));
+                                       QStringLiteral("Mettre en compte"), ConfirmDefault::ok);
                                    if (!accepted || !self)
                                        return false;
                                    onAccount = true;
@@ -306,7 +306,8 @@ void LaundryOrderDetailDialog::deliverDeposit()
 void LaundryOrderDetailDialog::cancelDeposit()
 {
     QPointer<LaundryOrderDetailDialog> self(this);
-    const std::optional<QString> reason = promptText(this, QStringLiteral("Annuler le dépôt"), QStringLiteral("Motif"));
+    const std::optional<QString> reason = promptText(this, QStringLiteral("Annuler le dépôt"), QStringLiteral("Motif"),
+                                                     { .ok = QStringLiteral("Valider"), .destroys = true });
     if (!reason || !self)
         return;
     runGuarded(this, [&] { m_context.service<LaundryService>().cancel(m_context.requireSession(), m_orderId, *reason); },

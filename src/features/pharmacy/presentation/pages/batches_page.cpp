@@ -301,7 +301,7 @@ void BatchesPage::blockBatchFlow(const BatchView& view)
     PharmacyService& pharmacy = m_context.service<PharmacyService>();
     if (view.batch.status == QStringLiteral("blocked")) {
         const bool yes = confirm(this, ::tr(QStringLiteral("Débloquer le lot {a}"), { { QStringLiteral("a"), view.batch.batchNumber } }),
-                                 ::tr(QStringLiteral("Le lot pourra de nouveau être délivré.")), ::tr(QStringLiteral("Débloquer")));
+                                 ::tr(QStringLiteral("Le lot pourra de nouveau être délivré.")), ::tr(QStringLiteral("Débloquer")), ConfirmDefault::ok);
         if (!self || !yes)
             return;
         runGuarded(this, [&] { pharmacy.setBatchBlocked(m_context.requireSession(), view.batch.id, false, std::nullopt); },
@@ -326,7 +326,7 @@ void BatchesPage::destroyBatchFlow(const BatchView& view)
         ::tr(QStringLiteral("Retirer du stock — lot {a} ({b})"),
              { { QStringLiteral("a"), view.batch.batchNumber }, { QStringLiteral("b"), Qty::format(view.batch.quantity) } }),
         QStringLiteral("Motif (périmé, rappel, casse…)"),
-        { .initial = expired ? ::tr(QStringLiteral("Périmé")) : QString(), .ok = QStringLiteral("Retirer du stock") });
+        { .initial = expired ? ::tr(QStringLiteral("Périmé")) : QString(), .ok = QStringLiteral("Retirer du stock"), .destroys = true });
     if (!self || !reason)
         return;
     runGuarded(this, [&] { m_context.service<PharmacyService>().destroyBatch(m_context.requireSession(), view.batch.id, *reason); },

@@ -435,7 +435,8 @@ void ProductionOrderDetailDialog::startOrder()
 void ProductionOrderDetailDialog::cancelOrder()
 {
     QPointer<ProductionOrderDetailDialog> self(this);
-    const std::optional<QString> reason = promptText(this, QStringLiteral("Annuler l'ordre"), QStringLiteral("Motif *"));
+    const std::optional<QString> reason = promptText(this, QStringLiteral("Annuler l'ordre"), QStringLiteral("Motif *"),
+                                                     { .ok = QStringLiteral("Valider"), .destroys = true });
     if (!self || !reason || reason->trimmed().isEmpty())
         return;
     runGuarded(this, [&] { m_context.service<ProductionService>().cancel(m_context.requireSession(), m_orderId, *reason); },

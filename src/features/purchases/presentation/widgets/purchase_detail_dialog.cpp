@@ -357,7 +357,8 @@ void PurchaseDetailDialog::startCancellation()
 {
     QPointer<PurchaseDetailDialog> alive(this);
     const std::optional<QString> reason =
-        promptText(this, QStringLiteral("Annuler la commande"), QStringLiteral("Motif d'annulation *"));
+        promptText(this, QStringLiteral("Annuler la commande"), QStringLiteral("Motif d'annulation *"),
+                   { .ok = QStringLiteral("Valider"), .destroys = true });
     if (!reason || !alive)
         return;
     const bool done = runGuarded(

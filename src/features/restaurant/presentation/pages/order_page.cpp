@@ -324,7 +324,7 @@ void OrderPage::redrawTicket()
                                          const std::optional<QString> reason = promptText(
                                              this, ::tr(QStringLiteral("Annuler {a}"), { { QStringLiteral("a"), line.productNameSnapshot } }),
                                              QStringLiteral("Motif (transmis à la cuisine et au journal)"),
-                                             { .ok = QStringLiteral("Annuler la ligne") });
+                                             { .ok = QStringLiteral("Annuler la ligne"), .destroys = true });
                                          if (!stillShown())
                                              return;
                                          afterDialog();

@@ -165,7 +165,7 @@ void OrderPage::cancelOrder()
     const QPointer<OrderPage> guard(this);
     const std::optional<QString> reason =
         promptText(this, ::tr(QStringLiteral("Annuler la commande {a}"), { { QStringLiteral("a"), m_detail->order.orderNumber } }),
-                   QStringLiteral("Motif de l'annulation"), { .ok = QStringLiteral("Annuler la commande") });
+                   QStringLiteral("Motif de l'annulation"), { .ok = QStringLiteral("Annuler la commande"), .destroys = true });
     if (!guard)
         return;
     afterDialog();

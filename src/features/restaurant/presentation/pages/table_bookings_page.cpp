@@ -353,5 +353,5 @@ void TableBookingsPage::cancelBooking(const RestaurantReservation& booking)
         });
     };
     promptText(this, ::tr(QStringLiteral("Annuler la réservation de {a}"), { { QStringLiteral("a"), booking.customerName } }),
-               QStringLiteral("Motif"), { .ok = QStringLiteral("Annuler la réservation"), .submit = close });
+               QStringLiteral("Motif"), { .ok = QStringLiteral("Annuler la réservation"), .destroys = true, .submit = close });
 }

@@ -22,12 +22,18 @@
 // tickets, F8 return, F9 discount, F10 cash drawer, F11 full screen, F12 checkout, Escape clears
 // the search. Enter in the search field adds the product of the code typed or scanned.
 //
+// Leaving the till by any route while the cart holds lines asks first (« Mettre le panier en
+// attente ? »): hold it as a ticket and leave, leave it, or stay (Enter stays). A check before
+// payment that refuses the cart (a prescription required) offers to hold it the same way, so
+// that the cashier can go where the refusal says without losing the other lines.
+//
 // Held tickets, favourites and full screen need the establishment's "retail" module; held
 // tickets, favourites and returns come from the till counter another area sets in the till hooks,
 // as do scan reading, cart pricing, weighing and the checks before payment (till_hooks.h).
 
 #include "core/database/generated/catalog_tables.h"
 #include "core/database/generated/partner_tables.h"
+#include "core/router/page_leave.h"
 #include "features/sales/application/till_hooks.h"
 #include "features/sales/domain/sale_values.h"
 #include "features/sales/presentation/widgets/sale_detail_dialog.h"
@@ -55,7 +61,7 @@ class QVBoxLayout;
 class WatchedQuery;
 struct AppSession;
 
-class PosPage final : public QWidget
+class PosPage final : public QWidget, public PageLeaveGuard
 {
     Q_OBJECT
 
@@ -85,6 +91,8 @@ public:
     void toggleFullscreen();
     void showShortcuts();
     void toggleFavorite(const Product& product);
+    // The router asks before leaving the till (see the head of this file).
+    bool mayLeave(const QString& nextLocation) override;
 
     // What the screen holds.
     const std::vector<CartLine>& cart() const { return m_cart; }
@@ -123,6 +131,8 @@ protected:
     // Typing that reaches the page from another of its controls (a scan while a button had the
     // focus) goes to the search field.
     void keyPressEvent(QKeyEvent* event) override;
+    // The sale's detail keeps its place below the search row (placeSaleDetail).
+    void resizeEvent(QResizeEvent* event) override;
 
 signals:
     // After each redraw of the cart and totals.
@@ -131,6 +141,10 @@ signals:
     void saleCompleted(const CheckoutResult& result);
 
 private:
+    // Asks to hold the cart after `refusal` (the reason it cannot be paid here); true once held.
+    bool offerToHold(const QString& refusal);
+    // Lays the sale's detail over the results, below the search field and within the till.
+    void placeSaleDetail();
     const AppSession* session() const;
     TillContext tillContext(const AppSession& session);
     TillHooks& hooks() const;

@@ -9,6 +9,7 @@
 #include "features/sales/presentation/widgets/payment_dialog.h"
 
 #include "core/database/app_database.h"
+#include "core/errors/failures.h"
 #include "core/i18n/translation.h"
 #include "core/providers/app_context.h"
 #include "core/providers/pos_fullscreen.h"
@@ -54,7 +55,22 @@ void PosPage::checkout()
         const TillContext till = tillContext(*current);
         const std::vector<CartLine> lines = effectiveLines();
         for (const std::shared_ptr<PaymentCheck>& check : hooks().paymentChecks()) {
-            const std::optional<bool> allowed = runGuarded(this, [&] { return check->allows(till, lines); });
+            std::optional<bool> allowed;
+            std::exception_ptr failure;
+            try {
+                allowed = check->allows(till, lines);
+            } catch (const BusinessException&) {
+                failure = std::current_exception();
+            }
+            if (failure) {
+                // The cart cannot be paid here: the cashier may keep it as a ticket before going
+                // where the refusal says (without held tickets, the refusal is shown as it is).
+                const QString refusal = guardedFailureText(failure);
+                if (retailOn())
+                    offerToHold(refusal);
+                else
+                    runGuarded(this, [&] { std::rethrow_exception(failure); });
+            }
             if (!self)
                 return;
             if (!allowed || !*allowed) {
@@ -152,16 +168,34 @@ void PosPage::afterCompletedSale(const CheckoutResult& result)
     // The dialogs an action of the detail opened are closed: the keyboard is the till's again.
     connect(detail, &SaleDetailDialog::actionFinished, this, &PosPage::takeKeyboardBack);
     detail->adjustSize();
-    // Over the results, left of the panel, within the till.
-    const int room = std::max(0, width() - 420 - 48);
-    detail->resize(std::min(detail->width(), std::max(room, 320)), std::min(detail->height(), height() - 32));
-    detail->move(16 + std::max(0, (room - detail->width()) / 2), std::max(16, (height() - detail->height()) / 2));
+    placeSaleDetail();
     detail->show();
     detail->raise();
     // The payment dialog just closed: the till's window takes the keyboard back for the next scan.
     window()->activateWindow();
     focusSearch();
     showNotice(m_lastSale, recorded);
+}
+
+void PosPage::placeSaleDetail()
+{
+    if (!m_saleDetail)
+        return;
+    SaleDetailDialog* detail = m_saleDetail;
+    // Over the results, left of the panel, within the till, and below the search row: the cashier
+    // sees what is scanned while the detail is shown, whatever the screen's size.
+    const int room = std::max(0, width() - 420 - 48);
+    const int top = std::max(16, m_search->mapTo(this, QPoint(0, m_search->height())).y() + 8);
+    const int tall = std::max(0, height() - top - 16);
+    const QSize wanted = detail->sizeHint().expandedTo(detail->minimumSizeHint());
+    detail->resize(std::min(wanted.width(), std::max(room, 320)), std::min(wanted.height(), tall));
+    detail->move(16 + std::max(0, (room - detail->width()) / 2), top + std::max(0, (tall - detail->height()) / 2));
+}
+
+void PosPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeSaleDetail();
 }
 
 void PosPage::hold()
@@ -194,6 +228,88 @@ void PosPage::hold()
     m_search->setFocus();
 }
 
+namespace {
+
+enum class LeaveAnswer { hold, leave, stay };
+
+// The question put before the cart is left: « Mettre en attente » (when held tickets are offered),
+// « Quitter sans garder » (when leaving is what was asked), and « Rester », which Enter presses.
+LeaveAnswer askAboutCart(QWidget* place, const QString& message, bool canHold, bool leaving)
+{
+    StandardDialog dialog(::tr(QStringLiteral("Mettre le panier en attente ?")), place ? place->window() : nullptr);
+    dialog.setObjectName(QStringLiteral("leaveCartDialog"));
+    auto* text = new QLabel(message, &dialog);
+    text->setObjectName(QStringLiteral("confirmMessage"));
+    text->setWordWrap(true);
+    text->setTextFormat(Qt::PlainText);
+    dialog.body()->addWidget(text);
+    dialog.setMaximumWidth(520);
+    LeaveAnswer answer = LeaveAnswer::stay;
+    QPushButton* stay = dialog.addButton(::tr(leaving ? QStringLiteral("Rester") : QStringLiteral("Fermer")), "text",
+                                         QStringLiteral("stayButton"));
+    QObject::connect(stay, &QPushButton::clicked, &dialog, &QDialog::reject);
+    if (leaving) {
+        QPushButton* leave = dialog.addButton(::tr(QStringLiteral("Quitter sans garder")), "", QStringLiteral("leaveButton"));
+        leave->setAutoDefault(false);
+        QObject::connect(leave, &QPushButton::clicked, &dialog, [&] {
+            answer = LeaveAnswer::leave;
+            dialog.accept();
+        });
+    }
+    if (canHold) {
+        QPushButton* hold = dialog.addButton(::tr(QStringLiteral("Mettre en attente")), "filled", QStringLiteral("holdButton"));
+        hold->setAutoDefault(false);
+        QObject::connect(hold, &QPushButton::clicked, &dialog, [&] {
+            answer = LeaveAnswer::hold;
+            dialog.accept();
+        });
+    }
+    dialog.setMainButton(stay);
+    stay->setFocus();
+    dialog.exec();
+    return answer;
+}
+
+} // namespace
+
+bool PosPage::mayLeave(const QString& nextLocation)
+{
+    (void)nextLocation;
+    if (m_cart.empty())
+        return true;
+    QPointer<PosPage> self(this);
+    const bool canHold = retailOn();
+    const QString message = canHold
+        ? ::tr(QStringLiteral("Le panier contient encore des lignes. Les garder en ticket en attente avant de quitter la caisse ?"))
+        : ::tr(QStringLiteral("Le panier contient encore des lignes : elles seront perdues en quittant la caisse."));
+    const LeaveAnswer answer = askAboutCart(this, message, canHold, true);
+    if (!self)
+        return true;
+    if (answer == LeaveAnswer::stay) {
+        m_search->setFocus();
+        return false;
+    }
+    if (answer == LeaveAnswer::hold) {
+        hold();
+        if (!self)
+            return true;
+        return m_cart.empty();  // a hold refused or cancelled keeps the till
+    }
+    return true;
+}
+
+bool PosPage::offerToHold(const QString& refusal)
+{
+    QPointer<PosPage> self(this);
+    const LeaveAnswer answer = askAboutCart(
+        this, refusal + QStringLiteral("\n\n") + ::tr(QStringLiteral("Mettre le panier en attente pour le reprendre ensuite ?")),
+        true, false);
+    if (!self || answer != LeaveAnswer::hold)
+        return false;
+    hold();
+    return self && m_cart.empty();
+}
+
 void PosPage::showHeld()
 {
     if (!retailOn())
@@ -202,7 +318,7 @@ void PosPage::showHeld()
     if (!m_cart.empty()) {
         if (!confirm(this, QStringLiteral("Panier en cours"),
                      QStringLiteral("Mettre le panier actuel en attente avant de reprendre un autre ticket ?"),
-                     QStringLiteral("Mettre en attente"))
+                     QStringLiteral("Mettre en attente"), ConfirmDefault::ok)
             || !self)
             return;
         hold();

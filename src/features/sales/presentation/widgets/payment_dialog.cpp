@@ -104,7 +104,18 @@ PaymentDialog::PaymentDialog(AppContext& context, qint64 total, std::vector<Paym
         if (previous)
             setTabOrder(previous, field);
         previous = field;
-        connect(field, &QLineEdit::textChanged, this, &PaymentDialog::refresh);
+        const QString id = method.id;
+        connect(field, &QLineEdit::textChanged, this, [this, id] {
+            if (id == m_following) {
+                // The person wrote here (or the program did for a reason of its own): the amount
+                // is theirs from now on and no longer follows the others.
+                if (!m_writingFollowed)
+                    m_following.clear();
+            } else {
+                follow();
+            }
+            refresh();
+        });
     }
 
     m_change = new QLabel(this);
@@ -153,8 +164,38 @@ PaymentDialog::PaymentDialog(AppContext& context, qint64 total, std::vector<Paym
         m_fields.value(first->id)->setText(plain(m_total));
         m_fields.value(first->id)->selectAll();
         m_fields.value(first->id)->setFocus();
+        m_following = first->id;
     }
     refresh();
+}
+
+void PaymentDialog::follow()
+{
+    QLineEdit* followed = m_fields.value(m_following);
+    if (!followed)
+        return;
+    qint64 others = 0;
+    for (const PaymentMethod& method : m_methods) {
+        if (method.id == m_following)
+            continue;
+        const QString text = m_fields.value(method.id)->text().trimmed();
+        if (text.isEmpty())
+            continue;
+        const std::optional<qint64> amount = m_currency.parse(text);
+        if (!amount || *amount < 0)
+            return;  // "Montant invalide." shows; the pre-filled amount waits for a readable one
+        others += *amount;
+    }
+    const qint64 rest = m_total - others;
+    const QString shown = rest > 0 ? plain(rest) : QString();
+    if (followed->text() == shown)
+        return;
+    const bool selected = followed->hasSelectedText() && followed->selectedText() == followed->text();
+    m_writingFollowed = true;
+    followed->setText(shown);
+    m_writingFollowed = false;
+    if (selected)
+        followed->selectAll();
 }
 
 QString PaymentDialog::plain(qint64 amount) const
@@ -186,7 +227,7 @@ bool PaymentDialog::changeAccepted(const std::vector<PaymentInput>& inputs)
                                                       "Vérifiez la somme reçue du client : rendre {a} ?"),
                                        { { QStringLiteral("a"), formatMoney(session, settlement.change) },
                                          { QStringLiteral("b"), formatMoney(session, m_total) } }),
-                                  QStringLiteral("Rendre la monnaie"));
+                                  QStringLiteral("Rendre la monnaie"), ConfirmDefault::ok);
     if (!self)
         return false;
     if (!accepted) {

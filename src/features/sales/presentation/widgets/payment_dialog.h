@@ -2,7 +2,10 @@
 
 // Where the cashier says how an amount is paid: one amount field per payment method, in the
 // methods' order, with the change to give back and the part left on the customer's account
-// shown live. The first cash method (else the first method) starts with the whole amount.
+// shown live. The first cash method (else the first method) starts with the whole amount, and
+// that amount, as long as nobody wrote in its field, follows what the other fields leave to pay:
+// 2 000 typed in the card field of a 2 000 sale empties the cash field (no change is owed on cash
+// nobody handed over), 500 leaves 1 500 there. Once written in, the field keeps what was typed.
 //
 // Keys: Tab moves between the fields, Enter confirms (when the amounts settle), Escape cancels.
 // The confirm button is enabled only while `PaymentSettlement::settle` accepts the amounts (a
@@ -81,6 +84,9 @@ private:
     // cashier declines to give it back (the focus then goes back to the cash amount).
     bool changeAccepted(const std::vector<PaymentInput>& inputs);
     void verify(const QString& methodId);
+    // The pre-filled amount, while untouched, becomes what the other fields leave to pay (empty
+    // at 0 or below).
+    void follow();
     void refresh();
     QString plain(qint64 amount) const;
 
@@ -100,6 +106,9 @@ private:
     QPushButton* m_confirm;
     QPushButton* m_cancel;
     bool m_busy = false;
+    // The method whose field holds the opening amount nobody changed yet; empty once written in.
+    QString m_following;
+    bool m_writingFollowed = false;
     QPointer<QWidget> m_focusBeforeBusy;
     std::optional<std::vector<PaymentInput>> m_result;
 };

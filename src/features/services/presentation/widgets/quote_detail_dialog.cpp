@@ -183,7 +183,7 @@ void QuoteDetailDialog::invoice()
         && (!confirm(this, QStringLiteral("Devis expiré"),
                      ::tr(QStringLiteral("Ce devis a expiré le {a} : le facturer quand même ?"),
                           { { QStringLiteral("a"), CalendarDay::display(m_view->quote.validUntil) } }),
-                     QStringLiteral("Facturer"))
+                     QStringLiteral("Facturer"), ConfirmDefault::ok)
             || !self))
         return;
     // Invoiced from the open payment dialog: a refusal shows over it and keeps the amounts typed.

@@ -455,7 +455,7 @@ void WholesaleOrderPage::offerDeliveryNote(const Sale& sale)
 {
     QPointer<WholesaleOrderPage> self(this);
     if (!confirm(this, ::tr(QStringLiteral("Commande {a} enregistrée"), { { QStringLiteral("a"), sale.invoiceNumber } }),
-                 ::tr(QStringLiteral("Préparer le bon de livraison maintenant ?")), ::tr(QStringLiteral("Préparer")))
+                 ::tr(QStringLiteral("Préparer le bon de livraison maintenant ?")), ::tr(QStringLiteral("Préparer")), ConfirmDefault::ok)
         || !self || !m_customer)
         return;
     DeliveryNoteDialog dialog(m_context, sale, *m_customer, window());

@@ -167,7 +167,8 @@ void DeliveryNoteDetailDialog::deliver()
 void DeliveryNoteDetailDialog::cancelNote()
 {
     QPointer<DeliveryNoteDetailDialog> self(this);
-    const std::optional<QString> reason = promptText(this, ::tr(QStringLiteral("Annuler le bon")), ::tr(QStringLiteral("Motif *")));
+    const std::optional<QString> reason = promptText(this, ::tr(QStringLiteral("Annuler le bon")), ::tr(QStringLiteral("Motif *")),
+                                                     { .ok = QStringLiteral("Valider"), .destroys = true });
     if (!self || !reason || reason->trimmed().isEmpty())
         return;
     if (runGuarded(this, [&] { m_context.service<WholesaleService>().cancelNote(m_context.requireSession(), m_noteId, *reason); },

@@ -50,7 +50,7 @@ void cancelItemFlow(AppContext& context, QWidget* place, const WorkOrderItem& it
     }
     // The reason is saved from the prompt itself, so that a refusal keeps it open with the text.
     promptText(place, ::tr(QStringLiteral("Annuler « {a} »"), { { QStringLiteral("a"), item.description } }),
-               QStringLiteral("Motif (la pièce revient en stock)"), { .ok = QStringLiteral("Annuler la ligne"), .submit = cancel });
+               QStringLiteral("Motif (la pièce revient en stock)"), { .ok = QStringLiteral("Annuler la ligne"), .destroys = true, .submit = cancel });
 }
 
 void cancelOrderFlow(AppContext& context, QWidget* place, const WorkOrderDetail& detail)
@@ -64,7 +64,7 @@ void cancelOrderFlow(AppContext& context, QWidget* place, const WorkOrderDetail&
     };
     const std::optional<QString> reason
         = promptText(place, ::tr(QStringLiteral("Annuler l'ordre {a}"), { { QStringLiteral("a"), detail.order.reference } }),
-                     cancelReasonLabel(detail), { .ok = QStringLiteral("Annuler l'ordre"), .submit = cancel });
+                     cancelReasonLabel(detail), { .ok = QStringLiteral("Annuler l'ordre"), .destroys = true, .submit = cancel });
     if (reason && screen)
         showNotice(place, ::tr(QStringLiteral("Ordre de travail annulé.")));
 }
