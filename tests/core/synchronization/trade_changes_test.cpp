@@ -493,20 +493,31 @@ TEST_P(TradeChangesTest, AHotelGuestCheckedOutOnEachComputerIsBilledOnce)
     EXPECT_EQ(toldTwice(standing()), std::vector<qint64>());
 }
 
-// One guest checked out in cash at two desks whose usual tax differs (each computer's own setting,
-// left as set up): the stay is billed once, by one whole document — the standing computer's
-// bill, its lines, its invoice row and number — on both; each desk's cash stays in its drawer,
-// and the desk that sent second is told.
+// One guest checked out in cash at two desks while the night's rate was corrected in the catalogue
+// on one of them, before they met: the stay is billed once, by one whole document — the standing
+// computer's bill, its lines, its invoice row and number — on both; each desk's cash stays in its
+// drawer, and the desk that sent second is told.
 TEST_P(TradeChangesTest, AStayCheckedOutAtTwoDesksBilledAtTwoTaxesEndsAsOneWholeBill)
 {
     HotelService hotel(*m_database);
-    AppSettings(*m_database).write(QStringLiteral("default_tax_rate_bp"), QStringLiteral("1925"), m_a.establishment.id);
-    AppSettings(*m_second).write(QStringLiteral("default_tax_rate_bp"), QStringLiteral("0"), m_a.establishment.id);
     const HotelRoom room = hotel.createRoom(m_a, 2, QStringLiteral("1"), QStringLiteral("102"), 15000, QStringLiteral("Simple"));
+    // An earlier guest's stay makes the room type's night product, known on both.
+    const Customer earlier = CustomerService(*m_database).create(m_a, { .fullName = QStringLiteral("Paul Ebanda") });
+    const HotelReservation first = hotel.createReservation(
+        m_a, { .customerId = earlier.id, .roomId = room.id, .checkIn = today(), .checkOut = CalendarDay::add(today(), 1) });
+    hotel.checkIn(m_a, first.id);
+    hotel.checkOut(m_a, first.id,
+                   { { .paymentMethodId = methodOf(*m_database, "cash"), .amount = hotel.folio(first.id)->balance(),
+                       .affectsCash = true } });
     const HotelReservation reservation = hotel.createReservation(
         m_a, { .customerId = m_customer.id, .roomId = room.id, .checkIn = today(), .checkOut = CalendarDay::add(today(), 1) });
     hotel.checkIn(m_a, reservation.id);
     converge();
+    // Apart, B's desk corrects the night's rate before checking the guest out.
+    const Product night = m_second->products().select(QStringLiteral("sku = ?"), { QStringLiteral("NUIT-SIMPLE") }).front();
+    ProductDraft rated = draftOf(night, night.salePrice);
+    rated.taxRateBp = 1925;
+    CatalogService(*m_second).updateProduct(m_b, night.id, rated);
 
     for (const Computer& computer : both()) {
         HotelService desk(*computer.database);
@@ -532,7 +543,7 @@ TEST_P(TradeChangesTest, AStayCheckedOutAtTwoDesksBilledAtTwoTaxesEndsAsOneWhole
         EXPECT_EQ(bill.at(6).toLongLong(), bill.at(3).toLongLong()) << computer.name;
         EXPECT_EQ(bill.at(3).toLongLong(), 15000) << computer.name;
         EXPECT_EQ(integer(database, QStringLiteral("SELECT balance_due FROM sales WHERE id = ?"), { bill.at(0) }), 0) << computer.name;
-        EXPECT_EQ(drawers(database), (std::pair<qint64, qint64>(25000, 25000))) << computer.name << ": each desk took the cash in";
+        EXPECT_EQ(drawers(database), (std::pair<qint64, qint64>(40000, 25000))) << computer.name << ": each desk took the cash in";
     }
     EXPECT_EQ(toldTwice(yielding()), std::vector<qint64>({ 15000 })) << "the guest paid twice: told";
     // The desk whose bill yielded is told once what its own bill said.
