@@ -271,7 +271,7 @@ TEST_F(CatalogServiceTest, AnOpeningStockWithoutAnActiveWarehouseCreatesNothing)
     EXPECT_EQ(databaseSnapshot(*m_database), before);
 }
 
-TEST_F(CatalogServiceTest, BarcodesAreKeptAsTypedWhateverTheirLastDigit)
+TEST_F(CatalogServiceTest, BarcodesAreKeptAsTypedWhateverTheirLastDigitAndStoredValuesAreNoBarToAChange)
 {
     // A code stored before, whose last digit is not its EAN check digit (that would be 7): its
     // product's price still changes.
@@ -303,6 +303,21 @@ TEST_F(CatalogServiceTest, BarcodesAreKeptAsTypedWhateverTheirLastDigit)
     change.barcode = QStringLiteral("123456789012345");
     EXPECT_EQ(businessRefusalOf<ValidationException>([&] { m_service->createProduct(m_session, change); }),
               QStringLiteral("Code-barres : un code EAN a 8, 12, 13 ou 14 chiffres, celui-ci en a 15."));
+
+    // A promotion stored at the price itself (an earlier build took one) is no bar either while the
+    // two prices are kept; either one changed, the promotion must lie below the price.
+    stored = ProductsCompanion::insert(newId(), m_shop, QStringLiteral("Savon"));
+    stored.salePrice = 300;
+    stored.promoPrice = 300;
+    const Product soap = m_database->products().insertReturning(stored);
+    change = draft(QStringLiteral("Savon de Marseille"));
+    change.salePrice = 300;
+    change.promoPrice = 300;
+    EXPECT_EQ(m_service->updateProduct(m_session, soap.id, change).name, QStringLiteral("Savon de Marseille"));
+    change.salePrice = 250;
+    EXPECT_EQ(businessRefusalOf<ValidationException>([&] { m_service->updateProduct(m_session, soap.id, change); }),
+              QStringLiteral("Le prix promotionnel doit être inférieur au prix de vente."));
+    EXPECT_EQ(m_database->products().findById(soap.id)->salePrice, 300);
 
     // A shop's own codes of every length of the family, a label with letters, and a code of the
     // family with its check digit, are created as typed.

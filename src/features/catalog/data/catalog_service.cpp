@@ -24,16 +24,18 @@ namespace {
 
 const QString physical = QStringLiteral("physical");
 
-// `stored` is the barcode the product holds before an update: a code kept as it was is not checked
+// `stored` is the product before an update: a barcode or a promotion kept as it was is not checked
 // again (an earlier build, a peer or a scan may have stored one that would be refused today).
-void validate(const ProductDraft& draft, const std::optional<QString>& stored = std::nullopt)
+void validate(const ProductDraft& draft, const Product* stored = nullptr)
 {
     if (draft.name.trimmed().isEmpty())
         throw ValidationException(tr(QStringLiteral("Le nom est obligatoire.")));
     if (draft.salePrice < 0 || draft.purchasePrice < 0)
         throw ValidationException(tr(QStringLiteral("Les prix ne peuvent pas être négatifs.")));
     // A promotion lowers the price: one at the price itself would be badged « Promo » for nothing.
-    if (draft.promoPrice && (*draft.promoPrice < 0 || *draft.promoPrice >= draft.salePrice))
+    const bool promotionKept =
+        stored && stored->promoPrice == draft.promoPrice && stored->salePrice == draft.salePrice;
+    if (draft.promoPrice && (*draft.promoPrice < 0 || (*draft.promoPrice >= draft.salePrice && !promotionKept)))
         throw ValidationException(tr(QStringLiteral("Le prix promotionnel doit être inférieur au prix de vente.")));
     if (draft.taxRateBp < 0 || draft.taxRateBp > 10000)
         throw ValidationException(tr(QStringLiteral("Taux de taxe invalide.")));
@@ -48,7 +50,7 @@ void validate(const ProductDraft& draft, const std::optional<QString>& stored = 
     Bounds::requireQuantity(draft.minStock);
     Bounds::requireQuantity(draft.initialStock);
     const std::optional<QString> barcode = trimmedOrAbsent(draft.barcode);
-    if (barcode && barcode != stored)
+    if (barcode && (!stored || barcode != (stored->barcode ? trimmedOrAbsent(*stored->barcode) : std::nullopt)))
         requireValidBarcode(*barcode);
     Bounds::requireText(tr(QStringLiteral("Nom")), draft.name, productNameLength);
     Bounds::requireText(tr(QStringLiteral("Référence")), draft.sku);
@@ -208,7 +210,7 @@ Product CatalogService::updateProduct(const AppSession& session, const QString& 
     return m_database.transaction([&] {
         // Another establishment's product is not this session's to change, nor to know about.
         const Product before = ownProduct(m_database, session.establishment.id, productId);
-        validate(draft, before.barcode ? trimmedOrAbsent(*before.barcode) : std::nullopt);
+        validate(draft, &before);
         UsedKeys used = usedKeys(session.establishment.id, { draft }, productId);
         requireUnique(draft, used.skus, used.barcodes);
 
