@@ -442,6 +442,7 @@ const std::vector<StatementListOrder>& statementListOrder()
             "trg_beauty_overlap_here_upd",
         } },
         // Only booked table bookings keep their slots: a seated party no longer blocks a booking.
+        // A sale names the held ticket it finished (a column only).
         { "v17Statements", 17, {
             "trg_drop_rest_resa_slot_here",
             "trg_drop_rest_resa_slot_here_upd",

@@ -15,6 +15,7 @@
 #include "features/hotel/data/hotel_service.h"
 #include "features/laundry/data/laundry_service.h"
 #include "features/retail/data/retail_service.h"
+#include "features/sales/data/sales_service.h"
 #include "features/services/data/services_service.h"
 #include "features/sync/data/sync_lists.h"
 #include "features/workshop/data/workshop_service.h"
@@ -682,6 +683,58 @@ TEST_P(TradeChangesTest, AHeldTicketTakenUpOnEachComputerLeavesTheListOnce)
             << computer.name;
         EXPECT_EQ(stockOf(*computer.database, m_product.id), 50000) << computer.name << ": a held ticket moves no stock";
     }
+}
+
+// One held ticket taken up and finished at both tills apart: the two sales stand (each moved goods
+// and took money) and every computer tells the person once, naming both, until one is cancelled.
+TEST_P(TradeChangesTest, AHeldTicketFinishedAtTwoTillsIsToldOnBothUntilOneSaleIsCancelled)
+{
+    const std::vector<CartLine> cart { { .productId = m_product.id, .name = m_product.name, .quantity = 1000, .unitPrice = 1000,
+                                         .isStockable = true } };
+    const QString ticket = RetailService(*m_database).hold(m_a, m_customer.id, 0, QStringLiteral("Ticket 1 — 10:00"), cart, 1000).id;
+    converge();
+
+    QStringList sales;
+    for (const Computer& computer : both()) {
+        RetailService(*computer.database).resume(*computer.session, ticket);
+        sales << SalesService(*computer.database)
+                     .checkout(*computer.session,
+                               { .lines = cart,
+                                 .payments = { { .paymentMethodId = methodOf(*computer.database, "cash"), .amount = 1000,
+                                                 .affectsCash = true } },
+                                 .heldTicketId = ticket })
+                     .sale.invoiceNumber;
+    }
+    converge(3, bFirst());
+
+    std::optional<QString> noticeId;
+    for (const Computer& computer : both()) {
+        const SqlRows told = computer.database->customSelect(
+            QStringLiteral("SELECT id, json_extract(local_payload, '$._error') FROM sync_conflicts WHERE entity_type = 'sale' "
+                           "AND resolution_status = 'open' AND json_extract(local_payload, '$._same_ticket_as') IS NOT NULL"));
+        ASSERT_EQ(told.size(), 1u) << computer.name << ": told once";
+        const QString reason = told.front().at(1).toString();
+        EXPECT_TRUE(reason.contains(sales.at(0)) && reason.contains(sales.at(1)) && reason.contains(QStringLiteral("Ticket 1")))
+            << computer.name << " " << reason.toStdString();
+        EXPECT_EQ(noticeId.value_or(told.front().at(0).toString()), told.front().at(0).toString()) << "the same notice on both";
+        noticeId = told.front().at(0).toString();
+        EXPECT_EQ(integer(*computer.database, QStringLiteral("SELECT COUNT(*) FROM sales WHERE held_ticket_id = ? "
+                                                             "AND status <> 'cancelled'"),
+                          { ticket }),
+                  2)
+            << computer.name << ": both sales stand";
+    }
+    expectEveryTableAlike();
+
+    // One of the two cancelled, on B: the notice closes on both.
+    const QString second = m_second->sales().select(QStringLiteral("invoice_number = ?"), { sales.at(1) }).front().id;
+    SalesService(*m_second).cancel(m_b, second, QStringLiteral("Payé deux fois"));
+    converge(3, bFirst());
+    for (const Computer& computer : both())
+        EXPECT_EQ(integer(*computer.database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open' "
+                                                             "AND json_extract(local_payload, '$._same_ticket_as') IS NOT NULL")),
+                  0)
+            << computer.name;
 }
 
 // One vehicle received on each computer while apart, for two vehicles: both orders stay on both

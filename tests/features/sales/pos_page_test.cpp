@@ -113,6 +113,9 @@ TEST_F(PosPageTest, ASaleFromSearchAndScanToCashWithChangeThenAHeldTicketPaidByC
     EXPECT_EQ(count(QStringLiteral("payments"), QStringLiteral("amount = 1000 AND payment_method_id IN (SELECT id FROM "
                                                                "payment_methods WHERE code = 'card')")),
               1);
+    // The second sale names the ticket it finished; the first, never held, names none.
+    EXPECT_EQ(count(QStringLiteral("sales"), QStringLiteral("held_ticket_id = (SELECT id FROM held_tickets)")), 1);
+    EXPECT_EQ(count(QStringLiteral("sales"), QStringLiteral("held_ticket_id IS NULL")), 1);
 }
 
 TEST_F(PosPageTest, TheWholeSaleWithTheKeyboardAlone)

@@ -32,6 +32,10 @@ TableGroup salesTables()
             // "draft", "validated", "partially_paid", "paid", "cancelled" or "refunded"; no default.
             { .name = "status", .type = ColumnType::Text },
             { .name = "notes", .type = ColumnType::Text, .nullable = true },
+            // The held ticket whose cart this sale finished, as a plain id without a reference:
+            // every computer that holds two sales of one ticket, finished at two tills apart,
+            // can tell them. Empty for a cart not taken up from a held ticket.
+            { .name = "held_ticket_id", .type = ColumnType::Text, .nullable = true, .addedIn = 17 },
         }),
         .uniqueKeys = { { "establishment_id", "invoice_number" } },
         .entityName = "sale",

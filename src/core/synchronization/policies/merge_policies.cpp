@@ -140,6 +140,8 @@ const std::vector<ChangePolicy>& changePolicies()
           "reference follows the account's copy of its movement (rules/received_products.h)" },
         { "quote_invoicing", stableId, merge_rules::oneTimeChange, derived },
         { "work_order_invoicing", stableId, merge_rules::oneTimeChange, derived },
+        // Two sales finished from one ticket at two tills apart both stand (goods and money moved);
+        // every computer that holds both is told, naming them (rules/held_ticket_sales.h).
         { "held_ticket_take_up", stableId, merge_rules::oneTimeChange, derived },
         { "hotel_charge_billing", stableId, merge_rules::oneTimeChange, derived },
         { "month_pay", stableId, merge_rules::oneTimeChange, derived },

@@ -5,6 +5,7 @@
 #include "core/synchronization/rules/bill_take_back.h"
 #include "core/synchronization/rules/billed_order_cancellation.h"
 #include "core/synchronization/rules/booking_clashes.h"
+#include "core/synchronization/rules/held_ticket_sales.h"
 #include "core/synchronization/rules/completion_take_back.h"
 #include "core/synchronization/rules/key_merges.h"
 #include "core/synchronization/rules/kitchen_sends.h"
@@ -173,6 +174,7 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     m_rules.push_back(std::make_unique<KeyMerges>(database, clock));
     m_rules.push_back(std::make_unique<ServiceRules>(database));
     m_rules.push_back(std::make_unique<BookingClashes>(database, clock));
+    m_rules.push_back(std::make_unique<HeldTicketSales>(database, clock));
     m_rules.push_back(std::make_unique<OpenWorkOrders>(database, clock));
     m_rules.push_back(std::make_unique<LedgerTotals>(database));
     m_rules.push_back(std::make_unique<ShortfallNotices>(database));

@@ -36,7 +36,8 @@ public:
                           .globalDiscount = ticket->globalDiscount,
                           .label = ticket->label,
                           .lines = RetailService::linesOf(*ticket),
-                          .total = ticket->totalAmount };
+                          .total = ticket->totalAmount,
+                          .ticketId = ticket->id };
     }
 
     WatchedQuery* watchFavorites(const TillContext& till, QObject* parent) override

@@ -171,6 +171,7 @@ struct HeldCart {
     QString label;                // blank: the counter names it
     std::vector<CartLine> lines;  // without components
     qint64 total = 0;
+    std::optional<QString> ticketId;  // the held ticket taken up; empty when holding
 };
 
 class TillCounter

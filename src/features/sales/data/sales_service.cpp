@@ -160,6 +160,7 @@ CheckoutResult SalesService::checkout(const AppSession& session, const CheckoutR
         saleValues.paidAmount = paid;
         saleValues.balanceDue = settlement.balance;
         saleValues.notes = request.notes;
+        saleValues.heldTicketId = request.heldTicketId;
         saleValues.createdAt = now;
         saleValues.updatedAt = now;
         const Sale sale = m_writes.insert(m_database.sales(), saleValues, session.deviceId, QStringLiteral("sale"));

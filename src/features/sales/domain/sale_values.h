@@ -141,6 +141,7 @@ struct CheckoutRequest {
     std::optional<QString> notes;
     std::vector<PrepaidPayment> prepaid;  // deposits credited to the sale
     qint64 loyaltyPoints = 0;             // points spent on this sale, 0 when none
+    std::optional<QString> heldTicketId;  // the held ticket whose cart this sale finishes
 };
 
 // What a checkout wrote.

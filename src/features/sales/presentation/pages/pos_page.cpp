@@ -499,6 +499,9 @@ void PosPage::followHeld()
 void PosPage::cartChanged(const std::function<void()>& change)
 {
     change();
+    // A cart emptied is no longer the held ticket it was taken up from.
+    if (m_cart.empty())
+        m_heldTicketId.reset();
     repriceCart();
     showCart();
 }

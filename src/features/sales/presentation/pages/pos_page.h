@@ -187,6 +187,7 @@ private:
     std::vector<Product> m_results;
     std::vector<CartLine> m_cart;
     qint64 m_globalDiscount = 0;
+    std::optional<QString> m_heldTicketId;  // the held ticket the cart was taken up from
     std::optional<Customer> m_customer;
     std::optional<qint64> m_customerPoints;
     qint64 m_pointsUsed = 0;

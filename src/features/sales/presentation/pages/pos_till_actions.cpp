@@ -106,7 +106,8 @@ void PosPage::checkout()
                                   .notes = m_pricingNotes.isEmpty() ? std::nullopt
                                                                     : std::optional<QString>(m_pricingNotes.join(QStringLiteral("\n"))),
                                   .prepaid = {},
-                                  .loyaltyPoints = m_pointsUsed };
+                                  .loyaltyPoints = m_pointsUsed,
+                                  .heldTicketId = m_heldTicketId };
         dialog.setBusy(true);
         runInBackground(
             &dialog, [&sales, sessionCopy, request] { return sales.checkout(sessionCopy, request); },
@@ -349,6 +350,7 @@ void PosPage::showHeld()
             m_cart.push_back(line.copyWith(std::nullopt, 0));
         m_globalDiscount = ticket->globalDiscount;
     });
+    m_heldTicketId = ticket->ticketId;
     setCustomer(customer);
     m_search->setFocus();
 }
