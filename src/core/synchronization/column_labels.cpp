@@ -246,6 +246,7 @@ std::optional<QString> columnLabel(const QString& column)
         { QStringLiteral("reserved_at"), QStringLiteral("Réservé le") },
         { QStringLiteral("restocked"), QStringLiteral("Remis en stock") },
         { QStringLiteral("restaurant_order_item_id"), QStringLiteral("Ligne de commande") },
+        { QStringLiteral("held_ticket_id"), QStringLiteral("Ticket en attente") },
         { QStringLiteral("return_date"), QStringLiteral("Date du retour") },
         { QStringLiteral("return_id"), QStringLiteral("Retour") },
         { QStringLiteral("return_number"), QStringLiteral("Numéro de retour") },
