@@ -53,18 +53,6 @@ protected:
                  database.cashSessions().findById(m_sessionOnB.id)->expectedBalance };
     }
 
-    // The amounts of the drawer's movements told as moved twice (made at another till too), on
-    // `database`, smallest first.
-    static std::vector<qint64> toldTwice(AppDatabase& database)
-    {
-        std::vector<qint64> amounts;
-        for (const SqlRow& row : database.customSelect(
-                 QStringLiteral("SELECT t.amount FROM sync_conflicts c JOIN cash_transactions t ON t.id = c.entity_id "
-                                "WHERE json_extract(c.local_payload, '$._twice_of') IS NOT NULL ORDER BY t.amount")))
-            amounts.push_back(row.at(0).toLongLong());
-        return amounts;
-    }
-
     bool bFirst() const { return GetParam(); }
     // The computer that sends second: its one-time rows yield to the other's.
     AppDatabase& yielding() { return bFirst() ? *m_database : *m_second; }

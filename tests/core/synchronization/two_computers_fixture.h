@@ -78,10 +78,23 @@ inline qint64 integer(AppDatabase& database, const QString& sql, const SqlParams
     return database.connection().selectValue(sql, params).toLongLong();
 }
 
+// The amounts of the drawer's movements told as moved twice (made at another till too), on
+// `database`, smallest first.
+inline std::vector<qint64> toldTwice(AppDatabase& database)
+{
+    std::vector<qint64> amounts;
+    for (const SqlRow& row : database.customSelect(
+             QStringLiteral("SELECT t.amount FROM sync_conflicts c JOIN cash_transactions t ON t.id = c.entity_id "
+                            "WHERE json_extract(c.local_payload, '$._twice_of') IS NOT NULL ORDER BY t.amount")))
+        amounts.push_back(row.at(0).toLongLong());
+    return amounts;
+}
+
 } // namespace two_computers
 
 using two_computers::draftOf;
 using two_computers::integer;
+using two_computers::toldTwice;
 using two_computers::rowOf;
 
 class TwoComputersTest : public SyncEngineTest
