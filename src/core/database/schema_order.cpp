@@ -442,12 +442,13 @@ const std::vector<StatementListOrder>& statementListOrder()
             "trg_beauty_overlap_here_upd",
         } },
         // Only booked table bookings keep their slots: a seated party no longer blocks a booking.
-        // A sale names the held ticket it finished (a column only).
+        // A sale names the held ticket it finished, with its index.
         { "v17Statements", 17, {
             "trg_drop_rest_resa_slot_here",
             "trg_drop_rest_resa_slot_here_upd",
             "trg_rest_resa_booked_here",
             "trg_rest_resa_booked_here_upd",
+            "idx_sales_held_ticket",
         } },
     };
     return order;

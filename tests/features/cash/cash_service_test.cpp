@@ -272,6 +272,7 @@ TEST_F(CashServiceTest, SessionsOfAnEarlierBuildStayWithTheComputerThatMadeThem)
         old.execute(QStringLiteral("DROP INDEX idx_sale_items_order_line"));
         old.execute(QStringLiteral("ALTER TABLE sale_items DROP COLUMN restaurant_order_item_id"));
         old.execute(QStringLiteral("ALTER TABLE restaurant_orders DROP COLUMN merged_into"));
+        old.execute(QStringLiteral("DROP INDEX idx_sales_held_ticket"));
         old.execute(QStringLiteral("ALTER TABLE sales DROP COLUMN held_ticket_id"));
         for (const char* added : { "trg_rest_resa_slot", "trg_rest_resa_slot_upd" })
             old.execute(QStringLiteral("DROP TRIGGER ") + QString::fromLatin1(added));

@@ -266,6 +266,12 @@ TableGroup salesTables()
     });
     // The sale lines that bill one restaurant order line: more than one of live sales is the
     // same bill made on two computers apart.
+    // The sales finished from one held ticket, which the synchronisation looks up for every sale
+    // pulled that names one.
+    group.statements.push_back({
+        .name = "idx_sales_held_ticket",
+        .sql = "CREATE INDEX idx_sales_held_ticket ON sales (held_ticket_id) WHERE held_ticket_id IS NOT NULL;",
+    });
     group.statements.push_back({
         .name = "idx_sale_items_order_line",
         .sql = "CREATE INDEX idx_sale_items_order_line ON sale_items (restaurant_order_item_id) "

@@ -90,8 +90,8 @@ TEST_F(WholeSchemaTest, NewFileHasTheWholeSchema)
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE '%\\_search%' ESCAPE '\\'"), 103);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE '%\\_search%' ESCAPE '\\'"), 4 * 7);
     // 80 declared with the tables, the twenty-one reading indexes, the thirteen of the document numbers
-    // and the sale lines by the order line they bill.
-    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), 115);
+    // the sale lines by the order line they bill and the sales by the held ticket they finished.
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), 116);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql LIKE 'CREATE UNIQUE INDEX%'"), 11);
     // The declared rules, and the three that keep each search index in step.
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), 109 + 4 * 3);
@@ -123,8 +123,9 @@ TEST_F(WholeSchemaTest, NewFileHasTheWholeSchema)
     // rules of tables, rooms and salon staff that check this computer's writes only: six rules
     // written again under their names. The sale lines by the order line they bill, with the two
     // fills of what older files knew of bills and merged orders. The four of the tables' slots kept
-    // by booked bookings only: two rules written again under their names.
-    EXPECT_EQ(statements, 195u + 12u + 1u + 3u * 6u + 2u + 13u + 1u + 1u + 1u + 3u + 4u + 1u + 3u + 4u + 12u + 3u + 4u);
+    // by booked bookings only: two rules written again under their names. The sales by the held
+    // ticket they finished.
+    EXPECT_EQ(statements, 195u + 12u + 1u + 3u * 6u + 2u + 13u + 1u + 1u + 1u + 3u + 4u + 1u + 3u + 4u + 12u + 3u + 4u + 1u);
 }
 
 // A file already at the current version that lacks the reading indexes gets them when it is next
