@@ -64,3 +64,17 @@ nlohmann::ordered_json storedRowJson(const SqlRow& row)
         json[row.columnNames().at(i).toStdString()] = storedValueJson(row.at(i));
     return json;
 }
+
+QString payloadText(const nlohmann::ordered_json& payload, const char* camel, const char* snake)
+{
+    if (!payload.is_object())
+        return {};
+    for (const char* key : { camel, snake }) {
+        if (!key)
+            continue;
+        const auto found = payload.find(key);
+        if (found != payload.end() && found->is_string())
+            return QString::fromStdString(found->get<std::string>());
+    }
+    return {};
+}

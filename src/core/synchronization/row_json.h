@@ -7,6 +7,8 @@
 //   stored form   what a conflict keeps of the local row: the SQL column names and the values
 //                 as stored, bytes as Base64 text since JSON cannot hold them.
 
+#include <QString>
+
 #include <nlohmann/json.hpp>
 
 class SqlRow;
@@ -14,3 +16,7 @@ class Table;
 
 nlohmann::ordered_json rowPayload(const Table& table, const SqlRow& row);
 nlohmann::ordered_json storedRowJson(const SqlRow& row);
+
+// The text of a payload's field, whichever spelling the payload uses (`snake`, when it differs);
+// empty when the payload is no object or the field no text.
+QString payloadText(const nlohmann::ordered_json& payload, const char* camel, const char* snake = nullptr);

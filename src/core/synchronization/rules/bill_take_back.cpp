@@ -270,21 +270,6 @@ void BillTakeBack::finish(const std::vector<RemoteChange>& changes)
 
 namespace {
 
-// The text of a payload's field, whichever spelling the payload uses (`snake`, when it differs).
-QString payloadText(const nlohmann::ordered_json& payload, const char* camel, const char* snake = nullptr)
-{
-    if (!payload.is_object())
-        return {};
-    for (const char* key : { camel, snake }) {
-        if (!key)
-            continue;
-        const auto found = payload.find(key);
-        if (found != payload.end() && found->is_string())
-            return QString::fromStdString(found->get<std::string>());
-    }
-    return {};
-}
-
 // The ids `ids`, a bounded number at a time, each slice bound to `sql`'s one list of markers (%1).
 template<typename Each>
 void inSlices(AppDatabase& database, const QString& sql, const QStringList& ids, Each&& each)

@@ -4,10 +4,10 @@
 #include "core/database/generated/sync_tables.h"
 #include "core/database/table.h"
 #include "core/synchronization/conflict_resolver.h"
+#include "core/synchronization/row_json.h"
 #include "core/synchronization/rules/apply_refusal.h"
 #include "core/synchronization/rules/ledger_totals.h"
 #include "core/synchronization/json_integer.h"
-#include "core/synchronization/row_json.h"
 #include "core/synchronization/sync_applier.h"
 #include "core/synchronization/sync_queue_writer.h"
 #include "core/utils/ids.h"
@@ -31,11 +31,7 @@ bool isCircumstance(const QString& column, bool dateTime)
         || column == QLatin1String("notes") || column == QLatin1String("transaction_reference");
 }
 
-QString idIn(const nlohmann::ordered_json& payload)
-{
-    const auto id = payload.is_object() ? payload.find("id") : payload.end();
-    return id != payload.end() && id->is_string() ? QString::fromStdString(id->get<std::string>()) : QString();
-}
+QString idIn(const nlohmann::ordered_json& payload) { return payloadText(payload, "id"); }
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "core/database/row_codec.h"
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
+#include "core/synchronization/row_json.h"
 #include "core/synchronization/rules/take_back_rows.h"
 #include "core/synchronization/sync_applier.h"
 #include "core/synchronization/sync_queue_writer.h"
@@ -16,12 +17,6 @@ namespace {
 
 const QString movementEntity = QStringLiteral("cash_transaction");
 const QString movements = QStringLiteral("cash_transactions");
-
-QString textAt(const nlohmann::ordered_json& payload, const char* key)
-{
-    const auto found = payload.is_object() ? payload.find(key) : payload.end();
-    return found != payload.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
-}
 
 } // namespace
 
@@ -37,14 +32,14 @@ bool TillMoneyTwice::settlesPush(SyncApplier&, const QString& entityType, const 
 {
     if (entityType != movementEntity)
         return false;
-    const QString id = textAt(pushed, "id");
+    const QString id = payloadText(pushed, "id");
     if (!isDerivedId(id))
         return false;
     const auto payload = server.is_object() ? server.find("payload") : server.end();
     if (payload == server.end() || !payload->is_object())
         return false;
-    const QString theirs = textAt(*payload, "cashSessionId");
-    const QString ours = textAt(pushed, "cashSessionId");
+    const QString theirs = payloadText(*payload, "cashSessionId");
+    const QString ours = payloadText(pushed, "cashSessionId");
     return !theirs.isEmpty() && !ours.isEmpty() && theirs != ours;
 }
 
@@ -54,7 +49,7 @@ bool TillMoneyTwice::takeAccountCopy(SyncApplier& applier, const RemoteChange& c
     if (!table)
         return false;
     const SqlRows stored = m_database.customSelect(QStringLiteral("SELECT * FROM cash_transactions WHERE id = ?"), { copy.entityId });
-    const QString theirSession = textAt(copy.payload, "cashSessionId");
+    const QString theirSession = payloadText(copy.payload, "cashSessionId");
     if (!stored.empty() && stored.front().value(QStringLiteral("cash_session_id")).toString() != theirSession) {
         // This till's movement, as its drawer holds it, under an id of its own (a fresh one:
         // another till that made the change too keeps its own alike).

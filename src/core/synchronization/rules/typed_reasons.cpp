@@ -4,6 +4,7 @@
 #include "core/database/generated/sync_tables.h"
 #include "core/database/table.h"
 #include "core/synchronization/conflict_resolver.h"
+#include "core/synchronization/row_json.h"
 #include "core/synchronization/sync_applier.h"
 #include "core/synchronization/sync_queue_writer.h"
 
@@ -29,12 +30,6 @@ const ReasonColumn* reasonColumnOf(const QString& entityType)
     const auto found = std::find_if(std::begin(reasonColumns), std::end(reasonColumns),
                                     [&](const ReasonColumn& entry) { return entityType == QLatin1String(entry.entity); });
     return found == std::end(reasonColumns) ? nullptr : found;
-}
-
-QString textAt(const nlohmann::ordered_json& payload, const char* key)
-{
-    const auto found = payload.is_object() ? payload.find(key) : payload.end();
-    return found != payload.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
 }
 
 // The account's text with each line of this computer's that it lacks added below, in order.
@@ -65,14 +60,14 @@ bool TypedReasons::settlesPush(SyncApplier&, const QString& entityType, const nl
     const auto payload = server.is_object() ? server.find("payload") : server.end();
     if (payload == server.end() || !payload->is_object())
         return false;
-    if (textAt(pushed, "status") != QLatin1String(reason->status)
-        || textAt(*payload, "status") != QLatin1String(reason->status))
+    if (payloadText(pushed, "status") != QLatin1String(reason->status)
+        || payloadText(*payload, "status") != QLatin1String(reason->status))
         return false;
-    const QString ours = textAt(pushed, reason->column);
-    const QString theirs = textAt(*payload, reason->column);
+    const QString ours = payloadText(pushed, reason->column);
+    const QString theirs = payloadText(*payload, reason->column);
     if (ours == theirs || joined(theirs, ours) == theirs)
         return false;
-    const SyncConflict conflict = ConflictResolver::unrecorded(entityType, textAt(pushed, "id"), QString::fromStdString(pushed.dump()),
+    const SyncConflict conflict = ConflictResolver::unrecorded(entityType, payloadText(pushed, "id"), QString::fromStdString(pushed.dump()),
                                                                QString::fromStdString(server.dump()));
     try {
         const std::vector<FieldDiff> differences = ConflictResolver(m_database).diff(conflict);
@@ -96,8 +91,8 @@ bool TypedReasons::takeAccountCopy(SyncApplier& applier, const RemoteChange& cop
     if (stored.empty())
         return false;
     // The row here holds its own reason, or a later text of it: both go below the account's.
-    const QString ours = joined(textAt(pushed, reason->column), stored.front().at(0).toString());
-    const QString merged = joined(textAt(copy.payload, reason->column), ours);
+    const QString ours = joined(payloadText(pushed, reason->column), stored.front().at(0).toString());
+    const QString merged = joined(payloadText(copy.payload, reason->column), ours);
     const qint64 version = std::max(stored.front().at(1).toLongLong(), copy.version) + 1;
     m_database.customStatement(
         QStringLiteral("UPDATE \"%1\" SET \"%2\" = ?, version = ?, sync_status = 'pending' WHERE id = ?").arg(name, column),

@@ -5,6 +5,7 @@
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
 #include "core/synchronization/conflict_resolver.h"
+#include "core/synchronization/row_json.h"
 #include "core/synchronization/rules/take_back_rows.h"
 #include "core/synchronization/sync_applier.h"
 #include "core/utils/ids.h"
@@ -33,12 +34,6 @@ const BillRow* billRowOf(const QString& entityType)
     return nullptr;
 }
 
-QString textAt(const nlohmann::ordered_json& payload, const char* key)
-{
-    const auto found = payload.is_object() ? payload.find(key) : payload.end();
-    return found != payload.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
-}
-
 // Whether a column says only when, where or by whom the row was written, or under which
 // computer's number: what two computers making one bill write apart, never told.
 bool isCircumstance(const TableColumn& column)
@@ -61,12 +56,12 @@ bool WholeDocuments::settlesPush(SyncApplier& applier, const QString& entityType
                                  const nlohmann::ordered_json& server) const
 {
     const BillRow* row = billRowOf(entityType);
-    if (!row || !isDerivedId(textAt(pushed, "id")) || !applier.tableFor(entityType))
+    if (!row || !isDerivedId(payloadText(pushed, "id")) || !applier.tableFor(entityType))
         return false;
     const auto payload = server.is_object() ? server.find("payload") : server.end();
     // The account's bill: a copy of this row under the same bill.
     return payload != server.end() && payload->is_object() && !payload->empty()
-        && textAt(*payload, row->saleColumn) == textAt(pushed, row->saleColumn);
+        && payloadText(*payload, row->saleColumn) == payloadText(pushed, row->saleColumn);
 }
 
 bool WholeDocuments::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json& pushed)
@@ -75,7 +70,7 @@ bool WholeDocuments::takeAccountCopy(SyncApplier& applier, const RemoteChange& c
     const Table* table = applier.tableFor(copy.entityType);
     if (!row || !table)
         return false;
-    const QString sale = textAt(pushed, row->saleColumn);
+    const QString sale = payloadText(pushed, row->saleColumn);
     const QVariant ownNumber =
         m_database.connection().selectValue(QStringLiteral("SELECT invoice_number FROM sales WHERE id = ?"), { sale });
     // What this computer's version said that the account's does not.
@@ -96,7 +91,7 @@ bool WholeDocuments::takeAccountCopy(SyncApplier& applier, const RemoteChange& c
     const bool taken = m_oneTime.takeAccountCopy(applier, copy, pushed);
     if (!differences.isEmpty() && !sale.isEmpty()) {
         const QVariant standingNumber = copy.entityType == u"sale"
-            ? QVariant(textAt(copy.payload, "invoiceNumber"))
+            ? QVariant(payloadText(copy.payload, "invoiceNumber"))
             : m_database.connection().selectValue(QStringLiteral("SELECT invoice_number FROM sales WHERE id = ?"), { sale });
         writeTakeBackNotice(
             m_database, m_clock.now(), QStringLiteral("sales"), QStringLiteral("sale"), sale,
