@@ -115,7 +115,7 @@ QStringList RestaurantService::partyQuestions(const AppSession& session, const P
             covers = int(order->covers);
         // The party's stay: its booking's duration from when it sat down, else the default.
         const std::optional<RestaurantReservation> booking =
-            m_database.restaurantReservations().selectOne(QStringLiteral("order_id = ? AND status = 'seated'"), { order->id });
+            m_database.restaurantReservations().selectOne(QStringLiteral("order_id = ? AND status = 'seated' AND deleted_at IS NULL"), { order->id });
         ownBooking = booking ? std::optional<QString>(booking->id) : std::nullopt;
         slotEnd = order->openedAt.addSecs((booking ? booking->durationMinutes : defaultStayMinutes) * 60);
     }

@@ -39,7 +39,7 @@ ConflictDialog::ConflictDialog(AppContext& context, SyncConflict conflict, QWidg
     // a value longer than its column wraps (no scroll bar sideways).
     const QWidget* window = parent ? parent->window() : nullptr;
     const QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    const int room = std::max(window ? window->width() : 0, screen ? screen->availableGeometry().width() : 0);
+    const int room = window ? window->width() : screen ? screen->availableGeometry().width() : 0;
     setFixedWidth(std::clamp(room - 2 * 120, minimumWidthPx, maximumWidthPx));
     try {
         m_diffs = ConflictResolver(context.database()).diff(m_conflict);

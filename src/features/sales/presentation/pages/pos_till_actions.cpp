@@ -57,11 +57,16 @@ void PosPage::checkout()
         for (const std::shared_ptr<PaymentCheck>& check : hooks().paymentChecks()) {
             std::optional<bool> allowed;
             std::exception_ptr failure;
+            std::exception_ptr fault;
             try {
                 allowed = check->allows(till, lines);
             } catch (const BusinessException&) {
                 failure = std::current_exception();
+            } catch (...) {
+                fault = std::current_exception();  // not a refusal: shown as any failure, nothing held
             }
+            if (fault)
+                runGuarded(this, [&] { std::rethrow_exception(fault); });
             if (failure) {
                 // The cart cannot be paid here: the cashier may keep it as a ticket before going
                 // where the refusal says (without held tickets, the refusal is shown as it is).

@@ -132,7 +132,11 @@ QuoteEditorDialog::QuoteEditorDialog(AppContext& context, const std::optional<Qu
 
 void QuoteEditorDialog::fitLines()
 {
-    // As tall as the lines, up to what the screen holds around the rest of the form.
+    // As tall as the lines, up to what the screen holds around the rest of the form: fitted again
+    // when a line comes or goes, not at each figure typed in one.
+    if (m_lines->lines().size() == m_fittedLines)
+        return;
+    m_fittedLines = m_lines->lines().size();
     constexpr int fewest = 140;
     m_linesScroll->setMinimumHeight(fewest);
     const int around = minimumSizeHint().height() - fewest;

@@ -57,6 +57,7 @@ private:
     QLineEdit* m_title;
     LinesEditor* m_lines;
     QScrollArea* m_linesScroll = nullptr;
+    qsizetype m_fittedLines = -1;  // the number of lines the form was last fitted to
     QPlainTextEdit* m_notes;
     QLineEdit* m_global;
     QLabel* m_estimate;
