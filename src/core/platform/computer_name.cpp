@@ -3,6 +3,27 @@
 #include "core/i18n/translation.h"
 #include "core/platform/host_platform.h"
 
+#include <QRegularExpression>
+
+namespace {
+
+// The set-up's own name as stored, "Poste <code>": its code, else empty.
+QString defaultCodeIn(const QString& name)
+{
+    static const QRegularExpression stored(QStringLiteral("^Poste (P\\d+)$"));
+    const QRegularExpressionMatch match = stored.match(name);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+bool givenByAPerson(const QString& name, const QString& shortCode)
+{
+    const std::optional<QString> host = networkHostName();
+    return !name.isEmpty() && name != QLatin1String("Poste principal") && !(host && name.compare(*host, Qt::CaseInsensitive) == 0)
+           && name != QStringLiteral("Poste ") + shortCode.trimmed() && defaultCodeIn(name).isEmpty();
+}
+
+} // namespace
+
 QString defaultComputerName(const QString& shortCode)
 {
     if (shortCode.trimmed().isEmpty())
@@ -13,9 +34,18 @@ QString defaultComputerName(const QString& shortCode)
 QString shownComputerName(const std::optional<QString>& storedName, const QString& shortCode)
 {
     const QString name = storedName.value_or(QString()).trimmed();
-    const std::optional<QString> host = networkHostName();
-    const bool fromTheSystem = name.isEmpty() || name == QLatin1String("Poste principal")
-                               || (host && name.compare(*host, Qt::CaseInsensitive) == 0)
-                               || name == QStringLiteral("Poste ") + shortCode.trimmed();
-    return fromTheSystem ? defaultComputerName(shortCode) : name;
+    if (givenByAPerson(name, shortCode))
+        return name;
+    const QString code = defaultCodeIn(name);
+    return defaultComputerName(shortCode.trimmed().isEmpty() && !code.isEmpty() ? code : shortCode);
+}
+
+std::optional<QString> storedComputerName(const std::optional<QString>& storedName, const QString& shortCode)
+{
+    const QString name = storedName.value_or(QString()).trimmed();
+    if (givenByAPerson(name, shortCode))
+        return name;
+    if (shortCode.trimmed().isEmpty())
+        return std::nullopt;
+    return QStringLiteral("Poste ") + shortCode.trimmed();
 }

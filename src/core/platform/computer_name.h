@@ -14,5 +14,10 @@
 QString defaultComputerName(const QString& shortCode);
 
 // The name to show for the computer whose stored name is `storedName` and short code `shortCode`.
-// Without a short code and without a name of its own: "Poste inconnu".
+// Without a short code and without a name of its own: "Poste inconnu". A stored "Poste <code>" is
+// shown in the interface language whichever computer wrote it.
 QString shownComputerName(const std::optional<QString>& storedName, const QString& shortCode);
+
+// The name to store for other computers to show (shownComputerName reads it back): the name a
+// person gave, else "Poste <short code>" in French, the stored language; none without either.
+std::optional<QString> storedComputerName(const std::optional<QString>& storedName, const QString& shortCode);

@@ -35,5 +35,13 @@ TEST(ComputerName, ANamePersonsGaveIsKeptAndWhatTheSystemGaveBecomesItsShortCode
     I18n::setCurrent(AppLanguage::en);
     EXPECT_EQ(shownComputerName(host, QStringLiteral("P01")), QStringLiteral("Computer P01"));
     EXPECT_EQ(shownComputerName(QStringLiteral("Caisse 2"), QStringLiteral("P02")), QStringLiteral("Caisse 2"));
+    // Another computer's session names its computer as stored there, in French: shown in English
+    // here too, though this computer does not know that computer's short code.
+    EXPECT_EQ(shownComputerName(storedComputerName(host, QStringLiteral("P02")), QString()), QStringLiteral("Computer P02"));
     I18n::setCurrent(AppLanguage::fr);
+
+    // What a computer stores for the others: a given name as it is, else its default in French.
+    EXPECT_EQ(storedComputerName(QStringLiteral("Caisse 2"), QStringLiteral("P02")), QStringLiteral("Caisse 2"));
+    EXPECT_EQ(storedComputerName(host, QStringLiteral("P02")), QStringLiteral("Poste P02"));
+    EXPECT_EQ(storedComputerName(std::nullopt, QString()), std::nullopt);
 }

@@ -729,14 +729,20 @@ TEST_F(SyncWordsTest, CompareNamesTheSessionAndTheUserSignsAGapAndHoldsBothSides
         return QLocale(I18n::localeName())
             .toString(DateTimeCodec::fromSql(stored).toLocalTime(), QStringLiteral("dd/MM/yyyy HH:mm"));
     };
-    const QString hereName = here.value(QStringLiteral("device_name")).toString();
+    const QString storedHere = here.value(QStringLiteral("device_name")).toString();
     const QString hereStamp = stamp(here.value(QStringLiteral("opened_at")).toString());
-    const QString sessionHereName = hereName.isEmpty() ? hereStamp : hereName + QStringLiteral(" · ") + hereStamp;
-    const QString sessionThereName = QStringLiteral("Poste P02 · ") + stamp(QStringLiteral("2026-03-01 08:30:00"));
+    const QString thereStamp = stamp(QStringLiteral("2026-03-01 08:30:00"));
     m_window->resize(1366, 768);
     for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
         I18n::setCurrent(language);
         const bool english = language == AppLanguage::en;
+        // A computer's default name, stored in French, reads in the interface language.
+        const auto computerName = [english](const QString& stored) {
+            return english && stored.startsWith(QStringLiteral("Poste P")) ? QStringLiteral("Computer ") + stored.mid(6) : stored;
+        };
+        const QString hereName = computerName(storedHere);
+        const QString sessionHereName = hereName.isEmpty() ? hereStamp : hereName + QStringLiteral(" · ") + hereStamp;
+        const QString sessionThereName = computerName(QStringLiteral("Poste P02")) + QStringLiteral(" · ") + thereStamp;
         ConflictDialog dialog(context(), conflictRow(QStringLiteral("c-cash")), m_window.get());
         EXPECT_EQ(dialog.windowTitle(), english ? QStringLiteral("Conflict — Till transaction « Sale %1 »").arg(m_invoice)
                                                 : QStringLiteral("Conflit — Opération de caisse « Vente %1 »").arg(m_invoice));

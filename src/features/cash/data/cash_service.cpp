@@ -81,9 +81,8 @@ CashSession CashService::open(const AppSession& session, qint64 openingFloat)
         const std::vector<SqlRow> computer = m_database.customSelect(
             QStringLiteral("SELECT device_name, short_code FROM devices WHERE id = ?"), { session.deviceId });
         if (!computer.empty())
-            values.deviceName = std::optional<QString>(shownComputerName(
-                computer.front().value(QStringLiteral("device_name")).toString(),
-                computer.front().value(QStringLiteral("short_code")).toString()));
+            values.deviceName = storedComputerName(computer.front().value(QStringLiteral("device_name")).toString(),
+                                                   computer.front().value(QStringLiteral("short_code")).toString());
         const CashSession opened = m_writes.insert(m_database.cashSessions(), values, session.deviceId, entitySession);
         m_logger.log(session, QStringLiteral("cash_open"), entitySession,
                      { .entityId = opened.id,

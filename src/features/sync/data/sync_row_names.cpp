@@ -6,6 +6,7 @@
 #include "core/database/tables/declaration.h"
 #include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
+#include "core/platform/computer_name.h"
 #include "core/synchronization/column_labels.h"
 #include "core/synchronization/conflict_resolver.h"
 #include "core/synchronization/sync_applier.h"
@@ -166,7 +167,7 @@ QString SyncRowNames::specialName(const QString& tableName, const Values& values
         QStringList parts;
         const QString computer = values.value(QStringLiteral("device_name")).toString().trimmed();
         if (!computer.isEmpty())
-            parts << computer;
+            parts << shownComputerName(computer, QString());
         const QVariant opened = values.value(QStringLiteral("opened_at"));
         QDateTime at = opened.typeId() == QMetaType::QDateTime ? opened.toDateTime() : DateTimeCodec::fromSql(opened.toString());
         if (!at.isValid())
