@@ -1,6 +1,7 @@
 #include "core/synchronization/rules/held_ticket_sales.h"
 
 #include "core/database/app_database.h"
+#include "core/database/sql_value.h"
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
 #include "core/synchronization/rules/take_back_rows.h"
@@ -54,6 +55,8 @@ bool HeldTicketSales::concerns(const Table& table) const { return table.actualTa
 
 void HeldTicketSales::afterWrite(PulledPage&, PulledRow& row)
 {
+    if (textIn(row.values, QStringLiteral("held_ticket_id")).isEmpty())
+        return;  // most sales finish no held ticket
     const QString& id = row.change.entityId;
     for (const SqlRow& other : m_database.customSelect(otherSales, { id, QVariant() })) {
         // The notice names the greater id as the sale to look at: the same on every computer.

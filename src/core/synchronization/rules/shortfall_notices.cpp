@@ -88,6 +88,8 @@ void ShortfallNotices::_stock(const ColumnValues& values)
 void ShortfallNotices::_lot(const ColumnValues& values)
 {
     const qint64 moved = integerIn(values, "quantity_in") - integerIn(values, "quantity_out");
+    if (moved >= 0)
+        return;  // what comes in takes no lot below zero
     const QString batchId = textIn(values, QStringLiteral("batch_id"));
     const SqlRows rows = m_database.customSelect(
         QStringLiteral("SELECT (SELECT COALESCE(SUM(m.quantity_in - m.quantity_out), 0) FROM pharmacy_batch_movements m "
@@ -97,7 +99,7 @@ void ShortfallNotices::_lot(const ColumnValues& values)
     if (rows.empty())
         return;
     const qint64 ledger = rows.front().at(0).toLongLong();
-    if (moved >= 0 || ledger >= 0 || ledger - moved < 0)
+    if (ledger >= 0 || ledger - moved < 0)
         return;
     const TranslationArguments arguments { { QStringLiteral("a"), rows.front().at(1).toString() },
                                            { QStringLiteral("b"), rows.front().at(2).toString() },
