@@ -21,6 +21,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 
 #include <stdexcept>
 
@@ -537,13 +538,6 @@ SaleDetail SalesService::detail(const AppSession& session, const QString& saleId
                                                  { saleId })
                                     .toLongLong();
         detail.toGiveBack = std::max<qint64>(detail.sale.paidAmount + credited - detail.sale.totalAmount, 0);
-    } else if (detail.sale.status == SaleStatus::cancelled) {
-        // Money taken on another computer while this one cancelled the sale, never refunded.
-        detail.toGiveBack = std::max<qint64>(
-            m_database.connection()
-                .selectValue(QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM sale_payments WHERE sale_id = ?"), { saleId })
-                .toLongLong(),
-            0);
     }
     detail.items = m_database.saleItems().select(QStringLiteral("sale_id = ?"), { saleId }, QStringLiteral("rowid"));
     const QString sql = QStringLiteral("SELECT %1, %2, l.amount AS credited FROM sale_payments l "
@@ -556,6 +550,10 @@ SaleDetail SalesService::detail(const AppSession& session, const QString& saleId
         detail.payments.emplace_back(Payment::fromRow(row, QStringLiteral("p")), PaymentMethod::fromRow(row, QStringLiteral("m")));
         detail.credited.push_back(row.value(QStringLiteral("credited")).toLongLong());
     }
+    // A cancelled sale that still holds money (taken on another computer while this one cancelled
+    // it, never refunded): what it holds is to give back.
+    if (detail.sale.status == SaleStatus::cancelled)
+        detail.toGiveBack = std::max<qint64>(std::accumulate(detail.credited.begin(), detail.credited.end(), qint64(0)), 0);
     if (detail.sale.customerId)
         detail.customer = m_database.customers().findById(*detail.sale.customerId);
     return detail;
