@@ -751,6 +751,12 @@ TEST_F(SyncWordsTest, CompareNamesTheSessionAndTheUserSignsAGapAndHoldsBothSides
             shown[field.column] = { field.local, field.remote };
         EXPECT_EQ(shown[QStringLiteral("cash_session_id")], std::pair(sessionHereName, sessionThereName));
         EXPECT_EQ(shown[QStringLiteral("amount")], std::pair(formatMoney(&session(), 1050), formatMoney(&session(), 1500)));
+        // Each field is named in the interface language.
+        QStringList labels;
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            labels << label->text();
+        EXPECT_TRUE(labels.contains(english ? QStringLiteral("Amount") : QStringLiteral("Montant"))) << labels.join(u'|').toStdString();
+        EXPECT_TRUE(labels.contains(english ? QStringLiteral("Till session") : QStringLiteral("Session de caisse")));
 
         // Both sides whole inside the dialog, with no scroll bar sideways.
         dialog.show();

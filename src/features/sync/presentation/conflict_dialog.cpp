@@ -108,7 +108,7 @@ ConflictDialog::ConflictDialog(AppContext& context, SyncConflict conflict, QWidg
         }
         int row = 1;
         for (const FieldDiff& field : m_diffs) {
-            auto* label = new QLabel(field.label, table);
+            auto* label = new QLabel(::tr(field.label), table);
             label->setWordWrap(true);
             grid->addWidget(label, row, 0);
             auto* local = new QRadioButton(wrappedValue(field.local, font(), textWidth), table);
