@@ -14,6 +14,8 @@
 #include "core/database/generated/pharmacy_tables.h"
 #include "core/database/generated/sync_tables.h"
 
+#include <QThread>
+
 namespace {
 
 // The open notices about `entity`, their texts.
@@ -183,6 +185,44 @@ TEST_F(ShortfallsTest, AStockSoldBelowZeroAtTwoTillsIsToldOnEach)
         seeEveryNotice(*database);
         EXPECT_EQ(openConflictCount(*database), 0);
     }
+}
+
+// The last soap sold, handed back at both counters and sold again at both: the return that
+// yields is taken back, its restock leaving stock again, which leaves the stock at −1 on both.
+// A, whose return stands, hears of it from the take-back's own movement, which no sale told it of.
+TEST_F(ShortfallsTest, ARestockTakenBackBelowZeroIsToldOnBoth)
+{
+    const Product soap = productOnA(QStringLiteral("Savon de Marseille"), 500, 100, 1000);
+    const CartLine line { .productId = soap.id, .name = soap.name, .quantity = 1000, .unitPrice = 500, .isStockable = true,
+                          .unitCost = 100 };
+    const CheckoutResult sale = SalesService(*m_database).checkout(m_a, { .lines = { line }, .payments = mobile(*m_database, 500) });
+    converge();
+
+    for (const auto& [database, session] : { std::pair { m_database.get(), &m_a }, std::pair { m_second.get(), &m_b } }) {
+        ReturnService(*database).createReturn(*session, { { .saleItemId = sale.items.front().id, .quantity = 1000 } },
+                                              QStringLiteral("Défaut"), methodOf(*database, "mobile_money"), sale.sale.id);
+        // Ids made in one millisecond have no order: B's return comes a moment later, and yields.
+        QThread::msleep(2);
+        SalesService(*database).checkout(*session, { .lines = { line }, .payments = mobile(*database, 500) });
+    }
+    converge();
+
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        SCOPED_TRACE(database == m_database.get() ? "A, whose return stands" : "B, whose return yields");
+        EXPECT_EQ(InventoryService(*database).balanceOf(warehouseOf(*database), soap.id), -1000);
+        const QStringList products = noticesOf(*database, "product");
+        ASSERT_FALSE(products.empty());
+        for (const QString& notice : products)
+            EXPECT_TRUE(notice.startsWith(QStringLiteral("Stock de « Savon de Marseille » passé à -1 : un autre poste a")))
+                << notice.toStdString();
+        if (database == m_database.get()) {
+            ASSERT_EQ(products.size(), 1);
+            EXPECT_TRUE(products.front().contains(QStringLiteral("(inventaire, perte ou ajustement)"))) << products.front().toStdString();
+        }
+        seeEveryNotice(*database);
+        EXPECT_EQ(openConflictCount(*database), 0);
+    }
+    expectAlike(QStringLiteral("stock_movements"));
 }
 
 // A debt of 1 000 paid in full at both tills: the sale is paid with nothing due and the customer
