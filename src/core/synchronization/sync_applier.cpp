@@ -13,7 +13,6 @@
 #include "core/synchronization/row_json.h"
 #include "core/synchronization/rules/apply_refusal.h"
 #include "core/synchronization/rules/pulled_rules.h"
-#include "core/synchronization/stock_balances.h"
 #include "core/utils/json_fields.h"
 #include "core/utils/ids.h"
 #include "core/utils/input_bounds.h"
@@ -21,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,8 +36,6 @@ const QSet<QString>& localTables()
     };
     return tables;
 }
-
-const QString stockMovements = QStringLiteral("stock_movements");
 
 // A line of the report's errors: the change, then why it was not written.
 QString errorLine(const RemoteChange& change, const QString& reason)
@@ -208,15 +206,6 @@ bool isNumber(const QVariant& value)
 bool isIntegral(const QVariant& value) { return isNumber(value) && value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float; }
 
 bool isNull(const QVariant& value) { return !value.isValid() || value.isNull(); }
-
-const QVariant* valueOf(const ColumnValues& values, const QString& name)
-{
-    for (const auto& [column, value] : values) {
-        if (column == name)
-            return &value;
-    }
-    return nullptr;
-}
 
 // Sets `name` to `value`, in its column's place when the values do not hold it yet.
 void assign(ColumnValues& values, const Table& table, const QString& name, const QVariant& value)
@@ -412,10 +401,9 @@ SyncApplier::Outcome SyncApplier::_applyOne(PulledPage& page, PulledRow& row)
         params.reserve(static_cast<qsizetype>(values.size()));
         for (const auto& [name, value] : values)
             params.append(variableFor(value));
-        // The movement and its balance together, or neither: both in the change's savepoint.
+        // The row and what the rules write after it (a movement's balance) together, or neither:
+        // all in the change's savepoint.
         m_database.customStatement(table.insertSql(values, false), params);
-        if (table.actualTableName() == stockMovements)
-            _applyStock(values);
         m_rules.afterWrite(page, row);
         return Outcome::inserted;
     }
@@ -475,18 +463,110 @@ bool SyncApplier::sameValue(const TableColumn& column, const QVariant& stored, c
     return stored == value;
 }
 
-void SyncApplier::_applyStock(const ColumnValues& values)
+bool SyncApplier::writeRow(PulledPage& page, const SyncRule& writer, const QString& entityType, const QString& entityId,
+                           ColumnValues values)
 {
-    const auto integer = [&](const char* name) {
-        const QVariant* value = valueOf(values, QString::fromLatin1(name));
-        return value && !isNull(*value) ? value->toLongLong() : 0;
-    };
-    const auto text = [&](const char* name) {
-        const QVariant* value = valueOf(values, QString::fromLatin1(name));
-        return value && !isNull(*value) ? value->toString() : QString();
-    };
-    addToStockBalance(m_database, text("warehouse_id"), text("product_id"), text("variant_id"),
-                      integer("quantity_in") - integer("quantity_out"), m_clock.now());
+    Table* table = tableFor(entityType);
+    if (!table)
+        return false;
+    const RemoteChange change { .entityType = entityType,
+                                .entityId = entityId,
+                                .version = valueIn(values, QStringLiteral("version")).toLongLong(),
+                                .payload = nlohmann::ordered_json::object() };
+    return _writeWhole(page, writer, *table, change, std::move(values), /*checkReferences=*/false);
+}
+
+bool SyncApplier::writeCopy(const SyncRule& writer, const RemoteChange& copy, ColumnValues values)
+{
+    Table* table = tableFor(copy.entityType);
+    if (!table)
+        return false;
+    const std::vector<RemoteChange> changes { copy };
+    PulledPage page { .applier = *this, .changes = changes, .force = true };
+    if (!_writeWhole(page, writer, *table, changes.front(), std::move(values), /*checkReferences=*/true))
+        return false;
+    m_rules.finishWrite(page, *table, writer);
+    return true;
+}
+
+bool SyncApplier::_writeWhole(PulledPage& page, const SyncRule& writer, Table& table, const RemoteChange& change,
+                              ColumnValues values, bool checkReferences)
+{
+    const QString name = table.actualTableName();
+    // A replacement removes the row here without running what follows a removal.
+    if (keepsOnRemoval(name))
+        return false;
+    // In column order, the id the row's own.
+    ColumnValues ordered;
+    ordered.reserve(values.size() + 1);
+    for (const TableColumn& column : table.columns()) {
+        if (column.name == u"id") {
+            ordered.emplace_back(column.name, change.entityId);
+            continue;
+        }
+        const auto given = std::find_if(values.begin(), values.end(), [&](const auto& entry) { return entry.first == column.name; });
+        if (given != values.end())
+            ordered.emplace_back(column.name, std::move(given->second));
+    }
+    // A replacement would remove another row that holds one of the row's keys.
+    for (const UniqueKey& key : uniqueKeysOf(name)) {
+        if (!keyHolder(m_database, table, key.columns, ordered, change.entityId, key.where).isEmpty())
+            return false;
+    }
+    QStringList columns;
+    QStringList marks;
+    SqlParams params;
+    for (const auto& [column, value] : ordered) {
+        if (checkReferences && !isNull(value)) {
+            const std::string& referenced = table.columnBySqlName(column)->declaration->references;
+            if (!referenced.empty()
+                && m_database
+                       .customSelect(QStringLiteral("SELECT 1 FROM \"%1\" WHERE id = ?").arg(QString::fromStdString(referenced)),
+                                     { value })
+                       .empty())
+                return false;
+        }
+        columns << u'"' + column + u'"';
+        marks << QStringLiteral("?");
+        params << variableFor(value);
+    }
+    const SqlRows stored =
+        m_database.customSelect(QStringLiteral("SELECT * FROM \"%1\" WHERE \"id\" = ?").arg(name), { change.entityId });
+    // A replacement runs the rules of an insert, none of an update or a removal.
+    m_database.customStatement(QStringLiteral("INSERT OR REPLACE INTO \"%1\" (%2) VALUES (%3)")
+                                   .arg(name, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                               params);
+    PulledRow row { .table = table, .change = change, .values = std::move(ordered) };
+    row.stored = stored.empty() ? nullptr : &stored.front();
+    row.writtenBy = &writer;
+    m_rules.afterWrite(page, row);
+    if (row.kept) {
+        ApplyRefusal refusal { row.kept->message(), row.kept->holderId(), {} };
+        refusal.rowKept = true;
+        _recordConflict(&table, change, refusal);
+    }
+    return true;
+}
+
+bool SyncApplier::keepsOnRemoval(const QString& table)
+{
+    auto found = m_keepsOnRemoval.find(table);
+    if (found == m_keepsOnRemoval.end())
+        found = m_keepsOnRemoval.insert(
+            table, !m_database
+                        .customSelect(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? "
+                                                     "AND sql LIKE '%AFTER DELETE%' LIMIT 1"),
+                                      { table })
+                        .empty());
+    return found.value();
+}
+
+const std::vector<UniqueKey>& SyncApplier::uniqueKeysOf(const QString& table)
+{
+    auto found = m_uniqueKeys.find(table);
+    if (found == m_uniqueKeys.end())
+        found = m_uniqueKeys.insert(table, uniqueKeys(m_database, table));
+    return found.value();
 }
 
 bool SyncApplier::_recordConflict(Table* table, const RemoteChange& change, const ApplyRefusal& refusal)

@@ -30,17 +30,21 @@
 //     ones are written (sameValue), and a change that alters nothing is skipped. Date-times are
 //     compared as instants: the same moment written at another offset is no difference, so an
 //     echoed stock movement never touches its immutable columns.
-//   - Stock balances never travel: a stock movement inserted here adds its quantity to its
-//     balance row once (_applyStock); an update of a known movement never does.
+//   - Stock balances never travel: a stock movement written here moves its balance once, by the
+//     registry's rule of the stock balances (rules/stock_balances.h), in the change's savepoint.
+//   - A rule that writes a row itself writes it here (writeRow, writeCopy): whole, a new row or
+//     in place of the one here, then seen by the row hooks of the rules after it, as a pulled row.
 //   - Watched queries re-run once, after the commit: the connection announces every table the
 //     page wrote when the transaction ends, and nothing when it is rolled back.
 //
-// Cost per change: one SELECT and at most one INSERT or UPDATE (plus the balance upsert of a new
-// movement); statement texts and the table map are built once and reused.
+// Cost per change: one SELECT and at most one INSERT or UPDATE (plus what the rules write after
+// it: the balance upsert of a new movement); statement texts and the table map are built once and
+// reused.
 
 #include "core/database/sql_value.h"
 #include "core/synchronization/apply_report.h"
 #include "core/synchronization/remote_change.h"
+#include "core/synchronization/rules/apply_refusal.h"
 #include "core/synchronization/rules/sync_rules.h"
 #include "core/utils/clock.h"
 
@@ -94,6 +98,27 @@ public:
     // The rules asked around every page and row, also by the push and the conflict resolver.
     SyncRules& rules() { return m_rules; }
 
+    // The one way a rule writes a row itself (a take-back's movement, a received line that
+    // follows the account's product), in the page it works in: `values` (stored forms; a column
+    // not given takes its default) become the whole row `entityId` of the entity's table, a new
+    // row or in place of the one here, and the row hooks of the rules after `writer` then see it
+    // as a row written (the service rules, the bookings, the stored totals, the stock balances,
+    // the shortfall notices); a rule's breach that keeps the row is recorded beside it. A row in
+    // place of another keeps the rules of a new row (its checks, its references, what an insert
+    // sets off) and steps over those of an update and a removal: a stock movement is never
+    // updated in what it moved. Returns false, writing nothing, when the whole row would take
+    // away what the table keeps: a table whose removals keep something up to date (a search
+    // index), or another row here that holds one of the row's unique keys. Throws the
+    // database's error as a pulled row's write does (a row it names not here yet).
+    bool writeRow(PulledPage& page, const SyncRule& writer, const QString& entityType, const QString& entityId,
+                  ColumnValues values);
+    // The same for the account's copy of a push `writer` settled (SyncRule::takeAccountCopy),
+    // outside any page and in the push's transaction, whose references wait for its end: the
+    // copy also returns false, writing nothing, when it names a row not here. Written, it is a
+    // page of its own one row, ended by the page hooks of the rules that saw it (its stored
+    // totals recounted).
+    bool writeCopy(const SyncRule& writer, const RemoteChange& copy, ColumnValues values);
+
     // The value as a bound parameter: null, integer (bool as 1 or 0), real, text, blob; a list
     // of numbers as a blob of those bytes; anything else as its text form.
     static QVariant variableFor(const QVariant& value);
@@ -108,8 +133,13 @@ private:
     void _applyChange(PulledPage& page, const RemoteChange& change, bool lastTry, ApplyReport& report,
                       std::vector<const RemoteChange*>& waiting);
     Outcome _applyOne(PulledPage& page, PulledRow& row);
-    // Adds a newly inserted movement's quantity in minus quantity out to its balance row.
-    void _applyStock(const ColumnValues& values);
+    bool _writeWhole(PulledPage& page, const SyncRule& writer, Table& table, const RemoteChange& change, ColumnValues values,
+                     bool checkReferences);
+    // Whether a replacement would lose what the table keeps on a removal (an AFTER DELETE
+    // trigger), read once per table.
+    bool keepsOnRemoval(const QString& table);
+    // The unique keys of a table, read from the schema once.
+    const std::vector<UniqueKey>& uniqueKeysOf(const QString& table);
     // Keeps the local row (the key's holder for a unique key; or nothing) and the change's
     // payload as an open conflict with the reason. A row refused again while its conflict is
     // open updates that conflict instead (false; true for a new conflict).
@@ -127,4 +157,6 @@ private:
     QHash<QString, Table*> m_byEntityName;  // entity name → its table (nullptr: none), as found
     // Column names without "_", lower-cased, in column order; per table, built on first use.
     mutable QHash<const Table*, std::vector<QString>> m_normalizedColumns;
+    QHash<QString, bool> m_keepsOnRemoval;            // per table, as read
+    QHash<QString, std::vector<UniqueKey>> m_uniqueKeys;  // per table, as read
 };

@@ -48,7 +48,6 @@ void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>
     m_changed.clear();
     m_changedIds.clear();
     m_leftLines.clear();
-    m_device.clear();
     if (std::none_of(changes.begin(), changes.end(), [](const RemoteChange& change) { return change.entityType == orderLine; }))
         return;
 
@@ -205,8 +204,9 @@ void BillTakeBack::adjust(const Table& table, const QString& id, ColumnValues& v
     }
 }
 
-void BillTakeBack::finish(const std::vector<RemoteChange>& changes)
+void BillTakeBack::finish(PulledPage& page)
 {
+    const std::vector<RemoteChange>& changes = page.changes;
     // The rule applied to what the page's rows now hold: every bill sharing an order line with
     // one of the bills the page touched, in the order of their ids.
     m_verdicts.clear();
@@ -230,7 +230,7 @@ void BillTakeBack::finish(const std::vector<RemoteChange>& changes)
     ended.sort();
     for (const QString& sale : std::as_const(ended)) {
         endSale(sale);
-        reverseStock(sale);
+        reverseStock(page, sale);
         if (std::none_of(m_relinks.begin(), m_relinks.end(), [&](const Relink& relinked) { return relinked.sale == sale; }))
             m_relinks.push_back({ sale, m_standingOf.value(sale), madeHere(m_database, sale), ordersOf(sale) });
     }
@@ -253,7 +253,7 @@ void BillTakeBack::finish(const std::vector<RemoteChange>& changes)
     // Each row the rule changed goes out once, as it ends: a row two of its writes touched is one
     // version, so that two computers that settle it alike send the same row.
     for (const Changed& changed : std::as_const(m_changed))
-        queueRow(changed.table, changed.entity, changed.id);
+        SyncQueueWriter(m_database, m_clock).enqueueStoredHere(changed.table, changed.entity, changed.id, SyncOperation::update);
     m_changed.clear();
     m_changedIds.clear();
     // What each computer offered to settle about these lines before the rule was applied is settled by it.
@@ -392,25 +392,10 @@ void BillTakeBack::endSale(const QString& saleId)
                                { date, saleId });
 }
 
-void BillTakeBack::reverseStock(const QString& saleId)
+void BillTakeBack::reverseStock(PulledPage& page, const QString& saleId)
 {
-    const QVariant now = row_codec::toSql(m_clock.now());
-    const SqlRows movements = m_database.customSelect(
-        QStringLiteral("SELECT id, establishment_id, warehouse_id, product_id, variant_id, quantity_out, unit_cost, user_id, notes, "
-                       "movement_date FROM stock_movements WHERE reference_type = 'sale' AND reference_id = ? AND quantity_out > 0 "
-                       "ORDER BY id"),
-        { saleId });
-    for (const SqlRow& movement : movements) {
-        const QString id = stableId(QStringLiteral("bill_take_back"), movement.at(0).toString());
-        if (!m_database.customSelect(QStringLiteral("SELECT 1 FROM stock_movements WHERE id = ?"), { id }).empty())
-            continue;
-        writeTakeBackMovement(m_database, now,
-                              { .id = id, .establishmentId = movement.at(1), .warehouseId = movement.at(2),
-                                .productId = movement.at(3), .variantId = movement.at(4), .referenceType = QStringLiteral("sale"),
-                                .referenceId = saleId, .quantityIn = movement.at(5).toLongLong(), .unitCost = movement.at(6),
-                                .userId = movement.at(7), .notes = movement.at(8), .movementDate = movement.at(9) });
-        queueRow(QStringLiteral("stock_movements"), QStringLiteral("stock_movement"), id, true);
-    }
+    reverseMovements(m_database, m_clock, page, *this,
+                     { QStringLiteral("bill_take_back"), QStringLiteral("sale"), saleId, QStringLiteral("quantity_out > 0") });
 }
 
 namespace {
@@ -667,18 +652,4 @@ bool BillTakeBack::takeAccountCopy(SyncApplier&, const RemoteChange& copy, const
         QStringLiteral("UPDATE \"%1\" SET version = MIN(version, ?), sync_status = 'synced' WHERE id = ?").arg(table),
         { copy.version - 1, copy.entityId });
     return true;
-}
-
-QString BillTakeBack::device()
-{
-    if (m_device.isEmpty())
-        m_device =
-            m_database.connection().selectValue(QStringLiteral("SELECT id FROM devices WHERE is_current = 1 LIMIT 1")).toString();
-    return m_device;
-}
-
-void BillTakeBack::queueRow(const QString& table, const QString& entityName, const QString& id, bool created)
-{
-    SyncQueueWriter(m_database, m_clock)
-        .enqueueStored(device(), table, entityName, id, created ? SyncOperation::create : SyncOperation::update);
 }

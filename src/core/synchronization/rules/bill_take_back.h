@@ -72,7 +72,7 @@ public:
         adjust(row.table, row.change.entityId, row.values, row.stored);
         return RowStep::write;
     }
-    void finishPage(PulledPage& page) override { finish(page.changes); }
+    void finishPage(PulledPage& page) override { finish(page); }
     // This computer's settling of an order line or order of a bill taken back here (the line
     // opened again to bill, its order open again), refused by a later change at the account (the
     // line billed again on another computer while this one was away): the account's row is taken,
@@ -92,7 +92,7 @@ public:
     void adjust(const Table& table, const QString& id, ColumnValues& values, const SqlRow* stored);
     // Once the page's rows are written: every bill the page touched that yields to another here
     // is taken back, and the order lines of the yielding bills name the bills that stand.
-    void finish(const std::vector<RemoteChange>& changes);
+    void finish(PulledPage& page);
 
     // The bill that `saleId` yields to, from the sales here that bill its order lines; empty
     // when it stands (or bills no order line).
@@ -119,7 +119,7 @@ private:
     // The sale, its payment links and payments marked deleted as of the sale's date, unqueued.
     void endSale(const QString& saleId);
     // Each unit the yielding sale took out of stock comes back, under an id derived from its movement.
-    void reverseStock(const QString& saleId);
+    void reverseStock(PulledPage& page, const QString& saleId);
     // The notice of the bill taken back, written once, naming the lines it left to bill.
     void writeNotice(const QString& saleId, const QString& standing);
     QStringList ordersOf(const QString& saleId) const;
@@ -138,10 +138,8 @@ private:
     // rule's writes touch it.
     void change(const QString& table, const QString& entity, const QString& id, const QString& assignments = {},
                 const SqlParams& params = {});
-    void queueRow(const QString& table, const QString& entityName, const QString& id, bool created = false);
     // The sales the page's rows belong to that bill an order line another sale bills too.
     QStringList contestedSales(const std::vector<RemoteChange>& changes);
-    QString device();
 
     AppDatabase& m_database;
     SystemClock m_clock;
@@ -158,5 +156,4 @@ private:
     std::vector<Changed> m_changed;        // rows the rule changed in this page, in the order it did
     QSet<QString> m_changedIds;
     QHash<QString, QStringList> m_leftLines;  // yielding sale → its lines the standing bill lacks, relinked in this page
-    QString m_device;
 };

@@ -92,11 +92,12 @@ RowStep BilledOrderCancellation::beforeWrite(PulledPage& page, PulledRow& row)
     return RowStep::write;
 }
 
-void BilledOrderCancellation::afterWrite(PulledPage&, PulledRow&)
+void BilledOrderCancellation::afterWrite(PulledPage&, PulledRow& row)
 {
-    if (!m_resend.isEmpty())
+    // What its beforeWrite decided is of the row it saw: nothing for a row a rule wrote itself.
+    if (!m_resend.isEmpty() && !row.writtenBy)
         m_queue.enqueueStoredHere(m_resendTable, m_resendEntity, m_resend, SyncOperation::update);
-    if (!m_told.isEmpty())
+    if (!m_told.isEmpty() && !row.writtenBy)
         tell(m_told);
     m_resend.clear();
     m_told.clear();

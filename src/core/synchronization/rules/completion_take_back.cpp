@@ -7,7 +7,6 @@
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
 #include "core/synchronization/conflict_resolver.h"
-#include "core/synchronization/rules/ledger_totals.h"
 #include "core/synchronization/sync_applier.h"
 #include "core/synchronization/sync_queue_writer.h"
 #include "core/synchronization/rules/take_back_rows.h"
@@ -22,13 +21,6 @@ namespace {
 const QString movementEntity = QStringLiteral("stock_movement");
 const QString orderEntity = QStringLiteral("production_order");
 const QString orderItemEntity = QStringLiteral("production_order_item");
-
-// The movement that reverses `movementId`: one id for it on every computer, so that it is
-// written once whatever runs again.
-QString reversalOf(const QString& movementId)
-{
-    return stableId(QStringLiteral("production_take_back"), movementId);
-}
 
 } // namespace
 
@@ -83,11 +75,10 @@ void CompletionTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteC
     }
 }
 
-void CompletionTakeBack::finish(LedgerTotalsToRecount& totals)
+void CompletionTakeBack::finish(PulledPage& page)
 {
     if (m_orders.isEmpty())
         return;
-    m_device = m_database.connection().selectValue(QStringLiteral("SELECT id FROM devices WHERE is_current = 1 LIMIT 1")).toString();
     QStringList orders(m_orders.cbegin(), m_orders.cend());
     orders.sort();
     m_orders.clear();
@@ -119,9 +110,9 @@ void CompletionTakeBack::finish(LedgerTotalsToRecount& totals)
             sendAgain(order, outputs.front(), outputs, own);
             // The other completions are undone here too, so that nothing waits for the computers
             // that made them: each of them writes the same rows, or finds them written.
-            reverse(order, own, /*others=*/true, totals);
+            reverse(page, order, own, /*others=*/true);
         } else {
-            takeBack(order, own, totals);
+            takeBack(page, order, own);
         }
     }
 }
@@ -140,37 +131,19 @@ bool CompletionTakeBack::keepsOwn(const Table& table, const SqlRow& local, const
     return false;
 }
 
-void CompletionTakeBack::reverse(const QString& orderId, const QSet<QString>& own, bool others, LedgerTotalsToRecount& totals)
+void CompletionTakeBack::reverse(PulledPage& page, const QString& orderId, const QSet<QString>& own, bool others)
 {
-    const QVariant now = row_codec::toSql(m_clock.now());
-    const SqlRows movements = m_database.customSelect(
-        QStringLiteral("SELECT id, establishment_id, warehouse_id, product_id, variant_id, quantity_in, quantity_out, unit_cost, "
-                       "user_id, notes, movement_date FROM stock_movements WHERE reference_type = 'production_order' "
-                       "AND reference_id = ? AND movement_type IN ('production_in', 'production_out') ORDER BY id"),
-        { orderId });
-    for (const SqlRow& movement : movements) {
-        if (own.contains(movement.at(0).toString()) == others)
-            continue;
-        const QString id = reversalOf(movement.at(0).toString());
-        if (!m_database.customSelect(QStringLiteral("SELECT 1 FROM stock_movements WHERE id = ?"), { id }).empty())
-            continue;
-        const qint64 in = movement.at(5).toLongLong();
-        const qint64 out = movement.at(6).toLongLong();
-        writeTakeBackMovement(m_database, now,
-                              { .id = id, .establishmentId = movement.at(1), .warehouseId = movement.at(2),
-                                .productId = movement.at(3), .variantId = movement.at(4), .referenceType = orderEntity,
-                                .referenceId = orderId, .quantityIn = out, .quantityOut = in, .unitCost = movement.at(7),
-                                .userId = movement.at(8), .notes = movement.at(9), .movementDate = movement.at(10) });
-        queueRow(QStringLiteral("stock_movements"), movementEntity, id, true);
-        totals.note(QStringLiteral("stock_movements"), id,
-                    ColumnValues { { QStringLiteral("reference_type"), orderEntity }, { QStringLiteral("reference_id"), orderId } });
-    }
+    // Each reversal under one id on every computer, so that it is written once whatever runs again.
+    reverseMovements(m_database, m_clock, page, *this,
+                     { QStringLiteral("production_take_back"), orderEntity, orderId,
+                       QStringLiteral("movement_type IN ('production_in', 'production_out')") },
+                     [&](const QString& movement) { return own.contains(movement) != others; });
 }
 
-void CompletionTakeBack::takeBack(const QString& orderId, const QSet<QString>& own, LedgerTotalsToRecount& totals)
+void CompletionTakeBack::takeBack(PulledPage& page, const QString& orderId, const QSet<QString>& own)
 {
     // Reversed here, unless the computer whose completion stands did it first.
-    reverse(orderId, own, /*others=*/false, totals);
+    reverse(page, orderId, own, /*others=*/false);
 
     // The notice the person sees on this computer, settled by « Vu ».
     const QString reference = m_database.connection()
@@ -193,7 +166,8 @@ void CompletionTakeBack::sendAgain(const QString& orderId, const Output& standin
         QStringLiteral("UPDATE production_orders SET produced_quantity = ?1, unit_cost = ?2, version = ?3, updated_at = ?4, "
                        "sync_status = 'pending' WHERE id = ?5"),
         { standing.quantity, standing.unitCost, versionAbove(QStringLiteral("production_orders"), orderId), now, orderId });
-    queueRow(QStringLiteral("production_orders"), orderEntity, orderId, false);
+    SyncQueueWriter(m_database, m_clock)
+        .enqueueStoredHere(QStringLiteral("production_orders"), orderEntity, orderId, SyncOperation::update);
 
     // Each line at the price its material was taken out at here.
     QHash<QString, qint64> costOf;
@@ -212,7 +186,8 @@ void CompletionTakeBack::sendAgain(const QString& orderId, const Output& standin
                            "WHERE id = ?4"),
             { costOf.value(line.at(1).toString(), line.at(2).toLongLong()),
               versionAbove(QStringLiteral("production_order_items"), id), now, id });
-        queueRow(QStringLiteral("production_order_items"), orderItemEntity, id, false);
+        SyncQueueWriter(m_database, m_clock)
+            .enqueueStoredHere(QStringLiteral("production_order_items"), orderItemEntity, id, SyncOperation::update);
     }
 
     // The product's price, unless it was changed since by other than a completion of this order.
@@ -228,7 +203,8 @@ void CompletionTakeBack::sendAgain(const QString& orderId, const Output& standin
     m_database.customStatement(
         QStringLiteral("UPDATE products SET purchase_price = ?1, version = ?2, updated_at = ?3, sync_status = 'pending' WHERE id = ?4"),
         { standing.unitCost, versionAbove(QStringLiteral("products"), productId), now, productId });
-    queueRow(QStringLiteral("products"), QStringLiteral("product"), productId, false);
+    SyncQueueWriter(m_database, m_clock).enqueueStoredHere(QStringLiteral("products"), QStringLiteral("product"), productId,
+                                                           SyncOperation::update);
 }
 
 void CompletionTakeBack::settleOffers(const QString& orderId, const QString& productId)
@@ -273,10 +249,4 @@ qint64 CompletionTakeBack::versionAbove(const QString& table, const QString& id)
     const qint64 local =
         m_database.connection().selectValue(QStringLiteral("SELECT version FROM \"%1\" WHERE id = ?").arg(table), { id }).toLongLong();
     return std::max(local, m_pageVersions.value(id)) + 1;
-}
-
-void CompletionTakeBack::queueRow(const QString& table, const QString& entityName, const QString& id, bool created)
-{
-    SyncQueueWriter(m_database, m_clock)
-        .enqueueStored(m_device, table, entityName, id, created ? SyncOperation::create : SyncOperation::update);
 }

@@ -36,7 +36,6 @@
 #include <vector>
 
 class AppDatabase;
-class LedgerTotalsToRecount;
 class SyncApplier;
 class Table;
 
@@ -50,15 +49,15 @@ public:
     void preparePage(PulledPage& page) override { prepare(page.applier, page.changes); }
     // keepsOwn() of the account's copy after a refused push.
     RowStep beforeWrite(PulledPage& page, PulledRow& row) override;
-    void finishPage(PulledPage& page) override { finish(page.totals); }
+    void finishPage(PulledPage& page) override { finish(page); }
 
     // Before any row of the page is written: notes the orders whose output comes in by a movement
     // not here yet, and the versions the page brings of production rows. Reads nothing more for
     // a page without an output movement.
     void prepare(SyncApplier& applier, const std::vector<RemoteChange>& changes);
     // Once the page's rows are written: applies the rule to each order noted that now holds two
-    // completions or more; the totals to recount learn of the movements written.
-    void finish(LedgerTotalsToRecount& totals);
+    // completions or more; its movements are written in the page, whose stored totals count them.
+    void finish(PulledPage& page);
     // Whether the account's copy of a row, forced after a push conflict, is left unwritten: the
     // row of an order done here, at a version not above this one's and with other figures, is
     // another completion's, which the rule settles (the schema would refuse it).
@@ -71,10 +70,10 @@ private:
         qint64 unitCost = 0;
     };
     // This computer's completion yields: its movements are reversed, with a notice.
-    void takeBack(const QString& orderId, const QSet<QString>& own, LedgerTotalsToRecount& totals);
+    void takeBack(PulledPage& page, const QString& orderId, const QSet<QString>& own);
     // Reverses, each once and under one id on every computer, the order's completion movements
     // this computer made (`own`), or, with `others`, every other one.
-    void reverse(const QString& orderId, const QSet<QString>& own, bool others, LedgerTotalsToRecount& totals);
+    void reverse(PulledPage& page, const QString& orderId, const QSet<QString>& own, bool others);
     // This computer's completion stands: its figures go out again above every version seen.
     void sendAgain(const QString& orderId, const Output& standing, const std::vector<Output>& outputs, const QSet<QString>& own);
     // Closes what this computer was offered to settle about the completion before the rule: an
@@ -83,11 +82,9 @@ private:
     // stays open for the person.
     void settleOffers(const QString& orderId, const QString& productId);
     qint64 versionAbove(const QString& table, const QString& id) const;
-    void queueRow(const QString& table, const QString& entityName, const QString& id, bool created);
 
     AppDatabase& m_database;
     SystemClock m_clock;
     QSet<QString> m_orders;                 // orders given a new output by the page
     QHash<QString, qint64> m_pageVersions;  // production row or product id → the highest version the page brought
-    QString m_device;
 };

@@ -71,7 +71,11 @@ public:
     // merge(): a pulled row that yields is not written.
     RowStep beforeWrite(PulledPage& page, PulledRow& row) override;
     // follow().
-    void afterWrite(PulledPage& page, PulledRow&) override { follow(m_step, page.totals); }
+    void afterWrite(PulledPage& page, PulledRow& row) override
+    {
+        if (!row.writtenBy)  // a row a rule wrote itself was merged by none
+            follow(m_step, page.totals);
+    }
 
     // What follows the write of one pulled row.
     struct Step {

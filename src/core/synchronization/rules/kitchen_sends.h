@@ -40,8 +40,12 @@ public:
     bool concerns(const Table& table) const override;
     // decide() for a line stored here; a "write" takes the line out of the versions' hands.
     RowStep beforeWrite(PulledPage& page, PulledRow& row) override;
-    // resend().
-    void afterWrite(PulledPage&, PulledRow&) override { resend(); }
+    // resend(), for the row its beforeWrite saw (none for a row a rule wrote itself).
+    void afterWrite(PulledPage&, PulledRow& row) override
+    {
+        if (!row.writtenBy)
+            resend();
+    }
     bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
                      const nlohmann::ordered_json& server) const override
     {

@@ -6,7 +6,6 @@
 #include "core/synchronization/conflict_resolver.h"
 #include "core/synchronization/row_json.h"
 #include "core/synchronization/rules/apply_refusal.h"
-#include "core/synchronization/rules/ledger_totals.h"
 #include "core/synchronization/json_integer.h"
 #include "core/synchronization/sync_applier.h"
 #include "core/synchronization/sync_queue_writer.h"
@@ -98,14 +97,6 @@ bool OneTimeRows::madeTwice(SyncApplier& applier, const QString& entityType, con
     return true;
 }
 
-const std::vector<UniqueKey>& OneTimeRows::uniqueKeys(const QString& table)
-{
-    auto found = m_keys.find(table);
-    if (found == m_keys.end())
-        found = m_keys.insert(table, ::uniqueKeys(m_database, table));
-    return found.value();
-}
-
 bool OneTimeRows::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json& pushed)
 {
     const QString& entityId = copy.entityId;
@@ -113,14 +104,7 @@ bool OneTimeRows::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy
     if (!table)
         return false;
     const QString name = table->actualTableName();
-    // A replacement removes the row without running what follows a removal.
-    if (!m_database.customSelect(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? "
-                                                "AND sql LIKE '%AFTER DELETE%' LIMIT 1"),
-                                 { name })
-             .empty())
-        return false;
     ColumnValues values = applier.sqlValues(*table, copy.payload);
-    const SqlRows stored = m_database.customSelect(QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?").arg(name), { entityId });
     // This computer changed the row after the version it pushed (a cancellation). When the row
     // here is the copy but for circumstances (cancelled there too), the changes still waiting say
     // nothing the copy does not: the copy is taken whole in their place. Else that change stands
@@ -133,6 +117,8 @@ bool OneTimeRows::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy
     if (const auto here = changedSincePushed(applier, copy.entityType, entityId, pushed)) {
         waitingDropped = true;
         if (!madeTwice(applier, copy.entityType, entityId, *here, copy.payload)) {
+            const SqlRows stored =
+                m_database.customSelect(QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?").arg(name), { entityId });
             const ColumnValues before = applier.sqlValues(*table, pushed);
             for (auto& [column, value] : values) {
                 const auto base = std::find_if(before.begin(), before.end(), [&](const auto& entry) { return entry.first == column; });
@@ -144,50 +130,18 @@ bool OneTimeRows::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy
             changedHere = true;
         }
     }
-    // A replacement would remove another row that holds one of the copy's keys.
-    for (const UniqueKey& key : uniqueKeys(name)) {
-        if (!keyHolder(m_database, *table, key.columns, values, entityId, key.where).isEmpty())
-            return false;
-    }
-    // The totals the row counts in, before and after (a refund in another till session).
-    LedgerTotalsToRecount totals;
-    if (!stored.empty()) {
-        ColumnValues before;
-        for (const TableColumn& column : table->columns())
-            before.emplace_back(column.name, stored.front().value(column.name));
-        totals.note(name, entityId, before);
-    }
-    totals.note(name, entityId, values);
-    QStringList columns;
-    QStringList marks;
-    SqlParams params;
-    for (auto& [column, value] : values) {
-        if (column == u"id" || column == u"sync_status" || column == u"version")
-            continue;
-        const TableColumn* declared = table->columnBySqlName(column);
-        const std::string& referenced = declared->declaration->references;
-        if (!referenced.empty() && !value.isNull()
-            && m_database
-                   .customSelect(QStringLiteral("SELECT 1 FROM \"%1\" WHERE id = ?").arg(QString::fromStdString(referenced)),
-                                 { value })
-                   .empty())
-            return false;
-        columns << u'"' + column + u'"';
-        marks << QStringLiteral("?");
-        params << SyncApplier::variableFor(value);
-    }
-    columns << QStringLiteral("\"id\"") << QStringLiteral("\"sync_status\"") << QStringLiteral("\"version\"");
-    marks << QStringLiteral("?") << QStringLiteral("?") << QStringLiteral("?");
-    params << entityId << (changedHere ? QStringLiteral("pending") : QStringLiteral("synced")) << version;
-    m_database.customStatement(QStringLiteral("INSERT OR REPLACE INTO \"%1\" (%2) VALUES (%3)")
-                                   .arg(name, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                               params);
+    setIn(values, QStringLiteral("sync_status"), changedHere ? QStringLiteral("pending") : QStringLiteral("synced"));
+    setIn(values, QStringLiteral("version"), version);
+    // Whole, in place of this computer's row: the rows a one-time change writes are mostly ledger
+    // rows whose date may never be updated; the totals the row counts in, before and after, are
+    // recounted by the rules that see it written.
+    if (!applier.writeCopy(*this, copy, std::move(values)))
+        return false;
     if (waitingDropped)
         m_database.customStatement(QStringLiteral("UPDATE sync_queue SET status = 'synced', last_error = NULL WHERE entity_type = ? "
                                                   "AND entity_id = ? AND status IN ('pending', 'failed', 'processing')"),
                                    { copy.entityType, entityId });
     if (changedHere)
         SyncQueueWriter(m_database).enqueueStoredHere(name, copy.entityType, entityId, SyncOperation::update);
-    totals.recount(m_database);
     return true;
 }

@@ -12,13 +12,13 @@
 // keeps its own drawer (till_money_twice.h), and a bill whose two versions differ in more than
 // circumstances is taken whole and told (whole_documents.h).
 //
-// The account's copy replaces this computer's row as a whole (takeAccountCopy): the rows a
-// one-time change writes are mostly ledger rows whose date may never be updated (a stock
-// movement, a payment), and a replacement fires no update rule. A table whose rows keep
-// something up to date when one is removed (a search index) takes the copy as an ordinary update,
-// and so does a copy that meets another row here on one of its table's unique keys: the
-// replacement would remove that row, where the applier ends such a meeting as it ends it for
-// every pulled row (merged by its rule, or refused with the row that holds the key).
+// The account's copy replaces this computer's row as a whole (takeAccountCopy, through the
+// applier's writeCopy): the rows a one-time change writes are mostly ledger rows whose date may
+// never be updated (a stock movement, a payment), and a replacement fires no update rule. A table
+// whose rows keep something up to date when one is removed (a search index) takes the copy as an
+// ordinary update, and so does a copy that meets another row here on one of its table's unique
+// keys: the replacement would remove that row, where the applier ends such a meeting as it ends
+// it for every pulled row (merged by its rule, or refused with the row that holds the key).
 //
 // A row this computer changed after the version the account refused (cancelled here before the
 // two computers met) keeps that change on top of the copy: the copy's values where this
@@ -29,10 +29,8 @@
 // validated row changes no date once written. An earlier version refused by an account's copy
 // that the row here has become since (cancelled on both) settles alike: the copy stands whole.
 
-#include "core/synchronization/rules/apply_refusal.h"
 #include "core/synchronization/rules/sync_rule.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -79,9 +77,5 @@ private:
     // carries; none otherwise (not a derived id, no such row, no later version).
     std::optional<nlohmann::ordered_json> changedSincePushed(SyncApplier& applier, const QString& entityType,
                                                              const QString& entityId, const nlohmann::ordered_json& pushed) const;
-    // The unique keys of `table` (apply_refusal.h), read once.
-    const std::vector<UniqueKey>& uniqueKeys(const QString& table);
-
     AppDatabase& m_database;
-    QHash<QString, std::vector<UniqueKey>> m_keys;  // per table, read from the schema once
 };

@@ -59,7 +59,8 @@ RowStep OpenOrderMerge::beforeWrite(PulledPage& page, PulledRow& row)
 
 void OpenOrderMerge::afterWrite(PulledPage&, PulledRow& row)
 {
-    if (!m_yielded.isEmpty())
+    // The order a merge yielded is of the row its beforeWrite saw: none for a row a rule wrote.
+    if (!m_yielded.isEmpty() && !row.writtenBy)
         merged(m_yielded, row.change.entityId);
     follow(row.table, row.change.entityId, row.values);
 }

@@ -2,11 +2,8 @@
 
 #include "core/database/app_database.h"
 #include "core/database/table.h"
-#include "core/synchronization/stock_balances.h"
 #include "core/synchronization/sync_applier.h"
 #include "core/utils/ids.h"
-
-#include <QStringList>
 
 #include <functional>
 
@@ -47,9 +44,8 @@ Read reading(const SqlRow& row)
 
 } // namespace
 
-ReceivedProducts::ReceivedProducts(AppDatabase& database, SystemClock clock)
+ReceivedProducts::ReceivedProducts(AppDatabase& database)
     : m_database(database)
-    , m_clock(clock)
 {
 }
 
@@ -58,12 +54,12 @@ bool ReceivedProducts::concerns(const Table& table) const
     return table.actualTableName() == movements;
 }
 
-RowStep ReceivedProducts::beforeWrite(PulledPage&, PulledRow& row)
+RowStep ReceivedProducts::beforeWrite(PulledPage& page, PulledRow& row)
 {
     if (!row.stored || !sameLineIntoAnotherProduct(row.change.entityId, reading(*row.stored), reading(row.values)))
         return RowStep::write;
-    follow(row.values, *row.stored);
-    return RowStep::done;
+    return page.applier.writeRow(page, *this, row.change.entityType, row.change.entityId, row.values) ? RowStep::done
+                                                                                                      : RowStep::write;
 }
 
 bool ReceivedProducts::settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
@@ -100,32 +96,6 @@ bool ReceivedProducts::takeAccountCopy(SyncApplier& applier, const RemoteChange&
     // The account's product not here yet: the pull that follows brings it with the movement.
     if (!stored.empty() && productHere
         && sameLineIntoAnotherProduct(copy.entityId, reading(stored.front()), reading(values)))
-        follow(values, stored.front());
+        applier.writeCopy(*this, copy, std::move(values));
     return true;
-}
-
-void ReceivedProducts::follow(const ColumnValues& values, const SqlRow& stored)
-{
-    QStringList columns;
-    QStringList marks;
-    SqlParams params;
-    for (const auto& [column, value] : values) {
-        columns << u'"' + column + u'"';
-        marks << QStringLiteral("?");
-        params << SyncApplier::variableFor(value);
-    }
-    // A replacement, which runs nothing that follows a removal: a movement is never updated in
-    // what it moved.
-    m_database.customStatement(QStringLiteral("INSERT OR REPLACE INTO stock_movements (%1) VALUES (%2)")
-                                   .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                               params);
-    const qint64 quantity = stored.value(QStringLiteral("quantity_in")).toLongLong()
-        - stored.value(QStringLiteral("quantity_out")).toLongLong();
-    // The balance key holds the empty text for stock not held by variant.
-    const QVariant variant = stored.value(QStringLiteral("variant_id"));
-    const QString variantKey = variant.isNull() ? QStringLiteral("") : variant.toString();
-    const QVariant warehouse = stored.value(QStringLiteral("warehouse_id"));
-    const QDateTime now = m_clock.now();
-    addToStockBalance(m_database, warehouse, stored.value(QStringLiteral("product_id")), variantKey, -quantity, now);
-    addToStockBalance(m_database, warehouse, valueIn(values, QStringLiteral("product_id")), variantKey, quantity, now);
 }

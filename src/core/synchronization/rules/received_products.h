@@ -9,33 +9,29 @@
 // books them in. The two products stay (the product keys' merge tells them apart); the one left
 // empty is the person's to merge or rename.
 //
-// The movement is replaced whole (a stock movement is never updated in what it moved), once the
-// product it names is here: the push that meets the account's copy leaves it to the pull that
+// The movement is replaced whole through the applier (a stock movement is never updated in what
+// it moved), once the product it names is here: the push that meets the account's copy leaves it to the pull that
 // follows when the account's product has not come yet.
 
 #include "core/synchronization/rules/sync_rule.h"
-#include "core/utils/clock.h"
 
 class AppDatabase;
 
 class ReceivedProducts final : public SyncRule
 {
 public:
-    ReceivedProducts(AppDatabase& database, SystemClock clock);
+    explicit ReceivedProducts(AppDatabase& database);
 
     const char* name() const override { return "received_products"; }
     bool concerns(const Table& table) const override;
-    // A pulled movement that is this computer's movement of the same line, into another product.
+    // A pulled movement that is this computer's movement of the same line, into another product:
+    // written whole over the one here (the stock balances rule moves its quantity from this
+    // computer's product to the account's).
     RowStep beforeWrite(PulledPage& page, PulledRow& row) override;
     bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
                      const nlohmann::ordered_json& server) const override;
     bool takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json& pushed) override;
 
 private:
-    // Writes `values` (stored forms, bookkeeping included) over the movement `stored` and moves
-    // its quantity between the two products' balances.
-    void follow(const ColumnValues& values, const SqlRow& stored);
-
     AppDatabase& m_database;
-    SystemClock m_clock;
 };

@@ -34,7 +34,7 @@ bool ReturnTakeBack::concerns(const Table& table) const
 
 void ReturnTakeBack::preparePage(PulledPage& page)
 {
-    for (const QString& sale : prepare(page.applier, page.changes))
+    for (const QString& sale : prepare(page))
         page.totals.note(QStringLiteral("sales"), sale, ColumnValues());
     page.settledDocuments.unite(m_ended);
 }
@@ -87,8 +87,10 @@ void ReturnTakeBack::afterWrite(PulledPage&, PulledRow& row)
         m_storedEnded.append(returnId);
 }
 
-QStringList ReturnTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>& changes)
+QStringList ReturnTakeBack::prepare(PulledPage& page)
 {
+    SyncApplier& applier = page.applier;
+    const std::vector<RemoteChange>& changes = page.changes;
     m_ended.clear();
     m_storedEnded.clear();
     m_endedRows.clear();
@@ -98,7 +100,6 @@ QStringList ReturnTakeBack::prepare(SyncApplier& applier, const std::vector<Remo
                                  [](const RemoteChange& change) { return change.entityType == returnLine; });
     if (!any)
         return {};
-    m_device = m_database.connection().selectValue(QStringLiteral("SELECT id FROM devices WHERE is_current = 1 LIMIT 1")).toString();
 
     const auto valuesOf = [&](const RemoteChange& change) { return applier.pulledValues(change); };
     // The page's returns and refund links, read once.
@@ -169,7 +170,7 @@ QStringList ReturnTakeBack::prepare(SyncApplier& applier, const std::vector<Remo
                 } else {
                     m_ended.insert(other.returnId);
                     if (madeHere(m_database, other.returnId))
-                        takeBack(other.returnId, standingNumber);
+                        takeBack(page, other.returnId, standingNumber);
                     else {
                         storeEnded(other.returnId);
                         m_storedEnded.append(other.returnId);
@@ -239,7 +240,7 @@ std::vector<ReturnTakeBack::Competitor> ReturnTakeBack::localReturnsOf(const QSt
     return returns;
 }
 
-void ReturnTakeBack::takeBack(const QString& returnId, const QString& standingNumber)
+void ReturnTakeBack::takeBack(PulledPage& page, const QString& returnId, const QString& standingNumber)
 {
     const QVariant now = row_codec::toSql(m_clock.now());
     const auto end = [&](const QString& table, const QString& entity, const QString& id) {
@@ -247,7 +248,7 @@ void ReturnTakeBack::takeBack(const QString& returnId, const QString& standingNu
                                                   "sync_status = 'pending' WHERE id = ?2")
                                        .arg(table),
                                    { now, id });
-        queueRow(table, entity, id, false);
+        SyncQueueWriter(m_database, m_clock).enqueueStoredHere(table, entity, id, SyncOperation::update);
     };
     const SqlRows saleReturn = m_database.customSelect(
         QStringLiteral("SELECT r.return_number, r.refund_payment_id, r.refunded_amount, COALESCE(p.currency_code, s.currency_code) "
@@ -277,7 +278,7 @@ void ReturnTakeBack::takeBack(const QString& returnId, const QString& standingNu
              { returnId }))
         end(QStringLiteral("loyalty_transactions"), QStringLiteral("loyalty_transaction"), points.at(0).toString());
     // Each restocked unit leaves stock again, by a movement of the return.
-    reverseRestock(returnId);
+    reverseRestock(page, returnId);
 
     // The notice the person sees on this computer, settled by « Vu ».
     const bool inCash = !m_database
@@ -306,35 +307,19 @@ void ReturnTakeBack::takeBack(const QString& returnId, const QString& standingNu
     writeTakeBackNotice(m_database, m_clock.now(), QStringLiteral("sale_returns"), QStringLiteral("sale_return"), returnId, reason);
 }
 
-void ReturnTakeBack::reverseRestock(const QString& returnId)
+void ReturnTakeBack::reverseRestock(PulledPage& page, const QString& returnId)
 {
-    const QVariant now = row_codec::toSql(m_clock.now());
-    const SqlRows movements = m_database.customSelect(
-        QStringLiteral("SELECT id, establishment_id, warehouse_id, product_id, variant_id, quantity_in, unit_cost, user_id, "
-                       "notes, movement_date FROM stock_movements WHERE reference_type = 'sale_return' AND reference_id = ? "
-                       "AND quantity_in > 0 ORDER BY id"),
-        { returnId });
-    for (const SqlRow& movement : movements) {
-        const QString id = stableId(QStringLiteral("return_take_back"), movement.at(0).toString());
-        if (!m_database.customSelect(QStringLiteral("SELECT 1 FROM stock_movements WHERE id = ?"), { id }).empty())
-            continue;
-        writeTakeBackMovement(m_database, now,
-                              { .id = id, .establishmentId = movement.at(1), .warehouseId = movement.at(2),
-                                .productId = movement.at(3), .variantId = movement.at(4),
-                                .referenceType = QStringLiteral("sale_return"), .referenceId = returnId,
-                                .quantityOut = movement.at(5).toLongLong(), .unitCost = movement.at(6),
-                                .userId = movement.at(7), .notes = movement.at(8), .movementDate = movement.at(9) });
-        queueRow(QStringLiteral("stock_movements"), QStringLiteral("stock_movement"), id, true);
-    }
+    reverseMovements(m_database, m_clock, page, *this,
+                     { QStringLiteral("return_take_back"), QStringLiteral("sale_return"), returnId, QStringLiteral("quantity_in > 0") });
 }
 
-void ReturnTakeBack::finishPage(PulledPage&)
+void ReturnTakeBack::finishPage(PulledPage& page)
 {
     QStringList ended = m_storedEnded;
     m_storedEnded.clear();
     ended.sort();
     for (const QString& returnId : std::as_const(ended))
-        reverseRestock(returnId);
+        reverseRestock(page, returnId);
 }
 
 std::optional<QString> ReturnTakeBack::storeEnded(const QString& returnId, const std::optional<ReturnRows>& inPage)
@@ -371,10 +356,4 @@ std::optional<QString> ReturnTakeBack::storeEnded(const QString& returnId, const
             m_endedRows.insert(link, rows.date);
     }
     return rows.sale;
-}
-
-void ReturnTakeBack::queueRow(const QString& table, const QString& entityName, const QString& id, bool created)
-{
-    SyncQueueWriter(m_database, m_clock)
-        .enqueueStored(m_device, table, entityName, id, created ? SyncOperation::create : SyncOperation::update);
 }

@@ -63,7 +63,7 @@ public:
     // computer's yielding returns at once, stores other computers' here as they end, and notes the
     // page's yielding returns for adjust(). Returns the sales whose returns changed. Reads nothing
     // more for a page without return lines.
-    QStringList prepare(SyncApplier& applier, const std::vector<RemoteChange>& changes);
+    QStringList prepare(PulledPage& page);
     // Before a pulled row is written: a row of a yielding return (the return, its refund payment,
     // the payment's link) is stored as it ends.
     void adjust(const Table& table, const QString& id, ColumnValues& values) const;
@@ -81,7 +81,7 @@ private:
     qint64 returnedOf(const QString& saleItemId, const QHash<QString, std::vector<Competitor>>& pageStanding);
     std::vector<Competitor> localReturnsOf(const QString& saleItemId);
     // This computer's return, taken back as a queued local change, with its notice.
-    void takeBack(const QString& returnId, const QString& standingNumber);
+    void takeBack(PulledPage& page, const QString& returnId, const QString& standingNumber);
     // What of a return its take-back reads: its date, its refund payment, its sale.
     struct ReturnRows {
         QVariant date;
@@ -98,11 +98,10 @@ private:
     // the return as the page holds it. Returns its sale; none when the return is neither in the
     // page nor here.
     std::optional<QString> storeEnded(const QString& returnId, const std::optional<ReturnRows>& inPage = std::nullopt);
-    void queueRow(const QString& table, const QString& entityName, const QString& id, bool created);
     // Each restocked unit of the return leaves stock again, by an "adjustment" movement of the
     // return whose id and date come from the movement it reverses: any computer that writes it
     // writes the same row, once.
-    void reverseRestock(const QString& returnId);
+    void reverseRestock(PulledPage& page, const QString& returnId);
 
     AppDatabase& m_database;
     SystemClock m_clock;
@@ -111,5 +110,4 @@ private:
     QHash<QString, QVariant> m_endedRows;  // pulled row id → the deleted_at it is stored with
     QHash<QString, qint64> m_pageSold;     // the page's sale lines → their quantity
     QHash<QString, QStringList> m_pageLinks;  // the page's payments → their links to a sale
-    QString m_device;
 };

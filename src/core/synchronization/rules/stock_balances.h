@@ -1,16 +1,30 @@
 #pragma once
 
 // Stock balances never travel: each computer keeps them from the stock movements it holds. This
-// is the one statement that adds a movement's quantity to its balance row, for the applier and
-// for the rules that write or move a movement themselves.
+// rule is the one place that moves a balance for the synchronisation: every movement written here
+// (pulled, or written by a rule itself: a take-back's reversal, a received line that follows the
+// account's product, the account's copy of a one-time row) adds its quantity in minus quantity
+// out to the balance of its product, warehouse and variant, made at 0 when there is none, in the
+// movement's own savepoint, so that the movement and its balance are written together or not at
+// all. A movement written whole in place of another here first takes the other's quantity off
+// the other's balance; an update of a known movement moves nothing (its table refuses a change of
+// what it moved).
 
-#include <QString>
-#include <QVariant>
+#include "core/synchronization/rules/sync_rule.h"
+#include "core/utils/clock.h"
 
 class AppDatabase;
 
-// Adds `quantity` (in minus out) to the balance of `productId` in `warehouseId`, made at 0 when
-// there is none; `variantKey` is the empty text for stock not held by variant (the balance key
-// holds no null). `at` is the balance's new date.
-void addToStockBalance(AppDatabase& database, const QVariant& warehouseId, const QVariant& productId,
-                       const QString& variantKey, qint64 quantity, const QVariant& at);
+class StockBalances final : public SyncRule
+{
+public:
+    StockBalances(AppDatabase& database, SystemClock clock);
+
+    const char* name() const override { return "stock_balances"; }
+    bool concerns(const Table& table) const override;
+    void afterWrite(PulledPage& page, PulledRow& row) override;
+
+private:
+    AppDatabase& m_database;
+    SystemClock m_clock;
+};

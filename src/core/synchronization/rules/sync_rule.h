@@ -7,7 +7,9 @@
 //   preparePage     before any row of a page is written (a take-back decided from the page);
 //   beforeWrite     before one row is written: the rule may change the values, keep the row
 //                   from being written (skip), or settle it itself (done);
-//   afterWrite      once the row is written, in the row's savepoint;
+//   afterWrite      once the row is written, in the row's savepoint; also once a rule before
+//                   this one wrote a row itself (row.writtenBy), with no beforeWrite of that row:
+//                   what the rule learnt in its last beforeWrite is of another row;
 //   finishPage      once every row of the page is written, in the page's transaction;
 //   settlesPush     a push the account refused that is no conflict to offer: the account's copy,
 //                   applied, settles it;
@@ -41,6 +43,7 @@
 
 class AppDatabase;
 class SyncApplier;
+class SyncRule;
 class Table;
 
 // One page being applied, shared by the rules.
@@ -62,6 +65,9 @@ struct PulledRow {
     const ColumnValues* changed = nullptr;   // after an update: the columns it wrote
     bool versionsDecide = true;              // false: written whatever the versions say
     std::optional<PulledRuleBreach> kept = {};  // a rule's breach, recorded beside the written row
+    // The rule that wrote the row itself, whole (SyncApplier::writeRow): only the rules after it
+    // see the row, in their afterWrite alone, with no beforeWrite of it before.
+    const SyncRule* writtenBy = nullptr;
 };
 
 enum class RowStep {

@@ -15,9 +15,12 @@
 #include "core/synchronization/rules/received_products.h"
 #include "core/synchronization/rules/return_take_back.h"
 #include "core/synchronization/rules/shortfall_notices.h"
+#include "core/synchronization/rules/stock_balances.h"
 #include "core/synchronization/rules/till_money_twice.h"
 #include "core/synchronization/rules/typed_reasons.h"
 #include "core/synchronization/rules/whole_documents.h"
+
+#include <cstring>
 
 namespace {
 
@@ -156,6 +159,9 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     //     and its merges left; a purchase's cancellation that met a receipt or a payment made
     //     apart is overruled there, by its status's recount (no rule of its own: the status is a
     //     total of its ledger, and the choice a person makes on its conflict is recounted alike);
+    //   - the stock balances after every rule that writes a movement itself (a take-back's, a
+    //     received line's, the account's copy of a one-time row), so that each movement written
+    //     here, pulled or a rule's own, moves its balance once;
     //   - the shortfall notices last: they read the stock and the lot a pulled sale's movement
     //     left, once every rule before has written it.
     m_rules.push_back(std::make_unique<TillMoneyTwice>(database, clock));
@@ -167,7 +173,7 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     m_rules.push_back(std::make_unique<BillTakeBack>(database, clock));
     m_rules.push_back(std::make_unique<BilledOrderCancellation>(database, clock));
     m_rules.push_back(std::make_unique<KitchenSends>(database, clock));
-    m_rules.push_back(std::make_unique<ReceivedProducts>(database, clock));
+    m_rules.push_back(std::make_unique<ReceivedProducts>(database));
     m_rules.push_back(std::make_unique<NewerVersionWins>());
     m_rules.push_back(std::make_unique<CompletionTakeBack>(database, clock));
     m_rules.push_back(std::make_unique<OpenOrderMerge>(database, clock));
@@ -177,6 +183,7 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     m_rules.push_back(std::make_unique<HeldTicketSales>(database, clock));
     m_rules.push_back(std::make_unique<OpenWorkOrders>(database, clock));
     m_rules.push_back(std::make_unique<LedgerTotals>(database));
+    m_rules.push_back(std::make_unique<StockBalances>(database, clock));
     m_rules.push_back(std::make_unique<ShortfallNotices>(database));
 }
 
@@ -212,10 +219,31 @@ RowStep SyncRules::beforeWrite(PulledPage& page, PulledRow& row)
     return RowStep::write;
 }
 
+size_t SyncRules::position(const SyncRule& rule) const
+{
+    for (size_t i = 0; i < m_rules.size(); ++i) {
+        if (m_rules[i].get() == &rule || std::strcmp(m_rules[i]->name(), rule.name()) == 0)
+            return i;
+    }
+    return m_rules.size();
+}
+
 void SyncRules::afterWrite(PulledPage& page, PulledRow& row)
 {
-    for (SyncRule* rule : rowRules(row.table))
-        rule->afterWrite(page, row);
+    const size_t writer = row.writtenBy ? position(*row.writtenBy) : 0;
+    for (SyncRule* rule : rowRules(row.table)) {
+        if (!row.writtenBy || position(*rule) > writer)
+            rule->afterWrite(page, row);
+    }
+}
+
+void SyncRules::finishWrite(PulledPage& page, const Table& table, const SyncRule& writer)
+{
+    const size_t after = position(writer);
+    for (SyncRule* rule : rowRules(table)) {
+        if (position(*rule) > after)
+            rule->finishPage(page);
+    }
 }
 
 void SyncRules::finishPage(PulledPage& page)

@@ -4,22 +4,56 @@
 #include "core/database/generated/sync_tables.h"
 #include "core/database/row_codec.h"
 #include "core/synchronization/row_json.h"
-#include "core/synchronization/stock_balances.h"
+#include "core/synchronization/rules/sync_rule.h"
+#include "core/synchronization/sync_applier.h"
+#include "core/synchronization/sync_queue_writer.h"
 #include "core/utils/ids.h"
 
-void writeTakeBackMovement(AppDatabase& database, const QVariant& at, const TakeBackMovement& movement)
+QStringList reverseMovements(AppDatabase& database, SystemClock clock, PulledPage& page, const SyncRule& writer,
+                             const DocumentMovements& document, const std::function<bool(const QString&)>& reverses)
 {
-    database.customStatement(
-        QStringLiteral("INSERT INTO stock_movements (id, created_at, updated_at, version, sync_status, establishment_id, "
-                       "warehouse_id, product_id, variant_id, movement_type, reference_type, reference_id, quantity_in, "
-                       "quantity_out, unit_cost, movement_date, user_id, notes) VALUES (?1, ?2, ?2, 1, 'pending', ?3, ?4, ?5, "
-                       "?6, 'adjustment', ?7, ?8, ?9, ?10, ?11, ?14, ?12, ?13)"),
-        { movement.id, at, movement.establishmentId, movement.warehouseId, movement.productId, movement.variantId,
-          movement.referenceType, movement.referenceId, movement.quantityIn, movement.quantityOut, movement.unitCost,
-          movement.userId, movement.notes, movement.movementDate.isNull() ? at : movement.movementDate });
-    addToStockBalance(database, movement.warehouseId, movement.productId,
-                      movement.variantId.isNull() ? QStringLiteral("") : movement.variantId.toString(),
-                      movement.quantityIn - movement.quantityOut, at);
+    const QVariant now = row_codec::toSql(clock.now());
+    const SqlRows movements = database.customSelect(
+        QStringLiteral("SELECT id, establishment_id, warehouse_id, product_id, variant_id, quantity_in, quantity_out, unit_cost, "
+                       "user_id, notes, movement_date FROM stock_movements WHERE reference_type = ? AND reference_id = ? "
+                       "AND (%1) ORDER BY id")
+            .arg(document.which),
+        { document.referenceType, document.referenceId });
+    QStringList written;
+    for (const SqlRow& movement : movements) {
+        const QString reversed = movement.at(0).toString();
+        if (reverses && !reverses(reversed))
+            continue;
+        const QString id = stableId(document.scope, reversed);
+        if (!database.customSelect(QStringLiteral("SELECT 1 FROM stock_movements WHERE id = ?"), { id }).empty())
+            continue;
+        const QVariant date = movement.at(10);
+        const ColumnValues values {
+            { QStringLiteral("created_at"), now },
+            { QStringLiteral("updated_at"), now },
+            { QStringLiteral("version"), qint64(1) },
+            { QStringLiteral("sync_status"), QStringLiteral("pending") },
+            { QStringLiteral("establishment_id"), movement.at(1) },
+            { QStringLiteral("warehouse_id"), movement.at(2) },
+            { QStringLiteral("product_id"), movement.at(3) },
+            { QStringLiteral("variant_id"), movement.at(4) },
+            { QStringLiteral("movement_type"), QStringLiteral("adjustment") },
+            { QStringLiteral("reference_type"), document.referenceType },
+            { QStringLiteral("reference_id"), document.referenceId },
+            { QStringLiteral("quantity_in"), movement.at(6).toLongLong() },
+            { QStringLiteral("quantity_out"), movement.at(5).toLongLong() },
+            { QStringLiteral("unit_cost"), movement.at(7) },
+            { QStringLiteral("movement_date"), date.isNull() ? now : date },
+            { QStringLiteral("user_id"), movement.at(8) },
+            { QStringLiteral("notes"), movement.at(9) },
+        };
+        if (!page.applier.writeRow(page, writer, QStringLiteral("stock_movement"), id, values))
+            continue;
+        SyncQueueWriter(database, clock)
+            .enqueueStoredHere(QStringLiteral("stock_movements"), QStringLiteral("stock_movement"), id, SyncOperation::create);
+        written.append(id);
+    }
+    return written;
 }
 
 NoticeSides noticeSides(const SqlRow& row, const QString& reason, const QString& pairKey, const QString& other)

@@ -5,37 +5,36 @@
 // notice the person reads on the synchronisation screen and closes with « Vu ».
 
 #include "core/database/sql_value.h"
+#include "core/utils/clock.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
 
 class AppDatabase;
+class SyncRule;
+struct PulledPage;
 
-// One "adjustment" movement of the document taken back, written pending with its stock balance
-// (keyed as the applier keys a pulled movement's balance: no variant is the empty one).
-struct TakeBackMovement {
-    QString id;
-    QVariant establishmentId;
-    QVariant warehouseId;
-    QVariant productId;
-    QVariant variantId;
+// The movements of one document taken back, reversed: each of its movements (of `referenceType`
+// and `referenceId`) that meets `which` (an SQL condition on stock_movements) and that `reverses`
+// accepts, when given, by its id, gets one "adjustment" movement of the document that moves the
+// same quantity the other way, in the same warehouse, product and variant, at its unit cost,
+// with its user and notes and dated as it: its id is stableId(`scope`, the reversed movement's
+// id), so that any computer that writes it writes the same row, once (a reversal already here is
+// not written again). Each is written pending through the applier's one write path, in the page
+// (the stock balance, the stored totals and the rules after `writer` see it), and queued as this
+// computer's own creation. Returns the ids written.
+struct DocumentMovements {
+    QString scope;
     QString referenceType;
     QString referenceId;
-    qint64 quantityIn = 0;
-    qint64 quantityOut = 0;
-    QVariant unitCost;
-    QVariant userId;
-    QVariant notes;
-    // The movement's date as stored; none: the moment it is written. A take-back that any
-    // computer may write dates it from what it reverses, so that two computers write one row.
-    QVariant movementDate = {};
+    QString which;
 };
-
-// `now` as the database stores it (row_codec::toSql): the movement's date and its balance's.
-void writeTakeBackMovement(AppDatabase& database, const QVariant& now, const TakeBackMovement& movement);
+QStringList reverseMovements(AppDatabase& database, SystemClock clock, PulledPage& page, const SyncRule& writer,
+                             const DocumentMovements& document, const std::function<bool(const QString&)>& reverses = {});
 
 // The notice about the row `id` of `table` (entity `entityType`), its `reason` in French, as an
 // open conflict whose two sides are the row as it stands here; returns its id (none without the row).
