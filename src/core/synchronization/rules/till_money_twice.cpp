@@ -55,24 +55,20 @@ bool TillMoneyTwice::takeAccountCopy(SyncApplier& applier, const RemoteChange& c
         // another till that made the change too keeps its own alike).
         const SqlRow& here = stored.front();
         const QString own = freshId();
-        QStringList columns;
-        QStringList marks;
-        SqlParams params;
+        ColumnValues values;
         for (const TableColumn& column : table->columns()) {
-            columns << u'"' + column.name + u'"';
-            marks << QStringLiteral("?");
-            if (column.name == u"id")
-                params << own;
-            else if (column.name == u"version")
-                params << 1;
+            if (column.name == u"version")
+                values.emplace_back(column.name, qint64(1));
             else if (column.name == u"sync_status")
-                params << QStringLiteral("pending");
-            else
-                params << here.value(column.name);
+                values.emplace_back(column.name, QStringLiteral("pending"));
+            else if (column.name != u"id")
+                values.emplace_back(column.name, here.value(column.name));
         }
-        m_database.customStatement(QStringLiteral("INSERT INTO cash_transactions (%1) VALUES (%2)")
-                                       .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                                   params);
+        // Through the applier's one write path: the drawer's expected cash counts it at once.
+        const RemoteChange kept { .entityType = copy.entityType, .entityId = own, .version = 1,
+                                  .payload = nlohmann::ordered_json::object() };
+        if (!applier.writeCopy(*this, kept, std::move(values)))
+            return false;
         SyncQueueWriter(m_database, m_clock).enqueueStoredHere(movements, movementEntity, own, SyncOperation::create);
 
         const qint64 amount = here.value(QStringLiteral("amount")).toLongLong();
