@@ -96,6 +96,10 @@ const std::vector<TotalPolicy>& totalPolicies()
         { "production_orders", "produced_quantity", recountedFromLedger, recounted, always },
         { "pharmacy_batches", "quantity", recountedFromLedger, recounted, always },
         { "pharmacy_batches", "initial_quantity", recountedFromLedger, recounted, always },
+        { "stock_balances", "quantity", recountedFromLedger, "stock_balances",
+          "never travels: each computer adds to its balance every stock movement it writes, pulled or written by a rule "
+          "(a take-back's reversal, the account's copy of a movement), in the movement's own savepoint, so that it is the "
+          "sum of the movements it holds" },
         { "sales", "subtotal", writtenWithItsRows, "", once },
         { "sales", "total_amount", writtenWithItsRows, "", once },
         { "purchases", "subtotal", writtenWithItsRows, "", once },
