@@ -2,22 +2,17 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_error.h"
-#include "core/database/date_time_codec.h"
 #include "core/database/generated/sync_tables.h"
+#include "core/database/row_json.h"
 #include "core/database/table.h"
 #include "core/errors/failures.h"
-#include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
-#include "core/synchronization/rules/apply_refusal.h"
-#include "core/synchronization/column_labels.h"
+#include "core/synchronization/conflict_diff.h"
 #include "core/synchronization/json_integer.h"
+#include "core/synchronization/rules/apply_refusal.h"
 #include "core/synchronization/rules/pulled_rules.h"
-#include "core/synchronization/row_json.h"
 #include "core/utils/json_fields.h"
-
-#include <QHash>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -26,73 +21,10 @@ namespace {
 // SQLite's extended result code of a trigger's RAISE.
 constexpr int triggerFailed = 1811;
 
-const QString removedAt = QStringLiteral("deleted_at");
-
-bool neverCompared(const QString& column)
-{
-    static const QSet<QString> columns { QStringLiteral("id"),         QStringLiteral("version"),
-                                         QStringLiteral("created_at"), QStringLiteral("updated_at"),
-                                         QStringLiteral("sync_status") };
-    return columns.contains(column);
-}
-
 nlohmann::ordered_json decodedObject(const QString& text)
 {
     nlohmann::ordered_json json = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
     return json.is_object() ? json : nlohmann::ordered_json::object();
-}
-
-const QVariant* valueOf(const ColumnValues& values, const QString& name)
-{
-    for (const auto& [column, value] : values) {
-        if (column == name)
-            return &value;
-    }
-    return nullptr;
-}
-
-// A state that a computer reached and that no choice undoes: a session closed on one computer
-// stays closed with the count it was closed with, whichever side the person keeps for the rest.
-// Its columns are no choice while one side alone reached it.
-struct FinalState {
-    const char* table;
-    const char* column;
-    const char* value;
-    std::vector<const char*> columns;
-};
-
-const std::vector<FinalState>& finalStates()
-{
-    static const std::vector<FinalState> states {
-        { "cash_sessions", "status", "closed", { "status", "closed_at", "counted_balance", "difference" } },
-    };
-    return states;
-}
-
-// The state of `table` that one side alone reached, with that side's values; none otherwise.
-struct ReachedState {
-    const FinalState* state = nullptr;
-    const ColumnValues* side = nullptr;
-    bool covers(const QString& column) const
-    {
-        return state && std::any_of(state->columns.begin(), state->columns.end(),
-                                    [&](const char* name) { return column == QLatin1String(name); });
-    }
-};
-
-ReachedState reachedState(const QString& table, const ColumnValues& local, const ColumnValues& remote)
-{
-    for (const FinalState& state : finalStates()) {
-        if (table != QLatin1String(state.table))
-            continue;
-        const auto reached = [&](const ColumnValues& side) {
-            const QVariant* value = valueOf(side, QString::fromLatin1(state.column));
-            return value && value->toString() == QLatin1String(state.value);
-        };
-        if (reached(local) != reached(remote))
-            return { &state, reached(local) ? &local : &remote };
-    }
-    return {};
 }
 
 // The conflict's row as a pulled change of `payload`, at the version the payload holds.
@@ -150,47 +82,18 @@ ConflictResolver::ConflictResolver(AppDatabase& database, SystemClock clock)
 
 std::vector<FieldDiff> ConflictResolver::diff(const SyncConflict& conflict)
 {
-    const Table& table = _table(conflict);
-    return _diff(table, m_applier.sqlValues(table, _local(conflict)), m_applier.sqlValues(table, _remote(conflict)));
-}
-
-std::vector<FieldDiff> ConflictResolver::_diff(const Table& table, const ColumnValues& local, const ColumnValues& remote)
-{
-    const ReachedState reached = reachedState(table.actualTableName(), local, remote);
-    std::vector<FieldDiff> diffs;
-    for (const TableColumn& column : table.columns()) {
-        if (neverCompared(column.name) || reached.covers(column.name))
-            continue;
-        const QVariant* localValue = valueOf(local, column.name);
-        const QVariant* remoteValue = valueOf(remote, column.name);
-        if (!localValue && !remoteValue)
-            continue;
-        const QString localText = _display(column, localValue ? *localValue : QVariant());
-        const QString remoteText = _display(column, remoteValue ? *remoteValue : QVariant());
-        // A removal is a choice: a row removed on one side and live on the other differs, two
-        // removals at other moments do not.
-        if (column.name == removedAt) {
-            const auto removed = [](const QVariant* value) { return value && value->isValid() && !value->isNull(); };
-            if (removed(localValue) != removed(remoteValue))
-                diffs.push_back({ column.name, label(column.name), localText, remoteText });
-            continue;
-        }
-        // Two counts of one ledger: the recount settles them on every computer.
-        if (localText != remoteText && !m_applier.rules().settlesDifference(table.actualTableName(), column.name, localText, remoteText))
-            diffs.push_back({ column.name, label(column.name), localText, remoteText });
-    }
-    return diffs;
+    return m_applier.rules().diff().diff(conflict);
 }
 
 bool ConflictResolver::nothingToSettle(const SyncConflict& conflict)
 {
-    const Table& table = _table(conflict);
-    const ColumnValues local = m_applier.sqlValues(table, _local(conflict));
-    const ColumnValues remote = m_applier.sqlValues(table, _remote(conflict));
-    if (!_diff(table, local, remote).empty())
-        return false;
-    const ReachedState reached = reachedState(table.actualTableName(), local, remote);
-    return !reached.state || reached.side != &local;
+    return m_applier.rules().diff().nothingToSettle(conflict);
+}
+
+SyncConflict ConflictResolver::unrecorded(const QString& entityType, const QString& entityId, const QString& local,
+                                          const QString& remote)
+{
+    return ConflictDiff::unrecorded(entityType, entityId, local, remote);
 }
 
 void ConflictResolver::resolve(const AppSession& session, const SyncConflict& conflict, const QSet<QString>& keepLocal)
@@ -200,10 +103,11 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
         throw BusinessException(tr(QStringLiteral("Les deux sessions sont gardées sur chaque poste, avec l'argent de chacune : "
                                                   "clôturez l'une d'elles à la caisse et ce conflit se règle de lui-même. "
                                                   "« Vu » le retire de la liste.")));
-    Table& table = _table(conflict);
-    const ColumnValues local = m_applier.sqlValues(table, _local(conflict));
-    const ColumnValues remote = m_applier.sqlValues(table, _remote(conflict));
-    const std::vector<FieldDiff> diffs = _diff(table, local, remote);
+    const ConflictDiff& versions = m_applier.rules().diff();
+    Table& table = versions.table(conflict);
+    const ColumnValues local = m_applier.sqlValues(table, ConflictDiff::local(conflict));
+    const ColumnValues remote = m_applier.sqlValues(table, ConflictDiff::remote(conflict));
+    const std::vector<FieldDiff> diffs = versions.diff(table, local, remote);
     ColumnValues chosen;
     for (const FieldDiff& field : diffs)
         chosen.emplace_back(field.column, valueIn(keepLocal.contains(field.column) ? local : remote, field.column));
@@ -305,17 +209,17 @@ bool ConflictResolver::isApplierConflict(const SyncConflict& conflict)
 
 void ConflictResolver::_writeRefused(const SyncConflict& conflict)
 {
-    std::vector<RemoteChange> page { pulledChange(conflict, _remote(conflict)) };
+    std::vector<RemoteChange> page { pulledChange(conflict, ConflictDiff::remote(conflict)) };
     // The other rows of a document refused whole (they share its reason) come with it, so that the
     // document is written whole or refused whole again.
     const QString reason = jsonText(decodedObject(conflict.localPayload), "_error").value_or(QString());
     for (const SyncConflict& member : dependantsOf(m_database, conflict)) {
         if (jsonText(decodedObject(member.localPayload), "_error").value_or(QString()) != reason)
             continue;
-        page.push_back(pulledChange(member, _remote(member)));
+        page.push_back(pulledChange(member, ConflictDiff::remote(member)));
     }
     m_applier.apply(page, /*force=*/true);
-    const Table& table = _table(conflict);
+    const Table& table = m_applier.rules().diff().table(conflict);
     if (!m_database.customSelect(QStringLiteral("SELECT 1 FROM \"%1\" WHERE id = ?").arg(table.actualTableName()),
                                  { conflict.entityId })
              .empty())
@@ -363,77 +267,3 @@ void ConflictResolver::_close(const AppSession& session, const QString& conflict
     m_database.syncConflicts().update(closing, QStringLiteral("id = ?"), { conflictId });
 }
 
-SyncConflict ConflictResolver::unrecorded(const QString& entityType, const QString& entityId, const QString& local,
-                                          const QString& remote)
-{
-    SyncConflict conflict;
-    conflict.entityType = entityType;
-    conflict.entityId = entityId;
-    conflict.localPayload = local;
-    conflict.remotePayload = remote;
-    return conflict;
-}
-
-QString ConflictResolver::label(const QString& column)
-{
-    if (const std::optional<QString> known = columnLabel(column))
-        return *known;
-    return entityLabel(column);
-}
-
-QString ConflictResolver::entityLabel(const QString& entityName)
-{
-    QString text = entityName;
-    text.replace(u'_', u' ');
-    if (!text.isEmpty())
-        text[0] = text[0].toUpper();
-    return text;
-}
-
-Table& ConflictResolver::_table(const SyncConflict& conflict)
-{
-    Table* table = m_applier.tableFor(conflict.entityType);
-    if (!table)
-        throw BusinessException(tr("Type de fiche inconnu : résolution manuelle impossible."));
-    return *table;
-}
-
-nlohmann::ordered_json ConflictResolver::_local(const SyncConflict& conflict)
-{
-    nlohmann::ordered_json local = decodedObject(conflict.localPayload);
-    local.erase("_error");
-    local.erase("_holder_id");
-    local.erase("_depends_on");
-    return local;
-}
-
-nlohmann::ordered_json ConflictResolver::_remote(const SyncConflict& conflict)
-{
-    nlohmann::ordered_json remote = decodedObject(conflict.remotePayload);
-    if (remote.contains("version")) {
-        if (const auto inner = remote.find("payload"); inner != remote.end() && inner->is_object())
-            return *inner;
-    }
-    return remote;
-}
-
-QString ConflictResolver::_display(const TableColumn& column, const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return QStringLiteral("—");
-    if (column.type == ColumnType::Boolean)
-        return value.toLongLong() == 1 || (value.typeId() == QMetaType::Bool && value.toBool()) ? QStringLiteral("Oui")
-                                                                                                 : QStringLiteral("Non");
-    if (column.type == ColumnType::DateTime) {
-        QDateTime moment;
-        if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
-            moment = QDateTime::fromSecsSinceEpoch(value.toLongLong(), Qt::UTC);
-        else
-            moment = DateTimeCodec::fromSql(value.toString());
-        if (moment.isValid())
-            return QLocale(I18n::localeName()).toString(moment.toLocalTime(), QStringLiteral("dd/MM/yyyy HH:mm"));
-    }
-    if (column.type == ColumnType::Blob)
-        return QStringLiteral("(fichier)");
-    return value.toString();
-}

@@ -40,7 +40,7 @@
 
 #include "core/synchronization/sync_service.h"
 
-#include "core/synchronization/conflict_resolver.h"
+#include "core/synchronization/conflict_diff.h"
 #include "core/synchronization/json_integer.h"
 #include "core/synchronization/remote_change.h"
 #include "core/synchronization/sync_api_exception.h"
@@ -202,7 +202,7 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
                 // tickets), or only counts of a ledger differ: the server's copy is taken (whole,
                 // or recounted, the change kept and moved, the smaller ticket kept).
                 SyncRule* settledBy =
-                    hasServer ? m_applier->rules().settlesPush(*m_applier, change.entityType, change.payload, *server) : nullptr;
+                    hasServer ? m_applier->rules().settlesPush(m_applier->tables(), change.entityType, change.payload, *server) : nullptr;
                 if (settledBy
                     || (hasServer && nothingToSettle(change.entityType, change.entityId, change.payloadText, serverText))) {
                     markSent(change.id);
@@ -228,7 +228,7 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
                             .payload = *payload,
                         });
                         takenBy.push_back(settledBy ? settledBy
-                                                    : m_applier->rules().takesRefusedCopy(*m_applier, change.entityType,
+                                                    : m_applier->rules().takesRefusedCopy(m_applier->tables(), change.entityType,
                                                                                           change.payload));
                         pushedFor.push_back(&change.payload);
                     }
@@ -255,7 +255,7 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
         m_database.transaction([&] {
             m_database.customStatement(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
             for (size_t i = 0; i < serverRows.size(); ++i)
-                if (!takenBy[i] || !takenBy[i]->takeAccountCopy(*m_applier, serverRows[i], *pushedFor[i]))
+                if (!takenBy[i] || !takenBy[i]->takeAccountCopy(m_applier->tables(), serverRows[i], *pushedFor[i]))
                     applied.push_back(serverRows[i]);
         });
         serverRows = std::move(applied);
@@ -273,8 +273,7 @@ bool SyncService::nothingToSettle(const QString& entityType, const QString& enti
                                   const QString& serverText)
 {
     try {
-        return ConflictResolver(m_database, m_clock)
-            .nothingToSettle(ConflictResolver::unrecorded(entityType, entityId, localText, serverText));
+        return m_applier->rules().diff().nothingToSettle(ConflictDiff::unrecorded(entityType, entityId, localText, serverText));
     } catch (const std::exception&) {
         return false;  // a version the resolver cannot read is shown as it is
     }

@@ -5,7 +5,7 @@
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
 #include "core/synchronization/rules/take_back_rows.h"
-#include "core/synchronization/sync_applier.h"
+#include "core/synchronization/synced_tables.h"
 #include "core/utils/ids.h"
 
 #include <algorithm>
@@ -102,10 +102,10 @@ void BilledOrderCancellation::afterWrite(PulledPage&, PulledRow&)
     m_told.clear();
 }
 
-bool BilledOrderCancellation::settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+bool BilledOrderCancellation::settlesPush(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                                           const nlohmann::ordered_json& server) const
 {
-    const Table* table = applier.tableFor(entityType);
+    const Table* table = tables.tableFor(entityType);
     if (!table || !concerns(*table) || !server.is_object())
         return false;
     const auto payload = server.find("payload");
@@ -113,8 +113,8 @@ bool BilledOrderCancellation::settlesPush(SyncApplier& applier, const QString& e
         return false;
     try {
         const QString name = table->actualTableName();
-        const ColumnValues mine = applier.sqlValues(*table, pushed);
-        const ColumnValues account = applier.sqlValues(*table, *payload);
+        const ColumnValues mine = tables.sqlValues(*table, pushed);
+        const ColumnValues account = tables.sqlValues(*table, *payload);
         const auto inMine = [&](const QString& column) { return valueIn(mine, column); };
         const auto inAccount = [&](const QString& column) { return valueIn(account, column); };
         // The account's copy, applied, settles it under the rule above.

@@ -16,8 +16,8 @@
 // yields so reads a notice about the order once, closed with « Vu »: the bill stands, and
 // cancelling its sale is how to undo it.
 
+#include "core/database/sync_queue_writer.h"
 #include "core/synchronization/rules/sync_rule.h"
-#include "core/synchronization/sync_queue_writer.h"
 #include "core/utils/clock.h"
 
 #include <QString>
@@ -31,7 +31,7 @@ public:
     bool concerns(const Table& table) const override;
     RowStep beforeWrite(PulledPage& page, PulledRow& row) override;
     void afterWrite(PulledPage& page, PulledRow& row) override;
-    bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+    bool settlesPush(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                      const nlohmann::ordered_json& server) const override;
 
 private:

@@ -2,10 +2,10 @@
 
 #include "core/database/app_database.h"
 #include "core/database/row_codec.h"
+#include "core/database/sync_queue_writer.h"
 #include "core/database/table.h"
 #include "core/synchronization/rules/apply_refusal.h"
 #include "core/synchronization/rules/ledger_totals.h"
-#include "core/synchronization/sync_queue_writer.h"
 #include "core/utils/shop_codes.h"
 
 namespace {

@@ -151,14 +151,6 @@ struct Use {
     const LedgerTotal::Ledger* ledger;  // null: the row is the total's own
 };
 
-template <typename Values>
-const QVariant* valueOf(const Values& values, const QString& column)
-{
-    for (const auto& [name, value] : values)
-        if (name == column)
-            return &value;
-    return nullptr;
-}
 // The uses of a table: as the holder of a total or as a ledger. Empty for most tables.
 const std::vector<Use>& usesOf(const QString& table);
 } // namespace ledger_totals_detail
@@ -166,7 +158,6 @@ const std::vector<Use>& usesOf(const QString& table);
 template <typename Values>
 void LedgerTotalsToRecount::note(const QString& table, const QString& rowId, const Values& values)
 {
-    using ledger_totals_detail::valueOf;
     const auto& uses = ledger_totals_detail::usesOf(table);
     for (const ledger_totals_detail::Use& use : uses) {
         if (!use.ledger) {

@@ -2,14 +2,14 @@
 
 #include "core/database/app_database.h"
 #include "core/database/generated/sync_tables.h"
+#include "core/database/row_json.h"
+#include "core/database/sync_queue_writer.h"
 #include "core/database/table.h"
-#include "core/synchronization/conflict_resolver.h"
-#include "core/synchronization/row_json.h"
+#include "core/synchronization/conflict_diff.h"
+#include "core/synchronization/json_integer.h"
 #include "core/synchronization/rules/apply_refusal.h"
 #include "core/synchronization/rules/ledger_totals.h"
-#include "core/synchronization/json_integer.h"
-#include "core/synchronization/sync_applier.h"
-#include "core/synchronization/sync_queue_writer.h"
+#include "core/synchronization/synced_tables.h"
 #include "core/utils/ids.h"
 
 #include <QStringList>
@@ -35,34 +35,35 @@ QString idIn(const nlohmann::ordered_json& payload) { return payloadText(payload
 
 } // namespace
 
-OneTimeRows::OneTimeRows(AppDatabase& database)
+OneTimeRows::OneTimeRows(AppDatabase& database, const ConflictDiff& diff)
     : m_database(database)
+    , m_diff(diff)
 {
 }
 
-bool OneTimeRows::settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+bool OneTimeRows::settlesPush(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                               const nlohmann::ordered_json& server) const
 {
     const QString entityId = idIn(pushed);
-    if (madeTwice(applier, entityType, entityId, pushed, server))
+    if (madeTwice(tables, entityType, entityId, pushed, server))
         return true;
     // Changed here since the version pushed, maybe as it was changed on the other computer (one
     // cancellation made on both): the row as it is here is then that same row.
-    const std::optional<nlohmann::ordered_json> here = changedSincePushed(applier, entityType, entityId, pushed);
-    return here && madeTwice(applier, entityType, entityId, *here, server);
+    const std::optional<nlohmann::ordered_json> here = changedSincePushed(tables, entityType, entityId, pushed);
+    return here && madeTwice(tables, entityType, entityId, *here, server);
 }
 
-bool OneTimeRows::takesRefusedCopy(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed) const
+bool OneTimeRows::takesRefusedCopy(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed) const
 {
     const QString entityId = idIn(pushed);
-    return isDerivedId(entityId) && applier.tableFor(entityType) && !changedSincePushed(applier, entityType, entityId, pushed);
+    return isDerivedId(entityId) && tables.tableFor(entityType) && !changedSincePushed(tables, entityType, entityId, pushed);
 }
 
-std::optional<nlohmann::ordered_json> OneTimeRows::changedSincePushed(SyncApplier& applier, const QString& entityType,
+std::optional<nlohmann::ordered_json> OneTimeRows::changedSincePushed(SyncedTables& tables, const QString& entityType,
                                                                       const QString& entityId,
                                                                       const nlohmann::ordered_json& pushed) const
 {
-    const Table* table = isDerivedId(entityId) ? applier.tableFor(entityType) : nullptr;
+    const Table* table = isDerivedId(entityId) ? tables.tableFor(entityType) : nullptr;
     const auto pushedVersion = pushed.find("version");
     if (!table || pushedVersion == pushed.end())
         return std::nullopt;
@@ -76,18 +77,18 @@ std::optional<nlohmann::ordered_json> OneTimeRows::changedSincePushed(SyncApplie
     return rowPayload(*table, stored.front());
 }
 
-bool OneTimeRows::madeTwice(SyncApplier& applier, const QString& entityType, const QString& entityId,
+bool OneTimeRows::madeTwice(SyncedTables& tables, const QString& entityType, const QString& entityId,
                             const nlohmann::ordered_json& pushed, const nlohmann::ordered_json& server) const
 {
     if (!isDerivedId(entityId))
         return false;
-    const Table* table = applier.tableFor(entityType);
+    const Table* table = tables.tableFor(entityType);
     if (!table)
         return false;
-    const SyncConflict conflict = ConflictResolver::unrecorded(entityType, entityId, QString::fromStdString(pushed.dump()),
+    const SyncConflict conflict = ConflictDiff::unrecorded(entityType, entityId, QString::fromStdString(pushed.dump()),
                                                                QString::fromStdString(server.dump()));
     try {
-        for (const FieldDiff& difference : ConflictResolver(m_database).diff(conflict)) {
+        for (const FieldDiff& difference : m_diff.diff(conflict)) {
             const TableColumn* column = table->columnBySqlName(difference.column);
             if (!column || !isCircumstance(column->name, column->type == ColumnType::DateTime))
                 return false;
@@ -106,10 +107,10 @@ const std::vector<UniqueKey>& OneTimeRows::uniqueKeys(const QString& table)
     return found.value();
 }
 
-bool OneTimeRows::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json& pushed)
+bool OneTimeRows::takeAccountCopy(SyncedTables& tables, const RemoteChange& copy, const nlohmann::ordered_json& pushed)
 {
     const QString& entityId = copy.entityId;
-    const Table* table = applier.tableFor(copy.entityType);
+    const Table* table = tables.tableFor(copy.entityType);
     if (!table)
         return false;
     const QString name = table->actualTableName();
@@ -119,7 +120,7 @@ bool OneTimeRows::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy
                                  { name })
              .empty())
         return false;
-    ColumnValues values = applier.sqlValues(*table, copy.payload);
+    ColumnValues values = tables.sqlValues(*table, copy.payload);
     const SqlRows stored = m_database.customSelect(QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?").arg(name), { entityId });
     // This computer changed the row after the version it pushed (a cancellation). When the row
     // here is the copy but for circumstances (cancelled there too), the changes still waiting say
@@ -130,14 +131,14 @@ bool OneTimeRows::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy
     qint64 version = copy.version;
     bool changedHere = false;
     bool waitingDropped = false;
-    if (const auto here = changedSincePushed(applier, copy.entityType, entityId, pushed)) {
+    if (const auto here = changedSincePushed(tables, copy.entityType, entityId, pushed)) {
         waitingDropped = true;
-        if (!madeTwice(applier, copy.entityType, entityId, *here, copy.payload)) {
-            const ColumnValues before = applier.sqlValues(*table, pushed);
+        if (!madeTwice(tables, copy.entityType, entityId, *here, copy.payload)) {
+            const ColumnValues before = tables.sqlValues(*table, pushed);
             for (auto& [column, value] : values) {
                 const auto base = std::find_if(before.begin(), before.end(), [&](const auto& entry) { return entry.first == column; });
                 const QVariant now = stored.front().value(column);
-                if (base == before.end() || !SyncApplier::sameValue(*table->columnBySqlName(column), now, base->second))
+                if (base == before.end() || !SyncedTables::sameValue(*table->columnBySqlName(column), now, base->second))
                     value = now;
             }
             version = std::max(stored.front().value(QStringLiteral("version")).toLongLong(), copy.version) + 1;
@@ -174,7 +175,7 @@ bool OneTimeRows::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy
             return false;
         columns << u'"' + column + u'"';
         marks << QStringLiteral("?");
-        params << SyncApplier::variableFor(value);
+        params << SyncedTables::variableFor(value);
     }
     columns << QStringLiteral("\"id\"") << QStringLiteral("\"sync_status\"") << QStringLiteral("\"version\"");
     marks << QStringLiteral("?") << QStringLiteral("?") << QStringLiteral("?");

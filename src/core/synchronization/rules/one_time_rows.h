@@ -42,46 +42,48 @@
 #include <vector>
 
 class AppDatabase;
-class SyncApplier;
+class ConflictDiff;
+class SyncedTables;
 
 class OneTimeRows final : public SyncRule
 {
 public:
-    explicit OneTimeRows(AppDatabase& database);
+    OneTimeRows(AppDatabase& database, const ConflictDiff& diff);
 
     const char* name() const override { return "one_time_rows"; }
     // Nothing to do with pulled rows: only a push the account refused.
     bool concerns(const Table&) const override { return false; }
     // madeTwice(), for the pushed row's id: what was pushed, or the row as it is here when it
     // changed since (pushed at version 1 and cancelled since, as the account's copy was).
-    bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+    bool settlesPush(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                      const nlohmann::ordered_json& server) const override;
     // Writes the account's copy of the row over this computer's own, in the push's transaction
     // (foreign keys deferred). Returns false, writing nothing, when the copy names a row this
     // computer does not hold yet, meets another row here on a unique key, or the table keeps
     // something up to date on removal: the push then applies the copy as any pulled change.
     // A row this computer changed after the version it pushed keeps that change on the copy.
-    bool takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json& pushed) override;
+    bool takeAccountCopy(SyncedTables& tables, const RemoteChange& copy, const nlohmann::ordered_json& pushed) override;
     // A row under a derived id that this computer has not changed since it pushed it, refused by
     // a copy that differs in more than circumstances (made there, then cancelled there before
     // this computer sent its own): the conflict stays to compare, and the copy is taken whole
     // all the same, as the applier could not write it over a validated row whose date differs.
-    bool takesRefusedCopy(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed) const override;
+    bool takesRefusedCopy(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed) const override;
 
     // Whether a change of `entityId` refused by the account is that same row (made, or changed by
     // the same step of one change, on both): `pushed` (the queued payload) and `server` (the
     // account's answer object, with its "payload") differ in nothing but circumstances.
-    bool madeTwice(SyncApplier& applier, const QString& entityType, const QString& entityId,
+    bool madeTwice(SyncedTables& tables, const QString& entityType, const QString& entityId,
                    const nlohmann::ordered_json& pushed, const nlohmann::ordered_json& server) const;
 
 private:
     // This computer's row `entityId` in payload form, when it changed after the version `pushed`
     // carries; none otherwise (not a derived id, no such row, no later version).
-    std::optional<nlohmann::ordered_json> changedSincePushed(SyncApplier& applier, const QString& entityType,
+    std::optional<nlohmann::ordered_json> changedSincePushed(SyncedTables& tables, const QString& entityType,
                                                              const QString& entityId, const nlohmann::ordered_json& pushed) const;
     // The unique keys of `table` (apply_refusal.h), read once.
     const std::vector<UniqueKey>& uniqueKeys(const QString& table);
 
     AppDatabase& m_database;
+    const ConflictDiff& m_diff;
     QHash<QString, std::vector<UniqueKey>> m_keys;  // per table, read from the schema once
 };

@@ -27,9 +27,9 @@ public:
     bool concerns(const Table& table) const override;
     // A pulled movement that is this computer's movement of the same line, into another product.
     RowStep beforeWrite(PulledPage& page, PulledRow& row) override;
-    bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+    bool settlesPush(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                      const nlohmann::ordered_json& server) const override;
-    bool takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json& pushed) override;
+    bool takeAccountCopy(SyncedTables& tables, const RemoteChange& copy, const nlohmann::ordered_json& pushed) override;
 
 private:
     // Writes `values` (stored forms, bookkeeping included) over the movement `stored` and moves

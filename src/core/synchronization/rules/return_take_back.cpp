@@ -2,11 +2,11 @@
 
 #include "core/database/app_database.h"
 #include "core/database/row_codec.h"
+#include "core/database/sync_queue_writer.h"
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
-#include "core/synchronization/sync_applier.h"
-#include "core/synchronization/sync_queue_writer.h"
 #include "core/synchronization/rules/take_back_rows.h"
+#include "core/synchronization/synced_tables.h"
 #include "core/utils/ids.h"
 #include "core/utils/money.h"
 
@@ -34,7 +34,7 @@ bool ReturnTakeBack::concerns(const Table& table) const
 
 void ReturnTakeBack::preparePage(PulledPage& page)
 {
-    for (const QString& sale : prepare(page.applier, page.changes))
+    for (const QString& sale : prepare(page.tables, page.changes))
         page.totals.note(QStringLiteral("sales"), sale, ColumnValues());
     page.settledDocuments.unite(m_ended);
 }
@@ -87,7 +87,7 @@ void ReturnTakeBack::afterWrite(PulledPage&, PulledRow& row)
         m_storedEnded.append(returnId);
 }
 
-QStringList ReturnTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>& changes)
+QStringList ReturnTakeBack::prepare(SyncedTables& tables, const std::vector<RemoteChange>& changes)
 {
     m_ended.clear();
     m_storedEnded.clear();
@@ -98,9 +98,9 @@ QStringList ReturnTakeBack::prepare(SyncApplier& applier, const std::vector<Remo
                                  [](const RemoteChange& change) { return change.entityType == returnLine; });
     if (!any)
         return {};
-    m_device = m_database.connection().selectValue(QStringLiteral("SELECT id FROM devices WHERE is_current = 1 LIMIT 1")).toString();
+    m_device = currentDeviceId(m_database);
 
-    const auto valuesOf = [&](const RemoteChange& change) { return applier.pulledValues(change); };
+    const auto valuesOf = [&](const RemoteChange& change) { return tables.pulledValues(change); };
     // The page's returns and refund links, read once.
     struct Pulled {
         QString number;

@@ -37,7 +37,7 @@
 #include <vector>
 
 class AppDatabase;
-class SyncApplier;
+class SyncedTables;
 class Table;
 
 class ReturnTakeBack final : public SyncRule
@@ -63,7 +63,7 @@ public:
     // computer's yielding returns at once, stores other computers' here as they end, and notes the
     // page's yielding returns for adjust(). Returns the sales whose returns changed. Reads nothing
     // more for a page without return lines.
-    QStringList prepare(SyncApplier& applier, const std::vector<RemoteChange>& changes);
+    QStringList prepare(SyncedTables& tables, const std::vector<RemoteChange>& changes);
     // Before a pulled row is written: a row of a yielding return (the return, its refund payment,
     // the payment's link) is stored as it ends.
     void adjust(const Table& table, const QString& id, ColumnValues& values) const;

@@ -20,6 +20,10 @@
 //   settlesDifference  two values of a column that are no difference for a person to choose;
 //   finishPull      once the last page of a pull is written, in a transaction of its own.
 //
+// A rule reads tables and payloads through the applier's lookup (synced_tables.h), which the page
+// and the push hooks hand it; a rule that compares two versions of a row holds the registry's
+// comparison (conflict_diff.h). No rule builds an applier, a resolver or a registry.
+//
 // A rule keeps what it learns of one row between its beforeWrite and its afterWrite, and of one
 // page between its preparePage and its finishPage: the registry calls beforeWrite again for every
 // row and preparePage for every page, so what it keeps never outlives them.
@@ -40,12 +44,12 @@
 #include <vector>
 
 class AppDatabase;
-class SyncApplier;
+class SyncedTables;
 class Table;
 
 // One page being applied, shared by the rules.
 struct PulledPage {
-    SyncApplier& applier;
+    SyncedTables& tables;                    // the applier's lookup of tables and payloads
     const std::vector<RemoteChange>& changes;
     bool force = false;                      // the account's copies after a refused push
     LedgerTotalsToRecount totals = {};       // the stored totals the page touched
@@ -84,18 +88,18 @@ public:
     virtual RowStep beforeWrite(PulledPage&, PulledRow&) { return RowStep::write; }
     virtual void afterWrite(PulledPage&, PulledRow&) {}
     virtual void finishPage(PulledPage&) {}
-    virtual bool settlesPush(SyncApplier&, const QString& /*entityType*/, const nlohmann::ordered_json& /*pushed*/,
+    virtual bool settlesPush(SyncedTables&, const QString& /*entityType*/, const nlohmann::ordered_json& /*pushed*/,
                              const nlohmann::ordered_json& /*server*/) const
     {
         return false;
     }
-    virtual bool takeAccountCopy(SyncApplier&, const RemoteChange& /*copy*/, const nlohmann::ordered_json& /*pushed*/)
+    virtual bool takeAccountCopy(SyncedTables&, const RemoteChange& /*copy*/, const nlohmann::ordered_json& /*pushed*/)
     {
         return false;
     }
     // A push the account refused that stays a conflict to offer, whose copy this rule still
     // takes its own way (takeAccountCopy) in place of the applier's write.
-    virtual bool takesRefusedCopy(SyncApplier&, const QString& /*entityType*/, const nlohmann::ordered_json& /*pushed*/) const
+    virtual bool takesRefusedCopy(SyncedTables&, const QString& /*entityType*/, const nlohmann::ordered_json& /*pushed*/) const
     {
         return false;
     }

@@ -49,7 +49,7 @@ public:
     bool concerns(const Table&) const override { return false; }
     void preparePage(PulledPage& page) override
     {
-        page.refused = refusedDocuments(m_database, page.applier, page.changes, page.settledDocuments);
+        page.refused = refusedDocuments(m_database, page.tables, page.changes, page.settledDocuments);
     }
 
 private:
@@ -121,7 +121,10 @@ bool madeHere(AppDatabase& database, const QString& entityId)
                 .empty();
 }
 
-SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
+SyncRules::SyncRules(AppDatabase& database, SyncedTables& tables, SystemClock clock)
+    : m_diff(tables, [this](const QString& table, const QString& column, const QString& local, const QString& remote) {
+        return settlesDifference(table, column, local, remote);
+    })
 {
     // The one order of the rules, and why:
     //   - the till money first: a one-time change's cash movement made at two tills keeps each
@@ -158,10 +161,10 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     //     total of its ledger, and the choice a person makes on its conflict is recounted alike);
     //   - the shortfall notices last: they read the stock and the lot a pulled sale's movement
     //     left, once every rule before has written it.
-    m_rules.push_back(std::make_unique<TillMoneyTwice>(database, clock));
-    m_rules.push_back(std::make_unique<OneTimeRows>(database));
-    m_rules.push_back(std::make_unique<TypedReasons>(database, clock));
-    m_rules.push_back(std::make_unique<WholeDocuments>(database, clock));
+    m_rules.push_back(std::make_unique<TillMoneyTwice>(database, m_diff, clock));
+    m_rules.push_back(std::make_unique<OneTimeRows>(database, m_diff));
+    m_rules.push_back(std::make_unique<TypedReasons>(database, m_diff, clock));
+    m_rules.push_back(std::make_unique<WholeDocuments>(database, m_diff, clock));
     m_rules.push_back(std::make_unique<ReturnTakeBack>(database, clock));
     m_rules.push_back(std::make_unique<ReturnsBeyondSold>(database));
     m_rules.push_back(std::make_unique<BillTakeBack>(database, clock));
@@ -169,7 +172,7 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     m_rules.push_back(std::make_unique<KitchenSends>(database, clock));
     m_rules.push_back(std::make_unique<ReceivedProducts>(database, clock));
     m_rules.push_back(std::make_unique<NewerVersionWins>());
-    m_rules.push_back(std::make_unique<CompletionTakeBack>(database, clock));
+    m_rules.push_back(std::make_unique<CompletionTakeBack>(database, m_diff, clock));
     m_rules.push_back(std::make_unique<OpenOrderMerge>(database, clock));
     m_rules.push_back(std::make_unique<KeyMerges>(database, clock));
     m_rules.push_back(std::make_unique<ServiceRules>(database));
@@ -224,20 +227,20 @@ void SyncRules::finishPage(PulledPage& page)
         rule->finishPage(page);
 }
 
-SyncRule* SyncRules::settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+SyncRule* SyncRules::settlesPush(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                                  const nlohmann::ordered_json& server) const
 {
     for (const auto& rule : m_rules) {
-        if (rule->settlesPush(applier, entityType, pushed, server))
+        if (rule->settlesPush(tables, entityType, pushed, server))
             return rule.get();
     }
     return nullptr;
 }
 
-SyncRule* SyncRules::takesRefusedCopy(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed) const
+SyncRule* SyncRules::takesRefusedCopy(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed) const
 {
     for (const auto& rule : m_rules) {
-        if (rule->takesRefusedCopy(applier, entityType, pushed))
+        if (rule->takesRefusedCopy(tables, entityType, pushed))
             return rule.get();
     }
     return nullptr;

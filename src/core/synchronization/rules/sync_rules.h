@@ -2,7 +2,10 @@
 
 // Every synchronisation rule, in the one order in which they are asked (sync_rules.cpp says why).
 // The applier, the push and the conflict resolver ask this registry; none of them names a rule.
+// The rules read tables and payloads through the applier's lookup (synced_tables.h) and compare
+// two versions of a row through the registry's comparison (conflict_diff.h), which they receive.
 
+#include "core/synchronization/conflict_diff.h"
 #include "core/synchronization/rules/sync_rule.h"
 #include "core/utils/clock.h"
 
@@ -14,7 +17,7 @@
 class SyncRules final
 {
 public:
-    SyncRules(AppDatabase& database, SystemClock clock);
+    SyncRules(AppDatabase& database, SyncedTables& tables, SystemClock clock);
     ~SyncRules();
     SyncRules(const SyncRules&) = delete;
     SyncRules& operator=(const SyncRules&) = delete;
@@ -26,18 +29,23 @@ public:
     void finishPage(PulledPage& page);
     // The first rule that settles a push the account refused, or none (a conflict to offer); the
     // push hands that rule the account's copy once its verdicts are committed (takeAccountCopy).
-    SyncRule* settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+    SyncRule* settlesPush(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                           const nlohmann::ordered_json& server) const;
     // The first rule that takes the account's copy of a refusal no rule settles, or none (the
     // applier writes it).
-    SyncRule* takesRefusedCopy(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed) const;
+    SyncRule* takesRefusedCopy(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed) const;
     bool settlesDifference(const QString& table, const QString& column, const QString& local, const QString& remote) const;
     void finishPull(const QDateTime& now);
 
     // The rules' names, in their order.
     std::vector<const char*> names() const;
 
+    // Two versions of a row compared as a person would choose between them, the rules' settled
+    // differences left out: what the rules and the conflict resolver ask.
+    const ConflictDiff& diff() const { return m_diff; }
+
 private:
+    ConflictDiff m_diff;  // before the rules, which hold it
     // The rules whose row hooks concern the table, in order; worked out once per table.
     const std::vector<SyncRule*>& rowRules(const Table& table);
 

@@ -3,7 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/generated/sync_tables.h"
 #include "core/database/row_codec.h"
-#include "core/synchronization/row_json.h"
+#include "core/database/row_json.h"
 #include "core/synchronization/stock_balances.h"
 #include "core/utils/ids.h"
 

@@ -2,12 +2,12 @@
 
 #include "core/database/app_database.h"
 #include "core/database/row_codec.h"
+#include "core/database/row_json.h"
+#include "core/database/sync_queue_writer.h"
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
-#include "core/synchronization/row_json.h"
 #include "core/synchronization/rules/take_back_rows.h"
-#include "core/synchronization/sync_applier.h"
-#include "core/synchronization/sync_queue_writer.h"
+#include "core/synchronization/synced_tables.h"
 #include "core/utils/ids.h"
 #include "core/utils/money.h"
 
@@ -20,14 +20,14 @@ const QString movements = QStringLiteral("cash_transactions");
 
 } // namespace
 
-TillMoneyTwice::TillMoneyTwice(AppDatabase& database, SystemClock clock)
+TillMoneyTwice::TillMoneyTwice(AppDatabase& database, const ConflictDiff& diff, SystemClock clock)
     : m_database(database)
     , m_clock(clock)
-    , m_oneTime(database)
+    , m_oneTime(database, diff)
 {
 }
 
-bool TillMoneyTwice::settlesPush(SyncApplier&, const QString& entityType, const nlohmann::ordered_json& pushed,
+bool TillMoneyTwice::settlesPush(SyncedTables&, const QString& entityType, const nlohmann::ordered_json& pushed,
                                  const nlohmann::ordered_json& server) const
 {
     if (entityType != movementEntity)
@@ -43,9 +43,9 @@ bool TillMoneyTwice::settlesPush(SyncApplier&, const QString& entityType, const 
     return !theirs.isEmpty() && !ours.isEmpty() && theirs != ours;
 }
 
-bool TillMoneyTwice::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json& pushed)
+bool TillMoneyTwice::takeAccountCopy(SyncedTables& tables, const RemoteChange& copy, const nlohmann::ordered_json& pushed)
 {
-    const Table* table = applier.tableFor(copy.entityType);
+    const Table* table = tables.tableFor(copy.entityType);
     if (!table)
         return false;
     const SqlRows stored = m_database.customSelect(QStringLiteral("SELECT * FROM cash_transactions WHERE id = ?"), { copy.entityId });
@@ -97,5 +97,5 @@ bool TillMoneyTwice::takeAccountCopy(SyncApplier& applier, const RemoteChange& c
                             stableId(QStringLiteral("till_money_twice"), own), QString::fromLatin1(twiceMadeKey),
                             copy.entityId);
     }
-    return m_oneTime.takeAccountCopy(applier, copy, pushed);
+    return m_oneTime.takeAccountCopy(tables, copy, pushed);
 }

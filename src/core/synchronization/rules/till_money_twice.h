@@ -20,16 +20,16 @@
 class TillMoneyTwice final : public SyncRule
 {
 public:
-    TillMoneyTwice(AppDatabase& database, SystemClock clock);
+    TillMoneyTwice(AppDatabase& database, const ConflictDiff& diff, SystemClock clock);
 
     const char* name() const override { return "till_money_twice"; }
     bool concerns(const Table&) const override { return false; }
     // A cash movement under a derived id that the account holds in another till's session.
-    bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+    bool settlesPush(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                      const nlohmann::ordered_json& server) const override;
     // This till's movement kept under an id of its own, told; then the account's copy taken
     // as the one-time rows take it.
-    bool takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json& pushed) override;
+    bool takeAccountCopy(SyncedTables& tables, const RemoteChange& copy, const nlohmann::ordered_json& pushed) override;
 
 private:
     AppDatabase& m_database;

@@ -2,12 +2,12 @@
 
 #include "core/database/app_database.h"
 #include "core/database/generated/sync_tables.h"
+#include "core/database/row_json.h"
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
-#include "core/synchronization/conflict_resolver.h"
-#include "core/synchronization/row_json.h"
+#include "core/synchronization/conflict_diff.h"
 #include "core/synchronization/rules/take_back_rows.h"
-#include "core/synchronization/sync_applier.h"
+#include "core/synchronization/synced_tables.h"
 #include "core/utils/ids.h"
 
 #include <QStringList>
@@ -45,18 +45,19 @@ bool isCircumstance(const TableColumn& column)
 
 } // namespace
 
-WholeDocuments::WholeDocuments(AppDatabase& database, SystemClock clock)
+WholeDocuments::WholeDocuments(AppDatabase& database, const ConflictDiff& diff, SystemClock clock)
     : m_database(database)
+    , m_diff(diff)
     , m_clock(clock)
-    , m_oneTime(database)
+    , m_oneTime(database, diff)
 {
 }
 
-bool WholeDocuments::settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+bool WholeDocuments::settlesPush(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                                  const nlohmann::ordered_json& server) const
 {
     const BillRow* row = billRowOf(entityType);
-    if (!row || !isDerivedId(payloadText(pushed, "id")) || !applier.tableFor(entityType))
+    if (!row || !isDerivedId(payloadText(pushed, "id")) || !tables.tableFor(entityType))
         return false;
     const auto payload = server.is_object() ? server.find("payload") : server.end();
     // The account's bill: a copy of this row under the same bill.
@@ -64,10 +65,10 @@ bool WholeDocuments::settlesPush(SyncApplier& applier, const QString& entityType
         && payloadText(*payload, row->saleColumn) == payloadText(pushed, row->saleColumn);
 }
 
-bool WholeDocuments::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json& pushed)
+bool WholeDocuments::takeAccountCopy(SyncedTables& tables, const RemoteChange& copy, const nlohmann::ordered_json& pushed)
 {
     const BillRow* row = billRowOf(copy.entityType);
-    const Table* table = applier.tableFor(copy.entityType);
+    const Table* table = tables.tableFor(copy.entityType);
     if (!row || !table)
         return false;
     const QString sale = payloadText(pushed, row->saleColumn);
@@ -76,10 +77,10 @@ bool WholeDocuments::takeAccountCopy(SyncApplier& applier, const RemoteChange& c
     // What this computer's version said that the account's does not.
     QStringList differences;
     try {
-        const SyncConflict conflict = ConflictResolver::unrecorded(
+        const SyncConflict conflict = ConflictDiff::unrecorded(
             copy.entityType, copy.entityId, QString::fromStdString(pushed.dump()),
             QString::fromStdString(nlohmann::ordered_json { { "payload", copy.payload } }.dump()));
-        for (const FieldDiff& difference : ConflictResolver(m_database).diff(conflict)) {
+        for (const FieldDiff& difference : m_diff.diff(conflict)) {
             const TableColumn* column = table->columnBySqlName(difference.column);
             if (column && !isCircumstance(*column))
                 differences << difference.label + QStringLiteral(" : ") + difference.local + QStringLiteral(" → ")
@@ -88,7 +89,7 @@ bool WholeDocuments::takeAccountCopy(SyncApplier& applier, const RemoteChange& c
     } catch (const std::exception&) {
         differences.clear();
     }
-    const bool taken = m_oneTime.takeAccountCopy(applier, copy, pushed);
+    const bool taken = m_oneTime.takeAccountCopy(tables, copy, pushed);
     if (!differences.isEmpty() && !sale.isEmpty()) {
         const QVariant standingNumber = copy.entityType == u"sale"
             ? QVariant(payloadText(copy.payload, "invoiceNumber"))

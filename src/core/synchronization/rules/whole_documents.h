@@ -17,17 +17,18 @@
 class WholeDocuments final : public SyncRule
 {
 public:
-    WholeDocuments(AppDatabase& database, SystemClock clock);
+    WholeDocuments(AppDatabase& database, const ConflictDiff& diff, SystemClock clock);
 
     const char* name() const override { return "whole_documents"; }
     bool concerns(const Table&) const override { return false; }
     // A row of a bill under a derived id, refused by the account's copy of that bill.
-    bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+    bool settlesPush(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                      const nlohmann::ordered_json& server) const override;
-    bool takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json& pushed) override;
+    bool takeAccountCopy(SyncedTables& tables, const RemoteChange& copy, const nlohmann::ordered_json& pushed) override;
 
 private:
     AppDatabase& m_database;
+    const ConflictDiff& m_diff;
     SystemClock m_clock;
     OneTimeRows m_oneTime;
 };

@@ -18,6 +18,10 @@ enum class SyncOperation { create, update, remove };
 
 QString syncOperationName(SyncOperation operation);
 
+// The id of this computer: its `devices` row marked current; empty before it has one. The one
+// read of which computer this is, for the changes it queues as its own.
+QString currentDeviceId(AppDatabase& database);
+
 class SyncQueueWriter
 {
 public:
