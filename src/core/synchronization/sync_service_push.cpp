@@ -211,10 +211,9 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
                         QStringLiteral("UPDATE sync_queue SET status = 'conflict', last_error = ?, processed_at = ? "
                                        "WHERE id = ?"),
                         { tr(QStringLiteral("Modifié en parallèle sur un autre poste.")), atText, change.id });
-                    m_database.customStatement(
-                        QStringLiteral("INSERT INTO sync_conflicts (id, entity_type, entity_id, local_payload, "
-                                       "remote_payload, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
-                        { newId(), change.entityType, change.entityId, change.payloadText, serverText, atText });
+                    // One disagreement, one conflict: a row refused again while its conflict is open.
+                    ConflictResolver::record(m_database, *m_applier, change.entityType, change.entityId, change.payloadText,
+                                             serverText, at);
                     ++verdicts.conflicts;
                 }
                 if (hasServer) {

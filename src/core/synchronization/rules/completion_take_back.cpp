@@ -248,10 +248,14 @@ void CompletionTakeBack::settleOffers(const QString& orderId, const QString& pro
              m_database.syncConflicts().select(QStringLiteral("resolution_status = 'open' AND ") + where, params)) {
             try {
                 const std::vector<FieldDiff> differences = resolver.diff(conflict);
-                if ((differences.empty() && !identical)
-                    || std::any_of(differences.begin(), differences.end(),
-                                   [&](const FieldDiff& difference) { return !columns.contains(difference.column); }))
+                if (differences.empty() && !identical)
                     continue;
+                // An offer about other fields too keeps them alone.
+                if (std::any_of(differences.begin(), differences.end(),
+                                [&](const FieldDiff& difference) { return !columns.contains(difference.column); })) {
+                    resolver.yieldColumns(conflict, columns);
+                    continue;
+                }
             } catch (const std::exception&) {
                 continue;
             }

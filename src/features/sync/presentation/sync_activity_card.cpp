@@ -7,6 +7,7 @@
 #include "features/sync/presentation/sync_texts.h"
 
 #include "core/database/watched_query.h"
+#include "core/synchronization/conflict_resolver.h"
 #include "core/i18n/translation.h"
 #include "shared/widgets/card_line.h"
 #include "shared/widgets/list_table.h"
@@ -28,7 +29,7 @@
 
 SyncActivityCard::SyncActivityCard(AppDatabase& database, std::function<QString()> signedInUser, QWidget* parent)
     : QWidget(parent), m_database(database), m_signedInUser(std::move(signedInUser)),
-      m_names(std::make_unique<SyncRowNames>(database))
+      m_names(std::make_unique<SyncRowNames>(database)), m_resolver(std::make_unique<ConflictResolver>(database))
 {
     setObjectName(QStringLiteral("syncActivityCard"));
     auto* layout = new QVBoxLayout(this);
@@ -126,14 +127,17 @@ CardLine SyncActivityCard::conflictLine(const SyncConflict& conflict) const
     line.avatar = CardLine::Avatar::icon;
     line.avatarIcon = AppIconKind::boxTree;
     line.title = m_names->title(conflict.entityType, conflict.entityId);
-    line.link = ::tr(QStringLiteral("Vu"));
-    // A notice or a pair kept on both computers has nothing to compare: « Vu » alone.
+    // « Vu » only where it leaves both computers alike; a notice or a pair kept on both
+    // computers has nothing to compare: « Vu » alone.
+    const bool seen = offersSeen(conflict);
+    if (seen)
+        line.link = ::tr(QStringLiteral("Vu"));
     if (offersComparison(conflict)) {
         const QString compare = ::tr(QStringLiteral("Comparer"));
         line.controlSize = lineButtonSize(font(), compare);
         line.paintControl = [compare](QPainter& painter, const QRect& box) { paintLineButton(painter, box, compare); };
     }
-    line.details = wrappedDetails(conflictSummary(conflict), line);
+    line.details = wrappedDetails(conflictSummary(conflict, seen), line);
     line.detailsLines = int(line.details.count(u'\n')) + 1;
     return line;
 }
@@ -142,6 +146,11 @@ bool SyncActivityCard::offersComparison(const SyncConflict& conflict)
 {
     const ConflictWords::Kind kind = conflictWords(conflict).kind;
     return kind == ConflictWords::Kind::changedTwice || kind == ConflictWords::Kind::refusedHere;
+}
+
+bool SyncActivityCard::offersSeen(const SyncConflict& conflict) const
+{
+    return m_resolver->seenKeepsAlike(conflict);
 }
 
 QString SyncActivityCard::wrappedDetails(const QString& text, const CardLine& line) const

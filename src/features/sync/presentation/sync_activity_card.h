@@ -7,7 +7,8 @@
 //                    time and the row's error, and its status chip;
 //   "Conflits"       "Conflits (n)" while n conflicts are open: one tile per conflict, named
 //                    like a queue row, with the sentence its writer stored and what to do
-//                    (conflict_words.h); "Vu" closing it on the other computer's version,
+//                    (conflict_words.h); "Vu" closing it on the other computer's version
+//                    where that leaves both computers alike (ConflictResolver::seenKeepsAlike),
 //                    "Comparer" asking for the field-by-field dialog (compareRequested).
 
 #include "core/database/generated/sync_tables.h"
@@ -19,6 +20,7 @@
 #include <memory>
 
 class AppDatabase;
+class ConflictResolver;
 class SyncRowNames;
 class ListTable;
 class QTabWidget;
@@ -50,8 +52,10 @@ public:
     // Whether « Comparer » is offered: a row changed on two computers, or a change refused here;
     // a notice (a take-back) or a pair kept on both computers has « Vu » alone.
     static bool offersComparison(const SyncConflict& conflict);
+    // Whether « Vu » is offered: where it leaves both computers holding the same row.
+    bool offersSeen(const SyncConflict& conflict) const;
 
-    // "Vu" on the conflict listed at `row`.
+    // "Vu" on the conflict listed at `row`; refused with a notice where it is not offered.
     void markSeen(int row);
 
     // The line of a queue row and of an open conflict.
@@ -84,5 +88,6 @@ private:
     ListTable* m_queueList;
     ListTable* m_conflictList;
     std::unique_ptr<SyncRowNames> m_names;
+    std::unique_ptr<ConflictResolver> m_resolver;  // asked whether « Vu » is offered
     int m_fittedWidth = -1;
 };
