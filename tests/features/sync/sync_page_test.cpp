@@ -644,7 +644,7 @@ TEST_F(SyncWordsTest, EachStoredSentenceIsShownWithWhatToDoInBothLanguages)
             const CardLine line = activity->conflictLineOf(row);
             const QStringList lines = line.details.split(u'\n');
             EXPECT_EQ(line.detailsLines, lines.size());
-            const QString whole = conflictSummary(conflict);
+            const QString whole = conflictSummary(conflict, activity->offersSeen(conflict));
             EXPECT_EQ(QString(line.details).replace(u'\n', u' ').replace(QChar(0x00a0), u' '),
                       QString(whole).replace(QChar(0x00a0), u' '));
             const CardLineDelegate::Geometry geometry = cards->geometryOf(line, view->visualRect(view->model()->index(row, 0)), view->font());

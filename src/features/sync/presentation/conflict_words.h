@@ -23,8 +23,8 @@ struct ConflictWords {
     QString advice;  // what the person does about it
 };
 // `seenKeepsAlike`: whether « Vu » is offered on it (ConflictResolver::seenKeepsAlike).
-ConflictWords conflictWords(const SyncConflict& conflict, bool seenKeepsAlike = true);
+ConflictWords conflictWords(const SyncConflict& conflict, bool seenKeepsAlike);
 
 // The line under a conflict's name: its time, then the stored sentence and the advice (or the
 // sentence of a row changed on two computers).
-QString conflictSummary(const SyncConflict& conflict, bool seenKeepsAlike = true);
+QString conflictSummary(const SyncConflict& conflict, bool seenKeepsAlike);

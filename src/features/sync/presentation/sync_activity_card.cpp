@@ -144,7 +144,7 @@ CardLine SyncActivityCard::conflictLine(const SyncConflict& conflict) const
 
 bool SyncActivityCard::offersComparison(const SyncConflict& conflict)
 {
-    const ConflictWords::Kind kind = conflictWords(conflict).kind;
+    const ConflictWords::Kind kind = conflictWords(conflict, true).kind;
     return kind == ConflictWords::Kind::changedTwice || kind == ConflictWords::Kind::refusedHere;
 }
 
