@@ -74,9 +74,13 @@ SyncActivityCard::SyncActivityCard(AppDatabase& database, std::function<QString(
     m_conflictList->view()->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_conflictList->view()->viewport()->installEventFilter(this);
     // What the rows are called may have changed with them.
-    connect(m_queueModel, &QAbstractItemModel::modelReset, this, [this] { m_names->clear(); });
+    connect(m_queueModel, &QAbstractItemModel::modelReset, this, [this] {
+        m_names->clear();
+        m_seenOffered.clear();
+    });
     connect(m_conflictModel, &QAbstractItemModel::modelReset, this, [this] {
         m_names->clear();
+        m_seenOffered.clear();
         fitConflictLines();
     });
     m_tabs->setCurrentIndex(0);
@@ -150,7 +154,12 @@ bool SyncActivityCard::offersComparison(const SyncConflict& conflict)
 
 bool SyncActivityCard::offersSeen(const SyncConflict& conflict) const
 {
-    return m_resolver->seenKeepsAlike(conflict);
+    const auto known = m_seenOffered.constFind(conflict.id);
+    if (known != m_seenOffered.constEnd())
+        return known.value();
+    const bool offered = m_resolver->seenKeepsAlike(conflict);
+    m_seenOffered.insert(conflict.id, offered);
+    return offered;
 }
 
 QString SyncActivityCard::wrappedDetails(const QString& text, const CardLine& line) const

@@ -14,6 +14,7 @@
 #include "core/database/generated/sync_tables.h"
 #include "shared/widgets/card_line.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -89,5 +90,8 @@ private:
     ListTable* m_conflictList;
     std::unique_ptr<SyncRowNames> m_names;
     std::unique_ptr<ConflictResolver> m_resolver;  // asked whether « Vu » is offered
+    // Its answers by conflict id, asked again once either list is read again (every line is
+    // drawn often; what it reads changes with a pull, which writes both lists).
+    mutable QHash<QString, bool> m_seenOffered;
     int m_fittedWidth = -1;
 };
