@@ -6,6 +6,7 @@
 
 #include "two_computers_fixture.h"
 
+#include "features/catalog/data/catalog_service.h"
 #include "features/expenses/data/expense_service.h"
 #include "features/restaurant/data/restaurant_service.h"
 #include "features/sync/data/sync_lists.h"
@@ -27,9 +28,9 @@ protected:
 
 // An expense cancelled on B while A changes its description: B's cancellation is refused by the
 // account, and A's copy cannot be written over B's cancelled expense (a cancelled expense stays
-// cancelled). The two computers hold other versions: one conflict, on which « Vu » is refused
-// (it would leave A's expense standing and B's cancelled); keeping A's version is refused too,
-// saying to keep B's; keeping B's cancellation with A's description settles both computers.
+// cancelled), nor A's next change. The two computers hold other versions: one conflict, on which
+// « Vu » is refused (it would leave A's expense standing and B's cancelled); keeping A's version
+// is refused too, saying to keep B's; B's cancellation with A's description settles both.
 TEST_F(RefusedChangesTest, AChangeRefusedHereIsSettledByComparerNeverLeftApartByVu)
 {
     const Expense expense = ExpenseService(*m_database).create(
@@ -47,9 +48,18 @@ TEST_F(RefusedChangesTest, AChangeRefusedHereIsSettledByComparerNeverLeftApartBy
 
     const std::vector<SyncConflict> open = openOn(*m_second);
     ASSERT_EQ(open.size(), 1u) << "one disagreement, one conflict";
-    const SyncConflict& conflict = open.front();
-    EXPECT_EQ(conflict.entityId, expense.id);
+    EXPECT_EQ(open.front().entityId, expense.id);
     EXPECT_EQ(m_second->expenses().findById(expense.id)->status, QStringLiteral("cancelled")) << "nothing written over it";
+
+    // A changes it again: refused again here, in the same conflict, which holds A's latest.
+    described.description = QStringLiteral("Électricité de mars et avril");
+    TrackedWrites(*m_database).update(m_database->expenses(), expense.id, described, m_a.deviceId, QStringLiteral("expense"));
+    cleanRun(service());
+    m_secondSync->syncNow();
+    ASSERT_EQ(openOn(*m_second).size(), 1u) << "refused again, still one conflict";
+    EXPECT_EQ(openOn(*m_second).front().id, open.front().id);
+    const SyncConflict conflict = openOn(*m_second).front();
+    EXPECT_TRUE(conflict.remotePayload.contains(QStringLiteral("Électricité de mars et avril")));
 
     ConflictResolver resolver(*m_second);
     EXPECT_FALSE(resolver.seenKeepsAlike(conflict));
@@ -77,12 +87,60 @@ TEST_F(RefusedChangesTest, AChangeRefusedHereIsSettledByComparerNeverLeftApartBy
         const char* on = database == m_database.get() ? "on A" : "on B";
         const Expense held = *database->expenses().findById(expense.id);
         EXPECT_EQ(held.status, QStringLiteral("cancelled")) << on;
-        EXPECT_EQ(held.description, QStringLiteral("Électricité de mars")) << on;
+        EXPECT_EQ(held.description, QStringLiteral("Électricité de mars et avril")) << on;
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM payments WHERE party_id = ? AND direction = 'in'"),
                           { expense.id }),
                   1)
             << on << ": the money back once";
         EXPECT_EQ(openConflictCount(*database), 0) << on;
+    }
+    expectEveryTableAlike();
+}
+
+// A product renamed on both computers apart: B, the second to send, is offered the name. Before
+// B settles it, both change the price apart, and B's price is refused too. One conflict still,
+// offering both fields, its name side still B's own (B's row shows A's name meanwhile); keeping
+// B's name and A's price ends alike on both.
+TEST_F(RefusedChangesTest, ARowRefusedAgainIsOneConflictKeepingTheChoiceNotMadeYet)
+{
+    const Product rice = productOnA(QStringLiteral("Riz 5 kg"), 3000, 2000);
+    converge();
+    const auto change = [&](AppDatabase& database, const AppSession& session, const std::optional<QString>& name, qint64 price) {
+        ProductDraft draft = draftOf(*database.products().findById(rice.id), price);
+        if (name)
+            draft.name = *name;
+        CatalogService(database).updateProduct(session, rice.id, draft);
+    };
+    change(*m_database, m_a, QStringLiteral("Riz parfumé 5 kg"), 3000);
+    change(*m_second, m_b, QStringLiteral("Riz brisé 5 kg"), 3000);
+    cleanRun(service());
+    cleanRun(*m_secondSync);
+    ASSERT_EQ(openOn(*m_second).size(), 1u);
+    EXPECT_EQ(m_second->products().findById(rice.id)->name, QStringLiteral("Riz parfumé 5 kg")) << "A's version applied";
+
+    change(*m_database, m_a, std::nullopt, 3200);
+    change(*m_second, m_b, std::nullopt, 3100);
+    cleanRun(service());
+    cleanRun(*m_secondSync);
+    const std::vector<SyncConflict> open = openOn(*m_second);
+    ASSERT_EQ(open.size(), 1u) << "one disagreement, one conflict";
+    ConflictResolver resolver(*m_second);
+    std::map<QString, std::pair<QString, QString>> offered;
+    for (const FieldDiff& field : resolver.diff(open.front()))
+        offered[field.column] = { field.local, field.remote };
+    const std::map<QString, std::pair<QString, QString>> expected {
+        { QStringLiteral("name"), { QStringLiteral("Riz brisé 5 kg"), QStringLiteral("Riz parfumé 5 kg") } },
+        { QStringLiteral("sale_price"), { QStringLiteral("3100"), QStringLiteral("3200") } },
+    };
+    EXPECT_EQ(offered, expected);
+
+    resolver.resolve(m_b, open.front(), { QStringLiteral("name") });
+    converge();
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        const Product held = *database->products().findById(rice.id);
+        EXPECT_EQ(held.name, QStringLiteral("Riz brisé 5 kg"));
+        EXPECT_EQ(held.salePrice, 3200);
+        EXPECT_EQ(openConflictCount(*database), 0);
     }
     expectEveryTableAlike();
 }
