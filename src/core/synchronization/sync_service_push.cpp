@@ -37,6 +37,8 @@
 //       the account's copy (rules/one_time_rows.h), never with this computer's own circumstances
 //       that the other computers could not take. The batch ends before that change, which leads
 //       the next.
+//   (6) One disagreement, one conflict: a row refused while a conflict of it is open updates that
+//       conflict (ConflictResolver::record), and so does the refusal of its server copy here.
 
 #include "core/synchronization/sync_service.h"
 
