@@ -96,6 +96,40 @@ SyncConflict ConflictResolver::unrecorded(const QString& entityType, const QStri
     return ConflictDiff::unrecorded(entityType, entityId, local, remote);
 }
 
+bool ConflictResolver::seenKeepsAlike(const SyncConflict& conflict)
+{
+    const nlohmann::ordered_json stored = decodedObject(conflict.localPayload);
+    // A push the account refused: its copy is written here over this computer's version.
+    if (!stored.contains("_error") || stored.contains(keptRowKey))
+        return true;
+    try {
+        const ConflictDiff& versions = m_applier.rules().diff();
+        const Table& table = versions.table(conflict);
+        const ColumnValues remote = m_applier.sqlValues(table, ConflictDiff::remote(conflict));
+        if (versions.diff(table, m_applier.sqlValues(table, ConflictDiff::local(conflict)), remote).empty())
+            return true;
+        // Written here since (a later pull, a rule): this computer holds the other's version.
+        const SqlRows rows = m_database.customSelect(
+            QStringLiteral("SELECT * FROM \"%1\" WHERE \"id\" = ?").arg(table.actualTableName()), { conflict.entityId });
+        if (rows.empty())
+            return false;
+        ColumnValues here;
+        for (const TableColumn& column : table.columns())
+            here.emplace_back(column.name, rows.front().value(column.name));
+        return versions.diff(table, here, remote).empty();
+    } catch (const BusinessException&) {
+        // No table (nothing can ever be written), or a version that cannot be read (a
+        // ValidationException): nothing to keep alike.
+        return true;
+    }
+}
+
+QString ConflictResolver::seenRefusal()
+{
+    return QStringLiteral("« Vu » laisserait les postes en désaccord : la version de l'autre poste n'est pas enregistrée ici. "
+                          "Comparez pour garder l'une des deux versions, qui sera envoyée à chaque poste.");
+}
+
 void ConflictResolver::resolve(const AppSession& session, const SyncConflict& conflict, const QSet<QString>& keepLocal)
 {
     // Both rows are kept here and elsewhere: what settles the breach is a change of one of them.
@@ -163,7 +197,7 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
                                                .arg(name, assignments.join(QStringLiteral(", "))),
                                            params);
             } catch (const DatabaseError& error) {
-                refuseChoice(table, chosen, rowId, error);
+                refuseChoice(conflict, table, chosen, keepLocal, rowId, error);
             }
             // The totals the row holds are recounted from their ledgers here, as a pull recounts
             // them, so that this computer shows what the others will once they receive the row.
@@ -183,23 +217,33 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
     });
 }
 
-void ConflictResolver::refuseChoice(const Table& table, const ColumnValues& chosen, const QString& rowId,
-                                    const DatabaseError& error)
+void ConflictResolver::refuseChoice(const SyncConflict& conflict, const Table& table, const ColumnValues& chosen,
+                                    const QSet<QString>& fromLocal, const QString& rowId, const DatabaseError& error)
 {
+    // What to keep instead: the other side of what was refused, each whole; « Vu » only where it
+    // leaves both computers alike.
+    bool local = false;
+    bool remote = false;
+    for (const auto& [column, value] : chosen)
+        (fromLocal.contains(column) ? local : remote) = true;
+    QString advice = remote && !local ? tr(QStringLiteral("Gardez la version de ce poste : elle sera envoyée aux autres postes."))
+                     : local && !remote ? tr(QStringLiteral("Gardez la version de l'autre poste."))
+                                        : tr(QStringLiteral("Gardez la version entière de ce poste, qui sera envoyée aux autres "
+                                                            "postes, ou celle de l'autre poste."));
+    if (seenKeepsAlike(conflict))
+        advice += u' ' + tr(QStringLiteral("« Vu » laisse la fiche telle qu'elle est."));
     if (error.extendedCode() != triggerFailed) {
         // A key, a bound, a missing value: the sentence the applier gives for them.
         const ApplyRefusal refusal = refusalOf(m_database, table, chosen, rowId, error);
-        throw BusinessException(tr(QStringLiteral("Ce choix est refusé sur ce poste : {a} Gardez l'autre version, ou "
-                                                  "choisissez « Vu » pour laisser la fiche telle qu'elle est."),
-                                   { { QStringLiteral("a"), refusal.message } }));
+        throw BusinessException(tr(QStringLiteral("Ce choix est refusé sur ce poste : {a} {b}"),
+                                   { { QStringLiteral("a"), refusal.message }, { QStringLiteral("b"), advice } }));
     }
     // A rule of the schema: the fields chosen, never the rule's own wording.
     QStringList fields;
     for (const auto& [column, value] : chosen)
         fields.append(label(column));
-    throw BusinessException(tr(QStringLiteral("Ce choix est refusé sur ce poste ({a}) : gardez l'autre version, ou choisissez "
-                                              "« Vu » pour laisser la fiche telle qu'elle est."),
-                               { { QStringLiteral("a"), fields.join(QStringLiteral(", ")) } }));
+    throw BusinessException(tr(QStringLiteral("Ce choix est refusé sur ce poste ({a}). {b}"),
+                               { { QStringLiteral("a"), fields.join(QStringLiteral(", ")) }, { QStringLiteral("b"), advice } }));
 }
 
 bool ConflictResolver::isApplierConflict(const SyncConflict& conflict)
@@ -229,11 +273,19 @@ void ConflictResolver::_writeRefused(const SyncConflict& conflict)
         QStringLiteral("SELECT local_payload FROM sync_conflicts WHERE entity_type = ? AND entity_id = ? "
                        "ORDER BY (id = ?) DESC, rowid DESC LIMIT 1"),
         { conflict.entityType, conflict.entityId, conflict.id });
-    const QString again =
-        latest.empty() ? QString() : jsonText(decodedObject(latest.front().at(0).toString()), "_error").value_or(QString());
-    throw BusinessException(tr(QStringLiteral("Toujours impossible à enregistrer sur ce poste : {a} Choisissez « Vu » pour "
-                                              "écarter cette modification."),
-                               { { QStringLiteral("a"), again } }));
+    const nlohmann::ordered_json refused = latest.empty() ? nlohmann::ordered_json::object()
+                                                          : decodedObject(latest.front().at(0).toString());
+    const QString again = jsonText(refused, "_error").value_or(QString());
+    // What settles it: the row it needs, once here or settled, or the cause, settled here.
+    const QString missing = QStringLiteral("Élément lié absent ou refusé.");
+    const QString advice =
+        refused.contains("_depends_on")
+            ? tr(QStringLiteral("Elle le sera avec la modification dont elle dépend, une fois celle-ci réglée."))
+        : again == missing || again == tr(missing)
+            ? tr(QStringLiteral("Elle le sera une fois reçu ce qu'elle désigne : synchronisez ce poste, puis comparez de nouveau."))
+            : tr(QStringLiteral("Réglez-en la cause sur ce poste, puis comparez de nouveau : elle y sera alors enregistrée."));
+    throw BusinessException(tr(QStringLiteral("Toujours impossible à enregistrer sur ce poste : {a} {b}"),
+                               { { QStringLiteral("a"), again }, { QStringLiteral("b"), advice } }));
 }
 
 QString ConflictResolver::holderOf(const SyncConflict& conflict)
@@ -252,9 +304,10 @@ void ConflictResolver::_applyDependants(const AppSession& session, const SyncCon
                     value = holderId.toStdString();
             }
         }
-        // Written like a pulled change; what still cannot be written becomes a conflict of its own.
-        m_applier.apply({ pulledChange(dependant, std::move(payload)) });
+        // Written like a pulled change; what still cannot be written becomes a conflict of its own
+        // (the one it waited with closed first, so that the new refusal does not land in it).
         _close(session, dependant.id, QStringLiteral("resolved_remote"));
+        m_applier.apply({ pulledChange(dependant, std::move(payload)) });
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/database/row_json.h"
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
+#include "core/synchronization/conflict_records.h"
 #include "core/synchronization/rules/apply_refusal.h"
 #include "core/synchronization/rules/pulled_rules.h"
 #include "core/synchronization/stock_balances.h"
@@ -283,21 +284,7 @@ bool SyncApplier::_recordConflict(Table* table, const RemoteChange& change, cons
     const QString localText = QString::fromStdString(local.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
     const QString remoteText =
         QString::fromStdString(change.payload.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-    if (refusal.dependsOn.isEmpty()) {
-        // A later version of a row already refused here: one conflict, holding the latest.
-        const SqlRows open = m_database.customSelect(
-            QStringLiteral("SELECT id FROM sync_conflicts WHERE entity_type = ? AND entity_id = ? AND resolution_status = 'open' "
-                           "AND local_payload LIKE '%\"\\_error\":%' ESCAPE '\\' AND local_payload NOT LIKE '%\"\\_depends\\_on\":%' ESCAPE '\\' "
-                           "LIMIT 1"),
-            { change.entityType, change.entityId });
-        if (!open.empty()) {
-            m_database.customStatement(QStringLiteral("UPDATE sync_conflicts SET local_payload = ?, remote_payload = ? WHERE id = ?"),
-                                       { localText, remoteText, open.front().at(0) });
-            return false;
-        }
-    }
-    SyncConflictsCompanion conflict = SyncConflictsCompanion::insert(newId(), change.entityType, change.entityId, localText, remoteText);
-    conflict.createdAt = m_clock.now();
-    m_database.syncConflicts().insert(conflict);
-    return true;
+    // A later refusal of a row whose conflict is open: one conflict, holding the latest.
+    return conflict_records::record(m_database, m_tables, change.entityType, change.entityId, localText, remoteText, m_clock.now())
+        .told;
 }

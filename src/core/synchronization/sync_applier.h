@@ -103,7 +103,8 @@ private:
     void _applyStock(const ColumnValues& values);
     // Keeps the local row (the key's holder for a unique key; or nothing) and the change's
     // payload as an open conflict with the reason. A row refused again while its conflict is
-    // open updates that conflict instead (false; true for a new conflict).
+    // open updates that conflict instead (conflict_records.h): false, unless the person has
+    // something new to read.
     bool _recordConflict(Table* table, const RemoteChange& change, const ApplyRefusal& refusal);
 
     AppDatabase& m_database;

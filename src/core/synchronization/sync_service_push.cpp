@@ -37,10 +37,13 @@
 //       the account's copy (rules/one_time_rows.h), never with this computer's own circumstances
 //       that the other computers could not take. The batch ends before that change, which leads
 //       the next.
+//   (6) One disagreement, one conflict: a row refused while a conflict of it is open updates that
+//       conflict (conflict_records.h), and so does the refusal of its server copy here.
 
 #include "core/synchronization/sync_service.h"
 
 #include "core/synchronization/conflict_diff.h"
+#include "core/synchronization/conflict_records.h"
 #include "core/synchronization/json_integer.h"
 #include "core/synchronization/remote_change.h"
 #include "core/synchronization/sync_api_exception.h"
@@ -211,10 +214,9 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
                         QStringLiteral("UPDATE sync_queue SET status = 'conflict', last_error = ?, processed_at = ? "
                                        "WHERE id = ?"),
                         { tr(QStringLiteral("Modifié en parallèle sur un autre poste.")), atText, change.id });
-                    m_database.customStatement(
-                        QStringLiteral("INSERT INTO sync_conflicts (id, entity_type, entity_id, local_payload, "
-                                       "remote_payload, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
-                        { newId(), change.entityType, change.entityId, change.payloadText, serverText, atText });
+                    // One disagreement, one conflict: a row refused again while its conflict is open.
+                    conflict_records::record(m_database, m_applier->tables(), change.entityType, change.entityId, change.payloadText,
+                                             serverText, at);
                     ++verdicts.conflicts;
                 }
                 if (hasServer) {

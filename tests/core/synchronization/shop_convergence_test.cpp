@@ -1006,7 +1006,7 @@ protected:
     }
 
     // Every open conflict settled as a person would: through the resolver, keeping either side,
-    // or dismissed with « Vu » (also when the resolver refuses, saying why).
+    // or dismissed with « Vu » where it is offered (also when the resolver refuses, saying why).
     void settle(std::mt19937& random)
     {
         for (Computer& computer : m_computers) {
@@ -1022,20 +1022,31 @@ protected:
                             || !ConflictResolver(*computer.database).diff(conflict).empty())
                     << conflict.entityType.toStdString() << " " << conflict.localPayload.toStdString();
                 const int choice = int(random() % 3);
-                if (choice < 2) {
+                ConflictResolver resolver(*computer.database);
+                // « Vu » only where it is offered: where it leaves both computers alike.
+                const bool seen = resolver.seenKeepsAlike(conflict);
+                if (choice == 2 && seen) {
+                    SyncLists::markSeen(*computer.database, conflict.id, computer.session.user.id, QDateTime::currentDateTime());
+                    continue;
+                }
+                // A refused choice is followed by what the refusal says: the other side, or « Vu »
+                // where it is offered; else it stays for the next round (what it needs may come).
+                bool settled = false;
+                for (int attempt = 0; attempt < 2 && !settled; ++attempt) {
+                    const bool keepMine = (choice == 1) != (attempt == 1);
                     try {
-                        ConflictResolver resolver(*computer.database);
                         QSet<QString> keep;
-                        if (choice == 1) {
+                        if (keepMine) {
                             for (const FieldDiff& diff : resolver.diff(conflict))
                                 keep.insert(diff.column);
                         }
                         resolver.resolve(computer.session, conflict, keep);
-                        continue;
+                        settled = true;
                     } catch (const BusinessException&) {
                     }
                 }
-                SyncLists::markSeen(*computer.database, conflict.id, computer.session.user.id, QDateTime::currentDateTime());
+                if (!settled && seen)
+                    SyncLists::markSeen(*computer.database, conflict.id, computer.session.user.id, QDateTime::currentDateTime());
             }
         }
     }

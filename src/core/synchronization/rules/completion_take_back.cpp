@@ -8,6 +8,7 @@
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
 #include "core/synchronization/conflict_diff.h"
+#include "core/synchronization/conflict_records.h"
 #include "core/synchronization/rules/ledger_totals.h"
 #include "core/synchronization/rules/take_back_rows.h"
 #include "core/synchronization/synced_tables.h"
@@ -248,10 +249,14 @@ void CompletionTakeBack::settleOffers(const QString& orderId, const QString& pro
              m_database.syncConflicts().select(QStringLiteral("resolution_status = 'open' AND ") + where, params)) {
             try {
                 const std::vector<FieldDiff> differences = m_diff.diff(conflict);
-                if ((differences.empty() && !identical)
-                    || std::any_of(differences.begin(), differences.end(),
-                                   [&](const FieldDiff& difference) { return !columns.contains(difference.column); }))
+                if (differences.empty() && !identical)
                     continue;
+                // An offer about other fields too keeps them alone.
+                if (std::any_of(differences.begin(), differences.end(),
+                                [&](const FieldDiff& difference) { return !columns.contains(difference.column); })) {
+                    conflict_records::yieldColumns(m_database, conflict, columns);
+                    continue;
+                }
             } catch (const std::exception&) {
                 continue;
             }
