@@ -44,13 +44,17 @@ bool needsNoRule(MergePolicy policy)
 class MergePoliciesTest : public SyncFixture
 {
 protected:
-    // Every synchronised table's declaration, by name: the tables whose rows travel one by one.
+    // Every synchronised table's declaration, by name: the tables declared with an entity name,
+    // whose rows travel one by one (and so carry the synchronised-row columns).
     static std::map<std::string, const TableDeclaration*> synchronised()
     {
         std::map<std::string, const TableDeclaration*> tables;
-        for (const TableDeclaration* table : Schema::current().tables())
-            if (!table->entityName.empty())
-                tables[table->name] = table;
+        for (const TableDeclaration* table : Schema::current().tables()) {
+            if (table->entityName.empty())
+                continue;
+            EXPECT_TRUE(table->hasSyncColumns()) << table->name << ": synchronised without the synchronised-row columns";
+            tables[table->name] = table;
+        }
         return tables;
     }
 
