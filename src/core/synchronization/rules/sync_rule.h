@@ -79,7 +79,7 @@ class SyncRule
 public:
     virtual ~SyncRule() = default;
 
-    // The rule's name, as the declarations of the one-time changes name it.
+    // The rule's one name, by which the merge policies name it (policies/merge_policies.h).
     virtual const char* name() const = 0;
     // Whether the row hooks have anything to do with rows of `table` (asked once per table).
     virtual bool concerns(const Table&) const { return true; }

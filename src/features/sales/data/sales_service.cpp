@@ -340,6 +340,14 @@ qsizetype SalesService::cancelReasonLength()
     return Bounds::maxText - cancelledPrefix.size();
 }
 
+namespace {
+
+// A sale cancelled once: one set of its rows on every computer that makes it, under ids derived from it.
+const OneTimeChangeKind saleCancellation { "sale_cancellation", "sale",
+                                           "restock movements, refunds and their links, cash paid back, loyalty taken back" };
+
+} // namespace
+
 void SalesService::cancel(const AppSession& session, const QString& saleId, const QString& reason)
 {
     session.require(QStringLiteral("sales.cancel"));
@@ -356,7 +364,7 @@ void SalesService::cancel(const AppSession& session, const QString& saleId, cons
         if (sale.status == SaleStatus::cancelled || sale.status == SaleStatus::refunded)
             throw BusinessException(tr(QStringLiteral("Cette vente est déjà annulée.")));
         // Cancelled on two computers apart, the sale is restocked and refunded once.
-        const OneTimeChange once(one_time_changes::saleCancellation, sale.id);
+        const OneTimeChange once(saleCancellation, sale.id);
 
         const std::vector<DeliveryNote> notes =
             m_database.deliveryNotes().select(QStringLiteral("sale_id = ?"), { sale.id }, QStringLiteral("rowid"));
