@@ -51,50 +51,6 @@ const QVariant* valueOf(const ColumnValues& values, const QString& name)
     return nullptr;
 }
 
-// A state that a computer reached and that no choice undoes: a session closed on one computer
-// stays closed with the count it was closed with, whichever side the person keeps for the rest.
-// Its columns are no choice while one side alone reached it.
-struct FinalState {
-    const char* table;
-    const char* column;
-    const char* value;
-    std::vector<const char*> columns;
-};
-
-const std::vector<FinalState>& finalStates()
-{
-    static const std::vector<FinalState> states {
-        { "cash_sessions", "status", "closed", { "status", "closed_at", "counted_balance", "difference" } },
-    };
-    return states;
-}
-
-// The state of `table` that one side alone reached, with that side's values; none otherwise.
-struct ReachedState {
-    const FinalState* state = nullptr;
-    const ColumnValues* side = nullptr;
-    bool covers(const QString& column) const
-    {
-        return state && std::any_of(state->columns.begin(), state->columns.end(),
-                                    [&](const char* name) { return column == QLatin1String(name); });
-    }
-};
-
-ReachedState reachedState(const QString& table, const ColumnValues& local, const ColumnValues& remote)
-{
-    for (const FinalState& state : finalStates()) {
-        if (table != QLatin1String(state.table))
-            continue;
-        const auto reached = [&](const ColumnValues& side) {
-            const QVariant* value = valueOf(side, QString::fromLatin1(state.column));
-            return value && value->toString() == QLatin1String(state.value);
-        };
-        if (reached(local) != reached(remote))
-            return { &state, reached(local) ? &local : &remote };
-    }
-    return {};
-}
-
 // The conflict's row as a pulled change of `payload`, at the version the payload holds.
 RemoteChange pulledChange(const SyncConflict& conflict, nlohmann::ordered_json payload)
 {
@@ -156,10 +112,11 @@ std::vector<FieldDiff> ConflictResolver::diff(const SyncConflict& conflict)
 
 std::vector<FieldDiff> ConflictResolver::_diff(const Table& table, const ColumnValues& local, const ColumnValues& remote)
 {
-    const ReachedState reached = reachedState(table.actualTableName(), local, remote);
+    // A state one version alone reached (a session closed on one computer) is no choice.
+    const std::optional<ReachedState> reached = m_applier.rules().reachedState(table.actualTableName(), local, remote);
     std::vector<FieldDiff> diffs;
     for (const TableColumn& column : table.columns()) {
-        if (neverCompared(column.name) || reached.covers(column.name))
+        if (neverCompared(column.name) || (reached && reached->covers(column.name)))
             continue;
         const QVariant* localValue = valueOf(local, column.name);
         const QVariant* remoteValue = valueOf(remote, column.name);
@@ -187,19 +144,21 @@ bool ConflictResolver::nothingToSettle(const SyncConflict& conflict)
     const Table& table = _table(conflict);
     const ColumnValues local = m_applier.sqlValues(table, _local(conflict));
     const ColumnValues remote = m_applier.sqlValues(table, _remote(conflict));
-    if (!_diff(table, local, remote).empty())
-        return false;
-    const ReachedState reached = reachedState(table.actualTableName(), local, remote);
-    return !reached.state || reached.side != &local;
+    // A state one version alone reached is kept by its rule whichever version is applied here.
+    return _diff(table, local, remote).empty();
 }
 
 void ConflictResolver::resolve(const AppSession& session, const SyncConflict& conflict, const QSet<QString>& keepLocal)
 {
     // Both rows are kept here and elsewhere: what settles the breach is a change of one of them.
-    if (decodedObject(conflict.localPayload).contains(keptRowKey))
-        throw BusinessException(tr(QStringLiteral("Les deux sessions sont gardées sur chaque poste, avec l'argent de chacune : "
-                                                  "clôturez l'une d'elles à la caisse et ce conflit se règle de lui-même. "
-                                                  "« Vu » le retire de la liste.")));
+    if (const nlohmann::ordered_json kept = decodedObject(conflict.localPayload); kept.contains(keptRowKey)) {
+        const QString rows = _table(conflict).actualTableName();
+        throw BusinessException(tr(QStringLiteral("Les deux fiches « {a} » sont gardées sur chaque poste, chacune avec ce qui "
+                                                  "s'y rattache : {b} Ce conflit se règle alors de lui-même ; « Vu » le retire "
+                                                  "de la liste."),
+                                   { { QStringLiteral("a"), tr(tableLabel(rows).value_or(entityLabel(conflict.entityType))) },
+                                     { QStringLiteral("b"), jsonText(kept, "_error").value_or(QString()).trimmed() } }));
+    }
     Table& table = _table(conflict);
     const ColumnValues local = m_applier.sqlValues(table, _local(conflict));
     const ColumnValues remote = m_applier.sqlValues(table, _remote(conflict));
@@ -210,7 +169,7 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
     const QString status = resolutionStatus(diffs, keepLocal);
 
     const QString name = table.actualTableName();
-    const ReachedState reached = reachedState(name, local, remote);
+    const std::optional<ReachedState> reached = m_applier.rules().reachedState(name, local, remote);
     // A refused unique key: this computer's version is the row holding the key.
     const QString holderId = holderOf(conflict);
     const QString rowId = holderId.isEmpty() ? conflict.entityId : holderId;
@@ -219,15 +178,16 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
         const bool absent = m_database.customSelect(QStringLiteral("SELECT \"id\"") + byId, { rowId }).empty();
         if (absent && !isApplierConflict(conflict))
             throw BusinessException(tr("La fiche a été supprimée entre-temps."));
-        // What one computer closed stays closed, whatever else is kept: its closing values, where
-        // the row here holds others (the other computer's version applied over it).
-        if (!absent && reached.state) {
+        // What one version alone reached stays, whatever else is kept: its values, where the row
+        // here holds others (the other computer's version applied over it) or where the other
+        // computer's version does (this computer's state, sent again to reach it).
+        if (!absent && reached) {
             const SqlRow stored = m_database.customSelect(QStringLiteral("SELECT *") + byId, { rowId }).front();
-            for (const char* column : reached.state->columns) {
-                const QString columnName = QString::fromLatin1(column);
-                const QVariant* value = valueOf(*reached.side, columnName);
-                if (value && stored.contains(columnName) && stored.value(columnName) != *value)
-                    chosen.emplace_back(columnName, *value);
+            for (const auto& [column, value] : reached->values) {
+                const QVariant* theirs = valueOf(remote, column);
+                const bool differsThere = reached->here && (!theirs || *theirs != value);
+                if (stored.contains(column) && (stored.value(column) != value || differsThere))
+                    chosen.emplace_back(column, value);
             }
         }
         if (absent) {
@@ -245,30 +205,19 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
             params.append(remoteVersionOf(conflict));
             params.append(m_clock.now());
             params.append(rowId);
-            // A ledger row whose chosen fields move it to another document (a cash movement to
-            // another session) leaves the one it counted in: both are recounted.
-            LedgerTotalsToRecount totals;
-            const SqlRows storedRow = m_database.customSelect(QStringLiteral("SELECT *") + byId, { rowId });
-            ColumnValues before;
-            for (const TableColumn& column : table.columns())
-                before.emplace_back(column.name, storedRow.front().value(column.name));
-            totals.note(name, rowId, before);
-            try {
-                m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET %2, version = MAX(version, ?) + 1, updated_at = ?, "
-                                                          "sync_status = 'pending' WHERE id = ?")
-                                               .arg(name, assignments.join(QStringLiteral(", "))),
-                                           params);
-            } catch (const DatabaseError& error) {
-                refuseChoice(table, chosen, rowId, error);
-            }
-            // The totals the row holds are recounted from their ledgers here, as a pull recounts
-            // them, so that this computer shows what the others will once they receive the row.
-            const SqlRows chosenRow = m_database.customSelect(QStringLiteral("SELECT *") + byId, { rowId });
-            ColumnValues written;
-            for (const TableColumn& column : table.columns())
-                written.emplace_back(column.name, chosenRow.front().value(column.name));
-            totals.note(name, rowId, written);
-            totals.recount(m_database);
+            // The totals the row counts in, before and after, are recounted from their ledgers here,
+            // as a pull recounts them, so that this computer shows what the others will once they
+            // receive the row.
+            m_applier.rules().writeChoice(table, rowId, [&] {
+                try {
+                    m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET %2, version = MAX(version, ?) + 1, updated_at = ?, "
+                                                              "sync_status = 'pending' WHERE id = ?")
+                                                   .arg(name, assignments.join(QStringLiteral(", "))),
+                                               params);
+                } catch (const DatabaseError& error) {
+                    refuseChoice(table, chosen, rowId, error);
+                }
+            });
             const SqlRows rows = m_database.customSelect(QStringLiteral("SELECT *") + byId, { rowId });
             m_queue.enqueue(session.deviceId, rowId, conflict.entityType, SyncOperation::update,
                             rowPayload(table, rows.front()));

@@ -46,9 +46,9 @@ public:
     // the entity type names no synchronised table; ValidationException when a payload value
     // cannot take its column's type.
     std::vector<FieldDiff> diff(const SyncConflict& conflict);
-    // Whether the two versions leave a person nothing to settle: no differing field, and no state
-    // that this computer's version alone reached (a session closed here) and that taking the other
-    // computer's version would undo. The refusals of diff apply.
+    // Whether the two versions leave a person nothing to settle: no differing field. A state that
+    // one version alone reached (a session closed here) is no field to settle: its rule keeps it
+    // whichever version is applied (rules/closed_sessions.h). The refusals of diff apply.
     bool nothingToSettle(const SyncConflict& conflict);
 
     // Keeps this computer's value for the columns of `keepLocal` and the other computer's for

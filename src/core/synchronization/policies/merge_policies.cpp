@@ -5,7 +5,7 @@ const std::vector<const char*>& mergeRuleNames()
     using namespace merge_rules;
     static const std::vector<const char*> names { keyMerges,    openOrderMerge,     ledgerTotals,  returnTakeBack,
                                                   billTakeBack, completionTakeBack, kitchenSends, oneTimeChange,
-                                                  bookingClashes, openWorkOrders };
+                                                  bookingClashes, openWorkOrders, closedSessions };
     return names;
 }
 
@@ -158,6 +158,9 @@ const std::vector<ChangePolicy>& changePolicies()
         { "salon_appointment", keptWithNotice, merge_rules::bookingClashes,
           "one staff member booked for one slot on two computers: both appointments stay, a notice names them and the later "
           "one to move" },
+        { "cash_session_close", mergedByRule, merge_rules::closedSessions,
+          "a session closed on its till stays closed with the figures of its close on every computer, whichever version "
+          "a person keeps; a movement that reaches it after its close stays beside it, out of its figures, and is told" },
         { "work_order_opening", keptWithNotice, merge_rules::openWorkOrders,
           "one vehicle received on two computers apart: both orders stay, with a notice to deliver or cancel the "
           "duplicate; their parts, deposits, quote and tasks cannot be joined without invoicing the job twice" },

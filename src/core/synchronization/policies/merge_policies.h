@@ -46,6 +46,7 @@ inline constexpr char kitchenSends[] = "KitchenSends";
 inline constexpr char oneTimeChange[] = "OneTimeChange";
 inline constexpr char bookingClashes[] = "BookingClashes";
 inline constexpr char openWorkOrders[] = "OpenWorkOrders";
+inline constexpr char closedSessions[] = "closed_sessions";
 } // namespace merge_rules
 
 // Every rule name above.

@@ -18,6 +18,9 @@
 //   takesRefusedCopy   a push the account refused that stays a conflict to offer, whose copy the
 //                   rule still takes its own way (takeAccountCopy);
 //   settlesDifference  two values of a column that are no difference for a person to choose;
+//   reachedState    a state one version alone reached that no choice undoes (its columns are
+//                   no choice, and the version that reached it keeps them);
+//   afterChoice     once a person's choice rewrote a row, in the choice's transaction;
 //   finishPull      once the last page of a pull is written, in a transaction of its own.
 //
 // A rule keeps what it learns of one row between its beforeWrite and its afterWrite, and of one
@@ -33,6 +36,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -62,6 +66,16 @@ struct PulledRow {
     const ColumnValues* changed = nullptr;   // after an update: the columns it wrote
     bool versionsDecide = true;              // false: written whatever the versions say
     std::optional<PulledRuleBreach> kept = {};  // a rule's breach, recorded beside the written row
+};
+
+// A state that one of two versions of a row alone reached and that no choice undoes (a session
+// closed on one computer): the columns it covers, the reaching version's values of them, and
+// whether that version is this computer's.
+struct ReachedState {
+    QStringList columns;
+    ColumnValues values;
+    bool here = false;
+    bool covers(const QString& column) const { return columns.contains(column); }
 };
 
 enum class RowStep {
@@ -104,6 +118,14 @@ public:
     {
         return false;
     }
+    virtual std::optional<ReachedState> reachedState(const QString& /*table*/, const ColumnValues& /*local*/,
+                                                     const ColumnValues& /*remote*/) const
+    {
+        return std::nullopt;
+    }
+    // `before`: the row as it was (none for a row the choice wrote anew); `after`: as the choice
+    // and its recount left it.
+    virtual void afterChoice(const Table&, const SqlRow* /*before*/, const SqlRow& /*after*/) {}
     virtual void finishPull(const QDateTime& /*now*/) {}
 };
 
