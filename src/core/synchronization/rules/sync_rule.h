@@ -21,6 +21,9 @@
 //   reachedState    a state one version alone reached that no choice undoes (its columns are
 //                   no choice, and the version that reached it keeps them);
 //   afterChoice     once a person's choice rewrote a row, in the choice's transaction;
+//   startBatch, endsBatchBefore
+//                   the push's batches: a queued change the batch read so far may not carry
+//                   with it starts the next batch;
 //   finishPull      once the last page of a pull is written, in a transaction of its own.
 //
 // A rule keeps what it learns of one row between its beforeWrite and its afterWrite, and of one
@@ -126,6 +129,10 @@ public:
     // `before`: the row as it was (none for a row the choice wrote anew); `after`: as the choice
     // and its recount left it.
     virtual void afterChoice(const Table&, const SqlRow* /*before*/, const SqlRow& /*after*/) {}
+    virtual void startBatch() {}
+    // Whether the queued change of `entityId` waits for the next batch, given the changes this
+    // batch took since startBatch (each one the rule was asked about and did not hold back).
+    virtual bool endsBatchBefore(const QString& /*entityType*/, const QString& /*entityId*/) { return false; }
     virtual void finishPull(const QDateTime& /*now*/) {}
 };
 

@@ -293,6 +293,21 @@ void SyncRules::writeChoice(const Table& table, const QString& rowId, const std:
         rule->afterChoice(table, before.empty() ? nullptr : &before.front(), recounted.front());
 }
 
+void SyncRules::startBatch()
+{
+    for (const auto& rule : m_rules)
+        rule->startBatch();
+}
+
+bool SyncRules::endsBatchBefore(const QString& entityType, const QString& entityId)
+{
+    for (const auto& rule : m_rules) {
+        if (rule->endsBatchBefore(entityType, entityId))
+            return true;
+    }
+    return false;
+}
+
 void SyncRules::finishPull(const QDateTime& now)
 {
     for (const auto& rule : m_rules)

@@ -41,6 +41,10 @@ public:
     // recounted from their ledgers here, as a pull recounts them (a cash movement moved to another
     // session leaves the one it counted in), then every rule sees the row as it was and as it is.
     void writeChoice(const Table& table, const QString& rowId, const std::function<void()>& write);
+    // The push's batches: startBatch before the first queued change of a batch, then, for each
+    // queued change in order, whether it starts the next batch instead (a rule holds it back).
+    void startBatch();
+    bool endsBatchBefore(const QString& entityType, const QString& entityId);
     void finishPull(const QDateTime& now);
 
     // The rules' names, in their order.
