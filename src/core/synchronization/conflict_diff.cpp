@@ -12,7 +12,6 @@
 #include <QLocale>
 #include <QSet>
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -33,40 +32,12 @@ nlohmann::ordered_json decodedObject(const QString& text)
     return json.is_object() ? json : nlohmann::ordered_json::object();
 }
 
-const std::vector<FinalState>& finalStates()
-{
-    static const std::vector<FinalState> states {
-        { "cash_sessions", "status", "closed", { "status", "closed_at", "counted_balance", "difference" } },
-    };
-    return states;
-}
-
 } // namespace
 
-bool ReachedState::covers(const QString& column) const
-{
-    return state && std::any_of(state->columns.begin(), state->columns.end(),
-                                [&](const char* name) { return column == QLatin1String(name); });
-}
-
-ReachedState reachedState(const QString& table, const ColumnValues& local, const ColumnValues& remote)
-{
-    for (const FinalState& state : finalStates()) {
-        if (table != QLatin1String(state.table))
-            continue;
-        const auto reached = [&](const ColumnValues& side) {
-            const QVariant* value = valueOf(side, QString::fromLatin1(state.column));
-            return value && value->toString() == QLatin1String(state.value);
-        };
-        if (reached(local) != reached(remote))
-            return { &state, reached(local) ? &local : &remote };
-    }
-    return {};
-}
-
-ConflictDiff::ConflictDiff(SyncedTables& tables, SettlesDifference settles)
+ConflictDiff::ConflictDiff(SyncedTables& tables, SettlesDifference settles, ReachesState reaches)
     : m_tables(tables)
     , m_settles(std::move(settles))
+    , m_reaches(std::move(reaches))
 {
 }
 
@@ -78,10 +49,11 @@ std::vector<FieldDiff> ConflictDiff::diff(const SyncConflict& conflict) const
 
 std::vector<FieldDiff> ConflictDiff::diff(const Table& table, const ColumnValues& local, const ColumnValues& remote) const
 {
-    const ReachedState reached = reachedState(table.actualTableName(), local, remote);
+    // A state one version alone reached (a session closed on one computer) is no choice.
+    const std::optional<ReachedState> reached = m_reaches(table.actualTableName(), local, remote);
     std::vector<FieldDiff> diffs;
     for (const TableColumn& column : table.columns()) {
-        if (neverCompared(column.name) || reached.covers(column.name))
+        if (neverCompared(column.name) || (reached && reached->covers(column.name)))
             continue;
         const QVariant* localValue = valueOf(local, column.name);
         const QVariant* remoteValue = valueOf(remote, column.name);
@@ -109,10 +81,7 @@ bool ConflictDiff::nothingToSettle(const SyncConflict& conflict) const
     const Table& rows = table(conflict);
     const ColumnValues here = m_tables.sqlValues(rows, local(conflict));
     const ColumnValues there = m_tables.sqlValues(rows, remote(conflict));
-    if (!diff(rows, here, there).empty())
-        return false;
-    const ReachedState reached = reachedState(rows.actualTableName(), here, there);
-    return !reached.state || reached.side != &here;
+    return diff(rows, here, there).empty();
 }
 
 Table& ConflictDiff::table(const SyncConflict& conflict) const

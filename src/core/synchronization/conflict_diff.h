@@ -20,11 +20,13 @@
 #include "core/synchronization/field_diff.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class SyncedTables;
@@ -32,24 +34,15 @@ class Table;
 struct SyncConflict;
 struct TableColumn;
 
-// A state that a computer reached and that no choice undoes: a session closed on one computer
-// stays closed with the count it was closed with, whichever side the person keeps for the rest.
-// Its columns are no choice while one side alone reached it.
-struct FinalState {
-    const char* table;
-    const char* column;
-    const char* value;
-    std::vector<const char*> columns;
-};
-
-// The state of a table that one side alone reached, with that side's values; none otherwise.
+// A state that one of two versions of a row alone reached and that no choice undoes (a session
+// closed on one computer): the columns it covers, the reaching version's values of them, and
+// whether that version is this computer's. The rules say which (SyncRule::reachedState).
 struct ReachedState {
-    const FinalState* state = nullptr;
-    const ColumnValues* side = nullptr;
-    bool covers(const QString& column) const;
+    QStringList columns;
+    ColumnValues values;
+    bool here = false;
+    bool covers(const QString& column) const { return columns.contains(column); }
 };
-
-ReachedState reachedState(const QString& table, const ColumnValues& local, const ColumnValues& remote);
 
 class ConflictDiff final
 {
@@ -58,8 +51,11 @@ public:
     // of one ledger, which the recount settles on every computer): the rules' answer.
     using SettlesDifference =
         std::function<bool(const QString& table, const QString& column, const QString& local, const QString& remote)>;
+    // The state one version alone reached, whose columns are no choice: the rules' answer.
+    using ReachesState =
+        std::function<std::optional<ReachedState>(const QString& table, const ColumnValues& local, const ColumnValues& remote)>;
 
-    ConflictDiff(SyncedTables& tables, SettlesDifference settles);
+    ConflictDiff(SyncedTables& tables, SettlesDifference settles, ReachesState reaches);
 
     // The differing fields in the table's column order, compared by their display texts, so
     // two values that display alike (1 and true in a boolean column, two date-times of the same
@@ -70,9 +66,9 @@ public:
     std::vector<FieldDiff> diff(const SyncConflict& conflict) const;
     // The same, of two versions read in stored forms.
     std::vector<FieldDiff> diff(const Table& table, const ColumnValues& local, const ColumnValues& remote) const;
-    // Whether the two versions leave a person nothing to settle: no differing field, and no state
-    // that this computer's version alone reached (a session closed here) and that taking the other
-    // computer's version would undo. The refusals of diff apply.
+    // Whether the two versions leave a person nothing to settle: no differing field (a state one
+    // version alone reached is kept by its rule whichever version is applied). The refusals of
+    // diff apply.
     bool nothingToSettle(const SyncConflict& conflict) const;
 
     // The conflict's table; BusinessException "Type de fiche inconnu : résolution manuelle
@@ -95,4 +91,5 @@ public:
 private:
     SyncedTables& m_tables;
     SettlesDifference m_settles;
+    ReachesState m_reaches;
 };

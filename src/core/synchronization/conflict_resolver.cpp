@@ -133,10 +133,14 @@ QString ConflictResolver::seenRefusal()
 void ConflictResolver::resolve(const AppSession& session, const SyncConflict& conflict, const QSet<QString>& keepLocal)
 {
     // Both rows are kept here and elsewhere: what settles the breach is a change of one of them.
-    if (decodedObject(conflict.localPayload).contains(keptRowKey))
-        throw BusinessException(tr(QStringLiteral("Les deux sessions sont gardées sur chaque poste, avec l'argent de chacune : "
-                                                  "clôturez l'une d'elles à la caisse et ce conflit se règle de lui-même. "
-                                                  "« Vu » le retire de la liste.")));
+    if (const nlohmann::ordered_json kept = decodedObject(conflict.localPayload); kept.contains(keptRowKey)) {
+        const QString rows = m_applier.rules().diff().table(conflict).actualTableName();
+        throw BusinessException(tr(QStringLiteral("Les deux fiches « {a} » sont gardées sur chaque poste, chacune avec ce qui "
+                                                  "s'y rattache : {b} Ce conflit se règle alors de lui-même ; « Vu » le retire "
+                                                  "de la liste."),
+                                   { { QStringLiteral("a"), tr(tableLabel(rows).value_or(entityLabel(conflict.entityType))) },
+                                     { QStringLiteral("b"), jsonText(kept, "_error").value_or(QString()).trimmed() } }));
+    }
     const ConflictDiff& versions = m_applier.rules().diff();
     Table& table = versions.table(conflict);
     const ColumnValues local = m_applier.sqlValues(table, ConflictDiff::local(conflict));
@@ -148,7 +152,7 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
     const QString status = resolutionStatus(diffs, keepLocal);
 
     const QString name = table.actualTableName();
-    const ReachedState reached = reachedState(name, local, remote);
+    const std::optional<ReachedState> reached = m_applier.rules().reachedState(name, local, remote);
     // A refused unique key: this computer's version is the row holding the key.
     const QString holderId = holderOf(conflict);
     const QString rowId = holderId.isEmpty() ? conflict.entityId : holderId;
@@ -157,15 +161,16 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
         const bool absent = m_database.customSelect(QStringLiteral("SELECT \"id\"") + byId, { rowId }).empty();
         if (absent && !isApplierConflict(conflict))
             throw BusinessException(tr("La fiche a été supprimée entre-temps."));
-        // What one computer closed stays closed, whatever else is kept: its closing values, where
-        // the row here holds others (the other computer's version applied over it).
-        if (!absent && reached.state) {
+        // What one version alone reached stays, whatever else is kept: its values, where the row
+        // here holds others (the other computer's version applied over it) or where the other
+        // computer's version does (this computer's state, sent again to reach it).
+        if (!absent && reached) {
             const SqlRow stored = m_database.customSelect(QStringLiteral("SELECT *") + byId, { rowId }).front();
-            for (const char* column : reached.state->columns) {
-                const QString columnName = QString::fromLatin1(column);
-                const QVariant* value = valueOf(*reached.side, columnName);
-                if (value && stored.contains(columnName) && stored.value(columnName) != *value)
-                    chosen.emplace_back(columnName, *value);
+            for (const auto& [column, value] : reached->values) {
+                const QVariant* theirs = valueOf(remote, column);
+                const bool differsThere = reached->here && (!theirs || *theirs != value);
+                if (stored.contains(column) && (stored.value(column) != value || differsThere))
+                    chosen.emplace_back(column, value);
             }
         }
         if (absent) {
@@ -183,30 +188,19 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
             params.append(remoteVersionOf(conflict));
             params.append(m_clock.now());
             params.append(rowId);
-            // A ledger row whose chosen fields move it to another document (a cash movement to
-            // another session) leaves the one it counted in: both are recounted.
-            LedgerTotalsToRecount totals;
-            const SqlRows storedRow = m_database.customSelect(QStringLiteral("SELECT *") + byId, { rowId });
-            ColumnValues before;
-            for (const TableColumn& column : table.columns())
-                before.emplace_back(column.name, storedRow.front().value(column.name));
-            totals.note(name, rowId, before);
-            try {
-                m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET %2, version = MAX(version, ?) + 1, updated_at = ?, "
-                                                          "sync_status = 'pending' WHERE id = ?")
-                                               .arg(name, assignments.join(QStringLiteral(", "))),
-                                           params);
-            } catch (const DatabaseError& error) {
-                refuseChoice(conflict, table, chosen, keepLocal, rowId, error);
-            }
-            // The totals the row holds are recounted from their ledgers here, as a pull recounts
-            // them, so that this computer shows what the others will once they receive the row.
-            const SqlRows chosenRow = m_database.customSelect(QStringLiteral("SELECT *") + byId, { rowId });
-            ColumnValues written;
-            for (const TableColumn& column : table.columns())
-                written.emplace_back(column.name, chosenRow.front().value(column.name));
-            totals.note(name, rowId, written);
-            totals.recount(m_database);
+            // The totals the row counts in, before and after, are recounted from their ledgers here,
+            // as a pull recounts them, so that this computer shows what the others will once they
+            // receive the row.
+            m_applier.rules().writeChoice(table, rowId, [&] {
+                try {
+                    m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET %2, version = MAX(version, ?) + 1, updated_at = ?, "
+                                                              "sync_status = 'pending' WHERE id = ?")
+                                                   .arg(name, assignments.join(QStringLiteral(", "))),
+                                               params);
+                } catch (const DatabaseError& error) {
+                    refuseChoice(conflict, table, chosen, keepLocal, rowId, error);
+                }
+            });
             const SqlRows rows = m_database.customSelect(QStringLiteral("SELECT *") + byId, { rowId });
             m_queue.enqueue(session.deviceId, rowId, conflict.entityType, SyncOperation::update,
                             rowPayload(table, rows.front()));

@@ -31,12 +31,9 @@
 //       A refusal that stays a conflict may still have its copy taken by a rule (a one-time
 //       row this computer has not changed since: taken whole, its date and number being the
 //       other computer's), the conflict kept to compare.
-//   (5) A batch carries at most one change of a row whose id every computer derives alike (a
-//       one-time change's rows): the account may hold that row as another computer made it, and
-//       a later change made here is sent only once the earlier one's verdict is known, on top of
-//       the account's copy (rules/one_time_rows.h), never with this computer's own circumstances
-//       that the other computers could not take. The batch ends before that change, which leads
-//       the next.
+//   (5) A batch ends before a queued change that a rule of the registry holds back, which leads
+//       the next batch: a batch carries at most one change of a row whose id every computer
+//       derives alike (rules/one_time_rows.h).
 //   (6) One disagreement, one conflict: a row refused while a conflict of it is open updates that
 //       conflict (conflict_records.h), and so does the refusal of its server copy here.
 
@@ -115,15 +112,13 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
     std::vector<QueuedChange> batch;
     batch.reserve(rows.size());
     nlohmann::ordered_json operations = nlohmann::ordered_json::array();
-    QSet<QString> derivedRows;  // the rows of derived ids this batch sends, by entity
+    // Invariant (5): a change a rule holds back (a second change of a derived row) waits for the
+    // next batch, which it leads.
+    SyncRules& rules = m_applier->rules();
+    rules.startBatch();
     for (const SqlRow& row : rows) {
-        // Invariant (5): a second change of a derived row waits for the next batch.
-        if (const QString entityId = row.at(2).toString(); isDerivedId(entityId)) {
-            const QString entity = row.at(1).toString() + u'/' + entityId;
-            if (derivedRows.contains(entity))
-                break;
-            derivedRows.insert(entity);
-        }
+        if (rules.endsBatchBefore(row.at(1).toString(), row.at(2).toString()) && !batch.empty())
+            break;
         after = { row.at(5).toDouble(), row.at(6).toLongLong() };
         QueuedChange change { row.at(0).toString(), row.at(1).toString(), row.at(2).toString(), row.at(4).toString(), {} };
         nlohmann::ordered_json payload = nlohmann::ordered_json::parse(change.payloadText.toStdString(), nullptr, false);

@@ -220,13 +220,14 @@ TEST_F(KeyMergesTest, TwoSessionsOfOneCashierStayWithTheirCashUntilOneIsClosedOn
         ASSERT_EQ(open.size(), 1u);
         EXPECT_EQ(QString::fromStdString(nlohmann::json::parse(open.front().localPayload.toStdString()).value("_error", "")),
                   reason);
-        // « Comparer » says how it settles, and leaves the conflict open.
+        // « Comparer » says what is kept and how it settles, and leaves the conflict open.
         try {
             ConflictResolver(*database).resolve(database == m_database.get() ? m_a : m_b, open.front(), {});
             ADD_FAILURE() << "a kept session settled through the resolver";
         } catch (const BusinessException& refusal) {
-            EXPECT_TRUE(refusal.message().contains(QStringLiteral("clôturez l'une d'elles à la caisse")))
+            EXPECT_TRUE(refusal.message().startsWith(QStringLiteral("Les deux fiches « Session de caisse » sont gardées")))
                 << refusal.message().toStdString();
+            EXPECT_TRUE(refusal.message().contains(reason)) << refusal.message().toStdString();
         }
         EXPECT_EQ(openConflictCount(*database), 1);
     }

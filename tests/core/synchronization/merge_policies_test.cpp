@@ -14,6 +14,7 @@
 #include "core/synchronization/rules/key_merges.h"
 #include "core/synchronization/rules/ledger_totals.h"
 #include "core/synchronization/rules/sync_rules.h"
+#include "core/synchronization/synced_tables.h"
 #include "core/utils/ids.h"
 
 #include <algorithm>
@@ -83,7 +84,8 @@ protected:
     void SetUp() override
     {
         SyncFixture::SetUp();
-        const SyncRules rules(*m_database, SystemClock());
+        SyncedTables tables(*m_database);
+        const SyncRules rules(*m_database, tables, SystemClock());
         for (const char* name : rules.names())
             EXPECT_TRUE(m_ruleNames.insert(name).second) << name << ": two rules of one name";
     }

@@ -192,6 +192,9 @@ const std::vector<RulePolicy>& rulePolicies()
         { "received_products", "a transfer's line booked in on two computers into two products", decidedByRule,
           "the account's copy of the movement stands: the goods are moved into the account's product, in once, and "
           "the product left empty is the person's to merge or rename" },
+        { "closed_sessions", "a cash session closed on its till", decidedByRule,
+          "a session closed on its till stays closed with the figures of its close on every computer, whichever version "
+          "a person keeps; a movement that reaches it after its close stays beside it, out of its figures, and is told" },
         { "service_rules", "cash_sessions: one open session per cashier and register", keptAsConflict,
           "a second open session made apart is written all the same, since both hold money taken at a till, and is a "
           "conflict until a person closes one of the two, which closes it on every computer" },

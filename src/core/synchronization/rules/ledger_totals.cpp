@@ -21,20 +21,20 @@ std::vector<LedgerTotal> declarations()
 {
     std::vector<LedgerTotal> totals;
 
+    // Only while the session is open: a closed session keeps the figures of its close, what its
+    // till counted, on every computer (closed_sessions.h). Its difference is written by the close
+    // and kept with it.
     totals.push_back({
         .table = QStringLiteral("cash_sessions"),
         .columns = { QStringLiteral("expected_balance"), QStringLiteral("difference") },
         .ledgers = { { QStringLiteral("cash_transactions"), QStringLiteral("cash_session_id") } },
         .recount = { QStringLiteral(
-            "UPDATE cash_sessions SET expected_balance = t.expected, "
-            "difference = CASE WHEN cash_sessions.counted_balance IS NULL THEN cash_sessions.difference "
-            "ELSE cash_sessions.counted_balance - t.expected END "
+            "UPDATE cash_sessions SET expected_balance = t.expected "
             "FROM (SELECT s.opening_balance + (SELECT COALESCE(SUM(CASE WHEN x.transaction_type = 'in' THEN x.amount "
             "ELSE -x.amount END), 0) FROM cash_transactions x WHERE x.cash_session_id = s.id) AS expected "
             "FROM cash_sessions s WHERE s.id = ?1) AS t "
-            "WHERE cash_sessions.id = ?1 AND (cash_sessions.expected_balance IS NOT t.expected "
-            "OR (cash_sessions.counted_balance IS NOT NULL "
-            "AND cash_sessions.difference IS NOT cash_sessions.counted_balance - t.expected))") },
+            "WHERE cash_sessions.id = ?1 AND cash_sessions.status <> 'closed' "
+            "AND cash_sessions.expected_balance IS NOT t.expected") },
     });
 
     // Only a sale still open follows its balance; a cancelled one keeps what its cancellation wrote.

@@ -8,8 +8,10 @@
 // never sent as truth and never offered as a conflict (ConflictResolver leaves these columns out).
 //
 // The declarations (ledger_totals.cpp), one place for every such column:
-//   cash_sessions.expected_balance  opening float + cash_transactions in − out; `difference`
-//                                   follows it once the session is counted;
+//   cash_sessions.expected_balance  opening float + cash_transactions in − out, while the session
+//                                   is open; a closed session keeps the figures of its close, its
+//                                   expected cash and the `difference` its count left, whatever
+//                                   reaches it afterwards (closed_sessions.h);
 //   sales.paid_amount               sum of the money received (sale_payments above 0; a refund
 //                                   is a link below 0 and leaves what was paid);
 //   sales.balance_due, status       total − paid − what returns credited, never below 0, for a

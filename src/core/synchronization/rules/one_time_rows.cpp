@@ -99,6 +99,17 @@ bool OneTimeRows::madeTwice(SyncedTables& tables, const QString& entityType, con
     return true;
 }
 
+bool OneTimeRows::endsBatchBefore(const QString& entityType, const QString& entityId)
+{
+    if (!isDerivedId(entityId))
+        return false;
+    const QString entity = entityType + u'/' + entityId;
+    if (m_inBatch.contains(entity))
+        return true;
+    m_inBatch.insert(entity);
+    return false;
+}
+
 const std::vector<UniqueKey>& OneTimeRows::uniqueKeys(const QString& table)
 {
     auto found = m_keys.find(table);

@@ -24,7 +24,7 @@
 // two computers met) keeps that change on top of the copy: the copy's values where this
 // computer's row still holds what it pushed, its own where it changed them since, sent again as
 // one change above both versions in place of those still waiting. The push never sends a later
-// change of such a row in the batch that carries an earlier one (sync_service_push.cpp), so the
+// change of such a row in the batch that carries an earlier one (endsBatchBefore), so the
 // account never holds this computer's own circumstances, which the others could not take: a
 // validated row changes no date once written. An earlier version refused by an account's copy
 // that the row here has become since (cancelled on both) settles alike: the copy stands whole.
@@ -33,6 +33,7 @@
 #include "core/synchronization/rules/sync_rule.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -68,6 +69,12 @@ public:
     // this computer sent its own): the conflict stays to compare, and the copy is taken whole
     // all the same, as the applier could not write it over a validated row whose date differs.
     bool takesRefusedCopy(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed) const override;
+    // A batch of the push carries at most one change of a row under a derived id: the account may
+    // hold that row as another computer made it, so a later change made here is sent only once
+    // the earlier one's verdict is known, on top of the account's copy, never with this
+    // computer's own circumstances that the other computers could not take.
+    void startBatch() override { m_inBatch.clear(); }
+    bool endsBatchBefore(const QString& entityType, const QString& entityId) override;
 
     // Whether a change of `entityId` refused by the account is that same row (made, or changed by
     // the same step of one change, on both): `pushed` (the queued payload) and `server` (the
@@ -86,4 +93,5 @@ private:
     AppDatabase& m_database;
     const ConflictDiff& m_diff;
     QHash<QString, std::vector<UniqueKey>> m_keys;  // per table, read from the schema once
+    QSet<QString> m_inBatch;                         // the derived rows the push's batch carries, by entity
 };

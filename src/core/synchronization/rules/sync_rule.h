@@ -18,6 +18,12 @@
 //   takesRefusedCopy   a push the account refused that stays a conflict to offer, whose copy the
 //                   rule still takes its own way (takeAccountCopy);
 //   settlesDifference  two values of a column that are no difference for a person to choose;
+//   reachedState    a state one version alone reached that no choice undoes (its columns are
+//                   no choice, and the version that reached it keeps them);
+//   afterChoice     once a person's choice rewrote a row, in the choice's transaction;
+//   startBatch, endsBatchBefore
+//                   the push's batches: a queued change the batch read so far may not carry
+//                   with it starts the next batch;
 //   finishPull      once the last page of a pull is written, in a transaction of its own.
 //
 // A rule reads tables and payloads through the applier's lookup (synced_tables.h), which the page
@@ -29,6 +35,7 @@
 // row and preparePage for every page, so what it keeps never outlives them.
 
 #include "core/database/sql_value.h"
+#include "core/synchronization/conflict_diff.h"
 #include "core/synchronization/remote_change.h"
 #include "core/synchronization/rules/ledger_totals.h"
 #include "core/synchronization/rules/pulled_documents.h"
@@ -37,6 +44,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -108,6 +116,18 @@ public:
     {
         return false;
     }
+    virtual std::optional<ReachedState> reachedState(const QString& /*table*/, const ColumnValues& /*local*/,
+                                                     const ColumnValues& /*remote*/) const
+    {
+        return std::nullopt;
+    }
+    // `before`: the row as it was (none for a row the choice wrote anew); `after`: as the choice
+    // and its recount left it.
+    virtual void afterChoice(const Table&, const SqlRow* /*before*/, const SqlRow& /*after*/) {}
+    virtual void startBatch() {}
+    // Whether the queued change of `entityId` waits for the next batch, given the changes this
+    // batch took since startBatch (each one the rule was asked about and did not hold back).
+    virtual bool endsBatchBefore(const QString& /*entityType*/, const QString& /*entityId*/) { return false; }
     virtual void finishPull(const QDateTime& /*now*/) {}
 };
 

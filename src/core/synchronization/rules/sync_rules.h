@@ -11,7 +11,9 @@
 
 #include <QHash>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class SyncRules final
@@ -35,6 +37,17 @@ public:
     // applier writes it).
     SyncRule* takesRefusedCopy(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed) const;
     bool settlesDifference(const QString& table, const QString& column, const QString& local, const QString& remote) const;
+    // The state one version alone reached (the first rule that names one), or none.
+    std::optional<ReachedState> reachedState(const QString& table, const ColumnValues& local, const ColumnValues& remote) const;
+    // A person's choice of the row `rowId` of `table`, written by `write` in the caller's
+    // transaction: the stored totals the row counted in before it and counts in after it are
+    // recounted from their ledgers here, as a pull recounts them (a cash movement moved to another
+    // session leaves the one it counted in), then every rule sees the row as it was and as it is.
+    void writeChoice(const Table& table, const QString& rowId, const std::function<void()>& write);
+    // The push's batches: startBatch before the first queued change of a batch, then, for each
+    // queued change in order, whether it starts the next batch instead (a rule holds it back).
+    void startBatch();
+    bool endsBatchBefore(const QString& entityType, const QString& entityId);
     void finishPull(const QDateTime& now);
 
     // The rules' names, in their order.
@@ -49,6 +62,7 @@ private:
     // The rules whose row hooks concern the table, in order; worked out once per table.
     const std::vector<SyncRule*>& rowRules(const Table& table);
 
+    AppDatabase& m_database;
     std::vector<std::unique_ptr<SyncRule>> m_rules;
     QHash<const Table*, std::vector<SyncRule*>> m_byTable;
 };
