@@ -580,12 +580,22 @@ TEST_P(TradeChangesTest, AStayCheckedOutAtTwoDesksBilledAtTwoTaxesEndsAsOneWhole
         EXPECT_EQ(drawers(database), (std::pair<qint64, qint64>(40000, 25000))) << computer.name << ": each desk took the cash in";
     }
     EXPECT_EQ(toldTwice(yielding()), std::vector<qint64>({ 15000 })) << "the guest paid twice: told";
-    // The desk whose bill yielded is told once what its own bill said.
+    // The desk whose bill yielded is told once what its own bill said: its header's tax and its
+    // line's rate alike.
     for (const Computer& computer : both())
         EXPECT_EQ(integer(*computer.database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE entity_type = 'sale' "
                                                              "AND json_extract(local_payload, '$._error') LIKE 'Facture %'")),
                   computer.database == &yielding() ? 1 : 0)
             << computer.name;
+    const QString told = yielding()
+                             .connection()
+                             .selectValue(QStringLiteral("SELECT json_extract(local_payload, '$._error') FROM sync_conflicts "
+                                                         "WHERE entity_type = 'sale' AND json_extract(local_payload, '$._error') "
+                                                         "LIKE 'Facture %'"))
+                             .toString();
+    EXPECT_TRUE(told.contains(QRegularExpression(QStringLiteral("(poste : |; )Montant de la taxe : ")))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QRegularExpression(QStringLiteral("; Ligne « [^»]+ », Taux de taxe : ")))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("Client : "))) << "the one guest, on both bills: " << told.toStdString();
 }
 
 // The computer set up at 19,25 % and the one that joined (its settings never came over) each check
