@@ -61,3 +61,10 @@ void SyncQueueWriter::enqueueStoredHere(const QString& table, const QString& ent
         m_database.connection().selectValue(QStringLiteral("SELECT id FROM devices WHERE is_current = 1 LIMIT 1")).toString();
     enqueueStored(device, table, entityName, id, operation);
 }
+
+void SyncQueueWriter::supersedeWaiting(const QString& entityName, const QString& id)
+{
+    m_database.customStatement(QStringLiteral("UPDATE sync_queue SET status = 'synced', last_error = NULL WHERE entity_type = ? "
+                                              "AND entity_id = ? AND status IN ('pending', 'failed', 'processing')"),
+                               { entityName, id });
+}

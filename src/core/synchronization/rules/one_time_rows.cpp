@@ -179,12 +179,11 @@ bool OneTimeRows::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy
     m_database.customStatement(QStringLiteral("INSERT OR REPLACE INTO \"%1\" (%2) VALUES (%3)")
                                    .arg(name, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                                params);
+    SyncQueueWriter queue(m_database);
     if (waitingDropped)
-        m_database.customStatement(QStringLiteral("UPDATE sync_queue SET status = 'synced', last_error = NULL WHERE entity_type = ? "
-                                                  "AND entity_id = ? AND status IN ('pending', 'failed', 'processing')"),
-                                   { copy.entityType, entityId });
+        queue.supersedeWaiting(copy.entityType, entityId);
     if (changedHere)
-        SyncQueueWriter(m_database).enqueueStoredHere(name, copy.entityType, entityId, SyncOperation::update);
+        queue.enqueueStoredHere(name, copy.entityType, entityId, SyncOperation::update);
     totals.recount(m_database);
     return true;
 }
