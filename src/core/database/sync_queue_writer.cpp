@@ -64,3 +64,10 @@ void SyncQueueWriter::enqueueStoredHere(const QString& table, const QString& ent
 {
     enqueueStored(currentDeviceId(m_database), table, entityName, id, operation);
 }
+
+void SyncQueueWriter::supersedeWaiting(const QString& entityName, const QString& id)
+{
+    m_database.customStatement(QStringLiteral("UPDATE sync_queue SET status = 'synced', last_error = NULL WHERE entity_type = ? "
+                                              "AND entity_id = ? AND status IN ('pending', 'failed', 'processing')"),
+                               { entityName, id });
+}

@@ -1560,7 +1560,8 @@ TEST_F(MadeTwiceCancelledTwiceTest, TheSalaryExpenseIsCancelledOnceAlikeOnBoth)
 // own cancellation kept on top of it: the expense is cancelled once, alike on both, under the
 // second computer's number and date, with nothing left to settle. When the second's cancellation
 // reached the account first, the first's row is that copy but for circumstances: it takes the
-// copy whole, its own changes dropped, and sends nothing more.
+// copy whole, its own changes dropped, and sends nothing more. The pay went out twice all the
+// same, and the first is told.
 struct CancelledCase {
     const char* name;
     bool cancelledOnBoth;
@@ -1598,6 +1599,15 @@ TEST_P(MadeTwiceThenCancelledTest, TheCancellationStandsOnTheAccountsCopy)
     converge();
     for (const auto& [database, session] : both)
         EXPECT_EQ(database->expenses().findById(expense)->expenseNumber, sent->expenseNumber);
+    // The pay went out twice by transfer: the first, whose payment yields, is told so. What each
+    // computer is told of a payment made twice is closed with « Vu »; nothing else is left.
+    EXPECT_EQ(integer(*m_database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE entity_type = 'payment' AND "
+                                                  "json_extract(local_payload, '$._error') LIKE '%versés ici%deux fois%'")),
+              1);
+    for (const auto& [database, session] : both)
+        for (const SyncConflict& notice : database->syncConflicts().select(
+                 QStringLiteral("resolution_status = 'open' AND entity_type = 'payment' AND local_payload LIKE '%deux fois%'")))
+            SyncLists::markSeen(*database, notice.id, session->user.id, QDateTime::currentDateTime());
     expectCancelledOnceAlike(both, expense);
 }
 

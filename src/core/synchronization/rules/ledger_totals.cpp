@@ -1,5 +1,6 @@
 #include "core/synchronization/rules/ledger_totals.h"
 
+#include "core/constants/payment_references.h"
 #include "core/database/app_database.h"
 #include "core/database/database_error.h"
 #include "core/i18n/translation.h"
@@ -64,7 +65,9 @@ std::vector<LedgerTotal> declarations()
                 "s.status IN ('validated', 'partially_paid', 'paid') AND (EXISTS (SELECT 1 FROM stock_movements m "
                 "WHERE m.reference_type = 'sale' AND m.reference_id = s.id AND m.movement_type = 'sale_cancel') "
                 "OR EXISTS (SELECT 1 FROM sale_payments l JOIN payments r ON r.id = l.payment_id WHERE l.sale_id = s.id "
-                "AND l.amount < 0 AND r.direction = 'out' AND r.transaction_reference = 'REMB ' || s.invoice_number)) AS undone, "
+                "AND l.amount < 0 AND r.direction = 'out' AND r.transaction_reference = '")
+                + QLatin1String(PaymentReferences::saleRefundPrefix)
+                + QStringLiteral("' || s.invoice_number)) AS undone, "
                 "(SELECT COALESCE(SUM(p.amount), 0) FROM sale_payments p WHERE p.sale_id = s.id AND p.amount > 0) AS paid, "
                 "(SELECT COALESCE(SUM(r.credited_amount), 0) FROM sale_returns r WHERE r.sale_id = s.id AND r.deleted_at IS NULL) AS credited "
                 "FROM sales s WHERE s.id = ?1))) AS t "

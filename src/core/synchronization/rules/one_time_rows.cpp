@@ -18,22 +18,19 @@
 
 namespace {
 
-// Whether `column` only says when, where or by whom a row was written (`dateTime`: its type is a
-// date-time). A payment's reference is one: a cancellation's names the document by this
-// computer's own number (« Annulation DEP-… »). A removal is none: the row removed on one
-// computer and live on the other is two events.
-bool isCircumstance(const QString& column, bool dateTime)
-{
-    if (column == QLatin1String("deleted_at"))
-        return false;
-    return dateTime || column.endsWith(QLatin1String("_by")) || column.endsWith(QLatin1String("_number"))
-        || column == QLatin1String("user_id") || column == QLatin1String("cash_session_id")
-        || column == QLatin1String("notes") || column == QLatin1String("transaction_reference");
-}
-
 QString idIn(const nlohmann::ordered_json& payload) { return payloadText(payload, "id"); }
 
 } // namespace
+
+bool isCircumstance(const TableColumn& column, Removal removal)
+{
+    const QString& name = column.name;
+    if (name == QLatin1String("deleted_at"))
+        return removal == Removal::circumstance;
+    return column.type == ColumnType::DateTime || name.endsWith(QLatin1String("_by")) || name.endsWith(QLatin1String("_number"))
+        || name == QLatin1String("user_id") || name == QLatin1String("cash_session_id") || name == QLatin1String("notes")
+        || name == QLatin1String("transaction_reference");
+}
 
 OneTimeRows::OneTimeRows(AppDatabase& database, const ConflictDiff& diff)
     : m_database(database)
@@ -90,7 +87,7 @@ bool OneTimeRows::madeTwice(SyncedTables& tables, const QString& entityType, con
     try {
         for (const FieldDiff& difference : m_diff.diff(conflict)) {
             const TableColumn* column = table->columnBySqlName(difference.column);
-            if (!column || !isCircumstance(column->name, column->type == ColumnType::DateTime))
+            if (!column || !isCircumstance(*column, Removal::event))
                 return false;
         }
     } catch (const std::exception&) {
@@ -194,12 +191,11 @@ bool OneTimeRows::takeAccountCopy(SyncedTables& tables, const RemoteChange& copy
     m_database.customStatement(QStringLiteral("INSERT OR REPLACE INTO \"%1\" (%2) VALUES (%3)")
                                    .arg(name, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                                params);
+    SyncQueueWriter queue(m_database);
     if (waitingDropped)
-        m_database.customStatement(QStringLiteral("UPDATE sync_queue SET status = 'synced', last_error = NULL WHERE entity_type = ? "
-                                                  "AND entity_id = ? AND status IN ('pending', 'failed', 'processing')"),
-                                   { copy.entityType, entityId });
+        queue.supersedeWaiting(copy.entityType, entityId);
     if (changedHere)
-        SyncQueueWriter(m_database).enqueueStoredHere(name, copy.entityType, entityId, SyncOperation::update);
+        queue.enqueueStoredHere(name, copy.entityType, entityId, SyncOperation::update);
     totals.recount(m_database);
     return true;
 }

@@ -45,6 +45,15 @@
 class AppDatabase;
 class ConflictDiff;
 class SyncedTables;
+struct TableColumn;
+
+// Whether `column` only says when (a date-time), where or by whom a row was written (a "…_by" or
+// user column, its till session), under which computer's number (a "…_number" column, a
+// payment's reference, which names the document by this computer's own number: « Annulation
+// DEP-… »), with which note typed. A removal is one only as `removal` says: the one-time rows
+// count a row removed on one computer and live on the other as two events.
+enum class Removal { circumstance, event };
+bool isCircumstance(const TableColumn& column, Removal removal);
 
 class OneTimeRows final : public SyncRule
 {

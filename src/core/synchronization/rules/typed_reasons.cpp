@@ -98,9 +98,8 @@ bool TypedReasons::takeAccountCopy(SyncedTables& tables, const RemoteChange& cop
     m_database.customStatement(
         QStringLiteral("UPDATE \"%1\" SET \"%2\" = ?, version = ?, sync_status = 'pending' WHERE id = ?").arg(name, column),
         { merged, version, copy.entityId });
-    m_database.customStatement(QStringLiteral("UPDATE sync_queue SET status = 'synced', last_error = NULL WHERE entity_type = ? "
-                                              "AND entity_id = ? AND status IN ('pending', 'failed', 'processing')"),
-                               { copy.entityType, copy.entityId });
-    SyncQueueWriter(m_database, m_clock).enqueueStoredHere(name, copy.entityType, copy.entityId, SyncOperation::update);
+    SyncQueueWriter queue(m_database, m_clock);
+    queue.supersedeWaiting(copy.entityType, copy.entityId);
+    queue.enqueueStoredHere(name, copy.entityType, copy.entityId, SyncOperation::update);
     return true;
 }

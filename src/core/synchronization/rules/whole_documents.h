@@ -8,11 +8,14 @@
 // column of it is offered to « Comparer », where keeping one row's value would leave a bill whose
 // lines do not add up to its own totals or an invoice row under another number than its sale:
 // the account's copy of each row is taken whole (as the one-time rows take it), and this
-// computer is told once per bill what its own version said.
+// computer is told once per bill what its own version said: its header, each of its lines and
+// its invoice row, whichever of them differed, in one notice.
 
 #include "core/synchronization/rules/one_time_rows.h"
 #include "core/synchronization/rules/sync_rule.h"
 #include "core/utils/clock.h"
+
+#include <QStringList>
 
 class WholeDocuments final : public SyncRule
 {
@@ -27,6 +30,10 @@ public:
     bool takeAccountCopy(SyncedTables& tables, const RemoteChange& copy, const nlohmann::ordered_json& pushed) override;
 
 private:
+    // The notice about the bill `sale` made twice (its standing number, when known from the
+    // account's copy of its header), with what one more of its rows said here.
+    void tell(const QString& sale, const QString& standingNumber, const QStringList& differences);
+
     AppDatabase& m_database;
     const ConflictDiff& m_diff;
     SystemClock m_clock;

@@ -7,6 +7,7 @@
 #include "features/inventory/domain/stock_movement_types.h"
 #include "features/sales/domain/sale_calculator.h"
 
+#include "core/constants/payment_references.h"
 #include "core/database/generated/partner_tables.h"
 #include "core/database/generated/trade_tables.h"
 #include "core/database/sql_value.h"
@@ -414,7 +415,7 @@ void SalesService::cancel(const AppSession& session, const QString& saleId, cons
             PaymentsCompanion refund = PaymentsCompanion::insert(
                 newId(), session.establishment.id, row.value(QStringLiteral("payment_method_id")).toString(), amount,
                 row.value(QStringLiteral("currency_code")).toString(), now, directionOut);
-            refund.transactionReference = std::optional<QString>(QStringLiteral("REMB ") + sale.invoiceNumber);
+            refund.transactionReference = std::optional<QString>(PaymentReferences::saleRefund(sale.invoiceNumber));
             const QVariant partyType = row.value(QStringLiteral("party_type"));
             const QVariant partyId = row.value(QStringLiteral("party_id"));
             refund.partyType = partyType.isNull() ? std::nullopt : std::optional<QString>(partyType.toString());
