@@ -23,7 +23,7 @@
 //                          with it (a payment method, a role, a user name, a packaging's
 //                          barcode): the key followed by "-" and the last four characters of
 //                          its id, for a person to rename. Every computer that holds it tells
-//                          the person so (a notice whose id comes from the row, so each
+//                          the person so (a notice whose id comes from the row and that key, so each
 //                          computer writes it once), which row now carries which made-up key;
 //                          the notice closes itself at the end of a pull once the row no longer
 //                          carries it (renamed, or deleted);
