@@ -12,8 +12,8 @@
 
 #include "core/database/date_time_codec.h"
 #include "core/database/generated/catalog_tables.h"
+#include "core/database/row_json.h"
 #include "core/database/table.h"
-#include "core/synchronization/row_json.h"
 #include "core/synchronization/sync_applier.h"
 #include "core/utils/clock.h"
 #include "core/utils/ids.h"

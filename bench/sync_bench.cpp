@@ -13,8 +13,8 @@
 #include "core/database/app_settings.h"
 #include "core/database/date_time_codec.h"
 #include "core/database/generated/catalog_tables.h"
+#include "core/database/sync_queue_writer.h"
 #include "core/synchronization/http_sync_api.h"
-#include "core/synchronization/sync_queue_writer.h"
 #include "core/synchronization/sync_service.h"
 
 #include <benchmark/benchmark.h>

@@ -2,13 +2,13 @@
 
 #include "core/attachments/attachment_service.h"
 #include "core/database/app_database.h"
+#include "core/database/sync_queue_writer.h"
 #include "core/modules/module_registry.h"
 #include "core/providers/app_context.h"
 #include "core/providers/enabled_modules.h"
 #include "core/security/audit_logger.h"
 #include "core/security/password_hasher.h"
 #include "core/security/session_notifier.h"
-#include "core/synchronization/sync_queue_writer.h"
 #include "core/synchronization/sync_service.h"
 #include "core/utils/clock.h"
 

@@ -6,9 +6,9 @@
 
 #include "core/database/app_database.h"
 #include "core/database/reference_data_seeder.h"
+#include "core/database/sync_queue_writer.h"
 #include "core/modules/module_registry.h"
 #include "core/security/password_hasher.h"
-#include "core/synchronization/sync_queue_writer.h"
 #include "features/onboarding/data/setup_service.h"
 #include "features/onboarding/domain/setup_request.h"
 

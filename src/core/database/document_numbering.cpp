@@ -3,8 +3,8 @@
 #include "core/database/app_database.h"
 #include "core/database/app_settings.h"
 #include "core/database/database_connection.h"
+#include "core/database/sync_setting_keys.h"
 #include "core/i18n/translation.h"
-#include "core/synchronization/sync_config.h"
 #include "core/utils/ids.h"
 
 #include <QHash>

@@ -28,11 +28,17 @@ QString boundMarkers(qsizetype count)
 
 QVariant valueIn(const ColumnValues& values, const QString& name)
 {
+    const QVariant* value = valueOf(values, name);
+    return value ? *value : QVariant();
+}
+
+const QVariant* valueOf(const ColumnValues& values, const QString& name)
+{
     for (const auto& [column, value] : values) {
         if (column == name)
-            return value;
+            return &value;
     }
-    return {};
+    return nullptr;
 }
 
 QString textIn(const ColumnValues& values, const QString& name)

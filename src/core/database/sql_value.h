@@ -27,6 +27,8 @@ using ColumnValues = std::vector<std::pair<QString, QVariant>>;
 
 // The value of `name` among `values`; null when it is not there.
 QVariant valueIn(const ColumnValues& values, const QString& name);
+// The same, by address: none when it is not there, which differs from a null that is there.
+const QVariant* valueOf(const ColumnValues& values, const QString& name);
 // The same as text; empty for null.
 QString textIn(const ColumnValues& values, const QString& name);
 // Sets `name` to `value`, added at the end when it is not there yet.

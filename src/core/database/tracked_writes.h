@@ -19,8 +19,8 @@
 // to these operations and put only business columns in the companion.
 
 #include "core/database/app_database.h"
+#include "core/database/sync_queue_writer.h"
 #include "core/database/table.h"
-#include "core/synchronization/sync_queue_writer.h"
 #include "core/utils/clock.h"
 
 #include <mutex>

@@ -324,6 +324,22 @@ std::optional<QString> columnLabel(const QString& column)
     return std::nullopt;
 }
 
+QString shownColumnLabel(const QString& column)
+{
+    if (const std::optional<QString> known = columnLabel(column))
+        return *known;
+    return shownEntityLabel(column);
+}
+
+QString shownEntityLabel(const QString& entityName)
+{
+    QString text = entityName;
+    text.replace(u'_', u' ');
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
 std::optional<QString> tableLabel(const QString& table)
 {
     static const QHash<QString, QString> labels {

@@ -12,6 +12,12 @@
 // The label of the column; none for a column that no synchronised table holds.
 std::optional<QString> columnLabel(const QString& column);
 
+// The name shown for a column: its label, else, for a column no synchronised table holds, the
+// name with "_" as blanks and its first character upper-cased. Not translated.
+QString shownColumnLabel(const QString& column);
+// The name shown for an entity: "sale_item" → "Sale item". Not translated.
+QString shownEntityLabel(const QString& entityName);
+
 // The French name of a synchronised table, as a person calls one of its rows ("Produit",
 // "Mouvement de stock"); none for a table that does not travel. The screens translate it.
 std::optional<QString> tableLabel(const QString& table);

@@ -2,22 +2,17 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_error.h"
-#include "core/database/date_time_codec.h"
 #include "core/database/generated/sync_tables.h"
+#include "core/database/row_json.h"
 #include "core/database/table.h"
 #include "core/errors/failures.h"
-#include "core/i18n/app_language.h"
 #include "core/i18n/translation.h"
 #include "core/security/app_session.h"
-#include "core/synchronization/rules/apply_refusal.h"
-#include "core/synchronization/column_labels.h"
+#include "core/synchronization/conflict_diff.h"
 #include "core/synchronization/json_integer.h"
+#include "core/synchronization/rules/apply_refusal.h"
 #include "core/synchronization/rules/pulled_rules.h"
-#include "core/synchronization/row_json.h"
 #include "core/utils/json_fields.h"
-
-#include <QHash>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -26,73 +21,10 @@ namespace {
 // SQLite's extended result code of a trigger's RAISE.
 constexpr int triggerFailed = 1811;
 
-const QString removedAt = QStringLiteral("deleted_at");
-
-bool neverCompared(const QString& column)
-{
-    static const QSet<QString> columns { QStringLiteral("id"),         QStringLiteral("version"),
-                                         QStringLiteral("created_at"), QStringLiteral("updated_at"),
-                                         QStringLiteral("sync_status") };
-    return columns.contains(column);
-}
-
 nlohmann::ordered_json decodedObject(const QString& text)
 {
     nlohmann::ordered_json json = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
     return json.is_object() ? json : nlohmann::ordered_json::object();
-}
-
-const QVariant* valueOf(const ColumnValues& values, const QString& name)
-{
-    for (const auto& [column, value] : values) {
-        if (column == name)
-            return &value;
-    }
-    return nullptr;
-}
-
-// A state that a computer reached and that no choice undoes: a session closed on one computer
-// stays closed with the count it was closed with, whichever side the person keeps for the rest.
-// Its columns are no choice while one side alone reached it.
-struct FinalState {
-    const char* table;
-    const char* column;
-    const char* value;
-    std::vector<const char*> columns;
-};
-
-const std::vector<FinalState>& finalStates()
-{
-    static const std::vector<FinalState> states {
-        { "cash_sessions", "status", "closed", { "status", "closed_at", "counted_balance", "difference" } },
-    };
-    return states;
-}
-
-// The state of `table` that one side alone reached, with that side's values; none otherwise.
-struct ReachedState {
-    const FinalState* state = nullptr;
-    const ColumnValues* side = nullptr;
-    bool covers(const QString& column) const
-    {
-        return state && std::any_of(state->columns.begin(), state->columns.end(),
-                                    [&](const char* name) { return column == QLatin1String(name); });
-    }
-};
-
-ReachedState reachedState(const QString& table, const ColumnValues& local, const ColumnValues& remote)
-{
-    for (const FinalState& state : finalStates()) {
-        if (table != QLatin1String(state.table))
-            continue;
-        const auto reached = [&](const ColumnValues& side) {
-            const QVariant* value = valueOf(side, QString::fromLatin1(state.column));
-            return value && value->toString() == QLatin1String(state.value);
-        };
-        if (reached(local) != reached(remote))
-            return { &state, reached(local) ? &local : &remote };
-    }
-    return {};
 }
 
 // The conflict's row as a pulled change of `payload`, at the version the payload holds.
@@ -150,67 +82,77 @@ ConflictResolver::ConflictResolver(AppDatabase& database, SystemClock clock)
 
 std::vector<FieldDiff> ConflictResolver::diff(const SyncConflict& conflict)
 {
-    const Table& table = _table(conflict);
-    return _diff(table, m_applier.sqlValues(table, _local(conflict)), m_applier.sqlValues(table, _remote(conflict)));
-}
-
-std::vector<FieldDiff> ConflictResolver::_diff(const Table& table, const ColumnValues& local, const ColumnValues& remote)
-{
-    const ReachedState reached = reachedState(table.actualTableName(), local, remote);
-    std::vector<FieldDiff> diffs;
-    for (const TableColumn& column : table.columns()) {
-        if (neverCompared(column.name) || reached.covers(column.name))
-            continue;
-        const QVariant* localValue = valueOf(local, column.name);
-        const QVariant* remoteValue = valueOf(remote, column.name);
-        if (!localValue && !remoteValue)
-            continue;
-        const QString localText = _display(column, localValue ? *localValue : QVariant());
-        const QString remoteText = _display(column, remoteValue ? *remoteValue : QVariant());
-        // A removal is a choice: a row removed on one side and live on the other differs, two
-        // removals at other moments do not.
-        if (column.name == removedAt) {
-            const auto removed = [](const QVariant* value) { return value && value->isValid() && !value->isNull(); };
-            if (removed(localValue) != removed(remoteValue))
-                diffs.push_back({ column.name, label(column.name), localText, remoteText });
-            continue;
-        }
-        // Two counts of one ledger: the recount settles them on every computer.
-        if (localText != remoteText && !m_applier.rules().settlesDifference(table.actualTableName(), column.name, localText, remoteText))
-            diffs.push_back({ column.name, label(column.name), localText, remoteText });
-    }
-    return diffs;
+    return m_applier.rules().diff().diff(conflict);
 }
 
 bool ConflictResolver::nothingToSettle(const SyncConflict& conflict)
 {
-    const Table& table = _table(conflict);
-    const ColumnValues local = m_applier.sqlValues(table, _local(conflict));
-    const ColumnValues remote = m_applier.sqlValues(table, _remote(conflict));
-    if (!_diff(table, local, remote).empty())
-        return false;
-    const ReachedState reached = reachedState(table.actualTableName(), local, remote);
-    return !reached.state || reached.side != &local;
+    return m_applier.rules().diff().nothingToSettle(conflict);
+}
+
+SyncConflict ConflictResolver::unrecorded(const QString& entityType, const QString& entityId, const QString& local,
+                                          const QString& remote)
+{
+    return ConflictDiff::unrecorded(entityType, entityId, local, remote);
+}
+
+bool ConflictResolver::seenKeepsAlike(const SyncConflict& conflict)
+{
+    const nlohmann::ordered_json stored = decodedObject(conflict.localPayload);
+    // A push the account refused: its copy is written here over this computer's version.
+    if (!stored.contains("_error") || stored.contains(keptRowKey))
+        return true;
+    try {
+        const ConflictDiff& versions = m_applier.rules().diff();
+        const Table& table = versions.table(conflict);
+        const ColumnValues remote = m_applier.sqlValues(table, ConflictDiff::remote(conflict));
+        if (versions.diff(table, m_applier.sqlValues(table, ConflictDiff::local(conflict)), remote).empty())
+            return true;
+        // Written here since (a later pull, a rule): this computer holds the other's version.
+        const SqlRows rows = m_database.customSelect(
+            QStringLiteral("SELECT * FROM \"%1\" WHERE \"id\" = ?").arg(table.actualTableName()), { conflict.entityId });
+        if (rows.empty())
+            return false;
+        ColumnValues here;
+        for (const TableColumn& column : table.columns())
+            here.emplace_back(column.name, rows.front().value(column.name));
+        return versions.diff(table, here, remote).empty();
+    } catch (const BusinessException&) {
+        // No table (nothing can ever be written), or a version that cannot be read (a
+        // ValidationException): nothing to keep alike.
+        return true;
+    }
+}
+
+QString ConflictResolver::seenRefusal()
+{
+    return QStringLiteral("« Vu » laisserait les postes en désaccord : la version de l'autre poste n'est pas enregistrée ici. "
+                          "Comparez pour garder l'une des deux versions, qui sera envoyée à chaque poste.");
 }
 
 void ConflictResolver::resolve(const AppSession& session, const SyncConflict& conflict, const QSet<QString>& keepLocal)
 {
     // Both rows are kept here and elsewhere: what settles the breach is a change of one of them.
-    if (decodedObject(conflict.localPayload).contains(keptRowKey))
-        throw BusinessException(tr(QStringLiteral("Les deux sessions sont gardées sur chaque poste, avec l'argent de chacune : "
-                                                  "clôturez l'une d'elles à la caisse et ce conflit se règle de lui-même. "
-                                                  "« Vu » le retire de la liste.")));
-    Table& table = _table(conflict);
-    const ColumnValues local = m_applier.sqlValues(table, _local(conflict));
-    const ColumnValues remote = m_applier.sqlValues(table, _remote(conflict));
-    const std::vector<FieldDiff> diffs = _diff(table, local, remote);
+    if (const nlohmann::ordered_json kept = decodedObject(conflict.localPayload); kept.contains(keptRowKey)) {
+        const QString rows = m_applier.rules().diff().table(conflict).actualTableName();
+        throw BusinessException(tr(QStringLiteral("Les deux fiches « {a} » sont gardées sur chaque poste, chacune avec ce qui "
+                                                  "s'y rattache : {b} Ce conflit se règle alors de lui-même ; « Vu » le retire "
+                                                  "de la liste."),
+                                   { { QStringLiteral("a"), tr(tableLabel(rows).value_or(entityLabel(conflict.entityType))) },
+                                     { QStringLiteral("b"), jsonText(kept, "_error").value_or(QString()).trimmed() } }));
+    }
+    const ConflictDiff& versions = m_applier.rules().diff();
+    Table& table = versions.table(conflict);
+    const ColumnValues local = m_applier.sqlValues(table, ConflictDiff::local(conflict));
+    const ColumnValues remote = m_applier.sqlValues(table, ConflictDiff::remote(conflict));
+    const std::vector<FieldDiff> diffs = versions.diff(table, local, remote);
     ColumnValues chosen;
     for (const FieldDiff& field : diffs)
         chosen.emplace_back(field.column, valueIn(keepLocal.contains(field.column) ? local : remote, field.column));
     const QString status = resolutionStatus(diffs, keepLocal);
 
     const QString name = table.actualTableName();
-    const ReachedState reached = reachedState(name, local, remote);
+    const std::optional<ReachedState> reached = m_applier.rules().reachedState(name, local, remote);
     // A refused unique key: this computer's version is the row holding the key.
     const QString holderId = holderOf(conflict);
     const QString rowId = holderId.isEmpty() ? conflict.entityId : holderId;
@@ -219,15 +161,16 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
         const bool absent = m_database.customSelect(QStringLiteral("SELECT \"id\"") + byId, { rowId }).empty();
         if (absent && !isApplierConflict(conflict))
             throw BusinessException(tr("La fiche a été supprimée entre-temps."));
-        // What one computer closed stays closed, whatever else is kept: its closing values, where
-        // the row here holds others (the other computer's version applied over it).
-        if (!absent && reached.state) {
+        // What one version alone reached stays, whatever else is kept: its values, where the row
+        // here holds others (the other computer's version applied over it) or where the other
+        // computer's version does (this computer's state, sent again to reach it).
+        if (!absent && reached) {
             const SqlRow stored = m_database.customSelect(QStringLiteral("SELECT *") + byId, { rowId }).front();
-            for (const char* column : reached.state->columns) {
-                const QString columnName = QString::fromLatin1(column);
-                const QVariant* value = valueOf(*reached.side, columnName);
-                if (value && stored.contains(columnName) && stored.value(columnName) != *value)
-                    chosen.emplace_back(columnName, *value);
+            for (const auto& [column, value] : reached->values) {
+                const QVariant* theirs = valueOf(remote, column);
+                const bool differsThere = reached->here && (!theirs || *theirs != value);
+                if (stored.contains(column) && (stored.value(column) != value || differsThere))
+                    chosen.emplace_back(column, value);
             }
         }
         if (absent) {
@@ -245,30 +188,19 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
             params.append(remoteVersionOf(conflict));
             params.append(m_clock.now());
             params.append(rowId);
-            // A ledger row whose chosen fields move it to another document (a cash movement to
-            // another session) leaves the one it counted in: both are recounted.
-            LedgerTotalsToRecount totals;
-            const SqlRows storedRow = m_database.customSelect(QStringLiteral("SELECT *") + byId, { rowId });
-            ColumnValues before;
-            for (const TableColumn& column : table.columns())
-                before.emplace_back(column.name, storedRow.front().value(column.name));
-            totals.note(name, rowId, before);
-            try {
-                m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET %2, version = MAX(version, ?) + 1, updated_at = ?, "
-                                                          "sync_status = 'pending' WHERE id = ?")
-                                               .arg(name, assignments.join(QStringLiteral(", "))),
-                                           params);
-            } catch (const DatabaseError& error) {
-                refuseChoice(table, chosen, rowId, error);
-            }
-            // The totals the row holds are recounted from their ledgers here, as a pull recounts
-            // them, so that this computer shows what the others will once they receive the row.
-            const SqlRows chosenRow = m_database.customSelect(QStringLiteral("SELECT *") + byId, { rowId });
-            ColumnValues written;
-            for (const TableColumn& column : table.columns())
-                written.emplace_back(column.name, chosenRow.front().value(column.name));
-            totals.note(name, rowId, written);
-            totals.recount(m_database);
+            // The totals the row counts in, before and after, are recounted from their ledgers here,
+            // as a pull recounts them, so that this computer shows what the others will once they
+            // receive the row.
+            m_applier.rules().writeChoice(table, rowId, [&] {
+                try {
+                    m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET %2, version = MAX(version, ?) + 1, updated_at = ?, "
+                                                              "sync_status = 'pending' WHERE id = ?")
+                                                   .arg(name, assignments.join(QStringLiteral(", "))),
+                                               params);
+                } catch (const DatabaseError& error) {
+                    refuseChoice(conflict, table, chosen, keepLocal, rowId, error);
+                }
+            });
             const SqlRows rows = m_database.customSelect(QStringLiteral("SELECT *") + byId, { rowId });
             m_queue.enqueue(session.deviceId, rowId, conflict.entityType, SyncOperation::update,
                             rowPayload(table, rows.front()));
@@ -279,23 +211,33 @@ void ConflictResolver::resolve(const AppSession& session, const SyncConflict& co
     });
 }
 
-void ConflictResolver::refuseChoice(const Table& table, const ColumnValues& chosen, const QString& rowId,
-                                    const DatabaseError& error)
+void ConflictResolver::refuseChoice(const SyncConflict& conflict, const Table& table, const ColumnValues& chosen,
+                                    const QSet<QString>& fromLocal, const QString& rowId, const DatabaseError& error)
 {
+    // What to keep instead: the other side of what was refused, each whole; « Vu » only where it
+    // leaves both computers alike.
+    bool local = false;
+    bool remote = false;
+    for (const auto& [column, value] : chosen)
+        (fromLocal.contains(column) ? local : remote) = true;
+    QString advice = remote && !local ? tr(QStringLiteral("Gardez la version de ce poste : elle sera envoyée aux autres postes."))
+                     : local && !remote ? tr(QStringLiteral("Gardez la version de l'autre poste."))
+                                        : tr(QStringLiteral("Gardez la version entière de ce poste, qui sera envoyée aux autres "
+                                                            "postes, ou celle de l'autre poste."));
+    if (seenKeepsAlike(conflict))
+        advice += u' ' + tr(QStringLiteral("« Vu » laisse la fiche telle qu'elle est."));
     if (error.extendedCode() != triggerFailed) {
         // A key, a bound, a missing value: the sentence the applier gives for them.
         const ApplyRefusal refusal = refusalOf(m_database, table, chosen, rowId, error);
-        throw BusinessException(tr(QStringLiteral("Ce choix est refusé sur ce poste : {a} Gardez l'autre version, ou "
-                                                  "choisissez « Vu » pour laisser la fiche telle qu'elle est."),
-                                   { { QStringLiteral("a"), refusal.message } }));
+        throw BusinessException(tr(QStringLiteral("Ce choix est refusé sur ce poste : {a} {b}"),
+                                   { { QStringLiteral("a"), refusal.message }, { QStringLiteral("b"), advice } }));
     }
     // A rule of the schema: the fields chosen, never the rule's own wording.
     QStringList fields;
     for (const auto& [column, value] : chosen)
         fields.append(label(column));
-    throw BusinessException(tr(QStringLiteral("Ce choix est refusé sur ce poste ({a}) : gardez l'autre version, ou choisissez "
-                                              "« Vu » pour laisser la fiche telle qu'elle est."),
-                               { { QStringLiteral("a"), fields.join(QStringLiteral(", ")) } }));
+    throw BusinessException(tr(QStringLiteral("Ce choix est refusé sur ce poste ({a}). {b}"),
+                               { { QStringLiteral("a"), fields.join(QStringLiteral(", ")) }, { QStringLiteral("b"), advice } }));
 }
 
 bool ConflictResolver::isApplierConflict(const SyncConflict& conflict)
@@ -305,17 +247,17 @@ bool ConflictResolver::isApplierConflict(const SyncConflict& conflict)
 
 void ConflictResolver::_writeRefused(const SyncConflict& conflict)
 {
-    std::vector<RemoteChange> page { pulledChange(conflict, _remote(conflict)) };
+    std::vector<RemoteChange> page { pulledChange(conflict, ConflictDiff::remote(conflict)) };
     // The other rows of a document refused whole (they share its reason) come with it, so that the
     // document is written whole or refused whole again.
     const QString reason = jsonText(decodedObject(conflict.localPayload), "_error").value_or(QString());
     for (const SyncConflict& member : dependantsOf(m_database, conflict)) {
         if (jsonText(decodedObject(member.localPayload), "_error").value_or(QString()) != reason)
             continue;
-        page.push_back(pulledChange(member, _remote(member)));
+        page.push_back(pulledChange(member, ConflictDiff::remote(member)));
     }
     m_applier.apply(page, /*force=*/true);
-    const Table& table = _table(conflict);
+    const Table& table = m_applier.rules().diff().table(conflict);
     if (!m_database.customSelect(QStringLiteral("SELECT 1 FROM \"%1\" WHERE id = ?").arg(table.actualTableName()),
                                  { conflict.entityId })
              .empty())
@@ -325,11 +267,19 @@ void ConflictResolver::_writeRefused(const SyncConflict& conflict)
         QStringLiteral("SELECT local_payload FROM sync_conflicts WHERE entity_type = ? AND entity_id = ? "
                        "ORDER BY (id = ?) DESC, rowid DESC LIMIT 1"),
         { conflict.entityType, conflict.entityId, conflict.id });
-    const QString again =
-        latest.empty() ? QString() : jsonText(decodedObject(latest.front().at(0).toString()), "_error").value_or(QString());
-    throw BusinessException(tr(QStringLiteral("Toujours impossible à enregistrer sur ce poste : {a} Choisissez « Vu » pour "
-                                              "écarter cette modification."),
-                               { { QStringLiteral("a"), again } }));
+    const nlohmann::ordered_json refused = latest.empty() ? nlohmann::ordered_json::object()
+                                                          : decodedObject(latest.front().at(0).toString());
+    const QString again = jsonText(refused, "_error").value_or(QString());
+    // What settles it: the row it needs, once here or settled, or the cause, settled here.
+    const QString missing = QStringLiteral("Élément lié absent ou refusé.");
+    const QString advice =
+        refused.contains("_depends_on")
+            ? tr(QStringLiteral("Elle le sera avec la modification dont elle dépend, une fois celle-ci réglée."))
+        : again == missing || again == tr(missing)
+            ? tr(QStringLiteral("Elle le sera une fois reçu ce qu'elle désigne : synchronisez ce poste, puis comparez de nouveau."))
+            : tr(QStringLiteral("Réglez-en la cause sur ce poste, puis comparez de nouveau : elle y sera alors enregistrée."));
+    throw BusinessException(tr(QStringLiteral("Toujours impossible à enregistrer sur ce poste : {a} {b}"),
+                               { { QStringLiteral("a"), again }, { QStringLiteral("b"), advice } }));
 }
 
 QString ConflictResolver::holderOf(const SyncConflict& conflict)
@@ -348,9 +298,10 @@ void ConflictResolver::_applyDependants(const AppSession& session, const SyncCon
                     value = holderId.toStdString();
             }
         }
-        // Written like a pulled change; what still cannot be written becomes a conflict of its own.
-        m_applier.apply({ pulledChange(dependant, std::move(payload)) });
+        // Written like a pulled change; what still cannot be written becomes a conflict of its own
+        // (the one it waited with closed first, so that the new refusal does not land in it).
         _close(session, dependant.id, QStringLiteral("resolved_remote"));
+        m_applier.apply({ pulledChange(dependant, std::move(payload)) });
     }
 }
 
@@ -363,77 +314,3 @@ void ConflictResolver::_close(const AppSession& session, const QString& conflict
     m_database.syncConflicts().update(closing, QStringLiteral("id = ?"), { conflictId });
 }
 
-SyncConflict ConflictResolver::unrecorded(const QString& entityType, const QString& entityId, const QString& local,
-                                          const QString& remote)
-{
-    SyncConflict conflict;
-    conflict.entityType = entityType;
-    conflict.entityId = entityId;
-    conflict.localPayload = local;
-    conflict.remotePayload = remote;
-    return conflict;
-}
-
-QString ConflictResolver::label(const QString& column)
-{
-    if (const std::optional<QString> known = columnLabel(column))
-        return *known;
-    return entityLabel(column);
-}
-
-QString ConflictResolver::entityLabel(const QString& entityName)
-{
-    QString text = entityName;
-    text.replace(u'_', u' ');
-    if (!text.isEmpty())
-        text[0] = text[0].toUpper();
-    return text;
-}
-
-Table& ConflictResolver::_table(const SyncConflict& conflict)
-{
-    Table* table = m_applier.tableFor(conflict.entityType);
-    if (!table)
-        throw BusinessException(tr("Type de fiche inconnu : résolution manuelle impossible."));
-    return *table;
-}
-
-nlohmann::ordered_json ConflictResolver::_local(const SyncConflict& conflict)
-{
-    nlohmann::ordered_json local = decodedObject(conflict.localPayload);
-    local.erase("_error");
-    local.erase("_holder_id");
-    local.erase("_depends_on");
-    return local;
-}
-
-nlohmann::ordered_json ConflictResolver::_remote(const SyncConflict& conflict)
-{
-    nlohmann::ordered_json remote = decodedObject(conflict.remotePayload);
-    if (remote.contains("version")) {
-        if (const auto inner = remote.find("payload"); inner != remote.end() && inner->is_object())
-            return *inner;
-    }
-    return remote;
-}
-
-QString ConflictResolver::_display(const TableColumn& column, const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return QStringLiteral("—");
-    if (column.type == ColumnType::Boolean)
-        return value.toLongLong() == 1 || (value.typeId() == QMetaType::Bool && value.toBool()) ? QStringLiteral("Oui")
-                                                                                                 : QStringLiteral("Non");
-    if (column.type == ColumnType::DateTime) {
-        QDateTime moment;
-        if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
-            moment = QDateTime::fromSecsSinceEpoch(value.toLongLong(), Qt::UTC);
-        else
-            moment = DateTimeCodec::fromSql(value.toString());
-        if (moment.isValid())
-            return QLocale(I18n::localeName()).toString(moment.toLocalTime(), QStringLiteral("dd/MM/yyyy HH:mm"));
-    }
-    if (column.type == ColumnType::Blob)
-        return QStringLiteral("(fichier)");
-    return value.toString();
-}

@@ -3,10 +3,9 @@
 // Writes the changes pulled from the account server into the synchronised tables.
 //
 // Design notes
-//   - Generic: the applier names no table. The entity name leads to a table (tableFor), the
-//     payload's keys are matched to that table's columns ignoring case and underscores, and each
-//     value is converted by the column's declared type (sqlValues). The conflict resolver uses
-//     the same three helpers, so both read payloads alike.
+//   - Generic: the applier names no table. The entity name leads to a table and the payload to
+//     that table's values in stored forms through the synchronised tables' lookup
+//     (synced_tables.h), which the rules, the conflict resolver and the screens read alike.
 //   - One page, one transaction, one savepoint per change: each change is written in a savepoint
 //     of its own with its references checked as it is written, so a change that cannot be
 //     written is undone alone and never keeps the page (and its cursor) from committing. A
@@ -21,10 +20,8 @@
 //     tickets, the service rules, the stored totals) are asked in their one order around each
 //     page and each row; the applier names none of them. A rule whose breach keeps the row (a
 //     second open session of one cashier) writes the change and records the conflict beside it.
-//   - Values meet the bounds of typed ones before they are converted: integers within the
-//     amount bound (quantities within the quantity bound), texts within their declared length,
-//     numbers of any size read without an undefined conversion, prices, costs and quantities
-//     not below 0; outside them, "Valeur hors limites : {champ}.".
+//   - Values meet the bounds of typed ones before they are converted (synced_tables.h): outside
+//     them, "Valeur hors limites : {champ}.".
 //   - Versions decide (_applyOne): a change that is not forced, carries a version and is not
 //     above the local row's is skipped; otherwise only the columns that differ from the stored
 //     ones are written (sameValue), and a change that alters nothing is skipped. Date-times are
@@ -44,8 +41,10 @@
 #include "core/database/sql_value.h"
 #include "core/synchronization/apply_report.h"
 #include "core/synchronization/remote_change.h"
+#include "core/synchronization/row_writer.h"
 #include "core/synchronization/rules/apply_refusal.h"
 #include "core/synchronization/rules/sync_rules.h"
+#include "core/synchronization/synced_tables.h"
 #include "core/utils/clock.h"
 
 #include <QHash>
@@ -62,7 +61,7 @@ class Table;
 struct ApplyRefusal;
 struct TableColumn;
 
-class SyncApplier final
+class SyncApplier final : public RowWriter
 {
 public:
     explicit SyncApplier(AppDatabase& database, SystemClock clock = {});
@@ -79,21 +78,15 @@ public:
                       const std::vector<nlohmann::ordered_json>& unreadable = {},
                       std::vector<RemoteChange>* awaitingLinks = nullptr);
 
-    // The synchronised table of an entity name: the name followed by "s", by "es", with a final
-    // "y" turned into "ies", or the name itself, the first that names a table having `id`,
-    // `version` and `sync_status` and not kept on this computer only; nullptr when none does.
-    Table* tableFor(const QString& entityName);
-
-    // The payload's values for the table's columns, in the table's column order, each in its
-    // stored form (date-times as stored text, booleans as 1 and 0, bytes as bytes). A column the
-    // payload does not mention is absent; a key that matches no column is ignored. Throws
-    // ValidationException naming the column for a value its type cannot take (a text that is
-    // no ISO-8601 date-time, no integer).
-    // A value past its bound is refused with ValidationException "Valeur hors limites : {champ}.".
-    ColumnValues sqlValues(const Table& table, const nlohmann::ordered_json& payload) const;
-    // A pulled change's values; none when it names no table or its payload cannot be read (its
-    // own refusal says why when it is written).
-    ColumnValues pulledValues(const RemoteChange& change);
+    // The lookup of tables and payloads the applier reads with (synced_tables.h), and its
+    // questions as the applier's own.
+    SyncedTables& tables() { return m_tables; }
+    Table* tableFor(const QString& entityName) { return m_tables.tableFor(entityName); }
+    ColumnValues sqlValues(const Table& table, const nlohmann::ordered_json& payload) const
+    {
+        return m_tables.sqlValues(table, payload);
+    }
+    ColumnValues pulledValues(const RemoteChange& change) { return m_tables.pulledValues(change); }
 
     // The rules asked around every page and row, also by the push and the conflict resolver.
     SyncRules& rules() { return m_rules; }
@@ -111,19 +104,19 @@ public:
     // index), or another row here that holds one of the row's unique keys. Throws the
     // database's error as a pulled row's write does (a row it names not here yet).
     bool writeRow(PulledPage& page, const SyncRule& writer, const QString& entityType, const QString& entityId,
-                  ColumnValues values);
+                  ColumnValues values) override;
     // The same for the account's copy of a push `writer` settled (SyncRule::takeAccountCopy),
     // outside any page and in the push's transaction, whose references wait for its end: the
     // copy also returns false, writing nothing, when it names a row not here. Written, it is a
     // page of its own one row, ended by the page hooks of the rules that saw it (its stored
     // totals recounted).
-    bool writeCopy(const SyncRule& writer, const RemoteChange& copy, ColumnValues values);
+    bool writeCopy(const SyncRule& writer, const RemoteChange& copy, ColumnValues values) override;
 
-    // The value as a bound parameter: null, integer (bool as 1 or 0), real, text, blob; a list
-    // of numbers as a blob of those bytes; anything else as its text form.
-    static QVariant variableFor(const QVariant& value);
-    // Whether a stored value and a new value (stored forms) are the same for the column.
-    static bool sameValue(const TableColumn& column, const QVariant& stored, const QVariant& value);
+    static QVariant variableFor(const QVariant& value) { return SyncedTables::variableFor(value); }
+    static bool sameValue(const TableColumn& column, const QVariant& stored, const QVariant& value)
+    {
+        return SyncedTables::sameValue(column, stored, value);
+    }
 
 private:
     enum class Outcome { inserted, updated, skipped };
@@ -142,21 +135,15 @@ private:
     const std::vector<UniqueKey>& uniqueKeysOf(const QString& table);
     // Keeps the local row (the key's holder for a unique key; or nothing) and the change's
     // payload as an open conflict with the reason. A row refused again while its conflict is
-    // open updates that conflict instead (false; true for a new conflict).
+    // open updates that conflict instead (conflict_records.h): false, unless the person has
+    // something new to read.
     bool _recordConflict(Table* table, const RemoteChange& change, const ApplyRefusal& refusal);
-
-    void buildTables();
-    const std::vector<QString>& normalizedColumns(const Table& table) const;
 
     AppDatabase& m_database;
     SystemClock m_clock;
+    SyncedTables m_tables;
     SyncRules m_rules;
     std::vector<RemoteChange>* m_awaitingLinks = nullptr;  // during apply(), when given
-    bool m_tablesBuilt = false;
-    QHash<QString, Table*> m_tables;        // SQL name → table, every table of the database
-    QHash<QString, Table*> m_byEntityName;  // entity name → its table (nullptr: none), as found
-    // Column names without "_", lower-cased, in column order; per table, built on first use.
-    mutable QHash<const Table*, std::vector<QString>> m_normalizedColumns;
     QHash<QString, bool> m_keepsOnRemoval;            // per table, as read
     QHash<QString, std::vector<UniqueKey>> m_uniqueKeys;  // per table, as read
 };

@@ -179,7 +179,7 @@ private:
 
     // Marks each queue row "failed" with the message: retries + 1, processed now.
     void _markBatch(const std::vector<QString>& queueIds, const QString& message, const QDateTime& at);
-    // Whether a push conflict leaves nothing for a person to choose (ConflictResolver::diff is empty).
+    // Whether a push conflict leaves nothing for a person to choose (conflict_diff.h).
     bool nothingToSettle(const QString& entityType, const QString& entityId, const QString& localText,
                          const QString& serverText);
     // Marks the business row synced while it still is the pushed version; nothing for an entity

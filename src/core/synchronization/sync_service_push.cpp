@@ -31,16 +31,16 @@
 //       A refusal that stays a conflict may still have its copy taken by a rule (a one-time
 //       row this computer has not changed since: taken whole, its date and number being the
 //       other computer's), the conflict kept to compare.
-//   (5) A batch carries at most one change of a row whose id every computer derives alike (a
-//       one-time change's rows): the account may hold that row as another computer made it, and
-//       a later change made here is sent only once the earlier one's verdict is known, on top of
-//       the account's copy (rules/one_time_rows.h), never with this computer's own circumstances
-//       that the other computers could not take. The batch ends before that change, which leads
-//       the next.
+//   (5) A batch ends before a queued change that a rule of the registry holds back, which leads
+//       the next batch: a batch carries at most one change of a row whose id every computer
+//       derives alike (rules/one_time_rows.h).
+//   (6) One disagreement, one conflict: a row refused while a conflict of it is open updates that
+//       conflict (conflict_records.h), and so does the refusal of its server copy here.
 
 #include "core/synchronization/sync_service.h"
 
-#include "core/synchronization/conflict_resolver.h"
+#include "core/synchronization/conflict_diff.h"
+#include "core/synchronization/conflict_records.h"
 #include "core/synchronization/json_integer.h"
 #include "core/synchronization/remote_change.h"
 #include "core/synchronization/sync_api_exception.h"
@@ -112,15 +112,13 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
     std::vector<QueuedChange> batch;
     batch.reserve(rows.size());
     nlohmann::ordered_json operations = nlohmann::ordered_json::array();
-    QSet<QString> derivedRows;  // the rows of derived ids this batch sends, by entity
+    // Invariant (5): a change a rule holds back (a second change of a derived row) waits for the
+    // next batch, which it leads.
+    SyncRules& rules = m_applier->rules();
+    rules.startBatch();
     for (const SqlRow& row : rows) {
-        // Invariant (5): a second change of a derived row waits for the next batch.
-        if (const QString entityId = row.at(2).toString(); isDerivedId(entityId)) {
-            const QString entity = row.at(1).toString() + u'/' + entityId;
-            if (derivedRows.contains(entity))
-                break;
-            derivedRows.insert(entity);
-        }
+        if (rules.endsBatchBefore(row.at(1).toString(), row.at(2).toString()) && !batch.empty())
+            break;
         after = { row.at(5).toDouble(), row.at(6).toLongLong() };
         QueuedChange change { row.at(0).toString(), row.at(1).toString(), row.at(2).toString(), row.at(4).toString(), {} };
         nlohmann::ordered_json payload = nlohmann::ordered_json::parse(change.payloadText.toStdString(), nullptr, false);
@@ -202,7 +200,7 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
                 // tickets), or only counts of a ledger differ: the server's copy is taken (whole,
                 // or recounted, the change kept and moved, the smaller ticket kept).
                 SyncRule* settledBy =
-                    hasServer ? m_applier->rules().settlesPush(*m_applier, change.entityType, change.payload, *server) : nullptr;
+                    hasServer ? m_applier->rules().settlesPush(m_applier->tables(), change.entityType, change.payload, *server) : nullptr;
                 if (settledBy
                     || (hasServer && nothingToSettle(change.entityType, change.entityId, change.payloadText, serverText))) {
                     markSent(change.id);
@@ -211,10 +209,9 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
                         QStringLiteral("UPDATE sync_queue SET status = 'conflict', last_error = ?, processed_at = ? "
                                        "WHERE id = ?"),
                         { tr(QStringLiteral("Modifié en parallèle sur un autre poste.")), atText, change.id });
-                    m_database.customStatement(
-                        QStringLiteral("INSERT INTO sync_conflicts (id, entity_type, entity_id, local_payload, "
-                                       "remote_payload, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
-                        { newId(), change.entityType, change.entityId, change.payloadText, serverText, atText });
+                    // One disagreement, one conflict: a row refused again while its conflict is open.
+                    conflict_records::record(m_database, m_applier->tables(), change.entityType, change.entityId, change.payloadText,
+                                             serverText, at);
                     ++verdicts.conflicts;
                 }
                 if (hasServer) {
@@ -228,7 +225,7 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
                             .payload = *payload,
                         });
                         takenBy.push_back(settledBy ? settledBy
-                                                    : m_applier->rules().takesRefusedCopy(*m_applier, change.entityType,
+                                                    : m_applier->rules().takesRefusedCopy(m_applier->tables(), change.entityType,
                                                                                           change.payload));
                         pushedFor.push_back(&change.payload);
                     }
@@ -255,7 +252,7 @@ bool SyncService::pushBatch(SyncApi& client, const std::optional<QString>& token
         m_database.transaction([&] {
             m_database.customStatement(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
             for (size_t i = 0; i < serverRows.size(); ++i)
-                if (!takenBy[i] || !takenBy[i]->takeAccountCopy(*m_applier, serverRows[i], *pushedFor[i]))
+                if (!takenBy[i] || !takenBy[i]->takeAccountCopy(m_applier->tables(), *m_applier, serverRows[i], *pushedFor[i]))
                     applied.push_back(serverRows[i]);
         });
         serverRows = std::move(applied);
@@ -273,8 +270,7 @@ bool SyncService::nothingToSettle(const QString& entityType, const QString& enti
                                   const QString& serverText)
 {
     try {
-        return ConflictResolver(m_database, m_clock)
-            .nothingToSettle(ConflictResolver::unrecorded(entityType, entityId, localText, serverText));
+        return m_applier->rules().diff().nothingToSettle(ConflictDiff::unrecorded(entityType, entityId, localText, serverText));
     } catch (const std::exception&) {
         return false;  // a version the resolver cannot read is shown as it is
     }

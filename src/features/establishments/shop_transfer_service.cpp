@@ -130,6 +130,14 @@ QString ShopTransferService::send(const AppSession& session, const TransferQuant
     });
 }
 
+namespace {
+
+// A transfer received in its shop once: one set of its rows on every computer that makes it, under ids derived
+// from it.
+const OneTimeChangeKind transferReception { "transfer_reception", "stock transfer", "stock movements into the receiving shop" };
+
+} // namespace
+
 void ShopTransferService::receive(const AppSession& session, const QString& transferId)
 {
     session.require(createRight);
@@ -144,7 +152,7 @@ void ShopTransferService::receive(const AppSession& session, const QString& tran
         if (destination.establishmentId != session.establishment.id)
             throw BusinessException(tr(QStringLiteral("Ce transfert n'est pas destiné à cette boutique.")));
         // Received on two computers of the shop apart, the goods come in once.
-        const OneTimeChange once(one_time_changes::transferReception, transfer.id);
+        const OneTimeChange once(transferReception, transfer.id);
         const Warehouse source = m_database.warehouses().existingById(transfer.sourceWarehouseId);
         const Establishment sender = m_database.establishments().existingById(source.establishmentId);
         const std::vector<StockTransferItem> items = m_database.stockTransferItems().select(

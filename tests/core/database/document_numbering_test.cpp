@@ -5,7 +5,7 @@
 #include "core/database/app_settings.h"
 #include "core/database/document_numbering.h"
 #include "core/database/schema.h"
-#include "core/synchronization/sync_config.h"
+#include "core/database/sync_setting_keys.h"
 #include "core/utils/ids.h"
 
 #include <stdexcept>

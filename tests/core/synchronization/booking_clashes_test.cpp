@@ -196,7 +196,8 @@ TEST_P(BookingClashesTest, BothBookingsStandWithOneNoticeOnEveryComputerUntilOne
         const SyncConflict& notice = open.front();
         EXPECT_EQ(notice.entityType, QString::fromLatin1(kind.entity));
         EXPECT_TRUE(both.contains(notice.entityId));
-        const ConflictWords words = conflictWords(notice);
+        // A notice: « Vu » is offered on it.
+        const ConflictWords words = conflictWords(notice, true);
         EXPECT_EQ(words.kind, ConflictWords::Kind::notice) << words.reason.toStdString();
         EXPECT_TRUE(ConflictResolver(*database).diff(notice).empty()) << "nothing to compare";
         if (!first) {
@@ -205,10 +206,10 @@ TEST_P(BookingClashesTest, BothBookingsStandWithOneNoticeOnEveryComputerUntilOne
         }
         EXPECT_EQ(notice.id, first->id) << "the same notice on every computer";
         EXPECT_EQ(notice.entityId, first->entityId);
-        EXPECT_EQ(words.reason, conflictWords(*first).reason);
+        EXPECT_EQ(words.reason, conflictWords(*first, true).reason);
     }
     ASSERT_TRUE(first.has_value());
-    const QString reason = conflictWords(*first).reason;
+    const QString reason = conflictWords(*first, true).reason;
     EXPECT_TRUE(reason.contains(QStringLiteral("deux fois")) || reason.contains(QStringLiteral("deux rendez-vous")))
         << reason.toStdString();
     expectEveryTableAlike();

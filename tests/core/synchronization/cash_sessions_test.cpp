@@ -270,3 +270,74 @@ TEST_F(EarlierBuildCashSessionsTest, TheirConflictOfTwoTillsSettlesItselfAfterTh
         EXPECT_EQ(database->cashSessions().findById(onB.id)->expectedBalance, 2000);
     }
 }
+
+// A cash movement that reaches a session after its till counted and closed it. B records 500 in
+// the session A opened (as an earlier build did: in the session it knew), and A counts its drawer
+// and closes, its close sent before B's movement or after it. The close stands on both computers
+// with the figures it was made with; the 500 stays on record under the session, beside its close,
+// and each computer tells the person, naming the session, the movement and its amount.
+class LateCashMovementTest : public LinkedComputersTest, public testing::WithParamInterface<bool>
+{
+protected:
+    // The notices about the session or its movement on `database`, with their reasons.
+    static QStringList toldOf(AppDatabase& database, const QString& session, const QString& movement)
+    {
+        QStringList reasons;
+        for (const SqlRow& row : database.customSelect(
+                 QStringLiteral("SELECT json_extract(local_payload, '$._error') FROM sync_conflicts WHERE resolution_status = 'open' "
+                                "AND entity_id IN (?, ?) AND json_extract(local_payload, '$._error') IS NOT NULL ORDER BY id"),
+                 { session, movement }))
+            reasons << row.at(0).toString();
+        return reasons;
+    }
+};
+
+TEST_P(LateCashMovementTest, AMovementThatReachesAClosedSessionIsToldAndLeavesItsCloseAsItWas)
+{
+    const bool closeSentFirst = GetParam();
+    const CashSession opened = CashService(*m_database).open(m_a, 1000);
+    converge();
+    m_second->transaction([&] {
+        CashService(*m_second).addTransaction(m_b, 500, opened.id, QStringLiteral("Vente comptoir"), CashReference::sale,
+                                              CashDirection::in);
+    });
+    const QString movement =
+        m_second->connection()
+            .selectValue(QStringLiteral("SELECT id FROM cash_transactions WHERE cash_session_id = ?"), { opened.id })
+            .toString();
+    if (!closeSentFirst)
+        cleanRun(*m_secondSync);
+    // A's drawer holds its float: the count is right.
+    const CashSession closed = CashService(*m_database).close(m_a, 1000);
+    ASSERT_EQ(closed.difference, std::optional<qint64>(0));
+    cleanRun(service());
+    EXPECT_EQ(m_database->cashSessions().findById(opened.id)->status, QStringLiteral("closed")) << "never reopened by a copy";
+    converge();
+    // What A's push met, if anything: nothing to choose but the close, kept as the dialog opens.
+    for (const SyncConflict& conflict : m_database->syncConflicts().select(
+             QStringLiteral("resolution_status = 'open' AND entity_type = 'cash_session' AND local_payload NOT LIKE '%\"_error\"%'")))
+        ConflictResolver(*m_database).resolve(m_a, conflict, {});
+    converge();
+
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        SCOPED_TRACE(database == m_database.get() ? "on A" : "on B");
+        const CashSession held = *database->cashSessions().findById(opened.id);
+        EXPECT_EQ(held.status, QStringLiteral("closed"));
+        EXPECT_EQ(held.countedBalance, std::optional<qint64>(1000));
+        EXPECT_EQ(held.expectedBalance, 1000) << "the close's figures";
+        EXPECT_EQ(held.difference, std::optional<qint64>(0));
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM cash_transactions WHERE cash_session_id = ?"), { opened.id }),
+                  1)
+            << "the movement stays on record beside the close";
+        const QStringList told = toldOf(*database, opened.id, movement);
+        ASSERT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
+        EXPECT_TRUE(told.front().contains(QStringLiteral("500"))) << told.front().toStdString();
+        EXPECT_TRUE(told.front().contains(QStringLiteral("Caisse principale"))) << told.front().toStdString();
+        EXPECT_EQ(openConflictCount(*database), 1) << "nothing else left open";
+    }
+    expectAlike(QStringLiteral("cash_sessions"));
+    expectAlike(QStringLiteral("cash_transactions"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, LateCashMovementTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "CloseSentFirst" : "MovementSentFirst"; });

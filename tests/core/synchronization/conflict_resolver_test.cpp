@@ -285,8 +285,8 @@ TEST_F(ConflictResolverTest, RefusedResolutionsLeaveTheDatabaseAsItWas)
         { "a database rule refuses the chosen values",
           insertConflict(QStringLiteral("stock_movement"), movementId, { { "quantityIn", 5000 } }, otherQuantity),
           QStringLiteral("Ce choix est refusé sur ce poste (Établissement, Entrepôt, Produit, Type de mouvement, Type de pièce "
-                         "liée, Quantité entrée, Quantité sortie, Date du mouvement, Utilisateur) : gardez l'autre version, ou "
-                         "choisissez « Vu » pour laisser la fiche telle qu'elle est.") },
+                         "liée, Quantité entrée, Quantité sortie, Date du mouvement, Utilisateur). Gardez la version de ce poste : "
+                         "elle sera envoyée aux autres postes. « Vu » laisse la fiche telle qu'elle est.") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -309,7 +309,8 @@ TEST_F(ConflictResolverTest, RefusedResolutionsLeaveTheDatabaseAsItWas)
 }
 
 // A pulled row this computer refused (its product was not here) is written by « Comparer » once
-// what it needs has come; until then, « Comparer » says why and points to « Vu ».
+// what it needs has come; until then, « Comparer » says why and what brings it, and « Vu », which
+// would leave the computers apart, is not offered.
 TEST_F(ConflictResolverTest, ARefusedPulledRowIsWrittenOnceItCanBe)
 {
     const QString productId = newId();
@@ -322,8 +323,10 @@ TEST_F(ConflictResolverTest, ARefusedPulledRowIsWrittenOnceItCanBe)
 
     const DatabaseSnapshot before = databaseSnapshot(*m_database);
     EXPECT_EQ(businessRefusalOf([&] { m_resolver->resolve(m_session, refused, {}); }),
-              QStringLiteral("Toujours impossible à enregistrer sur ce poste : Élément lié absent ou refusé. Choisissez « Vu » "
-                             "pour écarter cette modification."));
+              QStringLiteral("Toujours impossible à enregistrer sur ce poste : Élément lié absent ou refusé. Elle le sera une "
+                             "fois reçu ce qu'elle désigne : synchronisez ce poste, puis comparez de nouveau."));
+    // « Vu » would leave the other computers holding a movement this one lacks.
+    EXPECT_FALSE(m_resolver->seenKeepsAlike(refused));
     EXPECT_EQ(databaseSnapshot(*m_database), before);
 
     m_database->customStatement(QStringLiteral("INSERT INTO products (id, establishment_id, name) VALUES (?, ?, 'Riz')"),

@@ -220,13 +220,14 @@ TEST_F(KeyMergesTest, TwoSessionsOfOneCashierStayWithTheirCashUntilOneIsClosedOn
         ASSERT_EQ(open.size(), 1u);
         EXPECT_EQ(QString::fromStdString(nlohmann::json::parse(open.front().localPayload.toStdString()).value("_error", "")),
                   reason);
-        // « Comparer » says how it settles, and leaves the conflict open.
+        // « Comparer » says what is kept and how it settles, and leaves the conflict open.
         try {
             ConflictResolver(*database).resolve(database == m_database.get() ? m_a : m_b, open.front(), {});
             ADD_FAILURE() << "a kept session settled through the resolver";
         } catch (const BusinessException& refusal) {
-            EXPECT_TRUE(refusal.message().contains(QStringLiteral("clôturez l'une d'elles à la caisse")))
+            EXPECT_TRUE(refusal.message().startsWith(QStringLiteral("Les deux fiches « Session de caisse » sont gardées")))
                 << refusal.message().toStdString();
+            EXPECT_TRUE(refusal.message().contains(reason)) << refusal.message().toStdString();
         }
         EXPECT_EQ(openConflictCount(*database), 1);
     }
@@ -347,7 +348,8 @@ const std::vector<ApartKey>& apartKeys()
 
 // Each key of the set-up given two rows apart, one on each computer, whichever computer runs
 // first: after five rounds one row holds the key on both, the other holds a key of its own or is
-// merged into it, both computers alike, and no conflict is left.
+// merged into it, both computers alike, and no conflict is left. A row left under a made-up key
+// is told on both until a person gives it a key of its own.
 class SetUpKeysApartTest : public LinkedComputersTest, public ::testing::WithParamInterface<std::tuple<size_t, bool>>
 {
 protected:
@@ -427,6 +429,51 @@ protected:
             .id;
     }
 
+    // Whether the row that yields is left under a made-up key (a shop takes the next code instead).
+    bool madeUp() const { return !apart().merged && QLatin1String(apart().table) != u"establishments"; }
+
+    // The open notices of rows left under a made-up key: id, row, reason.
+    static SqlRows notices(AppDatabase& database)
+    {
+        return database.customSelect(
+            QStringLiteral("SELECT id, entity_id, json_extract(local_payload, '$._error') FROM sync_conflicts WHERE "
+                           "resolution_status = 'open' AND json_type(local_payload, '$._made_up_key') = 'text'"));
+    }
+    // The open conflicts beside those notices: a notice is no difference to settle.
+    static qint64 conflictsBesideNotices(AppDatabase& database)
+    {
+        return openConflictCount(database) - qint64(notices(database).size());
+    }
+
+    // The key a person gives the row that yields.
+    QString ownKey() const
+    {
+        return QLatin1String(apart().table) == u"product_packagings" ? QStringLiteral("3017620422027") : apart().key + u'2';
+    }
+    void rename(AppDatabase& database, const AppSession& session, const QString& id)
+    {
+        TrackedWrites writes(database);
+        const QString table = QLatin1String(apart().table);
+        const QString device = session.deviceId;
+        if (table == u"users") {
+            UsersCompanion change;
+            change.username = ownKey();
+            writes.update(database.users(), id, change, device, QStringLiteral("user"));
+        } else if (table == u"payment_methods") {
+            PaymentMethodsCompanion change;
+            change.code = ownKey();
+            writes.update(database.paymentMethods(), id, change, device, QStringLiteral("payment_method"));
+        } else if (table == u"roles") {
+            RolesCompanion change;
+            change.code = ownKey();
+            writes.update(database.roles(), id, change, device, QStringLiteral("role"));
+        } else {
+            ProductPackagingsCompanion change;
+            change.barcode = std::optional<QString>(ownKey());
+            writes.update(database.productPackagings(), id, change, device, QStringLiteral("product_packaging"));
+        }
+    }
+
     QString m_product;
     QString m_user;
     QString m_role;
@@ -461,13 +508,41 @@ TEST_P(SetUpKeysApartTest, OneRowHoldsTheKeyOnBothAndNoConflictIsLeft)
             EXPECT_FALSE(integer(*database, QStringLiteral("SELECT deleted_at IS NOT NULL FROM \"%1\" WHERE id = ?").arg(table),
                                  { second }));
         }
-        EXPECT_EQ(openConflictCount(*database), 0);
+        EXPECT_EQ(conflictsBesideNotices(*database), 0);
+        // A row left under a made-up key is told, once, on both: which row, which key.
+        const SqlRows told = notices(*database);
+        if (!madeUp()) {
+            EXPECT_TRUE(told.empty());
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told.front().at(1).toString(), second);
+        const QString reason = told.front().at(2).toString();
+        EXPECT_TRUE(reason.contains(QStringLiteral("« %1 »").arg(apart().key))
+                    && reason.contains(QStringLiteral("« %1 »").arg(apart().renamed(second))))
+            << reason.toStdString();
     }
     expectEveryTableAlike();
     // Quiet afterwards: nothing comes back.
     converge();
-    EXPECT_EQ(openConflictCount(*m_database), 0);
-    EXPECT_EQ(openConflictCount(*m_second), 0);
+    EXPECT_EQ(conflictsBesideNotices(*m_database), 0);
+    EXPECT_EQ(conflictsBesideNotices(*m_second), 0);
+    if (!madeUp())
+        return;
+    EXPECT_EQ(notices(*m_database).size(), 1u);
+    EXPECT_EQ(notices(*m_second).size(), 1u);
+
+    // The person gives it a key of its own on A: the notice closes on both, and nothing is left.
+    rename(*m_database, m_a, second);
+    converge();
+    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+        EXPECT_EQ(openConflictCount(*database), 0);
+        EXPECT_EQ(database->connection()
+                      .selectValue(QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE id = ?").arg(column, table), { second })
+                      .toString(),
+                  ownKey());
+    }
+    expectEveryTableAlike();
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, SetUpKeysApartTest, ::testing::Combine(::testing::Range<size_t>(0, 8), ::testing::Bool()),

@@ -95,27 +95,42 @@ protected:
     QString m_method;
 };
 
-TEST_F(LedgerTotalsTest, ACashSessionExpectsItsMovementsAndItsCountFollows)
+TEST_F(LedgerTotalsTest, AnOpenCashSessionExpectsItsMovementsAndAClosedOneKeepsItsClose)
 {
     const QString id = newId();
-    // The other till sent the session with what it knew: 1 000 in, counted 1 500.
-    pull({ session(id, 3, 1100, 1500), cashMovement(id, "in", 1000) });
+    // The other till sent its open session with what it knew then; its movement comes with it.
+    pull({ session(id, 2, 100, std::nullopt), cashMovement(id, "in", 1000) });
     EXPECT_EQ(stored(QStringLiteral("cash_sessions"), id, QStringLiteral("expected_balance")).toLongLong(), 1100);
+
+    // It counted 1 500 and closed: 1 100 expected, 400 over.
+    pull({ session(id, 3, 1100, 1500) });
     EXPECT_EQ(stored(QStringLiteral("cash_sessions"), id, QStringLiteral("difference")).toLongLong(), 400);
 
-    // The sale of a third till, then its refund, come later: the count was right after all.
+    // A sale and its refund recorded in it by a third till reach it after its close: on record
+    // under the session, out of the figures of its close, each told.
     pull({ cashMovement(id, "in", 500), cashMovement(id, "out", 100) });
-    EXPECT_EQ(stored(QStringLiteral("cash_sessions"), id, QStringLiteral("expected_balance")).toLongLong(), 1500);
-    EXPECT_EQ(stored(QStringLiteral("cash_sessions"), id, QStringLiteral("difference")).toLongLong(), 0);
+    EXPECT_EQ(stored(QStringLiteral("cash_sessions"), id, QStringLiteral("expected_balance")).toLongLong(), 1100);
+    EXPECT_EQ(stored(QStringLiteral("cash_sessions"), id, QStringLiteral("difference")).toLongLong(), 400);
     EXPECT_EQ(stored(QStringLiteral("cash_sessions"), id, QStringLiteral("status")).toString(), QStringLiteral("closed"));
+    EXPECT_EQ(m_database->connection()
+                  .selectValue(QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE resolution_status = 'open' "
+                                              "AND entity_type = 'cash_transaction' AND json_extract(local_payload, '$._late_in') = ?"),
+                           { id })
+                  .toLongLong(),
+              2);
 
-    // A later copy of the session with a stale figure changes nothing of the count.
-    pull({ session(id, 4, 1100, 1500) });
-    EXPECT_EQ(stored(QStringLiteral("cash_sessions"), id, QStringLiteral("expected_balance")).toLongLong(), 1500);
     // Recounts are this computer's own reading of the ledger: nothing new to send.
-    EXPECT_EQ(stored(QStringLiteral("cash_sessions"), id, QStringLiteral("version")).toLongLong(), 4);
     EXPECT_EQ(stored(QStringLiteral("cash_sessions"), id, QStringLiteral("sync_status")).toString(), QStringLiteral("synced"));
     EXPECT_TRUE(queue().empty());
+
+    // A newer version of the session that never reached the close (a computer that did not see it
+    // wrote to the session) undoes nothing of it: the close is sent again above that version.
+    pull({ session(id, 4, 1600, std::nullopt) });
+    EXPECT_EQ(stored(QStringLiteral("cash_sessions"), id, QStringLiteral("status")).toString(), QStringLiteral("closed"));
+    EXPECT_EQ(stored(QStringLiteral("cash_sessions"), id, QStringLiteral("expected_balance")).toLongLong(), 1100);
+    EXPECT_EQ(stored(QStringLiteral("cash_sessions"), id, QStringLiteral("counted_balance")).toLongLong(), 1500);
+    EXPECT_EQ(stored(QStringLiteral("cash_sessions"), id, QStringLiteral("version")).toLongLong(), 5);
+    EXPECT_EQ(queue().size(), 1u);
 }
 
 TEST_F(LedgerTotalsTest, ASaleIsPaidWhatItsPaymentsBroughtUntilItIsCancelled)

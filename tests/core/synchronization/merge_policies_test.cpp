@@ -1,59 +1,43 @@
 // Every place of the schema where two computers writing apart could end different has a declared
-// way to end alike: each unique key of a synchronised table (declared key, unique column, unique
-// index still standing), each stored total and each one-time change. Read from the schema's own
-// declarations, so a new key, total or change without a policy fails here.
+// way to end alike: each unique key of a synchronised table (as the opened database holds it),
+// each column a declaration marks as a total and each one-time change the program declares; and
+// each way names a rule of the registry, every rule of which is named by one. Read from the
+// declarations themselves, so a new key, total, change or rule without a policy fails here.
 
 #include "sync_fixture.h"
 
 #include "core/database/schema.h"
-#include "core/database/table.h"
-#include "core/synchronization/rules/ledger_totals.h"
 #include "core/synchronization/policies/keyed_id.h"
 #include "core/synchronization/policies/merge_policies.h"
 #include "core/synchronization/policies/one_time_change.h"
+#include "core/synchronization/rules/apply_refusal.h"
 #include "core/synchronization/rules/key_merges.h"
-#include "core/synchronization/sync_applier.h"
+#include "core/synchronization/rules/ledger_totals.h"
+#include "core/synchronization/rules/sync_rules.h"
+#include "core/synchronization/synced_tables.h"
 #include "core/utils/ids.h"
 
 #include <algorithm>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 
 namespace {
 
-std::string joined(const std::vector<std::string>& columns)
+// The declared one-time change `name`.
+const OneTimeChangeKind& kindNamed(const std::string& name)
 {
-    std::string text;
-    for (const std::string& column : columns)
-        text += (text.empty() ? "" : ",") + column;
-    return text;
+    const auto& kinds = oneTimeChanges();
+    const auto found = std::find_if(kinds.begin(), kinds.end(), [&](const OneTimeChangeKind* kind) { return name == kind->name; });
+    if (found == kinds.end())
+        throw std::logic_error(name + ": no such one-time change");
+    return **found;
 }
 
-// "a, b" → "a,b".
-std::string withoutBlanks(std::string text)
+// The ways to end alike where nothing ever meets, and so no rule acts.
+bool needsNoRule(MergePolicy policy)
 {
-    std::erase(text, ' ');
-    return text;
-}
-
-bool isRule(const std::string& name)
-{
-    for (const char* rule : mergeRuleNames())
-        if (name == rule)
-            return true;
-    return false;
-}
-
-// The names that say a column holds a sum of other rows.
-bool namedLikeATotal(const std::string& column)
-{
-    static const std::set<std::string> names { "total_amount",  "subtotal",          "paid_amount",       "balance_due",
-                                               "expected_balance", "received_amount", "returned_amount",   "quantity_received",
-                                               "quantity_returned", "item_count",     "expected_amount" };
-    static const std::regex counted("^(issued|consumed|produced|initial)_quantity$");
-    return names.contains(column) || std::regex_match(column, counted);
+    return policy == MergePolicy::uniqueByConstruction || policy == MergePolicy::writtenWithItsRows;
 }
 
 } // namespace
@@ -61,49 +45,53 @@ bool namedLikeATotal(const std::string& column)
 class MergePoliciesTest : public SyncFixture
 {
 protected:
-    // Every synchronised table's declaration, by name.
-    std::map<std::string, const TableDeclaration*> synchronised()
+    // Every synchronised table's declaration, by name: the tables declared with an entity name,
+    // whose rows travel one by one (and so carry the synchronised-row columns).
+    static std::map<std::string, const TableDeclaration*> synchronised()
     {
-        SyncApplier applier(*m_database);
         std::map<std::string, const TableDeclaration*> tables;
         for (const TableDeclaration* table : Schema::current().tables()) {
-            const Table* declared = applier.tableFor(QString::fromStdString(table->name));
-            if (declared && declared->actualTableName() == QString::fromStdString(table->name))
-                tables[table->name] = table;
+            if (table->entityName.empty())
+                continue;
+            EXPECT_TRUE(table->hasSyncColumns()) << table->name << ": synchronised without the synchronised-row columns";
+            tables[table->name] = table;
         }
         return tables;
     }
 
-    // "table key" of every unique key of a synchronised table: declared keys, unique columns and
-    // the unique indexes that no later statement drops.
+    // "table a,b" of every unique key of a synchronised table, as the opened database holds it:
+    // declared keys, unique columns and unique indexes, partial ones included.
     std::set<std::string> uniqueKeys()
     {
-        const auto tables = synchronised();
         std::set<std::string> keys;
-        for (const auto& [name, table] : tables) {
-            for (const std::vector<std::string>& key : table->uniqueKeys)
-                keys.insert(name + ' ' + joined(key));
-            for (const ColumnDeclaration& column : table->columns)
-                if (column.unique)
-                    keys.insert(name + ' ' + column.name);
-        }
-        static const std::regex created(R"(CREATE UNIQUE INDEX (?:IF NOT EXISTS )?(\w+) ON (\w+) ?\(([^)]*)\))");
-        static const std::regex dropped(R"(DROP INDEX (?:IF EXISTS )?(\w+))");
-        std::map<std::string, std::string> indexes;
-        for (const Schema::StatementList& list : Schema::current().statementLists()) {
-            for (const StatementDeclaration* statement : list.statements) {
-                std::smatch match;
-                if (std::regex_search(statement->sql, match, created))
-                    indexes[match[1]] = std::string(match[2]) + ' ' + withoutBlanks(match[3]);
-                else if (std::regex_search(statement->sql, match, dropped))
-                    indexes.erase(match[1]);
-            }
-        }
-        for (const auto& [index, key] : indexes)
-            if (tables.contains(key.substr(0, key.find(' '))))
-                keys.insert(key);
+        for (const auto& [name, table] : synchronised())
+            for (const UniqueKey& key : ::uniqueKeys(*m_database, QString::fromStdString(name)))
+                keys.insert(name + ' ' + key.columns.join(u',').toStdString());
         return keys;
     }
+
+    // Whether the registry's rule `rule` exists, or no rule is named where none acts.
+    void expectRuleOf(MergePolicy policy, const std::string& rule, const std::string& what)
+    {
+        if (needsNoRule(policy)) {
+            EXPECT_EQ(rule, "") << what << ": nothing meets, so no rule acts";
+        } else {
+            EXPECT_TRUE(m_ruleNames.contains(rule)) << what << ": no rule of the registry is named " << rule;
+            m_named.insert(rule);
+        }
+    }
+
+    void SetUp() override
+    {
+        SyncFixture::SetUp();
+        SyncedTables tables(*m_database);
+        const SyncRules rules(*m_database, tables, SystemClock());
+        for (const char* name : rules.names())
+            EXPECT_TRUE(m_ruleNames.insert(name).second) << name << ": two rules of one name";
+    }
+
+    std::set<std::string> m_ruleNames;  // the registry's
+    std::set<std::string> m_named;      // by the policies checked
 };
 
 TEST_F(MergePoliciesTest, EveryUniqueKeyOfASynchronisedTableHasAPolicy)
@@ -116,9 +104,7 @@ TEST_F(MergePoliciesTest, EveryUniqueKeyOfASynchronisedTableHasAPolicy)
         EXPECT_TRUE(declared.insert(key).second) << key << ": declared twice";
         EXPECT_TRUE(keys.contains(key)) << key << ": no such unique key of a synchronised table";
         EXPECT_STRNE(policy.reason, "") << key;
-        if (policy.policy == MergePolicy::mergedByRule) {
-            EXPECT_TRUE(isRule(policy.rule)) << key << ": merged by an unknown rule " << policy.rule;
-        }
+        expectRuleOf(policy.policy, policy.rule, key);
         EXPECT_NE(policy.policy, MergePolicy::recountedFromLedger) << key;
         EXPECT_NE(policy.policy, MergePolicy::writtenWithItsRows) << key;
     }
@@ -136,21 +122,38 @@ TEST_F(MergePoliciesTest, EverySetUpKeyTheKeyMergesSettleIsDeclaredSo)
         });
         ASSERT_NE(declared, keyPolicies().end()) << name << ": no such declared key";
         EXPECT_EQ(declared->policy, MergePolicy::mergedByRule) << name;
-        EXPECT_STREQ(declared->rule, merge_rules::keyMerges) << name;
+        EXPECT_STREQ(declared->rule, "key_merges") << name;
     }
 }
 
+// A stored total is a column its declaration marks so, or one a ledger total recounts; the
+// integer ones a ledger recounts are marked too, so the declaration alone says what a total is.
 TEST_F(MergePoliciesTest, EveryStoredTotalHasAPolicyAndTheRecountedOnesAreTheLedgersOwn)
 {
+    const auto tables = synchronised();
     std::set<std::string> recounted;
-    for (const LedgerTotal& total : ledgerTotals())
-        for (const QString& column : total.columns)
-            recounted.insert(total.table.toStdString() + '.' + column.toStdString());
+    for (const LedgerTotal& total : ledgerTotals()) {
+        for (const QString& column : total.columns) {
+            const std::string name = total.table.toStdString() + '.' + column.toStdString();
+            recounted.insert(name);
+            const auto table = tables.find(total.table.toStdString());
+            ASSERT_NE(table, tables.end()) << name << ": recounted in no synchronised table";
+            const ColumnDeclaration* declared = table->second->column(column.toStdString());
+            ASSERT_TRUE(declared) << name << ": no such column";
+            if (declared->type == ColumnType::Integer) {
+                EXPECT_TRUE(declared->total) << name << ": recounted from its ledger, but not declared a total";
+            }
+        }
+    }
     std::set<std::string> totals = recounted;
-    for (const auto& [name, table] : synchronised())
-        for (const ColumnDeclaration& column : table->columns)
-            if (column.type == ColumnType::Integer && namedLikeATotal(column.name))
-                totals.insert(name + '.' + column.name);
+    for (const auto& [name, table] : tables) {
+        for (const ColumnDeclaration& column : table->columns) {
+            if (!column.total)
+                continue;
+            EXPECT_EQ(column.type, ColumnType::Integer) << name << '.' << column.name << ": a total is a figure";
+            totals.insert(name + '.' + column.name);
+        }
+    }
 
     std::set<std::string> declared;
     for (const TotalPolicy& policy : totalPolicies()) {
@@ -160,14 +163,17 @@ TEST_F(MergePoliciesTest, EveryStoredTotalHasAPolicyAndTheRecountedOnesAreTheLed
         EXPECT_STRNE(policy.reason, "") << total;
         EXPECT_EQ(policy.policy == MergePolicy::recountedFromLedger, recounted.contains(total))
             << total << ": recounted if and only if a ledger total declares it";
+        expectRuleOf(policy.policy, policy.rule, total);
         if (policy.policy == MergePolicy::recountedFromLedger) {
-            EXPECT_STREQ(policy.rule, merge_rules::ledgerTotals) << total;
+            EXPECT_STREQ(policy.rule, "ledger_totals") << total;
         }
     }
     for (const std::string& total : totals)
         EXPECT_TRUE(declared.contains(total)) << total << ": a stored total with no way for two computers to end alike";
 }
 
+// Every one-time change the program declares (beside the operation that makes it) has its policy,
+// settled by the one-time rows; the other events a rule keeps once name their own rule.
 TEST_F(MergePoliciesTest, EveryOneTimeChangeHasAPolicy)
 {
     std::set<std::string> kinds;
@@ -176,22 +182,50 @@ TEST_F(MergePoliciesTest, EveryOneTimeChangeHasAPolicy)
         EXPECT_STRNE(kind->subject, "");
         EXPECT_STRNE(kind->writes, "");
     }
+    ASSERT_FALSE(kinds.empty());
     std::set<std::string> declared;
     for (const ChangePolicy& policy : changePolicies()) {
         EXPECT_TRUE(declared.insert(policy.change).second) << policy.change << ": declared twice";
-        EXPECT_TRUE(isRule(policy.rule)) << policy.change << ": an unknown rule " << policy.rule;
+        expectRuleOf(policy.policy, policy.rule, policy.change);
         EXPECT_STRNE(policy.reason, "") << policy.change;
-        EXPECT_EQ(std::string(policy.rule) == merge_rules::oneTimeChange, kinds.contains(policy.change))
+        EXPECT_EQ(std::string(policy.rule) == "one_time_rows", kinds.contains(policy.change))
             << policy.change << ": a change whose rows take derived ids is a declared one-time change";
     }
     for (const std::string& kind : kinds)
         EXPECT_TRUE(declared.contains(kind)) << kind << ": a one-time change with no policy";
 }
 
+// Every policy names a rule of the registry (checked with each list above and here), and every
+// rule of the registry is named by at least one policy, of whichever list.
+TEST_F(MergePoliciesTest, EveryRuleOfTheRegistryHasAPolicy)
+{
+    ASSERT_FALSE(m_ruleNames.empty());
+    for (const KeyPolicy& policy : keyPolicies())
+        expectRuleOf(policy.policy, policy.rule, std::string(policy.table) + ' ' + policy.columns);
+    for (const TotalPolicy& policy : totalPolicies())
+        expectRuleOf(policy.policy, policy.rule, std::string(policy.table) + '.' + policy.column);
+    for (const ChangePolicy& policy : changePolicies())
+        expectRuleOf(policy.policy, policy.rule, policy.change);
+    std::set<std::string> kept;
+    for (const RulePolicy& policy : rulePolicies()) {
+        const std::string what = std::string(policy.rule) + ": " + policy.keeps;
+        EXPECT_TRUE(kept.insert(what).second) << what << ": declared twice";
+        EXPECT_STRNE(policy.keeps, "") << policy.rule;
+        EXPECT_STRNE(policy.reason, "") << what;
+        EXPECT_FALSE(needsNoRule(policy.policy)) << what << ": a rule's policy says how the rule ends it";
+        expectRuleOf(policy.policy, policy.rule, what);
+    }
+    for (const std::string& rule : m_ruleNames)
+        EXPECT_TRUE(m_named.contains(rule)) << rule << ": a rule of the registry that no policy names";
+}
+
 // The ids a one-time change writes: the same for the same change of the same thing, another for
 // another change or another thing, never drawn at random, and back to random ones once it ends.
 TEST_F(MergePoliciesTest, AOneTimeChangeWritesTheSameIdsOnEveryComputer)
 {
+    const OneTimeChangeKind& saleCancellation = kindNamed("sale_cancellation");
+    const OneTimeChangeKind& expenseCancellation = kindNamed("expense_cancellation");
+    const OneTimeChangeKind& quoteInvoicing = kindNamed("quote_invoicing");
     const auto idsOf = [](const OneTimeChangeKind& kind, const QString& subject) {
         const OneTimeChange once(kind, subject);
         QStringList ids { newId(), newId() };
@@ -199,26 +233,26 @@ TEST_F(MergePoliciesTest, AOneTimeChangeWritesTheSameIdsOnEveryComputer)
         ids << newId();
         return ids;
     };
-    const QStringList first = idsOf(one_time_changes::saleCancellation, QStringLiteral("sale-1"));
-    EXPECT_EQ(first, idsOf(one_time_changes::saleCancellation, QStringLiteral("sale-1")));
-    EXPECT_EQ(first.at(0), OneTimeChange::idOf(one_time_changes::saleCancellation, QStringLiteral("sale-1"), 0));
-    EXPECT_EQ(first.at(2), OneTimeChange::idOf(one_time_changes::saleCancellation, QStringLiteral("sale-1"), 2))
+    const QStringList first = idsOf(saleCancellation, QStringLiteral("sale-1"));
+    EXPECT_EQ(first, idsOf(saleCancellation, QStringLiteral("sale-1")));
+    EXPECT_EQ(first.at(0), OneTimeChange::idOf(saleCancellation, QStringLiteral("sale-1"), 0));
+    EXPECT_EQ(first.at(2), OneTimeChange::idOf(saleCancellation, QStringLiteral("sale-1"), 2))
         << "a fresh id taken meanwhile leaves the sequence as it was";
-    EXPECT_NE(first, idsOf(one_time_changes::saleCancellation, QStringLiteral("sale-2")));
-    EXPECT_NE(first, idsOf(one_time_changes::expenseCancellation, QStringLiteral("sale-1")));
+    EXPECT_NE(first, idsOf(saleCancellation, QStringLiteral("sale-2")));
+    EXPECT_NE(first, idsOf(expenseCancellation, QStringLiteral("sale-1")));
     EXPECT_EQ(QSet<QString>(first.begin(), first.end()).size(), 3);
 
     {
-        const OneTimeChange outer(one_time_changes::quoteInvoicing, QStringLiteral("quote-1"));
+        const OneTimeChange outer(quoteInvoicing, QStringLiteral("quote-1"));
         const QString before = newId();
         QString inner;
         {
-            const OneTimeChange nested(one_time_changes::saleCancellation, QStringLiteral("sale-1"));
+            const OneTimeChange nested(saleCancellation, QStringLiteral("sale-1"));
             inner = newId();
         }
-        EXPECT_EQ(before, OneTimeChange::idOf(one_time_changes::quoteInvoicing, QStringLiteral("quote-1"), 0));
+        EXPECT_EQ(before, OneTimeChange::idOf(quoteInvoicing, QStringLiteral("quote-1"), 0));
         EXPECT_EQ(inner, first.at(0)) << "the innermost change names the ids";
-        EXPECT_EQ(newId(), OneTimeChange::idOf(one_time_changes::quoteInvoicing, QStringLiteral("quote-1"), 1));
+        EXPECT_EQ(newId(), OneTimeChange::idOf(quoteInvoicing, QStringLiteral("quote-1"), 1));
     }
     EXPECT_NE(newId(), newId()) << "random again";
     EXPECT_EQ(newId().at(14), u'7');

@@ -10,10 +10,10 @@
 #include "core/database/database_connection.h"
 #include "core/database/database_key_store.h"
 #include "core/database/generated/restaurant_tables.h"
+#include "core/database/row_json.h"
 #include "core/database/schema.h"
 #include "core/database/schema_migration.h"
 #include "core/i18n/app_language.h"
-#include "core/synchronization/row_json.h"
 #include "core/utils/ids.h"
 
 #include <QThread>

@@ -85,45 +85,56 @@ TEST_F(ResolvedTotalsTest, KeepingAnOpenVersionOfASaleCancelledElsewhereRecounts
     expectAlike(QStringLiteral("sales"));
 }
 
-// A session B took up sells 500 in cash on B while A counts and closes it with 0. A's push is
-// refused and A shows B's open session; « Comparer » on A, whatever it keeps, closes it again
-// with A's count, its difference recounted with B's sale: −500 on both computers.
+// A session closed on A whose other version (still open, under another name of the computer that
+// opened it) differs in more than the close: « Comparer » offers the name alone, and whichever
+// side it keeps, the session stays closed with A's count and figures, sent again above the other
+// version, so that both computers hold that close.
 TEST_F(ResolvedTotalsTest, ASessionClosedOnOneComputerStaysClosedWhicheverSideIsKept)
 {
     const CashSession opened = CashService(*m_database).open(m_a, 0);
     converge();
-
-    // Cash recorded on B in the session it knew, as an earlier build did.
-    m_second->transaction([&] {
-        CashService(*m_second).addTransaction(m_b, 500, opened.id, QStringLiteral("Vente"), CashReference::sale, CashDirection::in);
-    });
-    cleanRun(*m_secondSync);
-    const CashSession closed = CashService(*m_database).close(m_a, 0);
-    ASSERT_EQ(closed.status, QStringLiteral("closed"));
-    cleanRun(service());
-    const std::vector<SyncConflict> conflicts = openConflictsOf(*m_database, "cash_session");
-    ASSERT_EQ(conflicts.size(), 1u);
-
-    for (const FieldDiff& field : ConflictResolver(*m_database).diff(conflicts.front()))
-        EXPECT_NE(field.column, QStringLiteral("status")) << "closing is no choice";
-    // The other computer's version everywhere, as the dialog opens.
-    ConflictResolver(*m_database).resolve(m_a, conflicts.front(), {});
-
-    const CashSession resolved = *m_database->cashSessions().findById(opened.id);
-    EXPECT_EQ(resolved.status, QStringLiteral("closed"));
-    EXPECT_EQ(resolved.countedBalance, 0);
-    EXPECT_EQ(resolved.expectedBalance, 500);
-    EXPECT_EQ(resolved.difference, -500);
-
+    CashService(*m_database).close(m_a, 0);
+    const QString closing = m_database->connection()
+                                .selectValue(QStringLiteral("SELECT payload FROM sync_queue WHERE entity_id = ? "
+                                                            "ORDER BY rowid DESC LIMIT 1"),
+                                             { opened.id })
+                                .toString();
     converge();
-    for (AppDatabase* database : { m_database.get(), m_second.get() }) {
-        const CashSession held = *database->cashSessions().findById(opened.id);
-        EXPECT_EQ(held.status, QStringLiteral("closed"));
-        EXPECT_EQ(held.countedBalance, 0);
-        EXPECT_EQ(held.difference, -500);
-        EXPECT_EQ(openConflictCount(*database), 0);
+    nlohmann::ordered_json open = nlohmann::ordered_json::parse(closing.toStdString());
+    open["status"] = "open";
+    open["closedAt"] = nullptr;
+    open["countedBalance"] = nullptr;
+    open["difference"] = nullptr;
+    open["expectedBalance"] = 500;
+    open["deviceName"] = "Caisse du fond";
+    const qint64 theirVersion = open["version"].get<qint64>() + 1;
+    open["version"] = theirVersion;
+    const std::string remote = nlohmann::ordered_json { { "version", theirVersion }, { "payload", open } }.dump();
+
+    for (const bool keepHere : { true, false }) {
+        SCOPED_TRACE(keepHere ? "this computer's name kept" : "the other name kept");
+        const QString conflictId = newId();
+        m_database->syncConflicts().insert(SyncConflictsCompanion::insert(conflictId, QStringLiteral("cash_session"), opened.id,
+                                                                          closing, QString::fromStdString(remote)));
+        const SyncConflict conflict = m_database->syncConflicts().existingById(conflictId);
+        QStringList offered;
+        for (const FieldDiff& field : ConflictResolver(*m_database).diff(conflict))
+            offered << field.column;
+        EXPECT_EQ(offered, QStringList { QStringLiteral("device_name") }) << "closing is no choice";
+        ConflictResolver(*m_database).resolve(m_a, conflict, keepHere ? QSet<QString> { QStringLiteral("device_name") } : QSet<QString> {});
+        converge();
+        for (AppDatabase* database : { m_database.get(), m_second.get() }) {
+            const CashSession held = *database->cashSessions().findById(opened.id);
+            EXPECT_EQ(held.status, QStringLiteral("closed"));
+            EXPECT_EQ(held.countedBalance, 0);
+            EXPECT_EQ(held.expectedBalance, 0);
+            EXPECT_EQ(held.difference, 0);
+            EXPECT_GT(held.version, theirVersion) << "above the other version";
+            EXPECT_EQ(held.deviceName, keepHere ? opened.deviceName : std::optional<QString>(QStringLiteral("Caisse du fond")));
+            EXPECT_EQ(openConflictCount(*database), 0);
+        }
+        expectAlike(QStringLiteral("cash_sessions"));
     }
-    expectAlike(QStringLiteral("cash_sessions"));
 }
 
 // « Comparer » whose chosen field moves a cash movement to another session (the movement two

@@ -7,7 +7,8 @@
 // expense and a purchase cancelled, goods sent by another shop received, a quote and a work
 // order invoiced, a month's pay paid, an employee's day marked; a credit sale cancelled at one
 // counter while paid at another, a table's order billed at one while cancelled at another;
-// tables and rooms booked; shops added apart, each given the next free code there. After the
+// tables and rooms booked; shops added apart, each given the next free code there; a held ticket
+// taken up and finished at two tills before they meet, told on every computer. After the
 // conflicts are settled (some through the resolver, some dismissed with « Vu »), every
 // synchronised table is the same on every computer row for row, every stored figure is its
 // ledger's sum, nothing waits, and the computers are quiet within three runs.
@@ -23,6 +24,7 @@
 #include "features/production/data/production_service.h"
 #include "features/purchases/data/purchase_service.h"
 #include "features/restaurant/data/restaurant_service.h"
+#include "features/retail/data/retail_service.h"
 #include "features/retail/data/return_service.h"
 #include "features/services/data/services_service.h"
 #include "features/staff/data/staff_service.h"
@@ -34,6 +36,7 @@
 #include "core/database/generated/organization_tables.h"
 #include "core/database/generated/pharmacy_tables.h"
 #include "core/database/generated/restaurant_tables.h"
+#include "core/database/generated/retail_tables.h"
 #include "core/database/generated/services_tables.h"
 #include "core/database/generated/staff_tables.h"
 #include "core/database/generated/workshop_tables.h"
@@ -86,6 +89,10 @@ constexpr bool kCancelWhatIsPaidElsewhere = true;
 // A table's order is, on the days of an even seed, billed here while the next counter cancels it
 // before they meet: the bill stands everywhere, the cancellation yields with a notice.
 constexpr bool kCancelWhatIsBilledElsewhere = true;
+
+// A cart put aside at one till is, later in the day, taken up and finished at two tills before
+// they meet: both sales stand, and every computer tells the person, naming both.
+constexpr bool kTakeUpAHeldTicketTwice = true;
 
 struct Computer {
     AppDatabase* database = nullptr;
@@ -1006,7 +1013,7 @@ protected:
     }
 
     // Every open conflict settled as a person would: through the resolver, keeping either side,
-    // or dismissed with « Vu » (also when the resolver refuses, saying why).
+    // or dismissed with « Vu » where it is offered (also when the resolver refuses, saying why).
     void settle(std::mt19937& random)
     {
         for (Computer& computer : m_computers) {
@@ -1022,20 +1029,31 @@ protected:
                             || !ConflictResolver(*computer.database).diff(conflict).empty())
                     << conflict.entityType.toStdString() << " " << conflict.localPayload.toStdString();
                 const int choice = int(random() % 3);
-                if (choice < 2) {
+                ConflictResolver resolver(*computer.database);
+                // « Vu » only where it is offered: where it leaves both computers alike.
+                const bool seen = resolver.seenKeepsAlike(conflict);
+                if (choice == 2 && seen) {
+                    SyncLists::markSeen(*computer.database, conflict.id, computer.session.user.id, QDateTime::currentDateTime());
+                    continue;
+                }
+                // A refused choice is followed by what the refusal says: the other side, or « Vu »
+                // where it is offered; else it stays for the next round (what it needs may come).
+                bool settled = false;
+                for (int attempt = 0; attempt < 2 && !settled; ++attempt) {
+                    const bool keepMine = (choice == 1) != (attempt == 1);
                     try {
-                        ConflictResolver resolver(*computer.database);
                         QSet<QString> keep;
-                        if (choice == 1) {
+                        if (keepMine) {
                             for (const FieldDiff& diff : resolver.diff(conflict))
                                 keep.insert(diff.column);
                         }
                         resolver.resolve(computer.session, conflict, keep);
-                        continue;
+                        settled = true;
                     } catch (const BusinessException&) {
                     }
                 }
-                SyncLists::markSeen(*computer.database, conflict.id, computer.session.user.id, QDateTime::currentDateTime());
+                if (!settled && seen)
+                    SyncLists::markSeen(*computer.database, conflict.id, computer.session.user.id, QDateTime::currentDateTime());
             }
         }
     }
@@ -1111,6 +1129,50 @@ protected:
         }
     }
 
+    // A cart of soap put aside on this computer, to be taken up later in the day.
+    void holdATicket(Computer& computer)
+    {
+        try {
+            m_heldTicket = RetailService(*computer.database)
+                               .hold(computer.session, m_customer, 0, QStringLiteral("Ticket de Mme Ngo"), { heldCart() }, 500)
+                               .id;
+        } catch (const BusinessException&) {
+        }
+    }
+    CartLine heldCart() const
+    {
+        return { .productId = m_product, .name = QStringLiteral("Savon de Marseille"), .quantity = 1000, .unitPrice = 500,
+                 .isStockable = true, .unitCost = 100 };
+    }
+
+    // The held ticket taken up and finished in cash at the first till from this one that holds
+    // it still held and, before they meet, at the next till after it that does too: both sales
+    // stand, each till's cash in its drawer.
+    void takeUpTheTicketOnTwo(const Computer& computer)
+    {
+        if (m_heldTicket.isEmpty())
+            return;
+        const size_t here = size_t(&computer - m_computers.data());
+        int taken = 0;
+        for (size_t i = 0; i < m_computers.size() && taken < 2; ++i) {
+            Computer& on = m_computers[(here + i) % m_computers.size()];
+            const std::optional<HeldTicket> ticket = on.database->heldTickets().findById(m_heldTicket);
+            if (!ticket || ticket->status != u"held")
+                continue;
+            try {
+                RetailService(*on.database).resume(on.session, m_heldTicket);
+                SalesService(*on.database)
+                    .checkout(on.session, { .lines = { heldCart() }, .customerId = m_customer,
+                                            .payments = { { .paymentMethodId = methodOf(*on.database, "cash"), .amount = 500,
+                                                            .affectsCash = true } },
+                                            .heldTicketId = m_heldTicket });
+                on.drawer += 500;
+                ++taken;
+            } catch (const BusinessException&) {
+            }
+        }
+    }
+
     // The table opened on the first two computers apart: the order that stays (the smaller id), the
     // one that yields, and the computer that opened each.
     struct TableOpenedTwice {
@@ -1154,6 +1216,7 @@ protected:
     std::vector<QString> m_cancelledWhilePaid;  // credit sales paid on one computer, cancelled on the next
     std::vector<QString> m_booked;    // every table booking and room reservation made
     std::vector<QString> m_shopsAdded;  // shops added apart on several computers
+    QString m_heldTicket;               // the cart put aside, taken up at two tills
 };
 
 TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
@@ -1180,6 +1243,10 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
             cancelOnTwo(computer);
         if (step == 20)
             addShopsApart(computer);
+        if (kTakeUpAHeldTicketTwice && step == 10)
+            holdATicket(computer);
+        if (kTakeUpAHeldTicketTwice && step == 25)
+            takeUpTheTicketOnTwo(computer);
     }
     settleAndConverge(&random);
     EXPECT_EQ(openConflicts(), 0);
@@ -1308,6 +1375,16 @@ TEST_P(ShopConvergenceTest, EveryComputerEndsTheDayWithTheSameBooks)
                                                    "'%annulée sur un poste%à rendre%')")),
                   0)
             << "money on a cancelled sale, told";
+        // A held ticket finished at two tills leaves both sales standing, each told (also when a
+        // person has seen it since) naming the other, until one is cancelled.
+        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sales s JOIN sales o ON o.held_ticket_id = "
+                                                   "s.held_ticket_id AND o.id < s.id WHERE s.deleted_at IS NULL AND "
+                                                   "o.deleted_at IS NULL AND s.status <> 'cancelled' AND o.status <> "
+                                                   "'cancelled' AND NOT EXISTS (SELECT 1 FROM sync_conflicts n WHERE "
+                                                   "n.entity_type = 'sale' AND n.entity_id = s.id AND "
+                                                   "json_extract(n.local_payload, '$._same_ticket_as') = o.id)")),
+                  0)
+            << "a held ticket finished twice, told";
         // No number twice.
         // A unit is handed back once: the returns that stand never pass what was sold, and a return
         // taken back leaves no refund in its sale.
@@ -1450,8 +1527,9 @@ namespace {
 // them, five days of two computers that 300 more seeds found ending with a sale paid beyond its
 // total (92, 102, 122, 130, 144). And days found among extra seeds, not drawn blind: four
 // computers of seed 772, a month's pay made and cancelled on one before another sent its own.
-// The last two of each count were drawn once from the clock when a sale cancelled while paid
-// elsewhere and an order cancelled while billed elsewhere joined the day.
+// The last two of each count but the last were drawn once from the clock when a sale cancelled
+// while paid elsewhere and an order cancelled while billed elsewhere joined the day; the last two
+// when a held ticket taken up at two tills did.
 std::vector<Shape> shapes()
 {
     std::vector<Shape> all;
@@ -1460,9 +1538,10 @@ std::vector<Shape> shapes()
     for (unsigned seed = 101; seed <= 110; ++seed)
         all.push_back({ 3, seed });
     const std::pair<int, std::vector<unsigned>> drawn[] = {
-        { 2, { 160741441, 1333795677, 582650318, 602313552, 92, 102, 122, 130, 144, 735783051, 629328437 } },
-        { 3, { 1173642468, 911642252, 1823203869, 1202182775, 1721799602, 1588793694 } },
-        { 4, { 1228760111, 1313899577, 233968178, 2065208506, 772, 877285829, 1765548309 } },
+        { 2, { 160741441, 1333795677, 582650318, 602313552, 92, 102, 122, 130, 144, 735783051, 629328437, 2129501413,
+               1203779011 } },
+        { 3, { 1173642468, 911642252, 1823203869, 1202182775, 1721799602, 1588793694, 1117998349, 658261644 } },
+        { 4, { 1228760111, 1313899577, 233968178, 2065208506, 772, 877285829, 1765548309, 545594318, 167348694 } },
     };
     for (const auto& [computers, seeds] : drawn)
         for (const unsigned seed : seeds)
@@ -1549,7 +1628,8 @@ TEST_F(MadeTwiceCancelledTwiceTest, TheSalaryExpenseIsCancelledOnceAlikeOnBoth)
 // own cancellation kept on top of it: the expense is cancelled once, alike on both, under the
 // second computer's number and date, with nothing left to settle. When the second's cancellation
 // reached the account first, the first's row is that copy but for circumstances: it takes the
-// copy whole, its own changes dropped, and sends nothing more.
+// copy whole, its own changes dropped, and sends nothing more. The pay went out twice all the
+// same, and the first is told.
 struct CancelledCase {
     const char* name;
     bool cancelledOnBoth;
@@ -1587,6 +1667,15 @@ TEST_P(MadeTwiceThenCancelledTest, TheCancellationStandsOnTheAccountsCopy)
     converge();
     for (const auto& [database, session] : both)
         EXPECT_EQ(database->expenses().findById(expense)->expenseNumber, sent->expenseNumber);
+    // The pay went out twice by transfer: the first, whose payment yields, is told so. What each
+    // computer is told of a payment made twice is closed with « Vu »; nothing else is left.
+    EXPECT_EQ(integer(*m_database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE entity_type = 'payment' AND "
+                                                  "json_extract(local_payload, '$._error') LIKE '%versés ici%deux fois%'")),
+              1);
+    for (const auto& [database, session] : both)
+        for (const SyncConflict& notice : database->syncConflicts().select(
+                 QStringLiteral("resolution_status = 'open' AND entity_type = 'payment' AND local_payload LIKE '%deux fois%'")))
+            SyncLists::markSeen(*database, notice.id, session->user.id, QDateTime::currentDateTime());
     expectCancelledOnceAlike(both, expense);
 }
 

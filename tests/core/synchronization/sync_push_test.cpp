@@ -287,9 +287,15 @@ TEST_F(SyncPushTest, ARemovalRefusedForTheAccountsLiveCopyKeepsTheRowThatHoldsIt
     const QString yields = std::max(made, holder);
     EXPECT_EQ(barcodeOf(std::min(made, holder)), barcode);
     EXPECT_EQ(barcodeOf(yields), barcode + u'-' + yields.right(4).toUpper());
+    // The pack left under a made-up barcode is told, beside the removal.
+    EXPECT_EQ(m_database->customSelect(QStringLiteral("SELECT 1 FROM sync_conflicts WHERE entity_id = ? AND resolution_status = "
+                                                      "'open' AND json_extract(local_payload, '$._made_up_key') = ?"),
+                                       { yields, barcodeOf(yields) })
+                  .size(),
+              1u);
     const SqlRows conflicts = m_database->customSelect(
         QStringLiteral("SELECT local_payload FROM sync_conflicts WHERE entity_id = ? AND resolution_status = 'open' "
-                       "ORDER BY rowid"),
+                       "AND json_type(local_payload, '$._made_up_key') IS NULL ORDER BY rowid"),
         { made });
     ASSERT_EQ(conflicts.size(), 1u) << "the removal alone";
     const auto removal = nlohmann::json::parse(conflicts.front().at(0).toString().toStdString());

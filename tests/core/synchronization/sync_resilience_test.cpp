@@ -13,7 +13,7 @@
 #include "core/database/generated/catalog_tables.h"
 #include "core/database/generated/pharmacy_tables.h"
 #include "core/database/generated/restaurant_tables.h"
-#include "core/synchronization/row_json.h"
+#include "core/database/row_json.h"
 #include "core/utils/ids.h"
 
 #include <gtest/gtest.h>

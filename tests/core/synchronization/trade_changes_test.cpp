@@ -21,6 +21,7 @@
 #include "features/workshop/data/workshop_service.h"
 
 #include "core/database/app_settings.h"
+#include "core/database/generated/finance_tables.h"
 #include "core/database/generated/hotel_tables.h"
 #include "core/database/generated/inventory_tables.h"
 #include "core/database/generated/organization_tables.h"
@@ -28,6 +29,9 @@
 #include "core/database/generated/services_tables.h"
 #include "core/database/generated/workshop_tables.h"
 #include "core/utils/calendar_day.h"
+#include "core/utils/money.h"
+
+#include <QRegularExpression>
 
 // The parameter: B synchronises first.
 class TradeChangesTest : public LinkedComputersTest, public ::testing::WithParamInterface<bool>
@@ -366,10 +370,11 @@ TEST_P(TradeChangesTest, AWorkOrderStartedOnEachComputerIssuesItsPartsOnce)
     }
 }
 
-// A laundry deposit left unpaid, handed back on each computer while apart and paid in cash at
-// each: the sale is paid once, and the till that sent second keeps its cash in its drawer and is
-// told to give it back.
-TEST_P(TradeChangesTest, ALaundryDepositHandedBackAndPaidOnEachComputerIsPaidOnce)
+// A laundry deposit left unpaid, handed back on each computer while apart and paid at each, in
+// cash, then by card: the sale is paid once, and the counter that sent second is told to give
+// the money back — in cash it keeps the cash in its drawer, its line marked; by card it is told
+// of the payment taken twice, naming the amount and the method.
+TEST_P(TradeChangesTest, ALaundryDepositHandedBackAndPaidOnEachComputerIsPaidOnceAndTheSecondPaymentTold)
 {
     ProductDraft washing;
     washing.name = QStringLiteral("Chemise");
@@ -377,29 +382,68 @@ TEST_P(TradeChangesTest, ALaundryDepositHandedBackAndPaidOnEachComputerIsPaidOnc
     washing.salePrice = 1500;
     const Product shirt = CatalogService(*m_database).createProduct(m_a, washing);
     LaundryService laundry(*m_database);
-    const LaundryOrder deposit = laundry.createOrder(
-        m_a, { .customerId = m_customer.id, .promisedDay = today(), .items = { { .productId = shirt.id, .quantity = 2 } } });
-    laundry.setAllItems(m_a, deposit.id);
-    converge();
+    const auto handedBackOnBoth = [&](const char* method, bool affectsCash) -> QString {
+        const LaundryOrder deposit = laundry.createOrder(
+            m_a, { .customerId = m_customer.id, .promisedDay = today(), .items = { { .productId = shirt.id, .quantity = 2 } } });
+        laundry.setAllItems(m_a, deposit.id);
+        converge();
+        for (const Computer& computer : both())
+            LaundryService(*computer.database)
+                .deliver(*computer.session, deposit.id, false, QString(),
+                         { { .paymentMethodId = methodOf(*computer.database, method), .amount = 3000, .affectsCash = affectsCash } });
+        settle();
+        for (const Computer& computer : both()) {
+            AppDatabase& database = *computer.database;
+            EXPECT_EQ(database.laundryOrders().findById(deposit.id)->status, QStringLiteral("delivered")) << computer.name;
+            const std::optional<Sale> held = database.sales().findById(deposit.saleId.value_or(QString()));
+            if (!held) {
+                ADD_FAILURE() << computer.name << ": the deposit's sale";
+                continue;
+            }
+            const Sale& sale = *held;
+            EXPECT_EQ(sale.paidAmount, 3000) << computer.name << ": paid once";
+            EXPECT_EQ(sale.balanceDue, 0) << computer.name;
+            EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sale_payments WHERE sale_id = ?"), { sale.id }), 1)
+                << computer.name;
+        }
+        return deposit.saleId.value_or(QString());
+    };
+    // The payments told as taken twice on `database`: their amounts.
+    const auto paymentsTold = [](AppDatabase& database) {
+        std::vector<qint64> amounts;
+        for (const SqlRow& row : database.customSelect(
+                 QStringLiteral("SELECT p.amount FROM sync_conflicts c JOIN payments p ON p.id = c.entity_id "
+                                "WHERE c.entity_type = 'payment' AND json_extract(c.local_payload, '$._error') "
+                                "LIKE '%deux fois%'")))
+            amounts.push_back(row.at(0).toLongLong());
+        return amounts;
+    };
 
-    for (const Computer& computer : both())
-        LaundryService(*computer.database)
-            .deliver(*computer.session, deposit.id, false, QString(),
-                     { { .paymentMethodId = methodOf(*computer.database, "cash"), .amount = 3000, .affectsCash = true } });
-    settle();
-
-    for (const Computer& computer : both()) {
-        AppDatabase& database = *computer.database;
-        EXPECT_EQ(database.laundryOrders().findById(deposit.id)->status, QStringLiteral("delivered")) << computer.name;
-        ASSERT_TRUE(deposit.saleId) << computer.name;
-        const Sale sale = *database.sales().findById(*deposit.saleId);
-        EXPECT_EQ(sale.paidAmount, 3000) << computer.name << ": paid once";
-        EXPECT_EQ(sale.balanceDue, 0) << computer.name;
-        EXPECT_EQ(integer(database, QStringLiteral("SELECT COUNT(*) FROM sale_payments WHERE sale_id = ?"), { sale.id }), 1)
-            << computer.name;
-        EXPECT_EQ(drawers(database), (std::pair<qint64, qint64>(13000, 13000))) << computer.name << ": each till took the cash in";
+    {
+        SCOPED_TRACE("in cash");
+        handedBackOnBoth("cash", true);
+        for (const Computer& computer : both())
+            EXPECT_EQ(drawers(*computer.database), (std::pair<qint64, qint64>(13000, 13000)))
+                << computer.name << ": each till took the cash in";
+        EXPECT_EQ(toldTwice(yielding()), std::vector<qint64>({ 3000 })) << "the customer paid twice: told";
+        EXPECT_EQ(paymentsTold(yielding()), std::vector<qint64>()) << "the drawer's line tells it, once";
     }
-    EXPECT_EQ(toldTwice(yielding()), std::vector<qint64>({ 3000 })) << "the customer paid twice: told";
+    {
+        SCOPED_TRACE("by card");
+        const QString sale = handedBackOnBoth("card", false);
+        for (const Computer& computer : both())
+            EXPECT_EQ(drawers(*computer.database), (std::pair<qint64, qint64>(13000, 13000))) << computer.name << ": no cash moved";
+        EXPECT_EQ(paymentsTold(yielding()), std::vector<qint64>({ 3000 })) << "the customer paid twice: told";
+        EXPECT_EQ(paymentsTold(standing()), std::vector<qint64>());
+        EXPECT_EQ(integer(yielding(), QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE entity_type = 'payment' AND "
+                                                     "json_extract(local_payload, '$._error') LIKE ?"),
+                          { QStringLiteral("%") + m_second->sales().findById(sale)->invoiceNumber + QStringLiteral("%")
+                            + Currency::of(m_second->sales().findById(sale)->currencyCode).format(3000) + QStringLiteral("%« ")
+                            + yielding().paymentMethods().findById(methodOf(yielding(), "card"))->name + QStringLiteral(" »%") }),
+                  1)
+            << "the sale, the amount and the method named";
+        EXPECT_EQ(toldTwice(yielding()), std::vector<qint64>({ 3000 })) << "no drawer's line more";
+    }
 }
 
 // A guest checked out on each computer, a minibar charge and a cash deposit on the folio: one
@@ -536,12 +580,22 @@ TEST_P(TradeChangesTest, AStayCheckedOutAtTwoDesksBilledAtTwoTaxesEndsAsOneWhole
         EXPECT_EQ(drawers(database), (std::pair<qint64, qint64>(40000, 25000))) << computer.name << ": each desk took the cash in";
     }
     EXPECT_EQ(toldTwice(yielding()), std::vector<qint64>({ 15000 })) << "the guest paid twice: told";
-    // The desk whose bill yielded is told once what its own bill said.
+    // The desk whose bill yielded is told once what its own bill said: its header's tax and its
+    // line's rate alike.
     for (const Computer& computer : both())
         EXPECT_EQ(integer(*computer.database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE entity_type = 'sale' "
                                                              "AND json_extract(local_payload, '$._error') LIKE 'Facture %'")),
                   computer.database == &yielding() ? 1 : 0)
             << computer.name;
+    const QString told = yielding()
+                             .connection()
+                             .selectValue(QStringLiteral("SELECT json_extract(local_payload, '$._error') FROM sync_conflicts "
+                                                         "WHERE entity_type = 'sale' AND json_extract(local_payload, '$._error') "
+                                                         "LIKE 'Facture %'"))
+                             .toString();
+    EXPECT_TRUE(told.contains(QRegularExpression(QStringLiteral("(poste : |; )Montant de la taxe : ")))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QRegularExpression(QStringLiteral("; Ligne « [^»]+ », Taux de taxe : ")))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("Client : "))) << "the one guest, on both bills: " << told.toStdString();
 }
 
 // The computer set up at 19,25 % and the one that joined (its settings never came over) each check

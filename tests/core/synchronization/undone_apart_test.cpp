@@ -133,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(EitherOrderEachChoice, UndoneApartTest,
                          nameOf);
 
 // A table's order billed at one till while another cancels it: the bill stands on both (one sale,
-// the dish out of stock once), the cancellation yields with a notice on the computer that
-// cancelled, no conflict is offered, no run reports an error, and every table ends alike.
+// the dish out of stock once), the cancellation yields with a notice on both tills and its reason
+// kept on the order, no conflict is offered, no run reports an error, and every table ends alike.
 struct BillMeetsCancel {
     bool billedOnB;  // else billed on A and cancelled on B
     bool bFirst;     // B synchronises first
@@ -187,11 +187,16 @@ TEST_P(BilledWhileCancelledTest, TheBillStandsAndTheCancellationYieldsWithANotic
         EXPECT_EQ(integer(*database, QStringLiteral("SELECT quantity FROM stock_balances WHERE product_id = ?"), { dish.id }), 9000)
             << on << ": the dish out once";
     }
-    // The computer that cancelled is told.
-    EXPECT_EQ(integer(canceller, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE entity_id = ? "
-                                                "AND json_extract(local_payload, '$._error') LIKE '%annulation n''est donc pas retenue%'"),
-                      { order }),
-              1);
+    // Both tills are told once, whichever sent first, and the order keeps the reason typed.
+    for (AppDatabase* database : { &canceller, &biller }) {
+        const char* on = database == &canceller ? "on the cancelling till" : "on the billing till";
+        EXPECT_EQ(integer(*database, QStringLiteral("SELECT COUNT(*) FROM sync_conflicts WHERE entity_id = ? AND json_extract("
+                                                    "local_payload, '$._error') LIKE '%annulation n''est donc pas retenue%'"),
+                          { order }),
+                  1)
+            << on;
+        EXPECT_EQ(database->restaurantOrders().findById(order)->cancelReason.value_or(QString()), QStringLiteral("Client parti")) << on;
+    }
     expectEveryTableAlike();
 }
 

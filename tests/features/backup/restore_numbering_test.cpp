@@ -22,9 +22,9 @@
 #include "core/database/document_numbering.h"
 #include "core/database/open_database_connection.h"
 #include "core/database/reference_data_seeder.h"
+#include "core/database/sync_queue_writer.h"
 #include "core/security/password_hasher.h"
 #include "core/synchronization/sync_config.h"
-#include "core/synchronization/sync_queue_writer.h"
 #include "core/synchronization/sync_service.h"
 #include "modules/modules.h"
 

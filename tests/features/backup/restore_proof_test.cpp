@@ -16,10 +16,10 @@
 #include "core/database/database_key_store.h"
 #include "core/database/encrypted_file.h"
 #include "core/database/open_database_connection.h"
+#include "core/database/sync_queue_writer.h"
 #include "core/providers/app_context.h"
 #include "core/security/password_hasher.h"
 #include "core/synchronization/http_sync_api.h"
-#include "core/synchronization/sync_queue_writer.h"
 #include "core/synchronization/sync_service.h"
 
 #include <QDir>

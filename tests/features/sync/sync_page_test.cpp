@@ -555,6 +555,14 @@ TEST_F(SyncWordsTest, EachStoredSentenceIsShownWithWhatToDoInBothLanguages)
                          { m_product, QString::fromStdString(nlohmann::ordered_json {
                                           { "name", "Riz parfumé 25 kg" }, { "_error", keptReason.toStdString() }, { "_row_kept", true } }
                                                                  .dump()) });
+    // A change refused here whose version differs from the row this computer holds: « Vu »
+    // would leave the computers apart, so « Comparer » alone is offered.
+    const QString refusedReason = QStringLiteral("Modification contraire à une règle de ce poste : elle n'y est pas reprise.");
+    db().customStatement(QStringLiteral("INSERT INTO sync_conflicts (id, entity_type, entity_id, local_payload, remote_payload) "
+                                        "VALUES ('c-refused', 'product', ?, ?, '{\"name\":\"Riz parfumé 50 kg\"}')"),
+                         { m_product, QString::fromStdString(nlohmann::ordered_json {
+                                          { "name", "Riz parfumé 25 kg" }, { "_error", refusedReason.toStdString() } }
+                                                                 .dump()) });
 
     struct Case {
         QString conflict;
@@ -572,10 +580,16 @@ TEST_F(SyncWordsTest, EachStoredSentenceIsShownWithWhatToDoInBothLanguages)
           QStringLiteral("Les deux fiches restent sur chaque poste : ce conflit se règle de lui-même une fois l'une d'elles "
                          "clôturée."),
           QStringLiteral("Both records stay on every computer: this conflict settles itself once one of them is closed."), false },
+        { QStringLiteral("c-refused"), refusedReason,
+          QStringLiteral("Ce changement venu d'un autre poste n'a pas été enregistré ici : comparez pour choisir la version à "
+                         "garder, qui sera envoyée à chaque poste."),
+          QStringLiteral("This change from another computer was not recorded here: compare to choose the version to keep, "
+                         "which will be sent to every computer."),
+          false },
     };
     SyncPage* page = openPage();
     SyncActivityCard* activity = page->activityCard();
-    ASSERT_TRUE(waitUntil([&] { return activity->conflicts().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return activity->conflicts().size() == 4; }));
     for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
         I18n::setCurrent(language);
         for (const Case& expected : cases) {
@@ -606,7 +620,7 @@ TEST_F(SyncWordsTest, EachStoredSentenceIsShownWithWhatToDoInBothLanguages)
 
     // A row changed on two computers keeps its sentence.
     addConflict(QStringLiteral("c-twice"), QStringLiteral("product"), m_product, QStringLiteral("2026-03-01 08:00:00"));
-    ASSERT_TRUE(waitUntil([&] { return activity->conflicts().size() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return activity->conflicts().size() == 5; }));
     EXPECT_TRUE(summaryOf(activity->conflictLine(conflictRow(QStringLiteral("c-twice"))))
                     .startsWith(QStringLiteral("Modifié en même temps sur deux postes (")));
 
@@ -617,7 +631,7 @@ TEST_F(SyncWordsTest, EachStoredSentenceIsShownWithWhatToDoInBothLanguages)
     for (const AppLanguage language : { AppLanguage::fr, AppLanguage::en }) {
         I18n::setCurrent(language);
         activity = openPage()->activityCard();
-        ASSERT_TRUE(waitUntil([&] { return activity->conflicts().size() == 4; }));
+        ASSERT_TRUE(waitUntil([&] { return activity->conflicts().size() == 5; }));
         activity->tabs()->setCurrentIndex(1);
         QApplication::processEvents();
         QTableView* view = activity->conflictList()->view();
@@ -630,7 +644,7 @@ TEST_F(SyncWordsTest, EachStoredSentenceIsShownWithWhatToDoInBothLanguages)
             const CardLine line = activity->conflictLineOf(row);
             const QStringList lines = line.details.split(u'\n');
             EXPECT_EQ(line.detailsLines, lines.size());
-            const QString whole = conflictSummary(conflict);
+            const QString whole = conflictSummary(conflict, activity->offersSeen(conflict));
             EXPECT_EQ(QString(line.details).replace(u'\n', u' ').replace(QChar(0x00a0), u' '),
                       QString(whole).replace(QChar(0x00a0), u' '));
             const CardLineDelegate::Geometry geometry = cards->geometryOf(line, view->visualRect(view->model()->index(row, 0)), view->font());
@@ -638,9 +652,11 @@ TEST_F(SyncWordsTest, EachStoredSentenceIsShownWithWhatToDoInBothLanguages)
             EXPECT_GE(view->rowHeight(row), geometry.details.bottom() - geometry.title.top());
             for (const QString& part : lines)
                 EXPECT_LE(metrics.horizontalAdvance(part), geometry.details.width()) << part.toStdString();
-            // Only the row changed on two computers has something to compare.
-            EXPECT_EQ(bool(line.paintControl), conflict.id == QStringLiteral("c-twice"));
-            EXPECT_EQ(line.link, ::tr(QStringLiteral("Vu")));
+            // Only the row changed on two computers and the change refused here have something to
+            // compare; « Vu » is everywhere but on the change refused here.
+            const bool refused = conflict.id == QStringLiteral("c-refused");
+            EXPECT_EQ(bool(line.paintControl), conflict.id == QStringLiteral("c-twice") || refused);
+            EXPECT_EQ(line.link, refused ? QString() : ::tr(QStringLiteral("Vu")));
         }
         saveScreenshot(m_window.get(), language == AppLanguage::en ? QStringLiteral("sync-notices-1366-en.png")
                                                                    : QStringLiteral("sync-notices-1366-fr.png"));
@@ -650,9 +666,17 @@ TEST_F(SyncWordsTest, EachStoredSentenceIsShownWithWhatToDoInBothLanguages)
     int asked = 0;
     QObject::connect(activity, &SyncActivityCard::compareRequested, activity, [&asked] { ++asked; });
     for (int row = 0; row < int(activity->conflicts().size()); ++row)
-        if (activity->conflicts()[std::size_t(row)].id != QStringLiteral("c-twice"))
+        if (activity->conflicts()[std::size_t(row)].id != QStringLiteral("c-twice")
+            && activity->conflicts()[std::size_t(row)].id != QStringLiteral("c-refused"))
             emit activity->conflictList()->controlClicked(row);
     EXPECT_EQ(asked, 0);
+    // « Vu » asked anyway on the change refused here is refused, and it stays open.
+    const auto refusedRow = std::find_if(activity->conflicts().begin(), activity->conflicts().end(),
+                                         [](const SyncConflict& row) { return row.id == QStringLiteral("c-refused"); });
+    ASSERT_NE(refusedRow, activity->conflicts().end());
+    activity->markSeen(int(refusedRow - activity->conflicts().begin()));
+    QApplication::processEvents();
+    EXPECT_EQ(conflictRow(QStringLiteral("c-refused")).resolutionStatus, QStringLiteral("open"));
 }
 
 TEST_F(SyncWordsTest, CompareShowsTheValuesAsTheProductFormDoes)

@@ -61,6 +61,11 @@ struct ColumnDeclaration {
     int addedIn = 0;
     // Field name in lowerCamelCase; derived from `name` when empty.
     std::string field = {};
+    // A stored total: the column holds a figure worked out from other rows or values (what its
+    // ledger sums, what its lines add up to, the nights of a stay at their rate), which two
+    // computers writing apart must end alike. Each such column of a synchronised table has its
+    // declared way to end alike, checked by the tests of the merge policies.
+    bool total = false;
 
     // The column's constraint text as written after its definition ("" when none).
     std::string constraintText() const;

@@ -71,10 +71,10 @@ TableGroup financeTables()
             { .name = "closed_at", .type = ColumnType::DateTime, .nullable = true },
             { .name = "opening_balance", .type = ColumnType::Integer },
             // May fall below zero: refunds do not look at it.
-            { .name = "expected_balance", .type = ColumnType::Integer },
+            { .name = "expected_balance", .type = ColumnType::Integer, .total = true },
             // Both empty while the session is open; difference = counted - expected.
             { .name = "counted_balance", .type = ColumnType::Integer, .nullable = true },
-            { .name = "difference", .type = ColumnType::Integer, .nullable = true },
+            { .name = "difference", .type = ColumnType::Integer, .nullable = true, .total = true },
             // "open" or "closed"; no default.
             { .name = "status", .type = ColumnType::Text },
             // The computer (`devices`) that opened the session: the drawer it counts is that

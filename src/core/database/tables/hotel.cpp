@@ -49,7 +49,7 @@ TableGroup hotelTables()
             // "fixed" or "standard" (seasons, else the room's own price).
             { .name = "rate_plan", .type = ColumnType::Text, .defaultValue = defaultText("fixed"), .addedIn = 8 },
             // The sum of the planned nights' prices; charges, deposits and taxes aside.
-            { .name = "expected_amount", .type = ColumnType::Integer },
+            { .name = "expected_amount", .type = ColumnType::Integer, .total = true },
             // "confirmed", "checked_in", "checked_out", "cancelled" or "no_show".
             { .name = "status", .type = ColumnType::Text, .defaultValue = defaultText("confirmed") },
             // Where the booking came from ("Comptoir", "Téléphone"…); any text.

@@ -40,8 +40,8 @@ TableGroup pharmacyTables()
             { .name = "manufacturing_date", .type = ColumnType::Text, .nullable = true },
             { .name = "expiry_date", .type = ColumnType::Text },
             // Thousandths: everything ever credited to the lot, and what is left of it.
-            { .name = "initial_quantity", .type = ColumnType::Integer },
-            { .name = "quantity", .type = ColumnType::Integer },
+            { .name = "initial_quantity", .type = ColumnType::Integer, .total = true },
+            { .name = "quantity", .type = ColumnType::Integer, .total = true },
             { .name = "unit_cost", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
             { .name = "supplier_id", .type = ColumnType::Text, .nullable = true, .references = "suppliers" },
             // The purchase with which the lot was first received, if any.

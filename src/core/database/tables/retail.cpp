@@ -35,8 +35,8 @@ TableGroup retailTables()
             // The cart's lines as JSON text, stored as it comes.
             { .name = "payload", .type = ColumnType::Text },
             // The number of lines, not a sum of quantities.
-            { .name = "item_count", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
-            { .name = "total_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
+            { .name = "item_count", .type = ColumnType::Integer, .defaultValue = defaultInteger(0), .total = true },
+            { .name = "total_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0), .total = true },
             // "held", then "resumed" or "discarded".
             { .name = "status", .type = ColumnType::Text, .defaultValue = defaultText("held") },
         }),

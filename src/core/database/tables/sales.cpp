@@ -23,12 +23,12 @@ TableGroup salesTables()
             { .name = "sale_date", .type = ColumnType::DateTime },
             { .name = "currency_code", .type = ColumnType::Text, .minLength = 3, .maxLength = 3 },
             // Amounts in minor units, tax included; total = subtotal - discount.
-            { .name = "subtotal", .type = ColumnType::Integer },
+            { .name = "subtotal", .type = ColumnType::Integer, .total = true },
             { .name = "discount_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
-            { .name = "tax_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
-            { .name = "total_amount", .type = ColumnType::Integer },
-            { .name = "paid_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
-            { .name = "balance_due", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
+            { .name = "tax_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0), .total = true },
+            { .name = "total_amount", .type = ColumnType::Integer, .total = true },
+            { .name = "paid_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0), .total = true },
+            { .name = "balance_due", .type = ColumnType::Integer, .defaultValue = defaultInteger(0), .total = true },
             // "draft", "validated", "partially_paid", "paid", "cancelled" or "refunded"; no default.
             { .name = "status", .type = ColumnType::Text },
             { .name = "notes", .type = ColumnType::Text, .nullable = true },
@@ -105,11 +105,11 @@ TableGroup salesTables()
             // "AV-…" from the document numbering; not unique in the table.
             { .name = "return_number", .type = ColumnType::Text },
             { .name = "return_date", .type = ColumnType::DateTime },
-            { .name = "total_amount", .type = ColumnType::Integer },
-            { .name = "tax_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
+            { .name = "total_amount", .type = ColumnType::Integer, .total = true },
+            { .name = "tax_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0), .total = true },
             // credited + refunded = total.
-            { .name = "credited_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
-            { .name = "refunded_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
+            { .name = "credited_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0), .total = true },
+            { .name = "refunded_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0), .total = true },
             // Empty when nothing was paid back.
             { .name = "refund_payment_id", .type = ColumnType::Text, .nullable = true, .references = "payments" },
             { .name = "reason", .type = ColumnType::Text },

@@ -107,7 +107,7 @@ TableGroup servicesTables()
             { .name = "delivery_mode", .type = ColumnType::Text, .defaultValue = defaultText("pickup") },
             { .name = "delivery_address", .type = ColumnType::Text, .nullable = true },
             { .name = "sale_id", .type = ColumnType::Text, .nullable = true, .references = "sales" },
-            { .name = "total_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
+            { .name = "total_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0), .total = true },
             { .name = "ready_at", .type = ColumnType::DateTime, .nullable = true },
             { .name = "delivered_at", .type = ColumnType::DateTime, .nullable = true },
             { .name = "delivered_to", .type = ColumnType::Text, .nullable = true },
@@ -155,7 +155,7 @@ TableGroup servicesTables()
             // "draft", "sent", "accepted", "refused", then "invoiced" or "cancelled" (both final).
             { .name = "status", .type = ColumnType::Text, .defaultValue = defaultText("draft") },
             { .name = "global_discount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
-            { .name = "total_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
+            { .name = "total_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0), .total = true },
             { .name = "sale_id", .type = ColumnType::Text, .nullable = true, .references = "sales" },
             { .name = "notes", .type = ColumnType::Text, .nullable = true },
             { .name = "user_id", .type = ColumnType::Text, .references = "users" },

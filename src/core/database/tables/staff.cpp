@@ -85,7 +85,7 @@ TableGroup staffTables()
             { .name = "commissions", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
             { .name = "bonus", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
             // The total of the advances this payslip deducts.
-            { .name = "advances", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
+            { .name = "advances", .type = ColumnType::Integer, .defaultValue = defaultInteger(0), .total = true },
             { .name = "net_pay", .type = ColumnType::Integer },
             // "paid", the only value written.
             { .name = "status", .type = ColumnType::Text },

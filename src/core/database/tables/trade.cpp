@@ -143,7 +143,7 @@ TableGroup tradeTables()
             // Gives the materials and receives the product.
             { .name = "warehouse_id", .type = ColumnType::Text, .references = "warehouses" },
             { .name = "planned_quantity", .type = ColumnType::Integer },
-            { .name = "produced_quantity", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
+            { .name = "produced_quantity", .type = ColumnType::Integer, .defaultValue = defaultInteger(0), .total = true },
             // "planned", "in_progress", "done" or "cancelled"; the last two are final.
             { .name = "status", .type = ColumnType::Text, .defaultValue = defaultText("planned") },
             // A calendar day, "YYYY-MM-DD".
@@ -171,7 +171,7 @@ TableGroup tradeTables()
             { .name = "order_id", .type = ColumnType::Text, .references = "production_orders" },
             { .name = "component_id", .type = ColumnType::Text, .references = "products" },
             { .name = "planned_quantity", .type = ColumnType::Integer },
-            { .name = "consumed_quantity", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
+            { .name = "consumed_quantity", .type = ColumnType::Integer, .defaultValue = defaultInteger(0), .total = true },
             // The material's purchase price per unit, taken at planning and again at completion.
             { .name = "unit_cost", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
         }),

@@ -63,7 +63,7 @@ TableGroup workshopTables()
             // The start of the work on a quoted order; NULL for work started without a quote.
             { .name = "approved_at", .type = ColumnType::DateTime, .nullable = true },
             // The active lines' total, and from delivery on the total of the sale.
-            { .name = "total_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
+            { .name = "total_amount", .type = ColumnType::Integer, .defaultValue = defaultInteger(0), .total = true },
             // The sale into which the order was delivered.
             { .name = "sale_id", .type = ColumnType::Text, .nullable = true, .references = "sales" },
             // The user who received the order.
@@ -97,7 +97,7 @@ TableGroup workshopTables()
             // The product's stock flag when the line was added: a part that leaves stock.
             { .name = "is_stockable", .type = ColumnType::Boolean, .defaultValue = defaultBoolean(false) },
             // Thousandths already taken out of stock; while above 0 the product and quantity hold.
-            { .name = "issued_quantity", .type = ColumnType::Integer, .defaultValue = defaultInteger(0) },
+            { .name = "issued_quantity", .type = ColumnType::Integer, .defaultValue = defaultInteger(0), .total = true },
             // "active" or "cancelled", which is final.
             { .name = "status", .type = ColumnType::Text, .defaultValue = defaultText("active") },
             { .name = "cancel_reason", .type = ColumnType::Text, .nullable = true },

@@ -26,29 +26,21 @@
 
 #include <vector>
 
-// One of the system's one-time changes, declared once (oneTimeChanges()).
+// One of the system's one-time changes. Each is declared once, as a constant at namespace scope
+// beside the service operation that makes it; declaring it adds it to oneTimeChanges(), so that
+// a change the program can make is never missing from the list its policies are checked against.
 struct OneTimeChangeKind {
+    OneTimeChangeKind(const char* changeName, const char* changeSubject, const char* changeWrites);
+    OneTimeChangeKind(const OneTimeChangeKind&) = delete;
+    OneTimeChangeKind& operator=(const OneTimeChangeKind&) = delete;
+
     const char* name;     // stable: part of every id the change writes
     const char* subject;  // what it acts on, whose id seeds the ids
     const char* writes;   // the rows it writes
 };
 
-namespace one_time_changes {
-extern const OneTimeChangeKind saleCancellation;
-extern const OneTimeChangeKind purchaseCancellation;
-extern const OneTimeChangeKind expenseCancellation;
-extern const OneTimeChangeKind transferReception;
-extern const OneTimeChangeKind quoteInvoicing;
-extern const OneTimeChangeKind workOrderInvoicing;
-extern const OneTimeChangeKind heldTicketTakeUp;
-extern const OneTimeChangeKind hotelChargeBilling;
-extern const OneTimeChangeKind monthPay;
-extern const OneTimeChangeKind contractInvoicing;
-extern const OneTimeChangeKind workOrderStart;
-extern const OneTimeChangeKind laundryDelivery;
-} // namespace one_time_changes
-
-// Every one-time change of the system, each with its subject and what it writes.
+// Every one-time change the program declares, each with its subject and what it writes, in no
+// particular order.
 const std::vector<const OneTimeChangeKind*>& oneTimeChanges();
 
 class OneTimeChange final : private IdSource

@@ -5,7 +5,7 @@
 #include "core/database/table.h"
 #include "core/errors/failures.h"
 #include "core/i18n/translation.h"
-#include "core/synchronization/conflict_resolver.h"
+#include "core/synchronization/column_labels.h"
 #include "core/synchronization/rules/pulled_rules.h"
 
 #include <QHash>
@@ -20,15 +20,6 @@ constexpr int notNullFailed = 1299;
 constexpr int primaryKeyFailed = 1555;
 constexpr int triggerFailed = 1811;
 constexpr int uniqueFailed = 2067;
-
-const QVariant* valueOf(const ColumnValues& values, const QString& name)
-{
-    for (const auto& [column, value] : values) {
-        if (column == name)
-            return &value;
-    }
-    return nullptr;
-}
 
 // The columns the engine names after "…constraint failed: ", table prefixes dropped.
 QStringList namedColumns(const QString& message)
@@ -64,7 +55,7 @@ QString keyWord(const QString& column)
         return it.value();
     if (column.endsWith(QStringLiteral("_number")))
         return QStringLiteral("numéro");
-    return ConflictResolver::label(column).toLower();
+    return shownColumnLabel(column).toLower();
 }
 
 // What a person reads for a key value: for a link, the linked row's name or number.
@@ -141,7 +132,7 @@ ApplyRefusal missingLinkRefusal(AppDatabase& database, const Table& table, const
             continue;
         refusal.dependsOn = rows.front().at(0).toString();
         refusal.message = tr(QStringLiteral("Dépend d'une modification refusée : {a} {b}."),
-                             { { QStringLiteral("a"), ConflictResolver::entityLabel(rows.front().at(1).toString()) },
+                             { { QStringLiteral("a"), shownEntityLabel(rows.front().at(1).toString()) },
                                { QStringLiteral("b"), value->toString() } });
         break;
     }
@@ -259,7 +250,7 @@ ApplyRefusal refusalOf(AppDatabase& database, const Table& table, const ColumnVa
     const auto about = [](const QString& withField, const QString& alone, const QString& column) {
         if (column.isEmpty())
             return tr(alone);
-        return tr(withField, { { QStringLiteral("a"), ConflictResolver::label(column) } });
+        return tr(withField, { { QStringLiteral("a"), shownColumnLabel(column) } });
     };
     switch (error->extendedCode()) {
     case uniqueFailed:

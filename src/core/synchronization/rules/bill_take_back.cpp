@@ -3,12 +3,12 @@
 #include "core/database/app_database.h"
 #include "core/database/generated/sync_tables.h"
 #include "core/database/row_codec.h"
+#include "core/database/row_json.h"
+#include "core/database/sync_queue_writer.h"
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
-#include "core/synchronization/row_json.h"
-#include "core/synchronization/sync_applier.h"
-#include "core/synchronization/sync_queue_writer.h"
 #include "core/synchronization/rules/take_back_rows.h"
+#include "core/synchronization/synced_tables.h"
 #include "core/utils/ids.h"
 #include "core/utils/money.h"
 
@@ -33,7 +33,7 @@ bool BillTakeBack::concerns(const Table& table) const
         || name == u"restaurant_orders";
 }
 
-void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>& changes)
+void BillTakeBack::prepare(SyncedTables& tables, const std::vector<RemoteChange>& changes)
 {
     m_endedRows.clear();
     m_standingOf.clear();
@@ -51,7 +51,7 @@ void BillTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>
     if (std::none_of(changes.begin(), changes.end(), [](const RemoteChange& change) { return change.entityType == orderLine; }))
         return;
 
-    const auto valuesOf = [&](const RemoteChange& change) { return applier.pulledValues(change); };
+    const auto valuesOf = [&](const RemoteChange& change) { return tables.pulledValues(change); };
     // The page's lines as billed elsewhere (each line's links in page order: an echo of this
     // computer's link may follow the other's), and the page's sales with their payment links.
     QHash<QString, QList<Link>> pulledLines;
@@ -619,7 +619,7 @@ void BillTakeBack::change(const QString& table, const QString& entity, const QSt
     }
 }
 
-bool BillTakeBack::settlesPush(SyncApplier&, const QString& entityType, const nlohmann::ordered_json& pushed,
+bool BillTakeBack::settlesPush(SyncedTables&, const QString& entityType, const nlohmann::ordered_json& pushed,
                                const nlohmann::ordered_json& server) const
 {
     const bool line = entityType == orderLine;
@@ -642,7 +642,7 @@ bool BillTakeBack::settlesPush(SyncApplier&, const QString& entityType, const nl
                 .empty();
 }
 
-bool BillTakeBack::takeAccountCopy(SyncApplier&, const RemoteChange& copy, const nlohmann::ordered_json&)
+bool BillTakeBack::takeAccountCopy(SyncedTables&, RowWriter&, const RemoteChange& copy, const nlohmann::ordered_json&)
 {
     const QString sale = payloadText(copy.payload, "saleId", "sale_id");
     if (sale.isEmpty() || !m_database.customSelect(QStringLiteral("SELECT 1 FROM sales WHERE id = ?"), { sale }).empty())

@@ -50,7 +50,7 @@
 #include <vector>
 
 class AppDatabase;
-class SyncApplier;
+class SyncedTables;
 class Table;
 
 class BillTakeBack final : public SyncRule
@@ -60,7 +60,7 @@ public:
 
     const char* name() const override { return "bill_take_back"; }
     bool concerns(const Table& table) const override;
-    void preparePage(PulledPage& page) override { prepare(page.applier, page.changes); }
+    void preparePage(PulledPage& page) override { prepare(page.tables, page.changes); }
     // An order line the page brings with the links of two bills, or linked then opened again to
     // bill, is written once, at its last change: its earlier link may name a bill that yields,
     // which the line could not leave once written.
@@ -77,16 +77,16 @@ public:
     // opened again to bill, its order open again), refused by a later change at the account (the
     // line billed again on another computer while this one was away): the account's row is taken,
     // no conflict offered, since every computer derived that settling alike.
-    bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+    bool settlesPush(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                      const nlohmann::ordered_json& server) const override;
     // The account's copy it settled, naming a sale not here yet: this computer's row waits for it
     // (the pull that follows brings the sale and the row); else the applier writes it.
-    bool takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json& pushed) override;
+    bool takeAccountCopy(SyncedTables& tables, RowWriter& rows, const RemoteChange& copy, const nlohmann::ordered_json& pushed) override;
 
     // Before any row of the page is written: settles each pulled order line billed here by
     // another sale, so that a line may move to the bill that stands. Reads nothing more for a
     // page without order lines.
-    void prepare(SyncApplier& applier, const std::vector<RemoteChange>& changes);
+    void prepare(SyncedTables& tables, const std::vector<RemoteChange>& changes);
     // Before a pulled row is written (`stored`: the row here, if any): a row of a yielding bill
     // stays as it ends, and a line or order that names a yielding bill names the bill that stands.
     void adjust(const Table& table, const QString& id, ColumnValues& values, const SqlRow* stored);

@@ -5,7 +5,7 @@
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
 #include "core/synchronization/rules/take_back_rows.h"
-#include "core/synchronization/sync_applier.h"
+#include "core/synchronization/synced_tables.h"
 #include "core/utils/ids.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@ namespace {
 
 const QString ordersTable = QStringLiteral("restaurant_orders");
 const QString linesTable = QStringLiteral("restaurant_order_items");
+const QString reasonColumn = QStringLiteral("cancel_reason");
 
 QString textOf(const QVariant& value)
 {
@@ -27,6 +28,13 @@ bool billed(const QString& table, Read read)
     if (table == linesTable)
         return !textOf(read(QStringLiteral("sale_id"))).isEmpty() || !textOf(read(QStringLiteral("hotel_charge_id"))).isEmpty();
     return textOf(read(QStringLiteral("status"))) == u"billed" || !textOf(read(QStringLiteral("sale_id"))).isEmpty();
+}
+
+// A billed order that holds a cancellation's reason: the cancellation yielded to its bill.
+template <typename Read>
+bool yielded(Read read)
+{
+    return billed(ordersTable, read) && !textOf(read(reasonColumn)).isEmpty();
 }
 
 template <typename Read>
@@ -60,35 +68,45 @@ RowStep BilledOrderCancellation::beforeWrite(PulledPage& page, PulledRow& row)
     const auto stored = [&](const QString& column) { return row.stored->value(column); };
     const auto incoming = [&](const QString& column) { return valueIn(row.values, column); };
     const QString orderId = table == ordersTable ? row.change.entityId : textOf(stored(QStringLiteral("order_id")));
-
-    if (billed(table, stored) && cancelled(table, incoming)) {
-        const qint64 held = stored(QStringLiteral("version")).toLongLong();
-        // Already sent above the cancellation: nothing to write.
-        if (!page.force && held > row.change.version)
-            return RowStep::skip;
-        // The bill made here stands: this computer's row is written back, above both versions.
-        const qint64 version = std::max(held, row.change.version) + 1;
-        for (auto& [name, value] : row.values)
-            value = stored(name);
-        setIn(row.values, QStringLiteral("version"), version);
+    const qint64 held = stored(QStringLiteral("version")).toLongLong();
+    // This computer's row written, above both versions, and sent again.
+    const auto sendAgain = [&] {
+        setIn(row.values, QStringLiteral("version"), std::max(held, row.change.version) + 1);
         setIn(row.values, QStringLiteral("updated_at"), row_codec::toSql(m_clock.now()));
         setIn(row.values, QStringLiteral("sync_status"), QStringLiteral("pending"));
-        row.versionsDecide = false;
         m_resendTable = table;
         m_resendEntity = row.change.entityType;
         m_resend = row.change.entityId;
+    };
+
+    if (billed(table, stored) && cancelled(table, incoming)) {
+        // Already sent above the cancellation: nothing to write.
+        if (!page.force && held > row.change.version)
+            return RowStep::skip;
+        // The bill made here stands, with the reason of the cancellation that yields.
+        const QVariant reason = incoming(reasonColumn);
+        for (auto& [name, value] : row.values)
+            value = stored(name);
+        if (table == ordersTable && textOf(stored(reasonColumn)).isEmpty())
+            setIn(row.values, reasonColumn, reason);
+        sendAgain();
+        row.versionsDecide = false;
         m_told = orderId;
         return RowStep::write;
     }
     if (cancelled(table, stored) && billed(table, incoming)) {
-        // The account's copy after a refused push names a sale the pull of this run brings.
-        const QString saleId = textOf(incoming(QStringLiteral("sale_id")));
-        if (page.force && !saleId.isEmpty()
-            && m_database.customSelect(QStringLiteral("SELECT 1 FROM sales WHERE id = ?"), { saleId }).empty())
-            return RowStep::skip;
+        // The bill stands; the order takes this computer's reason with it, sent again.
+        if (table == ordersTable && textOf(incoming(reasonColumn)).isEmpty() && !textOf(stored(reasonColumn)).isEmpty()) {
+            setIn(row.values, reasonColumn, stored(reasonColumn));
+            sendAgain();
+        }
         row.versionsDecide = false;
         m_told = orderId;
+        return RowStep::write;
     }
+    // The billed order whose cancellation yielded on another computer, now that it comes here.
+    if (table == ordersTable && yielded(incoming) && !yielded(stored))
+        m_told = orderId;
     return RowStep::write;
 }
 
@@ -103,10 +121,10 @@ void BilledOrderCancellation::afterWrite(PulledPage&, PulledRow& row)
     m_told.clear();
 }
 
-bool BilledOrderCancellation::settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+bool BilledOrderCancellation::settlesPush(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                                           const nlohmann::ordered_json& server) const
 {
-    const Table* table = applier.tableFor(entityType);
+    const Table* table = tables.tableFor(entityType);
     if (!table || !concerns(*table) || !server.is_object())
         return false;
     const auto payload = server.find("payload");
@@ -114,8 +132,8 @@ bool BilledOrderCancellation::settlesPush(SyncApplier& applier, const QString& e
         return false;
     try {
         const QString name = table->actualTableName();
-        const ColumnValues mine = applier.sqlValues(*table, pushed);
-        const ColumnValues account = applier.sqlValues(*table, *payload);
+        const ColumnValues mine = tables.sqlValues(*table, pushed);
+        const ColumnValues account = tables.sqlValues(*table, *payload);
         const auto inMine = [&](const QString& column) { return valueIn(mine, column); };
         const auto inAccount = [&](const QString& column) { return valueIn(account, column); };
         // The account's copy, applied, settles it under the rule above.

@@ -4,12 +4,14 @@
 #include "core/database/generated/sync_tables.h"
 #include "core/database/row_codec.h"
 #include "core/database/sql_value.h"
+#include "core/database/sync_queue_writer.h"
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
-#include "core/synchronization/conflict_resolver.h"
-#include "core/synchronization/sync_applier.h"
-#include "core/synchronization/sync_queue_writer.h"
+#include "core/synchronization/conflict_diff.h"
+#include "core/synchronization/conflict_records.h"
+#include "core/synchronization/rules/ledger_totals.h"
 #include "core/synchronization/rules/take_back_rows.h"
+#include "core/synchronization/synced_tables.h"
 #include "core/utils/ids.h"
 
 #include <QStringList>
@@ -24,8 +26,9 @@ const QString orderItemEntity = QStringLiteral("production_order_item");
 
 } // namespace
 
-CompletionTakeBack::CompletionTakeBack(AppDatabase& database, SystemClock clock)
+CompletionTakeBack::CompletionTakeBack(AppDatabase& database, const ConflictDiff& diff, SystemClock clock)
     : m_database(database)
+    , m_diff(diff)
     , m_clock(clock)
 {
 }
@@ -42,7 +45,7 @@ RowStep CompletionTakeBack::beforeWrite(PulledPage& page, PulledRow& row)
     return RowStep::write;
 }
 
-void CompletionTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteChange>& changes)
+void CompletionTakeBack::prepare(SyncedTables& tables, const std::vector<RemoteChange>& changes)
 {
     m_orders.clear();
     m_pageVersions.clear();
@@ -56,7 +59,7 @@ void CompletionTakeBack::prepare(SyncApplier& applier, const std::vector<RemoteC
             type = change.payload.find("movementType");
         if (type != change.payload.end() && type->is_string() && type->get<std::string>() != "production_in")
             continue;
-        const ColumnValues values = applier.pulledValues(change);
+        const ColumnValues values = tables.pulledValues(change);
         if (textIn(values, QStringLiteral("reference_type")) != orderEntity
             || textIn(values, QStringLiteral("movement_type")) != QLatin1String("production_in"))
             continue;
@@ -217,17 +220,20 @@ void CompletionTakeBack::settleOffers(const QString& orderId, const QString& pro
     static const QSet<QString> lineColumns { QStringLiteral("consumed_quantity"), QStringLiteral("unit_cost") };
     static const QSet<QString> productColumns { QStringLiteral("purchase_price") };
     const QVariant now = row_codec::toSql(m_clock.now());
-    ConflictResolver resolver(m_database, m_clock);
     // `identical`: whether an offer of two identical versions is the completion's too.
     const auto settle = [&](const QString& where, const SqlParams& params, const QSet<QString>& columns, bool identical) {
         for (const SyncConflict& conflict :
              m_database.syncConflicts().select(QStringLiteral("resolution_status = 'open' AND ") + where, params)) {
             try {
-                const std::vector<FieldDiff> differences = resolver.diff(conflict);
-                if ((differences.empty() && !identical)
-                    || std::any_of(differences.begin(), differences.end(),
-                                   [&](const FieldDiff& difference) { return !columns.contains(difference.column); }))
+                const std::vector<FieldDiff> differences = m_diff.diff(conflict);
+                if (differences.empty() && !identical)
                     continue;
+                // An offer about other fields too keeps them alone.
+                if (std::any_of(differences.begin(), differences.end(),
+                                [&](const FieldDiff& difference) { return !columns.contains(difference.column); })) {
+                    conflict_records::yieldColumns(m_database, conflict, columns);
+                    continue;
+                }
             } catch (const std::exception&) {
                 continue;
             }

@@ -36,17 +36,19 @@
 #include <vector>
 
 class AppDatabase;
-class SyncApplier;
+class LedgerTotalsToRecount;
+class ConflictDiff;
+class SyncedTables;
 class Table;
 
 class CompletionTakeBack final : public SyncRule
 {
 public:
-    CompletionTakeBack(AppDatabase& database, SystemClock clock);
+    CompletionTakeBack(AppDatabase& database, const ConflictDiff& diff, SystemClock clock);
 
     const char* name() const override { return "completion_take_back"; }
     bool concerns(const Table& table) const override;
-    void preparePage(PulledPage& page) override { prepare(page.applier, page.changes); }
+    void preparePage(PulledPage& page) override { prepare(page.tables, page.changes); }
     // keepsOwn() of the account's copy after a refused push.
     RowStep beforeWrite(PulledPage& page, PulledRow& row) override;
     void finishPage(PulledPage& page) override { finish(page); }
@@ -54,7 +56,7 @@ public:
     // Before any row of the page is written: notes the orders whose output comes in by a movement
     // not here yet, and the versions the page brings of production rows. Reads nothing more for
     // a page without an output movement.
-    void prepare(SyncApplier& applier, const std::vector<RemoteChange>& changes);
+    void prepare(SyncedTables& tables, const std::vector<RemoteChange>& changes);
     // Once the page's rows are written: applies the rule to each order noted that now holds two
     // completions or more; its movements are written in the page, whose stored totals count them.
     void finish(PulledPage& page);
@@ -84,6 +86,7 @@ private:
     qint64 versionAbove(const QString& table, const QString& id) const;
 
     AppDatabase& m_database;
+    const ConflictDiff& m_diff;
     SystemClock m_clock;
     QSet<QString> m_orders;                 // orders given a new output by the page
     QHash<QString, qint64> m_pageVersions;  // production row or product id → the highest version the page brought

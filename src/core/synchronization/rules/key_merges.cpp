@@ -2,10 +2,13 @@
 
 #include "core/database/app_database.h"
 #include "core/database/row_codec.h"
+#include "core/database/sync_queue_writer.h"
 #include "core/database/table.h"
+#include "core/i18n/translation.h"
 #include "core/synchronization/rules/apply_refusal.h"
 #include "core/synchronization/rules/ledger_totals.h"
-#include "core/synchronization/sync_queue_writer.h"
+#include "core/synchronization/rules/take_back_rows.h"
+#include "core/utils/ids.h"
 #include "core/utils/shop_codes.h"
 
 namespace {
@@ -41,21 +44,68 @@ const KeyMerges::SetUpKey* setUpKeyOf(const QString& table)
     return nullptr;
 }
 
+const KeyMerges::SetUpKey* setUpKeyOfEntity(const QString& entity)
+{
+    for (const KeyMerges::SetUpKey& key : KeyMerges::setUpKeys()) {
+        if (key.entity == entity)
+            return &key;
+    }
+    return nullptr;
+}
+
+// The key of a notice's local version that holds the made-up key its row carries.
+const QString madeUpKey = QStringLiteral("_made_up_key");
+
+// What the person reads about the row `id` of `table` that yielded `key` and now carries
+// `madeUp`: which row, and that it wants a key of its own.
+QString renamedReason(AppDatabase& database, const QString& table, const QString& id, const QString& key, const QString& madeUp)
+{
+    const auto label = [&](const QString& sql) {
+        const SqlRows rows = database.customSelect(sql, { id });
+        return rows.empty() ? QString() : rows.front().at(0).toString();
+    };
+    const TranslationArguments args { { QStringLiteral("a"), key }, { QStringLiteral("c"), madeUp } };
+    if (table == u"users")
+        return tr(QStringLiteral("Le nom d'utilisateur « {a} » a été donné sur deux postes à la fois : l'utilisateur « {b} » "
+                                 "se connecte désormais avec « {c} ». Donnez-lui un nom d'utilisateur de votre choix."),
+                  args + TranslationArguments { { QStringLiteral("b"), label(QStringLiteral("SELECT full_name FROM users WHERE id = ?")) } });
+    if (table == u"payment_methods")
+        return tr(QStringLiteral("Le code de moyen de paiement « {a} » a été donné sur deux postes à la fois : le moyen de "
+                                 "paiement « {b} » porte désormais le code « {c} ». Donnez-lui un code de votre choix."),
+                  args + TranslationArguments {
+                             { QStringLiteral("b"), label(QStringLiteral("SELECT name FROM payment_methods WHERE id = ?")) } });
+    if (table == u"roles")
+        return tr(QStringLiteral("Le code de rôle « {a} » a été donné sur deux postes à la fois : le rôle « {b} » porte "
+                                 "désormais le code « {c} ». Donnez-lui un code de votre choix."),
+                  args + TranslationArguments { { QStringLiteral("b"), label(QStringLiteral("SELECT name FROM roles WHERE id = ?")) } });
+    return tr(QStringLiteral("Le code-barres « {a} » a été donné sur deux postes à la fois : le conditionnement « {b} » de "
+                             "« {d} » porte désormais le code-barres « {c} ». Donnez-lui un code-barres de votre choix."),
+              args + TranslationArguments {
+                         { QStringLiteral("b"), label(QStringLiteral("SELECT name FROM product_packagings WHERE id = ?")) },
+                         { QStringLiteral("d"), label(QStringLiteral("SELECT p.name FROM product_packagings k JOIN products p "
+                                                                     "ON p.id = k.product_id WHERE k.id = ?")) } });
+}
+
 } // namespace
 
 const std::vector<KeyMerges::SetUpKey>& KeyMerges::setUpKeys()
 {
     using enum Meeting;
     static const std::vector<SetUpKey> keys {
-        { QStringLiteral("establishments"), { QStringLiteral("organization_id"), QStringLiteral("code") }, nextCode },
-        { QStringLiteral("payment_methods"), { QStringLiteral("establishment_id"), QStringLiteral("code") }, renamed },
-        { QStringLiteral("roles"), { QStringLiteral("organization_id"), QStringLiteral("code") }, renamed },
-        { QStringLiteral("users"), { QStringLiteral("organization_id"), QStringLiteral("username") }, renamed },
-        { QStringLiteral("product_packagings"), { QStringLiteral("barcode") }, renamed, true },
-        { QStringLiteral("role_permissions"), { QStringLiteral("role_id"), QStringLiteral("permission_id") }, merged },
-        { QStringLiteral("user_establishments"), { QStringLiteral("user_id"), QStringLiteral("establishment_id") }, merged },
-        { QStringLiteral("establishment_activities"), { QStringLiteral("establishment_id"), QStringLiteral("activity_type_id") },
-          merged },
+        { QStringLiteral("establishments"), QStringLiteral("establishment"),
+          { QStringLiteral("organization_id"), QStringLiteral("code") }, nextCode },
+        { QStringLiteral("payment_methods"), QStringLiteral("payment_method"),
+          { QStringLiteral("establishment_id"), QStringLiteral("code") }, renamed },
+        { QStringLiteral("roles"), QStringLiteral("role"), { QStringLiteral("organization_id"), QStringLiteral("code") }, renamed },
+        { QStringLiteral("users"), QStringLiteral("user"), { QStringLiteral("organization_id"), QStringLiteral("username") },
+          renamed },
+        { QStringLiteral("product_packagings"), QStringLiteral("product_packaging"), { QStringLiteral("barcode") }, renamed, true },
+        { QStringLiteral("role_permissions"), QStringLiteral("role_permission"),
+          { QStringLiteral("role_id"), QStringLiteral("permission_id") }, merged },
+        { QStringLiteral("user_establishments"), QStringLiteral("user_establishment"),
+          { QStringLiteral("user_id"), QStringLiteral("establishment_id") }, merged },
+        { QStringLiteral("establishment_activities"), QStringLiteral("establishment_activity"),
+          { QStringLiteral("establishment_id"), QStringLiteral("activity_type_id") }, merged },
     };
     return keys;
 }
@@ -216,12 +266,22 @@ void KeyMerges::_setUpKey(const SetUpKey& key, const Table& table, const QString
     if (holder.isEmpty())
         return;
     const QString name = table.actualTableName();
+    const QString held = valueIn(values, column).toString();
+    const auto renamed = [&](const QString& id) {
+        // A shop's code followed by the end of its id lasts only until its next code comes.
+        if (key.meeting == Meeting::renamed)
+            step.renamedKey = &key;
+        step.renamedRow = id;
+        step.key = held;
+        step.madeUp = renamedKey(held, id);
+        return step.madeUp;
+    };
     if (holder < rowId) {
         // The pulled row yields.
         if (key.meeting == Meeting::merged)
             step.write = false;
         else
-            setIn(values, column, renamedKey(valueIn(values, column).toString(), rowId));
+            setIn(values, column, renamed(rowId));
         return;
     }
     // The row here yields to the pulled one.
@@ -239,7 +299,7 @@ void KeyMerges::_setUpKey(const SetUpKey& key, const Table& table, const QString
         break;
     }
     m_database.customStatement(QStringLiteral("UPDATE \"%1\" SET \"%2\" = ? WHERE id = ?").arg(name, column),
-                               { renamedKey(valueIn(values, column).toString(), holder), holder });
+                               { renamed(holder), holder });
 }
 
 void KeyMerges::_nextShopCode(const QString& shopId)
@@ -274,6 +334,42 @@ void KeyMerges::_nextShopCode(const QString& shopId)
     following(QStringLiteral("warehouses"), QStringLiteral("warehouse"), warehouseCodeFor(before), warehouseCodeFor(code));
     following(QStringLiteral("cash_registers"), QStringLiteral("cash_register"), cashRegisterCodeFor(before),
            cashRegisterCodeFor(code));
+}
+
+void KeyMerges::afterWrite(PulledPage& page, PulledRow& row)
+{
+    if (row.writtenBy)  // a row a rule wrote itself was merged by none
+        return;
+    follow(m_step, page.totals);
+    _tellRenamed(m_step);
+}
+
+void KeyMerges::_tellRenamed(const Step& step)
+{
+    // Its id comes from the row and the key it took: told once here, and again only if it ever
+    // yields another key.
+    if (!step.renamedKey)
+        return;
+    const SetUpKey& key = *step.renamedKey;
+    const QString reason = renamedReason(m_database, key.table, step.renamedRow, step.key, step.madeUp);
+    writeTakeBackNotice(m_database, m_clock.now(), key.table, key.entity, step.renamedRow, reason,
+                        stableId(QStringLiteral("key_merges"), key.table + u'/' + step.renamedRow + u'/' + step.madeUp), madeUpKey,
+                        step.madeUp);
+}
+
+void KeyMerges::finishPull(const QDateTime& now)
+{
+    // A row renamed by a person (or deleted) no longer carries its made-up key.
+    settlePairNotices(m_database, now, madeUpKey, [&](const QString& entity, const QString& row, const QString& madeUp) {
+        const SetUpKey* key = setUpKeyOfEntity(entity);
+        if (!key)
+            return true;
+        return !m_database
+                    .customSelect(QStringLiteral("SELECT 1 FROM \"%1\" WHERE id = ? AND \"%2\" = ? AND deleted_at IS NULL")
+                                      .arg(key->table, key->columns.back()),
+                                  { row, madeUp })
+                    .empty();
+    });
 }
 
 void KeyMerges::follow(const Step& step, LedgerTotalsToRecount& totals)

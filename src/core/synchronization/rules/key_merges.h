@@ -22,7 +22,11 @@
 //                        - is a thing of its own and stays under a key of its own, its links
 //                          with it (a payment method, a role, a user name, a packaging's
 //                          barcode): the key followed by "-" and the last four characters of
-//                          its id, for a person to rename;
+//                          its id, for a person to rename. Every computer that holds it tells
+//                          the person so (a notice whose id comes from the row and that key, so each
+//                          computer writes it once), which row now carries which made-up key;
+//                          the notice closes itself at the end of a pull once the row no longer
+//                          carries it (renamed, or deleted);
 //                        - is a shop, and takes the next free shop code on the computer that
 //                          made it (a change of its own, sent as any), its first warehouse and
 //                          register following; elsewhere it holds the code followed by the end
@@ -37,6 +41,7 @@
 #include "core/synchronization/rules/sync_rule.h"
 #include "core/utils/clock.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -59,6 +64,7 @@ public:
     };
     struct SetUpKey {
         QString table;
+        QString entity;  // the entity type the table's changes carry
         QStringList columns;  // the key; the last one is the one a row that yields changes
         Meeting meeting;
         bool liveOnly = false;  // the key holds over live rows with a value only (a partial index)
@@ -70,18 +76,21 @@ public:
     bool concerns(const Table& table) const override;
     // merge(): a pulled row that yields is not written.
     RowStep beforeWrite(PulledPage& page, PulledRow& row) override;
-    // follow().
-    void afterWrite(PulledPage& page, PulledRow& row) override
-    {
-        if (!row.writtenBy)  // a row a rule wrote itself was merged by none
-            follow(m_step, page.totals);
-    }
+    // follow(), and the notice of a row that took a made-up key.
+    void afterWrite(PulledPage& page, PulledRow&) override;
+    // The notices of rows that no longer carry their made-up key are closed.
+    void finishPull(const QDateTime& now) override;
 
     // What follows the write of one pulled row.
     struct Step {
         bool write = true;       // false: the pulled row yields and is not kept here
         QString movedFrom;       // a local lot that yielded to the written one: its ledger follows
         QString survivor;
+        // A set-up row that yielded its key and now carries a made-up one, to be told.
+        const SetUpKey* renamedKey = nullptr;
+        QString renamedRow;
+        QString key;     // the key it yielded
+        QString madeUp;  // the key it now carries
     };
 
     // Before the pulled row `rowId` of `table` is written with `values` (stored forms): rewrites
@@ -101,6 +110,8 @@ private:
                    const SqlRow* stored, Step& step);
     // The shop `shopId` made here, which yields its code: the next free one, sent as a change.
     void _nextShopCode(const QString& shopId);
+    // The notice of the row `step` renamed, once per row and made-up key on this computer.
+    void _tellRenamed(const Step& step);
 
     AppDatabase& m_database;
     SystemClock m_clock;

@@ -2,9 +2,9 @@
 
 #include "core/database/app_database.h"
 #include "core/database/row_codec.h"
+#include "core/database/sync_queue_writer.h"
 #include "core/database/table.h"
-#include "core/synchronization/sync_applier.h"
-#include "core/synchronization/sync_queue_writer.h"
+#include "core/synchronization/synced_tables.h"
 
 #include <algorithm>
 
@@ -133,10 +133,10 @@ void KitchenSends::resend()
     m_emptied.clear();
 }
 
-bool KitchenSends::settledByApplying(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+bool KitchenSends::settledByApplying(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                                      const nlohmann::ordered_json& server) const
 {
-    const Table* table = applier.tableFor(entityType);
+    const Table* table = tables.tableFor(entityType);
     if (!table || table->actualTableName() != linesTable || !server.is_object())
         return false;
     const auto payload = server.find("payload");
@@ -146,14 +146,14 @@ bool KitchenSends::settledByApplying(SyncApplier& applier, const QString& entity
         return false;
     try {
         // The line as stored here: a copy queued before it went to the kitchen is refused too.
-        const ColumnValues sent = applier.sqlValues(*table, pushed);
+        const ColumnValues sent = tables.sqlValues(*table, pushed);
         const SqlRows stored = m_database.customSelect(
             QStringLiteral("SELECT ticket_id, version FROM restaurant_order_items WHERE id = ?"), { valueIn(sent, QStringLiteral("id")) });
         if (stored.empty())
             return false;
         const QString mine = textOf(stored.front().at(0));
         const qint64 storedVersion = stored.front().at(1).toLongLong();
-        const ColumnValues account = applier.sqlValues(*table, *payload);
+        const ColumnValues account = tables.sqlValues(*table, *payload);
         const QString theirs = textIn(account, ticketColumn);
         if (mine.isEmpty() || theirs.isEmpty())
             return false;

@@ -12,8 +12,8 @@
 // changes ticket by this rule, the kitchen having seen it on both tickets.
 
 #include "core/database/sql_value.h"
+#include "core/database/sync_queue_writer.h"
 #include "core/synchronization/rules/sync_rule.h"
-#include "core/synchronization/sync_queue_writer.h"
 #include "core/utils/clock.h"
 
 #include <QString>
@@ -22,7 +22,7 @@
 
 class AppDatabase;
 class SqlRow;
-class SyncApplier;
+class SyncedTables;
 class Table;
 
 class KitchenSends final : public SyncRule
@@ -46,10 +46,10 @@ public:
         if (!row.writtenBy)
             resend();
     }
-    bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+    bool settlesPush(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                      const nlohmann::ordered_json& server) const override
     {
-        return settledByApplying(applier, entityType, pushed, server);
+        return settledByApplying(tables, entityType, pushed, server);
     }
 
     // Before the pulled (or, with `force`, after a refused push, the account's) version `values`
@@ -61,7 +61,7 @@ public:
 
     // A push of a line refused because the account holds it on another ticket than this
     // computer now does: no conflict, the account's copy is applied under the rule above.
-    bool settledByApplying(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+    bool settledByApplying(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                            const nlohmann::ordered_json& server) const;
 
 private:

@@ -1,5 +1,6 @@
 #include "core/synchronization/rules/ledger_totals.h"
 
+#include "core/constants/payment_references.h"
 #include "core/database/app_database.h"
 #include "core/database/database_error.h"
 #include "core/i18n/translation.h"
@@ -21,20 +22,20 @@ std::vector<LedgerTotal> declarations()
 {
     std::vector<LedgerTotal> totals;
 
+    // Only while the session is open: a closed session keeps the figures of its close, what its
+    // till counted, on every computer (closed_sessions.h). Its difference is written by the close
+    // and kept with it.
     totals.push_back({
         .table = QStringLiteral("cash_sessions"),
         .columns = { QStringLiteral("expected_balance"), QStringLiteral("difference") },
         .ledgers = { { QStringLiteral("cash_transactions"), QStringLiteral("cash_session_id") } },
         .recount = { QStringLiteral(
-            "UPDATE cash_sessions SET expected_balance = t.expected, "
-            "difference = CASE WHEN cash_sessions.counted_balance IS NULL THEN cash_sessions.difference "
-            "ELSE cash_sessions.counted_balance - t.expected END "
+            "UPDATE cash_sessions SET expected_balance = t.expected "
             "FROM (SELECT s.opening_balance + (SELECT COALESCE(SUM(CASE WHEN x.transaction_type = 'in' THEN x.amount "
             "ELSE -x.amount END), 0) FROM cash_transactions x WHERE x.cash_session_id = s.id) AS expected "
             "FROM cash_sessions s WHERE s.id = ?1) AS t "
-            "WHERE cash_sessions.id = ?1 AND (cash_sessions.expected_balance IS NOT t.expected "
-            "OR (cash_sessions.counted_balance IS NOT NULL "
-            "AND cash_sessions.difference IS NOT cash_sessions.counted_balance - t.expected))") },
+            "WHERE cash_sessions.id = ?1 AND cash_sessions.status <> 'closed' "
+            "AND cash_sessions.expected_balance IS NOT t.expected") },
     });
 
     // Only a sale still open follows its balance; a cancelled one keeps what its cancellation wrote.
@@ -64,7 +65,9 @@ std::vector<LedgerTotal> declarations()
                 "s.status IN ('validated', 'partially_paid', 'paid') AND (EXISTS (SELECT 1 FROM stock_movements m "
                 "WHERE m.reference_type = 'sale' AND m.reference_id = s.id AND m.movement_type = 'sale_cancel') "
                 "OR EXISTS (SELECT 1 FROM sale_payments l JOIN payments r ON r.id = l.payment_id WHERE l.sale_id = s.id "
-                "AND l.amount < 0 AND r.direction = 'out' AND r.transaction_reference = 'REMB ' || s.invoice_number)) AS undone, "
+                "AND l.amount < 0 AND r.direction = 'out' AND r.transaction_reference = '")
+                + QLatin1String(PaymentReferences::saleRefundPrefix)
+                + QStringLiteral("' || s.invoice_number)) AS undone, "
                 "(SELECT COALESCE(SUM(p.amount), 0) FROM sale_payments p WHERE p.sale_id = s.id AND p.amount > 0) AS paid, "
                 "(SELECT COALESCE(SUM(r.credited_amount), 0) FROM sale_returns r WHERE r.sale_id = s.id AND r.deleted_at IS NULL) AS credited "
                 "FROM sales s WHERE s.id = ?1))) AS t "

@@ -8,8 +8,10 @@
 // never sent as truth and never offered as a conflict (ConflictResolver leaves these columns out).
 //
 // The declarations (ledger_totals.cpp), one place for every such column:
-//   cash_sessions.expected_balance  opening float + cash_transactions in − out; `difference`
-//                                   follows it once the session is counted;
+//   cash_sessions.expected_balance  opening float + cash_transactions in − out, while the session
+//                                   is open; a closed session keeps the figures of its close, its
+//                                   expected cash and the `difference` its count left, whatever
+//                                   reaches it afterwards (closed_sessions.h);
 //   sales.paid_amount               sum of the money received (sale_payments above 0; a refund
 //                                   is a link below 0 and leaves what was paid);
 //   sales.balance_due, status       total − paid − what returns credited, never below 0, for a
@@ -151,14 +153,6 @@ struct Use {
     const LedgerTotal::Ledger* ledger;  // null: the row is the total's own
 };
 
-template <typename Values>
-const QVariant* valueOf(const Values& values, const QString& column)
-{
-    for (const auto& [name, value] : values)
-        if (name == column)
-            return &value;
-    return nullptr;
-}
 // The uses of a table: as the holder of a total or as a ledger. Empty for most tables.
 const std::vector<Use>& usesOf(const QString& table);
 } // namespace ledger_totals_detail
@@ -166,7 +160,6 @@ const std::vector<Use>& usesOf(const QString& table);
 template <typename Values>
 void LedgerTotalsToRecount::note(const QString& table, const QString& rowId, const Values& values)
 {
-    using ledger_totals_detail::valueOf;
     const auto& uses = ledger_totals_detail::usesOf(table);
     for (const ledger_totals_detail::Use& use : uses) {
         if (!use.ledger) {

@@ -2,13 +2,14 @@
 
 #include "core/database/app_database.h"
 #include "core/database/generated/sync_tables.h"
+#include "core/database/row_json.h"
+#include "core/database/sync_queue_writer.h"
 #include "core/database/table.h"
-#include "core/synchronization/conflict_resolver.h"
-#include "core/synchronization/row_json.h"
-#include "core/synchronization/rules/apply_refusal.h"
+#include "core/synchronization/conflict_diff.h"
 #include "core/synchronization/json_integer.h"
-#include "core/synchronization/sync_applier.h"
-#include "core/synchronization/sync_queue_writer.h"
+#include "core/synchronization/rules/apply_refusal.h"
+#include "core/synchronization/row_writer.h"
+#include "core/synchronization/synced_tables.h"
 #include "core/utils/ids.h"
 
 #include <QStringList>
@@ -17,51 +18,49 @@
 
 namespace {
 
-// Whether `column` only says when, where or by whom a row was written (`dateTime`: its type is a
-// date-time). A payment's reference is one: a cancellation's names the document by this
-// computer's own number (« Annulation DEP-… »). A removal is none: the row removed on one
-// computer and live on the other is two events.
-bool isCircumstance(const QString& column, bool dateTime)
-{
-    if (column == QLatin1String("deleted_at"))
-        return false;
-    return dateTime || column.endsWith(QLatin1String("_by")) || column.endsWith(QLatin1String("_number"))
-        || column == QLatin1String("user_id") || column == QLatin1String("cash_session_id")
-        || column == QLatin1String("notes") || column == QLatin1String("transaction_reference");
-}
-
 QString idIn(const nlohmann::ordered_json& payload) { return payloadText(payload, "id"); }
 
 } // namespace
 
-OneTimeRows::OneTimeRows(AppDatabase& database)
+bool isCircumstance(const TableColumn& column, Removal removal)
+{
+    const QString& name = column.name;
+    if (name == QLatin1String("deleted_at"))
+        return removal == Removal::circumstance;
+    return column.type == ColumnType::DateTime || name.endsWith(QLatin1String("_by")) || name.endsWith(QLatin1String("_number"))
+        || name == QLatin1String("user_id") || name == QLatin1String("cash_session_id") || name == QLatin1String("notes")
+        || name == QLatin1String("transaction_reference");
+}
+
+OneTimeRows::OneTimeRows(AppDatabase& database, const ConflictDiff& diff)
     : m_database(database)
+    , m_diff(diff)
 {
 }
 
-bool OneTimeRows::settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+bool OneTimeRows::settlesPush(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                               const nlohmann::ordered_json& server) const
 {
     const QString entityId = idIn(pushed);
-    if (madeTwice(applier, entityType, entityId, pushed, server))
+    if (madeTwice(tables, entityType, entityId, pushed, server))
         return true;
     // Changed here since the version pushed, maybe as it was changed on the other computer (one
     // cancellation made on both): the row as it is here is then that same row.
-    const std::optional<nlohmann::ordered_json> here = changedSincePushed(applier, entityType, entityId, pushed);
-    return here && madeTwice(applier, entityType, entityId, *here, server);
+    const std::optional<nlohmann::ordered_json> here = changedSincePushed(tables, entityType, entityId, pushed);
+    return here && madeTwice(tables, entityType, entityId, *here, server);
 }
 
-bool OneTimeRows::takesRefusedCopy(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed) const
+bool OneTimeRows::takesRefusedCopy(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed) const
 {
     const QString entityId = idIn(pushed);
-    return isDerivedId(entityId) && applier.tableFor(entityType) && !changedSincePushed(applier, entityType, entityId, pushed);
+    return isDerivedId(entityId) && tables.tableFor(entityType) && !changedSincePushed(tables, entityType, entityId, pushed);
 }
 
-std::optional<nlohmann::ordered_json> OneTimeRows::changedSincePushed(SyncApplier& applier, const QString& entityType,
+std::optional<nlohmann::ordered_json> OneTimeRows::changedSincePushed(SyncedTables& tables, const QString& entityType,
                                                                       const QString& entityId,
                                                                       const nlohmann::ordered_json& pushed) const
 {
-    const Table* table = isDerivedId(entityId) ? applier.tableFor(entityType) : nullptr;
+    const Table* table = isDerivedId(entityId) ? tables.tableFor(entityType) : nullptr;
     const auto pushedVersion = pushed.find("version");
     if (!table || pushedVersion == pushed.end())
         return std::nullopt;
@@ -75,20 +74,20 @@ std::optional<nlohmann::ordered_json> OneTimeRows::changedSincePushed(SyncApplie
     return rowPayload(*table, stored.front());
 }
 
-bool OneTimeRows::madeTwice(SyncApplier& applier, const QString& entityType, const QString& entityId,
+bool OneTimeRows::madeTwice(SyncedTables& tables, const QString& entityType, const QString& entityId,
                             const nlohmann::ordered_json& pushed, const nlohmann::ordered_json& server) const
 {
     if (!isDerivedId(entityId))
         return false;
-    const Table* table = applier.tableFor(entityType);
+    const Table* table = tables.tableFor(entityType);
     if (!table)
         return false;
-    const SyncConflict conflict = ConflictResolver::unrecorded(entityType, entityId, QString::fromStdString(pushed.dump()),
+    const SyncConflict conflict = ConflictDiff::unrecorded(entityType, entityId, QString::fromStdString(pushed.dump()),
                                                                QString::fromStdString(server.dump()));
     try {
-        for (const FieldDiff& difference : ConflictResolver(m_database).diff(conflict)) {
+        for (const FieldDiff& difference : m_diff.diff(conflict)) {
             const TableColumn* column = table->columnBySqlName(difference.column);
-            if (!column || !isCircumstance(column->name, column->type == ColumnType::DateTime))
+            if (!column || !isCircumstance(*column, Removal::event))
                 return false;
         }
     } catch (const std::exception&) {
@@ -97,14 +96,25 @@ bool OneTimeRows::madeTwice(SyncApplier& applier, const QString& entityType, con
     return true;
 }
 
-bool OneTimeRows::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json& pushed)
+bool OneTimeRows::endsBatchBefore(const QString& entityType, const QString& entityId)
+{
+    if (!isDerivedId(entityId))
+        return false;
+    const QString entity = entityType + u'/' + entityId;
+    if (m_inBatch.contains(entity))
+        return true;
+    m_inBatch.insert(entity);
+    return false;
+}
+
+bool OneTimeRows::takeAccountCopy(SyncedTables& tables, RowWriter& rows, const RemoteChange& copy, const nlohmann::ordered_json& pushed)
 {
     const QString& entityId = copy.entityId;
-    const Table* table = applier.tableFor(copy.entityType);
+    const Table* table = tables.tableFor(copy.entityType);
     if (!table)
         return false;
     const QString name = table->actualTableName();
-    ColumnValues values = applier.sqlValues(*table, copy.payload);
+    ColumnValues values = tables.sqlValues(*table, copy.payload);
     // This computer changed the row after the version it pushed (a cancellation). When the row
     // here is the copy but for circumstances (cancelled there too), the changes still waiting say
     // nothing the copy does not: the copy is taken whole in their place. Else that change stands
@@ -114,16 +124,16 @@ bool OneTimeRows::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy
     qint64 version = copy.version;
     bool changedHere = false;
     bool waitingDropped = false;
-    if (const auto here = changedSincePushed(applier, copy.entityType, entityId, pushed)) {
+    if (const auto here = changedSincePushed(tables, copy.entityType, entityId, pushed)) {
         waitingDropped = true;
-        if (!madeTwice(applier, copy.entityType, entityId, *here, copy.payload)) {
+        if (!madeTwice(tables, copy.entityType, entityId, *here, copy.payload)) {
             const SqlRows stored =
                 m_database.customSelect(QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?").arg(name), { entityId });
-            const ColumnValues before = applier.sqlValues(*table, pushed);
+            const ColumnValues before = tables.sqlValues(*table, pushed);
             for (auto& [column, value] : values) {
                 const auto base = std::find_if(before.begin(), before.end(), [&](const auto& entry) { return entry.first == column; });
                 const QVariant now = stored.front().value(column);
-                if (base == before.end() || !SyncApplier::sameValue(*table->columnBySqlName(column), now, base->second))
+                if (base == before.end() || !SyncedTables::sameValue(*table->columnBySqlName(column), now, base->second))
                     value = now;
             }
             version = std::max(stored.front().value(QStringLiteral("version")).toLongLong(), copy.version) + 1;
@@ -135,13 +145,12 @@ bool OneTimeRows::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy
     // Whole, in place of this computer's row: the rows a one-time change writes are mostly ledger
     // rows whose date may never be updated; the totals the row counts in, before and after, are
     // recounted by the rules that see it written.
-    if (!applier.writeCopy(*this, copy, std::move(values)))
+    if (!rows.writeCopy(*this, copy, std::move(values)))
         return false;
+    SyncQueueWriter queue(m_database);
     if (waitingDropped)
-        m_database.customStatement(QStringLiteral("UPDATE sync_queue SET status = 'synced', last_error = NULL WHERE entity_type = ? "
-                                                  "AND entity_id = ? AND status IN ('pending', 'failed', 'processing')"),
-                                   { copy.entityType, entityId });
+        queue.supersedeWaiting(copy.entityType, entityId);
     if (changedHere)
-        SyncQueueWriter(m_database).enqueueStoredHere(name, copy.entityType, entityId, SyncOperation::update);
+        queue.enqueueStoredHere(name, copy.entityType, entityId, SyncOperation::update);
     return true;
 }

@@ -2,12 +2,12 @@
 
 #include "core/database/app_database.h"
 #include "core/database/row_codec.h"
+#include "core/database/row_json.h"
+#include "core/database/sync_queue_writer.h"
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
 #include "core/synchronization/json_integer.h"
-#include "core/synchronization/row_json.h"
-#include "core/synchronization/sync_applier.h"
-#include "core/synchronization/sync_queue_writer.h"
+#include "core/synchronization/synced_tables.h"
 
 #include <algorithm>
 
@@ -122,10 +122,10 @@ void OpenOrderMerge::follow(const Table& table, const QString& rowId, const Colu
         move(*follower, rowId, joined);
 }
 
-bool OpenOrderMerge::settledByApplying(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+bool OpenOrderMerge::settledByApplying(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                                        const nlohmann::ordered_json& server) const
 {
-    const Table* table = applier.tableFor(entityType);
+    const Table* table = tables.tableFor(entityType);
     if (!table || !followerOf(table->actualTableName()) || !server.is_object())
         return false;
     const auto payload = server.find("payload");
@@ -135,8 +135,8 @@ bool OpenOrderMerge::settledByApplying(SyncApplier& applier, const QString& enti
         || (deleted != server.end() && deleted->is_boolean() && deleted->get<bool>()))
         return false;
     try {
-        const ColumnValues mine = applier.sqlValues(*table, pushed);
-        const ColumnValues theirs = applier.sqlValues(*table, *payload);
+        const ColumnValues mine = tables.sqlValues(*table, pushed);
+        const ColumnValues theirs = tables.sqlValues(*table, *payload);
         return !changedIn(textIn(mine, QStringLiteral("order_id")), valueIn(mine, QStringLiteral("version")).toLongLong(),
                           textIn(theirs, QStringLiteral("order_id")), jsonInteger(*version).value_or(0))
                     .isEmpty();

@@ -19,8 +19,8 @@
 // moves it. Every computer ends with the line in the order that stays, carrying the change.
 
 #include "core/database/sql_value.h"
+#include "core/database/sync_queue_writer.h"
 #include "core/synchronization/rules/sync_rule.h"
-#include "core/synchronization/sync_queue_writer.h"
 #include "core/utils/clock.h"
 
 #include <QString>
@@ -29,7 +29,7 @@
 
 class AppDatabase;
 class SqlRow;
-class SyncApplier;
+class SyncedTables;
 class Table;
 
 class OpenOrderMerge final : public SyncRule
@@ -43,10 +43,10 @@ public:
     RowStep beforeWrite(PulledPage& page, PulledRow& row) override;
     // merged() after an order that made a local one yield, then follow().
     void afterWrite(PulledPage& page, PulledRow& row) override;
-    bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+    bool settlesPush(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                      const nlohmann::ordered_json& server) const override
     {
-        return settledByApplying(applier, entityType, pushed, server);
+        return settledByApplying(tables, entityType, pushed, server);
     }
 
     // Before the pulled order `orderId` is written with `values` (stored forms): when it is open
@@ -63,7 +63,7 @@ public:
     // A push refused by the account (`server`: its answer's "server" object): whether it is the
     // move of such a line meeting a change of it from one version, so that applying the server's
     // copy settles it and no conflict is recorded.
-    bool settledByApplying(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+    bool settledByApplying(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                            const nlohmann::ordered_json& server) const;
     // Before the server's copy `values` overwrites the local row after such a refusal: when the
     // local version is the one that carries the change, it is kept and queued again above the

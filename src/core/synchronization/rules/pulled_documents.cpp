@@ -3,7 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
-#include "core/synchronization/sync_applier.h"
+#include "core/synchronization/synced_tables.h"
 
 #include <QHash>
 #include <QSet>
@@ -57,8 +57,8 @@ qint64 integerOf(const ColumnValues& values, const QString& name)
 class PageValues
 {
 public:
-    PageValues(SyncApplier& applier, const std::vector<RemoteChange>& changes)
-        : m_applier(applier)
+    PageValues(SyncedTables& tables, const std::vector<RemoteChange>& changes)
+        : m_tables(tables)
         , m_changes(changes)
         , m_values(changes.size())
     {
@@ -67,12 +67,12 @@ public:
     const ColumnValues& at(size_t i)
     {
         if (!m_values[i])
-            m_values[i] = m_applier.pulledValues(m_changes[i]);
+            m_values[i] = m_tables.pulledValues(m_changes[i]);
         return *m_values[i];
     }
 
 private:
-    SyncApplier& m_applier;
+    SyncedTables& m_tables;
     const std::vector<RemoteChange>& m_changes;
     std::vector<std::optional<ColumnValues>> m_values;
 };
@@ -187,7 +187,7 @@ void addDocuments(const QHash<QString, QString>& refused, const std::vector<Link
 
 } // namespace
 
-std::vector<RefusedDocument> refusedDocuments(AppDatabase& database, SyncApplier& applier,
+std::vector<RefusedDocument> refusedDocuments(AppDatabase& database, SyncedTables& tables,
                                               const std::vector<RemoteChange>& changes, const QSet<QString>& settled)
 {
     // Most pages hold no return lines: nothing more is read for them.
@@ -195,7 +195,7 @@ std::vector<RefusedDocument> refusedDocuments(AppDatabase& database, SyncApplier
                                  [](const RemoteChange& change) { return change.entityType == returnLine; });
     if (!any)
         return {};
-    PageValues page(applier, changes);
+    PageValues page(tables, changes);
     std::vector<RefusedDocument> documents;
     addDocuments(refusedReturns(database, changes, page, settled), returnLinks(), changes, page,
                  [&](const QString&, size_t lead) {

@@ -18,7 +18,7 @@
 #include <vector>
 
 class AppDatabase;
-class SyncApplier;
+class SyncedTables;
 
 struct RefusedDocument {
     size_t lead = 0;              // the document's own row in the page
@@ -29,5 +29,5 @@ struct RefusedDocument {
 // The documents of the page that break a rule here; empty, after a glance at the entity names,
 // for a page without return lines. The returns of `settled` are already decided (taken back by
 // the rule of return_take_back.h) and stored as they end, never refused.
-std::vector<RefusedDocument> refusedDocuments(AppDatabase& database, SyncApplier& applier,
+std::vector<RefusedDocument> refusedDocuments(AppDatabase& database, SyncedTables& tables,
                                               const std::vector<RemoteChange>& changes, const QSet<QString>& settled = {});

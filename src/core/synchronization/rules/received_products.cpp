@@ -2,7 +2,8 @@
 
 #include "core/database/app_database.h"
 #include "core/database/table.h"
-#include "core/synchronization/sync_applier.h"
+#include "core/synchronization/row_writer.h"
+#include "core/synchronization/synced_tables.h"
 #include "core/utils/ids.h"
 
 #include <functional>
@@ -58,34 +59,34 @@ RowStep ReceivedProducts::beforeWrite(PulledPage& page, PulledRow& row)
 {
     if (!row.stored || !sameLineIntoAnotherProduct(row.change.entityId, reading(*row.stored), reading(row.values)))
         return RowStep::write;
-    return page.applier.writeRow(page, *this, row.change.entityType, row.change.entityId, row.values) ? RowStep::done
+    return page.rows.writeRow(page, *this, row.change.entityType, row.change.entityId, row.values) ? RowStep::done
                                                                                                       : RowStep::write;
 }
 
-bool ReceivedProducts::settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+bool ReceivedProducts::settlesPush(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                                    const nlohmann::ordered_json& server) const
 {
-    Table* table = applier.tableFor(entityType);
+    Table* table = tables.tableFor(entityType);
     const auto payload = server.is_object() ? server.find("payload") : server.end();
     const auto id = pushed.is_object() ? pushed.find("id") : pushed.end();
     if (!table || table->actualTableName() != movements || payload == server.end() || !payload->is_object()
         || id == pushed.end() || !id->is_string())
         return false;
     try {
-        const ColumnValues mine = applier.sqlValues(*table, pushed);
-        const ColumnValues theirs = applier.sqlValues(*table, *payload);
+        const ColumnValues mine = tables.sqlValues(*table, pushed);
+        const ColumnValues theirs = tables.sqlValues(*table, *payload);
         return sameLineIntoAnotherProduct(QString::fromStdString(id->get<std::string>()), reading(mine), reading(theirs));
     } catch (const std::exception&) {
         return false;  // a version that cannot be read is shown as it is
     }
 }
 
-bool ReceivedProducts::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json&)
+bool ReceivedProducts::takeAccountCopy(SyncedTables& tables, RowWriter& rows, const RemoteChange& copy, const nlohmann::ordered_json&)
 {
-    Table* table = applier.tableFor(copy.entityType);
+    Table* table = tables.tableFor(copy.entityType);
     if (!table)
         return false;
-    ColumnValues values = applier.sqlValues(*table, copy.payload);
+    ColumnValues values = tables.sqlValues(*table, copy.payload);
     setIn(values, QStringLiteral("id"), copy.entityId);
     setIn(values, QStringLiteral("sync_status"), QStringLiteral("synced"));
     setIn(values, QStringLiteral("version"), copy.version);
@@ -96,6 +97,6 @@ bool ReceivedProducts::takeAccountCopy(SyncApplier& applier, const RemoteChange&
     // The account's product not here yet: the pull that follows brings it with the movement.
     if (!stored.empty() && productHere
         && sameLineIntoAnotherProduct(copy.entityId, reading(stored.front()), reading(values)))
-        applier.writeCopy(*this, copy, std::move(values));
+        rows.writeCopy(*this, copy, std::move(values));
     return true;
 }

@@ -28,9 +28,9 @@ public:
     // written whole over the one here (the stock balances rule moves its quantity from this
     // computer's product to the account's).
     RowStep beforeWrite(PulledPage& page, PulledRow& row) override;
-    bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+    bool settlesPush(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                      const nlohmann::ordered_json& server) const override;
-    bool takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json& pushed) override;
+    bool takeAccountCopy(SyncedTables& tables, RowWriter& rows, const RemoteChange& copy, const nlohmann::ordered_json& pushed) override;
 
 private:
     AppDatabase& m_database;

@@ -2,11 +2,11 @@
 
 #include "core/database/app_database.h"
 #include "core/database/row_codec.h"
+#include "core/database/sync_queue_writer.h"
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
-#include "core/synchronization/sync_applier.h"
-#include "core/synchronization/sync_queue_writer.h"
 #include "core/synchronization/rules/take_back_rows.h"
+#include "core/synchronization/synced_tables.h"
 #include "core/utils/ids.h"
 #include "core/utils/money.h"
 
@@ -89,7 +89,7 @@ void ReturnTakeBack::afterWrite(PulledPage&, PulledRow& row)
 
 QStringList ReturnTakeBack::prepare(PulledPage& page)
 {
-    SyncApplier& applier = page.applier;
+    SyncedTables& tables = page.tables;
     const std::vector<RemoteChange>& changes = page.changes;
     m_ended.clear();
     m_storedEnded.clear();
@@ -101,7 +101,7 @@ QStringList ReturnTakeBack::prepare(PulledPage& page)
     if (!any)
         return {};
 
-    const auto valuesOf = [&](const RemoteChange& change) { return applier.pulledValues(change); };
+    const auto valuesOf = [&](const RemoteChange& change) { return tables.pulledValues(change); };
     // The page's returns and refund links, read once.
     struct Pulled {
         QString number;

@@ -37,7 +37,7 @@
 #include <vector>
 
 class AppDatabase;
-class SyncApplier;
+class SyncedTables;
 class Table;
 
 class ReturnTakeBack final : public SyncRule

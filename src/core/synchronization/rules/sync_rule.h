@@ -20,13 +20,25 @@
 //   takesRefusedCopy   a push the account refused that stays a conflict to offer, whose copy the
 //                   rule still takes its own way (takeAccountCopy);
 //   settlesDifference  two values of a column that are no difference for a person to choose;
+//   reachedState    a state one version alone reached that no choice undoes (its columns are
+//                   no choice, and the version that reached it keeps them);
+//   afterChoice     once a person's choice rewrote a row, in the choice's transaction;
+//   startBatch, endsBatchBefore
+//                   the push's batches: a queued change the batch read so far may not carry
+//                   with it starts the next batch;
 //   finishPull      once the last page of a pull is written, in a transaction of its own.
+//
+// A rule reads tables and payloads through the applier's lookup (synced_tables.h), and writes a
+// whole row itself through the applier's one write path (row_writer.h), which the page and the
+// push hooks hand it; a rule that compares two versions of a row holds the registry's
+// comparison (conflict_diff.h). No rule builds an applier, a resolver or a registry.
 //
 // A rule keeps what it learns of one row between its beforeWrite and its afterWrite, and of one
 // page between its preparePage and its finishPage: the registry calls beforeWrite again for every
 // row and preparePage for every page, so what it keeps never outlives them.
 
 #include "core/database/sql_value.h"
+#include "core/synchronization/conflict_diff.h"
 #include "core/synchronization/remote_change.h"
 #include "core/synchronization/rules/ledger_totals.h"
 #include "core/synchronization/rules/pulled_documents.h"
@@ -35,6 +47,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -42,13 +55,15 @@
 #include <vector>
 
 class AppDatabase;
-class SyncApplier;
+class RowWriter;
 class SyncRule;
+class SyncedTables;
 class Table;
 
 // One page being applied, shared by the rules.
 struct PulledPage {
-    SyncApplier& applier;
+    SyncedTables& tables;                    // the applier's lookup of tables and payloads
+    RowWriter& rows;                         // the applier's one write path of whole rows
     const std::vector<RemoteChange>& changes;
     bool force = false;                      // the account's copies after a refused push
     LedgerTotalsToRecount totals = {};       // the stored totals the page touched
@@ -65,7 +80,7 @@ struct PulledRow {
     const ColumnValues* changed = nullptr;   // after an update: the columns it wrote
     bool versionsDecide = true;              // false: written whatever the versions say
     std::optional<PulledRuleBreach> kept = {};  // a rule's breach, recorded beside the written row
-    // The rule that wrote the row itself, whole (SyncApplier::writeRow): only the rules after it
+    // The rule that wrote the row itself, whole (RowWriter::writeRow): only the rules after it
     // see the row, in their afterWrite alone, with no beforeWrite of it before.
     const SyncRule* writtenBy = nullptr;
 };
@@ -81,7 +96,7 @@ class SyncRule
 public:
     virtual ~SyncRule() = default;
 
-    // The rule's name, as the declarations of the one-time changes name it.
+    // The rule's one name, by which the merge policies name it (policies/merge_policies.h).
     virtual const char* name() const = 0;
     // Whether the row hooks have anything to do with rows of `table` (asked once per table).
     virtual bool concerns(const Table&) const { return true; }
@@ -90,18 +105,18 @@ public:
     virtual RowStep beforeWrite(PulledPage&, PulledRow&) { return RowStep::write; }
     virtual void afterWrite(PulledPage&, PulledRow&) {}
     virtual void finishPage(PulledPage&) {}
-    virtual bool settlesPush(SyncApplier&, const QString& /*entityType*/, const nlohmann::ordered_json& /*pushed*/,
+    virtual bool settlesPush(SyncedTables&, const QString& /*entityType*/, const nlohmann::ordered_json& /*pushed*/,
                              const nlohmann::ordered_json& /*server*/) const
     {
         return false;
     }
-    virtual bool takeAccountCopy(SyncApplier&, const RemoteChange& /*copy*/, const nlohmann::ordered_json& /*pushed*/)
+    virtual bool takeAccountCopy(SyncedTables&, RowWriter&, const RemoteChange& /*copy*/, const nlohmann::ordered_json& /*pushed*/)
     {
         return false;
     }
     // A push the account refused that stays a conflict to offer, whose copy this rule still
     // takes its own way (takeAccountCopy) in place of the applier's write.
-    virtual bool takesRefusedCopy(SyncApplier&, const QString& /*entityType*/, const nlohmann::ordered_json& /*pushed*/) const
+    virtual bool takesRefusedCopy(SyncedTables&, const QString& /*entityType*/, const nlohmann::ordered_json& /*pushed*/) const
     {
         return false;
     }
@@ -110,6 +125,18 @@ public:
     {
         return false;
     }
+    virtual std::optional<ReachedState> reachedState(const QString& /*table*/, const ColumnValues& /*local*/,
+                                                     const ColumnValues& /*remote*/) const
+    {
+        return std::nullopt;
+    }
+    // `before`: the row as it was (none for a row the choice wrote anew); `after`: as the choice
+    // and its recount left it.
+    virtual void afterChoice(const Table&, const SqlRow* /*before*/, const SqlRow& /*after*/) {}
+    virtual void startBatch() {}
+    // Whether the queued change of `entityId` waits for the next batch, given the changes this
+    // batch took since startBatch (each one the rule was asked about and did not hold back).
+    virtual bool endsBatchBefore(const QString& /*entityType*/, const QString& /*entityId*/) { return false; }
     virtual void finishPull(const QDateTime& /*now*/) {}
 };
 

@@ -5,6 +5,7 @@
 #include "core/synchronization/rules/bill_take_back.h"
 #include "core/synchronization/rules/billed_order_cancellation.h"
 #include "core/synchronization/rules/booking_clashes.h"
+#include "core/synchronization/rules/closed_sessions.h"
 #include "core/synchronization/rules/held_ticket_sales.h"
 #include "core/synchronization/rules/completion_take_back.h"
 #include "core/synchronization/rules/key_merges.h"
@@ -52,7 +53,7 @@ public:
     bool concerns(const Table&) const override { return false; }
     void preparePage(PulledPage& page) override
     {
-        page.refused = refusedDocuments(m_database, page.applier, page.changes, page.settledDocuments);
+        page.refused = refusedDocuments(m_database, page.tables, page.changes, page.settledDocuments);
     }
 
 private:
@@ -124,7 +125,16 @@ bool madeHere(AppDatabase& database, const QString& entityId)
                 .empty();
 }
 
-SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
+SyncRules::SyncRules(AppDatabase& database, SyncedTables& tables, SystemClock clock)
+    : m_diff(
+          tables,
+          [this](const QString& table, const QString& column, const QString& local, const QString& remote) {
+              return settlesDifference(table, column, local, remote);
+          },
+          [this](const QString& table, const ColumnValues& local, const ColumnValues& remote) {
+              return reachedState(table, local, remote);
+          })
+    , m_database(database)
 {
     // The one order of the rules, and why:
     //   - the till money first: a one-time change's cash movement made at two tills keeps each
@@ -155,7 +165,10 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     //     booking, and none after reads the notices they write;
     //   - the open work orders of one vehicle with them: both orders stand, and the notice is
     //     decided from the orders the page left, once its every row is written;
-    //   - the stored totals next: they are recounted from the ledgers the page, its take-backs
+    //   - the closed sessions before the stored totals: a session closed here keeps the figures of
+//     its close whatever a pulled copy says, and a movement that reaches it afterwards is told
+//     once the page is written, never counted into that close;
+//   - the stored totals next: they are recounted from the ledgers the page, its take-backs
     //     and its merges left; a purchase's cancellation that met a receipt or a payment made
     //     apart is overruled there, by its status's recount (no rule of its own: the status is a
     //     total of its ledger, and the choice a person makes on its conflict is recounted alike);
@@ -164,10 +177,10 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     //     here, pulled or a rule's own, moves its balance once;
     //   - the shortfall notices last: they read the stock and the lot a pulled sale's movement
     //     left, once every rule before has written it.
-    m_rules.push_back(std::make_unique<TillMoneyTwice>(database, clock));
-    m_rules.push_back(std::make_unique<OneTimeRows>(database));
-    m_rules.push_back(std::make_unique<TypedReasons>(database, clock));
-    m_rules.push_back(std::make_unique<WholeDocuments>(database, clock));
+    m_rules.push_back(std::make_unique<TillMoneyTwice>(database, m_diff, clock));
+    m_rules.push_back(std::make_unique<OneTimeRows>(database, m_diff));
+    m_rules.push_back(std::make_unique<TypedReasons>(database, m_diff, clock));
+    m_rules.push_back(std::make_unique<WholeDocuments>(database, m_diff, clock));
     m_rules.push_back(std::make_unique<ReturnTakeBack>(database, clock));
     m_rules.push_back(std::make_unique<ReturnsBeyondSold>(database));
     m_rules.push_back(std::make_unique<BillTakeBack>(database, clock));
@@ -175,13 +188,14 @@ SyncRules::SyncRules(AppDatabase& database, SystemClock clock)
     m_rules.push_back(std::make_unique<KitchenSends>(database, clock));
     m_rules.push_back(std::make_unique<ReceivedProducts>(database));
     m_rules.push_back(std::make_unique<NewerVersionWins>());
-    m_rules.push_back(std::make_unique<CompletionTakeBack>(database, clock));
+    m_rules.push_back(std::make_unique<CompletionTakeBack>(database, m_diff, clock));
     m_rules.push_back(std::make_unique<OpenOrderMerge>(database, clock));
     m_rules.push_back(std::make_unique<KeyMerges>(database, clock));
     m_rules.push_back(std::make_unique<ServiceRules>(database));
     m_rules.push_back(std::make_unique<BookingClashes>(database, clock));
     m_rules.push_back(std::make_unique<HeldTicketSales>(database, clock));
     m_rules.push_back(std::make_unique<OpenWorkOrders>(database, clock));
+    m_rules.push_back(std::make_unique<ClosedSessions>(database, clock));
     m_rules.push_back(std::make_unique<LedgerTotals>(database));
     m_rules.push_back(std::make_unique<StockBalances>(database, clock));
     m_rules.push_back(std::make_unique<ShortfallNotices>(database));
@@ -252,20 +266,20 @@ void SyncRules::finishPage(PulledPage& page)
         rule->finishPage(page);
 }
 
-SyncRule* SyncRules::settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+SyncRule* SyncRules::settlesPush(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                                  const nlohmann::ordered_json& server) const
 {
     for (const auto& rule : m_rules) {
-        if (rule->settlesPush(applier, entityType, pushed, server))
+        if (rule->settlesPush(tables, entityType, pushed, server))
             return rule.get();
     }
     return nullptr;
 }
 
-SyncRule* SyncRules::takesRefusedCopy(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed) const
+SyncRule* SyncRules::takesRefusedCopy(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed) const
 {
     for (const auto& rule : m_rules) {
-        if (rule->takesRefusedCopy(applier, entityType, pushed))
+        if (rule->takesRefusedCopy(tables, entityType, pushed))
             return rule.get();
     }
     return nullptr;
@@ -275,6 +289,56 @@ bool SyncRules::settlesDifference(const QString& table, const QString& column, c
 {
     for (const auto& rule : m_rules) {
         if (rule->settlesDifference(table, column, local, remote))
+            return true;
+    }
+    return false;
+}
+
+std::optional<ReachedState> SyncRules::reachedState(const QString& table, const ColumnValues& local,
+                                                    const ColumnValues& remote) const
+{
+    for (const auto& rule : m_rules) {
+        if (std::optional<ReachedState> reached = rule->reachedState(table, local, remote))
+            return reached;
+    }
+    return std::nullopt;
+}
+
+void SyncRules::writeChoice(const Table& table, const QString& rowId, const std::function<void()>& write)
+{
+    const QString name = table.actualTableName();
+    const QString byId = QStringLiteral("SELECT * FROM \"%1\" WHERE \"id\" = ?").arg(name);
+    const SqlRows before = m_database.customSelect(byId, { rowId });
+    LedgerTotalsToRecount totals;
+    const auto note = [&](const SqlRow& row) {
+        ColumnValues values;
+        for (const TableColumn& column : table.columns())
+            values.emplace_back(column.name, row.value(column.name));
+        totals.note(name, rowId, values);
+    };
+    if (!before.empty())
+        note(before.front());
+    write();
+    const SqlRows after = m_database.customSelect(byId, { rowId });
+    if (after.empty())
+        return;
+    note(after.front());
+    totals.recount(m_database);
+    const SqlRows recounted = m_database.customSelect(byId, { rowId });
+    for (const auto& rule : m_rules)
+        rule->afterChoice(table, before.empty() ? nullptr : &before.front(), recounted.front());
+}
+
+void SyncRules::startBatch()
+{
+    for (const auto& rule : m_rules)
+        rule->startBatch();
+}
+
+bool SyncRules::endsBatchBefore(const QString& entityType, const QString& entityId)
+{
+    for (const auto& rule : m_rules) {
+        if (rule->endsBatchBefore(entityType, entityId))
             return true;
     }
     return false;

@@ -3,10 +3,10 @@
 #include "core/database/app_database.h"
 #include "core/database/generated/sync_tables.h"
 #include "core/database/row_codec.h"
-#include "core/synchronization/row_json.h"
+#include "core/database/row_json.h"
+#include "core/database/sync_queue_writer.h"
+#include "core/synchronization/row_writer.h"
 #include "core/synchronization/rules/sync_rule.h"
-#include "core/synchronization/sync_applier.h"
-#include "core/synchronization/sync_queue_writer.h"
 #include "core/utils/ids.h"
 
 QStringList reverseMovements(AppDatabase& database, SystemClock clock, PulledPage& page, const SyncRule& writer,
@@ -47,7 +47,7 @@ QStringList reverseMovements(AppDatabase& database, SystemClock clock, PulledPag
             { QStringLiteral("user_id"), movement.at(8) },
             { QStringLiteral("notes"), movement.at(9) },
         };
-        if (!page.applier.writeRow(page, writer, QStringLiteral("stock_movement"), id, values))
+        if (!page.rows.writeRow(page, writer, QStringLiteral("stock_movement"), id, values))
             continue;
         SyncQueueWriter(database, clock)
             .enqueueStoredHere(QStringLiteral("stock_movements"), QStringLiteral("stock_movement"), id, SyncOperation::create);

@@ -2,12 +2,14 @@
 
 #include "core/database/app_database.h"
 #include "core/database/row_codec.h"
+#include "core/database/row_json.h"
+#include "core/database/sync_queue_writer.h"
 #include "core/database/table.h"
 #include "core/i18n/translation.h"
-#include "core/synchronization/row_json.h"
+#include "core/synchronization/json_integer.h"
+#include "core/synchronization/row_writer.h"
 #include "core/synchronization/rules/take_back_rows.h"
-#include "core/synchronization/sync_applier.h"
-#include "core/synchronization/sync_queue_writer.h"
+#include "core/synchronization/synced_tables.h"
 #include "core/utils/ids.h"
 #include "core/utils/money.h"
 
@@ -17,37 +19,103 @@ namespace {
 
 const QString movementEntity = QStringLiteral("cash_transaction");
 const QString movements = QStringLiteral("cash_transactions");
+const QString paymentEntity = QStringLiteral("payment");
 
 } // namespace
 
-TillMoneyTwice::TillMoneyTwice(AppDatabase& database, SystemClock clock)
+TillMoneyTwice::TillMoneyTwice(AppDatabase& database, const ConflictDiff& diff, SystemClock clock)
     : m_database(database)
     , m_clock(clock)
-    , m_oneTime(database)
+    , m_oneTime(database, diff)
 {
 }
 
-bool TillMoneyTwice::settlesPush(SyncApplier&, const QString& entityType, const nlohmann::ordered_json& pushed,
+bool TillMoneyTwice::settlesPush(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                                  const nlohmann::ordered_json& server) const
 {
+    const auto payload = server.is_object() ? server.find("payload") : server.end();
+    if (payload == server.end() || !payload->is_object())
+        return false;
+    if (entityType == paymentEntity)
+        return paidTwiceElsewhere(pushed, *payload) && m_oneTime.settlesPush(tables, entityType, pushed, server);
     if (entityType != movementEntity)
         return false;
     const QString id = payloadText(pushed, "id");
     if (!isDerivedId(id))
-        return false;
-    const auto payload = server.is_object() ? server.find("payload") : server.end();
-    if (payload == server.end() || !payload->is_object())
         return false;
     const QString theirs = payloadText(*payload, "cashSessionId");
     const QString ours = payloadText(pushed, "cashSessionId");
     return !theirs.isEmpty() && !ours.isEmpty() && theirs != ours;
 }
 
-bool TillMoneyTwice::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json& pushed)
+bool TillMoneyTwice::takesRefusedCopy(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed) const
 {
-    const Table* table = applier.tableFor(copy.entityType);
+    return entityType == paymentEntity && !movesCash(pushed) && m_oneTime.takesRefusedCopy(tables, entityType, pushed);
+}
+
+bool TillMoneyTwice::movesCash(const nlohmann::ordered_json& payment) const
+{
+    return m_database.connection()
+               .selectValue(QStringLiteral("SELECT affects_cash FROM payment_methods WHERE id = ?"),
+                            { payloadText(payment, "paymentMethodId", "payment_method_id") })
+               .toLongLong()
+        != 0;
+}
+
+bool TillMoneyTwice::paidTwiceElsewhere(const nlohmann::ordered_json& pushed, const nlohmann::ordered_json& account) const
+{
+    if (!isDerivedId(payloadText(pushed, "id")) || movesCash(pushed))
+        return false;
+    // Each computer stamps the payment it makes with its own moment; the account's copy of this
+    // computer's own payment carries this one's.
+    const QString ours = payloadText(pushed, "createdAt", "created_at");
+    const QString theirs = payloadText(account, "createdAt", "created_at");
+    return !ours.isEmpty() && !theirs.isEmpty() && ours != theirs;
+}
+
+void TillMoneyTwice::tellPayment(const nlohmann::ordered_json& pushed)
+{
+    const QString id = payloadText(pushed, "id");
+    const SqlRows named = m_database.customSelect(
+        QStringLiteral("SELECT COALESCE(NULLIF(?2, ''), (SELECT s.invoice_number FROM sale_payments l JOIN sales s "
+                       "ON s.id = l.sale_id WHERE l.payment_id = ?1 LIMIT 1), (SELECT p.purchase_number FROM "
+                       "purchase_payments l JOIN purchases p ON p.id = l.purchase_id WHERE l.payment_id = ?1 LIMIT 1), "
+                       "(SELECT e.expense_number FROM expenses e WHERE e.payment_id = ?1 LIMIT 1), ''), "
+                       "(SELECT name FROM payment_methods WHERE id = ?3)"),
+        { id, payloadText(pushed, "transactionReference"), payloadText(pushed, "paymentMethodId") });
+    const QString what = named.empty() ? QString() : named.front().at(0).toString();
+    const auto amountField = pushed.find("amount");
+    const qint64 amount = amountField == pushed.end() ? 0 : jsonInteger(*amountField).value_or(0);
+    const TranslationArguments arguments {
+        { QStringLiteral("a"), what.isEmpty() ? tr(QStringLiteral("Paiement")) : what },
+        { QStringLiteral("b"), Currency::of(payloadText(pushed, "currencyCode")).format(amount) },
+        { QStringLiteral("c"), named.empty() ? QString() : named.front().at(1).toString() },
+    };
+    const QString reason = payloadText(pushed, "direction") == u"out"
+        ? tr(QStringLiteral("« {a} » : le même paiement a aussi été enregistré sur un autre poste, dont l'enregistrement fait "
+                            "foi. Les {b} versés ici par « {c} » l'ont donc été deux fois : récupérez-les auprès de qui les "
+                            "a reçus."),
+             arguments)
+        : tr(QStringLiteral("« {a} » : le même paiement a aussi été enregistré sur un autre poste, dont l'enregistrement fait "
+                            "foi. Les {b} reçus ici par « {c} » l'ont donc été deux fois : rendez-les à qui les a versés."),
+             arguments);
+    writeTakeBackNotice(m_database, m_clock.now(), QStringLiteral("payments"), paymentEntity, id, reason,
+                        stableId(QStringLiteral("till_money_twice"), id));
+}
+
+bool TillMoneyTwice::takeAccountCopy(SyncedTables& tables, RowWriter& rows, const RemoteChange& copy, const nlohmann::ordered_json& pushed)
+{
+    const Table* table = tables.tableFor(copy.entityType);
     if (!table)
         return false;
+    if (copy.entityType == paymentEntity) {
+        // One payment stands, the account's; the money this computer took or paid out for it is
+        // to give back or to get back.
+        const bool taken = m_oneTime.takeAccountCopy(tables, rows, copy, pushed);
+        if (paidTwiceElsewhere(pushed, copy.payload))
+            tellPayment(pushed);
+        return taken;
+    }
     const SqlRows stored = m_database.customSelect(QStringLiteral("SELECT * FROM cash_transactions WHERE id = ?"), { copy.entityId });
     const QString theirSession = payloadText(copy.payload, "cashSessionId");
     if (!stored.empty() && stored.front().value(QStringLiteral("cash_session_id")).toString() != theirSession) {
@@ -67,7 +135,7 @@ bool TillMoneyTwice::takeAccountCopy(SyncApplier& applier, const RemoteChange& c
         // Through the applier's one write path: the drawer's expected cash counts it at once.
         const RemoteChange kept { .entityType = copy.entityType, .entityId = own, .version = 1,
                                   .payload = nlohmann::ordered_json::object() };
-        if (!applier.writeCopy(*this, kept, std::move(values)))
+        if (!rows.writeCopy(*this, kept, std::move(values)))
             return false;
         SyncQueueWriter(m_database, m_clock).enqueueStoredHere(movements, movementEntity, own, SyncOperation::create);
 
@@ -93,5 +161,5 @@ bool TillMoneyTwice::takeAccountCopy(SyncApplier& applier, const RemoteChange& c
                             stableId(QStringLiteral("till_money_twice"), own), QString::fromLatin1(twiceMadeKey),
                             copy.entityId);
     }
-    return m_oneTime.takeAccountCopy(applier, copy, pushed);
+    return m_oneTime.takeAccountCopy(tables, rows, copy, pushed);
 }

@@ -2,11 +2,11 @@
 
 #include "core/database/app_database.h"
 #include "core/database/generated/sync_tables.h"
+#include "core/database/row_json.h"
+#include "core/database/sync_queue_writer.h"
 #include "core/database/table.h"
-#include "core/synchronization/conflict_resolver.h"
-#include "core/synchronization/row_json.h"
-#include "core/synchronization/sync_applier.h"
-#include "core/synchronization/sync_queue_writer.h"
+#include "core/synchronization/conflict_diff.h"
+#include "core/synchronization/synced_tables.h"
 
 #include <QStringList>
 
@@ -45,13 +45,14 @@ QString joined(const QString& theirs, const QString& ours)
 
 } // namespace
 
-TypedReasons::TypedReasons(AppDatabase& database, SystemClock clock)
+TypedReasons::TypedReasons(AppDatabase& database, const ConflictDiff& diff, SystemClock clock)
     : m_database(database)
+    , m_diff(diff)
     , m_clock(clock)
 {
 }
 
-bool TypedReasons::settlesPush(SyncApplier&, const QString& entityType, const nlohmann::ordered_json& pushed,
+bool TypedReasons::settlesPush(SyncedTables&, const QString& entityType, const nlohmann::ordered_json& pushed,
                                const nlohmann::ordered_json& server) const
 {
     const ReasonColumn* reason = reasonColumnOf(entityType);
@@ -67,10 +68,10 @@ bool TypedReasons::settlesPush(SyncApplier&, const QString& entityType, const nl
     const QString theirs = payloadText(*payload, reason->column);
     if (ours == theirs || joined(theirs, ours) == theirs)
         return false;
-    const SyncConflict conflict = ConflictResolver::unrecorded(entityType, payloadText(pushed, "id"), QString::fromStdString(pushed.dump()),
+    const SyncConflict conflict = ConflictDiff::unrecorded(entityType, payloadText(pushed, "id"), QString::fromStdString(pushed.dump()),
                                                                QString::fromStdString(server.dump()));
     try {
-        const std::vector<FieldDiff> differences = ConflictResolver(m_database).diff(conflict);
+        const std::vector<FieldDiff> differences = m_diff.diff(conflict);
         return std::all_of(differences.begin(), differences.end(),
                            [&](const FieldDiff& difference) { return difference.column == QLatin1String(reason->column); });
     } catch (const std::exception&) {
@@ -78,10 +79,10 @@ bool TypedReasons::settlesPush(SyncApplier&, const QString& entityType, const nl
     }
 }
 
-bool TypedReasons::takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json& pushed)
+bool TypedReasons::takeAccountCopy(SyncedTables& tables, RowWriter&, const RemoteChange& copy, const nlohmann::ordered_json& pushed)
 {
     const ReasonColumn* reason = reasonColumnOf(copy.entityType);
-    const Table* table = applier.tableFor(copy.entityType);
+    const Table* table = tables.tableFor(copy.entityType);
     if (!reason || !table)
         return false;
     const QString name = table->actualTableName();
@@ -97,9 +98,8 @@ bool TypedReasons::takeAccountCopy(SyncApplier& applier, const RemoteChange& cop
     m_database.customStatement(
         QStringLiteral("UPDATE \"%1\" SET \"%2\" = ?, version = ?, sync_status = 'pending' WHERE id = ?").arg(name, column),
         { merged, version, copy.entityId });
-    m_database.customStatement(QStringLiteral("UPDATE sync_queue SET status = 'synced', last_error = NULL WHERE entity_type = ? "
-                                              "AND entity_id = ? AND status IN ('pending', 'failed', 'processing')"),
-                               { copy.entityType, copy.entityId });
-    SyncQueueWriter(m_database, m_clock).enqueueStoredHere(name, copy.entityType, copy.entityId, SyncOperation::update);
+    SyncQueueWriter queue(m_database, m_clock);
+    queue.supersedeWaiting(copy.entityType, copy.entityId);
+    queue.enqueueStoredHere(name, copy.entityType, copy.entityId, SyncOperation::update);
     return true;
 }

@@ -10,18 +10,21 @@
 #include "core/synchronization/rules/sync_rule.h"
 #include "core/utils/clock.h"
 
+class ConflictDiff;
+
 class TypedReasons final : public SyncRule
 {
 public:
-    TypedReasons(AppDatabase& database, SystemClock clock);
+    TypedReasons(AppDatabase& database, const ConflictDiff& diff, SystemClock clock);
 
     const char* name() const override { return "typed_reasons"; }
     bool concerns(const Table&) const override { return false; }
-    bool settlesPush(SyncApplier& applier, const QString& entityType, const nlohmann::ordered_json& pushed,
+    bool settlesPush(SyncedTables& tables, const QString& entityType, const nlohmann::ordered_json& pushed,
                      const nlohmann::ordered_json& server) const override;
-    bool takeAccountCopy(SyncApplier& applier, const RemoteChange& copy, const nlohmann::ordered_json& pushed) override;
+    bool takeAccountCopy(SyncedTables& tables, RowWriter& rows, const RemoteChange& copy, const nlohmann::ordered_json& pushed) override;
 
 private:
     AppDatabase& m_database;
+    const ConflictDiff& m_diff;
     SystemClock m_clock;
 };

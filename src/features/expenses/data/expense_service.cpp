@@ -154,6 +154,13 @@ Expense ExpenseService::create(const AppSession& session, const ExpenseDraft& dr
     });
 }
 
+namespace {
+
+// An expense cancelled once: one set of its rows on every computer that makes it, under ids derived from it.
+const OneTimeChangeKind expenseCancellation { "expense_cancellation", "expense", "money paid back in, cash taken back in" };
+
+} // namespace
+
 Expense ExpenseService::cancel(const AppSession& session, const QString& expenseId, const QString& reason)
 {
     session.require(QStringLiteral("finance.cancel"));
@@ -171,7 +178,7 @@ Expense ExpenseService::cancel(const AppSession& session, const QString& expense
         if (expense.status == QStringLiteral("cancelled"))
             throw BusinessException(tr(QStringLiteral("Cette dépense est déjà annulée.")));
         // Cancelled on two computers apart, the money comes back once.
-        const OneTimeChange once(one_time_changes::expenseCancellation, expense.id);
+        const OneTimeChange once(expenseCancellation, expense.id);
 
         std::optional<PaymentMethod> method;
         if (expense.paymentMethodId) {

@@ -14,6 +14,15 @@
 #include "core/security/app_session.h"
 #include "core/synchronization/policies/one_time_change.h"
 
+namespace {
+
+// A stay's nights and charges billed once, at check-out: one set of its rows on every computer that makes it,
+// under ids derived from it.
+const OneTimeChangeKind hotelChargeBilling { "hotel_charge_billing", "hotel reservation",
+                                             "the check-out sale of its nights and charges, and its rows" };
+
+} // namespace
+
 CheckoutResult HotelService::checkOut(const AppSession& session, const QString& reservationId,
                                       const std::vector<PaymentInput>& payments)
 {
@@ -24,7 +33,7 @@ CheckoutResult HotelService::checkOut(const AppSession& session, const QString& 
         if (current.status != HotelReservationStatus::checkedIn)
             throw BusinessException(tr(QStringLiteral("Le client n'est pas en séjour.")));
         // Checked out on two computers apart, the stay's nights and charges are billed once.
-        const OneTimeChange once(one_time_changes::hotelChargeBilling, current.id);
+        const OneTimeChange once(hotelChargeBilling, current.id);
         const HotelStay stay = stayOf(session.establishment.id, current.id);
         const HotelRoom currentRoom = room(session.establishment.id, current.roomId);
 

@@ -400,6 +400,13 @@ void LaundryService::syncOrderStatus(const AppSession& session, const LaundryOrd
 
 // ---- Handover and cancellation ----
 
+namespace {
+
+// A deposit handed over once: one set of its rows on every computer that makes it, under ids derived from it.
+const OneTimeChangeKind laundryDelivery { "laundry_delivery", "laundry deposit", "the payment taken at the handover, its links and cash" };
+
+} // namespace
+
 void LaundryService::deliver(const AppSession& session, const QString& orderId, bool onAccount,
                              const QString& deliveredTo, const std::vector<PaymentInput>& payments)
 {
@@ -418,7 +425,7 @@ void LaundryService::deliver(const AppSession& session, const QString& orderId, 
             if (!deposit.saleId)
                 throw BusinessException(tr(QStringLiteral("Cette vente n'a pas de reste dû.")));
             // Handed over on two computers apart, the deposit takes its payment once.
-            const OneTimeChange once(one_time_changes::laundryDelivery, deposit.id);
+            const OneTimeChange once(laundryDelivery, deposit.id);
             m_sales.paySale(session, *deposit.saleId, payments);
         }
         const qint64 rest = due - paidNow;

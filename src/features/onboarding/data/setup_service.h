@@ -17,8 +17,8 @@
 //       under the new `devices` row's id; `devices`, `app_settings` and `audit_logs` have none.
 
 #include "core/database/app_database.h"
+#include "core/database/sync_queue_writer.h"
 #include "core/security/password_hasher.h"
-#include "core/synchronization/sync_queue_writer.h"
 #include "core/utils/clock.h"
 
 #include <QString>

@@ -375,6 +375,15 @@ Purchase PurchaseService::returnItems(const AppSession& session, const QString& 
     });
 }
 
+namespace {
+
+// A purchase cancelled once: one set of its rows on every computer that makes it, under ids derived from it.
+const OneTimeChangeKind purchaseCancellation { "purchase_cancellation", "purchase",
+                                               "the purchase's status alone (refused once goods or money moved, "
+                                               "overruled by goods or money moved apart)" };
+
+} // namespace
+
 void PurchaseService::cancel(const AppSession& session, const QString& purchaseId, const QString& reason)
 {
     session.require(QStringLiteral("purchases.cancel"));
@@ -390,7 +399,7 @@ void PurchaseService::cancel(const AppSession& session, const QString& purchaseI
                 "Des marchandises ont été reçues : utilisez un retour fournisseur plutôt qu'une annulation.")));
         if (purchase.paidAmount >= 1)
             throw BusinessException(tr(QStringLiteral("Cet achat a déjà été payé : il ne peut pas être annulé.")));
-        const OneTimeChange once(one_time_changes::purchaseCancellation, purchase.id);
+        const OneTimeChange once(purchaseCancellation, purchase.id);
 
         const QString note = QStringLiteral("Annulé : ") + reason.trimmed();
         PurchasesCompanion changes;

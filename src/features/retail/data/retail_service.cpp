@@ -171,6 +171,13 @@ HeldTicket RetailService::discard(const AppSession& session, const QString& tick
     return close(session, ticketId, QStringLiteral("discarded"));
 }
 
+namespace {
+
+// A held ticket taken up once: one set of its rows on every computer that makes it, under ids derived from it.
+const OneTimeChangeKind heldTicketTakeUp { "held_ticket_take_up", "held ticket", "the ticket's status (its cart goes back to the till)" };
+
+} // namespace
+
 HeldTicket RetailService::close(const AppSession& session, const QString& ticketId, const QString& status)
 {
     session.require(QStringLiteral("retail.create"));
@@ -180,7 +187,7 @@ HeldTicket RetailService::close(const AppSession& session, const QString& ticket
             throw BusinessException(tr(QStringLiteral("Ticket introuvable.")));
         if (ticket->status != held)
             throw BusinessException(tr(QStringLiteral("Ce ticket a déjà été repris.")));
-        const OneTimeChange once(one_time_changes::heldTicketTakeUp, ticketId);
+        const OneTimeChange once(heldTicketTakeUp, ticketId);
         HeldTicketsCompanion changes;
         changes.status = status;
         const HeldTicket updated = m_writes.update(m_database.heldTickets(), ticketId, changes, session.deviceId, entity);

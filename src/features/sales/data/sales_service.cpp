@@ -7,6 +7,7 @@
 #include "features/inventory/domain/stock_movement_types.h"
 #include "features/sales/domain/sale_calculator.h"
 
+#include "core/constants/payment_references.h"
 #include "core/database/generated/partner_tables.h"
 #include "core/database/generated/trade_tables.h"
 #include "core/database/sql_value.h"
@@ -340,6 +341,14 @@ qsizetype SalesService::cancelReasonLength()
     return Bounds::maxText - cancelledPrefix.size();
 }
 
+namespace {
+
+// A sale cancelled once: one set of its rows on every computer that makes it, under ids derived from it.
+const OneTimeChangeKind saleCancellation { "sale_cancellation", "sale",
+                                           "restock movements, refunds and their links, cash paid back, loyalty taken back" };
+
+} // namespace
+
 void SalesService::cancel(const AppSession& session, const QString& saleId, const QString& reason)
 {
     session.require(QStringLiteral("sales.cancel"));
@@ -356,7 +365,7 @@ void SalesService::cancel(const AppSession& session, const QString& saleId, cons
         if (sale.status == SaleStatus::cancelled || sale.status == SaleStatus::refunded)
             throw BusinessException(tr(QStringLiteral("Cette vente est déjà annulée.")));
         // Cancelled on two computers apart, the sale is restocked and refunded once.
-        const OneTimeChange once(one_time_changes::saleCancellation, sale.id);
+        const OneTimeChange once(saleCancellation, sale.id);
 
         const std::vector<DeliveryNote> notes =
             m_database.deliveryNotes().select(QStringLiteral("sale_id = ?"), { sale.id }, QStringLiteral("rowid"));
@@ -406,7 +415,7 @@ void SalesService::cancel(const AppSession& session, const QString& saleId, cons
             PaymentsCompanion refund = PaymentsCompanion::insert(
                 newId(), session.establishment.id, row.value(QStringLiteral("payment_method_id")).toString(), amount,
                 row.value(QStringLiteral("currency_code")).toString(), now, directionOut);
-            refund.transactionReference = std::optional<QString>(QStringLiteral("REMB ") + sale.invoiceNumber);
+            refund.transactionReference = std::optional<QString>(PaymentReferences::saleRefund(sale.invoiceNumber));
             const QVariant partyType = row.value(QStringLiteral("party_type"));
             const QVariant partyId = row.value(QStringLiteral("party_id"));
             refund.partyType = partyType.isNull() ? std::nullopt : std::optional<QString>(partyType.toString());

@@ -228,6 +228,13 @@ void ServicesService::setQuoteStatus(const AppSession& session, const QString& q
     });
 }
 
+namespace {
+
+// A quote invoiced once: one set of its rows on every computer that makes it, under ids derived from it.
+const OneTimeChangeKind quoteInvoicing { "quote_invoicing", "service quote", "the sale, its lines, payments and invoice" };
+
+} // namespace
+
 CheckoutResult ServicesService::invoiceQuote(const AppSession& session, const QString& quoteId,
                                              const std::vector<PaymentInput>& payments)
 {
@@ -239,7 +246,7 @@ CheckoutResult ServicesService::invoiceQuote(const AppSession& session, const QS
         if (current.status != QuoteStatus::draft && current.status != QuoteStatus::sent && current.status != QuoteStatus::accepted)
             throw BusinessException(tr(QStringLiteral("Ce devis ne peut pas être facturé.")));
         // Invoiced on two computers apart, the quote makes one sale.
-        const OneTimeChange once(one_time_changes::quoteInvoicing, quoteId);
+        const OneTimeChange once(quoteInvoicing, quoteId);
         CheckoutResult result = m_sales.checkout(
             session, { .lines = serviceCart(recordsOf(quoteItems(quoteId))), .globalDiscount = current.globalDiscount,
                        .customerId = current.customerId, .payments = payments,
@@ -405,6 +412,14 @@ std::vector<ContractBilling> ServicesService::invoiceDue(const AppSession& sessi
     return outcomes;
 }
 
+namespace {
+
+// A contract's period invoiced once: one set of its rows on every computer that makes it, under ids derived from
+// it.
+const OneTimeChangeKind contractInvoicing { "contract_invoicing", "contract and period", "the period's sale and its invoice row" };
+
+} // namespace
+
 std::pair<Sale, ServiceContract> ServicesService::invoicePeriod(const AppSession& session, const ServiceContract& contract)
 {
     return m_database.transaction([&] {
@@ -414,7 +429,7 @@ std::pair<Sale, ServiceContract> ServicesService::invoicePeriod(const AppSession
                                                      ContractPeriods::indexOf(contract.startDay, period, start) + 1);
         const QString end = CalendarDay::add(next, -1);
         // One sale and one invoice row per period, whichever computers invoice it.
-        const OneTimeChange once(one_time_changes::contractInvoicing, contract.id + u'/' + start);
+        const OneTimeChange once(contractInvoicing, contract.id + u'/' + start);
         std::vector<ServiceLineRecord> records;
         for (const ServiceContractItem& item : m_database.serviceContractItems().select(
                  QStringLiteral("contract_id = ? AND deleted_at IS NULL"), { contract.id }, QStringLiteral("rowid")))

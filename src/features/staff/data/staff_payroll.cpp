@@ -178,6 +178,13 @@ std::vector<PayslipDraft> StaffService::computeMonth(const AppSession& session, 
     });
 }
 
+namespace {
+
+// An employee's month paid once: one set of its rows on every computer that makes it, under ids derived from it.
+const OneTimeChangeKind monthPay { "month_pay", "employee and month", "the payslip, the salary expense, its payment and cash" };
+
+} // namespace
+
 Payslip StaffService::pay(const AppSession& session, const PayslipDraft& draft, const QString& paymentMethodId)
 {
     session.require(QStringLiteral("staff.validate"));
@@ -193,7 +200,7 @@ Payslip StaffService::pay(const AppSession& session, const PayslipDraft& draft, 
         const Employee employee = employeeOf(session, draft.employee.id);
         requireOnPayroll(employee, draft.period);
         // Paid on two computers apart, the month has one payslip and one expense.
-        const OneTimeChange once(one_time_changes::monthPay, employee.id + u'/' + draft.period);
+        const OneTimeChange once(monthPay, employee.id + u'/' + draft.period);
         // The draft may be older than another payment: the month, or one of its advances, may
         // have been paid meanwhile.
         if (storedPayslip(employee.id, draft.period))

@@ -3,6 +3,9 @@
 #include "core/database/app_database.h"
 #include "core/database/date_time_codec.h"
 #include "core/database/watched_query.h"
+#include "core/errors/failures.h"
+#include "core/i18n/translation.h"
+#include "core/synchronization/conflict_resolver.h"
 
 namespace {
 
@@ -62,6 +65,10 @@ int openConflictCount(AppDatabase& database)
 
 void markSeen(AppDatabase& database, const QString& conflictId, const QString& userId, const QDateTime& at)
 {
+    // « Vu » sends nothing: never where it would leave the computers apart.
+    if (const std::optional<SyncConflict> conflict = database.syncConflicts().findById(conflictId);
+        conflict && conflict->resolutionStatus == u"open" && !ConflictResolver(database).seenKeepsAlike(*conflict))
+        throw BusinessException(tr(ConflictResolver::seenRefusal()));
     database.customStatement(
         QStringLiteral("UPDATE sync_conflicts SET resolution_status = 'resolved_remote', resolved_by = ?, resolved_at = ? "
                        "WHERE id = ? AND resolution_status = 'open'"),

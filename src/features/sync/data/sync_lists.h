@@ -35,6 +35,8 @@ int openConflictCount(AppDatabase& database);
 // Closes the open conflict `conflictId` as "resolved_remote" by `userId` ("" when nobody is
 // signed in) at `at`; a conflict already closed stays as it is. The other rows of a document
 // refused whole (conflicts depending on it with its reason) are closed with it.
+// Refuses with BusinessException (ConflictResolver::seenRefusal), changing nothing, where « Vu »
+// would leave the computers apart (ConflictResolver::seenKeepsAlike).
 void markSeen(AppDatabase& database, const QString& conflictId, const QString& userId, const QDateTime& at);
 
 } // namespace SyncLists

@@ -8,8 +8,7 @@
 #include "core/i18n/translation.h"
 #include "core/platform/computer_name.h"
 #include "core/synchronization/column_labels.h"
-#include "core/synchronization/conflict_resolver.h"
-#include "core/synchronization/sync_applier.h"
+#include "core/synchronization/synced_tables.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -60,7 +59,7 @@ constexpr int linkedParts = 2;
 
 } // namespace
 
-SyncRowNames::SyncRowNames(AppDatabase& database) : m_database(database), m_applier(std::make_unique<SyncApplier>(database))
+SyncRowNames::SyncRowNames(AppDatabase& database) : m_database(database), m_tables(std::make_unique<SyncedTables>(database))
 {
 }
 
@@ -68,10 +67,10 @@ SyncRowNames::~SyncRowNames() = default;
 
 QString SyncRowNames::tableName(const QString& entityType)
 {
-    if (Table* table = m_applier->tableFor(entityType))
+    if (Table* table = m_tables->tableFor(entityType))
         if (const std::optional<QString> label = tableLabel(table->actualTableName()))
             return ::tr(*label);
-    return ConflictResolver::entityLabel(entityType);
+    return shownEntityLabel(entityType);
 }
 
 SyncRowNames::Values SyncRowNames::valuesOf(Table& table, const QString& id, const nlohmann::ordered_json& payload)
@@ -86,7 +85,7 @@ SyncRowNames::Values SyncRowNames::valuesOf(Table& table, const QString& id, con
     }
     if (payload.is_object()) {
         try {
-            for (const auto& [column, value] : m_applier->sqlValues(table, payload))
+            for (const auto& [column, value] : m_tables->sqlValues(table, payload))
                 values.insert(column, value);
         } catch (const std::exception&) {
             // A value that its column cannot take names nothing.
@@ -107,7 +106,7 @@ QString SyncRowNames::ownName(const Values& values)
 
 QString SyncRowNames::linkedName(const QString& entityType, const QString& id)
 {
-    Table* table = m_applier->tableFor(entityType);
+    Table* table = m_tables->tableFor(entityType);
     if (!table || id.isEmpty())
         return {};
     const Values values = valuesOf(*table, id, {});
@@ -189,7 +188,7 @@ QString SyncRowNames::rowName(const QString& entityType, const QString& entityId
     if (const auto known = m_names.constFind(key); known != m_names.constEnd())
         return known.value();
     QString name;
-    if (Table* table = m_applier->tableFor(entityType)) {
+    if (Table* table = m_tables->tableFor(entityType)) {
         const Values values = valuesOf(*table, entityId, payload);
         name = specialName(table->actualTableName(), values);
         if (name.isEmpty())
@@ -226,7 +225,7 @@ QString SyncRowNames::rowName(const QString& entityType, const QString& entityId
 
 QString SyncRowNames::valueName(const QString& entityType, const QString& column, const QString& value)
 {
-    Table* table = m_applier->tableFor(entityType);
+    Table* table = m_tables->tableFor(entityType);
     if (!table || value.isEmpty())
         return {};
     const TableColumn* declared = table->columnBySqlName(column);
@@ -238,7 +237,7 @@ QString SyncRowNames::valueName(const QString& entityType, const QString& column
     // A session's opener is a plain id without a reference: a user all the same.
     if (column == QStringLiteral("user_id") || column.endsWith(QStringLiteral("_user_id")))
         target = QStringLiteral("users");
-    Table* linked = m_applier->tableFor(target);
+    Table* linked = m_tables->tableFor(target);
     if (!linked)
         return {};
     return rowName(linked->actualTableName(), value);

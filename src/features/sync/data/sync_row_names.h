@@ -24,7 +24,7 @@
 #include <memory>
 
 class AppDatabase;
-class SyncApplier;
+class SyncedTables;
 class Table;
 
 class SyncRowNames final
@@ -59,6 +59,6 @@ private:
     QString cashOperationName(const Values& values);
 
     AppDatabase& m_database;
-    std::unique_ptr<SyncApplier> m_applier;
+    std::unique_ptr<SyncedTables> m_tables;
     QHash<QString, QString> m_names;  // "<entity>/<id>" → name ("" for none)
 };

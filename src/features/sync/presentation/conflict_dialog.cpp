@@ -63,7 +63,7 @@ ConflictDialog::ConflictDialog(AppContext& context, SyncConflict conflict, QWidg
     }
 
     // What the writer of the conflict stored: what happened here and what to do.
-    const ConflictWords words = conflictWords(m_conflict);
+    const ConflictWords words = conflictWords(m_conflict, ConflictResolver(context.database()).seenKeepsAlike(m_conflict));
     if (!words.reason.isEmpty()) {
         m_reason = new QLabel(words.reason + u' ' + words.advice, this);
         m_reason->setObjectName(QStringLiteral("conflictReason"));

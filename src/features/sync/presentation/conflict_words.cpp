@@ -29,7 +29,7 @@ nlohmann::ordered_json rowPart(nlohmann::ordered_json json)
 
 } // namespace
 
-ConflictWords conflictWords(const SyncConflict& conflict)
+ConflictWords conflictWords(const SyncConflict& conflict, bool seenKeepsAlike)
 {
     const nlohmann::ordered_json local = decoded(conflict.localPayload);
     ConflictWords words;
@@ -49,15 +49,18 @@ ConflictWords conflictWords(const SyncConflict& conflict)
         words.advice = ::tr(QStringLiteral("Rien n'est à choisir : une fois cela fait, « Vu » retire ce message."));
     } else {
         words.kind = ConflictWords::Kind::refusedHere;
-        words.advice = ::tr(QStringLiteral("Ce changement venu d'un autre poste n'a pas été enregistré ici : comparez pour choisir "
-                                           "la version à garder, ou « Vu » pour le laisser de côté."));
+        words.advice = seenKeepsAlike
+                           ? ::tr(QStringLiteral("Ce changement venu d'un autre poste n'a pas été enregistré ici : comparez pour "
+                                                 "choisir la version à garder, ou « Vu » pour le laisser de côté."))
+                           : ::tr(QStringLiteral("Ce changement venu d'un autre poste n'a pas été enregistré ici : comparez pour "
+                                                 "choisir la version à garder, qui sera envoyée à chaque poste."));
     }
     return words;
 }
 
-QString conflictSummary(const SyncConflict& conflict)
+QString conflictSummary(const SyncConflict& conflict, bool seenKeepsAlike)
 {
-    const ConflictWords words = conflictWords(conflict);
+    const ConflictWords words = conflictWords(conflict, seenKeepsAlike);
     if (words.kind == ConflictWords::Kind::changedTwice)
         return ::tr(QStringLiteral("Modifié en même temps sur deux postes ({a}). La version de l'autre poste est appliquée ; "
                                    "comparez pour garder, champ par champ, celle de ce poste."),

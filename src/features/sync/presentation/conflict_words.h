@@ -8,7 +8,9 @@
 //                 money back, justify a cash gap); nothing to compare, « Vu » dismisses it;
 //   keptPair      a pulled row kept beside one it clashes with (two open sessions of a cashier):
 //                 the sentence says which, and closing one settles it;
-//   refusedHere   a pulled change this computer could not write: the sentence says why.
+//   refusedHere   a pulled change this computer could not write: the sentence says why; while
+//                 the two computers hold other versions, « Comparer » alone settles it (« Vu »
+//                 would leave them apart, ConflictResolver::seenKeepsAlike).
 
 #include "core/database/generated/sync_tables.h"
 
@@ -20,8 +22,9 @@ struct ConflictWords {
     QString reason;  // the stored sentence; empty for changedTwice
     QString advice;  // what the person does about it
 };
-ConflictWords conflictWords(const SyncConflict& conflict);
+// `seenKeepsAlike`: whether « Vu » is offered on it (ConflictResolver::seenKeepsAlike).
+ConflictWords conflictWords(const SyncConflict& conflict, bool seenKeepsAlike);
 
 // The line under a conflict's name: its time, then the stored sentence and the advice (or the
 // sentence of a row changed on two computers).
-QString conflictSummary(const SyncConflict& conflict);
+QString conflictSummary(const SyncConflict& conflict, bool seenKeepsAlike);

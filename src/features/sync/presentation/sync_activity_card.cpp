@@ -7,6 +7,7 @@
 #include "features/sync/presentation/sync_texts.h"
 
 #include "core/database/watched_query.h"
+#include "core/synchronization/conflict_resolver.h"
 #include "core/i18n/translation.h"
 #include "shared/widgets/card_line.h"
 #include "shared/widgets/list_table.h"
@@ -28,7 +29,7 @@
 
 SyncActivityCard::SyncActivityCard(AppDatabase& database, std::function<QString()> signedInUser, QWidget* parent)
     : QWidget(parent), m_database(database), m_signedInUser(std::move(signedInUser)),
-      m_names(std::make_unique<SyncRowNames>(database))
+      m_names(std::make_unique<SyncRowNames>(database)), m_resolver(std::make_unique<ConflictResolver>(database))
 {
     setObjectName(QStringLiteral("syncActivityCard"));
     auto* layout = new QVBoxLayout(this);
@@ -73,9 +74,13 @@ SyncActivityCard::SyncActivityCard(AppDatabase& database, std::function<QString(
     m_conflictList->view()->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_conflictList->view()->viewport()->installEventFilter(this);
     // What the rows are called may have changed with them.
-    connect(m_queueModel, &QAbstractItemModel::modelReset, this, [this] { m_names->clear(); });
+    connect(m_queueModel, &QAbstractItemModel::modelReset, this, [this] {
+        m_names->clear();
+        m_seenOffered.clear();
+    });
     connect(m_conflictModel, &QAbstractItemModel::modelReset, this, [this] {
         m_names->clear();
+        m_seenOffered.clear();
         fitConflictLines();
     });
     m_tabs->setCurrentIndex(0);
@@ -126,22 +131,35 @@ CardLine SyncActivityCard::conflictLine(const SyncConflict& conflict) const
     line.avatar = CardLine::Avatar::icon;
     line.avatarIcon = AppIconKind::boxTree;
     line.title = m_names->title(conflict.entityType, conflict.entityId);
-    line.link = ::tr(QStringLiteral("Vu"));
-    // A notice or a pair kept on both computers has nothing to compare: « Vu » alone.
+    // « Vu » only where it leaves both computers alike; a notice or a pair kept on both
+    // computers has nothing to compare: « Vu » alone.
+    const bool seen = offersSeen(conflict);
+    if (seen)
+        line.link = ::tr(QStringLiteral("Vu"));
     if (offersComparison(conflict)) {
         const QString compare = ::tr(QStringLiteral("Comparer"));
         line.controlSize = lineButtonSize(font(), compare);
         line.paintControl = [compare](QPainter& painter, const QRect& box) { paintLineButton(painter, box, compare); };
     }
-    line.details = wrappedDetails(conflictSummary(conflict), line);
+    line.details = wrappedDetails(conflictSummary(conflict, seen), line);
     line.detailsLines = int(line.details.count(u'\n')) + 1;
     return line;
 }
 
 bool SyncActivityCard::offersComparison(const SyncConflict& conflict)
 {
-    const ConflictWords::Kind kind = conflictWords(conflict).kind;
+    const ConflictWords::Kind kind = conflictWords(conflict, true).kind;
     return kind == ConflictWords::Kind::changedTwice || kind == ConflictWords::Kind::refusedHere;
+}
+
+bool SyncActivityCard::offersSeen(const SyncConflict& conflict) const
+{
+    const auto known = m_seenOffered.constFind(conflict.id);
+    if (known != m_seenOffered.constEnd())
+        return known.value();
+    const bool offered = m_resolver->seenKeepsAlike(conflict);
+    m_seenOffered.insert(conflict.id, offered);
+    return offered;
 }
 
 QString SyncActivityCard::wrappedDetails(const QString& text, const CardLine& line) const

@@ -7,18 +7,21 @@
 //                    time and the row's error, and its status chip;
 //   "Conflits"       "Conflits (n)" while n conflicts are open: one tile per conflict, named
 //                    like a queue row, with the sentence its writer stored and what to do
-//                    (conflict_words.h); "Vu" closing it on the other computer's version,
+//                    (conflict_words.h); "Vu" closing it on the other computer's version
+//                    where that leaves both computers alike (ConflictResolver::seenKeepsAlike),
 //                    "Comparer" asking for the field-by-field dialog (compareRequested).
 
 #include "core/database/generated/sync_tables.h"
 #include "shared/widgets/card_line.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class AppDatabase;
+class ConflictResolver;
 class SyncRowNames;
 class ListTable;
 class QTabWidget;
@@ -50,8 +53,10 @@ public:
     // Whether « Comparer » is offered: a row changed on two computers, or a change refused here;
     // a notice (a take-back) or a pair kept on both computers has « Vu » alone.
     static bool offersComparison(const SyncConflict& conflict);
+    // Whether « Vu » is offered: where it leaves both computers holding the same row.
+    bool offersSeen(const SyncConflict& conflict) const;
 
-    // "Vu" on the conflict listed at `row`.
+    // "Vu" on the conflict listed at `row`; refused with a notice where it is not offered.
     void markSeen(int row);
 
     // The line of a queue row and of an open conflict.
@@ -84,5 +89,9 @@ private:
     ListTable* m_queueList;
     ListTable* m_conflictList;
     std::unique_ptr<SyncRowNames> m_names;
+    std::unique_ptr<ConflictResolver> m_resolver;  // asked whether « Vu » is offered
+    // Its answers by conflict id, asked again once either list is read again (every line is
+    // drawn often; what it reads changes with a pull, which writes both lists).
+    mutable QHash<QString, bool> m_seenOffered;
     int m_fittedWidth = -1;
 };

@@ -152,6 +152,14 @@ WorkOrder WorkshopService::issueQuote(const AppSession& session, const QString& 
     });
 }
 
+namespace {
+
+// A work order's parts issued once, as works start: one set of its rows on every computer that makes it, under
+// ids derived from it.
+const OneTimeChangeKind workOrderStart { "work_order_start", "work order", "the parts issued from stock as works start" };
+
+} // namespace
+
 WorkOrder WorkshopService::start(const AppSession& session, const QString& orderId)
 {
     session.require(QStringLiteral("workshop.validate"));
@@ -161,7 +169,7 @@ WorkOrder WorkshopService::start(const AppSession& session, const QString& order
                       QStringLiteral("Les travaux ont déjà commencé."));
         {
             // Started on two computers apart, the order issues its parts from stock once.
-            const OneTimeChange once(one_time_changes::workOrderStart, current.id);
+            const OneTimeChange once(workOrderStart, current.id);
             for (const WorkOrderItem& line : activeItems(orderId))
                 issue(session, current, line);
         }

@@ -64,6 +64,15 @@ WorkOrderDeposit WorkshopService::addDeposit(const AppSession& session, const QS
     });
 }
 
+namespace {
+
+// A work order invoiced once at its delivery (again after its last sale was cancelled): one set of its rows on
+// every computer that makes it, under ids derived from it.
+const OneTimeChangeKind workOrderInvoicing { "work_order_invoicing", "work order and the cancelled sale it was last delivered in",
+                                             "the sale, its lines, payments and invoice" };
+
+} // namespace
+
 CheckoutResult WorkshopService::deliver(const AppSession& session, const QString& orderId,
                                         const std::vector<PaymentInput>& payments)
 {
@@ -79,7 +88,7 @@ CheckoutResult WorkshopService::deliver(const AppSession& session, const QString
         }
         // Delivered on two computers apart, the work order makes one sale and issues its parts
         // once; delivered again after its sale was cancelled, it is another delivery.
-        const OneTimeChange once(one_time_changes::workOrderInvoicing, current.id + u'/' + current.saleId.value_or(QString()));
+        const OneTimeChange once(workOrderInvoicing, current.id + u'/' + current.saleId.value_or(QString()));
         std::vector<WorkOrderItem> lines = activeItems(orderId);
         if (lines.empty())
             throw BusinessException(tr(QStringLiteral("Aucune pièce ni main-d'œuvre à facturer.")));

@@ -1,9 +1,9 @@
-#include "core/synchronization/sync_queue_writer.h"
+#include "core/database/sync_queue_writer.h"
 
 #include "core/database/app_database.h"
 #include "core/database/generated/sync_tables.h"
+#include "core/database/row_json.h"
 #include "core/database/table.h"
-#include "core/synchronization/row_json.h"
 #include "core/utils/ids.h"
 
 QString syncOperationName(SyncOperation operation)
@@ -17,6 +17,11 @@ QString syncOperationName(SyncOperation operation)
         return QStringLiteral("delete");
     }
     return QStringLiteral("update");
+}
+
+QString currentDeviceId(AppDatabase& database)
+{
+    return database.connection().selectValue(QStringLiteral("SELECT id FROM devices WHERE is_current = 1 LIMIT 1")).toString();
 }
 
 SyncQueueWriter::SyncQueueWriter(AppDatabase& database, SystemClock clock)
@@ -57,7 +62,12 @@ void SyncQueueWriter::enqueueStored(const QString& deviceId, const QString& tabl
 void SyncQueueWriter::enqueueStoredHere(const QString& table, const QString& entityName, const QString& id,
                                         SyncOperation operation)
 {
-    const QString device =
-        m_database.connection().selectValue(QStringLiteral("SELECT id FROM devices WHERE is_current = 1 LIMIT 1")).toString();
-    enqueueStored(device, table, entityName, id, operation);
+    enqueueStored(currentDeviceId(m_database), table, entityName, id, operation);
+}
+
+void SyncQueueWriter::supersedeWaiting(const QString& entityName, const QString& id)
+{
+    m_database.customStatement(QStringLiteral("UPDATE sync_queue SET status = 'synced', last_error = NULL WHERE entity_type = ? "
+                                              "AND entity_id = ? AND status IN ('pending', 'failed', 'processing')"),
+                               { entityName, id });
 }

@@ -1,4 +1,4 @@
-#include "core/synchronization/row_json.h"
+#include "core/database/row_json.h"
 
 #include "core/database/date_time_codec.h"
 #include "core/database/table.h"

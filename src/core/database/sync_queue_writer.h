@@ -18,6 +18,10 @@ enum class SyncOperation { create, update, remove };
 
 QString syncOperationName(SyncOperation operation);
 
+// The id of this computer: its `devices` row marked current; empty before it has one. The one
+// read of which computer this is, for the changes it queues as its own.
+QString currentDeviceId(AppDatabase& database);
+
 class SyncQueueWriter
 {
 public:
@@ -35,6 +39,11 @@ public:
 
     // The same, as this computer's own change (a merge or take-back rule's write).
     void enqueueStoredHere(const QString& table, const QString& entityName, const QString& id, SyncOperation operation);
+
+    // The changes of the row `id` (entity `entityName`) still waiting to be sent, marked sent
+    // without sending them: what they carried is superseded, the row going out again as one
+    // change queued after them (or standing as the account holds it).
+    void supersedeWaiting(const QString& entityName, const QString& id);
 
     // Queues a row object with its date-times as ISO-8601 text.
     template <typename Row>
