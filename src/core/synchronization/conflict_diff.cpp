@@ -18,7 +18,9 @@ namespace {
 
 const QString removedAt = QStringLiteral("deleted_at");
 
-bool neverCompared(const QString& column)
+} // namespace
+
+bool ConflictDiff::neverCompared(const QString& column)
 {
     static const QSet<QString> columns { QStringLiteral("id"),         QStringLiteral("version"),
                                          QStringLiteral("created_at"), QStringLiteral("updated_at"),
@@ -26,13 +28,11 @@ bool neverCompared(const QString& column)
     return columns.contains(column);
 }
 
-nlohmann::ordered_json decodedObject(const QString& text)
+nlohmann::ordered_json ConflictDiff::decodedObject(const QString& text)
 {
     nlohmann::ordered_json json = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
     return json.is_object() ? json : nlohmann::ordered_json::object();
 }
-
-} // namespace
 
 ConflictDiff::ConflictDiff(SyncedTables& tables, SettlesDifference settles, ReachesState reaches)
     : m_tables(tables)

@@ -87,6 +87,10 @@ public:
     // The display text of a value in its stored form: "—" for null, "Oui"/"Non" for a boolean,
     // "dd/MM/yyyy HH:mm" in local time for a date-time, "(fichier)" for bytes, else the value.
     static QString display(const TableColumn& column, const QVariant& value);
+    // The columns never compared: id, version, created_at, updated_at, sync_status.
+    static bool neverCompared(const QString& column);
+    // A payload text of sync_conflicts as a JSON object; an empty object for anything else.
+    static nlohmann::ordered_json decodedObject(const QString& text);
 
 private:
     SyncedTables& m_tables;

@@ -12,12 +12,6 @@
 
 namespace {
 
-nlohmann::ordered_json decodedObject(const QString& text)
-{
-    nlohmann::ordered_json json = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
-    return json.is_object() ? json : nlohmann::ordered_json::object();
-}
-
 QString textOf(const nlohmann::ordered_json& json)
 {
     return QString::fromStdString(json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
@@ -42,12 +36,6 @@ std::optional<std::string> keyOf(const nlohmann::ordered_json& payload, const QS
             return it.key();
     }
     return std::nullopt;
-}
-
-bool neverCompared(const QString& column)
-{
-    return column == u"id" || column == u"version" || column == u"created_at" || column == u"updated_at"
-        || column == u"sync_status";
 }
 
 // What an open conflict is, for a new refusal of its row.
@@ -83,14 +71,14 @@ namespace conflict_records {
 Recorded record(AppDatabase& database, SyncedTables& tables, const QString& entityType, const QString& entityId,
                 const QString& local, const QString& remote, const QDateTime& at)
 {
-    nlohmann::ordered_json mine = decodedObject(local);
-    const Kind kind = kindOf(mine, decodedObject(remote));
+    nlohmann::ordered_json mine = ConflictDiff::decodedObject(local);
+    const Kind kind = kindOf(mine, ConflictDiff::decodedObject(remote));
     if (kind != Kind::notice) {
         for (const SyncConflict& open :
              database.syncConflicts().select(QStringLiteral("resolution_status = 'open' AND entity_type = ? AND entity_id = ?"),
                                              { entityType, entityId }, QStringLiteral("rowid"))) {
-            const nlohmann::ordered_json earlier = decodedObject(open.localPayload);
-            if (kindOf(earlier, decodedObject(open.remotePayload)) != kind)
+            const nlohmann::ordered_json earlier = ConflictDiff::decodedObject(open.localPayload);
+            if (kindOf(earlier, ConflictDiff::decodedObject(open.remotePayload)) != kind)
                 continue;
             bool patched = false;
             // This computer's own value of a field the earlier conflict offered, which it has since
@@ -105,7 +93,7 @@ Recorded record(AppDatabase& database, SyncedTables& tables, const QString& enti
                     const nlohmann::ordered_json earlierRow = ConflictDiff::local(open);
                     for (const TableColumn& column : table->columns()) {
                         const QVariant* own = valueOf(before, column.name);
-                        if (neverCompared(column.name) || !own)
+                        if (ConflictDiff::neverCompared(column.name) || !own)
                             continue;
                         const QVariant* theirs = valueOf(offered, column.name);
                         const QVariant* current = valueOf(now, column.name);
@@ -137,7 +125,7 @@ Recorded record(AppDatabase& database, SyncedTables& tables, const QString& enti
 
 void yieldColumns(AppDatabase& database, const SyncConflict& conflict, const QSet<QString>& columns)
 {
-    nlohmann::ordered_json mine = decodedObject(conflict.localPayload);
+    nlohmann::ordered_json mine = ConflictDiff::decodedObject(conflict.localPayload);
     const nlohmann::ordered_json theirs = ConflictDiff::remote(conflict);
     for (const QString& column : columns) {
         const std::optional<std::string> from = keyOf(theirs, column);

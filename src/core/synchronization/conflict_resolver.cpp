@@ -21,12 +21,6 @@ namespace {
 // SQLite's extended result code of a trigger's RAISE.
 constexpr int triggerFailed = 1811;
 
-nlohmann::ordered_json decodedObject(const QString& text)
-{
-    nlohmann::ordered_json json = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
-    return json.is_object() ? json : nlohmann::ordered_json::object();
-}
-
 // The conflict's row as a pulled change of `payload`, at the version the payload holds.
 RemoteChange pulledChange(const SyncConflict& conflict, nlohmann::ordered_json payload)
 {
@@ -48,7 +42,7 @@ std::vector<SyncConflict> dependantsOf(AppDatabase& database, const SyncConflict
 // The account's version of the conflict's row: the server's answer's, or its payload's.
 qint64 remoteVersionOf(const SyncConflict& conflict)
 {
-    const nlohmann::ordered_json remote = decodedObject(conflict.remotePayload);
+    const nlohmann::ordered_json remote = ConflictDiff::decodedObject(conflict.remotePayload);
     qint64 version = 0;
     if (const auto it = remote.find("version"); it != remote.end())
         version = jsonInteger(*it).value_or(0);
@@ -98,7 +92,7 @@ SyncConflict ConflictResolver::unrecorded(const QString& entityType, const QStri
 
 bool ConflictResolver::seenKeepsAlike(const SyncConflict& conflict)
 {
-    const nlohmann::ordered_json stored = decodedObject(conflict.localPayload);
+    const nlohmann::ordered_json stored = ConflictDiff::decodedObject(conflict.localPayload);
     // A push the account refused: its copy is written here over this computer's version.
     if (!stored.contains("_error") || stored.contains(keptRowKey))
         return true;
@@ -133,7 +127,7 @@ QString ConflictResolver::seenRefusal()
 void ConflictResolver::resolve(const AppSession& session, const SyncConflict& conflict, const QSet<QString>& keepLocal)
 {
     // Both rows are kept here and elsewhere: what settles the breach is a change of one of them.
-    if (const nlohmann::ordered_json kept = decodedObject(conflict.localPayload); kept.contains(keptRowKey)) {
+    if (const nlohmann::ordered_json kept = ConflictDiff::decodedObject(conflict.localPayload); kept.contains(keptRowKey)) {
         const QString rows = m_applier.rules().diff().table(conflict).actualTableName();
         throw BusinessException(tr(QStringLiteral("Les deux fiches « {a} » sont gardées sur chaque poste, chacune avec ce qui "
                                                   "s'y rattache : {b} Ce conflit se règle alors de lui-même ; « Vu » le retire "
@@ -242,7 +236,7 @@ void ConflictResolver::refuseChoice(const SyncConflict& conflict, const Table& t
 
 bool ConflictResolver::isApplierConflict(const SyncConflict& conflict)
 {
-    return decodedObject(conflict.localPayload).contains("_error");
+    return ConflictDiff::decodedObject(conflict.localPayload).contains("_error");
 }
 
 void ConflictResolver::_writeRefused(const SyncConflict& conflict)
@@ -250,9 +244,9 @@ void ConflictResolver::_writeRefused(const SyncConflict& conflict)
     std::vector<RemoteChange> page { pulledChange(conflict, ConflictDiff::remote(conflict)) };
     // The other rows of a document refused whole (they share its reason) come with it, so that the
     // document is written whole or refused whole again.
-    const QString reason = jsonText(decodedObject(conflict.localPayload), "_error").value_or(QString());
+    const QString reason = jsonText(ConflictDiff::decodedObject(conflict.localPayload), "_error").value_or(QString());
     for (const SyncConflict& member : dependantsOf(m_database, conflict)) {
-        if (jsonText(decodedObject(member.localPayload), "_error").value_or(QString()) != reason)
+        if (jsonText(ConflictDiff::decodedObject(member.localPayload), "_error").value_or(QString()) != reason)
             continue;
         page.push_back(pulledChange(member, ConflictDiff::remote(member)));
     }
@@ -268,7 +262,7 @@ void ConflictResolver::_writeRefused(const SyncConflict& conflict)
                        "ORDER BY (id = ?) DESC, rowid DESC LIMIT 1"),
         { conflict.entityType, conflict.entityId, conflict.id });
     const nlohmann::ordered_json refused = latest.empty() ? nlohmann::ordered_json::object()
-                                                          : decodedObject(latest.front().at(0).toString());
+                                                          : ConflictDiff::decodedObject(latest.front().at(0).toString());
     const QString again = jsonText(refused, "_error").value_or(QString());
     // What settles it: the row it needs, once here or settled, or the cause, settled here.
     const QString missing = QStringLiteral("Élément lié absent ou refusé.");
@@ -284,13 +278,13 @@ void ConflictResolver::_writeRefused(const SyncConflict& conflict)
 
 QString ConflictResolver::holderOf(const SyncConflict& conflict)
 {
-    return jsonText(decodedObject(conflict.localPayload), "_holder_id").value_or(QString());
+    return jsonText(ConflictDiff::decodedObject(conflict.localPayload), "_holder_id").value_or(QString());
 }
 
 void ConflictResolver::_applyDependants(const AppSession& session, const SyncConflict& conflict, const QString& holderId)
 {
     for (const SyncConflict& dependant : dependantsOf(m_database, conflict)) {
-        nlohmann::ordered_json payload = decodedObject(dependant.remotePayload);
+        nlohmann::ordered_json payload = ConflictDiff::decodedObject(dependant.remotePayload);
         // The link to the refused row now leads to the row that holds its key here.
         if (!holderId.isEmpty()) {
             for (auto& value : payload) {
